@@ -1,0 +1,62 @@
+# Shared settings for every target of the project.
+set(QUILLANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(QUILLANE_WERROR)
+  list(APPEND QUILLANE_WARNINGS -Werror)
+endif()
+
+# One precompiled header with the Qt and standard headers most translation units use.
+add_library(quillane_pch INTERFACE)
+set(QUILLANE_PCH_HEADERS <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>
+    <QtCore/QObject> <functional> <memory> <optional> <string> <vector> <variant>)
+
+# quillane_library(<name> [STATIC|SHARED] SOURCES ... [DEPS ...] [PCH])
+#   A library of the layout; include paths are the project root, so headers are included
+#   as "kit/async/stream.h".
+function(quillane_library name)
+  cmake_parse_arguments(ARG "SHARED;NO_PCH" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(NOT ARG_NO_PCH)
+    target_precompile_headers(${name} PRIVATE ${QUILLANE_PCH_HEADERS})
+  endif()
+endfunction()
+
+# quillane_test(<name> [GUI] SOURCES ... DEPS ... [ENV ...] [TIMEOUT s])
+#   One GoogleTest executable per library, run by CTest as one test. Widget code runs on the
+#   offscreen platform unless a test starts its own X server.
+function(quillane_test name)
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE quillane_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE quillane_test_main)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLANE_TEST_BIN_DIR})
+  target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} PRIVATE ${QUILLANE_PCH_HEADERS})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLANE_STAGE_DIR=${QUILLANE_STAGE_DIR};${ARG_ENV}")
+endfunction()
+
+# quillane_benchmark(<name> SOURCES ... DEPS ...)
+function(quillane_benchmark name)
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,9 @@
+# Sourced by the other scripts: the build folder and ccache settings that let a fresh clone in
+# another folder reuse the cache of an earlier one.
+QUILLANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export QUILLANE_ROOT
+export QUILLANE_BUILD_DIR=${QUILLANE_BUILD_DIR:-$QUILLANE_ROOT/build}
+export CCACHE_BASEDIR=$QUILLANE_ROOT
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
