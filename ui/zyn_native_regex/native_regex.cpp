@@ -1,0 +1,236 @@
+#include "ui/zyn_native_regex/native_regex.h"
+
+#include "ui/zyn_native_regex/native_regex_memo.h"
+#include "ui/zyn_native_regex/regex_sanitizer.h"
+
+#include <pcre2.h>
+
+#include <QLoggingCategory>
+
+#include <atomic>
+
+namespace zyn {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcNativeRegex, "zyn.native_regex")
+
+// Room for 1,024 groups in the match data.
+constexpr uint32_t kMatchDataPairs = 1024;
+// Bounds on one search: patterns run on every keystroke, so a runaway backtrack must end as
+// "no match" instead of blocking or failing the caller.
+constexpr uint32_t kMatchLimit = 1'000'000;
+constexpr uint32_t kDepthLimit = 100'000;
+
+constexpr char kTooManyGroups[] = "The number of captured substrings is too large";
+
+thread_local quint64 searchCount = 0;
+
+QString pcreMessage(int code) {
+    PCRE2_UCHAR buffer[256];
+    const int n = pcre2_get_error_message(code, buffer, sizeof buffer / sizeof buffer[0]);
+    if (n < 0) {
+        return QStringLiteral("PCRE2 error %1").arg(code);
+    }
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), n);
+}
+
+PCRE2_SPTR units(const QString& text, qsizetype offset = 0) {
+    return reinterpret_cast<PCRE2_SPTR>(text.utf16()) + offset;
+}
+
+class PcreNativeMatch final : public NativeMatch {
+public:
+    PcreNativeMatch(QString text, std::shared_ptr<const std::vector<std::optional<QString>>> captureNames,
+                    std::shared_ptr<const std::vector<QString>> groupNames,
+                    std::vector<std::optional<NativeSpan>> spans)
+        : text_(std::move(text)),
+          captureNames_(std::move(captureNames)),
+          groupNames_(std::move(groupNames)),
+          spans_(std::move(spans)) {}
+
+    const QString& text() const override { return text_; }
+    const std::vector<QString>& groupNames() const override { return *groupNames_; }
+    const std::vector<std::optional<NativeSpan>>& spans() const override { return spans_; }
+    std::optional<NativeSpan> span(const QString& name) const override {
+        for (size_t i = 0; i < captureNames_->size(); ++i) {
+            if ((*captureNames_)[i] == name) {
+                return i < spans_.size() ? spans_[i] : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    QString text_;
+    std::shared_ptr<const std::vector<std::optional<QString>>> captureNames_;
+    std::shared_ptr<const std::vector<QString>> groupNames_;
+    std::vector<std::optional<NativeSpan>> spans_;
+};
+
+struct CodeDeleter {
+    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+struct MatchDataDeleter {
+    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+struct MatchContextDeleter {
+    void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+struct CompileContextDeleter {
+    void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
+};
+
+class PcrePreparedRegex final : public PreparedRegex {
+public:
+    explicit PcrePreparedRegex(const QString& pattern) : pattern_(pattern) {
+        const QString rewritten = RegexSanitizer::makeSafeLookbehinds(pattern);
+        std::unique_ptr<pcre2_compile_context, CompileContextDeleter> compileContext(
+            pcre2_compile_context_create(nullptr));
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        // A QString's code units are zero-terminated.
+        code_.reset(pcre2_compile(units(rewritten), PCRE2_ZERO_TERMINATED, 0, &errorCode, &errorOffset,
+                                  compileContext.get()));
+        if (!code_) {
+            throw NativeRegexPatternException(pcreMessage(errorCode), static_cast<qsizetype>(errorOffset));
+        }
+        matchContext_.reset(pcre2_match_context_create(nullptr));
+        pcre2_set_match_limit(matchContext_.get(), kMatchLimit);
+        pcre2_set_depth_limit(matchContext_.get(), kDepthLimit);
+        readCaptureNames();
+    }
+
+    const QString& pattern() const override { return pattern_; }
+
+    std::shared_ptr<const NativeMatch> matchFirst(const QString& text) const override {
+        auto spans = search(text, 0);
+        if (!spans) {
+            return nullptr;
+        }
+        return makeMatch(text, std::move(*spans));
+    }
+
+    NativeMatchList matchAll(const QString& text) const override {
+        NativeMatchList result;
+        qsizetype offset = 0;
+        while (offset < text.size()) {
+            auto spans = search(text, offset);
+            if (!spans) {
+                break;
+            }
+            const NativeSpan whole = *(*spans)[0];
+            result.push_back(makeMatch(text, std::move(*spans)));
+            // After an empty match move on by one unit so that the same offset is never searched twice.
+            offset = whole.end > offset ? whole.end : offset + 1;
+        }
+        return result;
+    }
+
+private:
+    void readCaptureNames() {
+        uint32_t captureCount = 0;
+        uint32_t nameCount = 0;
+        uint32_t entrySize = 0;
+        PCRE2_SPTR table = nullptr;
+        pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &captureCount);
+        pcre2_pattern_info(code_.get(), PCRE2_INFO_NAMECOUNT, &nameCount);
+        pcre2_pattern_info(code_.get(), PCRE2_INFO_NAMEENTRYSIZE, &entrySize);
+        pcre2_pattern_info(code_.get(), PCRE2_INFO_NAMETABLE, &table);
+        std::vector<std::optional<QString>> names(captureCount + 1);
+        for (uint32_t i = 0; i < nameCount; ++i) {
+            PCRE2_SPTR entry = table + i * entrySize;
+            const uint32_t number = entry[0];
+            if (number < names.size()) {
+                names[number] = QString::fromUtf16(reinterpret_cast<const char16_t*>(entry + 1));
+            }
+        }
+        std::vector<QString> groupNames;
+        for (const auto& name : names) {
+            if (name) {
+                groupNames.push_back(*name);
+            }
+        }
+        captureNames_ = std::make_shared<const std::vector<std::optional<QString>>>(std::move(names));
+        groupNames_ = std::make_shared<const std::vector<QString>>(std::move(groupNames));
+    }
+
+    // The spans of the first match in text[offset..] searched as a text of its own, shifted back
+    // to offsets of the whole text; none for no match or a search that hit its limits.
+    std::optional<std::vector<std::optional<NativeSpan>>> search(const QString& text, qsizetype offset) const {
+        ++searchCount;
+        std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(pcre2_match_data_create(kMatchDataPairs, nullptr));
+        const int rc = pcre2_match(code_.get(), units(text, offset), static_cast<PCRE2_SIZE>(text.size() - offset), 0,
+                                   0, data.get(), matchContext_.get());
+        if (rc == PCRE2_ERROR_NOMATCH) {
+            return std::nullopt;
+        }
+        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
+            if (!limitLogged_.exchange(true)) {
+                qCWarning(lcNativeRegex) << "search limit reached, treated as no match:" << pcreMessage(rc);
+            }
+            return std::nullopt;
+        }
+        if (rc == 0) {
+            throw NativeRegexException(QString::fromLatin1(kTooManyGroups));
+        }
+        if (rc < 0) {
+            throw NativeRegexException(pcreMessage(rc));
+        }
+        const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data.get());
+        std::vector<std::optional<NativeSpan>> spans(static_cast<size_t>(rc));
+        for (int i = 0; i < rc; ++i) {
+            if (vector[2 * i] != PCRE2_UNSET) {
+                spans[i] = NativeSpan{static_cast<qsizetype>(vector[2 * i]) + offset,
+                                      static_cast<qsizetype>(vector[2 * i + 1]) + offset};
+            }
+        }
+        return spans;
+    }
+
+    std::shared_ptr<const NativeMatch> makeMatch(const QString& text, std::vector<std::optional<NativeSpan>> spans) const {
+        return std::make_shared<PcreNativeMatch>(text, captureNames_, groupNames_, std::move(spans));
+    }
+
+    QString pattern_;
+    std::unique_ptr<pcre2_code, CodeDeleter> code_;
+    std::unique_ptr<pcre2_match_context, MatchContextDeleter> matchContext_;
+    std::shared_ptr<const std::vector<std::optional<QString>>> captureNames_;
+    std::shared_ptr<const std::vector<QString>> groupNames_;
+    mutable std::atomic<bool> limitLogged_{false};
+};
+
+}  // namespace
+
+NativeRegexPatternException::NativeRegexPatternException(const QString& message, qsizetype offset)
+    : std::runtime_error(
+          QStringLiteral("NativeRegexPatternException: %1 at %2").arg(message).arg(offset).toStdString()),
+      message_(message),
+      offset_(offset) {}
+
+NativeRegexException::NativeRegexException(const QString& message)
+    : std::runtime_error(QStringLiteral("NativeRegexException: %1").arg(message).toStdString()), message_(message) {}
+
+std::shared_ptr<const PreparedRegex> prepareRegex(const QString& pattern) {
+    return std::make_shared<PcrePreparedRegex>(pattern);
+}
+
+std::shared_ptr<const NativeMatch> matchFirst(const PreparedRegex& regex, const QString& text) {
+    if (NativeRegexMemo* memo = NativeRegexMemoScope::current()) {
+        return memo->matchFirst(regex, text);
+    }
+    return regex.matchFirst(text);
+}
+
+NativeMatchList matchAll(const PreparedRegex& regex, const QString& text) {
+    if (NativeRegexMemo* memo = NativeRegexMemoScope::current()) {
+        return memo->matchAll(regex, text);
+    }
+    return regex.matchAll(text);
+}
+
+quint64 nativeSearchCount() {
+    return searchCount;
+}
+
+}  // namespace zyn

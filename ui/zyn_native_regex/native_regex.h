@@ -1,0 +1,88 @@
+#pragma once
+
+// Regular expressions run by PCRE2 (16-bit code units) instead of Qt's engine.
+//
+// Offsets are UTF-16 code-unit offsets into the searched text: start inclusive, end exclusive.
+// Patterns are compiled case-sensitively, without Unicode mode; \b \d \s \w are ASCII.
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace zyn {
+
+// Option names of the package. No preparation takes options; callers only name them.
+enum class NativeRegexOption { caseInsensitive, unicodeCase };
+
+struct NativeSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool operator==(const NativeSpan&) const = default;
+};
+
+// PCRE2 refused a pattern. what(): "NativeRegexPatternException: <message> at <offset>".
+class NativeRegexPatternException : public std::runtime_error {
+public:
+    NativeRegexPatternException(const QString& message, qsizetype offset);
+    const QString& message() const { return message_; }
+    qsizetype offset() const { return offset_; }
+
+private:
+    QString message_;
+    qsizetype offset_;
+};
+
+// A search failed for another reason than "no match". what(): "NativeRegexException: <message>".
+class NativeRegexException : public std::runtime_error {
+public:
+    explicit NativeRegexException(const QString& message);
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// One match of a prepared pattern.
+class NativeMatch {
+public:
+    virtual ~NativeMatch() = default;
+    // The text that was searched (the whole text, also for matches found by matchAll).
+    virtual const QString& text() const = 0;
+    // The names of the named groups, in group-number order.
+    virtual const std::vector<QString>& groupNames() const = 0;
+    // One entry per group from 0 to the highest group that took part; none for a group that did
+    // not take part. Span 0 is the whole match.
+    virtual const std::vector<std::optional<NativeSpan>>& spans() const = 0;
+    // The span of the lowest-numbered group with that name; none when there is no such group,
+    // it did not take part, or it lies beyond the groups of this match.
+    virtual std::optional<NativeSpan> span(const QString& name) const = 0;
+};
+
+using NativeMatchList = std::vector<std::shared_ptr<const NativeMatch>>;
+
+class PreparedRegex {
+public:
+    virtual ~PreparedRegex() = default;
+    // The pattern as given, before the look-behind rewrite (the memo key).
+    virtual const QString& pattern() const = 0;
+    // Searches without the memo.
+    virtual std::shared_ptr<const NativeMatch> matchFirst(const QString& text) const = 0;
+    virtual NativeMatchList matchAll(const QString& text) const = 0;
+};
+
+// Compiles `pattern` after makeSafeLookbehinds. Throws NativeRegexPatternException, or
+// std::out_of_range for a look-behind nested in another one.
+std::shared_ptr<const PreparedRegex> prepareRegex(const QString& pattern);
+
+// Memoised searches: inside a NativeRegexMemoScope each (pattern, text) is searched at most once
+// per kind; outside any scope every call searches.
+std::shared_ptr<const NativeMatch> matchFirst(const PreparedRegex& regex, const QString& text);
+NativeMatchList matchAll(const PreparedRegex& regex, const QString& text);
+
+// How many native searches this thread has run (diagnostics and tests of the memo).
+quint64 nativeSearchCount();
+
+}  // namespace zyn
