@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui/quillane/utils/timer_slot.h"
+
+#include <chrono>
+#include <functional>
+
+namespace quillane {
+
+// Runs an action once, 100 ms after the call; calls made while one is pending are dropped.
+class CancellableDelayer {
+public:
+    static constexpr std::chrono::milliseconds kDelay{100};
+
+    void call(std::function<void()> action);
+    // Drops the pending action; a later call schedules afresh.
+    void cancel() { delay_.cancel(); }
+
+private:
+    TimerSlot delay_;
+};
+
+}  // namespace quillane

@@ -1,0 +1,32 @@
+#include "ui/quillane/utils/debouncer.h"
+
+#include "kit/async/exception.h"
+
+namespace quillane {
+namespace {
+
+constexpr QLatin1StringView kDisposedMessage("Debouncer is already disposed");
+
+}  // namespace
+
+void Debouncer::checkNotDisposed() const {
+    if (disposed_) throw kit::StateError(kDisposedMessage);
+}
+
+void Debouncer::call(std::function<void()> action) {
+    checkNotDisposed();
+    timer_.start(duration_, std::move(action));
+}
+
+void Debouncer::cancel() {
+    checkNotDisposed();
+    timer_.cancel();
+}
+
+void Debouncer::dispose() {
+    checkNotDisposed();
+    timer_.cancel();
+    disposed_ = true;
+}
+
+}  // namespace quillane
