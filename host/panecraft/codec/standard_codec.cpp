@@ -1,0 +1,424 @@
+#include "host/panecraft/codec/standard_codec.h"
+
+#include "host/panecraft/util/late.h"
+#include "host/panecraft/util/log.h"
+
+#include <cstring>
+
+namespace panecraft {
+namespace {
+
+constexpr const char* kLogTarget = "panecraft::codec::standard_codec";
+
+enum Tag : std::uint8_t {
+    kNull = 0,
+    kTrue = 1,
+    kFalse = 2,
+    kInt32 = 3,
+    kInt64 = 4,
+    kLargeInt = 5,
+    kFloat64 = 6,
+    kString = 7,
+    kUInt8List = 8,
+    kInt32List = 9,
+    kInt64List = 10,
+    kFloat64List = 11,
+    kList = 12,
+    kMap = 13,
+};
+
+template <typename T>
+void write_typed_list(Writer& writer, std::uint8_t tag, const std::vector<T>& items) {
+    writer.write_u8(tag);
+    writer.write_size(items.size());
+    writer.write_alignment(sizeof(T));
+    writer.write_bytes(items.data(), items.size() * sizeof(T));
+}
+
+template <typename T>
+std::expected<Value, DecodeError> read_typed_list(Reader& reader) {
+    const auto count = reader.read_size();
+    if (!count) return std::unexpected(DecodeError::Ended);
+    if (!reader.skip_alignment(sizeof(T))) return std::unexpected(DecodeError::Ended);
+    // The count comes from the peer: allocate only what the remaining bytes can hold.
+    if (*count > reader.remaining() / sizeof(T)) return std::unexpected(DecodeError::Ended);
+    std::vector<T> items(*count);
+    reader.read_bytes(items.data(), *count * sizeof(T));
+    return Value(std::move(items));
+}
+
+std::expected<Value, DecodeError> read_value_at(Reader& reader, int depth);
+
+std::expected<Value, DecodeError> read_list(Reader& reader, int depth) {
+    const auto count = reader.read_size();
+    if (!count) return std::unexpected(DecodeError::Ended);
+    // Every element takes at least one byte, so a larger count cannot be honest.
+    if (*count > reader.remaining()) return std::unexpected(DecodeError::Invalid);
+    Value::List items;
+    items.reserve(std::min<std::size_t>(*count, 64));
+    for (std::size_t i = 0; i < *count; ++i) {
+        auto item = read_value_at(reader, depth + 1);
+        if (!item) return std::unexpected(DecodeError::Invalid);
+        items.push_back(std::move(*item));
+    }
+    return Value(std::move(items));
+}
+
+std::expected<Value, DecodeError> read_map(Reader& reader, int depth) {
+    const auto count = reader.read_size();
+    if (!count) return std::unexpected(DecodeError::Ended);
+    if (*count > reader.remaining() / 2) return std::unexpected(DecodeError::Invalid);
+    ValueMap map;
+    for (std::size_t i = 0; i < *count; ++i) {
+        auto key = read_value_at(reader, depth + 1);
+        auto value = key ? read_value_at(reader, depth + 1) : std::expected<Value, DecodeError>();
+        if (!key || !value) return std::unexpected(DecodeError::Invalid);
+        map.insert(std::move(*key), std::move(*value));
+    }
+    return Value(std::move(map));
+}
+
+std::expected<Value, DecodeError> read_value_at(Reader& reader, int depth) {
+    const auto tag = reader.read_u8();
+    if (!tag) return std::unexpected(DecodeError::Ended);
+    switch (*tag) {
+    case kTrue: return Value(true);
+    case kFalse: return Value(false);
+    case kInt32: {
+        std::int32_t v;
+        if (!reader.read_bytes(&v, 4)) return std::unexpected(DecodeError::Ended);
+        return Value(std::int64_t(v));
+    }
+    case kInt64: {
+        std::int64_t v;
+        if (!reader.read_bytes(&v, 8)) return std::unexpected(DecodeError::Ended);
+        return Value(v);
+    }
+    case kLargeInt:
+        // Large integers written as text are never produced by the UI program; refuse them
+        // rather than guess at their payload.
+        return std::unexpected(DecodeError::Invalid);
+    case kFloat64: {
+        double v;
+        if (!reader.skip_alignment(8) || !reader.read_bytes(&v, 8)) return std::unexpected(DecodeError::Ended);
+        return Value(v);
+    }
+    case kString: {
+        const auto size = reader.read_size();
+        const auto bytes = size ? reader.take(*size) : std::nullopt;
+        if (!bytes) return std::unexpected(DecodeError::Ended);
+        return Value(utf8_lossy(*bytes));
+    }
+    case kUInt8List: {
+        const auto size = reader.read_size();
+        const auto bytes = size ? reader.take(*size) : std::nullopt;
+        if (!bytes) return std::unexpected(DecodeError::Ended);
+        return Value(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+    }
+    case kInt32List: return read_typed_list<std::int32_t>(reader);
+    case kInt64List: return read_typed_list<std::int64_t>(reader);
+    case kFloat64List: return read_typed_list<double>(reader);
+    case kList:
+        if (depth >= StandardMethodCodec::kMaxDepth) return std::unexpected(DecodeError::Invalid);
+        return read_list(reader, depth);
+    case kMap:
+        if (depth >= StandardMethodCodec::kMaxDepth) return std::unexpected(DecodeError::Invalid);
+        return read_map(reader, depth);
+    default:
+        // Tag 0 and every unknown tag read as Null, consuming only the tag byte.
+        return Value();
+    }
+}
+
+}  // namespace
+
+const char* debug(DecodeError error) { return error == DecodeError::Invalid ? "Invalid" : "Ended"; }
+
+void Writer::write_bytes(const void* data, std::size_t size) {
+    if (size == 0) return;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    bytes_.insert(bytes_.end(), p, p + size);
+}
+
+void Writer::write_size(std::size_t size) {
+    if (size < 254) {
+        write_u8(std::uint8_t(size));
+    } else if (size <= 0xFFFF) {
+        const std::uint16_t v = std::uint16_t(size);
+        write_u8(254);
+        write_bytes(&v, 2);
+    } else if (size < 0xFFFFFFFFull) {
+        const std::uint32_t v = std::uint32_t(size);
+        write_u8(255);
+        write_bytes(&v, 4);
+    } else {
+        fatal("Not implemented");
+    }
+}
+
+void Writer::write_alignment(std::size_t alignment) {
+    const std::size_t mod = bytes_.size() % alignment;
+    if (mod != 0) bytes_.resize(bytes_.size() + (alignment - mod), 0);
+}
+
+std::optional<std::uint8_t> Reader::read_u8() {
+    if (position_ >= bytes_.size()) return std::nullopt;
+    return bytes_[position_++];
+}
+
+bool Reader::read_bytes(void* out, std::size_t size) {
+    if (size > remaining()) return false;
+    if (size) std::memcpy(out, bytes_.data() + position_, size);
+    position_ += size;
+    return true;
+}
+
+std::optional<ByteView> Reader::take(std::size_t size) {
+    if (size > remaining()) return std::nullopt;
+    ByteView view = bytes_.subspan(position_, size);
+    position_ += size;
+    return view;
+}
+
+std::optional<std::size_t> Reader::read_size() {
+    const auto first = read_u8();
+    if (!first) return std::nullopt;
+    if (*first < 254) return *first;
+    if (*first == 254) {
+        std::uint16_t v;
+        if (!read_bytes(&v, 2)) return std::nullopt;
+        return v;
+    }
+    std::uint32_t v;
+    if (!read_bytes(&v, 4)) return std::nullopt;
+    return v;
+}
+
+bool Reader::skip_alignment(std::size_t alignment) {
+    const std::size_t mod = position_ % alignment;
+    if (mod == 0) return true;
+    const std::size_t skip = alignment - mod;
+    if (skip > remaining()) return false;
+    position_ += skip;
+    return true;
+}
+
+void StandardMethodCodec::write_value(Writer& writer, const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Null: writer.write_u8(kNull); break;
+    case Value::Type::Bool: writer.write_u8(*value.as_bool() ? kTrue : kFalse); break;
+    case Value::Type::I64: {
+        const std::int64_t v = *value.as_i64();
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+            const std::int32_t narrow = std::int32_t(v);
+            writer.write_u8(kInt32);
+            writer.write_bytes(&narrow, 4);
+        } else {
+            writer.write_u8(kInt64);
+            writer.write_bytes(&v, 8);
+        }
+        break;
+    }
+    case Value::Type::F64: {
+        const double v = *value.as_f64();
+        writer.write_u8(kFloat64);
+        writer.write_alignment(8);
+        writer.write_bytes(&v, 8);
+        break;
+    }
+    case Value::Type::String: {
+        const auto& s = *value.as_string();
+        writer.write_u8(kString);
+        writer.write_size(s.size());
+        writer.write_bytes(s.data(), s.size());
+        break;
+    }
+    case Value::Type::U8List: {
+        const auto& v = *value.as_u8_list();
+        writer.write_u8(kUInt8List);
+        writer.write_size(v.size());
+        writer.write_bytes(v.data(), v.size());
+        break;
+    }
+    case Value::Type::I32List: write_typed_list(writer, kInt32List, *value.as_i32_list()); break;
+    case Value::Type::I64List: write_typed_list(writer, kInt64List, *value.as_i64_list()); break;
+    case Value::Type::F64List: write_typed_list(writer, kFloat64List, *value.as_f64_list()); break;
+    case Value::Type::List: {
+        const auto& items = *value.as_list();
+        writer.write_u8(kList);
+        writer.write_size(items.size());
+        for (const auto& item : items) write_value(writer, item);
+        break;
+    }
+    case Value::Type::Map: {
+        const auto& map = *value.as_map();
+        writer.write_u8(kMap);
+        writer.write_size(map.size());
+        for (const auto& [key, item] : map) {
+            write_value(writer, key);
+            write_value(writer, item);
+        }
+        break;
+    }
+    }
+}
+
+std::expected<Value, DecodeError> StandardMethodCodec::read_value(Reader& reader) {
+    return read_value_at(reader, 0);
+}
+
+Bytes StandardMethodCodec::encode_message(const Value& value) {
+    Writer writer;
+    write_value(writer, value);
+    return writer.take();
+}
+
+std::optional<Value> StandardMethodCodec::decode_message(ByteView bytes) {
+    Reader reader(bytes);
+    auto value = read_value(reader);
+    if (!value) return std::nullopt;
+    return std::move(*value);
+}
+
+Bytes StandardMethodCodec::encode_method_call(const MethodCall& call) {
+    Writer writer;
+    writer.write_u8(kString);
+    writer.write_size(call.method.size());
+    writer.write_bytes(call.method.data(), call.method.size());
+    write_value(writer, call.arguments);
+    return writer.take();
+}
+
+std::optional<MethodCall> StandardMethodCodec::decode_method_call(ByteView bytes) {
+    Reader reader(bytes);
+    auto method = read_value(reader);
+    auto arguments = read_value(reader);
+    if (!method || !arguments) return std::nullopt;
+    auto* name = method->as_string();
+    if (!name) {
+        log(LogLevel::Error, kLogTarget, "Invalid method call");
+        return std::nullopt;
+    }
+    return MethodCall{std::move(*name), std::move(*arguments)};
+}
+
+Bytes StandardMethodCodec::encode_success_envelope(const Value& result) {
+    Writer writer;
+    writer.write_u8(0);
+    write_value(writer, result);
+    return writer.take();
+}
+
+Bytes StandardMethodCodec::encode_error_envelope(std::string_view code, std::optional<std::string_view> message,
+                                                 const Value& details) {
+    Writer writer;
+    writer.write_u8(1);
+    write_value(writer, Value(code));
+    write_value(writer, message ? Value(*message) : Value());
+    write_value(writer, details);
+    return writer.take();
+}
+
+std::optional<MethodCallResult> StandardMethodCodec::decode_envelope(ByteView bytes) {
+    if (bytes.empty()) return std::nullopt;
+    Reader reader(bytes, 1);
+    if (bytes[0] == 0) {
+        auto value = read_value(reader);
+        if (!value) return std::nullopt;
+        return MethodCallResult(std::move(*value));
+    }
+    if (bytes[0] != 1) return std::nullopt;
+    auto code = read_value(reader);
+    auto message = read_value(reader);
+    auto details = read_value(reader);
+    if (!code || !message || !details) return std::nullopt;
+    MethodCallError error;
+    if (auto* text = code->as_string()) error.code = std::move(*text);
+    if (auto* text = message->as_string()) error.message = std::move(*text);
+    error.details = std::move(*details);
+    return MethodCallResult(std::unexpected(std::move(error)));
+}
+
+Bytes StandardMethodCodec::encode_method_call_result(const MethodCallResult& result) {
+    if (result) return encode_success_envelope(*result);
+    const auto& error = result.error();
+    return encode_error_envelope(error.code,
+                                 error.message ? std::optional<std::string_view>(*error.message) : std::nullopt,
+                                 error.details);
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at p (1..4), or 0 with `bad` set to the length of the
+// maximal invalid subpart to replace by one U+FFFD.
+std::size_t utf8_sequence(const std::uint8_t* p, std::size_t left, std::size_t& bad) {
+    const std::uint8_t b0 = p[0];
+    if (b0 < 0x80) return 1;
+    std::size_t length;
+    std::uint8_t lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        bad = 1;
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= left) {
+            bad = i;
+            return 0;
+        }
+        const std::uint8_t b = p[i];
+        const bool ok = i == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
+        if (!ok) {
+            bad = i;
+            return 0;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
+bool is_valid_utf8(ByteView bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t bad = 0;
+        const std::size_t n = utf8_sequence(bytes.data() + i, bytes.size() - i, bad);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string utf8_lossy(ByteView bytes) {
+    if (is_valid_utf8(bytes)) return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t bad = 0;
+        const std::size_t n = utf8_sequence(bytes.data() + i, bytes.size() - i, bad);
+        if (n) {
+            out.append(reinterpret_cast<const char*>(bytes.data() + i), n);
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i += bad;
+        }
+    }
+    return out;
+}
+
+}  // namespace panecraft

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace panecraft {
+
+class Value;
+
+// A map from Value to Value that keeps its entries in insertion order. Inserting a key that is
+// already present replaces that entry's value in place. Equality ignores order.
+class ValueMap {
+public:
+    using Entry = std::pair<Value, Value>;
+
+    ValueMap();
+    ValueMap(std::initializer_list<Entry> entries);
+    ValueMap(const ValueMap&);
+    ValueMap(ValueMap&&) noexcept;
+    ValueMap& operator=(const ValueMap&);
+    ValueMap& operator=(ValueMap&&) noexcept;
+    ~ValueMap();
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    // Inserts or replaces; returns true when the key was new.
+    bool insert(Value key, Value value);
+    const Value* find(const Value& key) const;
+    Value* find(const Value& key);
+    // Convenience lookup by text key.
+    const Value* find_key(std::string_view key) const;
+    bool erase(const Value& key);
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
+
+    bool operator==(const ValueMap& other) const;
+
+private:
+    std::ptrdiff_t index_of(const Value& key, std::size_t hash) const;
+    void rebuild_index();
+
+    std::vector<Entry> entries_;
+    // Hash index, built only once the map is large enough for linear search to matter.
+    std::vector<std::pair<std::size_t, std::size_t>> index_;  // open addressing: (hash, entry + 1)
+};
+
+// The content of every channel message: a value-semantic tagged tree.
+class Value {
+public:
+    enum class Type : std::uint8_t { Null, Bool, I64, F64, String, U8List, I32List, I64List, F64List, List, Map };
+    using List = std::vector<Value>;
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool v) : data_(v) {}
+    Value(int v) : data_(std::int64_t(v)) {}
+    Value(long v) : data_(std::int64_t(v)) {}
+    Value(long long v) : data_(std::int64_t(v)) {}
+    Value(double v) : data_(v) {}
+    Value(std::string v) : data_(std::move(v)) {}
+    Value(std::string_view v) : data_(std::string(v)) {}
+    Value(const char* v) : data_(std::string(v)) {}
+    Value(std::vector<std::uint8_t> v) : data_(std::move(v)) {}
+    Value(std::vector<std::int32_t> v) : data_(std::move(v)) {}
+    Value(std::vector<std::int64_t> v) : data_(std::move(v)) {}
+    Value(std::vector<double> v) : data_(std::move(v)) {}
+    Value(List v) : data_(std::move(v)) {}
+    Value(ValueMap v) : data_(std::move(v)) {}
+
+    Type type() const { return Type(data_.index()); }
+    bool is_null() const { return type() == Type::Null; }
+
+    // Typed access; each returns null when the value is of another variant.
+    const bool* as_bool() const { return std::get_if<bool>(&data_); }
+    const std::int64_t* as_i64() const { return std::get_if<std::int64_t>(&data_); }
+    const double* as_f64() const { return std::get_if<double>(&data_); }
+    const std::string* as_string() const { return std::get_if<std::string>(&data_); }
+    const std::vector<std::uint8_t>* as_u8_list() const { return std::get_if<std::vector<std::uint8_t>>(&data_); }
+    const std::vector<std::int32_t>* as_i32_list() const { return std::get_if<std::vector<std::int32_t>>(&data_); }
+    const std::vector<std::int64_t>* as_i64_list() const { return std::get_if<std::vector<std::int64_t>>(&data_); }
+    const std::vector<double>* as_f64_list() const { return std::get_if<std::vector<double>>(&data_); }
+    const List* as_list() const { return std::get_if<List>(&data_); }
+    const ValueMap* as_map() const { return std::get_if<ValueMap>(&data_); }
+    List* as_list() { return std::get_if<List>(&data_); }
+    ValueMap* as_map() { return std::get_if<ValueMap>(&data_); }
+
+    // Numeric equality for doubles (0.0 == -0.0, NaN equals nothing), order-free for maps.
+    bool operator==(const Value& other) const;
+    // Agrees with equality: -0.0 hashes as 0.0, map entries are combined order-independently.
+    std::size_t hash() const;
+
+    // "Null", "Bool(true)", "I64(5)", "String(\"a\")", "List([I64(1)])", "Map({...})".
+    std::string debug() const;
+
+private:
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, std::vector<std::uint8_t>,
+                 std::vector<std::int32_t>, std::vector<std::int64_t>, std::vector<double>, List, ValueMap>
+        data_;
+};
+
+// The debug form of a text: in double quotes with quotes, backslashes and control characters
+// escaped.
+std::string debug_quoted(std::string_view text);
+// A double as the logs show it: the shortest round-trip digits, with ".0" when there is no
+// fraction ("1.0", "1.5", "1e100", "inf", "NaN").
+std::string format_double(double value);
+
+}  // namespace panecraft
+
+template <>
+struct std::hash<panecraft::Value> {
+    std::size_t operator()(const panecraft::Value& value) const { return value.hash(); }
+};
