@@ -1,63 +1,67 @@
 #include "ui/quillane/l10n/app_localizations.h"
 
-#include <QtCore/QHash>
+#include "ui/quillane/l10n/message_definition.h"
+#include "ui/quillane/l10n/message_format.h"
+#include "ui/quillane/l10n/message_source.h"
+
+#include <QtCore/QLoggingCategory>
 
 namespace quillane {
 namespace {
 
-const QHash<QString, QString>& table() {
-  static const QHash<QString, QString> messages = {
-      {QStringLiteral("dueDateWindowOverdue"), QStringLiteral("Overdue")},
-      {QStringLiteral("dueDateWindowToday"), QStringLiteral("Today")},
-      {QStringLiteral("dueDateWindowTomorrow"), QStringLiteral("Tomorrow")},
-      {QStringLiteral("dueDateWindowThisWeek"), QStringLiteral("This week")},
-      {QStringLiteral("dueDateWindowThisWeekend"), QStringLiteral("This weekend")},
-      {QStringLiteral("dueDateWindowNextWeek"), QStringLiteral("Next week")},
-      {QStringLiteral("dueDateWindowLater"), QStringLiteral("Later")},
-      {QStringLiteral("orderingOptionDueDateNoMatch"), QStringLiteral("No due date")},
-      {QStringLiteral("generalToday"), QStringLiteral("Today")},
-      {QStringLiteral("generalTomorrow"), QStringLiteral("Tomorrow")},
-      {QStringLiteral("generalYesterday"), QStringLiteral("Yesterday")},
-      {QStringLiteral("dateFormatDateAtTime"), QStringLiteral("<date> at <time>")},
-  };
-  return messages;
-}
+Q_LOGGING_CATEGORY(lcL10n, "quillane.l10n")
 
-const QHash<QString, QStringList>& arguments() {
-  static const QHash<QString, QStringList> names = {
-      {QStringLiteral("dateFormatDateAtTime"), {QStringLiteral("date"), QStringLiteral("time")}},
-  };
-  return names;
+// The locale of a catalogue that reads no engine's state.
+const QString& englishLocaleName() {
+  static const QString name = QStringLiteral("en_US");
+  return name;
 }
 
 }  // namespace
+
+AppLocalizations::AppLocalizations(const MessageSource* source) : source_(source) {}
 
 const AppLocalizations& AppLocalizations::english() {
   static const AppLocalizations catalogue;
   return catalogue;
 }
 
-QString AppLocalizations::lookup(const QString& name, const QStringList& args) const {
-  QString text = table().value(name);
-  const QStringList names = arguments().value(name);
-  for (qsizetype i = 0; i < names.size() && i < args.size(); ++i)
-    text.replace(QLatin1Char('<') + names[i] + QLatin1Char('>'), args[i]);
-  return text;
+const AppLocalizations& AppLocalizations::current() { return english(); }
+
+bool AppLocalizations::contains(const QString& name) { return findEnglishMessage(name) != nullptr; }
+
+std::optional<QStringList> AppLocalizations::metadata(const QString& name) {
+  const MessageDefinition* definition = findEnglishMessage(name);
+  if (!definition) return std::nullopt;
+  QStringList names;
+  for (QStringView n : definition->metadata) names.append(n.toString());
+  return names;
 }
 
-QString AppLocalizations::dueDateWindowOverdue() const { return lookup(QStringLiteral("dueDateWindowOverdue")); }
-QString AppLocalizations::dueDateWindowToday() const { return lookup(QStringLiteral("dueDateWindowToday")); }
-QString AppLocalizations::dueDateWindowTomorrow() const { return lookup(QStringLiteral("dueDateWindowTomorrow")); }
-QString AppLocalizations::dueDateWindowThisWeek() const { return lookup(QStringLiteral("dueDateWindowThisWeek")); }
-QString AppLocalizations::dueDateWindowThisWeekend() const { return lookup(QStringLiteral("dueDateWindowThisWeekend")); }
-QString AppLocalizations::dueDateWindowNextWeek() const { return lookup(QStringLiteral("dueDateWindowNextWeek")); }
-QString AppLocalizations::dueDateWindowLater() const { return lookup(QStringLiteral("dueDateWindowLater")); }
-QString AppLocalizations::orderingOptionDueDateNoMatch() const { return lookup(QStringLiteral("orderingOptionDueDateNoMatch")); }
-QString AppLocalizations::generalToday() const { return lookup(QStringLiteral("generalToday")); }
-QString AppLocalizations::generalTomorrow() const { return lookup(QStringLiteral("generalTomorrow")); }
-QString AppLocalizations::generalYesterday() const { return lookup(QStringLiteral("generalYesterday")); }
-QString AppLocalizations::dateFormatDateAtTime(const QString& date, const QString& time) const {
-  return lookup(QStringLiteral("dateFormatDateAtTime"), {date, time});
+QString AppLocalizations::lookup(const QString& name, const QVariantList& args) const {
+  const MessageDefinition* definition = findEnglishMessage(name);
+  if (!definition) {
+    qCWarning(lcL10n) << "No message named" << name;
+    return {};
+  }
+  return message(*definition, args);
+}
+
+QString AppLocalizations::message(const MessageDefinition& definition, QVariantList args) const {
+  const QLocale locale(source_ ? source_->localeName() : englishLocaleName());
+  // Dates are formatted before the lookup: the formatted text is both inserted into the English
+  // default and handed over as the argument.
+  for (std::size_t a = 0; a < definition.arguments.size(); ++a) {
+    const auto index = static_cast<qsizetype>(a);
+    if (definition.arguments[a].type == MessageArgumentType::DateTime && index < args.size())
+      args[index] = argumentText(args[index], definition.arguments[a], locale);
+  }
+  std::optional<QString> english;
+  if (!definition.isPlural()) english = renderMessage(definition, args, locale);
+  if (source_) {
+    if (std::optional<QString> text = source_->lookupMessage(definition.name, args, english)) return *text;
+  }
+  return english ? *english : renderMessage(definition, args, locale);
 }
 
 }  // namespace quillane
