@@ -1,0 +1,404 @@
+#include "kit/sql/sql_database.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace kit {
+
+QSet<QString> tablesOf(const TableUpdates& updates) {
+    QSet<QString> tables;
+    for (const auto& u : updates) tables.insert(u.table);
+    return tables;
+}
+
+namespace {
+
+QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+[[noreturn]] void fail(sqlite3* db, int rc, const QString& context) {
+    throw SqlException(QStringLiteral("%1: %2").arg(context, lastError(db)), sqlite3_extended_errcode(db) ? sqlite3_extended_errcode(db) : rc);
+}
+
+// Resets a cached statement however the step loop ends, so that it can be reused and holds no
+// read lock.
+struct StatementReset {
+    sqlite3_stmt* stmt;
+    ~StatementReset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params) {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    if (static_cast<int>(params.size()) < count) {
+        throw SqlException(QStringLiteral("The statement takes %1 parameters but %2 were given").arg(count).arg(params.size()));
+    }
+    for (int i = 0; i < count; ++i) {
+        const auto& v = params[static_cast<std::size_t>(i)];
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::monostate>(v)) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else if (auto n = std::get_if<std::int64_t>(&v)) {
+            rc = sqlite3_bind_int64(stmt, i + 1, *n);
+        } else if (auto d = std::get_if<double>(&v)) {
+            rc = sqlite3_bind_double(stmt, i + 1, *d);
+        } else if (auto s = std::get_if<QString>(&v)) {
+            rc = sqlite3_bind_text16(stmt, i + 1, s->utf16(), static_cast<int>(s->size() * 2), SQLITE_TRANSIENT);
+        } else if (auto b = std::get_if<QByteArray>(&v)) {
+            rc = sqlite3_bind_blob(stmt, i + 1, b->constData(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) fail(db, rc, QStringLiteral("Binding parameter %1").arg(i + 1));
+    }
+}
+
+SqlValue columnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_TEXT: {
+        auto text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i));
+        return QString::fromUtf16(text, sqlite3_column_bytes16(stmt, i) / 2);
+    }
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    default:
+        return std::monostate{};
+    }
+}
+
+}  // namespace
+
+// Prepared statements by SQL text. Texts built from lists vary in length, so the cache is
+// bounded; an evicted statement is simply prepared again.
+struct SqlDatabase::Cache {
+    static constexpr std::size_t limit = 256;
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+
+    ~Cache() {
+        for (auto& [_, stmt] : statements) sqlite3_finalize(stmt);
+    }
+    void trim() {
+        if (statements.size() < limit) return;
+        for (auto& [_, stmt] : statements) sqlite3_finalize(stmt);
+        statements.clear();
+    }
+};
+
+// Watches and their pending reruns. Shared with the subscriptions, which may outlive the
+// database and must then do nothing.
+struct SqlDatabase::WatchRegistry {
+    struct Entry {
+        QSet<QString> readSet;
+        std::function<void()> rerun;
+        bool dirty = false;
+    };
+    std::map<std::uint64_t, std::shared_ptr<Entry>> entries;
+    std::uint64_t nextId = 1;
+    bool flushPosted = false;
+    QObject context;
+};
+
+std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        QString message = db ? lastError(db) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw SqlException(QStringLiteral("Cannot open database %1: %2").arg(path, message), rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return std::unique_ptr<SqlDatabase>(new SqlDatabase(db));
+}
+
+SqlDatabase::SqlDatabase(sqlite3* db)
+    : db_(db), cache_(std::make_unique<Cache>()), watches_(std::make_shared<WatchRegistry>()) {}
+
+SqlDatabase::~SqlDatabase() {
+    cache_.reset();
+    watches_->entries.clear();
+    sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* SqlDatabase::prepare(const QString& sql) {
+    std::string key = sql.toStdString();
+    if (auto it = cache_->statements.find(key); it != cache_->statements.end()) return it->second;
+    cache_->trim();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK) fail(db_, rc, QStringLiteral("Preparing \"%1\"").arg(sql));
+    if (!stmt) throw SqlException(QStringLiteral("No statement in \"%1\"").arg(sql));
+    cache_->statements.emplace(std::move(key), stmt);
+    return stmt;
+}
+
+void SqlDatabase::checkWriteAllowed(sqlite3_stmt* stmt, const QString& sql) const {
+    if (!writesAllowed() && !sqlite3_stmt_readonly(stmt)) {
+        throw SqlException(QStringLiteral("Cannot run \"%1\" while a transaction that awaits holds the write lock; "
+                                          "write through locked()").arg(sql));
+    }
+}
+
+std::int64_t SqlDatabase::run(const QString& sql, const SqlParams& params) {
+    if (statementLog_) statementLog_(sql);
+    sqlite3_stmt* stmt = prepare(sql);
+    checkWriteAllowed(stmt, sql);
+    StatementReset reset{stmt};
+    bindAll(db_, stmt, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) fail(db_, rc, QStringLiteral("Running \"%1\"").arg(sql));
+    return sqlite3_changes64(db_);
+}
+
+std::int64_t SqlDatabase::execute(const QString& sql, const SqlParams& params) { return run(sql, params); }
+
+std::int64_t SqlDatabase::write(const QString& sql, const SqlParams& params, const TableUpdates& updates) {
+    const auto changed = run(sql, params);
+    if (changed > 0) notify(updates);
+    return changed;
+}
+
+std::vector<SqlRow> SqlDatabase::select(const QString& sql, const SqlParams& params) {
+    if (statementLog_) statementLog_(sql);
+    sqlite3_stmt* stmt = prepare(sql);
+    checkWriteAllowed(stmt, sql);
+    StatementReset reset{stmt};
+    bindAll(db_, stmt, params);
+    const int columns = sqlite3_column_count(stmt);
+    auto names = std::make_shared<std::vector<QString>>();
+    names->reserve(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        names->push_back(QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(stmt, i))));
+    }
+    std::vector<SqlRow> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<SqlValue> values;
+        values.reserve(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i) values.push_back(columnValue(stmt, i));
+        rows.emplace_back(names, std::move(values));
+    }
+    if (rc != SQLITE_DONE) fail(db_, rc, QStringLiteral("Running \"%1\"").arg(sql));
+    return rows;
+}
+
+void SqlDatabase::executeScript(const QString& sql) {
+    if (statementLog_) statementLog_(sql);
+    if (!writesAllowed()) {
+        throw SqlException(QStringLiteral("Cannot run a script while a transaction that awaits holds the write lock"));
+    }
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        QString message = error ? QString::fromUtf8(error) : lastError(db_);
+        sqlite3_free(error);
+        throw SqlException(QStringLiteral("Running \"%1\": %2").arg(sql, message), sqlite3_extended_errcode(db_));
+    }
+}
+
+std::int64_t SqlDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+
+int SqlDatabase::userVersion() {
+    auto rows = select(QStringLiteral("PRAGMA user_version"));
+    return rows.empty() ? 0 : static_cast<int>(rows.front().integer(rows.front().columnNames().front()));
+}
+
+void SqlDatabase::setUserVersion(int version) {
+    execute(QStringLiteral("PRAGMA user_version = %1;").arg(version));
+}
+
+int SqlDatabase::hostParameterLimit() const { return sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1); }
+
+void SqlDatabase::raw(const char* sql) {
+    if (statementLog_) statementLog_(QString::fromUtf8(sql));
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        QString message = error ? QString::fromUtf8(error) : lastError(db_);
+        sqlite3_free(error);
+        throw SqlException(QStringLiteral("%1: %2").arg(QString::fromUtf8(sql), message), sqlite3_extended_errcode(db_));
+    }
+}
+
+void SqlDatabase::beginTransaction() {
+    if (!writesAllowed()) {
+        throw SqlException(QStringLiteral("Cannot begin a transaction while a transaction that awaits holds the write "
+                                          "lock; use locked()"));
+    }
+    if (depth_ == 0) {
+        raw("BEGIN IMMEDIATE");
+        if (holder_ == Holder::none) holder_ = Holder::sync;
+    } else {
+        raw(QStringLiteral("SAVEPOINT kit_sp_%1").arg(depth_).toUtf8().constData());
+    }
+    savepointMarks_.push_back(pending_.size());
+    ++depth_;
+}
+
+void SqlDatabase::commitTransaction() {
+    if (depth_ == 1) {
+        raw("COMMIT");
+        --depth_;
+        savepointMarks_.pop_back();
+        auto committed = std::exchange(pending_, {});
+        if (holder_ == Holder::sync) releaseLock();
+        deliver(committed);
+    } else {
+        raw(QStringLiteral("RELEASE kit_sp_%1").arg(depth_ - 1).toUtf8().constData());
+        --depth_;
+        savepointMarks_.pop_back();
+    }
+}
+
+void SqlDatabase::rollbackTransaction() {
+    if (depth_ == 0) return;
+    pending_.resize(savepointMarks_.back());
+    savepointMarks_.pop_back();
+    --depth_;
+    // A failed COMMIT may already have ended the transaction; rolling back is then a no-op.
+    if (depth_ == 0) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        pending_.clear();
+        if (holder_ == Holder::sync) releaseLock();
+    } else {
+        const auto name = QStringLiteral("kit_sp_%1").arg(depth_).toUtf8();
+        sqlite3_exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr, nullptr);
+    }
+}
+
+void SqlDatabase::releaseLock() {
+    holder_ = Holder::none;
+    if (!waiters_.empty()) {
+        auto next = waiters_.front();
+        waiters_.pop_front();
+        next.resume();
+    }
+}
+
+QCoro::Task<void> SqlDatabase::awaitingTransaction(std::function<QCoro::Task<void>()> body) {
+    if (holder_ == Holder::sync) {
+        throw SqlException(QStringLiteral("A transaction that awaits cannot start inside a synchronous transaction"));
+    }
+    if (holder_ == Holder::awaiting && writesAllowed()) {
+        // Started from the running body of another one: a savepoint inside it.
+        beginTransaction();
+        try {
+            co_await body();
+        } catch (...) {
+            rollbackTransaction();
+            throw;
+        }
+        commitTransaction();
+        co_return;
+    }
+    if (!writesAllowed()) co_await LockAwaiter{this};
+    holder_ = Holder::awaiting;
+    suspendedDepth_ = 0;
+    try {
+        beginTransaction();
+    } catch (...) {
+        releaseLock();
+        throw;
+    }
+    std::exception_ptr failure;
+    try {
+        co_await body();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    suspendedDepth_ = 0;
+    if (failure) {
+        rollbackTransaction();
+        releaseLock();
+        std::rethrow_exception(failure);
+    }
+    try {
+        raw("COMMIT");
+    } catch (...) {
+        rollbackTransaction();
+        releaseLock();
+        throw;
+    }
+    --depth_;
+    savepointMarks_.pop_back();
+    auto committed = std::exchange(pending_, {});
+    releaseLock();
+    deliver(committed);
+}
+
+void SqlDatabase::notify(const TableUpdates& updates) {
+    if (updates.empty()) return;
+    if (depth_ > 0) {
+        pending_.insert(pending_.end(), updates.begin(), updates.end());
+    } else {
+        deliver(updates);
+    }
+}
+
+void SqlDatabase::deliver(const TableUpdates& updates) {
+    if (updates.empty()) return;
+    const auto tables = tablesOf(updates);
+    bool any = false;
+    for (auto& [_, entry] : watches_->entries) {
+        if (entry->readSet.intersects(tables)) {
+            entry->dirty = true;
+            any = true;
+        }
+    }
+    if (any) scheduleFlush();
+}
+
+void SqlDatabase::scheduleFlush() {
+    if (watches_->flushPosted) return;
+    watches_->flushPosted = true;
+    std::weak_ptr<WatchRegistry> weak = watches_;
+    QMetaObject::invokeMethod(&watches_->context, [this, weak] {
+        if (weak.lock()) flushWatches();
+    }, Qt::QueuedConnection);
+}
+
+void SqlDatabase::flushWatches() {
+    watches_->flushPosted = false;
+    std::vector<std::shared_ptr<WatchRegistry::Entry>> dirty;
+    for (auto& [_, entry] : watches_->entries) {
+        if (entry->dirty) {
+            entry->dirty = false;
+            dirty.push_back(entry);
+        }
+    }
+    for (auto& entry : dirty) {
+        // A rerun may cancel other watches; a cancelled one has no callback left.
+        if (entry->rerun) entry->rerun();
+    }
+}
+
+SqlSubscription SqlDatabase::registerWatch(QSet<QString> readSet, std::function<void()> rerun) {
+    const auto id = watches_->nextId++;
+    auto entry = std::make_shared<WatchRegistry::Entry>();
+    entry->readSet = std::move(readSet);
+    entry->rerun = std::move(rerun);
+    watches_->entries.emplace(id, entry);
+    // The first value comes like a rerun after a change.
+    entry->dirty = true;
+    scheduleFlush();
+    std::weak_ptr<WatchRegistry> weak = watches_;
+    return SqlSubscription([weak, id, entry] {
+        entry->rerun = nullptr;
+        if (auto registry = weak.lock()) registry->entries.erase(id);
+    });
+}
+
+}  // namespace kit

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "kit/sql/sql_exception.h"
+#include "kit/sql/sql_row.h"
+#include "kit/sql/sql_subscription.h"
+#include "kit/sql/sql_value.h"
+#include "kit/sql/table_update.h"
+
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
+
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kit {
+
+// One SQLite connection, used on one thread.
+//
+// Statements are prepared once per SQL text and kept. Transactions nest as savepoints: the
+// outermost one is BEGIN IMMEDIATE ... COMMIT, inner ones SAVEPOINT/RELEASE, and a failing inner
+// body rolls back only its own savepoint.
+//
+// Table-change notices (write(), notify()) are buffered while a transaction is open, dropped
+// with a rolled-back savepoint and delivered once the outermost transaction commits; watches
+// whose read set meets the committed tables run again on the next turn of the event loop.
+//
+// The write lock: a transaction that awaits (awaitingTransaction) holds the connection until it
+// ends. While its body is suspended in outside(), writers that use locked() wait in FIFO order,
+// and a plain synchronous write fails instead of landing inside the foreign transaction.
+class SqlDatabase {
+public:
+    // Opens (creating when missing) the file at path; ":memory:" opens a private in-memory one.
+    static std::unique_ptr<SqlDatabase> open(const QString& path);
+    ~SqlDatabase();
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    // Runs one statement; returns the number of rows it changed.
+    std::int64_t execute(const QString& sql, const SqlParams& params = {});
+    // Runs one statement and records updates when it changed at least one row.
+    std::int64_t write(const QString& sql, const SqlParams& params, const TableUpdates& updates);
+    std::vector<SqlRow> select(const QString& sql, const SqlParams& params = {});
+    // Runs statements without parameters, separated by ";" (not cached).
+    void executeScript(const QString& sql);
+    std::int64_t lastInsertRowId() const;
+
+    int userVersion();
+    void setUserVersion(int version);
+    // The most host parameters one statement may carry.
+    int hostParameterLimit() const;
+
+    // Records table changes as a write does.
+    void notify(const TableUpdates& updates);
+
+    template <typename F>
+    auto transaction(F&& body) -> std::invoke_result_t<F> {
+        beginTransaction();
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+                body();
+                commitTransaction();
+            } else {
+                auto result = body();
+                commitTransaction();
+                return result;
+            }
+        } catch (...) {
+            rollbackTransaction();
+            throw;
+        }
+    }
+    bool inTransaction() const { return depth_ > 0; }
+
+    // Waits for the write lock when a transaction that awaits holds it elsewhere, then runs
+    // body in a transaction. Completes synchronously when the lock is free.
+    template <typename F>
+    QCoro::Task<std::invoke_result_t<F>> locked(F body) {
+        if (!writesAllowed()) co_await LockAwaiter{this};
+        co_return transaction(std::move(body));
+    }
+
+    // A transaction whose body awaits. Every await on something outside the database inside the
+    // body must go through outside(), which lets other writers know to wait.
+    QCoro::Task<void> awaitingTransaction(std::function<QCoro::Task<void>()> body);
+
+    template <typename T>
+    QCoro::Task<T> outside(QCoro::Task<T> task) {
+        ++suspendedDepth_;
+        struct Resume {
+            SqlDatabase* db;
+            ~Resume() { --db->suspendedDepth_; }
+        } resume{this};
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            co_return co_await std::move(task);
+        }
+    }
+
+    // Whether a write issued now may run: the lock is free or its holder is running.
+    bool writesAllowed() const { return holder_ != Holder::awaiting || suspendedDepth_ == 0; }
+
+    // Runs rerun after every committed change to a table of readSet, and once soon after
+    // registration; reruns are coalesced and posted to the event loop.
+    SqlSubscription registerWatch(QSet<QString> readSet, std::function<void()> rerun);
+
+    // Called with every statement's SQL text before it runs.
+    void setStatementLog(std::function<void(const QString&)> log) { statementLog_ = std::move(log); }
+
+    sqlite3* handle() const { return db_; }
+
+    // Delivers every posted watch rerun now (also done by the event loop).
+    void flushWatches();
+
+private:
+    enum class Holder { none, sync, awaiting };
+    struct Cache;
+    struct WatchRegistry;
+
+    struct LockAwaiter {
+        SqlDatabase* db;
+        bool await_ready() const noexcept { return db->writesAllowed(); }
+        void await_suspend(std::coroutine_handle<> waiter) { db->waiters_.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    explicit SqlDatabase(sqlite3* db);
+
+    sqlite3_stmt* prepare(const QString& sql);
+    std::int64_t run(const QString& sql, const SqlParams& params);
+    void checkWriteAllowed(sqlite3_stmt* stmt, const QString& sql) const;
+    void raw(const char* sql);
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    void releaseLock();
+    void deliver(const TableUpdates& updates);
+    void scheduleFlush();
+
+    sqlite3* db_;
+    std::unique_ptr<Cache> cache_;
+    std::shared_ptr<WatchRegistry> watches_;
+    std::function<void(const QString&)> statementLog_;
+
+    int depth_ = 0;
+    // Notices of the open transaction, and where each open savepoint's own notices begin.
+    TableUpdates pending_;
+    std::vector<std::size_t> savepointMarks_;
+
+    Holder holder_ = Holder::none;
+    int suspendedDepth_ = 0;
+    std::deque<std::coroutine_handle<>> waiters_;
+};
+
+}  // namespace kit

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "kit/sql/sql_database.h"
+
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+// A watched query: its SQL and parameters, the tables it reads and a mapper from the result
+// rows to T. listen() delivers the current value soon after it is called and a new value after
+// every committed change to a table of the read set. A failing query or mapper is delivered to
+// onError; the watch stays registered.
+template <typename T>
+class SqlWatch {
+public:
+    using Mapper = std::function<T(const std::vector<SqlRow>&)>;
+
+    SqlWatch(SqlDatabase& db, QString sql, SqlParams params, QSet<QString> readSet, Mapper mapper)
+        : db_(&db), sql_(std::move(sql)), params_(std::move(params)), readSet_(std::move(readSet)),
+          mapper_(std::move(mapper)) {}
+
+    // Runs the query once now.
+    T get() const { return mapper_(db_->select(sql_, params_)); }
+
+    SqlSubscription listen(std::function<void(const T&)> onData,
+                           std::function<void(std::exception_ptr)> onError = {}) const {
+        auto self = std::make_shared<SqlWatch<T>>(*this);
+        return db_->registerWatch(readSet_, [self, onData = std::move(onData), onError = std::move(onError)] {
+            std::exception_ptr failure;
+            try {
+                onData(self->get());
+                return;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (onError) onError(failure);
+        });
+    }
+
+    const QString& sql() const { return sql_; }
+    const QSet<QString>& readSet() const { return readSet_; }
+
+private:
+    SqlDatabase* db_;
+    QString sql_;
+    SqlParams params_;
+    QSet<QString> readSet_;
+    Mapper mapper_;
+};
+
+}  // namespace kit

@@ -1,0 +1,293 @@
+#include "kit/sql/sql_database.h"
+#include "kit/sql/sql_watch.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <coroutine>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kit::SqlDatabase;
+using kit::SqlException;
+using kit::SqlParams;
+using kit::TableChangeKind;
+
+// Opened by hand in a test: stands in for a network reply.
+struct Gate {
+    std::coroutine_handle<> waiter;
+    bool opened = false;
+    void open() {
+        opened = true;
+        if (auto h = std::exchange(waiter, {})) h.resume();
+    }
+};
+
+// Holds the gate by pointer: the coroutine machinery may copy the awaiter.
+struct GateAwaiter {
+    Gate* gate;
+    bool await_ready() const noexcept { return gate->opened; }
+    void await_suspend(std::coroutine_handle<> h) { gate->waiter = h; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> wait(Gate& gate) { co_await GateAwaiter{&gate}; }
+
+// The failure a finished task ended with, or none.
+QCoro::Task<void> catchInto(QCoro::Task<void>& task, std::exception_ptr& failure) {
+    try {
+        co_await task;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+class SqlDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        db = SqlDatabase::open(dir.filePath("test.sqlite"));
+        db->executeScript("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, price REAL);"
+                          "CREATE TABLE other (id INTEGER PRIMARY KEY)");
+    }
+
+    std::vector<QString> names() {
+        std::vector<QString> out;
+        for (const auto& row : db->select("SELECT name FROM items ORDER BY id")) out.push_back(row.text("name"));
+        return out;
+    }
+
+    void insert(const QString& name) {
+        db->write("INSERT INTO items (name) VALUES (?1)", {name}, {{"items", TableChangeKind::insert}});
+    }
+
+    static void drainEvents() { QCoreApplication::processEvents(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SqlDatabase> db;
+};
+
+TEST_F(SqlDatabaseTest, BindsParametersAsDataAndReadsTypedColumnsByName) {
+    const QString hostile = "x'); DROP TABLE items; --";
+    db->execute("INSERT INTO items (id, name, price) VALUES (?1, ?2, ?3)", {std::int64_t{7}, hostile, 2.5});
+    db->execute("INSERT INTO items (id, name, price) VALUES (?1, ?2, ?3)", {std::int64_t{8}, kit::sqlNull(), kit::sqlNull()});
+    EXPECT_EQ(db->lastInsertRowId(), 8);
+
+    auto rows = db->select("SELECT id, name, price, id * 2 AS twice FROM items ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].integer("id"), 7);
+    EXPECT_EQ(rows[0].text("name"), hostile);
+    EXPECT_DOUBLE_EQ(rows[0].real("price"), 2.5);
+    EXPECT_EQ(rows[0].integer("twice"), 14);
+    EXPECT_TRUE(rows[0].boolean("id"));
+    EXPECT_EQ(rows[1].textOrNull("name"), std::nullopt);
+    EXPECT_EQ(rows[1].realOrNull("price"), std::nullopt);
+    EXPECT_THROW(rows[1].text("name"), SqlException);
+    EXPECT_THROW(rows[0].text("missing"), SqlException);
+
+    // Non-BMP text round-trips through the UTF-16 binding.
+    const QString emoji = QString::fromUtf8("list \xF0\x9F\x93\x9D");
+    db->execute("UPDATE items SET name = ?1 WHERE id = 8", {emoji});
+    EXPECT_EQ(db->select("SELECT name FROM items WHERE id = ?1", {std::int64_t{8}}).front().text("name"), emoji);
+}
+
+TEST_F(SqlDatabaseTest, ReportsSqliteErrorsAndStaysUsable) {
+    EXPECT_THROW(db->execute("INSERT INTO nowhere VALUES (1)"), SqlException);
+    db->execute("INSERT INTO items (id, name) VALUES (1, 'a')");
+    try {
+        db->execute("INSERT INTO items (id, name) VALUES (1, 'b')");
+        FAIL() << "duplicate key accepted";
+    } catch (const SqlException& e) {
+        EXPECT_NE(e.message().indexOf("UNIQUE constraint failed"), -1) << e.message().toStdString();
+        EXPECT_NE(e.code(), 0);
+    }
+    EXPECT_THROW(db->execute("INSERT INTO items (id, name) VALUES (?1, ?2)", {std::int64_t{2}}), SqlException);
+    EXPECT_EQ(names(), std::vector<QString>{"a"});
+}
+
+TEST_F(SqlDatabaseTest, NestedTransactionsRollBackOnlyTheFailingSavepoint) {
+    db->transaction([&] {
+        insert("outer");
+        EXPECT_THROW(db->transaction([&] {
+            insert("inner");
+            throw std::runtime_error("inner fails");
+        }), std::runtime_error);
+        db->transaction([&] { insert("second inner"); });
+    });
+    EXPECT_EQ(names(), (std::vector<QString>{"outer", "second inner"}));
+
+    EXPECT_THROW(db->transaction([&] {
+        insert("lost");
+        db->transaction([&] { insert("lost too"); });
+        throw std::runtime_error("outer fails");
+    }), std::runtime_error);
+    EXPECT_EQ(names(), (std::vector<QString>{"outer", "second inner"}));
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(SqlDatabaseTest, WatchEmitsOnListenAndAfterCommittedWritesToItsTables) {
+    kit::SqlWatch<std::vector<QString>> watch(*db, "SELECT name FROM items ORDER BY id", {}, {"items"},
+                                               [](const std::vector<kit::SqlRow>& rows) {
+                                                   std::vector<QString> out;
+                                                   for (const auto& r : rows) out.push_back(r.text("name"));
+                                                   return out;
+                                               });
+    std::vector<std::vector<QString>> seen;
+    auto subscription = watch.listen([&](const auto& value) { seen.push_back(value); });
+    drainEvents();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].empty());
+
+    // Writes to other tables, and rolled-back writes, notify nothing.
+    db->write("INSERT INTO other (id) VALUES (1)", {}, {{"other", TableChangeKind::insert}});
+    EXPECT_THROW(db->transaction([&] {
+        insert("rolled back");
+        throw std::runtime_error("no");
+    }), std::runtime_error);
+    drainEvents();
+    EXPECT_EQ(seen.size(), 1u);
+
+    // Notices inside a transaction wait for the outermost commit, and are coalesced.
+    db->transaction([&] {
+        insert("a");
+        db->transaction([&] { insert("b"); });
+        EXPECT_THROW(db->transaction([&] {
+            insert("c");
+            throw std::runtime_error("inner");
+        }), std::runtime_error);
+        drainEvents();
+        EXPECT_EQ(seen.size(), 1u);
+    });
+    drainEvents();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], (std::vector<QString>{"a", "b"}));
+
+    // A write that changes nothing notifies nobody; a cancelled subscription hears nothing more.
+    db->write("DELETE FROM items WHERE id = 999", {}, {{"items", TableChangeKind::remove}});
+    drainEvents();
+    EXPECT_EQ(seen.size(), 2u);
+    subscription.cancel();
+    insert("after cancel");
+    drainEvents();
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(SqlDatabaseTest, WatchDeliversQueryFailuresToItsErrorHandler) {
+    kit::SqlWatch<std::int64_t> watch(*db, "SELECT price FROM items WHERE id = 1", {}, {"items"},
+                                      [](const std::vector<kit::SqlRow>& rows) {
+                                          if (rows.size() != 1) throw SqlException("expected exactly one row");
+                                          return rows.front().integer("price");
+                                      });
+    std::vector<std::int64_t> values;
+    int errors = 0;
+    auto subscription = watch.listen([&](std::int64_t v) { values.push_back(v); },
+                                     [&](std::exception_ptr) { ++errors; });
+    drainEvents();
+    EXPECT_EQ(errors, 1);
+    db->write("INSERT INTO items (id, price) VALUES (1, 3)", {}, {{"items", TableChangeKind::insert}});
+    drainEvents();
+    EXPECT_EQ(values, std::vector<std::int64_t>{3});
+}
+
+TEST_F(SqlDatabaseTest, SubscriptionOutlivingTheDatabaseIsHarmless) {
+    kit::SqlWatch<std::size_t> watch(*db, "SELECT id FROM items", {}, {"items"},
+                                     [](const std::vector<kit::SqlRow>& rows) { return rows.size(); });
+    int calls = 0;
+    auto subscription = watch.listen([&](std::size_t) { ++calls; });
+    db.reset();
+    drainEvents();
+    subscription.cancel();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(SqlDatabaseTest, AwaitingTransactionKeepsOtherWritersOutUntilItEnds) {
+    Gate network;
+    std::vector<QString> order;
+
+    auto sync = db->awaitingTransaction([&]() -> QCoro::Task<void> {
+        insert("sync start");
+        co_await db->outside(wait(network));
+        // Resumed: writes of the body, also through nested transactions, are its own.
+        db->transaction([&] { insert("sync end"); });
+        order.push_back("sync");
+    });
+    EXPECT_FALSE(sync.isReady());
+    EXPECT_FALSE(db->writesAllowed());
+
+    // A plain write from elsewhere fails instead of landing in the open transaction.
+    EXPECT_THROW(insert("foreign"), SqlException);
+    // Reads still run.
+    EXPECT_NO_THROW(db->select("SELECT COUNT(*) AS n FROM items"));
+
+    // Writers through the lock wait in arrival order.
+    auto first = db->locked([&] {
+        insert("first waiter");
+        order.push_back("first");
+    });
+    auto second = db->locked([&] {
+        insert("second waiter");
+        order.push_back("second");
+        return 2;
+    });
+    EXPECT_FALSE(first.isReady());
+    EXPECT_FALSE(second.isReady());
+
+    network.open();
+    EXPECT_TRUE(sync.isReady());
+    EXPECT_TRUE(first.isReady());
+    EXPECT_TRUE(second.isReady());
+    EXPECT_EQ(order, (std::vector<QString>{"sync", "first", "second"}));
+    EXPECT_EQ(names(), (std::vector<QString>{"sync start", "sync end", "first waiter", "second waiter"}));
+    EXPECT_TRUE(db->writesAllowed());
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(SqlDatabaseTest, FailingAwaitingTransactionRollsBackAndReleasesTheLock) {
+    Gate network;
+    int notices = 0;
+    kit::SqlWatch<int> watch(*db, "SELECT 1 AS one", {}, {"items"}, [](const auto&) { return 1; });
+    auto subscription = watch.listen([&](int) { ++notices; });
+    drainEvents();
+    notices = 0;
+
+    auto failing = db->awaitingTransaction([&]() -> QCoro::Task<void> {
+        insert("doomed");
+        co_await db->outside(wait(network));
+        throw std::runtime_error("server said no");
+    });
+    auto waiter = db->locked([&] { insert("after"); });
+    network.open();
+    ASSERT_TRUE(failing.isReady());
+    std::exception_ptr failure;
+    auto check = catchInto(failing, failure);
+    ASSERT_TRUE(check.isReady());
+    EXPECT_THROW(std::rethrow_exception(failure), std::runtime_error);
+    EXPECT_TRUE(waiter.isReady());
+    EXPECT_EQ(names(), std::vector<QString>{"after"});
+    drainEvents();
+    EXPECT_EQ(notices, 1);  // the waiter's insert only; the rolled-back one is dropped
+}
+
+TEST_F(SqlDatabaseTest, LockedRunsAtOnceWhenTheLockIsFree) {
+    auto task = db->locked([&] {
+        insert("now");
+        return 5;
+    });
+    ASSERT_TRUE(task.isReady());
+    EXPECT_EQ(QCoro::waitFor(task), 5);
+    EXPECT_EQ(names(), std::vector<QString>{"now"});
+}
+
+TEST_F(SqlDatabaseTest, UserVersionAndHostParameterLimit) {
+    EXPECT_EQ(db->userVersion(), 0);
+    db->setUserVersion(123);
+    EXPECT_EQ(db->userVersion(), 123);
+    EXPECT_GT(db->hostParameterLimit(), 900);
+}
+
+}  // namespace
