@@ -1,0 +1,34 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zyn {
+
+// Narrows a wider integer for a 32-bit message field (sizes, sequence ids, offsets), refusing a
+// value the field cannot hold instead of letting it wrap: an attachment of 4 GiB must fail, not
+// travel with a size modulo 2^32. Throws std::invalid_argument naming the field.
+template <std::integral To, std::integral From>
+To checkedNarrow(From value, std::string_view field) {
+  if (!std::in_range<To>(value)) {
+    throw std::invalid_argument(std::string(field) + " out of range for its field: " +
+                                std::to_string(value));
+  }
+  return static_cast<To>(value);
+}
+
+template <std::integral From>
+std::uint32_t checkedUint32(From value, std::string_view field) {
+  return checkedNarrow<std::uint32_t>(value, field);
+}
+
+template <std::integral From>
+std::int32_t checkedInt32(From value, std::string_view field) {
+  return checkedNarrow<std::int32_t>(value, field);
+}
+
+}  // namespace zyn

@@ -1,0 +1,488 @@
+#include "ui/zyn_proto/proto3_json.h"
+
+#include "ui/zyn_proto/proto_parse_exception.h"
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace zyn {
+namespace {
+
+using google::protobuf::Descriptor;
+using google::protobuf::EnumValueDescriptor;
+using google::protobuf::FieldDescriptor;
+using google::protobuf::Message;
+using google::protobuf::Reflection;
+using OrderedJson = nlohmann::ordered_json;
+
+constexpr char kBase64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kNaN[] = "NaN";
+constexpr char kInfinity[] = "Infinity";
+constexpr char kMinusInfinity[] = "-Infinity";
+
+std::string base64Encode(const std::string& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t n = (std::uint32_t(std::uint8_t(bytes[i])) << 16) |
+                            (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8) |
+                            std::uint32_t(std::uint8_t(bytes[i + 2]));
+    out += kBase64Alphabet[(n >> 18) & 63];
+    out += kBase64Alphabet[(n >> 12) & 63];
+    out += kBase64Alphabet[(n >> 6) & 63];
+    out += kBase64Alphabet[n & 63];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16;
+    if (rest == 2) n |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
+    out += kBase64Alphabet[(n >> 18) & 63];
+    out += kBase64Alphabet[(n >> 12) & 63];
+    out += rest == 2 ? kBase64Alphabet[(n >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+int base64Digit(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+' || c == '-') return 62;
+  if (c == '/' || c == '_') return 63;
+  return -1;
+}
+
+// Accepts the standard and the URL-safe alphabet, with or without padding.
+bool base64Decode(std::string_view text, std::string& out) {
+  while (!text.empty() && text.back() == '=') text.remove_suffix(1);
+  if (text.size() % 4 == 1) return false;
+  out.clear();
+  out.reserve(text.size() * 3 / 4);
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const int digit = base64Digit(c);
+    if (digit < 0) return false;
+    bits = (bits << 6) | std::uint32_t(digit);
+    if (++count == 4) {
+      out += char((bits >> 16) & 0xFF);
+      out += char((bits >> 8) & 0xFF);
+      out += char(bits & 0xFF);
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 2) {
+    out += char((bits >> 4) & 0xFF);
+  } else if (count == 3) {
+    out += char((bits >> 10) & 0xFF);
+    out += char((bits >> 2) & 0xFF);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+OrderedJson writeMessage(const Message& message);
+
+// Appends without the ordered map's duplicate search: the keys of one message are unique.
+void appendMember(OrderedJson& object, const std::string& key, OrderedJson value) {
+  auto& members = static_cast<OrderedJson::object_t::Container&>(
+      object.get_ref<OrderedJson::object_t&>());
+  members.emplace_back(key, std::move(value));
+}
+
+OrderedJson floatingValue(double value) {
+  if (std::isnan(value)) return kNaN;
+  if (std::isinf(value)) return value > 0 ? kInfinity : kMinusInfinity;
+  return value;
+}
+
+// The JSON value of a singular field (index < 0) or of one element of a repeated field.
+OrderedJson fieldValue(const Message& message, const FieldDescriptor* field, int index) {
+  const Reflection* r = message.GetReflection();
+  const bool single = index < 0;
+  switch (field->cpp_type()) {
+    case FieldDescriptor::CPPTYPE_INT32:
+      return single ? r->GetInt32(message, field) : r->GetRepeatedInt32(message, field, index);
+    case FieldDescriptor::CPPTYPE_UINT32:
+      return single ? r->GetUInt32(message, field) : r->GetRepeatedUInt32(message, field, index);
+    case FieldDescriptor::CPPTYPE_INT64:
+      return std::to_string(single ? r->GetInt64(message, field)
+                                   : r->GetRepeatedInt64(message, field, index));
+    case FieldDescriptor::CPPTYPE_UINT64:
+      return std::to_string(single ? r->GetUInt64(message, field)
+                                   : r->GetRepeatedUInt64(message, field, index));
+    case FieldDescriptor::CPPTYPE_DOUBLE:
+      return floatingValue(single ? r->GetDouble(message, field)
+                                  : r->GetRepeatedDouble(message, field, index));
+    case FieldDescriptor::CPPTYPE_FLOAT:
+      return floatingValue(single ? r->GetFloat(message, field)
+                                  : r->GetRepeatedFloat(message, field, index));
+    case FieldDescriptor::CPPTYPE_BOOL:
+      return single ? r->GetBool(message, field) : r->GetRepeatedBool(message, field, index);
+    case FieldDescriptor::CPPTYPE_ENUM: {
+      const int number = single ? r->GetEnumValue(message, field)
+                                : r->GetRepeatedEnumValue(message, field, index);
+      if (const EnumValueDescriptor* value = field->enum_type()->FindValueByNumber(number)) {
+        return value->name();
+      }
+      return number;
+    }
+    case FieldDescriptor::CPPTYPE_STRING: {
+      std::string scratch;
+      const std::string& text =
+          single ? r->GetStringReference(message, field, &scratch)
+                 : r->GetRepeatedStringReference(message, field, index, &scratch);
+      if (field->type() == FieldDescriptor::TYPE_BYTES) return base64Encode(text);
+      return text;
+    }
+    case FieldDescriptor::CPPTYPE_MESSAGE:
+      return writeMessage(single ? r->GetMessage(message, field)
+                                 : r->GetRepeatedMessage(message, field, index));
+  }
+  return nullptr;
+}
+
+std::string mapKeyText(const Message& entry, const FieldDescriptor* keyField) {
+  const OrderedJson key = fieldValue(entry, keyField, -1);
+  if (key.is_string()) return key.get<std::string>();
+  if (key.is_boolean()) return key.get<bool>() ? "true" : "false";
+  return key.dump();
+}
+
+OrderedJson writeMap(const Message& message, const FieldDescriptor* field) {
+  const Reflection* r = message.GetReflection();
+  const FieldDescriptor* keyField = field->message_type()->map_key();
+  const FieldDescriptor* valueField = field->message_type()->map_value();
+  std::vector<std::pair<std::string, const Message*>> entries;
+  const int size = r->FieldSize(message, field);
+  entries.reserve(std::size_t(size));
+  for (int i = 0; i < size; ++i) {
+    const Message& entry = r->GetRepeatedMessage(message, field, i);
+    entries.emplace_back(mapKeyText(entry, keyField), &entry);
+  }
+  // A map has no order of its own; sorting keeps the text of equal maps equal.
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  OrderedJson object = OrderedJson::object();
+  for (const auto& [key, entry] : entries) object[key] = fieldValue(*entry, valueField, -1);
+  return object;
+}
+
+OrderedJson writeMessage(const Message& message) {
+  OrderedJson object = OrderedJson::object();
+  std::vector<const FieldDescriptor*> fields;
+  // Set fields only, in ascending field number.
+  message.GetReflection()->ListFields(message, &fields);
+  for (const FieldDescriptor* field : fields) {
+    if (field->is_map()) {
+      appendMember(object, field->json_name(), writeMap(message, field));
+    } else if (field->is_repeated()) {
+      OrderedJson array = OrderedJson::array();
+      const int size = message.GetReflection()->FieldSize(message, field);
+      array.get_ref<OrderedJson::array_t&>().reserve(std::size_t(size));
+      for (int i = 0; i < size; ++i) array.push_back(fieldValue(message, field, i));
+      appendMember(object, field->json_name(), std::move(array));
+    } else {
+      appendMember(object, field->json_name(), fieldValue(message, field, -1));
+    }
+  }
+  return object;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+[[noreturn]] void failField(const FieldDescriptor* field, const std::string& why) {
+  throw ProtoParseException("Invalid JSON value for field " + field->full_name() + ": " + why);
+}
+
+// The field a key names: by JSON name, else by proto name.
+const FieldDescriptor* findField(const Descriptor* type, const std::string& key) {
+  // The camel-case lookup is hashed; a field with its own json_name must match that name.
+  if (const FieldDescriptor* field = type->FindFieldByCamelcaseName(key);
+      field != nullptr && field->json_name() == key) {
+    return field;
+  }
+  if (const FieldDescriptor* field = type->FindFieldByName(key)) return field;
+  for (int i = 0; i < type->field_count(); ++i) {
+    if (type->field(i)->json_name() == key) return type->field(i);
+  }
+  return nullptr;
+}
+
+template <class Int>
+Int integerFromText(const std::string& text, const FieldDescriptor* field) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::size_t start = negative ? 1 : 0;
+  if (text.size() == start ||
+      !std::all_of(text.begin() + std::ptrdiff_t(start), text.end(),
+                   [](char c) { return c >= '0' && c <= '9'; })) {
+    failField(field, "\"" + text + "\" is not a decimal integer");
+  }
+  const char* end = text.data() + text.size();
+  if (negative) {
+    std::int64_t value = 0;
+    if (std::from_chars(text.data(), end, value).ec != std::errc() || !std::in_range<Int>(value)) {
+      failField(field, text + " is out of range");
+    }
+    return Int(value);
+  }
+  std::uint64_t value = 0;
+  if (std::from_chars(text.data(), end, value).ec != std::errc() || !std::in_range<Int>(value)) {
+    failField(field, text + " is out of range");
+  }
+  return Int(value);
+}
+
+template <class Int, class J>
+Int integerValue(const J& value, const FieldDescriptor* field) {
+  if (value.is_number_unsigned()) {
+    const auto n = value.template get<std::uint64_t>();
+    if (!std::in_range<Int>(n)) failField(field, std::to_string(n) + " is out of range");
+    return Int(n);
+  }
+  if (value.is_number_integer()) {
+    const auto n = value.template get<std::int64_t>();
+    if (!std::in_range<Int>(n)) failField(field, std::to_string(n) + " is out of range");
+    return Int(n);
+  }
+  if (value.is_number_float()) {
+    const double d = value.template get<double>();
+    if (!std::isfinite(d) || std::trunc(d) != d) failField(field, value.dump() + " is not an integer");
+    // Bounds as doubles: the lowest value is exact, the highest is one past the maximum.
+    constexpr double lowest = double(std::numeric_limits<Int>::min());
+    constexpr double pastMax = (double(std::numeric_limits<Int>::max() / 2 + 1)) * 2.0;
+    if (d < lowest || d >= pastMax) failField(field, value.dump() + " is out of range");
+    return Int(d);
+  }
+  if (value.is_string()) {
+    return integerFromText<Int>(value.template get_ref<const std::string&>(), field);
+  }
+  failField(field, "expected an integer, got " + value.dump());
+}
+
+template <class J>
+double floatingValue(const J& value, const FieldDescriptor* field) {
+  if (value.is_number()) return value.template get<double>();
+  if (value.is_string()) {
+    const auto& text = value.template get_ref<const std::string&>();
+    if (text == kNaN) return std::numeric_limits<double>::quiet_NaN();
+    if (text == kInfinity) return std::numeric_limits<double>::infinity();
+    if (text == kMinusInfinity) return -std::numeric_limits<double>::infinity();
+    double d = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return d;
+  }
+  failField(field, "expected a number, got " + value.dump());
+}
+
+template <class J>
+class Reader {
+ public:
+  explicit Reader(JsonReadMode mode) : strict_(mode == JsonReadMode::Strict) {}
+
+  void mergeMessage(const J& json, Message& message) const {
+    const Descriptor* type = message.GetDescriptor();
+    if (!json.is_object()) {
+      throw ProtoParseException("Expected a JSON object for " + type->full_name() + ", got " +
+                                json.dump());
+    }
+    const Reflection* r = message.GetReflection();
+    for (auto it = json.begin(); it != json.end(); ++it) {
+      const FieldDescriptor* field = findField(type, it.key());
+      if (field == nullptr) {
+        if (strict_) {
+          throw ProtoParseException("Unknown field \"" + it.key() + "\" in " + type->full_name());
+        }
+        continue;
+      }
+      mergeField(it.value(), message, r, field);
+    }
+  }
+
+ private:
+  void mergeField(const J& value, Message& message, const Reflection* r,
+                  const FieldDescriptor* field) const {
+    if (value.is_null()) {
+      r->ClearField(&message, field);
+    } else if (field->is_map()) {
+      mergeMap(value, message, r, field);
+    } else if (field->is_repeated()) {
+      if (!value.is_array()) failField(field, "expected an array, got " + value.dump());
+      for (const J& element : value) {
+        if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+          mergeMessage(element, *r->AddMessage(&message, field));
+        } else {
+          if (element.is_null()) failField(field, "null is not a list element");
+          store(element, message, r, field, true);
+        }
+      }
+    } else if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+      mergeMessage(value, *r->MutableMessage(&message, field));
+    } else {
+      store(value, message, r, field, false);
+    }
+  }
+
+  void mergeMap(const J& value, Message& message, const Reflection* r,
+                const FieldDescriptor* field) const {
+    if (!value.is_object()) failField(field, "expected an object, got " + value.dump());
+    const FieldDescriptor* keyField = field->message_type()->map_key();
+    const FieldDescriptor* valueField = field->message_type()->map_value();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      // Entries are added as messages; a later entry with the same key wins.
+      Message* entry = r->AddMessage(&message, field);
+      const Reflection* er = entry->GetReflection();
+      if (keyField->cpp_type() == FieldDescriptor::CPPTYPE_BOOL) {
+        if (it.key() != "true" && it.key() != "false") {
+          failField(field, "\"" + it.key() + "\" is not a bool key");
+        }
+        er->SetBool(entry, keyField, it.key() == "true");
+      } else {
+        store(J(it.key()), *entry, er, keyField, false);
+      }
+      const J& element = it.value();
+      if (element.is_null()) failField(field, "null is not a map value");
+      bool kept = true;
+      if (valueField->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+        mergeMessage(element, *er->MutableMessage(entry, valueField));
+      } else {
+        kept = store(element, *entry, er, valueField, false);
+      }
+      if (!kept) r->RemoveLast(&message, field);
+    }
+  }
+
+  // Sets a singular field or adds one element. Returns false when a lenient read drops an
+  // enum value the enum does not have.
+  bool store(const J& value, Message& message, const Reflection* r, const FieldDescriptor* field,
+             bool add) const {
+    switch (field->cpp_type()) {
+      case FieldDescriptor::CPPTYPE_INT32: {
+        const auto n = integerValue<std::int32_t>(value, field);
+        add ? r->AddInt32(&message, field, n) : r->SetInt32(&message, field, n);
+        return true;
+      }
+      case FieldDescriptor::CPPTYPE_UINT32: {
+        const auto n = integerValue<std::uint32_t>(value, field);
+        add ? r->AddUInt32(&message, field, n) : r->SetUInt32(&message, field, n);
+        return true;
+      }
+      case FieldDescriptor::CPPTYPE_INT64: {
+        const auto n = integerValue<std::int64_t>(value, field);
+        add ? r->AddInt64(&message, field, n) : r->SetInt64(&message, field, n);
+        return true;
+      }
+      case FieldDescriptor::CPPTYPE_UINT64: {
+        const auto n = integerValue<std::uint64_t>(value, field);
+        add ? r->AddUInt64(&message, field, n) : r->SetUInt64(&message, field, n);
+        return true;
+      }
+      case FieldDescriptor::CPPTYPE_DOUBLE: {
+        const double d = floatingValue(value, field);
+        add ? r->AddDouble(&message, field, d) : r->SetDouble(&message, field, d);
+        return true;
+      }
+      case FieldDescriptor::CPPTYPE_FLOAT: {
+        const double d = floatingValue(value, field);
+        if (std::isfinite(d) && std::abs(d) > double(std::numeric_limits<float>::max())) {
+          failField(field, value.dump() + " is out of range");
+        }
+        add ? r->AddFloat(&message, field, float(d)) : r->SetFloat(&message, field, float(d));
+        return true;
+      }
+      case FieldDescriptor::CPPTYPE_BOOL: {
+        if (!value.is_boolean()) failField(field, "expected true or false, got " + value.dump());
+        const bool b = value.template get<bool>();
+        add ? r->AddBool(&message, field, b) : r->SetBool(&message, field, b);
+        return true;
+      }
+      case FieldDescriptor::CPPTYPE_ENUM:
+        return storeEnum(value, message, r, field, add);
+      case FieldDescriptor::CPPTYPE_STRING: {
+        if (!value.is_string()) failField(field, "expected a string, got " + value.dump());
+        const auto& text = value.template get_ref<const std::string&>();
+        if (field->type() == FieldDescriptor::TYPE_BYTES) {
+          std::string bytes;
+          if (!base64Decode(text, bytes)) failField(field, "\"" + text + "\" is not Base64");
+          add ? r->AddString(&message, field, std::move(bytes))
+              : r->SetString(&message, field, std::move(bytes));
+        } else {
+          add ? r->AddString(&message, field, text) : r->SetString(&message, field, text);
+        }
+        return true;
+      }
+      case FieldDescriptor::CPPTYPE_MESSAGE:
+        break;
+    }
+    failField(field, "cannot hold " + value.dump());
+  }
+
+  bool storeEnum(const J& value, Message& message, const Reflection* r,
+                 const FieldDescriptor* field, bool add) const {
+    const EnumValueDescriptor* known = nullptr;
+    if (value.is_string()) {
+      known = field->enum_type()->FindValueByName(value.template get_ref<const std::string&>());
+    } else if (value.is_number()) {
+      known = field->enum_type()->FindValueByNumber(integerValue<std::int32_t>(value, field));
+    } else {
+      failField(field, "expected an enum name or number, got " + value.dump());
+    }
+    if (known == nullptr) {
+      if (strict_) failField(field, value.dump() + " is not a value of " +
+                                        field->enum_type()->full_name());
+      return false;
+    }
+    add ? r->AddEnumValue(&message, field, known->number())
+        : r->SetEnumValue(&message, field, known->number());
+    return true;
+  }
+
+  bool strict_;
+};
+
+}  // namespace
+
+nlohmann::ordered_json Proto3Json::write(const google::protobuf::Message& message) {
+  return writeMessage(message);
+}
+
+std::string Proto3Json::writeText(const google::protobuf::Message& message) {
+  // Text fields that are not valid UTF-8 are written with replacement characters.
+  return writeMessage(message).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+void Proto3Json::merge(const nlohmann::ordered_json& json, google::protobuf::Message& message,
+                       JsonReadMode mode) {
+  Reader<nlohmann::ordered_json>(mode).mergeMessage(json, message);
+}
+
+void Proto3Json::merge(const nlohmann::json& json, google::protobuf::Message& message,
+                       JsonReadMode mode) {
+  Reader<nlohmann::json>(mode).mergeMessage(json, message);
+}
+
+void Proto3Json::mergeText(std::string_view text, google::protobuf::Message& message,
+                           JsonReadMode mode) {
+  const OrderedJson json = OrderedJson::parse(text, nullptr, false);
+  if (json.is_discarded()) {
+    throw ProtoParseException("Invalid JSON text for " + message.GetDescriptor()->full_name());
+  }
+  merge(json, message, mode);
+}
+
+}  // namespace zyn

@@ -1,0 +1,285 @@
+#include "ui/zyn_proto/proto3_json.h"
+
+#include "ui/zyn_proto/proto/attachments/events.pb.h"
+#include "ui/zyn_proto/proto/tasks/events.pb.h"
+#include "ui/zyn_proto/proto/zynpowers/talk/v1/talk.pb.h"
+#include "ui/zyn_proto/proto_parse_exception.h"
+#include "ui/zyn_proto/tests/wire_test_support.h"
+
+#include <google/protobuf/util/json_util.h>
+#include <google/protobuf/util/message_differencer.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using zyn::JsonReadMode;
+using zyn::Proto3Json;
+using zyn::ProtoParseException;
+
+constexpr char kTaskEvent[] = "quillane.tasks.TaskEvent";
+constexpr char kTalkClient[] = "quillane.zynpowers.talk.v1.ClientMessage";
+constexpr char kAttachmentEvent[] = "quillane.attachments.Event";
+constexpr char kMonitorUpdate[] = "quillane.monitor.Update";
+
+TEST(Proto3JsonWriteTest, WritesSetFieldsAtTheirDefaultAndOmitsUnsetAndEmptyOnes) {
+  quillane::tasks::TaskEvent event;
+  event.set_uuid("t1");
+  event.set_sequence_id(0);
+  auto* created = event.mutable_task_created();
+  created->set_title("");
+  created->set_seen(quillane::tasks::TaskCreated::UNSPECIFIED);
+  created->mutable_labels();  // an empty list stays absent
+  EXPECT_EQ(Proto3Json::writeText(event),
+            R"({"uuid":"t1","sequenceId":0,"taskCreated":{"title":"","seen":"UNSPECIFIED"}})");
+}
+
+TEST(Proto3JsonWriteTest, WritesKeysInFieldNumberOrderWhateverTheOrderOfAssignment) {
+  quillane::tasks::TaskEvent event;
+  event.mutable_task_created()->set_reminder_offset_in_minutes(-15);
+  event.mutable_task_created()->add_labels("a");
+  event.set_actor_uuid("u");
+  event.set_uuid("t");
+  EXPECT_EQ(Proto3Json::writeText(event),
+            R"({"uuid":"t","actorUuid":"u","taskCreated":{"labels":["a"],)"
+            R"("reminderOffsetInMinutes":-15}})");
+}
+
+TEST(Proto3JsonWriteTest, WritesSixtyFourBitIntegersAsStringsBytesAsBase64AndMapsSorted) {
+  quillane::zynpowers::talk::v1::ClientMessage message;
+  auto* start = message.mutable_start();
+  start->set_encoding(quillane::zynpowers::talk::v1::ClientMessage::ENCODING_LINEAR16);
+  start->set_sample_rate(16000);
+  start->set_time_offset_in_minutes(-300);
+  (*start->mutable_device_info())["os_version"] = "14";
+  (*start->mutable_device_info())["app_version"] = "2.14";
+  EXPECT_EQ(Proto3Json::writeText(message),
+            R"({"start":{"encoding":"ENCODING_LINEAR16","sampleRate":"16000",)"
+            R"("timeOffsetInMinutes":"-300","deviceInfo":{"app_version":"2.14","os_version":"14"}}})");
+
+  quillane::attachments::Event attachment;
+  auto& counters = *attachment.mutable_access_granted()->mutable_ref_counters();
+  counters["u2"] = 1;
+  counters["u1"] = 4294967295u;
+  EXPECT_EQ(Proto3Json::writeText(attachment),
+            R"({"accessGranted":{"refCounters":{"u1":4294967295,"u2":1}}})");
+}
+
+TEST(Proto3JsonWriteTest, Base64CoversEveryTailLength) {
+  const struct {
+    std::string bytes;
+    const char* text;
+  } cases[] = {
+      {"", R"({"audio":{"audioFragment":""}})"},
+      {"\x01", R"({"audio":{"audioFragment":"AQ=="}})"},
+      {"\x01\x02", R"({"audio":{"audioFragment":"AQI="}})"},
+      {"\x01\x02\x03", R"({"audio":{"audioFragment":"AQID"}})"},
+      {std::string("\xfb\xff\x00\x10", 4), R"({"audio":{"audioFragment":"+/8AEA=="}})"},
+  };
+  for (const auto& c : cases) {
+    quillane::zynpowers::talk::v1::ClientMessage message;
+    message.mutable_audio()->set_audio_fragment(c.bytes);
+    EXPECT_EQ(Proto3Json::writeText(message), c.text);
+    quillane::zynpowers::talk::v1::ClientMessage back;
+    Proto3Json::mergeText(c.text, back, JsonReadMode::Strict);
+    EXPECT_EQ(back.audio().audio_fragment(), c.bytes) << c.text;
+  }
+}
+
+TEST(Proto3JsonWriteTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  quillane::tasks::TaskEvent event;
+  event.set_uuid(std::string("a\xff", 2));
+  EXPECT_EQ(Proto3Json::writeText(event), "{\"uuid\":\"a\xEF\xBF\xBD\"}");
+}
+
+// One payload read by both readers: the canonical text it yields, or an error.
+struct ReadCase {
+  const char* type;
+  const char* json;
+  const char* lenient;  // nullptr: the lenient reader fails
+  const char* strict;   // nullptr: the strict reader fails
+};
+
+class Proto3JsonReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+std::string readAs(const ReadCase& c, JsonReadMode mode) {
+  auto message = zyn::testing::newMessage(c.type);
+  Proto3Json::mergeText(c.json, *message, mode);
+  return Proto3Json::writeText(*message);
+}
+
+TEST_P(Proto3JsonReadTest, ReadsOrRefuses) {
+  const ReadCase& c = GetParam();
+  if (c.lenient) {
+    EXPECT_EQ(readAs(c, JsonReadMode::Lenient), c.lenient);
+  } else {
+    EXPECT_THROW(readAs(c, JsonReadMode::Lenient), ProtoParseException);
+  }
+  if (c.strict) {
+    EXPECT_EQ(readAs(c, JsonReadMode::Strict), c.strict);
+  } else {
+    EXPECT_THROW(readAs(c, JsonReadMode::Strict), ProtoParseException);
+  }
+}
+
+constexpr char kSeq5[] = R"({"sequenceId":5})";
+constexpr char kEmpty[] = "{}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Proto3JsonReadTest,
+    ::testing::Values(
+        ReadCase{kTaskEvent, R"({"sequenceId":5})", kSeq5, kSeq5},
+        ReadCase{kTaskEvent, R"({"sequence_id":5})", kSeq5, kSeq5},
+        ReadCase{kTaskEvent, R"({"extra":1,"sequenceId":5})", kSeq5, nullptr},
+        ReadCase{kTaskEvent, R"({"SequenceId":5})", kEmpty, nullptr},
+        ReadCase{kMonitorUpdate, R"({"app_required_version":"2.1","maintenance_mode":true})",
+                 R"({"app_required_version":"2.1","maintenance_mode":true})",
+                 R"({"app_required_version":"2.1","maintenance_mode":true})"},
+        ReadCase{kMonitorUpdate, R"({"appRequiredVersion":"2.1","maintenanceMode":true})", kEmpty,
+                 nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Integers, Proto3JsonReadTest,
+    ::testing::Values(
+        ReadCase{kTaskEvent, R"({"sequenceId":"5"})", kSeq5, kSeq5},
+        ReadCase{kTaskEvent, R"({"sequenceId":5.0})", kSeq5, kSeq5},
+        ReadCase{kTaskEvent, R"({"sequenceId":4294967295})", R"({"sequenceId":4294967295})",
+                 R"({"sequenceId":4294967295})"},
+        ReadCase{kTaskEvent, R"({"sequenceId":4294967296})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"sequenceId":-1})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"sequenceId":"-1"})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"sequenceId":5.5})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"sequenceId":"5a"})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"sequenceId":""})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"sequenceId":"+5"})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"sequenceId":true})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"reminderChanged":{"offsetInMinutes":-2147483648}})",
+                 R"({"reminderChanged":{"offsetInMinutes":-2147483648}})",
+                 R"({"reminderChanged":{"offsetInMinutes":-2147483648}})"},
+        ReadCase{kTaskEvent, R"({"reminderChanged":{"offsetInMinutes":2147483648}})", nullptr,
+                 nullptr},
+        ReadCase{kTalkClient, R"({"start":{"timeOffsetInMinutes":-300,"sampleRate":16000}})",
+                 R"({"start":{"sampleRate":"16000","timeOffsetInMinutes":"-300"}})",
+                 R"({"start":{"sampleRate":"16000","timeOffsetInMinutes":"-300"}})"},
+        ReadCase{kTalkClient, R"({"start":{"timeOffsetInMinutes":"-9223372036854775808"}})",
+                 R"({"start":{"timeOffsetInMinutes":"-9223372036854775808"}})",
+                 R"({"start":{"timeOffsetInMinutes":"-9223372036854775808"}})"},
+        ReadCase{kTalkClient, R"({"start":{"timeOffsetInMinutes":"9223372036854775808"}})",
+                 nullptr, nullptr},
+        ReadCase{kTalkClient, R"({"start":{"sampleRate":"-1"}})", nullptr, nullptr},
+        ReadCase{kTalkClient, R"({"start":{"sampleRate":1e30}})", nullptr, nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Enums, Proto3JsonReadTest,
+    ::testing::Values(
+        ReadCase{kTaskEvent, R"({"taskCreated":{"seen":"SEEN"}})",
+                 R"({"taskCreated":{"seen":"SEEN"}})", R"({"taskCreated":{"seen":"SEEN"}})"},
+        ReadCase{kTaskEvent, R"({"taskCreated":{"seen":1}})", R"({"taskCreated":{"seen":"SEEN"}})",
+                 R"({"taskCreated":{"seen":"SEEN"}})"},
+        ReadCase{kTaskEvent, R"({"taskCreated":{"seen":"MAYBE"}})", R"({"taskCreated":{}})",
+                 nullptr},
+        ReadCase{kTaskEvent, R"({"taskCreated":{"seen":7}})", R"({"taskCreated":{}})", nullptr},
+        ReadCase{kTaskEvent, R"({"taskCreated":{"seen":"seen"}})", R"({"taskCreated":{}})",
+                 nullptr},
+        ReadCase{kTaskEvent, R"({"taskCreated":{"seen":true}})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"taskCreated":{"seen":4294967296}})", nullptr, nullptr},
+        // A closed enum reads the same way.
+        ReadCase{kTalkClient, R"({"end":{"contextLocation":9}})", R"({"end":{}})", nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Proto3JsonReadTest,
+    ::testing::Values(
+        ReadCase{kTaskEvent, R"([1])", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"("x")", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"uuid":5})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"taskCreated":[]})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"taskCreated":{"labels":"a"}})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"taskCreated":{"labels":["a",null]}})", nullptr, nullptr},
+        ReadCase{kTaskEvent, R"({"taskDeleted":{"cascade":"true"}})", nullptr, nullptr},
+        ReadCase{kTalkClient, R"({"audio":{"audioFragment":"!!"}})", nullptr, nullptr},
+        ReadCase{kTalkClient, R"({"audio":{"audioFragment":"-_8"}})",
+                 R"({"audio":{"audioFragment":"+/8="}})", R"({"audio":{"audioFragment":"+/8="}})"},
+        ReadCase{kAttachmentEvent, R"({"accessGranted":{"refCounters":{"u1":2,"u2":"3"}}})",
+                 R"({"accessGranted":{"refCounters":{"u1":2,"u2":3}}})",
+                 R"({"accessGranted":{"refCounters":{"u1":2,"u2":3}}})"},
+        ReadCase{kAttachmentEvent, R"({"accessGranted":{"refCounters":{"u1":-1}}})", nullptr,
+                 nullptr},
+        ReadCase{kAttachmentEvent, R"({"accessGranted":{"refCounters":{"u1":null}}})", nullptr,
+                 nullptr},
+        ReadCase{kAttachmentEvent, R"({"accessGranted":{"refCounters":[1]}})", nullptr,
+                 nullptr}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NullsAndOneOfs, Proto3JsonReadTest,
+    ::testing::Values(
+        ReadCase{kTaskEvent, R"({"uuid":null,"taskCreated":null})", kEmpty, kEmpty},
+        ReadCase{kTaskEvent, R"({"taskCreated":{"labels":null,"title":"a"}})",
+                 R"({"taskCreated":{"title":"a"}})", R"({"taskCreated":{"title":"a"}})"},
+        // Setting a second member of the one-of clears the first.
+        ReadCase{kTaskEvent, R"({"taskCreated":{"title":"a"},"taskDeleted":{}})",
+                 R"({"taskDeleted":{}})", R"({"taskDeleted":{}})"},
+        ReadCase{kTaskEvent, R"({"taskCreated":{"due":{"date":"2026-12-16","dateWithTime":"x"}}})",
+                 R"({"taskCreated":{"due":{"dateWithTime":"x"}}})",
+                 R"({"taskCreated":{"due":{"dateWithTime":"x"}}})"}));
+
+TEST(Proto3JsonMergeTest, NestedObjectsMergeIntoTheCurrentValue) {
+  quillane::tasks::TaskEvent event;
+  Proto3Json::mergeText(R"({"uuid":"t","taskCreated":{"title":"a","labels":["x"]}})", event,
+                        JsonReadMode::Strict);
+  Proto3Json::mergeText(R"({"taskCreated":{"labels":["y"],"boxId":"inbox"}})", event,
+                        JsonReadMode::Strict);
+  EXPECT_EQ(Proto3Json::writeText(event),
+            R"({"uuid":"t","taskCreated":{"title":"a","labels":["x","y"],"boxId":"inbox"}})");
+}
+
+TEST(Proto3JsonMergeTest, ReadsDecodedObjectsOfEitherJsonKind) {
+  const nlohmann::json sorted = nlohmann::json::parse(R"({"uuid":"t","sequenceId":"9"})");
+  quillane::tasks::TaskEvent event;
+  Proto3Json::merge(sorted, event, JsonReadMode::Strict);
+  EXPECT_EQ(event.uuid(), "t");
+  EXPECT_EQ(event.sequence_id(), 9u);
+}
+
+TEST(Proto3JsonMergeTest, TextThatIsNotJsonFails) {
+  quillane::tasks::TaskEvent event;
+  EXPECT_THROW(Proto3Json::mergeText("{\"uuid\":", event, JsonReadMode::Lenient),
+               ProtoParseException);
+}
+
+TEST(Proto3JsonMergeTest, ErrorNamesTheField) {
+  quillane::tasks::TaskEvent event;
+  try {
+    Proto3Json::mergeText(R"({"sequenceId":-1})", event, JsonReadMode::Lenient);
+    FAIL() << "no error";
+  } catch (const ProtoParseException& e) {
+    EXPECT_NE(std::string(e.what()).find("quillane.tasks.TaskEvent.sequence_id"),
+              std::string::npos)
+        << e.what();
+    EXPECT_STREQ(e.typeName(), "ProtoParseException");
+  }
+}
+
+// libprotobuf's own JSON utility agrees with us wherever the wire rules do not differ from it.
+TEST(Proto3JsonCrossCheckTest, AgreesWithLibprotobufOnARichMessage) {
+  quillane::tasks::TaskEvent event;
+  event.set_uuid("t");
+  event.set_sequence_id(0);
+  auto* created = event.mutable_task_created();
+  created->set_title("Ünïcode \"quoted\"\n");
+  created->add_labels("a");
+  created->add_labels("b");
+  created->mutable_due()->set_date_with_time("2026-12-16T10:00:00.000Z");
+  created->mutable_repetition()->mutable_days_of_week()->add_days_of_week(1);
+  created->mutable_repetition()->mutable_days_of_week()->add_days_of_week(5);
+  created->set_reminder_offset_in_minutes(-30);
+  created->set_seen(quillane::tasks::TaskCreated::UNSEEN);
+
+  std::string theirs;
+  ASSERT_TRUE(google::protobuf::util::MessageToJsonString(event, &theirs).ok());
+  EXPECT_EQ(nlohmann::ordered_json::parse(theirs), Proto3Json::write(event));
+
+  quillane::tasks::TaskEvent back;
+  ASSERT_TRUE(google::protobuf::util::JsonStringToMessage(Proto3Json::writeText(event), &back).ok());
+  EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(event, back));
+}
+
+}  // namespace
