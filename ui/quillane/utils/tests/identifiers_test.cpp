@@ -1,0 +1,109 @@
+#include "ui/quillane/utils/equal_list.h"
+#include "ui/quillane/utils/token_generator.h"
+#include "ui/quillane/utils/ulid.h"
+
+#include "kit/async/exception.h"
+#include "kit/async/fake_clock.h"
+#include "kit/async/random.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+TEST(TokenGeneratorTest, TokensAre24UrlSafeCharactersEndingInFillAndNeverRepeat) {
+    const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9_-]{22}==$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString token = TokenGenerator::base64Url();
+        EXPECT_TRUE(shape.match(token).hasMatch()) << token.toStdString();
+        EXPECT_EQ(QByteArray::fromBase64(token.toLatin1(), QByteArray::Base64UrlEncoding).size(), 16);
+        seen.insert(token);
+    }
+    EXPECT_EQ(seen.size(), 200);
+}
+
+TEST(UlidTest, TimestampRoundTripsAndEncodesInCrockfordBase32) {
+    kit::SeededRandom random(7);
+    kit::RandomScope scope(random);
+    const QRegularExpression shape(QStringLiteral("^[0-7][0-9A-HJKMNP-TV-Z]{25}$"));
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0000000000"}, {1, "0000000001"}, {32, "0000000010"},
+        {1'469'918'176'385, "01ARYZ6S41"}, {(std::int64_t{1} << 48) - 1, "7ZZZZZZZZZ"}};
+    for (const auto& [millis, timePart] : cases) {
+        const QString ulid = UlidGenerator::create(millis);
+        EXPECT_TRUE(shape.match(ulid).hasMatch()) << ulid.toStdString();
+        EXPECT_EQ(ulid.left(10), QLatin1StringView(timePart));
+        EXPECT_EQ(UlidTimestampExtractor::toMillis(ulid), millis);
+        EXPECT_EQ(UlidTimestampExtractor::toMillis(ulid.toLower()), millis);
+    }
+    EXPECT_NE(UlidGenerator::create(5).mid(10), UlidGenerator::create(5).mid(10));
+    EXPECT_THROW(UlidGenerator::create(-1), kit::ArgumentError);
+    EXPECT_THROW(UlidGenerator::create(std::int64_t{1} << 48), kit::ArgumentError);
+}
+
+TEST(UlidTest, CreateWithoutTimestampReadsTheContextClock) {
+    kit::FakeClock clock(1'700'000'000'123'456);
+    kit::ClockScope scope(clock, clock);
+    EXPECT_EQ(UlidTimestampExtractor::toMillis(UlidGenerator::create()), 1'700'000'000'123);
+}
+
+TEST(UlidTest, ReaderRefusesTextThatIsNotAUlid) {
+    const char* invalid[] = {"", "01ARYZ6S41TSV4RRFFQ69G5FA",  "01ARYZ6S41TSV4RRFFQ69G5FAVV",
+                             "81ARYZ6S41TSV4RRFFQ69G5FAV", "01ARYZ6S41TSV4RRFFQ69G5FA!",
+                             "01ARYZ6S41TSV4RRFFQ69G5FAU"};
+    for (const char* text : invalid) {
+        EXPECT_THROW(UlidTimestampExtractor::toMillis(QString::fromLatin1(text)),
+                     kit::FormatException)
+            << text;
+    }
+}
+
+struct Item {
+    int id;
+    QString name;
+    bool operator==(const Item&) const = default;
+    nlohmann::ordered_json toJson() const { return {{"id", id}, {"name", name.toStdString()}}; }
+    static Item fromJson(const nlohmann::ordered_json& json) {
+        return {json.at("id").get<int>(), QString::fromStdString(json.at("name").get<std::string>())};
+    }
+};
+
+TEST(EqualListTest, EqualityAndHashFollowTheElementsInOrder) {
+    const EqualList<int> a{1, 2, 3};
+    const EqualList<int> same{1, 2, 3};
+    const EqualList<int> reordered{3, 2, 1};
+    EXPECT_EQ(a, same);
+    EXPECT_EQ(qHash(a), qHash(same));
+    EXPECT_EQ(std::hash<EqualList<int>>()(a), std::hash<EqualList<int>>()(same));
+    EXPECT_NE(a, reordered);
+    EXPECT_NE(qHash(a), qHash(reordered));
+    EXPECT_EQ(a, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(QSet<EqualList<int>>({a, same, reordered}).size(), 2);
+
+    EXPECT_EQ(EqualList<int>::fromNullable(std::nullopt), std::nullopt);
+    EXPECT_EQ(EqualList<int>::fromNullable(QList<int>{4}), EqualList<int>{4});
+}
+
+TEST(EqualListTest, JsonTextRoundTripsThroughElementForms) {
+    const EqualList<Item> items{{1, QStringLiteral("a")}, {2, QStringLiteral("b\"")}};
+    const QString text = EqualListExtensions::toJson(items);
+    EXPECT_EQ(text, QStringLiteral(R"([{"id":1,"name":"a"},{"id":2,"name":"b\""}])"));
+    EXPECT_EQ(JsonStringExtensions::fromJson(text, &Item::fromJson), items);
+    EXPECT_EQ(EqualListExtensions::toJson(QList<double>{1.0, 2.5}), QStringLiteral("[1.0,2.5]"));
+    EXPECT_EQ(EqualListExtensions::toJson(QList<QString>{QStringLiteral("é")}),
+              QStringLiteral("[\"é\"]"));
+    EXPECT_TRUE(JsonStringExtensions::fromJson(QStringLiteral("[]"), &Item::fromJson).isEmpty());
+
+    const char* invalid[] = {"", "{", "{\"id\":1}", "[1]", "[{\"id\":1,\"name\":\"a\"}, null]"};
+    for (const char* text : invalid) {
+        EXPECT_THROW(JsonStringExtensions::fromJson(QString::fromLatin1(text), &Item::fromJson),
+                     kit::FormatException)
+            << text;
+    }
+}
+
+}  // namespace
+}  // namespace quillane

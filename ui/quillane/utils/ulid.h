@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace quillane {
+
+// ULIDs: 48 bits of Unix time in milliseconds, then 80 random bits, written as 26 characters of
+// Crockford's Base32.
+class UlidGenerator {
+public:
+    // A new ULID for `unixMillis`, or for the current time of the context clock. The random
+    // bits come from the random source of the current context.
+    static QString create(std::optional<std::int64_t> unixMillis = std::nullopt);
+};
+
+class UlidTimestampExtractor {
+public:
+    // The 48-bit millisecond count of a ULID text. Throws kit::FormatException when the text is
+    // not a ULID (26 Crockford Base32 characters, first one at most "7").
+    static std::int64_t toMillis(const QString& ulid);
+};
+
+}  // namespace quillane
