@@ -385,7 +385,7 @@ void SqlDatabase::flushWatches() {
     }
 }
 
-SqlSubscription SqlDatabase::registerWatch(QSet<QString> readSet, std::function<void()> rerun) {
+Subscription SqlDatabase::registerWatch(QSet<QString> readSet, std::function<void()> rerun) {
     const auto id = watches_->nextId++;
     auto entry = std::make_shared<WatchRegistry::Entry>();
     entry->readSet = std::move(readSet);
@@ -395,7 +395,7 @@ SqlSubscription SqlDatabase::registerWatch(QSet<QString> readSet, std::function<
     entry->dirty = true;
     scheduleFlush();
     std::weak_ptr<WatchRegistry> weak = watches_;
-    return SqlSubscription([weak, id, entry] {
+    return Subscription([weak, id, entry] {
         entry->rerun = nullptr;
         if (auto registry = weak.lock()) registry->entries.erase(id);
     });

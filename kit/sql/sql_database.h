@@ -2,7 +2,7 @@
 
 #include "kit/sql/sql_exception.h"
 #include "kit/sql/sql_row.h"
-#include "kit/sql/sql_subscription.h"
+#include "kit/async/subscription.h"
 #include "kit/sql/sql_value.h"
 #include "kit/sql/table_update.h"
 
@@ -111,7 +111,7 @@ public:
 
     // Runs rerun after every committed change to a table of readSet, and once soon after
     // registration; reruns are coalesced and posted to the event loop.
-    SqlSubscription registerWatch(QSet<QString> readSet, std::function<void()> rerun);
+    Subscription registerWatch(QSet<QString> readSet, std::function<void()> rerun);
 
     // Called with every statement's SQL text before it runs.
     void setStatementLog(std::function<void(const QString&)> log) { statementLog_ = std::move(log); }

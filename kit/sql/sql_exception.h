@@ -1,20 +1,19 @@
 #pragma once
 
-#include <QString>
+#include "kit/async/exception.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace kit {
 
 // A failure reported by SQLite or by the SQL layer itself. code() is SQLite's extended result
 // code, or 0 for failures of the layer (a missing column, a NULL where a value is required).
-class SqlException : public std::runtime_error {
+class SqlException : public Exception {
 public:
-    SqlException(const QString& message, int code = 0);
+    explicit SqlException(const QString& message, int code = 0);
 
     int code() const { return code_; }
-    QString message() const { return QString::fromUtf8(what()); }
-    virtual const char* typeName() const { return "SqlException"; }
+    QString typeName() const override;
 
 private:
     int code_;

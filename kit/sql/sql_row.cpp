@@ -15,8 +15,9 @@ QString describeSqlValue(const SqlValue& value) {
     return std::visit(Describe{}, value);
 }
 
-SqlException::SqlException(const QString& message, int code)
-    : std::runtime_error(message.toStdString()), code_(code) {}
+SqlException::SqlException(const QString& message, int code) : Exception(message), code_(code) {}
+
+QString SqlException::typeName() const { return QStringLiteral("SqlException"); }
 
 SqlRow::SqlRow(std::shared_ptr<const std::vector<QString>> names, std::vector<SqlValue> values)
     : names_(std::move(names)), values_(std::move(values)) {}

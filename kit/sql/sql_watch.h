@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/async/stream.h"
 #include "kit/sql/sql_database.h"
 
 #include <QSet>
@@ -28,7 +29,7 @@ public:
     // Runs the query once now.
     T get() const { return mapper_(db_->select(sql_, params_)); }
 
-    SqlSubscription listen(std::function<void(const T&)> onData,
+    Subscription listen(std::function<void(const T&)> onData,
                            std::function<void(std::exception_ptr)> onError = {}) const {
         auto self = std::make_shared<SqlWatch<T>>(*this);
         return db_->registerWatch(readSet_, [self, onData = std::move(onData), onError = std::move(onError)] {
@@ -40,6 +41,23 @@ public:
                 failure = std::current_exception();
             }
             if (onError) onError(failure);
+        });
+    }
+
+    // The watch as a single-listener stream of the project's stream library.
+    Stream<T> stream() const {
+        auto self = std::make_shared<SqlWatch<T>>(*this);
+        return Stream<T>::create(false, [self](const std::shared_ptr<StreamSink<T>>& sink) {
+            std::weak_ptr<StreamSink<T>> weak = sink;
+            sink->addResource(self->db_->registerWatch(self->readSet_, [self, weak] {
+                auto target = weak.lock();
+                if (!target) return;
+                try {
+                    target->add(self->get());
+                } catch (...) {
+                    target->addError(std::current_exception());
+                }
+            }));
         });
     }
 

@@ -194,6 +194,20 @@ TEST_F(SqlDatabaseTest, WatchDeliversQueryFailuresToItsErrorHandler) {
     EXPECT_EQ(values, std::vector<std::int64_t>{3});
 }
 
+TEST_F(SqlDatabaseTest, WatchAsStreamStopsWhenCancelled) {
+    kit::SqlWatch<std::size_t> watch(*db, "SELECT id FROM items", {}, {"items"},
+                                     [](const std::vector<kit::SqlRow>& rows) { return rows.size(); });
+    std::vector<std::size_t> counts;
+    auto subscription = watch.stream().listen([&](std::size_t n) { counts.push_back(n); });
+    drainEvents();
+    insert("one");
+    drainEvents();
+    subscription.cancel();
+    insert("two");
+    drainEvents();
+    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 1}));
+}
+
 TEST_F(SqlDatabaseTest, SubscriptionOutlivingTheDatabaseIsHarmless) {
     kit::SqlWatch<std::size_t> watch(*db, "SELECT id FROM items", {}, {"items"},
                                      [](const std::vector<kit::SqlRow>& rows) { return rows.size(); });
