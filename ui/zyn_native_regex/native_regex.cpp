@@ -83,8 +83,8 @@ struct CompileContextDeleter {
 
 class PcrePreparedRegex final : public PreparedRegex {
 public:
-    explicit PcrePreparedRegex(const QString& pattern) : pattern_(pattern) {
-        const QString rewritten = RegexSanitizer::makeSafeLookbehinds(pattern);
+    PcrePreparedRegex(const QString& pattern, bool rewriteLookbehinds) : pattern_(pattern) {
+        const QString rewritten = rewriteLookbehinds ? RegexSanitizer::makeSafeLookbehinds(pattern) : pattern;
         std::unique_ptr<pcre2_compile_context, CompileContextDeleter> compileContext(
             pcre2_compile_context_create(nullptr));
         int errorCode = 0;
@@ -212,7 +212,11 @@ NativeRegexException::NativeRegexException(const QString& message)
     : std::runtime_error(QStringLiteral("NativeRegexException: %1").arg(message).toStdString()), message_(message) {}
 
 std::shared_ptr<const PreparedRegex> prepareRegex(const QString& pattern) {
-    return std::make_shared<PcrePreparedRegex>(pattern);
+    return std::make_shared<PcrePreparedRegex>(pattern, true);
+}
+
+std::shared_ptr<const PreparedRegex> compileRegexVerbatim(const QString& pattern) {
+    return std::make_shared<PcrePreparedRegex>(pattern, false);
 }
 
 std::shared_ptr<const NativeMatch> matchFirst(const PreparedRegex& regex, const QString& text) {

@@ -77,6 +77,10 @@ public:
 // std::out_of_range for a look-behind nested in another one.
 std::shared_ptr<const PreparedRegex> prepareRegex(const QString& pattern);
 
+// Compiles `pattern` exactly as given (no look-behind rewrite), for callers that bound their
+// look-behinds themselves. Throws NativeRegexPatternException.
+std::shared_ptr<const PreparedRegex> compileRegexVerbatim(const QString& pattern);
+
 // Memoised searches: inside a NativeRegexMemoScope each (pattern, text) is searched at most once
 // per kind; outside any scope every call searches.
 std::shared_ptr<const NativeMatch> matchFirst(const PreparedRegex& regex, const QString& text);

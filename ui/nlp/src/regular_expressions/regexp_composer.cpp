@@ -1,0 +1,262 @@
+#include "ui/nlp/src/regular_expressions/regexp_composer.h"
+
+#include "ui/nlp/src/regular_expressions/text_utility.h"
+#include "ui/zyn_native_regex/native_regex.h"
+
+namespace nlp {
+
+namespace {
+
+bool isWordChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+PlainMatch toPlain(const zyn::NativeMatch& match) {
+    const zyn::NativeSpan span = *match.spans()[0];
+    return PlainMatch{span.start, span.end, match.text().mid(span.start, span.end - span.start)};
+}
+
+}  // namespace
+
+NlpMatchGroup NlpMatch::getGroup(const QString& name) const {
+    for (const auto& [key, group] : groups) {
+        if (key == name) {
+            return group;
+        }
+    }
+    return {};
+}
+
+QString boundLookbehindsForCore(const QString& source) {
+    QString out;
+    out.reserve(source.size() + 16);
+    std::vector<bool> groups;  // true for a look-behind
+    int lookbehinds = 0;
+    const qsizetype n = source.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = source[i];
+        if (c == u'\\') {
+            out += c;
+            if (i + 1 < n) {
+                out += source[++i];
+            }
+            continue;
+        }
+        if (c == u'[') {
+            // Copy the class verbatim: a leading "^" and "]" belong to it.
+            qsizetype j = i + 1;
+            if (j < n && source[j] == u'^') {
+                ++j;
+            }
+            if (j < n && source[j] == u']') {
+                ++j;
+            }
+            while (j < n && source[j] != u']') {
+                j += source[j] == u'\\' ? 2 : 1;
+            }
+            out += QStringView(source).mid(i, std::min(j, n - 1) - i + 1);
+            i = std::min(j, n - 1);
+            continue;
+        }
+        if (c == u'(') {
+            const bool behind = i + 3 < n && source[i + 1] == u'?' && source[i + 2] == u'<' &&
+                                (source[i + 3] == u'=' || source[i + 3] == u'!');
+            groups.push_back(behind);
+            lookbehinds += behind ? 1 : 0;
+            out += c;
+            continue;
+        }
+        if (c == u')') {
+            if (!groups.empty()) {
+                lookbehinds -= groups.back() ? 1 : 0;
+                groups.pop_back();
+            }
+            out += c;
+            continue;
+        }
+        if (lookbehinds > 0 && c == u'+') {
+            out += u"{1,10}";
+        } else if (lookbehinds > 0 && c == u'*') {
+            out += u"{0,10}";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+NlpRegex::NlpRegex(QString source)
+    : source_(std::move(source)), core_(zyn::compileRegexVerbatim(boundLookbehindsForCore(source_))) {}
+
+std::optional<PlainMatch> NlpRegex::firstMatch(const QString& text) const {
+    auto match = zyn::matchFirst(*core_, text);
+    if (!match) {
+        return std::nullopt;
+    }
+    return toPlain(*match);
+}
+
+std::vector<PlainMatch> NlpRegex::allMatches(const QString& text) const {
+    std::vector<PlainMatch> result;
+    for (const auto& match : zyn::matchAll(*core_, text)) {
+        result.push_back(toPlain(*match));
+    }
+    return result;
+}
+
+const zyn::PreparedRegex& NlpRegex::prepared() const {
+    std::call_once(preparedOnce_, [this] { prepared_ = zyn::prepareRegex(source_); });
+    return *prepared_;
+}
+
+namespace RegExpComposer {
+
+QString sanitizeGroups(const QString& source) {
+    QString out;
+    int counter = 0;
+    qsizetype copied = 0;
+    const qsizetype n = source.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (source[i] != u'?' || source[i + 1] != u'<') {
+            continue;
+        }
+        qsizetype j = i + 2;
+        while (j < n && isWordChar(source[j])) {
+            ++j;
+        }
+        if (j == i + 2 || j >= n || source[j] != u'>') {
+            continue;
+        }
+        QString name = source.mid(i + 2, j - i - 2);
+        QString renamed = name;
+        renamed.replace(QChar(u'_'), u"ii"_qs);
+        renamed += u"iii"_qs + QString::number(counter++);
+        out += QStringView(source).mid(copied, i + 2 - copied);
+        out += renamed;
+        copied = j;
+        i = j;
+    }
+    if (copied == 0) {
+        return source;
+    }
+    out += QStringView(source).mid(copied);
+    return out;
+}
+
+QString restoreGroupName(const QString& nativeName) {
+    QString name = nativeName;
+    const qsizetype cutAt = name.lastIndexOf(u"iii");
+    if (cutAt >= 0) {
+        name.truncate(cutAt);
+    }
+    name.replace(u"ii"_qs, u"_"_qs);
+    return name;
+}
+
+Regex sanitizeGroupsAndCompile(const QString& source) {
+    return std::make_shared<const NlpRegex>(sanitizeGroups(source));
+}
+
+Regex compile(const QString& source) {
+    return std::make_shared<const NlpRegex>(source);
+}
+
+std::vector<NlpMatch> getMatchesSimple(const NlpRegex& pattern, const QString& text) {
+    std::vector<NlpMatch> result;
+    for (const auto& native : zyn::matchAll(pattern.prepared(), text)) {
+        NlpMatch match;
+        for (const QString& nativeName : native->groupNames()) {
+            const QString name = restoreGroupName(nativeName);
+            auto it = std::find_if(match.groups.begin(), match.groups.end(),
+                                   [&](const auto& entry) { return entry.first == name; });
+            if (it == match.groups.end()) {
+                match.groups.emplace_back(name, NlpMatchGroup{});
+                it = std::prev(match.groups.end());
+            }
+            const auto span = native->span(nativeName);
+            if (!span || span->start == span->end) {
+                continue;
+            }
+            Capture capture{text.mid(span->start, span->end - span->start), span->start, span->end - span->start};
+            NlpMatchGroup& group = it->second;
+            group.value = capture.value;
+            group.index = capture.index;
+            group.length = capture.length;
+            group.captures.push_back(std::move(capture));
+        }
+        const zyn::NativeSpan whole = *native->spans()[0];
+        match.index = whole.start;
+        match.value = text.mid(whole.start, whole.end - whole.start);
+        match.length = match.value.size();
+        result.push_back(std::move(match));
+    }
+    return result;
+}
+
+std::optional<NlpMatch> firstMatch(const NlpRegex& pattern, const QString& text) {
+    auto matches = getMatchesSimple(pattern, text);
+    if (matches.empty()) {
+        return std::nullopt;
+    }
+    return std::move(matches.front());
+}
+
+std::optional<NlpMatch> matchBegin(const NlpRegex& pattern, const QString& text) {
+    auto match = firstMatch(pattern, text);
+    if (match && isBlank(QStringView(text).left(match->index))) {
+        return match;
+    }
+    return std::nullopt;
+}
+
+std::optional<NlpMatch> matchEnd(const NlpRegex& pattern, const QString& text) {
+    auto matches = getMatchesSimple(pattern, text);
+    if (!matches.empty() && isBlank(QStringView(text).mid(matches.back().end()))) {
+        return std::move(matches.back());
+    }
+    return std::nullopt;
+}
+
+std::optional<NlpMatch> matchExact(const NlpRegex& pattern, const QString& text) {
+    auto match = firstMatch(pattern, text);
+    if (match && isBlank(QStringView(text).left(match->index)) && isBlank(QStringView(text).mid(match->end()))) {
+        return match;
+    }
+    return std::nullopt;
+}
+
+}  // namespace RegExpComposer
+
+namespace NlpRegExp {
+
+std::optional<PlainMatch> matchBegin(const NlpRegex& pattern, const QString& text) {
+    auto match = pattern.firstMatch(text);
+    if (match && isBlank(QStringView(text).left(match->start))) {
+        return match;
+    }
+    return std::nullopt;
+}
+
+std::optional<PlainMatch> matchEnd(const NlpRegex& pattern, const QString& text) {
+    auto matches = pattern.allMatches(text);
+    if (!matches.empty() && isBlank(QStringView(text).mid(matches.back().end))) {
+        return matches.back();
+    }
+    return std::nullopt;
+}
+
+std::optional<PlainMatch> matchExact(const NlpRegex& pattern, const QString& text, bool trim) {
+    auto match = pattern.firstMatch(text);
+    if (!match) {
+        return std::nullopt;
+    }
+    const QStringView before = QStringView(text).left(match->start);
+    const QStringView after = QStringView(text).mid(match->end);
+    const bool ok = trim ? isBlank(before) && isBlank(after) : before.isEmpty() && after.isEmpty();
+    return ok ? match : std::nullopt;
+}
+
+}  // namespace NlpRegExp
+
+}  // namespace nlp

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace nlp {
+
+// White space as the recognizer understands it (ASCII controls 9-13, blanks and the Unicode
+// space separators, line and paragraph separators, the byte-order mark).
+bool isWhitespace(QChar c);
+bool isBlank(QStringView text);  // empty or white space only
+QString trimmed(QStringView text);
+QString trimmedStart(QStringView text);
+QString trimmedEnd(QStringView text);
+// Lower case per UTF-16 code unit, so that offsets and lengths stay those of the input.
+QString lowerCase(QStringView text);
+// The text from `start` over `length` units, clamped to the text.
+QString cut(const QString& text, qsizetype start, qsizetype length = -1);
+
+}  // namespace nlp
