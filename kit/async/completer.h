@@ -25,8 +25,10 @@ class Completer {
         bool done = false;
     };
 
+    // Holds a plain pointer: the waiting frame owns the state, and g++ 12 mishandles awaiter
+    // temporaries that have non-trivial destructors.
     struct Awaiter {
-        std::shared_ptr<State> state;
+        State* state;
         bool await_ready() const noexcept { return state->done; }
         void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }
         void await_resume() const noexcept {}
@@ -73,7 +75,7 @@ public:
 
 private:
     static QCoro::Task<T> wait(std::shared_ptr<State> state) {
-        co_await Awaiter{state};
+        co_await Awaiter{state.get()};
         co_return take(*state);
     }
 

@@ -1,0 +1,154 @@
+#include "kit/json/json.h"
+
+#include "kit/async/exception.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace kit {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void writeString(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out += "\\u00";
+                    out += kHexDigits[(c >> 4) & 0xf];
+                    out += kHexDigits[c & 0xf];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+void newLine(std::string& out, int indent, int level) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent * level), ' ');
+}
+
+void write(std::string& out, const Json& json, int indent, int level) {
+    switch (json.type()) {
+        case Json::value_t::null: out += "null"; return;
+        case Json::value_t::boolean: out += json.get<bool>() ? "true" : "false"; return;
+        case Json::value_t::number_integer: out += std::to_string(json.get<std::int64_t>()); return;
+        case Json::value_t::number_unsigned: out += std::to_string(json.get<std::uint64_t>()); return;
+        case Json::value_t::number_float: {
+            const double value = json.get<double>();
+            if (!std::isfinite(value)) {
+                throw ArgumentError(QString::fromStdString(formatDouble(value)), QStringLiteral("value"),
+                                    QStringLiteral("Converting object to an encodable object failed"));
+            }
+            out += formatDouble(value);
+            return;
+        }
+        case Json::value_t::string: writeString(out, json.get_ref<const std::string&>()); return;
+        case Json::value_t::array:
+        case Json::value_t::object: {
+            const bool isObject = json.is_object();
+            out += isObject ? '{' : '[';
+            bool first = true;
+            for (auto it = json.begin(); it != json.end(); ++it) {
+                if (!first) out += ',';
+                first = false;
+                if (indent >= 0) newLine(out, indent, level + 1);
+                if (isObject) {
+                    writeString(out, it.key());
+                    out += indent >= 0 ? ": " : ":";
+                }
+                write(out, it.value(), indent, level + 1);
+            }
+            if (!first && indent >= 0) newLine(out, indent, level);
+            out += isObject ? '}' : ']';
+            return;
+        }
+        case Json::value_t::binary:
+        case Json::value_t::discarded: break;
+    }
+    throw ArgumentError(std::nullopt, QStringLiteral("json"), QStringLiteral("Value has no JSON text"));
+}
+
+}  // namespace
+
+Json parseJson(std::string_view utf8) {
+    try {
+        return Json::parse(utf8.begin(), utf8.end());
+    } catch (const Json::parse_error& e) {
+        throw FormatException(QString::fromUtf8(e.what()), QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
+                              static_cast<qint64>(e.byte));
+    }
+}
+
+Json parseJson(const QByteArray& utf8) { return parseJson(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))); }
+
+Json parseJson(const QString& text) { return parseJson(text.toUtf8()); }
+
+std::string dumpJson(const Json& json, int indent) {
+    std::string out;
+    write(out, json, indent, 0);
+    return out;
+}
+
+QString dumpJsonText(const Json& json, int indent) { return QString::fromStdString(dumpJson(json, indent)); }
+
+std::string formatDouble(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+
+    // Shortest round-trip digits in scientific form: d[.ddd]e±x.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::abs(value), std::chars_format::scientific);
+    const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const auto e = scientific.find('e');
+    std::string digits;
+    for (const char c : scientific.substr(0, e)) {
+        if (c != '.') digits += c;
+    }
+    int exponent = 0;
+    const std::string_view exponentText = scientific.substr(e + 1);
+    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
+                    exponentText.data() + exponentText.size(), exponent);
+
+    // The value is 0.digits × 10^point.
+    const int point = exponent + 1;
+    const int count = static_cast<int>(digits.size());
+    std::string out = std::signbit(value) ? "-" : "";
+    if (count <= point && point <= 21) {
+        out += digits;
+        out.append(static_cast<std::size_t>(point - count), '0');
+        out += ".0";
+    } else if (0 < point && point <= 21) {
+        out += digits.substr(0, static_cast<std::size_t>(point));
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(point));
+    } else if (-6 < point && point <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-point), '0');
+        out += digits;
+    } else {
+        out += digits.substr(0, 1);
+        if (count > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        out += 'e';
+        out += point - 1 < 0 ? '-' : '+';
+        out += std::to_string(std::abs(point - 1));
+    }
+    return out;
+}
+
+}  // namespace kit

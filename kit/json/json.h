@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// JSON that is stored, sent or compared keeps its key order and keeps integers and floats apart.
+using Json = nlohmann::ordered_json;
+
+// Parses JSON text. Integers stay integers ("1"), numbers with a fraction or exponent are floats
+// ("1.0", "1e2"). Malformed text fails with kit::FormatException carrying the text and the byte
+// offset of the problem.
+Json parseJson(std::string_view utf8);
+Json parseJson(const QByteArray& utf8);
+Json parseJson(const QString& text);
+
+// Writes JSON text the way the rest of the system writes it: compact with no spaces
+// ({"a":1,"b":[1.0,"x"]}), or with `indent` spaces per level as {\n  "a": 1\n}; keys in their
+// order; non-ASCII characters as UTF-8; control characters escaped. Floats follow
+// formatDouble(). A NaN or infinite float fails with kit::ArgumentError.
+std::string dumpJson(const Json& json, int indent = -1);
+QString dumpJsonText(const Json& json, int indent = -1);
+
+// The text of a finite double: the shortest digits that read back as the same value, in fixed
+// notation for magnitudes from 1e-7 up to 1e21 (exclusive) and in exponent notation otherwise
+// ("1e+21", "1.5e-7"); an integral value in fixed notation ends in ".0" ("1.0", "-0.0").
+// NaN gives "NaN" and infinities "Infinity" / "-Infinity".
+std::string formatDouble(double value);
+
+}  // namespace kit
+
+namespace nlohmann {
+
+// QString converts to and from a JSON string (UTF-8 inside the JSON value).
+template <>
+struct adl_serializer<QString> {
+    template <class BasicJson>
+    static void to_json(BasicJson& json, const QString& text) {
+        json = text.toStdString();
+    }
+    template <class BasicJson>
+    static void from_json(const BasicJson& json, QString& text) {
+        text = QString::fromStdString(json.template get<std::string>());
+    }
+};
+
+// An absent optional is JSON null and JSON null reads as absent.
+template <class T>
+struct adl_serializer<std::optional<T>> {
+    template <class BasicJson>
+    static void to_json(BasicJson& json, const std::optional<T>& value) {
+        if (value) {
+            json = *value;
+        } else {
+            json = nullptr;
+        }
+    }
+    template <class BasicJson>
+    static void from_json(const BasicJson& json, std::optional<T>& value) {
+        if (json.is_null()) {
+            value.reset();
+        } else {
+            value = json.template get<T>();
+        }
+    }
+};
+
+}  // namespace nlohmann

@@ -1,0 +1,101 @@
+#include "kit/json/json.h"
+
+#include "kit/async/exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TEST(FormatDouble, WritesTheShortestRoundTripTextWithPointZeroForIntegralValues) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.0, "1.0"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {-2.0, "-2.0"},
+        {0.1, "0.1"},
+        {0.5, "0.5"},
+        {1.5, "1.5"},
+        {-123.456, "-123.456"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {100.0, "100.0"},
+        {1e16, "10000000000000000.0"},
+        {123456789012345680000.0, "123456789012345680000.0"},
+        {1e21, "1e+21"},
+        {1.5e300, "1.5e+300"},
+        {0.000001, "0.000001"},
+        {0.00001234, "0.00001234"},
+        {1e-7, "1e-7"},
+        {-1.5e-7, "-1.5e-7"},
+        {5e-324, "5e-324"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::nan(""), "NaN"},
+        {-std::numeric_limits<double>::infinity(), "-Infinity"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kit::formatDouble(c.value), c.text) << c.text;
+}
+
+TEST(Json, DumpsCompactlyKeepingKeyOrderAndNumberKinds) {
+    kit::Json json = kit::Json::object();
+    json["b"] = 1;
+    json["a"] = kit::Json::array({1.0, "x", nullptr, true, 2.5});
+    json["big"] = std::uint64_t{18446744073709551615u};
+    json["neg"] = std::int64_t{-9223372036854775807 - 1};
+    json["text"] = QStringLiteral("Grüße \"du\"\n\t\\ \x01");
+    json["empty"] = kit::Json::object();
+    EXPECT_EQ(kit::dumpJson(json),
+              "{\"b\":1,\"a\":[1.0,\"x\",null,true,2.5],\"big\":18446744073709551615,"
+              "\"neg\":-9223372036854775808,\"text\":\"Grüße \\\"du\\\"\\n\\t\\\\ \\u0001\",\"empty\":{}}");
+    EXPECT_EQ(kit::dumpJson(kit::Json::parse(R"({"a":1,"b":[1.0,"x"]})")), R"({"a":1,"b":[1.0,"x"]})");
+}
+
+TEST(Json, IndentedDumpPutsEachEntryOnItsOwnLine) {
+    const auto json = kit::parseJson(std::string_view(R"({"a":1,"b":[],"c":[2,{"d":0.5}]})"));
+    EXPECT_EQ(kit::dumpJson(json, 2),
+              "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": [\n    2,\n    {\n      \"d\": 0.5\n    }\n  ]\n}");
+}
+
+TEST(Json, ParseRoundTripKeepsIntegersAndFloatsApart) {
+    const QString text = QStringLiteral(R"({"z":1,"y":1.0,"x":1e2,"w":9223372036854775807,"v":-3,"u":"ä😀"})");
+    const auto json = kit::parseJson(text);
+    EXPECT_TRUE(json["z"].is_number_integer());
+    EXPECT_TRUE(json["y"].is_number_float());
+    EXPECT_TRUE(json["x"].is_number_float());
+    EXPECT_EQ(json["w"].get<std::int64_t>(), 9223372036854775807);
+    EXPECT_EQ(json["u"].get<QString>(), QStringLiteral("ä😀"));
+    EXPECT_EQ(kit::dumpJsonText(json),
+              QStringLiteral(R"({"z":1,"y":1.0,"x":100.0,"w":9223372036854775807,"v":-3,"u":"ä😀"})"));
+    EXPECT_EQ(kit::dumpJson(kit::parseJson(std::string_view("[1,1.0,-0.0,12345678901234567890]"))),
+              "[1,1.0,-0.0,12345678901234567890]");
+}
+
+TEST(Json, MalformedTextAndUnencodableNumbersFailWithProjectErrors) {
+    try {
+        kit::parseJson(std::string_view(R"({"a":})"));
+        FAIL() << "expected FormatException";
+    } catch (const kit::FormatException& e) {
+        EXPECT_EQ(e.source(), QStringLiteral(R"({"a":})"));
+        EXPECT_EQ(e.offset(), 6);
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_THROW(kit::parseJson(QString()), kit::FormatException);
+    EXPECT_THROW(kit::dumpJson(kit::Json::array({std::nan("")})), kit::ArgumentError);
+}
+
+TEST(Json, OptionalValuesConvertToAndFromNull) {
+    kit::Json json = kit::Json::object();
+    json["none"] = std::optional<QString>{};
+    json["some"] = std::optional<int>{3};
+    EXPECT_EQ(kit::dumpJson(json), R"({"none":null,"some":3})");
+    EXPECT_EQ(json["none"].get<std::optional<QString>>(), std::nullopt);
+    EXPECT_EQ(json["some"].get<std::optional<int>>(), 3);
+}
+
+}  // namespace
