@@ -17,6 +17,19 @@ const QString& englishLocaleName() {
   return name;
 }
 
+// Dates go into English sentences, so they take English month and weekday names even when
+// the engine's locale is one without a table of its own.
+QLocale dateLocale(const QString& localeName) {
+  const QLocale locale(localeName);
+  return locale.language() == QLocale::English ? locale : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QStringList argumentNames(const MessageDefinition& definition) {
+  QStringList names;
+  for (QStringView name : definition.metadata) names.append(name.toString());
+  return names;
+}
+
 }  // namespace
 
 AppLocalizations::AppLocalizations(const MessageSource* source) : source_(source) {}
@@ -33,9 +46,14 @@ bool AppLocalizations::contains(const QString& name) { return findEnglishMessage
 std::optional<QStringList> AppLocalizations::metadata(const QString& name) {
   const MessageDefinition* definition = findEnglishMessage(name);
   if (!definition) return std::nullopt;
-  QStringList names;
-  for (QStringView n : definition->metadata) names.append(n.toString());
-  return names;
+  return argumentNames(*definition);
+}
+
+QHash<QString, QStringList> AppLocalizations::metadataByName() {
+  QHash<QString, QStringList> all;
+  for (const MessageDefinition& definition : englishMessageDefinitions())
+    all.insert(definition.name.toString(), argumentNames(definition));
+  return all;
 }
 
 QString AppLocalizations::lookup(const QString& name, const QVariantList& args) const {
@@ -48,7 +66,7 @@ QString AppLocalizations::lookup(const QString& name, const QVariantList& args) 
 }
 
 QString AppLocalizations::message(const MessageDefinition& definition, QVariantList args) const {
-  const QLocale locale(source_ ? source_->localeName() : englishLocaleName());
+  const QLocale locale = dateLocale(source_ ? source_->localeName() : englishLocaleName());
   // Dates are formatted before the lookup: the formatted text is both inserted into the English
   // default and handed over as the argument.
   for (std::size_t a = 0; a < definition.arguments.size(); ++a) {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
+
+#include <optional>
 
 namespace quillane {
 
@@ -33,6 +37,8 @@ public:
   // The message's argument names as handed to the translation layer, or nothing for an
   // unknown name.
   static std::optional<QStringList> metadata(const QString& name);
+  // Every message's metadata, by name.
+  static QHash<QString, QStringList> metadataByName();
 
 #include "ui/quillane/l10n/app_localizations_messages.inc"
 
