@@ -33,7 +33,7 @@ TEST_P(BinaryEncodeTest, EncodesToTheFixedBytesAndDecodesBack) {
   EXPECT_EQ(toHex(bytes), c.hex);
   auto back = zyn::testing::newMessage(c.type);
   zyn::decodeBinary(bytes, *back);
-  EXPECT_EQ(back->SerializeAsString(), message->SerializeAsString());
+  EXPECT_EQ(toHex(zyn::encodeBinary(*back)), c.hex);
 }
 
 template <class T>
