@@ -1,0 +1,102 @@
+#include "ui/zyn_utils/date_converters.h"
+
+#include "kit/async/exception.h"
+#include "ui/zyn_utils/civil_time.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QRegularExpression>
+
+namespace zyn {
+namespace {
+
+constexpr char kInvalidDateFormat[] = "Invalid date format.";
+
+const QRegularExpression& isoPattern() {
+    static const QRegularExpression pattern = [] {
+        QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral(
+            R"(([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?)")));
+        re.optimize();
+        return re;
+    }();
+    return pattern;
+}
+
+// The microseconds of a fraction's digits: the first six count, missing ones are zeros.
+std::int64_t fractionMicros(const QString& digits) {
+    return digits.isEmpty() ? 0 : digits.left(6).leftJustified(6, u'0').toLongLong();
+}
+
+template <class T, class F>
+auto mapPresent(const std::optional<T>& value, F convert) -> std::optional<decltype(convert(*value))> {
+    if (!value) return std::nullopt;
+    return convert(*value);
+}
+
+[[noreturn]] void refuseDate(const QString& text) {
+    throw kit::ArgumentError(text, QStringLiteral("string"), QString::fromLatin1(kInvalidDateFormat));
+}
+
+}  // namespace
+
+std::optional<Iso8601Value> readIso8601(const QString& text) {
+    const QRegularExpressionMatch match = isoPattern().match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    const auto number = [&match](int group) { return match.captured(group).toLongLong(); };
+    const std::int64_t fraction = fractionMicros(match.captured(7));
+    civil::Fields fields{number(1), number(2), number(3), number(4), number(5), number(6),
+                         fraction / civil::kMicrosPerMillisecond, fraction % civil::kMicrosPerMillisecond};
+    if (match.capturedLength(8) == 0) {
+        const auto instant = civil::localInstantFromFields(fields);
+        if (!instant) return std::nullopt;
+        return LocalDateTime::fromMicrosecondsSinceEpoch(*instant);
+    }
+    if (match.capturedLength(9) != 0) {
+        const std::int64_t sign = match.captured(9) == u"-" ? -1 : 1;
+        fields.minute -= sign * (number(10) * 60 + number(11));
+    }
+    const auto micros = civil::microsFromFields(fields);
+    if (!micros) return std::nullopt;
+    return UtcDateTime::fromMicrosecondsSinceEpoch(*micros);
+}
+
+LocalDate LocalDateSerializer::fromJson(const QString& text) {
+    const auto value = readIso8601(text);
+    if (!value) refuseDate(text);
+    return std::visit([](const auto& parsed) { return LocalDate(parsed.year(), parsed.month(), parsed.day()); }, *value);
+}
+
+QString LocalDateSerializer::toJson(const LocalDate& date) { return date.toString(); }
+
+UtcDateTime UtcDateTimeSerializer::fromJson(const QString& text) { return UtcDateTime::fromIso8601String(text); }
+
+QString UtcDateTimeSerializer::toJson(const UtcDateTime& value) { return value.toIso8601String(); }
+
+std::optional<QString> NullableLocalDateTypeConverter::toSql(const std::optional<LocalDate>& value) {
+    return mapPresent(value, &LocalDateSerializer::toJson);
+}
+
+std::optional<LocalDate> NullableLocalDateTypeConverter::fromSql(const std::optional<QString>& column) {
+    return mapPresent(column, &LocalDateSerializer::fromJson);
+}
+
+std::optional<QString> NullableUtcDateTimeTypeConverter::toSql(const std::optional<UtcDateTime>& value) {
+    return mapPresent(value, &UtcDateTimeSerializer::toJson);
+}
+
+std::optional<UtcDateTime> NullableUtcDateTimeTypeConverter::fromSql(const std::optional<QString>& column) {
+    return mapPresent(column, &UtcDateTimeSerializer::fromJson);
+}
+
+nlohmann::ordered_json NullableLocalDateJsonConverter::toJson(const std::optional<LocalDate>& value) {
+    if (!value) return nullptr;
+    return LocalDateSerializer::toJson(*value).toStdString();
+}
+
+std::optional<LocalDate> NullableLocalDateJsonConverter::fromJson(const nlohmann::ordered_json& field) {
+    if (field.is_null()) return std::nullopt;
+    if (!field.is_string()) refuseDate(QString::fromStdString(field.dump()));
+    return LocalDateSerializer::fromJson(QString::fromStdString(field.get<std::string>()));
+}
+
+}  // namespace zyn

@@ -1,0 +1,91 @@
+#include "ui/zyn_utils/date_converters.h"
+
+#include "ui/zyn_utils/tests/zyn_utils_test_support.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zyn {
+namespace {
+
+using testing::expectArgumentError;
+using testing::TimeZoneScope;
+
+TEST(Iso8601ReaderTest, GivesUtcValuesForTextsWithZoneAndLocalValuesOtherwise) {
+    TimeZoneScope zone("Europe/Berlin");
+    const auto zoned = readIso8601("2024-03-05T14:07:09.250017+01:00");
+    ASSERT_TRUE(zoned.has_value());
+    ASSERT_TRUE(std::holds_alternative<UtcDateTime>(*zoned));
+    EXPECT_EQ(std::get<UtcDateTime>(*zoned).toIso8601String(), "2024-03-05T13:07:09.250017Z");
+
+    const auto plain = readIso8601("2024-03-05");
+    ASSERT_TRUE(plain.has_value());
+    ASSERT_TRUE(std::holds_alternative<LocalDateTime>(*plain));
+    EXPECT_EQ(std::get<LocalDateTime>(*plain), LocalDateTime(2024, 3, 5));
+
+    EXPECT_FALSE(readIso8601("2024-03-05T").has_value());
+    EXPECT_FALSE(readIso8601("05.03.2024").has_value());
+    EXPECT_FALSE(readIso8601("2024-03-05T14:07:09Z ").has_value());
+    EXPECT_FALSE(readIso8601("-999999-01-01").has_value());
+}
+
+TEST(LocalDateSerializerTest, ReadsDaysFromAnyIsoText) {
+    TimeZoneScope zone("America/Los_Angeles");
+    const struct {
+        const char* text;
+        LocalDate expected;
+    } cases[] = {
+        {"2024-03-05", LocalDate(2024, 3, 5)},
+        {"2024-03-05T10:00:00Z", LocalDate(2024, 3, 5)},
+        // UTC components of a zoned text, not the local day (which would be 4 March here).
+        {"2024-03-05T01:00:00Z", LocalDate(2024, 3, 5)},
+        {"2024-03-05T23:00:00-05:00", LocalDate(2024, 3, 6)},
+        {"2024-03-05T23:59:59", LocalDate(2024, 3, 5)},
+        {"20240305", LocalDate(2024, 3, 5)},
+        {"2024-02-30", LocalDate(2024, 3, 1)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocalDateSerializer::fromJson(QString::fromLatin1(c.text)), c.expected) << c.text;
+    }
+    for (const char* text : {"2024-3-5", "", "tomorrow", "2024-03-05T10:00:00ZZ"}) {
+        const QString input = QString::fromLatin1(text);
+        expectArgumentError([&] { LocalDateSerializer::fromJson(input); }, input, "string", "Invalid date format.");
+    }
+    EXPECT_EQ(LocalDateSerializer::toJson(LocalDate(5, 1, 2)), "0005-01-02");
+}
+
+TEST(UtcDateTimeSerializerTest, UsesTheIsoForm) {
+    EXPECT_EQ(UtcDateTimeSerializer::toJson(UtcDateTime(2024, 3, 5, 14, 7, 9, 250, 17)),
+              "2024-03-05T14:07:09.250017Z");
+    EXPECT_EQ(UtcDateTimeSerializer::fromJson("2024-03-05T16:07:09+02:00"), UtcDateTime(2024, 3, 5, 14, 7, 9));
+    expectArgumentError([] { UtcDateTimeSerializer::fromJson("2024-03-05"); }, "2024-03-05", "iso8601",
+                        "Expected UTC ISO-8601 format");
+}
+
+TEST(DateConvertersTest, PassAbsentValuesThroughAsNull) {
+    EXPECT_EQ(NullableLocalDateTypeConverter::toSql(std::nullopt), std::nullopt);
+    EXPECT_EQ(NullableLocalDateTypeConverter::fromSql(std::nullopt), std::nullopt);
+    EXPECT_EQ(NullableUtcDateTimeTypeConverter::toSql(std::nullopt), std::nullopt);
+    EXPECT_EQ(NullableUtcDateTimeTypeConverter::fromSql(std::nullopt), std::nullopt);
+    EXPECT_TRUE(NullableLocalDateJsonConverter::toJson(std::nullopt).is_null());
+    EXPECT_EQ(NullableLocalDateJsonConverter::fromJson(nullptr), std::nullopt);
+}
+
+TEST(DateConvertersTest, RoundTripPresentValues) {
+    const LocalDate date(2024, 3, 5);
+    EXPECT_EQ(NullableLocalDateTypeConverter::toSql(date), QString("2024-03-05"));
+    EXPECT_EQ(NullableLocalDateTypeConverter::fromSql(QString("2024-03-05")), date);
+
+    const UtcDateTime instant(2024, 3, 5, 14, 7, 9, 0, 1);
+    EXPECT_EQ(NullableUtcDateTimeTypeConverter::toSql(instant), QString("2024-03-05T14:07:09.000001Z"));
+    EXPECT_EQ(NullableUtcDateTimeTypeConverter::fromSql(QString("2024-03-05T14:07:09.000001Z")), instant);
+
+    EXPECT_EQ(NullableLocalDateJsonConverter::toJson(date).dump(), "\"2024-03-05\"");
+    EXPECT_EQ(NullableLocalDateJsonConverter::fromJson("2024-03-05"), date);
+    expectArgumentError([] { NullableLocalDateJsonConverter::fromJson(20240305); }, "20240305", "string",
+                        "Invalid date format.");
+    expectArgumentError([] { NullableUtcDateTimeTypeConverter::fromSql(QString("2024-03-05T14:07:09")); },
+                        "2024-03-05T14:07:09", "iso8601", "Expected UTC ISO-8601 format");
+}
+
+}  // namespace
+}  // namespace zyn
