@@ -110,6 +110,7 @@ private:
 template <class T>
 class Stream {
 public:
+    using value_type = T;
     using Start = std::function<void(const std::shared_ptr<StreamSink<T>>&)>;
 
     // An empty stream: a listener gets done at once.
