@@ -2,6 +2,8 @@
 
 namespace kit::detail {
 
+void throwNoElement() { throw StateError(QStringLiteral("No element")); }
+
 bool CombineProgress::markValue(std::size_t index) {
     if (!hasValue[index]) {
         hasValue[index] = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/async/clock.h"
+#include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/async/stream.h"
 
@@ -432,6 +433,48 @@ Stream<U> asyncMap(const Stream<T>& source, F f) {
                 if (!state->running) detail::closeOnDone(weak)();
             }));
     });
+}
+
+namespace detail {
+[[noreturn]] void throwNoElement();
+
+// Listens until `onData` or the end decides the result; the subscription is cancelled before
+// the waiting caller resumes.
+template <class R, class T, class OnData, class OnDone>
+QCoro::Task<R> awaitStream(Stream<T> stream, OnData onData, OnDone onDone) {
+    Completer<R> completer;
+    auto subscription = std::make_shared<Subscription>();
+    std::weak_ptr<Subscription> weak = subscription;
+    auto finish = [completer, weak](auto&& complete) mutable {
+        if (completer.isCompleted()) return;
+        if (auto held = weak.lock()) held->cancel();
+        complete(completer);
+    };
+    *subscription = stream.listen(
+        [finish, onData](const T& value) mutable { onData(value, finish); },
+        [finish](std::exception_ptr error) mutable { finish([&](Completer<R>& c) { c.completeError(error); }); },
+        [finish, onDone]() mutable { finish([&](Completer<R>& c) { c.completeWith(onDone); }); });
+    if (completer.isCompleted()) subscription->cancel();
+    co_return co_await completer.future();
+}
+
+}  // namespace detail
+
+// The first value of the stream (then its subscription is cancelled). Fails with the stream's
+// first error, or with StateError "No element" when it is done without a value.
+template <class T>
+QCoro::Task<T> first(const Stream<T>& stream) {
+    return detail::awaitStream<T>(
+        stream, [](const T& value, auto& finish) { finish([&](Completer<T>& c) { c.complete(value); }); },
+        []() -> T { detail::throwNoElement(); });
+}
+
+// All values of the stream until it is done. Fails with the stream's first error.
+template <class T>
+QCoro::Task<std::vector<T>> toList(const Stream<T>& stream) {
+    auto values = std::make_shared<std::vector<T>>();
+    return detail::awaitStream<std::vector<T>>(
+        stream, [values](const T& value, auto&) { values->push_back(value); }, [values] { return std::move(*values); });
 }
 
 }  // namespace kit

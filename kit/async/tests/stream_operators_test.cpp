@@ -6,6 +6,7 @@
 #include "kit/async/behavior_subject.h"
 #include "kit/async/stream_controller.h"
 #include "kit/async/tests/stream_recorder.h"
+#include "kit/async/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,53 @@ TEST(Operators, SingleListenerSourcesStaySingleListener) {
     EXPECT_FALSE(mapped.isBroadcast());
     auto sub = mapped.listen([](int) {});
     EXPECT_THROW(mapped.listen([](int) {}), kit::StateError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AwaitStream, FirstTakesOneValueAndCancels) {
+    kit::PublishSubject<int> subject;
+    auto pending = kit::first(subject.stream());
+    EXPECT_TRUE(subject.hasListener());
+    subject.add(5);
+    EXPECT_FALSE(subject.hasListener());
+    subject.add(6);
+    EXPECT_EQ(kit::runPostedUntilDone(std::move(pending)), 5);
+
+    kit::BehaviorSubject<int> latest(9);
+    EXPECT_EQ(kit::runPostedUntilDone(kit::first(latest.stream())), 9);
+    EXPECT_FALSE(latest.hasListener());
+}
+
+TEST(AwaitStream, FirstFailsOnAnErrorOrAnEmptyStream) {
+    struct Case {
+        kit::Stream<int> stream;
+        QString message;
+    };
+    const Case cases[] = {
+        {kit::Stream<int>(), QStringLiteral("No element")},
+        {kit::Stream<int>::error(failure("broken")), QStringLiteral("broken")},
+    };
+    for (const auto& c : cases) {
+        try {
+            kit::runPostedUntilDone(kit::first(c.stream));
+            ADD_FAILURE() << "expected an error";
+        } catch (const kit::StateError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+TEST(AwaitStream, ToListCollectsUntilDone) {
+    EXPECT_EQ(kit::runPostedUntilDone(kit::toList(kit::Stream<int>::fromValues({1, 2, 3}))), (std::vector<int>{1, 2, 3}));
+    kit::StreamController<int> controller;
+    auto pending = kit::toList(controller.stream());
+    controller.add(1);
+    controller.addError(failure("stop"));
+    EXPECT_THROW(kit::runPostedUntilDone(std::move(pending)), kit::StateError);
+    EXPECT_FALSE(controller.hasListener());
 }
 
 }  // namespace
