@@ -111,11 +111,16 @@ public:
         return makeMatch(text, std::move(*spans));
     }
 
-    NativeMatchList matchAll(const QString& text) const override {
+    NativeMatchList matchAll(const QString& text) const override { return scan(text, true); }
+
+    NativeMatchList matchAllInWholeText(const QString& text) const override { return scan(text, false); }
+
+private:
+    NativeMatchList scan(const QString& text, bool restAsOwnText) const {
         NativeMatchList result;
         qsizetype offset = 0;
         while (offset < text.size()) {
-            auto spans = search(text, offset);
+            auto spans = restAsOwnText ? search(text, offset) : search(text, 0, offset);
             if (!spans) {
                 break;
             }
@@ -127,7 +132,6 @@ public:
         return result;
     }
 
-private:
     void readCaptureNames() {
         uint32_t captureCount = 0;
         uint32_t nameCount = 0;
@@ -157,11 +161,13 @@ private:
 
     // The spans of the first match in text[offset..] searched as a text of its own, shifted back
     // to offsets of the whole text; none for no match or a search that hit its limits.
-    std::optional<std::vector<std::optional<NativeSpan>>> search(const QString& text, qsizetype offset) const {
+    // With a start offset the subject stays the whole text from `offset` on.
+    std::optional<std::vector<std::optional<NativeSpan>>> search(const QString& text, qsizetype offset,
+                                                                 qsizetype startOffset = 0) const {
         ++searchCount;
         std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(pcre2_match_data_create(kMatchDataPairs, nullptr));
-        const int rc = pcre2_match(code_.get(), units(text, offset), static_cast<PCRE2_SIZE>(text.size() - offset), 0,
-                                   0, data.get(), matchContext_.get());
+        const int rc = pcre2_match(code_.get(), units(text, offset), static_cast<PCRE2_SIZE>(text.size() - offset),
+                                   static_cast<PCRE2_SIZE>(startOffset), 0, data.get(), matchContext_.get());
         if (rc == PCRE2_ERROR_NOMATCH) {
             return std::nullopt;
         }
@@ -231,6 +237,13 @@ NativeMatchList matchAll(const PreparedRegex& regex, const QString& text) {
         return memo->matchAll(regex, text);
     }
     return regex.matchAll(text);
+}
+
+NativeMatchList matchAllInWholeText(const PreparedRegex& regex, const QString& text) {
+    if (NativeRegexMemo* memo = NativeRegexMemoScope::current()) {
+        return memo->matchAllInWholeText(regex, text);
+    }
+    return regex.matchAllInWholeText(text);
 }
 
 quint64 nativeSearchCount() {

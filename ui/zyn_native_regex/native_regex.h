@@ -71,6 +71,10 @@ public:
     // Searches without the memo.
     virtual std::shared_ptr<const NativeMatch> matchFirst(const QString& text) const = 0;
     virtual NativeMatchList matchAll(const QString& text) const = 0;
+    // All matches, each search starting where the previous match ended but seeing the whole
+    // text (anchors and look-behinds look before the start offset). An empty match moves the
+    // next search on by one code unit.
+    virtual NativeMatchList matchAllInWholeText(const QString& text) const = 0;
 };
 
 // Compiles `pattern` after makeSafeLookbehinds. Throws NativeRegexPatternException, or
@@ -85,6 +89,7 @@ std::shared_ptr<const PreparedRegex> compileRegexVerbatim(const QString& pattern
 // per kind; outside any scope every call searches.
 std::shared_ptr<const NativeMatch> matchFirst(const PreparedRegex& regex, const QString& text);
 NativeMatchList matchAll(const PreparedRegex& regex, const QString& text);
+NativeMatchList matchAllInWholeText(const PreparedRegex& regex, const QString& text);
 
 // How many native searches this thread has run (diagnostics and tests of the memo).
 quint64 nativeSearchCount();

@@ -17,21 +17,34 @@ std::shared_ptr<const NativeMatch> NativeRegexMemo::matchFirst(const PreparedReg
     return match;
 }
 
-NativeMatchList NativeRegexMemo::matchAll(const PreparedRegex& regex, const QString& text) {
-    Key key{regex.pattern(), text};
-    auto it = all_.constFind(key);
-    if (it != all_.constEnd()) {
+namespace {
+template <typename Compute>
+NativeMatchList memoised(QHash<std::pair<QString, QString>, NativeMatchList>& table, const PreparedRegex& regex,
+                         const QString& text, Compute compute) {
+    std::pair<QString, QString> key{regex.pattern(), text};
+    auto it = table.constFind(key);
+    if (it != table.constEnd()) {
         return *it;
     }
-    auto matches = regex.matchAll(text);
-    all_.insert(std::move(key), matches);
+    auto matches = compute();
+    table.insert(std::move(key), matches);
     return matches;
+}
+}  // namespace
+
+NativeMatchList NativeRegexMemo::matchAll(const PreparedRegex& regex, const QString& text) {
+    return memoised(all_, regex, text, [&] { return regex.matchAll(text); });
+}
+
+NativeMatchList NativeRegexMemo::matchAllInWholeText(const PreparedRegex& regex, const QString& text) {
+    return memoised(allInWholeText_, regex, text, [&] { return regex.matchAllInWholeText(text); });
 }
 
 void NativeRegexMemo::clear() {
     first_.clear();
     last_.clear();
     all_.clear();
+    allInWholeText_.clear();
 }
 
 NativeRegexMemoScope::NativeRegexMemoScope() {

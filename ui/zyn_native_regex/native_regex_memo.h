@@ -11,6 +11,7 @@ class NativeRegexMemo {
 public:
     std::shared_ptr<const NativeMatch> matchFirst(const PreparedRegex& regex, const QString& text);
     NativeMatchList matchAll(const PreparedRegex& regex, const QString& text);
+    NativeMatchList matchAllInWholeText(const PreparedRegex& regex, const QString& text);
     void clear();
 
 private:
@@ -18,6 +19,7 @@ private:
     QHash<Key, std::shared_ptr<const NativeMatch>> first_;
     QHash<Key, std::shared_ptr<const NativeMatch>> last_;  // kept for parity; nothing fills it
     QHash<Key, NativeMatchList> all_;
+    QHash<Key, NativeMatchList> allInWholeText_;
 };
 
 // Makes the memoised searches of this thread use one memo for the scope's lifetime. Nested

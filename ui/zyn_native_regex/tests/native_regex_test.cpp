@@ -160,3 +160,22 @@ TEST(NativeRegexMemoTest, SearchesOncePerPatternTextAndKindWithinAScope) {
 
 }  // namespace
 }  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST(NativeRegexTest, WholeTextScanLetsLookbehindsSeeEarlierText) {
+    auto regex = prepareRegex(u"(?<!\\d)-?\\d+"_qs);
+    auto matches = regex->matchAllInWholeText(u"3-5 -7"_qs);
+    std::vector<NativeSpan> spans;
+    for (const auto& m : matches) {
+        spans.push_back(*m->spans()[0]);
+    }
+    EXPECT_EQ(spans, (std::vector<NativeSpan>{{0, 1}, {2, 3}, {4, 6}}));
+    // The rest-as-own-text scan sees "-5" without the digit before it.
+    EXPECT_EQ(*regex->matchAll(u"3-5"_qs)[1]->spans()[0], (NativeSpan{1, 3}));
+    EXPECT_EQ(prepareRegex(u"^ab"_qs)->matchAllInWholeText(u"abab"_qs).size(), 1u);
+}
+
+}  // namespace
+}  // namespace zyn

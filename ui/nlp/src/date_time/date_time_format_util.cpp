@@ -235,7 +235,7 @@ QString formatNumber(double value) {
     if (value == std::floor(value) && std::abs(value) < 1e15) {
         return QString::number(static_cast<qint64>(value));
     }
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 }  // namespace nlp

@@ -99,7 +99,7 @@ std::optional<PlainMatch> NlpRegex::firstMatch(const QString& text) const {
 
 std::vector<PlainMatch> NlpRegex::allMatches(const QString& text) const {
     std::vector<PlainMatch> result;
-    for (const auto& match : zyn::matchAll(*core_, text)) {
+    for (const auto& match : zyn::matchAllInWholeText(*core_, text)) {
         result.push_back(toPlain(*match));
     }
     return result;

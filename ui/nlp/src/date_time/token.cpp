@@ -1,0 +1,82 @@
+#include "ui/nlp/src/date_time/token.h"
+
+#include <algorithm>
+
+namespace nlp {
+
+Token Token::trimmed() const {
+    static const Regex whitespace = RegExpComposer::compile(uR"(^(?<lead>\s*).*(?<trail>\s*)$)"_qs);
+    auto m = RegExpComposer::firstMatch(*whitespace, text());
+    if (!m) {
+        return *this;
+    }
+    Token t = *this;
+    t.start += m->getGroup(u"lead"_qs).length;
+    t.end -= m->getGroup(u"trail"_qs).length;
+    return t;
+}
+
+QString Token::toString() const {
+    return QStringLiteral("Token{start: %1, end: %2, text: %3, metadata: %4}")
+        .arg(start)
+        .arg(end)
+        .arg(text(), metadata ? metadata->toString() : u"null"_qs);
+}
+
+std::vector<Token> Token::getTokenFromRegex(const NlpRegex& pattern, const QString& text) {
+    std::vector<Token> tokens;
+    for (const auto& m : pattern.allMatches(text)) {
+        tokens.push_back(Token{text, m.start, m.end, std::nullopt});
+    }
+    return tokens;
+}
+
+ExtractResults Token::mergeAllTokens(std::vector<Token> tokens, const QString& text, const QString& type) {
+    ExtractResults results;
+    if (tokens.empty()) {
+        return results;
+    }
+    for (Token& t : tokens) {
+        t = t.trimmed();
+    }
+    std::stable_sort(tokens.begin(), tokens.end(), [](const Token& a, const Token& b) {
+        if (a.start != b.start) {
+            return a.start < b.start;
+        }
+        return a.length() > b.length();
+    });
+    std::vector<Token> merged;
+    for (const Token& token : tokens) {
+        bool decided = false;
+        for (Token& m : merged) {
+            if (token.start >= m.start && m.end >= token.end) {
+                decided = true;  // inside
+                break;
+            }
+            if (m.start < token.start && token.start < m.end) {
+                decided = true;  // starts inside
+                break;
+            }
+            if (m.start >= token.start && token.end >= m.end) {
+                m = token;  // covers
+                decided = true;
+                break;
+            }
+        }
+        if (!decided) {
+            merged.push_back(token);
+        }
+    }
+    for (const Token& t : merged) {
+        ExtractResult r;
+        r.start = t.start;
+        r.length = t.length();
+        r.text = text.mid(t.start, t.length());
+        r.type = type;
+        r.metadata = t.metadata;
+        results.push_back(std::move(r));
+    }
+    return results;
+}
+
+}  // namespace nlp
