@@ -1,0 +1,7 @@
+#include "ui/zyn_utils/ordered_children_forest_impl.h"
+
+namespace zyn {
+
+template class OrderedChildrenForest<QString>;
+
+}  // namespace zyn
