@@ -120,6 +120,9 @@ QString formatDate(const QDateTime& dateTime, QStringView patternOrSkeleton, con
 }
 
 QString argumentText(const QVariant& value, const MessageArgument& argument, const QLocale& locale) {
+  // Text stays text whatever the argument's type: a caller may hand over a number or a date it
+  // has already formatted.
+  if (value.metaType().id() == QMetaType::QString) return value.toString();
   switch (argument.type) {
     case MessageArgumentType::Integer:
       return QString::number(value.toLongLong());
@@ -130,9 +133,9 @@ QString argumentText(const QVariant& value, const MessageArgument& argument, con
       return QString::number(number, 'g', 15);
     }
     case MessageArgumentType::DateTime:
-      if (value.metaType().id() == QMetaType::QDateTime || value.metaType().id() == QMetaType::QDate)
-        return formatDate(value.toDateTime(), argument.dateFormat, locale);
-      return value.toString();
+      if (value.metaType().id() == QMetaType::QDate)
+        return formatDate(value.toDate().startOfDay(), argument.dateFormat, locale);
+      return formatDate(value.toDateTime(), argument.dateFormat, locale);
     case MessageArgumentType::Text:
       break;
   }

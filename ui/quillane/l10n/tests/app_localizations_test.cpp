@@ -45,9 +45,6 @@ const ByName kByName[] = {
     {"generalStepCounter", {QStringLiteral("2"), QStringLiteral("3")}, u"2 of 3"},
     {"introCoachmark2titleDesktop", {}, u"Select \u2018New list\u2019"},
     {"illegalSublistMoveReasonToItself", {}, u"Not possible to move a list into itself"},
-    {"loginUnsuccessfulMessage", {QString()},
-     u"Something didn't work. Try again, or reach out to support@quillane.app.\nError: "},
-    {"loginUserDisabledMessage", {}, u"This account has been disabled. Please reach out to support@quillane.app."},
     {"makeSuggestedPrompt16", {}, u"A 1:1 meeting template"},
     {"messageTimeInHours", {5}, u"5h ago"},
     {"messageTimeInMinutes", {5}, u"5 min ago"},
@@ -178,6 +175,18 @@ TEST(AppLocalizationsTest, InsertsArgumentsLiterallyAndInTheirOwnPlaces) {
   EXPECT_EQ(l10n().lookup(QStringLiteral("dateFormatDateAtTime"), {QStringLiteral("Today")}), QStringLiteral("Today at "));
   EXPECT_EQ(l10n().lookup(QStringLiteral("appTitle"), {1, 2}), QStringLiteral("Quillane"));
   EXPECT_EQ(l10n().deleteTasksConfirmationDialogTitle(12), QStringLiteral("Delete these 12 tasks?"));
+}
+
+TEST(AppLocalizationsTest, SettingsFillTheirPlacesInTexts) {
+  const QString email = QStringLiteral(QUILLANE_TEST_SUPPORT_EMAIL);
+  EXPECT_EQ(l10n().loginUnsuccessfulMessage(QString()),
+            QStringLiteral("Something didn't work. Try again, or reach out to ") + email + QStringLiteral(".\nError: "));
+  EXPECT_EQ(l10n().onboardingAccountCreationFailed(QStringLiteral("boom")),
+            QStringLiteral("Something didn't work. Try again, or reach out to ") + email + QStringLiteral(".\nError: boom"));
+  EXPECT_EQ(l10n().loginUserDisabledMessage(),
+            QStringLiteral("This account has been disabled. Please reach out to ") + email + QLatin1Char('.'));
+  EXPECT_EQ(l10n().appChangelogUrl(), QStringLiteral(QUILLANE_TEST_CHANGELOG_URL) +
+                                         QStringLiteral("?utm_source=app&utm_medium=snackbar&utm_campaign=release"));
 }
 
 TEST(AppLocalizationsTest, UnknownNamesYieldEmptyText) {
