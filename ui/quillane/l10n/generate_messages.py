@@ -39,7 +39,7 @@ xor xor_eq
 """.split())
 
 # Members of AppLocalizations that are not messages; a message may not take their names.
-RESERVED_MEMBERS = {"english", "current", "lookup", "contains", "message", "source", "localeName"}
+RESERVED_MEMBERS = {"english", "current", "lookup", "contains", "metadata", "metadataByName", "message"}
 
 PLACEHOLDER = re.compile(r"<([^<>]*)>")
 SETTING = re.compile(r"\$\{(\w+)\}")
