@@ -1,0 +1,308 @@
+#include "ui/quillane/database/migrations.h"
+#include "ui/quillane/database/schema.h"
+
+#include "database_test_support.h"
+
+#include "kit/sql/sql_watch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace quillane::testing {
+namespace {
+
+using Entry = std::tuple<QString, QString, QString>;  // type, name, table
+
+// The parts of a stored schema that must agree whether a file was created or upgraded: the
+// entities, the exact index and view texts, and every table's columns with their types,
+// nullability, defaults and keys (an upgrade appends added columns, so their order differs).
+struct SchemaShape {
+    std::set<Entry> entries;
+    std::map<QString, QString> indexAndViewSql;
+    std::map<QString, std::set<QString>> columns;
+    std::map<QString, int> uniqueIndexes;
+
+    bool operator==(const SchemaShape&) const = default;
+};
+
+SchemaShape shapeOf(kit::SqlDatabase& db) {
+    SchemaShape shape;
+    for (const auto& row : db.select("SELECT type, name, tbl_name, sql FROM sqlite_master")) {
+        const auto type = row.text("type");
+        const auto name = row.text("name");
+        shape.entries.insert({type, name, row.text("tbl_name")});
+        if (type == "table") {
+            for (const auto& c : db.select(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name))) {
+                shape.columns[name].insert(QStringLiteral("%1 %2 %3 %4 %5")
+                                               .arg(c.text("name"), c.text("type"))
+                                               .arg(c.integer("notnull"))
+                                               .arg(c.textOrNull("dflt_value").value_or("-"))
+                                               .arg(c.integer("pk")));
+            }
+            for (const auto& i : db.select(QStringLiteral("PRAGMA index_list(\"%1\")").arg(name))) {
+                if (i.integer("unique")) ++shape.uniqueIndexes[name];
+            }
+        } else if (auto sql = row.textOrNull("sql")) {
+            shape.indexAndViewSql[name] = *sql;
+        }
+    }
+    return shape;
+}
+
+class MigrationsTest : public DatabaseFixture {
+protected:
+    // A file holding the schema of a version, as that version created it.
+    void buildFixture(int version) {
+        auto db = raw();
+        for (const auto& entity : schema::entitiesAt(version)) db->execute(schema::createStatement(entity));
+        db->setUserVersion(version);
+    }
+
+    SchemaShape freshShape() {
+        QTemporaryDir other;
+        auto db = std::make_unique<ZynDatabase>(other.filePath(ZynDatabase::fileName));
+        return shapeOf(db->sql());
+    }
+
+    QStringList expectedUpgradeBreadcrumbs(int from) {
+        QStringList out{QStringLiteral("Upgrading database from version %1 to 123").arg(from)};
+        for (int v = from + 1; v <= 123; ++v) out << QStringLiteral("Completed database migration to version %1").arg(v);
+        return out;
+    }
+
+    void insertJob(kit::SqlDatabase& db) {
+        db.execute("INSERT INTO jobs (id, name, arguments, retry_options, persisted_at) VALUES ('j1', 'SendEvent', '{}', "
+                   "'{\"maxAttempts\":8,\"jitter\":0.25}', '2024-01-01T00:00:00.000Z')");
+    }
+};
+
+TEST_F(MigrationsTest, EveryEarlierVersionUpgradesStepByStepToTheCurrentSchema) {
+    const auto fresh = freshShape();
+    for (int from = 96; from <= 122; ++from) {
+        SCOPED_TRACE(from);
+        QFile::remove(path());
+        reporter = RecordingReporter{};
+        buildFixture(from);
+        auto db = makeDatabase();
+        auto& sql = db->sql();
+        EXPECT_EQ(sql.userVersion(), 123);
+        EXPECT_TRUE(shapeOf(sql) == fresh);
+        EXPECT_EQ(reporter.breadcrumbs, expectedUpgradeBreadcrumbs(from));
+        EXPECT_TRUE(reporter.warnings.isEmpty());
+        db.reset();
+        QFile::remove(path() + "-wal");
+        QFile::remove(path() + "-shm");
+    }
+}
+
+TEST_F(MigrationsTest, DataStepsFromVersion96) {
+    buildFixture(96);
+    {
+        auto db = raw();
+        db->executeScript(
+            "INSERT INTO tasks (id, author_id, title, inception_at, updated_at, due_date) VALUES "
+            "('t1', 'u1', 'dated', '2024-01-01T00:00:00.000', '2024-01-01T00:00:00.000', '2024-05-01T10:00:00.000Z'),"
+            "('t2', 'u2', 'undated', '2024-01-01T00:00:00.000', '2024-01-01T00:00:00.000', NULL);"
+            "INSERT INTO documents (id, title, author_id, created_at, updated_at, emoji) VALUES "
+            "('d1', 'List', 'u3', '2024-01-01T00:00:00.000', '2024-01-01T00:00:00.000', 'x');"
+            "INSERT INTO attachments (id, author_id, file_name, mime_type, size, upload_state) VALUES "
+            "('a1', 'u4', 'f.png', 'image/png', 3, '{\"runtimeType\":\"success\"}');"
+            "INSERT INTO users (id, email, display_name, photo_url, created_at, updated_at) VALUES "
+            "('u1', 'a@b.c', 'A', '', '2024-01-01T00:00:00.000', '2024-01-01T00:00:00.000');"
+            "INSERT INTO teams (id, title, creator_id, created_at, updated_at, emoji) VALUES "
+            "('team', 'T', 'u1', '2024-01-01T00:00:00.000', '2024-01-01T00:00:00.000', 'x');"
+            "INSERT INTO boxes_tasks (id, box_id, task_id, reason_in_box) VALUES "
+            "(5, 'inbox', 'ta', 'explicit_user_action'), (6, 'focus', 'tf', 'explicit_user_action'),"
+            "(7, 'inbox', 'tb', 'explicit_user_action'), (9, 'inbox', 'tc', 'implicit_system_rule');"
+            "INSERT INTO pending_events (id, event, persisted_at, status) VALUES ('e', '{}', 'x', 'pending'), "
+            "('e', '{}', 'x', 'pending');");
+    }
+    auto db = makeDatabase();
+    auto& sql = db->sql();
+
+    auto tasks = sql.select("SELECT * FROM tasks ORDER BY id");
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].text("due_date"), "2024-05-01");
+    EXPECT_EQ(tasks[1].textOrNull("due_date"), std::nullopt);
+    for (const auto& t : tasks) {
+        EXPECT_EQ(t.text("owner_id"), t.text("author_id"));
+        EXPECT_EQ(t.text("owner_type"), "account");
+        EXPECT_EQ(t.integer("has_complete_access_information"), 0);
+        EXPECT_EQ(t.textOrNull("due_date_with_time"), std::nullopt);
+        EXPECT_EQ(t.integerOrNull("reminder_offset_in_minutes"), std::nullopt);
+    }
+    auto document = sql.select("SELECT * FROM documents").front();
+    EXPECT_EQ(document.text("owner_id"), "u3");
+    EXPECT_EQ(document.textOrNull("share_link_token"), std::nullopt);
+    EXPECT_EQ(sql.select("SELECT owner_id FROM attachments").front().text("owner_id"), "u4");
+    EXPECT_EQ(count(sql, "users"), 0);
+    EXPECT_EQ(count(sql, "teams"), 0);
+    EXPECT_EQ(count(sql, "tasks_access"), 0);
+
+    // The inbox keeps the order it had: newest link first.
+    std::map<std::int64_t, double> positions;
+    for (const auto& row : sql.select("SELECT id, position FROM boxes_tasks")) positions[row.integer("id")] = row.real("position");
+    EXPECT_EQ(positions, (std::map<std::int64_t, double>{{5, 2.0}, {6, 0.0}, {7, 1.0}, {9, 0.0}}));
+    EXPECT_TRUE(sql.select("SELECT name FROM sqlite_master WHERE name = 'pending_events'").empty());
+}
+
+TEST_F(MigrationsTest, UserUpdateTimesAreClearedAt108AndNothingElseChanges) {
+    buildFixture(107);
+    raw()->execute("INSERT INTO users (id, email, first_name, last_name, photo_url, status, updated_at) VALUES "
+                   "('u', 'e', 'F', 'L', 'p', 1, '2024-01-01T00:00:00.000Z')");
+    auto db = makeDatabase();
+    auto user = db->sql().select("SELECT * FROM users").front();
+    EXPECT_EQ(user.textOrNull("updated_at"), std::nullopt);
+    EXPECT_EQ(user.text("first_name"), "F");
+    EXPECT_EQ(user.integer("status"), 1);
+}
+
+TEST_F(MigrationsTest, FailedStepRebuildsKeepingJobsAboveVersion97) {
+    struct Case {
+        int from;
+        const char* sabotage;  // makes one later step fail
+        int failingAt;
+        bool jobsKept;
+    };
+    const Case cases[] = {
+        {110, "ALTER TABLE delta_documents ADD COLUMN queued_changes_origins TEXT", 115, true},
+        {98, "ALTER TABLE attachments ADD COLUMN theme TEXT", 100, true},
+        {97, "ALTER TABLE tasks ADD COLUMN repetition TEXT", 97, false},
+        {96, "CREATE INDEX documents_sublists_document_id_index ON tasks (id)", 117, false},
+    };
+    const auto fresh = freshShape();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        QFile::remove(path());
+        reporter = RecordingReporter{};
+        buildFixture(c.from);
+        {
+            auto db = raw();
+            db->execute(c.sabotage);
+            if (c.from >= 97) insertJob(*db);
+            db->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
+        }
+        int versionAtFailure = -1;
+        reporter.onException = [&] { versionAtFailure = raw()->userVersion(); };
+
+        auto db = makeDatabase();
+        auto& sql = db->sql();
+        EXPECT_EQ(versionAtFailure, c.failingAt);
+        EXPECT_EQ(sql.userVersion(), 123);
+        EXPECT_EQ(count(sql, "jobs"), c.jobsKept ? 1 : 0);
+        EXPECT_EQ(count(sql, "tasks"), 0);
+        const auto message = QStringLiteral("Failure migrating database (%1 \u2192 123)").arg(c.from);
+        EXPECT_EQ(reporter.warnings, QStringList{message});
+        EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", QStringLiteral("%1-123").arg(c.from)}));
+        EXPECT_EQ(reporter.exceptions, 1);
+        EXPECT_TRUE(reporter.breadcrumbs.contains(message));
+        EXPECT_EQ(reporter.breadcrumbs.last(), QStringLiteral("Flip tables migration from %1 to 123").arg(c.from));
+        db.reset();
+        QFile::remove(path() + "-wal");
+        QFile::remove(path() + "-shm");
+    }
+}
+
+TEST_F(MigrationsTest, UnsupportedAndNewerVersionsAreRebuilt) {
+    for (int version : {95, 124}) {
+        SCOPED_TRACE(version);
+        QFile::remove(path());
+        reporter = RecordingReporter{};
+        buildFixture(123);
+        {
+            auto db = raw();
+            insertJob(*db);
+            db->setUserVersion(version);
+        }
+        auto db = makeDatabase();
+        auto& sql = db->sql();
+        EXPECT_EQ(sql.userVersion(), 123);
+        EXPECT_EQ(count(sql, "jobs"), 0);
+        EXPECT_TRUE(shapeOf(sql) == freshShape());
+        if (version == 95) {
+            EXPECT_EQ(reporter.fingerprints.value(0), (QStringList{"database", "migration", "95-123"}));
+        } else {
+            EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Upgrading database from version 124 to 123",
+                                                         "Downgrading database to version 123"}));
+        }
+        db.reset();
+        QFile::remove(path() + "-wal");
+        QFile::remove(path() + "-shm");
+    }
+}
+
+TEST_F(MigrationsTest, DispatchRefusesVersionsWithoutAStep) {
+    auto db = kit::SqlDatabase::open(":memory:");
+    for (int version : {95, 123}) {
+        try {
+            migrationStep(*db, version);
+            FAIL() << version;
+        } catch (const kit::ArgumentError& e) {
+            EXPECT_EQ(e.invalidValue(), QStringLiteral("Unknown migration from %1").arg(version));
+        }
+    }
+}
+
+TEST_F(MigrationsTest, CurrentFileOpensWithoutCreateOrUpgradeButWithThePragmas) {
+    makeDatabase()->sql();
+    reporter = RecordingReporter{};
+    auto db = makeDatabase();
+    auto& sql = db->sql();
+    EXPECT_TRUE(reporter.breadcrumbs.isEmpty());
+    EXPECT_EQ(sql.select("PRAGMA busy_timeout").front().integer("timeout"), 2500);
+    EXPECT_EQ(sql.select("PRAGMA journal_mode").front().text("journal_mode"), "wal");
+    EXPECT_EQ(sql.select("PRAGMA foreign_keys").front().integer("foreign_keys"), 0);
+}
+
+TEST_F(MigrationsTest, AFailedOpenIsKeptForLaterStatements) {
+    QFile blocker(dir.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ZynDatabase db(dir.filePath("not-a-folder/db.sqlite"));
+    EXPECT_THROW(db.sql(), kit::SqlException);
+    EXPECT_THROW(db.sql(), kit::SqlException);
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST_F(MigrationsTest, ResetEmptiesEveryTableButFeatureFlagsInOneTransaction) {
+    auto db = makeDatabase();
+    auto& sql = db->sql();
+    sql.executeScript(
+        "INSERT INTO feature_flags (key, name, description, value) VALUES ('k', 'n', 'd', 1);"
+        "INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b');"
+        "INSERT INTO labels (title) VALUES ('l');"
+        "INSERT INTO jobs (id, name, arguments, retry_options, persisted_at) VALUES ('j', 'n', '{}', '{}', 'x')");
+    int taskNotices = 0;
+    kit::SqlWatch<int> watch(sql, "SELECT 1 AS one", {}, {"tasks"}, [](const auto&) { return 1; });
+    auto subscription = watch.listen([&](int) { ++taskNotices; });
+    QCoreApplication::processEvents();
+    db->reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(taskNotices, 2);
+    EXPECT_EQ(count(sql, "feature_flags"), 1);
+    for (const auto& table : schema::currentTables()) {
+        if (QLatin1String(table.name) != QLatin1String("feature_flags")) {
+            EXPECT_EQ(count(sql, table.name), 0) << table.name;
+        }
+    }
+    EXPECT_EQ(sql.select("SELECT name FROM sqlite_master WHERE type IN ('index', 'view') AND sql IS NOT NULL").size(), 8u);
+}
+
+TEST_F(MigrationsTest, DefaultFileLivesInTheApplicationSupportFolder) {
+    const auto previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.filePath("xdg/data").toUtf8());
+    const auto file = ZynDatabase::defaultFilePath();
+    qputenv("XDG_DATA_HOME", previous);
+    EXPECT_TRUE(file.endsWith("/db.sqlite"));
+    EXPECT_TRUE(file.startsWith(dir.filePath("xdg/data")));
+    EXPECT_TRUE(QDir(QFileInfo(file).path()).exists());
+}
+
+}  // namespace
+}  // namespace quillane::testing
