@@ -94,76 +94,263 @@ bool base64Decode(std::string_view text, std::string& out) {
 
 // ---------------------------------------------------------------------------------------------
 // Writing
+//
+// One walk over the set fields feeds either of two sinks: a tree of ordered_json, or JSON text
+// written straight into a string (no tree, far fewer allocations). Both give the same text.
 
-OrderedJson writeMessage(const Message& message);
+// Builds the tree. Only the innermost open container receives children, so the pointers to the
+// open containers stay valid while it grows.
+class TreeSink {
+ public:
+  void beginObject() { open(OrderedJson::object()); }
+  void beginArray() { open(OrderedJson::array()); }
+  void end() { stack_.pop_back(); }
+  void endArray() { stack_.pop_back(); }
+  void key(const std::string& key) { key_ = &key; }
+  template <class T>
+  void value(T&& value) {
+    place(OrderedJson(std::forward<T>(value)));
+  }
+  OrderedJson take() { return std::move(root_); }
 
-// Appends without the ordered map's duplicate search: the keys of one message are unique.
-void appendMember(OrderedJson& object, const std::string& key, OrderedJson value) {
-  auto& members = static_cast<OrderedJson::object_t::Container&>(
-      object.get_ref<OrderedJson::object_t&>());
-  members.emplace_back(key, std::move(value));
+ private:
+  OrderedJson* place(OrderedJson value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    OrderedJson& parent = *stack_.back();
+    if (parent.is_array()) {
+      auto& elements = parent.get_ref<OrderedJson::array_t&>();
+      elements.push_back(std::move(value));
+      return &elements.back();
+    }
+    // The keys of one object are unique: append without the ordered map's duplicate search.
+    auto& members = static_cast<OrderedJson::object_t::Container&>(
+        parent.get_ref<OrderedJson::object_t&>());
+    members.emplace_back(*key_, std::move(value));
+    return &members.back().second;
+  }
+  void open(OrderedJson container) { stack_.push_back(place(std::move(container))); }
+
+  OrderedJson root_;
+  std::vector<OrderedJson*> stack_;
+  const std::string* key_ = nullptr;
+};
+
+bool isValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t point = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      point = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      point = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      point = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+    if (overlong || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
 }
 
-OrderedJson floatingValue(double value) {
-  if (std::isnan(value)) return kNaN;
-  if (std::isinf(value)) return value > 0 ? kInfinity : kMinusInfinity;
-  return value;
+// Writes the text of the tree's dump(-1, ' ', false, replace) directly.
+class TextSink {
+ public:
+  explicit TextSink(std::string& out) : out_(out) {}
+
+  void beginObject() {
+    separate();
+    out_ += '{';
+    first_.push_back(true);
+  }
+  void beginArray() {
+    separate();
+    out_ += '[';
+    first_.push_back(true);
+  }
+  void end() {
+    out_ += '}';
+    first_.pop_back();
+  }
+  void endArray() {
+    out_ += ']';
+    first_.pop_back();
+  }
+  void key(const std::string& key) {
+    separate();
+    appendString(key);
+    out_ += ':';
+    afterKey_ = true;
+  }
+  void value(const std::string& text) {
+    separate();
+    appendString(text);
+  }
+  void value(const char* text) { value(std::string(text)); }
+  void value(bool b) {
+    separate();
+    out_ += b ? "true" : "false";
+  }
+  void value(std::int32_t n) { integer(n); }
+  void value(std::uint32_t n) { integer(n); }
+  void value(double d) {
+    separate();
+    out_ += OrderedJson(d).dump();
+  }
+
+ private:
+  template <class Int>
+  void integer(Int n) {
+    separate();
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
+    out_.append(buffer, end);
+  }
+
+  void separate() {
+    if (afterKey_) {
+      afterKey_ = false;
+      return;
+    }
+    if (first_.empty()) return;
+    if (first_.back()) {
+      first_.back() = false;
+    } else {
+      out_ += ',';
+    }
+  }
+
+  void appendString(const std::string& text) {
+    if (!isValidUtf8(text)) {
+      out_ += OrderedJson(text).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+      return;
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    out_ += '"';
+    std::size_t plain = 0;  // start of the run of characters copied as they are
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out_.append(text, plain, i - plain);
+      plain = i + 1;
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+          out_ += "\\u00";
+          out_ += hex[c >> 4];
+          out_ += hex[c & 15];
+      }
+    }
+    out_.append(text, plain, text.size() - plain);
+    out_ += '"';
+  }
+
+  std::string& out_;
+  std::vector<bool> first_;
+  bool afterKey_ = false;
+};
+
+template <class Sink>
+void emitMessage(const Message& message, Sink& sink);
+
+template <class Sink>
+void emitFloating(double value, Sink& sink) {
+  if (std::isnan(value)) return sink.value(kNaN);
+  if (std::isinf(value)) return sink.value(value > 0 ? kInfinity : kMinusInfinity);
+  sink.value(value);
 }
 
-// The JSON value of a singular field (index < 0) or of one element of a repeated field.
-OrderedJson fieldValue(const Message& message, const FieldDescriptor* field, int index) {
+// A singular field (index < 0) or one element of a repeated field.
+template <class Sink>
+void emitValue(const Message& message, const FieldDescriptor* field, int index, Sink& sink) {
   const Reflection* r = message.GetReflection();
   const bool single = index < 0;
   switch (field->cpp_type()) {
     case FieldDescriptor::CPPTYPE_INT32:
-      return single ? r->GetInt32(message, field) : r->GetRepeatedInt32(message, field, index);
+      return sink.value(single ? r->GetInt32(message, field)
+                               : r->GetRepeatedInt32(message, field, index));
     case FieldDescriptor::CPPTYPE_UINT32:
-      return single ? r->GetUInt32(message, field) : r->GetRepeatedUInt32(message, field, index);
+      return sink.value(single ? r->GetUInt32(message, field)
+                               : r->GetRepeatedUInt32(message, field, index));
     case FieldDescriptor::CPPTYPE_INT64:
-      return std::to_string(single ? r->GetInt64(message, field)
-                                   : r->GetRepeatedInt64(message, field, index));
+      return sink.value(std::to_string(single ? r->GetInt64(message, field)
+                                              : r->GetRepeatedInt64(message, field, index)));
     case FieldDescriptor::CPPTYPE_UINT64:
-      return std::to_string(single ? r->GetUInt64(message, field)
-                                   : r->GetRepeatedUInt64(message, field, index));
+      return sink.value(std::to_string(single ? r->GetUInt64(message, field)
+                                              : r->GetRepeatedUInt64(message, field, index)));
     case FieldDescriptor::CPPTYPE_DOUBLE:
-      return floatingValue(single ? r->GetDouble(message, field)
-                                  : r->GetRepeatedDouble(message, field, index));
+      return emitFloating(single ? r->GetDouble(message, field)
+                                 : r->GetRepeatedDouble(message, field, index),
+                          sink);
     case FieldDescriptor::CPPTYPE_FLOAT:
-      return floatingValue(single ? r->GetFloat(message, field)
-                                  : r->GetRepeatedFloat(message, field, index));
+      return emitFloating(single ? r->GetFloat(message, field)
+                                 : r->GetRepeatedFloat(message, field, index),
+                          sink);
     case FieldDescriptor::CPPTYPE_BOOL:
-      return single ? r->GetBool(message, field) : r->GetRepeatedBool(message, field, index);
+      return sink.value(single ? r->GetBool(message, field)
+                               : r->GetRepeatedBool(message, field, index));
     case FieldDescriptor::CPPTYPE_ENUM: {
       const int number = single ? r->GetEnumValue(message, field)
                                 : r->GetRepeatedEnumValue(message, field, index);
       if (const EnumValueDescriptor* value = field->enum_type()->FindValueByNumber(number)) {
-        return value->name();
+        return sink.value(value->name());
       }
-      return number;
+      return sink.value(std::int32_t(number));
     }
     case FieldDescriptor::CPPTYPE_STRING: {
       std::string scratch;
       const std::string& text =
           single ? r->GetStringReference(message, field, &scratch)
                  : r->GetRepeatedStringReference(message, field, index, &scratch);
-      if (field->type() == FieldDescriptor::TYPE_BYTES) return base64Encode(text);
-      return text;
+      if (field->type() == FieldDescriptor::TYPE_BYTES) return sink.value(base64Encode(text));
+      return sink.value(text);
     }
     case FieldDescriptor::CPPTYPE_MESSAGE:
-      return writeMessage(single ? r->GetMessage(message, field)
-                                 : r->GetRepeatedMessage(message, field, index));
+      return emitMessage(single ? r->GetMessage(message, field)
+                                : r->GetRepeatedMessage(message, field, index),
+                         sink);
   }
-  return nullptr;
 }
 
 std::string mapKeyText(const Message& entry, const FieldDescriptor* keyField) {
-  const OrderedJson key = fieldValue(entry, keyField, -1);
-  if (key.is_string()) return key.get<std::string>();
-  if (key.is_boolean()) return key.get<bool>() ? "true" : "false";
-  return key.dump();
+  const Reflection* r = entry.GetReflection();
+  switch (keyField->cpp_type()) {
+    case FieldDescriptor::CPPTYPE_STRING: return r->GetString(entry, keyField);
+    case FieldDescriptor::CPPTYPE_BOOL: return r->GetBool(entry, keyField) ? "true" : "false";
+    case FieldDescriptor::CPPTYPE_INT32: return std::to_string(r->GetInt32(entry, keyField));
+    case FieldDescriptor::CPPTYPE_UINT32: return std::to_string(r->GetUInt32(entry, keyField));
+    case FieldDescriptor::CPPTYPE_INT64: return std::to_string(r->GetInt64(entry, keyField));
+    case FieldDescriptor::CPPTYPE_UINT64: return std::to_string(r->GetUInt64(entry, keyField));
+    default: return {};
+  }
 }
 
-OrderedJson writeMap(const Message& message, const FieldDescriptor* field) {
+template <class Sink>
+void emitMap(const Message& message, const FieldDescriptor* field, Sink& sink) {
   const Reflection* r = message.GetReflection();
   const FieldDescriptor* keyField = field->message_type()->map_key();
   const FieldDescriptor* valueField = field->message_type()->map_value();
@@ -174,33 +361,39 @@ OrderedJson writeMap(const Message& message, const FieldDescriptor* field) {
     const Message& entry = r->GetRepeatedMessage(message, field, i);
     entries.emplace_back(mapKeyText(entry, keyField), &entry);
   }
-  // A map has no order of its own; sorting keeps the text of equal maps equal.
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  OrderedJson object = OrderedJson::object();
-  for (const auto& [key, entry] : entries) object[key] = fieldValue(*entry, valueField, -1);
-  return object;
+  // A map has no order of its own; sorting keeps the text of equal maps equal. Of entries with
+  // the same key the last one counts, as when the map is read.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  sink.beginObject();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first) continue;
+    sink.key(entries[i].first);
+    emitValue(*entries[i].second, valueField, -1, sink);
+  }
+  sink.end();
 }
 
-OrderedJson writeMessage(const Message& message) {
-  OrderedJson object = OrderedJson::object();
+template <class Sink>
+void emitMessage(const Message& message, Sink& sink) {
   std::vector<const FieldDescriptor*> fields;
   // Set fields only, in ascending field number.
   message.GetReflection()->ListFields(message, &fields);
+  sink.beginObject();
   for (const FieldDescriptor* field : fields) {
+    sink.key(field->json_name());
     if (field->is_map()) {
-      appendMember(object, field->json_name(), writeMap(message, field));
+      emitMap(message, field, sink);
     } else if (field->is_repeated()) {
-      OrderedJson array = OrderedJson::array();
+      sink.beginArray();
       const int size = message.GetReflection()->FieldSize(message, field);
-      array.get_ref<OrderedJson::array_t&>().reserve(std::size_t(size));
-      for (int i = 0; i < size; ++i) array.push_back(fieldValue(message, field, i));
-      appendMember(object, field->json_name(), std::move(array));
+      for (int i = 0; i < size; ++i) emitValue(message, field, i, sink);
+      sink.endArray();
     } else {
-      appendMember(object, field->json_name(), fieldValue(message, field, -1));
+      emitValue(message, field, -1, sink);
     }
   }
-  return object;
+  sink.end();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -458,12 +651,16 @@ class Reader {
 }  // namespace
 
 nlohmann::ordered_json Proto3Json::write(const google::protobuf::Message& message) {
-  return writeMessage(message);
+  TreeSink sink;
+  emitMessage(message, sink);
+  return sink.take();
 }
 
 std::string Proto3Json::writeText(const google::protobuf::Message& message) {
-  // Text fields that are not valid UTF-8 are written with replacement characters.
-  return writeMessage(message).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+  std::string text;
+  TextSink sink(text);
+  emitMessage(message, sink);
+  return text;
 }
 
 void Proto3Json::merge(const nlohmann::ordered_json& json, google::protobuf::Message& message,

@@ -91,6 +91,22 @@ TEST(Proto3JsonWriteTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
   EXPECT_EQ(Proto3Json::writeText(event), "{\"uuid\":\"a\xEF\xBF\xBD\"}");
 }
 
+TEST(Proto3JsonWriteTest, TextAndTreeWritersAgreeOnEveryKindOfText) {
+  const std::string texts[] = {
+      "plain", "quote \" and backslash \\", "\b\f\n\r\t", std::string("\x00\x01\x1f\x7f", 4),
+      "Grüße, 日本, 🙂", std::string("bad \xc3\x28 tail"), std::string("\xed\xa0\x80"),
+      std::string("\xf0\x9f\x99"), std::string("\xe0\x80\xaf"), std::string("\xff")};
+  for (const std::string& text : texts) {
+    quillane::attachments::Event event;
+    event.set_uuid(text);
+    (*event.mutable_access_granted()->mutable_ref_counters())[text] = 1;
+    EXPECT_EQ(Proto3Json::writeText(event),
+              Proto3Json::write(event).dump(-1, ' ', false,
+                                            nlohmann::ordered_json::error_handler_t::replace))
+        << text;
+  }
+}
+
 // One payload read by both readers: the canonical text it yields, or an error.
 struct ReadCase {
   const char* type;

@@ -30,6 +30,7 @@ TEST_P(WireMessageTest, RoundTripsThroughJsonAndBinary) {
   auto message = newMessage(c.type);
   Proto3Json::mergeText(c.json, *message, JsonReadMode::Strict);
   EXPECT_EQ(Proto3Json::writeText(*message), c.json);
+  EXPECT_EQ(Proto3Json::write(*message).dump(), c.json);
   if (c.hex != nullptr) {
     const std::string bytes = zyn::encodeBinary(*message);
     EXPECT_EQ(toHex(bytes), c.hex);
