@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 
 namespace kit {
 
@@ -13,6 +14,20 @@ using ErrorHook = std::function<void(std::exception_ptr)>;
 // handed to `errorHook`, or, when that is empty, to the error hook of the current context
 // (taken now, at the call, not when the task ends). Nothing escapes into the event loop.
 void startDetached(QCoro::Task<> task, ErrorHook errorHook = {});
+
+namespace detail {
+template <class T>
+QCoro::Task<> discardResult(QCoro::Task<T> task) {
+    co_await task;
+}
+}  // namespace detail
+
+// The same for a task with a result, which is dropped.
+template <class T>
+    requires(!std::is_void_v<T>)
+void startDetached(QCoro::Task<T> task, ErrorHook errorHook = {}) {
+    startDetached(detail::discardResult(std::move(task)), std::move(errorHook));
+}
 
 // The error hook of the current context: the innermost ErrorHookScope on this thread, else a
 // hook that writes the error to the Qt message log as a critical message.

@@ -61,6 +61,15 @@ TEST(StartDetached, WithoutScopeTheErrorIsLoggedAndAFailingHookIsContained) {
               QStringList{QStringLiteral("Uncaught error in a detached task: ArgumentError: bad")});
 }
 
+TEST(StartDetached, TaskWithAResultReportsItsErrorToo) {
+    kit::Completer<int> gate;
+    QStringList reported;
+    kit::startDetached([](kit::Completer<int> g) -> QCoro::Task<int> { co_return co_await g.future() + 1; }(gate),
+                       [&](std::exception_ptr e) { reported << kit::describeException(e); });
+    gate.completeError(std::make_exception_ptr(kit::StateError(QStringLiteral("no value"))));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("StateError: no value")});
+}
+
 TEST(StartDetached, SuccessfulTaskReportsNothing) {
     int reports = 0;
     kit::Completer<void> gate;

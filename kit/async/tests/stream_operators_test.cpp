@@ -130,10 +130,21 @@ TEST_F(OperatorTest, SwitchMapFollowsOnlyTheLatestInnerStream) {
     EXPECT_FALSE(inners[1].hasListener());
     inners[1].add("stale");
     inners[2].add("b");
+    inners[2].addError(failure("inner"));
     source_.close();
-    EXPECT_EQ(events(), (Events{"a", "b"}));  // not done while the inner stream goes on
+    EXPECT_EQ(events(), (Events{"a", "b", "error:StateError: inner"}));  // not done while the inner goes on
     inners[2].close();
-    EXPECT_EQ(events(), (Events{"a", "b", "done"}));
+    EXPECT_EQ(events().back(), "done");
+
+    // Cancelling the result cancels the current inner stream too.
+    kit::PublishSubject<int> keys;
+    StreamRecorder other;
+    auto sub = other.listenTo(kit::switchMap(keys.stream(), [&](int key) { return inners[key].stream(); }));
+    keys.add(3);
+    EXPECT_TRUE(inners[3].hasListener());
+    sub.cancel();
+    EXPECT_FALSE(inners[3].hasListener());
+    EXPECT_FALSE(keys.hasListener());
 }
 
 TEST_F(OperatorTest, SwitchMapWithInnerStreamsThatEndAtOnce) {
