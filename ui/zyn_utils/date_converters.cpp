@@ -33,6 +33,28 @@ auto mapPresent(const std::optional<T>& value, F convert) -> std::optional<declt
     return convert(*value);
 }
 
+// The fields of a text the lenient reader accepts; for a text with zone they are UTC fields
+// (the offset subtracted), otherwise wall-clock fields. Not yet normalised.
+struct IsoFields {
+    civil::Fields fields;
+    bool zoned = false;
+};
+
+std::optional<IsoFields> matchIso8601(const QString& text) {
+    const QRegularExpressionMatch match = isoPattern().match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    const auto number = [&match](int group) { return match.captured(group).toLongLong(); };
+    const std::int64_t fraction = fractionMicros(match.captured(7));
+    IsoFields parsed{{number(1), number(2), number(3), number(4), number(5), number(6),
+                      fraction / civil::kMicrosPerMillisecond, fraction % civil::kMicrosPerMillisecond},
+                     match.capturedLength(8) != 0};
+    if (match.capturedLength(9) != 0) {
+        const std::int64_t sign = match.captured(9) == u"-" ? -1 : 1;
+        parsed.fields.minute -= sign * (number(10) * 60 + number(11));
+    }
+    return parsed;
+}
+
 [[noreturn]] void refuseDate(const QString& text) {
     throw kit::ArgumentError(text, QStringLiteral("string"), QString::fromLatin1(kInvalidDateFormat));
 }
@@ -40,30 +62,27 @@ auto mapPresent(const std::optional<T>& value, F convert) -> std::optional<declt
 }  // namespace
 
 std::optional<Iso8601Value> readIso8601(const QString& text) {
-    const QRegularExpressionMatch match = isoPattern().match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    const auto number = [&match](int group) { return match.captured(group).toLongLong(); };
-    const std::int64_t fraction = fractionMicros(match.captured(7));
-    civil::Fields fields{number(1), number(2), number(3), number(4), number(5), number(6),
-                         fraction / civil::kMicrosPerMillisecond, fraction % civil::kMicrosPerMillisecond};
-    if (match.capturedLength(8) == 0) {
-        const auto instant = civil::localInstantFromFields(fields);
+    const auto parsed = matchIso8601(text);
+    if (!parsed) return std::nullopt;
+    if (!parsed->zoned) {
+        const auto instant = civil::localInstantFromFields(parsed->fields);
         if (!instant) return std::nullopt;
         return LocalDateTime::fromMicrosecondsSinceEpoch(*instant);
     }
-    if (match.capturedLength(9) != 0) {
-        const std::int64_t sign = match.captured(9) == u"-" ? -1 : 1;
-        fields.minute -= sign * (number(10) * 60 + number(11));
-    }
-    const auto micros = civil::microsFromFields(fields);
+    const auto micros = civil::microsFromFields(parsed->fields);
     if (!micros) return std::nullopt;
     return UtcDateTime::fromMicrosecondsSinceEpoch(*micros);
 }
 
 LocalDate LocalDateSerializer::fromJson(const QString& text) {
-    const auto value = readIso8601(text);
-    if (!value) refuseDate(text);
-    return std::visit([](const auto& parsed) { return LocalDate(parsed.year(), parsed.month(), parsed.day()); }, *value);
+    // The day of the normalised fields: UTC ones for a text with zone, the wall clock's
+    // otherwise. A day has no time of day, so a daylight-saving gap cannot move it (reading
+    // through local time would turn a day the zone skipped into the next one).
+    const auto parsed = matchIso8601(text);
+    const auto micros = parsed ? civil::microsFromFields(parsed->fields) : std::nullopt;
+    if (!micros) refuseDate(text);
+    const civil::Fields day = civil::fieldsFromMicros(*micros);
+    return LocalDate(static_cast<int>(day.year), static_cast<int>(day.month), static_cast<int>(day.day));
 }
 
 QString LocalDateSerializer::toJson(const LocalDate& date) { return date.toString(); }

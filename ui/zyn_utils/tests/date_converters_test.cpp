@@ -51,6 +51,15 @@ TEST(LocalDateSerializerTest, ReadsDaysFromAnyIsoText) {
         expectArgumentError([&] { LocalDateSerializer::fromJson(input); }, input, "string", "Invalid date format.");
     }
     EXPECT_EQ(LocalDateSerializer::toJson(LocalDate(5, 1, 2)), "0005-01-02");
+    expectArgumentError([] { LocalDateSerializer::fromJson("300000-01-01"); }, "300000-01-01", "string",
+                        "Invalid date format.");
+}
+
+TEST(LocalDateSerializerTest, KeepsADayTheZoneSkipped) {
+    // Samoa skipped 30 December 2011; a stored due date on that day still reads as written.
+    TimeZoneScope zone("Pacific/Apia");
+    EXPECT_EQ(LocalDateSerializer::fromJson("2011-12-30"), LocalDate(2011, 12, 30));
+    EXPECT_EQ(NullableLocalDateTypeConverter::fromSql(QString("2011-12-30")), LocalDate(2011, 12, 30));
 }
 
 TEST(UtcDateTimeSerializerTest, UsesTheIsoForm) {
