@@ -267,6 +267,23 @@ TEST_F(OperatorTest, CancelledAsyncMapDropsQueuedValuesAndLateResults) {
     EXPECT_TRUE(events().empty());
 }
 
+TEST_F(OperatorTest, ListenerCancellingItselfInsideAChainStopsTheWholeChain) {
+    std::vector<int> seen;
+    kit::Subscription sub;
+    StreamRecorder other;
+    auto otherSub = other.listenTo(source_.stream());
+    sub = kit::map(kit::where(source_.stream(), [](int) { return true; }), [](int v) { return v * 2; })
+              .listen([&](int v) {
+                  seen.push_back(v);
+                  sub = kit::Subscription();  // drops (cancels) itself mid-delivery
+                  source_.add(9);             // queued behind the current event
+              });
+    source_.add(1);
+    source_.add(2);
+    EXPECT_EQ(seen, std::vector<int>{2});
+    EXPECT_EQ(other.events, (Events{"1", "9", "2"}));
+}
+
 TEST(Operators, SingleListenerSourcesStaySingleListener) {
     kit::StreamController<int> controller;
     auto mapped = kit::map(controller.stream(), [](int v) { return v; });
