@@ -30,8 +30,11 @@ int digitValue(QChar c) {
 
 }  // namespace
 
-QString UlidGenerator::create(std::optional<std::int64_t> unixMillis) {
-    const std::int64_t millis = unixMillis ? *unixMillis : kit::currentClock().nowMicros() / 1000;
+QString UlidGenerator::create(std::optional<zyn::UtcDateTime> timestamp) {
+    const std::int64_t micros =
+        timestamp ? timestamp->microsecondsSinceEpoch() : kit::currentClock().nowMicros();
+    // Whole milliseconds, rounded down also before 1970 (which is then refused).
+    const std::int64_t millis = micros / 1000 - (micros % 1000 < 0 ? 1 : 0);
     if (millis < 0 || static_cast<std::uint64_t>(millis) > kMaxMillis) {
         throw kit::ArgumentError(QString::number(millis), QStringLiteral("timestamp"),
                                  QStringLiteral("Outside the ULID time range"));
@@ -68,6 +71,14 @@ std::int64_t UlidTimestampExtractor::toMillis(const QString& ulid) {
         if (i < kTimeLength) time = (time << 5) | static_cast<std::uint64_t>(value);
     }
     return static_cast<std::int64_t>(time);
+}
+
+}  // namespace quillane
+
+namespace quillane {
+
+zyn::UtcDateTime UlidTimestampExtractor::toDateTime(const QString& ulid) {
+    return zyn::UtcDateTime::fromMicrosecondsSinceEpoch(toMillis(ulid) * 1000);
 }
 
 }  // namespace quillane

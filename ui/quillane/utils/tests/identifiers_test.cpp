@@ -33,21 +33,32 @@ TEST(UlidTest, TimestampRoundTripsAndEncodesInCrockfordBase32) {
         {0, "0000000000"}, {1, "0000000001"}, {32, "0000000010"},
         {1'469'918'176'385, "01ARYZ6S41"}, {(std::int64_t{1} << 48) - 1, "7ZZZZZZZZZ"}};
     for (const auto& [millis, timePart] : cases) {
-        const QString ulid = UlidGenerator::create(millis);
+        const QString ulid = UlidGenerator::create(zyn::UtcDateTime::fromMicrosecondsSinceEpoch(millis * 1000 + 999));
         EXPECT_TRUE(shape.match(ulid).hasMatch()) << ulid.toStdString();
         EXPECT_EQ(ulid.left(10), QLatin1StringView(timePart));
         EXPECT_EQ(UlidTimestampExtractor::toMillis(ulid), millis);
         EXPECT_EQ(UlidTimestampExtractor::toMillis(ulid.toLower()), millis);
+        EXPECT_EQ(UlidTimestampExtractor::toDateTime(ulid),
+                  zyn::UtcDateTime::fromMicrosecondsSinceEpoch(millis * 1000));
     }
-    EXPECT_NE(UlidGenerator::create(5).mid(10), UlidGenerator::create(5).mid(10));
-    EXPECT_THROW(UlidGenerator::create(-1), kit::ArgumentError);
-    EXPECT_THROW(UlidGenerator::create(std::int64_t{1} << 48), kit::ArgumentError);
+    const auto at = [](std::int64_t micros) {
+        return UlidGenerator::create(zyn::UtcDateTime::fromMicrosecondsSinceEpoch(micros));
+    };
+    EXPECT_NE(at(5000).mid(10), at(5000).mid(10));
+    EXPECT_THROW(at(-1), kit::ArgumentError);
+    EXPECT_THROW(at((std::int64_t{1} << 48) * 1000), kit::ArgumentError);
+    EXPECT_EQ(UlidTimestampExtractor::toDateTime(UlidGenerator::create(zyn::UtcDateTime(1970, 1, 1, 0, 0, 0, 1))),
+              zyn::UtcDateTime(1970, 1, 1, 0, 0, 0, 1));
 }
 
 TEST(UlidTest, CreateWithoutTimestampReadsTheContextClock) {
     kit::FakeClock clock(1'700'000'000'123'456);
     kit::ClockScope scope(clock, clock);
-    EXPECT_EQ(UlidTimestampExtractor::toMillis(UlidGenerator::create()), 1'700'000'000'123);
+    const QString ulid = UlidGenerator::create();
+    EXPECT_EQ(UlidTimestampExtractor::toMillis(ulid), 1'700'000'000'123);
+    // Within a millisecond of now, in UTC.
+    EXPECT_EQ(UlidTimestampExtractor::toDateTime(ulid), zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'123'000));
+    EXPECT_LE(zyn::UtcDateTime::now().difference(UlidTimestampExtractor::toDateTime(ulid)), std::chrono::milliseconds(1));
 }
 
 TEST(UlidTest, ReaderRefusesTextThatIsNotAUlid) {
