@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/async/exception.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
@@ -12,7 +14,8 @@
 namespace kit {
 
 // A one-shot result slot with a task that waits for it: the producer calls complete() or
-// completeError() once; the consumer awaits future() once. The waiting coroutine resumes
+// completeError() (later calls are ignored); the one consumer takes future() once (a second
+// call throws StateError, as the result is moved out to the first). The waiting coroutine resumes
 // synchronously inside complete(), on the producer's stack, as QCoro does for finished tasks.
 template <class T>
 class Completer {
@@ -23,6 +26,7 @@ class Completer {
         std::exception_ptr error;
         std::coroutine_handle<> waiter;
         bool done = false;
+        bool futureTaken = false;
     };
 
     // Holds a plain pointer: the waiting frame owns the state, and g++ 12 mishandles awaiter
@@ -67,7 +71,12 @@ public:
         }
     }
 
-    QCoro::Task<T> future() const { return wait(state_); }
+    QCoro::Task<T> future() const {
+        if (std::exchange(state_->futureTaken, true)) {
+            throw StateError(QStringLiteral("The future of a completer can be taken only once"));
+        }
+        return wait(state_);
+    }
 
     // The result of a completed completer, taken without waiting: the value (moved out) or the
     // rethrown error.

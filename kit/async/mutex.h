@@ -20,7 +20,8 @@ namespace kit {
 // is posted as a zero-delay callback; it runs the queued actions one after another, including
 // those queued while it runs, and frees the mutex when the queue is empty. An action's error is
 // delivered only to its own caller; the queue goes on. Queued actions still run when the Mutex
-// object is destroyed first.
+// object is destroyed first. An action must not await protect() of its own mutex: it would wait
+// for itself.
 class Mutex {
 public:
     Mutex();

@@ -2,6 +2,7 @@
 
 #include "kit/async/completer.h"
 #include "kit/async/exception.h"
+#include "kit/async/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,20 @@ TEST(StartDetached, SuccessfulTaskReportsNothing) {
     gate.complete();
     EXPECT_TRUE(finished);
     EXPECT_EQ(reports, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Completer, ResultIsTakenByOneConsumer) {
+    kit::Completer<int> completer;
+    auto task = completer.future();
+    EXPECT_THROW(completer.future(), kit::StateError);
+    completer.complete(1);
+    completer.complete(2);  // ignored
+    completer.completeError(std::make_exception_ptr(std::runtime_error("late")));  // ignored
+    EXPECT_EQ(kit::runPostedUntilDone(std::move(task)), 1);
 }
 
 }  // namespace
