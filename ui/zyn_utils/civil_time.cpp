@@ -5,8 +5,12 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdlib>
 
 namespace zyn::civil {
 namespace {
@@ -33,6 +37,57 @@ Wide wideDaysFromCivil(Wide year, Wide month, Wide day) {
 int offsetSecondsAt(const QTimeZone& zone, std::int64_t instantMicros) {
     const auto clamped = std::clamp(instantMicros, -kMaxMicros - kMicrosPerDay, kMaxMicros + kMicrosPerDay);
     return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(floorDiv(clamped, kMicrosPerMillisecond), Qt::UTC));
+}
+
+// Identifies a file by device, inode and modification time (of the link itself for a link).
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+
+    static FileIdentity of(const char* path) {
+        struct stat info {};
+        if (lstat(path, &info) != 0) return {};
+        return {true, info.st_dev, info.st_ino, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    }
+};
+
+// The system time zone. Looking up its id costs far more than using it, so each thread keeps the
+// zone while the TZ variable stays the same and, without TZ, while the system's zone files stay
+// the same; those files are looked at no more than once a second.
+QTimeZone systemZone() {
+    struct Cache {
+        bool filled = false;
+        std::optional<QByteArray> tz;
+        FileIdentity localtime;
+        FileIdentity timezone;
+        std::chrono::steady_clock::time_point filesCheckedAt;
+        QTimeZone zone;
+    };
+    thread_local Cache cache;
+    const char* tzVariable = std::getenv("TZ");
+    const std::optional<QByteArray> tz = tzVariable ? std::optional<QByteArray>(tzVariable) : std::nullopt;
+    bool stale = !cache.filled || tz != cache.tz;
+    if (!tz) {
+        const auto now = std::chrono::steady_clock::now();
+        if (stale || now - cache.filesCheckedAt >= std::chrono::seconds(1)) {
+            const FileIdentity localtime = FileIdentity::of("/etc/localtime");
+            const FileIdentity timezone = FileIdentity::of("/etc/timezone");
+            stale = stale || localtime != cache.localtime || timezone != cache.timezone;
+            cache.localtime = localtime;
+            cache.timezone = timezone;
+            cache.filesCheckedAt = now;
+        }
+    }
+    if (stale) {
+        cache.zone = QTimeZone::systemTimeZone();
+        cache.tz = tz;
+        cache.filled = true;
+    }
+    return cache.zone;
 }
 
 }  // namespace
@@ -86,11 +141,11 @@ Fields fieldsFromMicros(std::int64_t micros) {
 }
 
 std::int64_t localWallFromInstant(std::int64_t instantMicros) {
-    return instantMicros + offsetSecondsAt(QTimeZone::systemTimeZone(), instantMicros) * kMicrosPerSecond;
+    return instantMicros + offsetSecondsAt(systemZone(), instantMicros) * kMicrosPerSecond;
 }
 
 std::optional<std::int64_t> localInstantFromWall(std::int64_t wallMicros) {
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QTimeZone zone = systemZone();
     // The offsets a day before and after bracket any change near the wall time; the offset at
     // the wall time itself covers zones with two changes in two days.
     const int before = offsetSecondsAt(zone, wallMicros - kMicrosPerDay);
