@@ -3,6 +3,8 @@
 #include "ui/nlp/src/regular_expressions/regexp_composer.h"
 #include "ui/zyn_native_regex/native_regex.h"
 
+#include "ui/nlp/tests/qstring_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
