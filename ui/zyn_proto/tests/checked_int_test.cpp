@@ -17,17 +17,20 @@ TEST(CheckedIntTest, PassesValuesTheFieldCanHold) {
 TEST(CheckedIntTest, RefusesValuesThatWouldWrap) {
   const std::int64_t tooWideForUnsigned[] = {4294967296LL, -1, INT64_MIN};
   for (std::int64_t value : tooWideForUnsigned) {
-    EXPECT_THROW(zyn::checkedUint32(value, "size"), std::invalid_argument) << value;
+    EXPECT_THROW(zyn::checkedUint32(value, "size"), kit::ArgumentError) << value;
   }
   EXPECT_THROW(zyn::checkedInt32(std::int64_t{2147483648LL}, "offsetInMinutes"),
-               std::invalid_argument);
+               kit::ArgumentError);
   EXPECT_THROW(zyn::checkedInt32(std::uint32_t{4294967295u}, "offsetInMinutes"),
-               std::invalid_argument);
+               kit::ArgumentError);
   try {
     zyn::checkedUint32(std::int64_t{5368709120LL}, "size");
     FAIL() << "a 5 GiB size was accepted";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(), "size out of range for its field: 5368709120");
+  } catch (const kit::ArgumentError& e) {
+    EXPECT_EQ(e.typeName(), "ArgumentError");
+    EXPECT_EQ(e.invalidValue(), QStringLiteral("5368709120"));
+    EXPECT_EQ(e.name(), QStringLiteral("size"));
+    EXPECT_EQ(e.message(), QStringLiteral("Value out of range for a 32-bit field"));
   }
 }
 

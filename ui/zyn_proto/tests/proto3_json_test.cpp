@@ -270,7 +270,7 @@ TEST(Proto3JsonMergeTest, ErrorNamesTheField) {
     EXPECT_NE(std::string(e.what()).find("quillane.tasks.TaskEvent.sequence_id"),
               std::string::npos)
         << e.what();
-    EXPECT_STREQ(e.typeName(), "ProtoParseException");
+    EXPECT_EQ(e.typeName(), "FormatException");
   }
 }
 
