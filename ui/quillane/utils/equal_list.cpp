@@ -4,14 +4,8 @@
 
 namespace quillane::detail {
 
-nlohmann::ordered_json parseArrayOfObjects(const QString& text) {
-    nlohmann::ordered_json json;
-    try {
-        json = nlohmann::ordered_json::parse(text.toStdString());
-    } catch (const nlohmann::json::parse_error& error) {
-        throw kit::FormatException(QString::fromUtf8(error.what()), text,
-                                   static_cast<qint64>(error.byte));
-    }
+kit::Json parseArrayOfObjects(const QString& text) {
+    kit::Json json = kit::parseJson(text);
     if (!json.is_array()) throw kit::FormatException(QStringLiteral("Expected a JSON array"), text);
     for (const auto& element : json) {
         if (!element.is_object()) {

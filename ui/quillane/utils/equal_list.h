@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include "kit/json/json.h"
 
 #include <functional>
 #include <optional>
@@ -36,40 +36,38 @@ namespace detail {
 
 template <class T>
 concept HasToJson = requires(const T& value) {
-    { value.toJson() } -> std::convertible_to<nlohmann::ordered_json>;
+    { value.toJson() } -> std::convertible_to<kit::Json>;
 };
 
 template <class T>
-nlohmann::ordered_json elementJson(const T& value) {
+kit::Json elementJson(const T& value) {
     if constexpr (HasToJson<T>) {
         return value.toJson();
-    } else if constexpr (std::is_same_v<T, QString>) {
-        return value.toStdString();
     } else {
-        return nlohmann::ordered_json(value);
+        return kit::Json(value);
     }
 }
 
 // The objects of the JSON array in `text`; throws kit::FormatException for anything else.
-nlohmann::ordered_json parseArrayOfObjects(const QString& text);
+kit::Json parseArrayOfObjects(const QString& text);
 
 }  // namespace detail
 
 struct EqualListExtensions {
-    // JSON text of an array of each element's own JSON form (its toJson(), else its nlohmann
-    // conversion), in order.
+    // JSON text of an array of each element's own JSON form (its toJson(), else its JSON
+    // conversion), in order, written as kit::dumpJsonText writes it.
     template <class T>
     static QString toJson(const QList<T>& list) {
-        nlohmann::ordered_json array = nlohmann::ordered_json::array();
+        kit::Json array = kit::Json::array();
         for (const T& element : list) array.push_back(detail::elementJson(element));
-        return QString::fromStdString(array.dump());
+        return kit::dumpJsonText(array);
     }
 };
 
 struct JsonStringExtensions {
     // The EqualList of fromJson(object) for each object of the JSON array in `text`. Text that
     // is not a JSON array of objects throws kit::FormatException.
-    template <class F, class T = std::invoke_result_t<F&, const nlohmann::ordered_json&>>
+    template <class F, class T = std::invoke_result_t<F&, const kit::Json&>>
     static EqualList<T> fromJson(const QString& text, F fromJson) {
         EqualList<T> list;
         for (const auto& object : detail::parseArrayOfObjects(text)) list.append(fromJson(object));

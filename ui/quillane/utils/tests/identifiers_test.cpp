@@ -76,10 +76,8 @@ struct Item {
     int id;
     QString name;
     bool operator==(const Item&) const = default;
-    nlohmann::ordered_json toJson() const { return {{"id", id}, {"name", name.toStdString()}}; }
-    static Item fromJson(const nlohmann::ordered_json& json) {
-        return {json.at("id").get<int>(), QString::fromStdString(json.at("name").get<std::string>())};
-    }
+    kit::Json toJson() const { return {{"id", id}, {"name", name}}; }
+    static Item fromJson(const kit::Json& json) { return {json.at("id").get<int>(), json.at("name").get<QString>()}; }
 };
 
 TEST(EqualListTest, EqualityAndHashFollowTheElementsInOrder) {
@@ -103,7 +101,7 @@ TEST(EqualListTest, JsonTextRoundTripsThroughElementForms) {
     const QString text = EqualListExtensions::toJson(items);
     EXPECT_EQ(text, QStringLiteral(R"([{"id":1,"name":"a"},{"id":2,"name":"b\""}])"));
     EXPECT_EQ(JsonStringExtensions::fromJson(text, &Item::fromJson), items);
-    EXPECT_EQ(EqualListExtensions::toJson(QList<double>{1.0, 2.5}), QStringLiteral("[1.0,2.5]"));
+    EXPECT_EQ(EqualListExtensions::toJson(QList<double>{1.0, 2.5, 1e21}), QStringLiteral("[1.0,2.5,1e+21]"));
     EXPECT_EQ(EqualListExtensions::toJson(QList<QString>{QStringLiteral("é")}),
               QStringLiteral("[\"é\"]"));
     EXPECT_TRUE(JsonStringExtensions::fromJson(QStringLiteral("[]"), &Item::fromJson).isEmpty());
