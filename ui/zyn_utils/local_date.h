@@ -17,6 +17,8 @@ class LocalDateTime;
 // of day or zone. Due dates are LocalDates. Construction normalises out-of-range components the
 // way calendar arithmetic does: day 0 is the last day of the previous month, month 13 is January
 // of the next year, so LocalDate(2024, 2, 30) is 1 March 2024.
+// Values lie within 100,000,000 days of 1970-01-01; beyond that, construction and arithmetic
+// throw kit::ArgumentError ("Date out of range").
 class LocalDate {
 public:
     LocalDate(int year, int month, int day);

@@ -21,6 +21,8 @@ class UtcDateTime;
 // wall time skipped by a daylight-saving change lands after the gap (02:30 in a 02:00-03:00 gap
 // reads back as 03:30), and a repeated wall time is its first occurrence. Two values are equal
 // when they denote the same moment.
+// Values lie within 100,000,000 days of 1970-01-01; beyond that, construction and arithmetic
+// throw kit::ArgumentError ("Date out of range").
 class LocalDateTime : public ClockFields {
 public:
     LocalDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0,

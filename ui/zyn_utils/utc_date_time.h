@@ -16,6 +16,8 @@ namespace zyn {
 
 // An instant in UTC with microseconds: due times and reminder instants. Construction normalises
 // out-of-range components as calendar arithmetic does.
+// Values lie within 100,000,000 days of 1970-01-01; beyond that, construction and arithmetic
+// throw kit::ArgumentError ("Date out of range").
 class UtcDateTime : public ClockFields {
 public:
     explicit UtcDateTime(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
