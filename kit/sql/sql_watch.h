@@ -23,11 +23,16 @@ public:
     using Mapper = std::function<T(const std::vector<SqlRow>&)>;
 
     SqlWatch(SqlDatabase& db, QString sql, SqlParams params, QSet<QString> readSet, Mapper mapper)
-        : db_(&db), sql_(std::move(sql)), params_(std::move(params)), readSet_(std::move(readSet)),
-          mapper_(std::move(mapper)) {}
+        : db_(&db), readSet_(std::move(readSet)),
+          query_([db = &db, sql = std::move(sql), params = std::move(params), mapper = std::move(mapper)] {
+              return mapper(db->select(sql, params));
+          }) {}
+    // A watch whose value comes from any reads of the database (several statements, say).
+    SqlWatch(SqlDatabase& db, QSet<QString> readSet, std::function<T()> query)
+        : db_(&db), readSet_(std::move(readSet)), query_(std::move(query)) {}
 
     // Runs the query once now.
-    T get() const { return mapper_(db_->select(sql_, params_)); }
+    T get() const { return query_(); }
 
     Subscription listen(std::function<void(const T&)> onData,
                            std::function<void(std::exception_ptr)> onError = {}) const {
@@ -61,15 +66,12 @@ public:
         });
     }
 
-    const QString& sql() const { return sql_; }
     const QSet<QString>& readSet() const { return readSet_; }
 
 private:
     SqlDatabase* db_;
-    QString sql_;
-    SqlParams params_;
     QSet<QString> readSet_;
-    Mapper mapper_;
+    std::function<T()> query_;
 };
 
 }  // namespace kit

@@ -3,8 +3,12 @@
 #include "ui/quillane/database/migrations.h"
 #include "ui/quillane/database/schema.h"
 
+#include "kit/async/exception.h"
+
 #include <QDir>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace quillane {
 
@@ -42,6 +46,146 @@ void ZynDatabase::reset() {
             db.write(QStringLiteral("DELETE FROM \"%1\";").arg(name), {}, {{name, kit::TableChangeKind::remove}});
         }
     });
+}
+
+QSet<QString> ZynDatabase::readSetOf(const queries::NamedQuery& query) {
+    QSet<QString> tables;
+    for (const auto& t : QString::fromLatin1(query.tables).split(QLatin1Char(','), Qt::SkipEmptyParts)) tables.insert(t);
+    return tables;
+}
+
+QString ZynDatabase::statementText(const queries::NamedQuery& query, std::size_t listSize) {
+    if (!query.hasList()) return QLatin1String(query.sql);
+    QStringList placeholders;
+    for (std::size_t i = 0; i < listSize; ++i) {
+        placeholders << QStringLiteral("?%1").arg(static_cast<qsizetype>(query.scalarsBeforeList) + static_cast<qsizetype>(i) + 1);
+    }
+    return QLatin1String(query.sql) + placeholders.join(QStringLiteral(", ")) + QLatin1String(query.listSuffix);
+}
+
+// One statement for a query, or one per chunk when the list would pass the host-parameter limit.
+std::vector<std::pair<QString, kit::SqlParams>> ZynDatabase::statements(const queries::NamedQuery& query,
+                                                                        const kit::SqlParams& params,
+                                                                        const kit::SqlParams& list) {
+    auto& db = sql();
+    if (!query.hasList()) {
+        if (!list.empty()) throw kit::ArgumentError(QLatin1String(query.name), QStringLiteral("list"), QStringLiteral("The query takes no list"));
+        return {{QLatin1String(query.sql), params}};
+    }
+    const std::size_t scalars = static_cast<std::size_t>(query.scalarsBeforeList);
+    const std::size_t room = static_cast<std::size_t>(db.hostParameterLimit()) - scalars;
+    std::vector<std::pair<QString, kit::SqlParams>> out;
+    auto add = [&](kit::SqlParams::const_iterator from, kit::SqlParams::const_iterator to) {
+        kit::SqlParams bound(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(std::min(scalars, params.size())));
+        bound.insert(bound.end(), from, to);
+        out.emplace_back(statementText(query, static_cast<std::size_t>(to - from)), std::move(bound));
+    };
+    if (list.size() <= room) {
+        add(list.begin(), list.end());
+        return out;
+    }
+    // IN tests membership, so a repeated element may go: each appears once in the merged result.
+    kit::SqlParams distinct;
+    for (const auto& v : list) {
+        if (std::find(distinct.begin(), distinct.end(), v) == distinct.end()) distinct.push_back(v);
+    }
+    for (std::size_t at = 0; at < distinct.size(); at += room) {
+        const auto end = std::min(distinct.size(), at + room);
+        add(distinct.begin() + static_cast<std::ptrdiff_t>(at), distinct.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return out;
+}
+
+std::vector<kit::SqlRow> ZynDatabase::select(const queries::NamedQuery& query, const kit::SqlParams& params,
+                                             const kit::SqlParams& list) {
+    const auto parts = statements(query, params, list);
+    auto& db = sql();
+    if (parts.size() == 1) return db.select(parts.front().first, parts.front().second);
+    std::vector<kit::SqlRow> rows;
+    for (const auto& [text, bound] : parts) {
+        auto chunk = db.select(text, bound);
+        rows.insert(rows.end(), std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
+    }
+    // The one chunked query with an order keeps it across chunks.
+    if (QLatin1String(query.listSuffix).contains(QLatin1String("ORDER BY first_name, last_name"))) {
+        std::stable_sort(rows.begin(), rows.end(), [](const kit::SqlRow& a, const kit::SqlRow& b) {
+            const auto af = a.text(QStringLiteral("first_name")).toUtf8(), bf = b.text(QStringLiteral("first_name")).toUtf8();
+            if (af != bf) return af < bf;
+            return a.text(QStringLiteral("last_name")).toUtf8() < b.text(QStringLiteral("last_name")).toUtf8();
+        });
+    }
+    return rows;
+}
+
+kit::SqlRow ZynDatabase::selectOne(const queries::NamedQuery& query, const kit::SqlParams& params,
+                                   const kit::SqlParams& list) {
+    auto rows = select(query, params, list);
+    if (rows.size() != 1) {
+        throw kit::StateError(QStringLiteral("%1: expected exactly one row, got %2").arg(QLatin1String(query.name)).arg(rows.size()));
+    }
+    return std::move(rows.front());
+}
+
+std::optional<kit::SqlRow> ZynDatabase::selectOneOrNone(const queries::NamedQuery& query, const kit::SqlParams& params,
+                                                        const kit::SqlParams& list) {
+    auto rows = select(query, params, list);
+    if (rows.size() > 1) {
+        throw kit::StateError(QStringLiteral("%1: expected at most one row, got %2").arg(QLatin1String(query.name)).arg(rows.size()));
+    }
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+namespace {
+
+kit::TableChangeKind changeKind(queries::QueryKind kind) {
+    switch (kind) {
+    case queries::QueryKind::update: return kit::TableChangeKind::update;
+    case queries::QueryKind::remove: return kit::TableChangeKind::remove;
+    default: return kit::TableChangeKind::insert;
+    }
+}
+
+kit::TableUpdates updatesOf(const queries::NamedQuery& query) {
+    kit::TableUpdates updates;
+    for (const auto& t : ZynDatabase::readSetOf(query)) updates.push_back({t, changeKind(query.kind)});
+    return updates;
+}
+
+}  // namespace
+
+std::int64_t ZynDatabase::write(const queries::NamedQuery& query, const kit::SqlParams& params, const kit::SqlParams& list) {
+    if (query.kind == queries::QueryKind::select || query.kind == queries::QueryKind::rowInsert) {
+        throw kit::ArgumentError(QLatin1String(query.name), QStringLiteral("query"), QStringLiteral("Not a write of that form"));
+    }
+    const auto parts = statements(query, params, list);
+    auto& db = sql();
+    const auto updates = updatesOf(query);
+    auto run = [&] {
+        std::int64_t changed = 0;
+        for (const auto& [text, bound] : parts) changed += db.write(text, bound, updates);
+        return changed;
+    };
+    const auto changed = parts.size() == 1 ? run() : db.transaction(run);
+    return query.kind == queries::QueryKind::insert ? db.lastInsertRowId() : changed;
+}
+
+std::int64_t ZynDatabase::insertRow(const queries::NamedQuery& query, const ColumnValues& columns) {
+    if (query.kind != queries::QueryKind::rowInsert) {
+        throw kit::ArgumentError(QLatin1String(query.name), QStringLiteral("query"), QStringLiteral("Not a whole-row insert"));
+    }
+    QStringList names, placeholders;
+    kit::SqlParams values;
+    for (const auto& [name, value] : columns) {
+        names << QLatin1Char('"') + name + QLatin1Char('"');
+        placeholders << QStringLiteral("?%1").arg(names.size());
+        values.push_back(value);
+    }
+    auto& db = sql();
+    const auto text = QLatin1String(query.sql) + QLatin1Char('(') + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                      placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+    db.write(text, values, updatesOf(query));
+    return db.lastInsertRowId();
 }
 
 }  // namespace quillane

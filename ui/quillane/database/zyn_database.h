@@ -1,11 +1,18 @@
 #pragma once
 
 #include "kit/sql/sql_database.h"
+#include "kit/sql/sql_watch.h"
+#include "ui/quillane/database/named_queries.h"
 
+#include <QSet>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace quillane {
 
@@ -36,7 +43,43 @@ public:
     // Empties every table but feature_flags, in one transaction (sign-out).
     void reset();
 
+    // The named statements. params bind to ?1, ?2 ... in order; a query with a list parameter
+    // takes its elements in list, one placeholder each (an empty list matches nothing). A list
+    // longer than one statement may carry runs in chunks whose results are merged (writes in
+    // one transaction).
+    using ColumnValues = std::vector<std::pair<QString, kit::SqlValue>>;
+
+    std::vector<kit::SqlRow> select(const queries::NamedQuery& query, const kit::SqlParams& params = {},
+                                    const kit::SqlParams& list = {});
+    // Fails unless exactly one row matches.
+    kit::SqlRow selectOne(const queries::NamedQuery& query, const kit::SqlParams& params = {},
+                          const kit::SqlParams& list = {});
+    // None for no row; fails for more than one.
+    std::optional<kit::SqlRow> selectOneOrNone(const queries::NamedQuery& query, const kit::SqlParams& params = {},
+                                               const kit::SqlParams& list = {});
+    // Inserts return the last inserted row id, updates and deletes the number of changed rows.
+    std::int64_t write(const queries::NamedQuery& query, const kit::SqlParams& params = {},
+                       const kit::SqlParams& list = {});
+    // The whole-row inserts (upsertTask, upsertUser, insertTeam, insertUpdate, insertJob): the
+    // statement names exactly the given columns, in order.
+    std::int64_t insertRow(const queries::NamedQuery& query, const ColumnValues& columns);
+
+    template <typename T>
+    kit::SqlWatch<T> watch(const queries::NamedQuery& query, kit::SqlParams params, kit::SqlParams list,
+                           std::function<T(const std::vector<kit::SqlRow>&)> mapper) {
+        return kit::SqlWatch<T>(sql(), readSetOf(query),
+                                [this, &query, params = std::move(params), list = std::move(list),
+                                 mapper = std::move(mapper)] { return mapper(select(query, params, list)); });
+    }
+
+    static QSet<QString> readSetOf(const queries::NamedQuery& query);
+    // The statement text for a list of n elements after the query's scalars.
+    static QString statementText(const queries::NamedQuery& query, std::size_t listSize);
+
 private:
+    std::vector<std::pair<QString, kit::SqlParams>> statements(const queries::NamedQuery& query,
+                                                               const kit::SqlParams& params, const kit::SqlParams& list);
+
     QString filePath_;
     DatabaseErrorReporting* errorReporting_;
     std::unique_ptr<kit::SqlDatabase> db_;

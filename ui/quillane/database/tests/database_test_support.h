@@ -11,6 +11,11 @@
 
 #include <memory>
 
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace quillane::testing {
 
 // Records what the database reports, in order.
