@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace zyn {
 namespace {
 
@@ -122,6 +124,30 @@ TEST_F(ZynLoggerTest, StartupTraceNeedsTheSwitchSetExactlyToTrue) {
         EXPECT_EQ(lines, expected) << (value ? value : "unset");
     }
     qunsetenv("QUILLANE_LOG_APP_STARTUP");
+}
+
+TEST_F(ZynLoggerTest, DefaultConsoleOutputIsStandardOutput) {
+    LoggerRegistry console;  // its own output: standard output
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const int savedStdout = ::dup(STDOUT_FILENO);
+    ::fflush(stdout);
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    {
+        LoggerRegistryScope scope(console);
+        ZynLogger::initAll(Level::ALL);
+        console.logger(QStringLiteral("quillane.http")).info(QStringLiteral("one"));
+        console.logger(QStringLiteral("quillane.http")).fine(QStringLiteral("two"));
+    }
+    ::dup2(savedStdout, STDOUT_FILENO);
+    ::close(savedStdout);
+    ::close(pipeFds[1]);
+    QByteArray written;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) written.append(buffer, n);
+    ::close(pipeFds[0]);
+    EXPECT_EQ(written, QByteArray("\x1b[34m(7.045) quillane.http > INFO: one\x1b[0m\n"
+                                  "(7.045) quillane.http > FINE: two\n"));
 }
 
 }  // namespace
