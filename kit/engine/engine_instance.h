@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kit/engine/binary_messenger.h"
+#include "kit/engine/plugin_registry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kit {
+
+// One engine: an instance of the UI program with its own context, and the messenger pair through
+// which it and native code exchange encoded messages. Every engine of a process lives on the GUI
+// thread. Native code uses binaryMessenger(); the UI program uses uiMessenger().
+class EngineInstance {
+public:
+    // The UI program's entry point, run on a posted callback once the engine is launched.
+    using Entrypoint = std::function<void(EngineInstance&)>;
+
+    explicit EngineInstance(Entrypoint entrypoint = {});
+    ~EngineInstance();
+    EngineInstance(const EngineInstance&) = delete;
+    EngineInstance& operator=(const EngineInstance&) = delete;
+
+    BinaryMessenger& binaryMessenger();
+    BinaryMessenger& uiMessenger();
+    PluginRegistrar registrarForPlugin(const std::string& pluginName) { return PluginRegistrar(*this, pluginName); }
+
+    // Starts the UI program. False when the engine was launched or shut down before.
+    bool launch();
+    // Ends the engine: its handlers are removed and messages in flight are dropped (their reply
+    // callbacks are destroyed uncalled). Idempotent.
+    void shutDown();
+    bool isRunning() const;
+    bool isShutDown() const;
+
+    // Keeps an object alive for the engine's lifetime (the UI program's per-engine context). It
+    // is destroyed at shut-down, before the messenger pair.
+    void keepAlive(std::shared_ptr<void> object);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kit

@@ -1,0 +1,96 @@
+#include "kit/engine/basic_message_channel.h"
+#include "kit/engine/engine_instance.h"
+
+#include "kit/async/detached.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <optional>
+#include <string>
+
+namespace kit {
+namespace {
+
+void pump(int passes = 20) {
+    for (int i = 0; i < passes; ++i) QCoreApplication::processEvents();
+}
+
+Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+std::string text(ByteView b) { return std::string(b.begin(), b.end()); }
+
+TEST(EngineInstance, MessagesAndRepliesArePostedAndAnsweredExactlyOnce) {
+    EngineInstance engine;
+    std::vector<std::string> ui_got;
+    engine.uiMessenger().setMessageHandler("echo", [&](ByteView message, BinaryReply reply) {
+        ui_got.push_back(text(message));
+        reply.send(bytes("re:" + text(message)));
+        reply.send(bytes("twice"));  // ignored: a reply answers once
+    });
+    engine.uiMessenger().setMessageHandler("silent", [](ByteView, BinaryReply) {});
+
+    std::vector<std::string> answers;
+    const auto record = [&](ByteView answer) { answers.push_back(text(answer)); };
+    engine.binaryMessenger().send("echo", bytes("a"), record);
+    engine.binaryMessenger().send("silent", bytes("b"), record);
+    engine.binaryMessenger().send("nobody", bytes("c"), record);
+    EXPECT_TRUE(ui_got.empty()) << "delivery never happens inside send";
+    pump();
+    EXPECT_EQ(ui_got, std::vector<std::string>{"a"});
+    // The unsent reply and the missing handler both answer with zero bytes, once each.
+    EXPECT_EQ(answers, (std::vector<std::string>{"re:a", "", ""}));
+}
+
+TEST(EngineInstance, ShutDownDropsWorkInFlightAndTheEntrypointRunsOnALaterPass) {
+    int entered = 0;
+    EngineInstance engine([&](EngineInstance&) { ++entered; });
+    ASSERT_TRUE(engine.launch());
+    EXPECT_FALSE(engine.launch());
+    EXPECT_EQ(entered, 0);
+    pump();
+    EXPECT_EQ(entered, 1);
+
+    bool answered = false;
+    auto owned = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = owned;
+    engine.binaryMessenger().send("x", bytes("m"), [&, owned](ByteView) { answered = true; });
+    owned.reset();
+    engine.shutDown();
+    pump();
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(watch.expired()) << "the reply callback is destroyed uncalled";
+    EXPECT_FALSE(engine.isRunning());
+}
+
+TEST(EngineInstance, BasicMessageChannelRoundTripsValues) {
+    EngineInstance engine;
+    BasicMessageChannel native(engine.binaryMessenger(), "values");
+    BasicMessageChannel ui(engine.uiMessenger(), "values");
+    ui.setMessageHandler([](panecraft::Value message) -> QCoro::Task<panecraft::Value> {
+        co_return panecraft::Value(panecraft::Value::List{message, panecraft::Value(true)});
+    });
+    std::optional<panecraft::Value> answer;
+    startDetached([](BasicMessageChannel channel, std::optional<panecraft::Value>* out) -> QCoro::Task<> {
+        auto sent = channel.send(panecraft::Value(3));
+        *out = co_await std::move(sent);
+    }(native, &answer));
+    pump();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, panecraft::Value(panecraft::Value::List{panecraft::Value(3), panecraft::Value(true)}));
+}
+
+TEST(PluginRegistry, KeepsTheFirstClassOfANameAndFindsNothingForUnknownNames) {
+    auto& registry = PluginRegistry::global();
+    std::string registered;
+    EXPECT_TRUE(registry.registerClass("TestPluginClass", [&](PluginRegistrar& r) { registered = "first:" + r.pluginName(); }));
+    EXPECT_FALSE(registry.registerClass("TestPluginClass", [&](PluginRegistrar&) { registered = "second"; }));
+    EngineInstance engine;
+    auto registrar = engine.registrarForPlugin("audio");
+    registry.find("TestPluginClass")(registrar);
+    EXPECT_EQ(registered, "first:audio");
+    EXPECT_FALSE(registry.find("NoSuchClass"));
+}
+
+}  // namespace
+}  // namespace kit
