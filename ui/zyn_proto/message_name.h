@@ -7,6 +7,9 @@
 
 namespace zyn {
 
+// The monitor channel's updates arrive under this event name, not under their message name.
+inline constexpr char kMonitorUpdateEventName[] = "update";
+
 // The part of a message's full name after its last ".": "TaskEvent" for quillane.tasks.TaskEvent,
 // "Success" for quillane.results.Result.Success. It is the realtime event name under which a
 // message is pushed and watched.

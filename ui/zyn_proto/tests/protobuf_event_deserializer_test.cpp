@@ -72,6 +72,7 @@ TEST(MessageNameTest, IsTheLastPartOfTheFullName) {
   EXPECT_EQ(zyn::messageName<quillane::results::Result_Success>(), "Success");
   EXPECT_EQ(zyn::messageName(quillane::tasks::TaskEvent()), "TaskEvent");
   EXPECT_EQ(zyn::messageName<quillane::monitor::Update>(), "Update");
+  EXPECT_STREQ(zyn::kMonitorUpdateEventName, "update");
 }
 
 TEST(PushPayloadTest, AddsTheContextAfterTheMessageKeysOnlyWithAnOrigin) {
