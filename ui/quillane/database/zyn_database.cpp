@@ -188,4 +188,56 @@ std::int64_t ZynDatabase::insertRow(const queries::NamedQuery& query, const Colu
     return db.lastInsertRowId();
 }
 
+std::int64_t ZynDatabase::insert(const Companion& row, InsertMode mode) {
+    row.validate(true);
+    auto columns = row.columnValues();
+    const QString table = QLatin1String(row.table().name);
+    // The one default the schema does not hold: a message is a text message unless said otherwise.
+    if (table == QLatin1String("messages") && !row.isPresent(QStringLiteral("message_type"))) {
+        columns.emplace_back(QStringLiteral("message_type"), std::int64_t{0});
+    }
+    QStringList names, placeholders;
+    kit::SqlParams values;
+    for (const auto& [name, value] : columns) {
+        names << QLatin1Char('"') + name + QLatin1Char('"');
+        placeholders << QStringLiteral("?%1").arg(names.size());
+        values.push_back(value);
+    }
+    const char* verb = mode == InsertMode::insertOrIgnore    ? "INSERT OR IGNORE INTO"
+                       : mode == InsertMode::insertOrReplace ? "INSERT OR REPLACE INTO"
+                                                             : "INSERT INTO";
+    const QString text = names.isEmpty()
+                             ? QStringLiteral("%1 \"%2\" DEFAULT VALUES").arg(QLatin1String(verb), table)
+                             : QStringLiteral("%1 \"%2\" (%3) VALUES (%4)")
+                                   .arg(QLatin1String(verb), table, names.join(QStringLiteral(", ")),
+                                        placeholders.join(QStringLiteral(", ")));
+    auto& db = sql();
+    db.write(text, values, {{table, kit::TableChangeKind::insert}});
+    return db.lastInsertRowId();
+}
+
+std::int64_t ZynDatabase::update(const Companion& changes, const ColumnValues& where) {
+    changes.validate(false);
+    const auto columns = changes.columnValues();
+    if (columns.empty()) return 0;
+    const QString table = QLatin1String(changes.table().name);
+    QStringList sets, conditions;
+    kit::SqlParams values;
+    for (const auto& [name, value] : columns) {
+        values.push_back(value);
+        sets << QStringLiteral("\"%1\" = ?%2").arg(name).arg(values.size());
+    }
+    for (const auto& [name, value] : where) {
+        // Column names come from the schema, never from the caller's text.
+        if (name != QLatin1String("rowid") && !changes.table().column(name)) {
+            throw kit::ArgumentError(name, QStringLiteral("where"), QStringLiteral("No column of that name in %1").arg(table));
+        }
+        values.push_back(value);
+        conditions << QStringLiteral("\"%1\" = ?%2").arg(name).arg(values.size());
+    }
+    QString text = QStringLiteral("UPDATE \"%1\" SET %2").arg(table, sets.join(QStringLiteral(", ")));
+    if (!conditions.isEmpty()) text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return sql().write(text, values, {{table, kit::TableChangeKind::update}});
+}
+
 }  // namespace quillane

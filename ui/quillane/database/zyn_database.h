@@ -2,6 +2,7 @@
 
 #include "kit/sql/sql_database.h"
 #include "kit/sql/sql_watch.h"
+#include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/named_queries.h"
 
 #include <QSet>
@@ -71,6 +72,14 @@ public:
                                 [this, &query, params = std::move(params), list = std::move(list),
                                  mapper = std::move(mapper)] { return mapper(select(query, params, list)); });
     }
+
+    // Table writes through companions, after the insert validation.
+    enum class InsertMode { insert, insertOrIgnore, insertOrReplace };
+    // Returns the new row's id.
+    std::int64_t insert(const Companion& row, InsertMode mode = InsertMode::insert);
+    // Changes the present columns of the rows whose columns equal where's values; returns the
+    // number of changed rows.
+    std::int64_t update(const Companion& changes, const ColumnValues& where);
 
     static QSet<QString> readSetOf(const queries::NamedQuery& query);
     // The statement text for a list of n elements after the query's scalars.

@@ -59,6 +59,14 @@ protected:
         return db.select(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(table)).front().integer("n");
     }
 
+    // The first row of a select, its values joined by "|".
+    static QString flattenOne(kit::SqlDatabase& db, const QString& sql) {
+        QStringList values;
+        const auto rows = db.select(sql);
+        for (const auto& v : rows.front().values()) values << kit::describeSqlValue(v).remove(QLatin1Char('\''));
+        return values.join(QLatin1Char('|'));
+    }
+
     QTemporaryDir dir;
     RecordingReporter reporter;
 };

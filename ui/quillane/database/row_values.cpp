@@ -1,0 +1,93 @@
+#include "ui/quillane/database/row_values.h"
+
+#include "kit/async/exception.h"
+
+namespace quillane {
+
+namespace {
+
+[[noreturn]] void typeError(const char* key, const char* expected, const kit::Json& value) {
+    throw kit::StateError(QStringLiteral("Expected %1 under \"%2\", got %3")
+                              .arg(QLatin1String(expected), QLatin1String(key), kit::dumpJsonText(value)));
+}
+
+}  // namespace
+
+std::optional<DateTime> RowReader::dateTimeOrNull(const char* column) const {
+    auto value = textOrNull(column);
+    if (!value) return std::nullopt;
+    return converters::dateTimeFromSql(*value);
+}
+
+JsonReader::JsonReader(const kit::Json& json) : json_(json) {
+    if (!json_.is_object()) throw kit::StateError(QStringLiteral("Expected a JSON object, got %1").arg(kit::dumpJsonText(json)));
+}
+
+const kit::Json& JsonReader::raw(const char* key) const {
+    auto it = json_.find(key);
+    if (it == json_.end()) throw kit::StateError(QStringLiteral("Missing key \"%1\"").arg(QLatin1String(key)));
+    return *it;
+}
+
+QString JsonReader::text(const char* key) const {
+    const auto& v = raw(key);
+    if (!v.is_string()) typeError(key, "a text", v);
+    return QString::fromStdString(v.get<std::string>());
+}
+
+std::optional<QString> JsonReader::textOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    return text(key);
+}
+
+std::int64_t JsonReader::integer(const char* key) const {
+    const auto& v = raw(key);
+    if (!v.is_number_integer()) typeError(key, "an integer", v);
+    return v.get<std::int64_t>();
+}
+
+std::optional<std::int64_t> JsonReader::integerOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    return integer(key);
+}
+
+double JsonReader::real(const char* key) const {
+    const auto& v = raw(key);
+    if (!v.is_number()) typeError(key, "a number", v);
+    return v.get<double>();
+}
+
+bool JsonReader::boolean(const char* key) const {
+    const auto& v = raw(key);
+    if (!v.is_boolean()) typeError(key, "a boolean", v);
+    return v.get<bool>();
+}
+
+std::optional<bool> JsonReader::booleanOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    return boolean(key);
+}
+
+DateTime JsonReader::dateTime(const char* key) const {
+    const auto& v = raw(key);
+    if (v.is_string()) return converters::dateTimeFromSql(QString::fromStdString(v.get<std::string>()));
+    if (v.is_number_integer()) return zyn::LocalDateTime::fromMicrosecondsSinceEpoch(v.get<std::int64_t>() * 1000);
+    typeError(key, "a date-time", v);
+}
+
+std::optional<DateTime> JsonReader::dateTimeOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    return dateTime(key);
+}
+
+namespace rowjson {
+
+kit::Json dateTime(const DateTime& value) { return converters::dateTimeToSql(value); }
+
+kit::Json dateTime(const std::optional<DateTime>& value) {
+    if (!value) return nullptr;
+    return dateTime(*value);
+}
+
+}  // namespace rowjson
+}  // namespace quillane

@@ -1,0 +1,128 @@
+#include "ui/quillane/database/task.h"
+
+#include "kit/async/exception.h"
+#include "ui/quillane/database/row_values.h"
+
+namespace quillane {
+
+namespace {
+
+template <typename T, typename F>
+kit::Json optionalJson(const std::optional<T>& value, F&& convert) {
+    if (!value) return nullptr;
+    return convert(*value);
+}
+
+template <typename T>
+kit::Json plain(const std::optional<T>& value) {
+    return optionalJson(value, [](const T& v) { return kit::Json(v); });
+}
+
+}  // namespace
+
+Task Task::fromRow(const kit::SqlRow& row, const QString& prefix) {
+    const RowReader r(row, prefix);
+    Task t;
+    t.id = r.text("id");
+    t.sequenceId = r.integerOrNull("sequence_id");
+    t.ownerId = r.text("owner_id");
+    t.ownerType = converters::ownerTypeFromName(r.text("owner_type"));
+    t.authorId = r.text("author_id");
+    t.title = r.text("title");
+    t.inceptionAt = r.dateTime("inception_at");
+    t.updatedAt = r.dateTime("updated_at");
+    t.completedAt = r.dateTimeOrNull("completed_at");
+    t.dueDate = zyn::NullableLocalDateTypeConverter::fromSql(r.textOrNull("due_date"));
+    t.dueDateWithTime = zyn::NullableUtcDateTimeTypeConverter::fromSql(r.textOrNull("due_date_with_time"));
+    t.reminderOffsetInMinutes = r.integerOrNull("reminder_offset_in_minutes");
+    if (auto text = r.textOrNull("repetition")) t.repetition = taskRepetitionFromJson(kit::parseJson(*text));
+    t.deletedAt = r.dateTimeOrNull("deleted_at");
+    t.archivedAt = r.dateTimeOrNull("archived_at");
+    t.assigneeId = r.textOrNull("assignee_id");
+    t.externalSourceSourceAppId = r.textOrNull("external_source_source_app_id");
+    if (auto text = r.textOrNull("external_source")) t.externalSource = externalSourceFromJson(kit::parseJson(*text));
+    t.isSeen = r.booleanOrNull("is_seen");
+    t.subscribed = r.booleanOrNull("subscribed");
+    t.hasCompleteAccessInformation = r.booleanOrNull("has_complete_access_information");
+    return t;
+}
+
+Companion::ColumnValues Task::toColumns() const {
+    ColumnWriter w;
+    w.add("id", id).addOptional("sequence_id", sequenceId).add("owner_id", ownerId);
+    w.add("owner_type", converters::ownerTypeName(ownerType)).add("author_id", authorId).add("title", title);
+    w.addDateTime("inception_at", inceptionAt).addDateTime("updated_at", updatedAt);
+    w.addOptionalDateTime("completed_at", completedAt);
+    w.addOptional("due_date", zyn::NullableLocalDateTypeConverter::toSql(dueDate));
+    w.addOptional("due_date_with_time", zyn::NullableUtcDateTimeTypeConverter::toSql(dueDateWithTime));
+    w.addOptional("reminder_offset_in_minutes", reminderOffsetInMinutes);
+    if (repetition) w.add("repetition", kit::dumpJsonText(taskRepetitionToJson(*repetition)));
+    w.addOptionalDateTime("deleted_at", deletedAt).addOptionalDateTime("archived_at", archivedAt);
+    w.addOptional("assignee_id", assigneeId).addOptional("external_source_source_app_id", externalSourceSourceAppId);
+    if (externalSource) w.add("external_source", kit::dumpJsonText(externalSourceToJson(*externalSource)));
+    w.addOptional("is_seen", isSeen).addOptional("subscribed", subscribed);
+    w.addOptional("has_complete_access_information", hasCompleteAccessInformation);
+    return w.take();
+}
+
+Companion Task::toCompanion() const {
+    auto companion = Companion::of(QStringLiteral("tasks"));
+    for (const auto& [column, value] : toColumns()) companion.set(column, value);
+    return companion;
+}
+
+kit::Json Task::toJson() const {
+    return kit::Json{
+        {"id", id},
+        {"sequence_id", plain(sequenceId)},
+        {"owner_id", ownerId},
+        {"owner_type", converters::ownerTypeName(ownerType)},
+        {"author_id", authorId},
+        {"title", title},
+        {"inception_at", rowjson::dateTime(inceptionAt)},
+        {"updated_at", rowjson::dateTime(updatedAt)},
+        {"completed_at", rowjson::dateTime(completedAt)},
+        {"due_date", optionalJson(dueDate, [](const zyn::LocalDate& d) { return kit::Json(d.toString()); })},
+        {"due_date_with_time",
+         optionalJson(dueDateWithTime, [](const zyn::UtcDateTime& d) { return kit::Json(d.toIso8601String()); })},
+        {"reminder_offset_in_minutes", plain(reminderOffsetInMinutes)},
+        {"repetition", optionalJson(repetition, taskRepetitionToJson)},
+        {"deleted_at", rowjson::dateTime(deletedAt)},
+        {"archived_at", rowjson::dateTime(archivedAt)},
+        {"assignee_id", plain(assigneeId)},
+        {"external_source_source_app_id", plain(externalSourceSourceAppId)},
+        {"external_source", optionalJson(externalSource, externalSourceToJson)},
+        {"is_seen", plain(isSeen)},
+        {"subscribed", plain(subscribed)},
+        {"has_complete_access_information", plain(hasCompleteAccessInformation)},
+    };
+}
+
+Task Task::fromJson(const kit::Json& json) {
+    const JsonReader r(json);
+    Task t;
+    t.id = r.text("id");
+    t.sequenceId = r.integerOrNull("sequence_id");
+    t.ownerId = r.text("owner_id");
+    t.ownerType = converters::ownerTypeFromName(r.text("owner_type"));
+    t.authorId = r.text("author_id");
+    t.title = r.text("title");
+    t.inceptionAt = r.dateTime("inception_at");
+    t.updatedAt = r.dateTime("updated_at");
+    t.completedAt = r.dateTimeOrNull("completed_at");
+    if (auto text = r.textOrNull("due_date")) t.dueDate = zyn::LocalDateSerializer::fromJson(*text);
+    if (auto text = r.textOrNull("due_date_with_time")) t.dueDateWithTime = zyn::UtcDateTimeSerializer::fromJson(*text);
+    t.reminderOffsetInMinutes = r.integerOrNull("reminder_offset_in_minutes");
+    if (!r.isNull("repetition")) t.repetition = taskRepetitionFromJson(r.raw("repetition"));
+    t.deletedAt = r.dateTimeOrNull("deleted_at");
+    t.archivedAt = r.dateTimeOrNull("archived_at");
+    t.assigneeId = r.textOrNull("assignee_id");
+    t.externalSourceSourceAppId = r.textOrNull("external_source_source_app_id");
+    if (!r.isNull("external_source")) t.externalSource = externalSourceFromJson(r.raw("external_source"));
+    t.isSeen = r.booleanOrNull("is_seen");
+    t.subscribed = r.booleanOrNull("subscribed");
+    t.hasCompleteAccessInformation = r.booleanOrNull("has_complete_access_information");
+    return t;
+}
+
+}  // namespace quillane
