@@ -1,0 +1,65 @@
+#include "ui/nlp/date_time_recognizer.h"
+
+#include "ui/nlp/src/core/recognition_scope.h"
+#include "ui/nlp/src/date_time/base_date_time_extractor.h"
+#include "ui/nlp/src/date_time/base_date_time_parser.h"
+#include "ui/nlp/src/date_time/base_merged_date_time_extractor.h"
+#include "ui/nlp/src/date_time/date_time_model.h"
+
+namespace nlp {
+
+// Which object sees the caller's options (`given`) and which none: the parsers' own extractors
+// and the date and duration parsers are built without options.
+struct DateTimeRecognizer::Assembly {
+    explicit Assembly(DateTimeOptions given)
+        : options(given),
+          durationParser(numberParser),
+          dateExtractor(numberParser, durationExtractor, holidayExtractor),
+          dateTimeExtractor(given, dateExtractor, timeExtractor, durationExtractor, holidayExtractor),
+          mergedDurationExtractor(given, true),
+          mergedTimeExtractor(given),
+          dateParser(DateTimeOptions{}, numberParser, durationExtractor, durationParser, dateExtractor),
+          timeParser(given),
+          dateTimeParser(given, BaseDateTimeParser::Parts{dateExtractor, timeExtractor, holidayExtractor,
+                                                          durationExtractor, dateParser, timeParser, durationParser,
+                                                          numberParser}),
+          merged(given, BaseMergedDateTimeExtractor::SubExtractors{
+                            .dateExtractor = &dateExtractor,
+                            .timeExtractor = &mergedTimeExtractor,
+                            .durationExtractor = &mergedDurationExtractor,
+                            .dateTimeExtractor = &dateTimeExtractor,
+                            .holidayExtractor = &holidayExtractor,
+                        }),
+          model(merged, MergedParserConfiguration{.givenOptions = given,
+                                                  .dateParser = &dateParser,
+                                                  .timeParser = &timeParser,
+                                                  .dateTimeParser = &dateTimeParser,
+                                                  .durationParser = &durationParser}) {}
+
+    DateTimeOptions options;
+    BaseNumberParser numberParser;
+    DurationExtractor durationExtractor{DateTimeOptions{}, true};
+    BaseHolidayExtractor holidayExtractor;
+    BaseTimeExtractor timeExtractor{DateTimeOptions{}};
+    BaseDurationParser durationParser;
+    BaseDateExtractor dateExtractor;
+    BaseDateTimeExtractor dateTimeExtractor;
+    DurationExtractor mergedDurationExtractor;
+    BaseTimeExtractor mergedTimeExtractor;
+    BaseDateParser dateParser;
+    BaseTimeParser timeParser;
+    BaseDateTimeParser dateTimeParser;
+    BaseMergedDateTimeExtractor merged;
+    DateTimeModel model;
+};
+
+DateTimeRecognizer::DateTimeRecognizer(DateTimeOptions options) : assembly_(std::make_unique<Assembly>(options)) {}
+
+DateTimeRecognizer::~DateTimeRecognizer() = default;
+
+std::vector<ModelResult> DateTimeRecognizer::recognizeDateTime(const QString& text, const QDateTime& referenceTime) const {
+    RecognitionScope scope;
+    return assembly_->model.parse(text, referenceTime.toLocalTime());
+}
+
+}  // namespace nlp
