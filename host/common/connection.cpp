@@ -1,0 +1,135 @@
+#include "host/common/connection.h"
+
+#include "kit/async/completer.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quillane::host {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+}  // namespace
+
+Connection::Connection(int fd) : fd_(fd) {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    const QSocketNotifier::Type types[2] = {QSocketNotifier::Read, QSocketNotifier::Write};
+    for (int direction : {Read, Write}) {
+        auto* notifier = new QSocketNotifier(qintptr(fd_), types[direction]);
+        notifier->setEnabled(false);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                         [this, direction] { on_ready(Direction(direction)); });
+        notifiers_[direction] = notifier;
+    }
+}
+
+Connection::~Connection() {
+    for (QSocketNotifier* notifier : notifiers_) {
+        // The destructor may run inside the notifier's own signal: let Qt delete it later.
+        notifier->setEnabled(false);
+        notifier->disconnect();
+        notifier->deleteLater();
+    }
+    ::close(fd_);
+}
+
+void Connection::on_ready(Direction direction) {
+    notifiers_[direction]->setEnabled(false);
+    if (auto waiter = std::move(waiting_[direction])) waiter->complete();
+}
+
+QCoro::Task<> Connection::wait_ready(Direction direction) {
+    waiting_[direction] = std::make_unique<kit::Completer<void>>();
+    auto ready = waiting_[direction]->future();
+    notifiers_[direction]->setEnabled(true);
+    co_await std::move(ready);
+}
+
+void Connection::shut_down() { ::shutdown(fd_, SHUT_RDWR); }
+
+QCoro::Task<Connection::Chunk> Connection::read() {
+    if (read_buffer_.size() != kReadChunk) read_buffer_.resize(kReadChunk);
+    for (;;) {
+        const ssize_t count = ::recv(fd_, read_buffer_.data(), read_buffer_.size(), 0);
+        if (count > 0) co_return Chunk{Chunk::Kind::Data, Bytes(read_buffer_.begin(), read_buffer_.begin() + count), {}};
+        if (count == 0) co_return Chunk{Chunk::Kind::End, {}, {}};
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            co_await wait_ready(Read);
+            continue;
+        }
+        co_return Chunk{Chunk::Kind::Error, {}, HostError::system(errno)};
+    }
+}
+
+QCoro::Task<Outcome> Connection::write(Bytes bytes) {
+    write_queue_.push_back(std::move(bytes));
+    if (flushing_) {
+        // The writer that is flushing now writes these bytes too; wait for its outcome.
+        kit::Completer<Outcome> done;
+        flush_waiters_.push_back(done);
+        co_return co_await done.future();
+    }
+    co_return co_await flush();
+}
+
+QCoro::Task<Outcome> Connection::flush() {
+    flushing_ = true;
+    Outcome outcome;
+    while (!write_queue_.empty()) {
+        const Bytes& front = write_queue_.front();
+        const ssize_t count =
+            ::send(fd_, front.data() + front_written_, front.size() - front_written_, MSG_NOSIGNAL);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                co_await wait_ready(Write);
+                continue;
+            }
+            outcome.error = HostError::system(errno);
+            break;
+        }
+        front_written_ += std::size_t(count);
+        if (front_written_ == front.size()) {
+            write_queue_.pop_front();
+            front_written_ = 0;
+        }
+    }
+    flushing_ = false;
+    // Whatever the outcome, the writers whose bytes were queued meanwhile learn it now.
+    for (auto& waiter : std::exchange(flush_waiters_, {})) waiter.complete(outcome);
+    co_return outcome;
+}
+
+QCoro::Task<FramingConnection::Frame> FramingConnection::read_frame() {
+    auto self = shared_from_this();
+    Bytes payload;
+    for (;;) {
+        switch (buffer_.take_frame(payload)) {
+        case FrameBuffer::Take::Frame: co_return Frame{Frame::Kind::Payload, std::move(payload), {}};
+        case FrameBuffer::Take::TooLarge:
+            connection_->shut_down();
+            co_return Frame{Frame::Kind::Error, {}, HostError("Frame length exceeds the limit")};
+        case FrameBuffer::Take::Incomplete: break;
+        }
+        auto chunk = co_await connection_->read();
+        if (chunk.kind == Connection::Chunk::Kind::End) co_return Frame{Frame::Kind::End, {}, {}};
+        if (chunk.kind == Connection::Chunk::Kind::Error) co_return Frame{Frame::Kind::Error, {}, chunk.error};
+        buffer_.append(chunk.bytes);
+    }
+}
+
+QCoro::Task<Outcome> FramingConnection::write_frame(Bytes payload) {
+    auto self = shared_from_this();
+    auto frame = encode_frame(payload);
+    if (!frame) co_return Outcome{frame.error()};
+    co_return co_await connection_->write(std::move(*frame));
+}
+
+}  // namespace quillane::host

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "host/common/frame_buffer.h"
+#include "host/common/host_error.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace kit {
+template <class T>
+class Completer;
+}
+
+namespace quillane::host {
+
+// The outcome of a wait-free step, as a plain struct (a task of std::expected does not build
+// with g++ 12's standard library).
+struct Outcome {
+    std::optional<HostError> error;
+    bool ok() const { return !error; }
+};
+
+// A connected Unix domain stream socket on the main thread's event loop. Reads and writes never
+// block the thread: they wait for readiness through socket notifiers.
+//
+// Writes are queued whole and drained by one writer at a time, so frames from different callers
+// never interleave; every writer learns the outcome of the flush that carried its bytes.
+class Connection {
+public:
+    struct Chunk {
+        enum class Kind { Data, End, Error } kind = Kind::End;
+        Bytes bytes;
+        std::optional<HostError> error;
+    };
+
+    // Takes ownership of a connected socket and makes it non-blocking.
+    explicit Connection(int fd);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The next received bytes, end of stream, or the read error. One reader at a time.
+    QCoro::Task<Chunk> read();
+    QCoro::Task<Outcome> write(Bytes bytes);
+    // Shuts both directions down: a waiting reader sees end of stream, writers fail, the peer
+    // sees end of stream. The socket stays open until the connection is destroyed.
+    void shut_down();
+    int fd() const { return fd_; }
+
+private:
+    enum Direction { Read = 0, Write = 1 };
+    QCoro::Task<> wait_ready(Direction direction);
+    void on_ready(Direction direction);
+    QCoro::Task<Outcome> flush();
+
+    int fd_;
+    QSocketNotifier* notifiers_[2] = {nullptr, nullptr};
+    std::unique_ptr<kit::Completer<void>> waiting_[2];
+    std::deque<Bytes> write_queue_;
+    std::size_t front_written_ = 0;
+    bool flushing_ = false;
+    std::vector<kit::Completer<Outcome>> flush_waiters_;
+    Bytes read_buffer_;
+};
+
+// A connection that reads and writes whole frames. Shared between the one task that reads it
+// and whoever writes to it; the socket closes when the last holder lets go.
+class FramingConnection : public std::enable_shared_from_this<FramingConnection> {
+public:
+    struct Frame {
+        enum class Kind { Payload, End, Error } kind = Kind::End;
+        Bytes payload;
+        std::optional<HostError> error;
+    };
+
+    explicit FramingConnection(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
+
+    // The next payload; End once the peer has closed and no complete frame is left (bytes of an
+    // incomplete frame are dropped); Error on a read error or a frame above the size limit,
+    // after which the connection is shut down.
+    QCoro::Task<Frame> read_frame();
+    // Fails for a payload above the size limit (nothing is sent) and when the flush fails.
+    QCoro::Task<Outcome> write_frame(Bytes payload);
+    void shut_down() { connection_->shut_down(); }
+    Connection& connection() { return *connection_; }
+
+private:
+    std::unique_ptr<Connection> connection_;
+    FrameBuffer buffer_;
+};
+
+}  // namespace quillane::host

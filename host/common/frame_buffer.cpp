@@ -1,0 +1,47 @@
+#include "host/common/frame_buffer.h"
+
+#include <cstring>
+#include <string>
+
+namespace quillane::host {
+
+HostResult<Bytes> encode_frame(std::span<const std::uint8_t> payload) {
+    if (payload.size() > kMaxFramePayload)
+        return std::unexpected(HostError("Frame payload of " + std::to_string(payload.size()) +
+                                         " bytes exceeds the limit of " + std::to_string(kMaxFramePayload) + " bytes"));
+    const auto length = std::uint32_t(payload.size());
+    Bytes frame(kFrameHeaderSize + payload.size());
+    frame[0] = std::uint8_t(length);
+    frame[1] = std::uint8_t(length >> 8);
+    frame[2] = std::uint8_t(length >> 16);
+    frame[3] = std::uint8_t(length >> 24);
+    if (!payload.empty()) std::memcpy(frame.data() + kFrameHeaderSize, payload.data(), payload.size());
+    return frame;
+}
+
+void FrameBuffer::append(std::span<const std::uint8_t> bytes) {
+    // Drop what was taken before growing, so the buffer holds at most one partial frame extra.
+    if (start_ > 0 && (start_ == data_.size() || start_ >= data_.size() / 2)) {
+        data_.erase(data_.begin(), data_.begin() + std::ptrdiff_t(start_));
+        start_ = 0;
+    }
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
+}
+
+FrameBuffer::Take FrameBuffer::take_frame(Bytes& payload) {
+    if (buffered() < kFrameHeaderSize) return Take::Incomplete;
+    const std::uint8_t* head = data_.data() + start_;
+    const std::size_t length = std::size_t(head[0]) | std::size_t(head[1]) << 8 | std::size_t(head[2]) << 16 |
+                               std::size_t(head[3]) << 24;
+    if (length > kMaxFramePayload) return Take::TooLarge;
+    if (buffered() < kFrameHeaderSize + length) return Take::Incomplete;
+    payload.assign(head + kFrameHeaderSize, head + kFrameHeaderSize + length);
+    start_ += kFrameHeaderSize + length;
+    if (start_ == data_.size()) {
+        data_.clear();
+        start_ = 0;
+    }
+    return Take::Frame;
+}
+
+}  // namespace quillane::host

@@ -1,0 +1,109 @@
+#include "host/common/connection.h"
+#include "host/common/tests/test_support.h"
+
+#include "kit/async/detached.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quillane::host {
+namespace {
+
+using testing::run_until_done;
+using Kind = FramingConnection::Frame::Kind;
+
+struct Pair {
+    std::shared_ptr<FramingConnection> a, b;
+};
+
+Pair connected_pair() {
+    int fds[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    return {std::make_shared<FramingConnection>(std::make_unique<Connection>(fds[0])),
+            std::make_shared<FramingConnection>(std::make_unique<Connection>(fds[1]))};
+}
+
+TEST(FramingConnection, RelaysFramesBothWaysInOrder) {
+    auto [a, b] = connected_pair();
+    EXPECT_TRUE(run_until_done(a->write_frame({1, 2, 3})).ok());
+    EXPECT_TRUE(run_until_done(a->write_frame({})).ok());
+    auto first = run_until_done(b->read_frame());
+    ASSERT_EQ(first.kind, Kind::Payload);
+    EXPECT_EQ(first.payload, (Bytes{1, 2, 3}));
+    auto second = run_until_done(b->read_frame());
+    ASSERT_EQ(second.kind, Kind::Payload);
+    EXPECT_TRUE(second.payload.empty());
+
+    EXPECT_TRUE(run_until_done(b->write_frame({9})).ok());
+    EXPECT_EQ(run_until_done(a->read_frame()).payload, (Bytes{9}));
+}
+
+TEST(FramingConnection, ConcurrentLargeWritesNeverInterleave) {
+    auto [a, b] = connected_pair();
+    // Far above the socket buffer: both writers must wait for the reader.
+    const Bytes big1(3 << 20, 0x11), big2(2 << 20, 0x22);
+    std::optional<Outcome> out1, out2;
+    kit::startDetached([](std::shared_ptr<FramingConnection> c, Bytes p, std::optional<Outcome>* out) -> QCoro::Task<> {
+        *out = co_await c->write_frame(std::move(p));
+    }(a, big1, &out1));
+    kit::startDetached([](std::shared_ptr<FramingConnection> c, Bytes p, std::optional<Outcome>* out) -> QCoro::Task<> {
+        *out = co_await c->write_frame(std::move(p));
+    }(a, big2, &out2));
+    EXPECT_EQ(run_until_done(b->read_frame()).payload, big1);
+    EXPECT_EQ(run_until_done(b->read_frame()).payload, big2);
+    ASSERT_TRUE(testing::run_until([&] { return out1 && out2; }));
+    EXPECT_TRUE(out1->ok());
+    EXPECT_TRUE(out2->ok());
+}
+
+TEST(FramingConnection, EndOfStreamDropsAnIncompleteFrame) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    auto reader = std::make_shared<FramingConnection>(std::make_unique<Connection>(fds[0]));
+    const std::uint8_t bytes[] = {1, 0, 0, 0, 7, 5, 0, 0, 0, 1};  // one frame, then a partial one
+    ASSERT_EQ(::write(fds[1], bytes, sizeof bytes), ssize_t(sizeof bytes));
+    ::close(fds[1]);
+    EXPECT_EQ(run_until_done(reader->read_frame()).payload, (Bytes{7}));
+    EXPECT_EQ(run_until_done(reader->read_frame()).kind, Kind::End);
+}
+
+TEST(FramingConnection, OversizedLengthEndsTheConnection) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    auto reader = std::make_shared<FramingConnection>(std::make_unique<Connection>(fds[0]));
+    const std::uint8_t hostile[] = {0xFF, 0xFF, 0xFF, 0x7F};
+    ASSERT_EQ(::write(fds[1], hostile, sizeof hostile), 4);
+    auto frame = run_until_done(reader->read_frame());
+    EXPECT_EQ(frame.kind, Kind::Error);
+    // The reader shut the socket: the writer's side sees end of stream.
+    std::uint8_t byte;
+    EXPECT_EQ(::read(fds[1], &byte, 1), 0);
+    ::close(fds[1]);
+}
+
+TEST(FramingConnection, WriteToAClosedPeerReportsTheErrorAndLaterWritesTryAgain) {
+    auto [a, b] = connected_pair();
+    b.reset();
+    auto failed = run_until_done(a->write_frame(Bytes(100, 1)));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error->system_error(), EPIPE);
+    EXPECT_FALSE(run_until_done(a->write_frame({1})).ok());
+}
+
+TEST(FramingConnection, ShutDownWakesAWaitingReader) {
+    auto [a, b] = connected_pair();
+    std::optional<FramingConnection::Frame> frame;
+    kit::startDetached([](std::shared_ptr<FramingConnection> c, std::optional<FramingConnection::Frame>* out) -> QCoro::Task<> {
+        *out = co_await c->read_frame();
+    }(a, &frame));
+    EXPECT_FALSE(frame);
+    a->shut_down();
+    ASSERT_TRUE(testing::run_until([&] { return frame.has_value(); }));
+    EXPECT_EQ(frame->kind, Kind::End);
+    EXPECT_EQ(run_until_done(b->read_frame()).kind, Kind::End);
+}
+
+}  // namespace
+}  // namespace quillane::host

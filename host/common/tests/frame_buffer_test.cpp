@@ -1,0 +1,80 @@
+#include "host/common/frame_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+namespace quillane::host {
+namespace {
+
+Bytes frame(const Bytes& payload) { return encode_frame(payload).value(); }
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// Feeds the stream in pieces of `step` bytes and collects every frame taken.
+std::vector<Bytes> frames_of(const Bytes& stream, std::size_t step) {
+    FrameBuffer buffer;
+    std::vector<Bytes> out;
+    for (std::size_t at = 0; at < stream.size(); at += step) {
+        buffer.append(std::span(stream).subspan(at, std::min(step, stream.size() - at)));
+        Bytes payload;
+        while (buffer.take_frame(payload) == FrameBuffer::Take::Frame) out.push_back(payload);
+    }
+    return out;
+}
+
+TEST(FrameBuffer, FramesAreLittleEndianLengthThenPayload) {
+    EXPECT_EQ(frame({0xAA, 0xBB}), (Bytes{2, 0, 0, 0, 0xAA, 0xBB}));
+    Bytes big(0x010203, 7);
+    const Bytes encoded = frame(big);
+    EXPECT_EQ(Bytes(encoded.begin(), encoded.begin() + 4), (Bytes{0x03, 0x02, 0x01, 0x00}));
+}
+
+TEST(FrameBuffer, ReassemblesWhateverTheReadSizes) {
+    const Bytes a{1, 2, 3}, b(5000, 9), empty{};
+    // An empty frame in the middle and one at the very end are both delivered.
+    const Bytes stream = concat({frame(a), frame(empty), frame(b), frame(empty)});
+    for (std::size_t step : {std::size_t(1), std::size_t(3), std::size_t(4), std::size_t(7), stream.size()}) {
+        const auto frames = frames_of(stream, step);
+        ASSERT_EQ(frames.size(), 4u) << "step " << step;
+        EXPECT_EQ(frames[0], a);
+        EXPECT_TRUE(frames[1].empty());
+        EXPECT_EQ(frames[2], b);
+        EXPECT_TRUE(frames[3].empty());
+    }
+}
+
+TEST(FrameBuffer, IncompleteFrameWaitsAndOversizedLengthIsRefused) {
+    FrameBuffer buffer;
+    Bytes payload;
+    const Bytes partial = frame({1, 2, 3});
+    buffer.append(std::span(partial).first(5));
+    EXPECT_EQ(buffer.take_frame(payload), FrameBuffer::Take::Incomplete);
+
+    FrameBuffer hostile;
+    // 0xFFFFFFFF announced: refused before anything is allocated, however few bytes follow.
+    hostile.append(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 1});
+    EXPECT_EQ(hostile.take_frame(payload), FrameBuffer::Take::TooLarge);
+    FrameBuffer at_limit;
+    const auto limit = std::uint32_t(kMaxFramePayload);
+    at_limit.append(Bytes{std::uint8_t(limit), std::uint8_t(limit >> 8), std::uint8_t(limit >> 16), std::uint8_t(limit >> 24)});
+    EXPECT_EQ(at_limit.take_frame(payload), FrameBuffer::Take::Incomplete);
+}
+
+TEST(FrameBuffer, WriterRefusesPayloadsAboveTheLimit) {
+    // Address space only: the pages are never touched.
+    const std::size_t size = kMaxFramePayload + 1;
+    void* region = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    auto refused = encode_frame(std::span(static_cast<const std::uint8_t*>(region), size));
+    ::munmap(region, size);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message().find("exceeds the limit"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillane::host

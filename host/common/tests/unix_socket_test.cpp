@@ -1,0 +1,117 @@
+#include "host/common/tests/test_support.h"
+#include "host/common/unix_socket.h"
+
+#include "kit/async/detached.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quillane::host {
+namespace {
+
+using testing::run_until_done;
+using testing::TempFolder;
+
+TEST(ServerListener, ReplacesAStaleFileAndBindsPrivately) {
+    TempFolder folder;
+    const std::string path = folder.path() + "/sock";
+    ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644));  // left behind by a helper that died
+    auto listener = ServerListener::create("sock", folder.path());
+    ASSERT_TRUE(listener) << listener.error().message();
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(ServerListener, BindFailureNamesThePath) {
+    TempFolder folder;
+    const std::string long_name(120, 'x');
+    auto listener = ServerListener::create(long_name, folder.path());
+    ASSERT_FALSE(listener);
+    EXPECT_EQ(listener.error().message(), "Failed to bind unix domain socket to " + folder.path() + "/" + long_name);
+}
+
+TEST(ServerListener, AcceptsOurUserAndRelaysFrames) {
+    TempFolder folder;
+    auto listener = ServerListener::create("s", folder.path()).value();
+    std::optional<ServerListener::Accepted> accepted;
+    kit::startDetached([](ServerListener* l, std::optional<ServerListener::Accepted>* out) -> QCoro::Task<> {
+        *out = co_await l->next_connection();
+    }(listener.get(), &accepted));
+    auto connected = run_until_done(connect_unix_socket("s", folder.path()));
+    ASSERT_TRUE(connected.connection) << connected.error->message();
+    ASSERT_TRUE(testing::run_until([&] { return accepted.has_value(); }));
+    ASSERT_TRUE(accepted->connection);
+    auto client = std::make_shared<FramingConnection>(std::move(connected.connection));
+    auto server = std::make_shared<FramingConnection>(std::move(accepted->connection));
+    EXPECT_TRUE(run_until_done(client->write_frame({4, 2})).ok());
+    EXPECT_EQ(run_until_done(server->read_frame()).payload, (Bytes{4, 2}));
+}
+
+TEST(ServerListener, RefusesPeersOfAnotherUser) {
+    TempFolder folder;
+    auto listener = ServerListener::create("s", folder.path()).value();
+    // Pretend our user is another one: our own connection now comes from a stranger.
+    listener->set_allowed_uid(::geteuid() + 1);
+    std::optional<ServerListener::Accepted> accepted;
+    kit::startDetached([](ServerListener* l, std::optional<ServerListener::Accepted>* out) -> QCoro::Task<> {
+        *out = co_await l->next_connection();
+    }(listener.get(), &accepted));
+    auto connected = run_until_done(connect_unix_socket("s", folder.path()));
+    ASSERT_TRUE(connected.connection);
+    auto client = std::make_shared<FramingConnection>(std::move(connected.connection));
+    // The listener closed the stranger's connection and goes on waiting.
+    EXPECT_EQ(run_until_done(client->read_frame()).kind, FramingConnection::Frame::Kind::End);
+    EXPECT_FALSE(accepted.has_value());
+    EXPECT_FALSE(is_peer_allowed(std::nullopt, 0));
+    EXPECT_TRUE(is_peer_allowed(uid_t(5), 5));
+}
+
+TEST(ServerListener, RefusesARealConnectionFromAnotherUid) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0711);  // let the other user reach the socket file itself
+    auto listener = ServerListener::create("s", folder.path()).value();
+    ::chmod(listener->path().c_str(), 0666);
+    std::optional<ServerListener::Accepted> accepted;
+    kit::startDetached([](ServerListener* l, std::optional<ServerListener::Accepted>* out) -> QCoro::Task<> {
+        *out = co_await l->next_connection();
+    }(listener.get(), &accepted));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (folder.path() + "/s").c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::_Exit(3);
+        char byte;
+        // Refused: the helper closes at once, so the read sees end of stream.
+        std::_Exit(::read(fd, &byte, 1) == 0 ? 0 : 4);
+    }
+    int status = -1;
+    bool reaped = false;
+    ASSERT_TRUE(testing::run_until([&] { return reaped = reaped || ::waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(accepted.has_value());
+}
+
+TEST(ConnectUnixSocket, MissingSocketGivesTheSystemText) {
+    TempFolder folder;
+    auto connected = run_until_done(connect_unix_socket("nobody", folder.path()));
+    EXPECT_FALSE(connected.connection);
+    ASSERT_TRUE(connected.error);
+    EXPECT_EQ(connected.error->message(), "No such file or directory");
+}
+
+}  // namespace
+}  // namespace quillane::host
