@@ -19,6 +19,20 @@ std::optional<DateTime> RowReader::dateTimeOrNull(const char* column) const {
     return converters::dateTimeFromSql(*value);
 }
 
+std::optional<zyn::LocalDate> RowReader::localDateOrNull(const char* column) const {
+    return zyn::NullableLocalDateTypeConverter::fromSql(textOrNull(column));
+}
+
+std::optional<zyn::UtcDateTime> RowReader::utcDateTimeOrNull(const char* column) const {
+    return zyn::NullableUtcDateTimeTypeConverter::fromSql(textOrNull(column));
+}
+
+std::optional<kit::Json> RowReader::jsonOrNull(const char* column) const {
+    auto value = textOrNull(column);
+    if (!value) return std::nullopt;
+    return std::optional<kit::Json>(std::in_place, kit::parseJson(*value));
+}
+
 JsonReader::JsonReader(const kit::Json& json) : json_(json) {
     if (!json_.is_object()) throw kit::StateError(QStringLiteral("Expected a JSON object, got %1").arg(kit::dumpJsonText(json)));
 }
@@ -78,6 +92,23 @@ DateTime JsonReader::dateTime(const char* key) const {
 std::optional<DateTime> JsonReader::dateTimeOrNull(const char* key) const {
     if (isNull(key)) return std::nullopt;
     return dateTime(key);
+}
+
+std::optional<zyn::LocalDate> JsonReader::localDateOrNull(const char* key) const {
+    auto value = textOrNull(key);
+    if (!value) return std::nullopt;
+    return zyn::LocalDateSerializer::fromJson(*value);
+}
+
+std::optional<zyn::UtcDateTime> JsonReader::utcDateTimeOrNull(const char* key) const {
+    auto value = textOrNull(key);
+    if (!value) return std::nullopt;
+    return zyn::UtcDateTimeSerializer::fromJson(*value);
+}
+
+std::optional<kit::Json> JsonReader::jsonOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    return std::optional<kit::Json>(std::in_place, raw(key));
 }
 
 namespace rowjson {

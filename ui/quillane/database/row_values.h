@@ -28,6 +28,10 @@ public:
     std::optional<bool> booleanOrNull(const char* column) const { return row_.booleanOrNull(key(column)); }
     DateTime dateTime(const char* column) const { return converters::dateTimeFromSql(text(column)); }
     std::optional<DateTime> dateTimeOrNull(const char* column) const;
+    std::optional<zyn::LocalDate> localDateOrNull(const char* column) const;
+    std::optional<zyn::UtcDateTime> utcDateTimeOrNull(const char* column) const;
+    // A column holding JSON text, decoded.
+    std::optional<kit::Json> jsonOrNull(const char* column) const;
 
 private:
     QString key(const char* column) const { return prefix_ + QLatin1String(column); }
@@ -79,6 +83,10 @@ public:
     // ISO-8601 text, or an integer of milliseconds since the epoch giving a local date-time.
     DateTime dateTime(const char* key) const;
     std::optional<DateTime> dateTimeOrNull(const char* key) const;
+    std::optional<zyn::LocalDate> localDateOrNull(const char* key) const;
+    std::optional<zyn::UtcDateTime> utcDateTimeOrNull(const char* key) const;
+    // A nested JSON value.
+    std::optional<kit::Json> jsonOrNull(const char* key) const;
     const kit::Json& raw(const char* key) const;
     bool isNull(const char* key) const { return raw(key).is_null(); }
 

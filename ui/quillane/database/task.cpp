@@ -20,8 +20,10 @@ kit::Json plain(const std::optional<T>& value) {
 
 }  // namespace
 
-Task Task::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
+// A row's columns and its JSON form are read alike: the readers differ only in where a value
+// comes from.
+template <typename Reader>
+Task readTask(const Reader& r) {
     Task t;
     t.id = r.text("id");
     t.sequenceId = r.integerOrNull("sequence_id");
@@ -32,20 +34,22 @@ Task Task::fromRow(const kit::SqlRow& row, const QString& prefix) {
     t.inceptionAt = r.dateTime("inception_at");
     t.updatedAt = r.dateTime("updated_at");
     t.completedAt = r.dateTimeOrNull("completed_at");
-    t.dueDate = zyn::NullableLocalDateTypeConverter::fromSql(r.textOrNull("due_date"));
-    t.dueDateWithTime = zyn::NullableUtcDateTimeTypeConverter::fromSql(r.textOrNull("due_date_with_time"));
+    t.dueDate = r.localDateOrNull("due_date");
+    t.dueDateWithTime = r.utcDateTimeOrNull("due_date_with_time");
     t.reminderOffsetInMinutes = r.integerOrNull("reminder_offset_in_minutes");
-    if (auto text = r.textOrNull("repetition")) t.repetition = taskRepetitionFromJson(kit::parseJson(*text));
+    if (auto json = r.jsonOrNull("repetition")) t.repetition = taskRepetitionFromJson(*json);
     t.deletedAt = r.dateTimeOrNull("deleted_at");
     t.archivedAt = r.dateTimeOrNull("archived_at");
     t.assigneeId = r.textOrNull("assignee_id");
     t.externalSourceSourceAppId = r.textOrNull("external_source_source_app_id");
-    if (auto text = r.textOrNull("external_source")) t.externalSource = externalSourceFromJson(kit::parseJson(*text));
+    if (auto json = r.jsonOrNull("external_source")) t.externalSource = externalSourceFromJson(*json);
     t.isSeen = r.booleanOrNull("is_seen");
     t.subscribed = r.booleanOrNull("subscribed");
     t.hasCompleteAccessInformation = r.booleanOrNull("has_complete_access_information");
     return t;
 }
+
+Task Task::fromRow(const kit::SqlRow& row, const QString& prefix) { return readTask(RowReader(row, prefix)); }
 
 Companion::ColumnValues Task::toColumns() const {
     ColumnWriter w;
@@ -98,31 +102,6 @@ kit::Json Task::toJson() const {
     };
 }
 
-Task Task::fromJson(const kit::Json& json) {
-    const JsonReader r(json);
-    Task t;
-    t.id = r.text("id");
-    t.sequenceId = r.integerOrNull("sequence_id");
-    t.ownerId = r.text("owner_id");
-    t.ownerType = converters::ownerTypeFromName(r.text("owner_type"));
-    t.authorId = r.text("author_id");
-    t.title = r.text("title");
-    t.inceptionAt = r.dateTime("inception_at");
-    t.updatedAt = r.dateTime("updated_at");
-    t.completedAt = r.dateTimeOrNull("completed_at");
-    if (auto text = r.textOrNull("due_date")) t.dueDate = zyn::LocalDateSerializer::fromJson(*text);
-    if (auto text = r.textOrNull("due_date_with_time")) t.dueDateWithTime = zyn::UtcDateTimeSerializer::fromJson(*text);
-    t.reminderOffsetInMinutes = r.integerOrNull("reminder_offset_in_minutes");
-    if (!r.isNull("repetition")) t.repetition = taskRepetitionFromJson(r.raw("repetition"));
-    t.deletedAt = r.dateTimeOrNull("deleted_at");
-    t.archivedAt = r.dateTimeOrNull("archived_at");
-    t.assigneeId = r.textOrNull("assignee_id");
-    t.externalSourceSourceAppId = r.textOrNull("external_source_source_app_id");
-    if (!r.isNull("external_source")) t.externalSource = externalSourceFromJson(r.raw("external_source"));
-    t.isSeen = r.booleanOrNull("is_seen");
-    t.subscribed = r.booleanOrNull("subscribed");
-    t.hasCompleteAccessInformation = r.booleanOrNull("has_complete_access_information");
-    return t;
-}
+Task Task::fromJson(const kit::Json& json) { return readTask(JsonReader(json)); }
 
 }  // namespace quillane

@@ -146,6 +146,18 @@ kit::TableChangeKind changeKind(queries::QueryKind kind) {
     }
 }
 
+// "(\"a\", \"b\") VALUES (?1, ?2)", the values appended to values in the same order.
+QString columnsAndValues(const ZynDatabase::ColumnValues& columns, kit::SqlParams& values) {
+    QStringList names, placeholders;
+    for (const auto& [name, value] : columns) {
+        names << QLatin1Char('"') + name + QLatin1Char('"');
+        values.push_back(value);
+        placeholders << QStringLiteral("?%1").arg(values.size());
+    }
+    return QLatin1Char('(') + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 kit::TableUpdates updatesOf(const queries::NamedQuery& query) {
     kit::TableUpdates updates;
     for (const auto& t : ZynDatabase::readSetOf(query)) updates.push_back({t, changeKind(query.kind)});
@@ -174,16 +186,9 @@ std::int64_t ZynDatabase::insertRow(const queries::NamedQuery& query, const Colu
     if (query.kind != queries::QueryKind::rowInsert) {
         throw kit::ArgumentError(QLatin1String(query.name), QStringLiteral("query"), QStringLiteral("Not a whole-row insert"));
     }
-    QStringList names, placeholders;
     kit::SqlParams values;
-    for (const auto& [name, value] : columns) {
-        names << QLatin1Char('"') + name + QLatin1Char('"');
-        placeholders << QStringLiteral("?%1").arg(names.size());
-        values.push_back(value);
-    }
+    const auto text = QLatin1String(query.sql) + columnsAndValues(columns, values);
     auto& db = sql();
-    const auto text = QLatin1String(query.sql) + QLatin1Char('(') + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                      placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
     db.write(text, values, updatesOf(query));
     return db.lastInsertRowId();
 }
@@ -196,21 +201,13 @@ std::int64_t ZynDatabase::insert(const Companion& row, InsertMode mode) {
     if (table == QLatin1String("messages") && !row.isPresent(QStringLiteral("message_type"))) {
         columns.emplace_back(QStringLiteral("message_type"), std::int64_t{0});
     }
-    QStringList names, placeholders;
-    kit::SqlParams values;
-    for (const auto& [name, value] : columns) {
-        names << QLatin1Char('"') + name + QLatin1Char('"');
-        placeholders << QStringLiteral("?%1").arg(names.size());
-        values.push_back(value);
-    }
     const char* verb = mode == InsertMode::insertOrIgnore    ? "INSERT OR IGNORE INTO"
                        : mode == InsertMode::insertOrReplace ? "INSERT OR REPLACE INTO"
                                                              : "INSERT INTO";
-    const QString text = names.isEmpty()
-                             ? QStringLiteral("%1 \"%2\" DEFAULT VALUES").arg(QLatin1String(verb), table)
-                             : QStringLiteral("%1 \"%2\" (%3) VALUES (%4)")
-                                   .arg(QLatin1String(verb), table, names.join(QStringLiteral(", ")),
-                                        placeholders.join(QStringLiteral(", ")));
+    kit::SqlParams values;
+    const QString text = columns.empty() ? QStringLiteral("%1 \"%2\" DEFAULT VALUES").arg(QLatin1String(verb), table)
+                                         : QStringLiteral("%1 \"%2\" ").arg(QLatin1String(verb), table) +
+                                               columnsAndValues(columns, values);
     auto& db = sql();
     db.write(text, values, {{table, kit::TableChangeKind::insert}});
     return db.lastInsertRowId();
