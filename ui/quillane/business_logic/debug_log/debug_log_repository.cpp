@@ -1,0 +1,47 @@
+#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+
+#include "kit/async/detached.h"
+
+#include <QDir>
+
+namespace quillane {
+
+ZynDebugLogRepository::ZynDebugLogRepository(QString temporaryDirectory)
+    : temporaryDirectory_(temporaryDirectory.isEmpty() ? QDir::tempPath() : std::move(temporaryDirectory)) {}
+
+QCoro::Task<> ZynDebugLogRepository::log(DebugLogEntry entry) {
+    entries_.add(entry);
+    if (fileLogger_) {
+        // The in-memory log has the entry whatever happens to the file.
+        try {
+            fileLogger_->log(entry);
+        } catch (...) {
+            kit::reportError(std::current_exception());
+        }
+    }
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> ZynDebugLogRepository::getLogDirectoryPath() {
+    if (!fileLogger_) co_return std::nullopt;
+    co_return fileLogger_->logDirectory();
+}
+
+QCoro::Task<> ZynDebugLogRepository::setFileLoggingEnabled(bool enabled) {
+    if (enabled && !fileLogger_) {
+        fileLogger_ = std::make_unique<RotatingFileLogger>(temporaryDirectory_);
+    } else if (!enabled && fileLogger_) {
+        auto logger = std::move(fileLogger_);
+        co_await logger->close();
+    }
+}
+
+QCoro::Task<> AddDebugLogEntryUseCase::call(std::optional<QString> groupId, QString title,
+                                            std::optional<kit::Json> payload, DebugLogEntryCategory category,
+                                            DebugLogEntrySeverity severity) {
+    DebugLogEntry entry{std::move(groupId), std::move(title), zyn::LocalDateTime::now(), std::move(payload),
+                        std::move(category), severity};
+    co_await repository_->log(std::move(entry));
+}
+
+}  // namespace quillane

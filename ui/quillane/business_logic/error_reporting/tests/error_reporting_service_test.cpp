@@ -1,0 +1,111 @@
+#include "ui/quillane/business_logic/error_reporting/remote_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
+
+#include "kit/async/exception.h"
+#include "kit/async/wait.h"
+#include "kit/json/json.h"
+#include "ui/quillane/utils/loggers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+class NamedFailure : public kit::Exception {
+public:
+    NamedFailure(QString type, QString message) : Exception(std::move(message)), type_(std::move(type)) {}
+    QString typeName() const override { return type_; }
+
+private:
+    QString type_;
+};
+
+std::vector<kit::Json> readLines(const QString& path) {
+    QFile file(path);
+    std::vector<kit::Json> out;
+    if (!file.open(QIODevice::ReadOnly)) return out;
+    for (const auto& line : file.readAll().split('\n')) {
+        if (!line.isEmpty()) out.push_back(kit::parseJson(line));
+    }
+    return out;
+}
+
+struct ReporterFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString path() const { return dir.path() + QStringLiteral("/reports/errors.jsonl"); }
+};
+
+TEST_F(ReporterFixture, WritesReportsWithUserContextAndBreadcrumbsSinceThePreviousReport) {
+    RemoteErrorReportingService service(QStringLiteral("dsn"), path());
+    kit::runPostedUntilDone(service.init());
+    kit::runPostedUntilDone(service.init());
+    EXPECT_EQ(service.initCount(), 1);
+    kit::runPostedUntilDone(service.setUserIdentifier(QStringLiteral("user-1")));
+    kit::runPostedUntilDone(service.setContext(QStringLiteral("Push notifications"), kit::Json{{"enabled", true}}));
+    kit::runPostedUntilDone(service.addBreadcrumb({.message = QStringLiteral("Connected to socket?token=abc&vsn=2.0.0"),
+                                                   .category = QStringLiteral("websocket"),
+                                                   .level = LogLevel::warning}));
+    kit::runPostedUntilDone(service.logException(std::make_exception_ptr(kit::StateError(QStringLiteral("boom"))),
+                                                 QStringLiteral("#0 main"), {"http", "/v1/me", "500"}));
+    kit::runPostedUntilDone(service.logWarning(QStringLiteral("careful"), {}));
+
+    auto lines = readLines(path());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["exception"], "StateError: boom");
+    EXPECT_EQ(lines[0]["fingerprint"], kit::Json::array({"http", "/v1/me", "500"}));
+    EXPECT_EQ(lines[0]["user"], "user-1");
+    EXPECT_EQ(lines[0]["contexts"]["Push notifications"]["enabled"], true);
+    ASSERT_EQ(lines[0]["breadcrumbs"].size(), 1u);
+    EXPECT_EQ(lines[0]["breadcrumbs"][0]["message"], "Connected to socket?token=<redacted>&vsn=2.0.0");
+    EXPECT_EQ(lines[0]["breadcrumbs"][0]["level"], "warning");
+    EXPECT_EQ(lines[1]["message"], "careful");
+    EXPECT_FALSE(lines[1].contains("fingerprint"));
+    EXPECT_TRUE(lines[1]["breadcrumbs"].empty());
+    EXPECT_EQ(QFile(path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+TEST_F(ReporterFixture, DropsSocketLevelFailuresButNotTheirForwardedText) {
+    RemoteErrorReportingService service(QStringLiteral("dsn"), path());
+    for (const auto* type : {"PhoenixException", "WebSocketChannelException", "SocketException"}) {
+        kit::runPostedUntilDone(service.logException(
+            std::make_exception_ptr(NamedFailure(QString::fromLatin1(type), QStringLiteral("closed"))), {}));
+    }
+    EXPECT_TRUE(readLines(path()).empty());
+    kit::runPostedUntilDone(service.logException(
+        std::make_exception_ptr(kit::Exception(QStringLiteral("SocketException: closed"))), {}));
+    EXPECT_EQ(readLines(path()).size(), 1u);
+}
+
+TEST_F(ReporterFixture, FactoryFansOutToTheLogFirstOnlyWhenTheFlagIsTrue) {
+    std::vector<QString> logged;
+    errorReportingServiceLogger().registry().root().setLevel(zyn::Level::ALL);
+    errorReportingServiceLogger().onRecord([&](const zyn::LogRecord& record) { logged.push_back(record.message); });
+
+    auto plain = ErrorReportingServiceFactory::create(QStringLiteral("yes"), QStringLiteral("dsn"), path());
+    kit::runPostedUntilDone(plain->logWarning(QStringLiteral("one"), {}));
+    EXPECT_TRUE(logged.empty());
+
+    auto both = ErrorReportingServiceFactory::create(QStringLiteral("TRUE"), QStringLiteral("dsn"), path());
+    kit::runPostedUntilDone(both->logWarning(QStringLiteral("two"), {}));
+    kit::runPostedUntilDone(both->addBreadcrumb({.message = QStringLiteral("only a message")}));
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0], QStringLiteral("two"));
+    EXPECT_EQ(logged[1], QStringLiteral("ErrorReportingService.addBreadcrumb\nmessage: only a message"));
+    EXPECT_EQ(readLines(path()).size(), 2u);
+}
+
+TEST(SecretRedaction, RemovesTokensBearersAndQueries) {
+    EXPECT_EQ(redactSecrets(QStringLiteral("wss://h/socket/websocket?token=a.b.c&vsn=2.0.0")),
+              QStringLiteral("wss://h/socket/websocket?token=<redacted>&vsn=2.0.0"));
+    EXPECT_EQ(redactSecrets(QStringLiteral("Authorization: Bearer eyJ.x-y_z")),
+              QStringLiteral("Authorization: Bearer <redacted>"));
+    EXPECT_EQ(redactSecrets(QStringLiteral(R"({"token": "secret","x":1})")),
+              QStringLiteral(R"({"token": "<redacted>","x":1})"));
+    EXPECT_EQ(redactedUrl(QUrl(QStringLiteral("https://u:p@api.example/v1/me?email=a@b#f"))),
+              QStringLiteral("https://api.example/v1/me?<redacted>"));
+}
+
+}  // namespace
+}  // namespace quillane
