@@ -190,10 +190,8 @@ BaseDateParser::Result BaseDateParser::ParseBasicRegexMatch(const QString& text,
         if (m->index != offset && strict) {
             relative = strict->value;
         }
-        Result r = Match2Date(*m, reference, relative);
-        if (r.success) {
-            return r;
-        }
+        // An accepted match decides this case, also when it names no real date ("june 31").
+        return Match2Date(*m, reference, relative);
     }
     return {};
 }
@@ -668,6 +666,11 @@ BaseDateParser::Result BaseDateParser::ParseNumberWithMonth(const QString& text,
 }
 
 BaseDateParser::Result BaseDateParser::ParseSingleNumber(const QString& text, const QDateTime& reference) const {
+    // A month word in the text belongs to the number-with-month reading; a day that month lacks
+    // ("june 31") must not turn into that day of the reference month.
+    if (pattern(u"MonthRegex").hasMatch(text)) {
+        return {};
+    }
     auto day = firstNumber(trimmed(text));
     if (!day) {
         return {};

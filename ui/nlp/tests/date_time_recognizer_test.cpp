@@ -1,0 +1,167 @@
+#include "ui/nlp/date_time_recognizer.h"
+#include "ui/nlp/tests/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+namespace nlp {
+namespace {
+
+// Wednesday 2024-05-15 10:00 (Europe/Berlin, pinned by the test environment).
+const QDateTime kReference = QDateTime(QDate(2024, 5, 15), QTime(10, 0), Qt::LocalTime);
+
+struct Expected {
+    const char16_t* text;
+    qsizetype start;
+    qsizetype end;  // inclusive
+    const char* typeName;
+    // The "timex" and the main value of each resolution value, in order ("end"/"start" for
+    // modifiers).
+    std::vector<std::pair<const char*, const char*>> values;
+};
+
+struct Case {
+    const char16_t* input;
+    std::vector<Expected> results;
+};
+
+std::string valueOf(const StringMap& m) {
+    for (const char* key : {"value", "end", "start"}) {
+        if (auto v = m.get(QString::fromLatin1(key))) {
+            return v->toStdString();
+        }
+    }
+    return {};
+}
+
+void check(const DateTimeRecognizer& recognizer, const Case& c) {
+    const QString input = QString::fromUtf16(c.input);
+    SCOPED_TRACE(input.toStdString());
+    const auto results = recognizer.recognizeDateTime(input, kReference);
+    ASSERT_EQ(results.size(), c.results.size());
+    for (size_t i = 0; i < results.size(); ++i) {
+        const ModelResult& r = results[i];
+        const Expected& e = c.results[i];
+        EXPECT_EQ(r.text, QString::fromUtf16(e.text));
+        EXPECT_EQ(r.start, e.start);
+        EXPECT_EQ(r.end, e.end);
+        EXPECT_EQ(r.typeName, QString::fromLatin1(e.typeName));
+        ASSERT_TRUE(r.resolution);
+        ASSERT_EQ(r.resolution->values.size(), e.values.size());
+        for (size_t v = 0; v < e.values.size(); ++v) {
+            EXPECT_EQ(r.resolution->values[v].get(u"timex"_qs).value_or(QString()).toStdString(), e.values[v].first);
+            EXPECT_EQ(valueOf(r.resolution->values[v]), e.values[v].second);
+        }
+    }
+}
+
+TEST(DateTimeRecognizerTest, Dates) {
+    const Case cases[] = {
+        {u"next friday", {{u"next friday", 0, 10, "datetimeV2.date", {{"2024-05-24", "2024-05-24"}}}}},
+        {u"buy milk tomorrow", {{u"tomorrow", 9, 16, "datetimeV2.date", {{"2024-05-16", "2024-05-16"}}}}},
+        {u"Buy milk Tomorrow", {{u"Tomorrow", 9, 16, "datetimeV2.date", {{"2024-05-16", "2024-05-16"}}}}},
+        {u"the 20th of next month", {{u"the 20th of next month", 0, 21, "datetimeV2.date", {{"2024-06-20", "2024-06-20"}}}}},
+        {u"buy the milk on the 20th of next month",
+         {{u"the 20th of next month", 16, 37, "datetimeV2.date", {{"2024-06-20", "2024-06-20"}}}}},
+        {u"in 3 days", {{u"in 3 days", 0, 8, "datetimeV2.date", {{"2024-05-18", "2024-05-18"}}}}},
+        {u"3 days ago", {{u"3 days ago", 0, 9, "datetimeV2.date", {{"2024-05-12", "2024-05-12"}}}}},
+        {u"friday", {{u"friday", 0, 5, "datetimeV2.date", {{"XXXX-WXX-5", "2024-05-10"}, {"XXXX-WXX-5", "2024-05-17"}}}}},
+        {u"may 20", {{u"may 20", 0, 5, "datetimeV2.date", {{"XXXX-05-20", "2023-05-20"}, {"XXXX-05-20", "2024-05-20"}}}}},
+        // Typed on May 15 after midnight: the day itself has begun, so the future reading is next year.
+        {u"may 15", {{u"may 15", 0, 5, "datetimeV2.date", {{"XXXX-05-15", "2024-05-15"}, {"XXXX-05-15", "2025-05-15"}}}}},
+        {u"5/12/35", {{u"5/12/35", 0, 6, "datetimeV2.date", {{"XX35-05-12", "1935-05-12"}, {"XX35-05-12", "2035-05-12"}}}}},
+        {u"next may 5", {{u"next may 5", 0, 9, "datetimeV2.date", {{"XXXX-05-05", "2025-05-05"}}}}},
+        {u"second sunday of may",
+         {{u"second sunday of may", 0, 19, "datetimeV2.date",
+           {{"XXXX-05-WXX-7-#2", "2024-05-12"}, {"XXXX-05-WXX-7-#2", "2025-05-11"}}}}},
+        {u"3 days after may 20th", {{u"3 days after may 20th", 0, 20, "datetimeV2.date", {{"2024-05-23", "2024-05-23"}}}}},
+        {u"the day after tomorrow", {{u"the day after tomorrow", 0, 21, "datetimeV2.date", {{"2024-05-17", "2024-05-17"}}}}},
+        {u"two sundays from now", {{u"two sundays from now", 0, 19, "datetimeV2.date", {{"2024-06-02", "2024-06-02"}}}}},
+        {u"monday 20",
+         {{u"monday 20", 0, 8, "datetimeV2.date", {{"XXXX-WXX-1", "2023-11-20"}, {"XXXX-WXX-1", "2024-05-20"}}}}},
+        {u"feb 29", {{u"feb 29", 0, 5, "datetimeV2.date", {{"XXXX-02-29", "2024-02-29"}, {"XXXX-02-29", "2028-02-29"}}}}},
+        {u"buy milk", {}},
+        {u"", {}},
+    };
+    DateTimeRecognizer recognizer;
+    for (const auto& c : cases) {
+        check(recognizer, c);
+    }
+}
+
+TEST(DateTimeRecognizerTest, TimesDateTimesAndDurations) {
+    const Case cases[] = {
+        {u"at 5pm", {{u"5pm", 3, 5, "datetimeV2.time", {{"T17", "17:00:00"}}}}},
+        {u"noon", {{u"noon", 0, 3, "datetimeV2.time", {{"T12", "12:00:00"}}}}},
+        {u"call mom at 5", {{u"5", 12, 12, "datetimeV2.time", {{"T05", "05:00:00"}, {"T17", "17:00:00"}}}}},
+        {u"half past six", {{u"half past six", 0, 12, "datetimeV2.time", {{"T06:30", "06:30:00"}, {"T18:30", "18:30:00"}}}}},
+        {u"tomorrow at 5pm",
+         {{u"tomorrow at 5pm", 0, 14, "datetimeV2.datetime", {{"2024-05-16T17", "2024-05-16 17:00:00"}}}}},
+        {u"remind me next Friday at noon",
+         {{u"next Friday at noon", 10, 28, "datetimeV2.datetime", {{"2024-05-24T12", "2024-05-24 12:00:00"}}}}},
+        {u"tonight at 8", {{u"tonight at 8", 0, 11, "datetimeV2.datetime", {{"2024-05-15T20", "2024-05-15 20:00:00"}}}}},
+        {u"eod", {{u"eod", 0, 2, "datetimeV2.datetime", {{"2024-05-15T23:59:59", "2024-05-15 23:59:59"}}}}},
+        {u"asap", {{u"asap", 0, 3, "datetimeV2.datetime", {{"FUTURE_REF", "2024-05-15 10:00:00"}}}}},
+        {u"in 2 hours", {{u"in 2 hours", 0, 9, "datetimeV2.datetime", {{"2024-05-15T12:00:00", "2024-05-15 12:00:00"}}}}},
+        {u"2 hours and 30 minutes", {{u"2 hours and 30 minutes", 0, 21, "datetimeV2.duration", {{"PT2H30M", "9000"}}}}},
+        {u"more than 3 days", {{u"more than 3 days", 0, 15, "datetimeV2.duration", {{"P3D", "259200"}}}}},
+        {u"meeting at 5pm meeting to 6",
+         {{u"5pm", 11, 13, "datetimeV2.time", {{"T17", "17:00:00"}}},
+          {u"6", 26, 26, "datetimeV2.time", {{"T06", "06:00:00"}, {"T18", "18:00:00"}}}}},
+    };
+    DateTimeRecognizer recognizer;
+    for (const auto& c : cases) {
+        check(recognizer, c);
+    }
+}
+
+TEST(DateTimeRecognizerTest, Modifiers) {
+    const Case cases[] = {
+        {u"before friday",
+         {{u"before friday", 0, 12, "datetimeV2.daterange", {{"XXXX-WXX-5", "2024-05-10"}, {"XXXX-WXX-5", "2024-05-17"}}}}},
+        {u"on or before friday",
+         {{u"on or before friday", 0, 18, "datetimeV2.daterange",
+           {{"XXXX-WXX-5", "2024-05-10"}, {"XXXX-WXX-5", "2024-05-17"}}}}},
+        {u"friday or later",
+         {{u"friday or later", 0, 14, "datetimeV2.daterange", {{"XXXX-WXX-5", "2024-05-10"}, {"XXXX-WXX-5", "2024-05-17"}}}}},
+        {u"around 5pm", {{u"around 5pm", 0, 9, "datetimeV2.time", {{"T17", "17:00:00"}}}}},
+        {u"Before monday", {{u"monday", 7, 12, "datetimeV2.date", {{"XXXX-WXX-1", "2024-05-13"}, {"XXXX-WXX-1", "2024-05-20"}}}}},
+    };
+    DateTimeRecognizer recognizer;
+    for (const auto& c : cases) {
+        check(recognizer, c);
+    }
+    const auto before = recognizer.recognizeDateTime(u"before friday"_qs, kReference);
+    const StringMap& value = before.front().resolution->values.front();
+    EXPECT_EQ(value.get(u"Mod"_qs), u"before"_qs);
+    EXPECT_EQ(value.get(u"sourceEntity"_qs), u"datetimepoint"_qs);
+    EXPECT_FALSE(value.contains(u"value"_qs));
+    const auto around = recognizer.recognizeDateTime(u"around 5pm"_qs, kReference);
+    EXPECT_EQ(around.front().resolution->values.front().get(u"type"_qs), u"timerange"_qs);
+    EXPECT_EQ(around.front().resolution->values.front().get(u"Mod"_qs), u"approx"_qs);
+}
+
+TEST(DateTimeRecognizerTest, FaultyInputsFailQuietly) {
+    DateTimeRecognizer recognizer;
+    // A weekday word the vocabulary lacks resolves to nothing instead of failing the call.
+    auto typo = recognizer.recognizeDateTime(u"tueday"_qs, kReference);
+    ASSERT_EQ(typo.size(), 1u);
+    EXPECT_FALSE(typo.front().resolution);
+    // A day the month lacks gives no date, not a minimum date or a day of another month.
+    auto june31 = recognizer.recognizeDateTime(u"june 31"_qs, kReference);
+    ASSERT_EQ(june31.size(), 1u);
+    EXPECT_FALSE(june31.front().resolution);
+}
+
+TEST(DateTimeRecognizerTest, TwentyFourHourClockOffersNoAfternoon) {
+    DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::TwentyFourHourClock});
+    check(recognizer, {u"call mom at 5", {{u"5", 12, 12, "datetimeV2.time", {{"T05", "05:00:00"}}}}});
+}
+
+TEST(DateTimeRecognizerTest, FailFastSkipsTextsWithoutDateWords) {
+    DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::FailFast});
+    EXPECT_TRUE(recognizer.recognizeDateTime(u"buy milk"_qs, kReference).empty());
+    EXPECT_EQ(recognizer.recognizeDateTime(u"tomorrow"_qs, kReference).size(), 1u);
+}
+
+}  // namespace
+}  // namespace nlp
