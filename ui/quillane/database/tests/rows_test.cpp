@@ -1,5 +1,6 @@
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/database/companion.h"
+#include "ui/quillane/database/job.h"
 #include "ui/quillane/database/task.h"
 
 #include "database_test_support.h"
@@ -222,6 +223,28 @@ TEST_F(TableWritesTest, TaskRowsRoundTripThroughTheTableAndJson) {
     auto joined = db->sql().select("SELECT t.id AS \"t.id\", t.title AS \"t.title\", t.owner_id AS \"t.owner_id\" "
                                    "FROM tasks_subtasks AS ts LEFT JOIN tasks AS t ON t.id = ts.subtask_id");
     EXPECT_THROW(Task::fromRow(joined.front(), "t"), kit::SqlException);
+}
+
+TEST_F(TableWritesTest, JobsQueueInInsertionOrderAndRoundTrip) {
+    auto db = makeDatabase();
+    const Job later{"j-late", "SendEvent", kit::Json{{"event", "x"}, {"n", 1}}, {8, 0.25}, zyn::LocalDateTime(2024, 1, 1, 9)};
+    // Persisted after a clock change: an earlier local text, but queued later.
+    const Job earlier{"j-early", "SendEvent", kit::Json::object(), {3, 1.0}, zyn::LocalDateTime(2024, 1, 1, 8)};
+    for (const auto& job : {later, earlier}) {
+        const auto insert = jobsCompanionInsert(job.id, job.name, job.arguments, job.retryOptions, job.persistedAt);
+        db->insertRow(queries::insertJob, insert.columnValues());
+    }
+    EXPECT_THROW(db->insertRow(queries::insertJob, later.toColumns()), kit::SqlException);
+    EXPECT_EQ(Job::fromRow(db->selectOne(queries::getOldestJob)), later);
+    db->write(queries::deleteJobById, {"j-late"});
+    EXPECT_EQ(Job::fromRow(db->selectOne(queries::getOldestJob)), earlier);
+
+    const auto json = earlier.toJson();
+    EXPECT_EQ(kit::dumpJson(json),
+              "{\"id\":\"j-early\",\"name\":\"SendEvent\",\"arguments\":{},\"retry_options\":{\"maxAttempts\":3,"
+              "\"jitter\":1.0},\"persisted_at\":\"2024-01-01T08:00:00.000\"}");
+    EXPECT_EQ(Job::fromJson(json), earlier);
+    EXPECT_EQ(Companion::of("jobs").set("arguments", "{}").validationFailures(true).size(), 2);
 }
 
 }  // namespace

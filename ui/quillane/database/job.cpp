@@ -1,0 +1,49 @@
+#include "ui/quillane/database/job.h"
+
+#include "kit/async/exception.h"
+#include "ui/quillane/database/row_values.h"
+
+namespace quillane {
+
+Job Job::fromRow(const kit::SqlRow& row, const QString& prefix) {
+    const RowReader r(row, prefix);
+    return {r.text("id"), r.text("name"), converters::mapFromSql(r.text("arguments")),
+            converters::retryOptionsFromSql(r.text("retry_options")), r.dateTime("persisted_at")};
+}
+
+Companion::ColumnValues Job::toColumns() const {
+    return ColumnWriter()
+        .add("id", id)
+        .add("name", name)
+        .add("arguments", converters::mapToSql(arguments))
+        .add("retry_options", converters::retryOptionsToSql(retryOptions))
+        .addDateTime("persisted_at", persistedAt)
+        .take();
+}
+
+kit::Json Job::toJson() const {
+    return kit::Json{{"id", id},
+                     {"name", name},
+                     {"arguments", arguments},
+                     {"retry_options", converters::retryOptionsToJson(retryOptions)},
+                     {"persisted_at", rowjson::dateTime(persistedAt)}};
+}
+
+Job Job::fromJson(const kit::Json& json) {
+    const JsonReader r(json);
+    const auto& arguments = r.raw("arguments");
+    if (!arguments.is_object()) throw kit::StateError(QStringLiteral("Expected a JSON object under \"arguments\""));
+    return {r.text("id"), r.text("name"), arguments, converters::retryOptionsFromJson(r.raw("retry_options")),
+            r.dateTime("persisted_at")};
+}
+
+Companion jobsCompanionInsert(const QString& id, const QString& name, const kit::Json& arguments,
+                              const JobRetryOptions& retryOptions, const DateTime& persistedAt) {
+    auto companion = Companion::of(QStringLiteral("jobs"));
+    for (const auto& [column, value] : Job{id, name, arguments, retryOptions, persistedAt}.toColumns()) {
+        companion.set(column, value);
+    }
+    return companion;
+}
+
+}  // namespace quillane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "kit/json/json.h"
+#include "kit/sql/sql_row.h"
+#include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/companion.h"
+
+#include <QString>
+
+namespace quillane {
+
+// One row of the jobs table: a queued job of the persistent job queue.
+struct Job {
+    QString id;
+    QString name;
+    kit::Json arguments = kit::Json::object();
+    JobRetryOptions retryOptions;
+    DateTime persistedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0);
+
+    bool operator==(const Job&) const = default;
+
+    static Job fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
+    // {"id", "name", "arguments", "retry_options", "persisted_at"}
+    kit::Json toJson() const;
+    static Job fromJson(const kit::Json& json);
+};
+
+// The insert form of a job: the five required columns present, nothing else.
+Companion jobsCompanionInsert(const QString& id, const QString& name, const kit::Json& arguments,
+                              const JobRetryOptions& retryOptions, const DateTime& persistedAt);
+
+}  // namespace quillane
