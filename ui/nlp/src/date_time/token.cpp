@@ -48,17 +48,16 @@ ExtractResults Token::mergeAllTokens(std::vector<Token> tokens, const QString& t
     std::vector<Token> merged;
     for (const Token& token : tokens) {
         bool decided = false;
+        // All three tests apply: a token of the same span as a kept one both lies inside it and
+        // covers it, and then takes its place.
         for (Token& m : merged) {
-            if (token.start >= m.start && m.end >= token.end) {
-                decided = true;  // inside
-                break;
+            const bool inside = token.start >= m.start && m.end >= token.end;
+            const bool startsInside = m.start < token.start && token.start < m.end;
+            const bool covers = m.start >= token.start && token.end >= m.end;
+            if (covers) {
+                m = token;
             }
-            if (m.start < token.start && token.start < m.end) {
-                decided = true;  // starts inside
-                break;
-            }
-            if (m.start >= token.start && token.end >= m.end) {
-                m = token;  // covers
+            if (inside || startsInside || covers) {
                 decided = true;
                 break;
             }
