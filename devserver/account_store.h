@@ -1,0 +1,49 @@
+#pragma once
+
+#include "kit/sql/sql_database.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace devserver {
+
+struct Account {
+    QString uuid;
+    QString email;
+    std::optional<QString> firstName;
+    std::optional<QString> lastName;
+    QString status;    // "active" or "pending" (invited, never signed in)
+    bool registered = false;  // the account was created (POST /account or the token command)
+};
+
+// Identities and accounts, sign-in codes and the small lookup tables of the REST endpoints.
+class AccountStore {
+public:
+    explicit AccountStore(kit::SqlDatabase& db) : db_(db) {}
+
+    // The account of the address, made when missing. `registered` marks it created as well.
+    Account ensure(const QString& email, bool registered);
+    std::optional<Account> byId(const QString& uuid);
+    std::optional<Account> byEmail(const QString& email);
+    // Creates the account of a signed-in identity: false when it was created already.
+    bool registerAccount(const QString& uuid, const std::optional<QString>& firstName,
+                         const std::optional<QString>& lastName);
+
+    // A single-use code for an e-mail sign-in link; only its hash is kept.
+    QString createSignInCode(const QString& email, std::int64_t expiresAt);
+    // The address the code was made for, when the code is valid; it cannot be used again.
+    std::optional<QString> redeemSignInCode(const QString& code, std::int64_t now);
+
+    std::optional<QString> favicon(const QString& domain);
+    void setFavicon(const QString& domain, const QString& url);
+
+private:
+    kit::SqlDatabase& db_;
+};
+
+// Lower-cases and trims an address; empty when it does not look like one.
+QString normalizedEmail(const QString& text);
+
+}  // namespace devserver

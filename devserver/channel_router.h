@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+
+namespace devserver {
+
+class EventChannel;
+class PhoenixSession;
+
+// The answer to a join or a push: "ok" or "error" with its response.
+struct ChannelReply {
+    QString status;
+    nlohmann::ordered_json response;
+
+    static ChannelReply ok(nlohmann::ordered_json response = nlohmann::ordered_json::object()) {
+        return {QStringLiteral("ok"), std::move(response)};
+    }
+    static ChannelReply error(nlohmann::ordered_json response) { return {QStringLiteral("error"), std::move(response)}; }
+};
+
+// The topics of the realtime socket: who may join which, presence on the document and task
+// topics, and delivery of server messages to the sessions that joined a topic.
+//
+// Topics: "<kind>:<user id>" for the user's own domains (joinable by that user only),
+// "monitor", and "document:<id>" / "task:<id>" shared by everyone who may see the resource.
+class ChannelRouter {
+public:
+    explicit ChannelRouter(EventChannel& events) : events_(events) {}
+
+    void addSession(PhoenixSession* session);
+    void removeSession(PhoenixSession* session);
+
+    ChannelReply join(PhoenixSession& session, const QString& topic, const nlohmann::ordered_json& payload);
+    // After the join's reply went out: presence state and diff.
+    void joined(PhoenixSession& session, const QString& topic);
+    void left(PhoenixSession& session, const QString& topic);
+    // The reply to a push on a joined topic; nothing when the reply is withheld. afterReply, when
+    // set, runs once the reply is sent (the stream of an event request).
+    std::optional<ChannelReply> push(PhoenixSession& session, const QString& topic, const QString& event,
+                                     const nlohmann::ordered_json& payload, std::function<void()>& afterReply);
+
+    // Sends to every session of the user that joined the topic, except `except`.
+    void sendToUser(const QString& userId, const QString& topic, const QString& event,
+                    const nlohmann::ordered_json& payload, const PhoenixSession* except = nullptr);
+    // Sends to every session that joined the topic; returns how many it reached.
+    int broadcast(const QString& topic, const QString& event, const nlohmann::ordered_json& payload);
+    // Drops the sockets of the user (every socket when userId is empty); returns how many.
+    int dropSessions(const QString& userId);
+    int sessionCount() const { return static_cast<int>(sessions_.size()); }
+
+private:
+    struct Presence {
+        QPointer<PhoenixSession> session;
+        QString userId;
+        std::string phxRef;
+    };
+    void sendPresenceDiff(const QString& topic, const Presence& entry, bool joins);
+
+    EventChannel& events_;
+    QList<QPointer<PhoenixSession>> sessions_;
+    QHash<QString, QList<Presence>> presence_;
+    quint64 nextPhxRef_ = 1;
+};
+
+// The user-owned topic kinds.
+const QStringList& userTopicKinds();
+
+}  // namespace devserver

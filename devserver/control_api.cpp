@@ -1,0 +1,109 @@
+#include "devserver/control_api.h"
+
+#include "devserver/account_store.h"
+#include "devserver/channel_router.h"
+#include "devserver/control_script.h"
+#include "devserver/event_channel.h"
+
+#include <QCryptographicHash>
+
+#include <cstring>
+
+namespace devserver {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+QString textOf(const json& body, const char* key) {
+    const auto found = body.find(key);
+    return found != body.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+int intOf(const json& body, const char* key, int fallback) {
+    const auto found = body.find(key);
+    return found != body.end() && found->is_number_integer() ? found->get<int>() : fallback;
+}
+
+std::optional<PushFault::Action> actionOf(const QString& name) {
+    if (name == QLatin1String("error")) return PushFault::Action::errorStatus;
+    if (name == QLatin1String("withhold")) return PushFault::Action::withhold;
+    if (name == QLatin1String("stall")) return PushFault::Action::stall;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<HttpResponse> ControlApi::handle(const HttpRequest& request) {
+    if (!request.path.startsWith(QLatin1String(kControlPathPrefix))) return std::nullopt;
+    // Hashing both sides first makes the comparison independent of where they differ.
+    const auto digest = [](const QByteArray& text) { return QCryptographicHash::hash(text, QCryptographicHash::Sha256); };
+    if (key_.isEmpty() || digest(request.header(kControlKeyHeader)) != digest(key_))
+        return HttpResponse::error(403, QStringLiteral("missing or wrong X-Control-Key"));
+    if (request.method != "POST") return HttpResponse::error(405, QStringLiteral("control commands are POSTed"));
+    json body = request.body.isEmpty()
+                    ? json::object()
+                    : json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    if (body.is_discarded() || !body.is_object())
+        return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
+    return command(request.path.mid(static_cast<qsizetype>(std::strlen(kControlPathPrefix))), body);
+}
+
+HttpResponse ControlApi::command(const QString& name, const json& body) {
+    if (name == QLatin1String("fault")) {
+        const auto action = actionOf(textOf(body, "action"));
+        if (!action) return HttpResponse::error(400, QStringLiteral("\"action\" must be error, withhold or stall"));
+        PushFault fault;
+        fault.action = *action;
+        fault.topicKind = textOf(body, "kind");
+        fault.event = textOf(body, "event");
+        fault.userId = textOf(body, "userId");
+        fault.status = intOf(body, "status", 500);
+        fault.title = textOf(body, "title");
+        fault.detail = textOf(body, "detail");
+        fault.remaining = intOf(body, "count", 1);
+        fault.batchesBeforeStall = intOf(body, "batchesBeforeStall", 0);
+        if (fault.status < 100 || fault.status > 599 || fault.remaining < 1)
+            return HttpResponse::error(400, QStringLiteral("\"status\" must be 100 to 599 and \"count\" at least 1"));
+        script_.addFault(fault);
+        return HttpResponse::json(200, json::object());
+    }
+    if (name == QLatin1String("refuse-connects")) {
+        script_.refuseConnects(intOf(body, "count", 1));
+        return HttpResponse::json(200, json::object());
+    }
+    if (name == QLatin1String("drop")) return HttpResponse::json(200, json{{"dropped", router_.dropSessions(textOf(body, "userId"))}});
+    if (name == QLatin1String("broadcast")) {
+        const QString topic = textOf(body, "topic");
+        const QString event = textOf(body, "event");
+        const auto payload = body.find("payload");
+        if (topic.isEmpty() || event.isEmpty() || payload == body.end() || !payload->is_object())
+            return HttpResponse::error(400, QStringLiteral("\"topic\", \"event\" and an object \"payload\" are required"));
+        return HttpResponse::json(200, json{{"reached", router_.broadcast(topic, event, *payload)}});
+    }
+    if (name == QLatin1String("monitor")) {
+        json update{{"app_required_version", textOf(body, "app_required_version").toStdString()},
+                    {"maintenance_mode", body.value("maintenance_mode", false)}};
+        script_.setMonitorUpdate(update);
+        return HttpResponse::json(200, json{{"reached", router_.broadcast(QStringLiteral("monitor"), QStringLiteral("update"), update)}});
+    }
+    if (name == QLatin1String("favicon")) {
+        const QString domain = textOf(body, "domain").toLower();
+        const QString url = textOf(body, "url");
+        if (domain.isEmpty() || url.isEmpty()) return HttpResponse::error(400, QStringLiteral("\"domain\" and \"url\" are required"));
+        accounts_.setFavicon(domain, url);
+        return HttpResponse::json(200, json::object());
+    }
+    if (name == QLatin1String("batch-size")) {
+        const int size = intOf(body, "size", 0);
+        if (size < 1) return HttpResponse::error(400, QStringLiteral("\"size\" must be at least 1"));
+        channel_.setBatchSize(size);
+        return HttpResponse::json(200, json::object());
+    }
+    if (name == QLatin1String("reset")) {
+        script_.reset();
+        return HttpResponse::json(200, json::object());
+    }
+    return HttpResponse::error(404, QStringLiteral("no control command \"%1\"").arg(name));
+}
+
+}  // namespace devserver

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "devserver/http_message.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace devserver {
+
+class AccountStore;
+class ChannelRouter;
+class ControlScript;
+class EventChannel;
+
+inline constexpr char kControlPathPrefix[] = "/_control/";
+inline constexpr char kControlKeyHeader[] = "x-control-key";
+inline constexpr char kControlKeyFile[] = "control-key";
+
+// The endpoint through which tests script the server: POST /_control/<command> with a JSON body
+// and the header "X-Control-Key" holding the key in DIR/control-key. Requests without the right
+// key are refused.
+class ControlApi {
+public:
+    ControlApi(QByteArray key, ControlScript& script, ChannelRouter& router, EventChannel& channel,
+               AccountStore& accounts)
+        : key_(std::move(key)), script_(script), router_(router), channel_(channel), accounts_(accounts) {}
+
+    // Handles a request under the control prefix, or nothing for any other path.
+    std::optional<HttpResponse> handle(const HttpRequest& request);
+
+private:
+    HttpResponse command(const QString& name, const nlohmann::ordered_json& body);
+
+    QByteArray key_;
+    ControlScript& script_;
+    ChannelRouter& router_;
+    EventChannel& channel_;
+    AccountStore& accounts_;
+};
+
+}  // namespace devserver

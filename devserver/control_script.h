@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace devserver {
+
+// A fault a test asked for: what it matches and what happens to the matching pushes.
+struct PushFault {
+    enum class Action {
+        errorStatus,  // answer with an error reply of `status`
+        withhold,     // send no reply at all
+        stall,        // (event requests) reply, send `batchesBeforeStall` batches, then nothing
+    };
+    Action action = Action::errorStatus;
+    QString topicKind;  // "tasks"; empty matches every topic
+    QString event;      // the pushed event name; empty matches every event
+    QString userId;     // empty matches every user
+    int status = 500;
+    QString title;
+    QString detail;
+    int remaining = 1;  // pushes it still applies to
+    int batchesBeforeStall = 0;
+};
+
+// What tests script through the control endpoint. Owned by the server, read on its thread.
+class ControlScript {
+public:
+    void addFault(PushFault fault) { faults_.push_back(std::move(fault)); }
+    // The first fault matching the push, used up by one; nothing when none matches.
+    std::optional<PushFault> takeFault(const QString& topicKind, const QString& event, const QString& userId);
+
+    void refuseConnects(int count) { refusals_ = count; }
+    // True (and one refusal fewer) while refusals are left.
+    bool takeRefusal();
+
+    void reset() { *this = ControlScript(); }
+
+    nlohmann::ordered_json monitorUpdate() const { return monitor_; }
+    void setMonitorUpdate(nlohmann::ordered_json update) { monitor_ = std::move(update); }
+
+private:
+    std::vector<PushFault> faults_;
+    int refusals_ = 0;
+    nlohmann::ordered_json monitor_ = {{"app_required_version", ""}, {"maintenance_mode", false}};
+};
+
+}  // namespace devserver

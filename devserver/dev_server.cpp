@@ -1,0 +1,142 @@
+#include "devserver/dev_server.h"
+
+#include "devserver/phoenix_session.h"
+#include "devserver/store_schema.h"
+#include "kit/async/clock.h"
+
+#include <QTcpSocket>
+#include <QWebSocket>
+
+namespace devserver {
+namespace {
+
+constexpr char kProtocolVersion[] = "2.0.0";
+constexpr int kSecretBytes = 32;
+
+std::int64_t nowSeconds() { return kit::currentClock().nowMicros() / 1000000; }
+
+void answer(QTcpSocket* socket, const HttpResponse& response, bool keepAlive) {
+    socket->write(response.serialize(keepAlive));
+    if (!keepAlive) socket->disconnectFromHost();
+}
+
+}  // namespace
+
+DevServer::DevServer(const QString& dataDir, QObject* parent)
+    : QObject(parent),
+      dir_((DataDir(dataDir).ensure(), dataDir)),
+      db_(openStore(dir_.file(QString::fromLatin1(kStoreFileName)))),
+      accounts_(*db_),
+      events_(*db_),
+      tokens_(dir_.secret(QString::fromLatin1(kTokenSecretFile), kSecretBytes)),
+      channel_(events_, accounts_, script_),
+      router_(channel_),
+      rest_(dir_, *db_, accounts_, events_, tokens_),
+      control_(dir_.secret(QString::fromLatin1(kControlKeyFile), kSecretBytes).toHex(), script_, router_, channel_,
+               accounts_),
+      webSockets_(QStringLiteral("quillane-devserver"), QWebSocketServer::NonSecureMode) {
+    channel_.setRouter(&router_);
+    connect(&tcp_, &QTcpServer::newConnection, this, &DevServer::onConnection);
+    connect(&webSockets_, &QWebSocketServer::newConnection, this, &DevServer::onWebSocket);
+}
+
+DevServer::~DevServer() { router_.dropSessions(QString()); }
+
+std::expected<quint16, QString> DevServer::listen(const ListenAddress& address) {
+    if (!address.host.isLoopback())
+        return std::unexpected(QStringLiteral("refusing to listen on %1: not a loopback address").arg(address.host.toString()));
+    if (!tcp_.listen(address.host, address.port))
+        return std::unexpected(QStringLiteral("cannot listen on %1:%2: %3")
+                                   .arg(address.host.toString())
+                                   .arg(address.port)
+                                   .arg(tcp_.errorString()));
+    rest_.setBaseUrl(baseUrl());
+    return tcp_.serverPort();
+}
+
+QString DevServer::baseUrl() const {
+    const QHostAddress host = tcp_.serverAddress();
+    const QString name = host.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + host.toString() + u']' : host.toString();
+    return QStringLiteral("http://%1:%2").arg(name).arg(tcp_.serverPort());
+}
+
+void DevServer::onConnection() {
+    while (QTcpSocket* socket = tcp_.nextPendingConnection()) {
+        if (!socket->peerAddress().isLoopback()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void DevServer::onReadable(QTcpSocket* socket) {
+    while (socket->bytesAvailable() > 0 && socket->state() == QAbstractSocket::ConnectedState) {
+        const HttpParse parse = parseHttpRequest(socket->peek(socket->bytesAvailable()));
+        if (parse.state == HttpParse::State::incomplete) return;
+        if (parse.state == HttpParse::State::invalid) {
+            socket->readAll();
+            answer(socket, parse.rejection, false);
+            return;
+        }
+        if (parse.request.isWebSocketUpgrade()) {
+            upgrade(socket, parse.request);
+            return;
+        }
+        socket->read(parse.consumed);
+        HttpResponse response;
+        try {
+            response = respond(parse.request);
+        } catch (const std::exception& error) {
+            response = HttpResponse::error(500, QStringLiteral("internal error: %1").arg(QString::fromUtf8(error.what())));
+        }
+        answer(socket, response, parse.request.keepAlive());
+    }
+}
+
+HttpResponse DevServer::respond(const HttpRequest& request) {
+    if (auto response = control_.handle(request)) return *response;
+    if (auto response = rest_.handle(request)) return *response;
+    return HttpResponse::error(404, QStringLiteral("no endpoint %1 %2").arg(QString::fromLatin1(request.method), request.path));
+}
+
+void DevServer::upgrade(QTcpSocket* socket, const HttpRequest& request) {
+    const auto refuse = [&](int status, const QString& message) {
+        socket->readAll();
+        answer(socket, HttpResponse::error(status, message), false);
+    };
+    if (request.path != QLatin1String(kSocketPath)) return refuse(404, QStringLiteral("no socket at %1").arg(request.path));
+    if (script_.takeRefusal()) return refuse(503, QStringLiteral("connection refused by the test script"));
+    const QString version = request.query.queryItemValue(QStringLiteral("vsn"));
+    if (!version.isEmpty() && version != QLatin1String(kProtocolVersion))
+        return refuse(400, QStringLiteral("unsupported protocol version \"%1\"; this server speaks 2.0.0").arg(version));
+    const auto claims = tokens_.verify(request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), nowSeconds());
+    if (!claims || !accounts_.byId(claims->userId)) return refuse(403, QStringLiteral("invalid or expired ID token"));
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
+    webSockets_.handleConnection(socket);
+}
+
+void DevServer::onWebSocket() {
+    while (QWebSocket* socket = webSockets_.nextPendingConnection()) {
+        const QUrlQuery query(socket->requestUrl());
+        const auto claims = tokens_.verify(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), nowSeconds());
+        if (!claims) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("invalid or expired ID token"));
+            socket->deleteLater();
+            continue;
+        }
+        socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+        socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+        auto* session = new PhoenixSession(socket, claims->userId, router_, this);
+        router_.addSession(session);
+        connect(session, &PhoenixSession::finished, this, [this, session] {
+            router_.removeSession(session);
+            session->deleteLater();
+        });
+    }
+}
+
+}  // namespace devserver

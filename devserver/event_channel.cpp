@@ -1,0 +1,267 @@
+#include "devserver/event_channel.h"
+
+#include "devserver/account_store.h"
+#include "devserver/event_store.h"
+#include "devserver/phoenix_session.h"
+#include "kit/async/clock.h"
+#include "ui/zyn_proto/proto/collaborators/actions.pb.h"
+#include "ui/zyn_proto/proto/results/results.pb.h"
+#include "ui/zyn_proto/proto/synchronizer/synchronizer.pb.h"
+#include "ui/zyn_proto/proto3_json.h"
+#include "ui/zyn_proto/proto_parse_exception.h"
+#include "ui/zyn_proto/push_payload.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <QPointer>
+#include <QUuid>
+
+#include <google/protobuf/reflection.h>
+
+namespace devserver {
+namespace {
+
+using json = nlohmann::ordered_json;
+namespace gp = google::protobuf;
+using zyn::Proto3Json;
+
+constexpr char kBatch[] = "Batch";
+constexpr char kAccessDenied[] = "AccessDenied";
+constexpr char kEndOfStream[] = "EndOfStream";
+constexpr char kRequestUpdates[] = "RequestUpdates";
+constexpr char kCollaboratorsKind[] = "collaborators";
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+ChannelReply invalid(const QString& detail) {
+    return ChannelReply::error(errorResult(422, QStringLiteral("Unprocessable event"), detail));
+}
+
+// The references of a missing-events request: resource id and the newest sequence id held.
+struct Reference {
+    QString id;
+    std::optional<qint64> sequenceId;
+};
+
+std::optional<qint64> optionalSequenceId(const gp::Message& message) {
+    if (!hasField(message, "sequence_id")) return std::nullopt;
+    const auto* f = message.GetDescriptor()->FindFieldByName("sequence_id");
+    return message.GetReflection()->GetUInt32(message, f);
+}
+
+std::vector<Reference> referencesOf(const Domain& domain, const gp::Message& request) {
+    std::vector<Reference> references;
+    const auto* entries = request.GetDescriptor()->FindFieldByName(domain.requestEntries);
+    const auto* reflection = request.GetReflection();
+    for (int i = 0; entries && i < reflection->FieldSize(request, entries); ++i) {
+        const gp::Message& entry = reflection->GetRepeatedMessage(request, entries, i);
+        references.push_back({stringField(entry, domain.requestEntryId), optionalSequenceId(entry)});
+    }
+    return references;
+}
+
+bool flag(const gp::Message& message, const std::string& name) {
+    const auto* f = message.GetDescriptor()->FindFieldByName(name);
+    return f && f->cpp_type() == gp::FieldDescriptor::CPPTYPE_BOOL && message.GetReflection()->GetBool(message, f);
+}
+
+}  // namespace
+
+json errorResult(int status, const QString& title, const QString& detail) {
+    quillane::results::Result result;
+    auto* error = result.mutable_error();
+    error->set_status(status);
+    error->set_title(title.toStdString());
+    error->set_detail(detail.toStdString());
+    return Proto3Json::write(result);
+}
+
+QString processingTime() {
+    const std::int64_t micros = kit::currentClock().nowMicros();
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(micros / 1000, QTimeZone::utc());
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           QStringLiteral("%1Z").arg(micros % 1000, 3, 10, QChar(u'0'));
+}
+
+bool EventChannel::maySee(const QString& kind, const QString& id, const QString& userId) {
+    const Domain* domain = domainByKind(kind == QLatin1String("document") ? QStringLiteral("lists")
+                                                                         : QStringLiteral("tasks"));
+    return !store_.exists(*domain, id) || store_.hasAccess(*domain, id, userId);
+}
+
+ChannelReply EventChannel::join(PhoenixSession& session, const QString& kind, const json&) {
+    if (kind == QLatin1String(kCollaboratorsKind)) return ChannelReply::ok(collaborators(session.userId()));
+    return ChannelReply::ok();
+}
+
+std::optional<ChannelReply> EventChannel::push(PhoenixSession& session, const QString& kind, const QString& event,
+                                               const json& payload, std::function<void()>& afterReply) {
+    const auto fault = script_.takeFault(kind, event, session.userId());
+    if (fault && fault->action == PushFault::Action::errorStatus)
+        return ChannelReply::error(errorResult(fault->status, fault->title, fault->detail));
+    if (fault && fault->action == PushFault::Action::withhold) return std::nullopt;
+
+    if (const Domain* domain = domainByKind(kind)) {
+        if (event.toStdString() == domain->eventName()) return pushEvent(session, *domain, payload, afterReply);
+        if (event.toStdString() == domain->requestName())
+            return requestEvents(session, *domain, payload, fault, afterReply);
+    }
+    if (kind == QLatin1String(kCollaboratorsKind) && event == QLatin1String(kRequestUpdates))
+        return ChannelReply::ok(collaborators(session.userId()));
+    return ChannelReply::error(errorResult(400, QStringLiteral("Unknown event"),
+                                           QStringLiteral("no event \"%1\" on %2 topics").arg(event, kind)));
+}
+
+ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& domain, json payload,
+                                     std::function<void()>& afterReply) {
+    if (const auto context = payload.find(zyn::kPushContextKey); context != payload.end()) {
+        const auto origin = context->is_object() ? context->find(zyn::kPushOriginKey) : context->end();
+        if (!context->is_object() || (origin != context->end() && !origin->is_string()))
+            return invalid(QStringLiteral("\"context\" must be an object with a text \"origin\""));
+        payload.erase(context);
+    }
+    auto event = newMessage(domain.event);
+    try {
+        Proto3Json::merge(payload, *event, zyn::JsonReadMode::Lenient);
+    } catch (const zyn::ProtoParseException& error) {
+        return invalid(error.message());
+    }
+    const QString id = domain.idField.empty() ? QString() : stringField(*event, domain.idField);
+    if (!domain.idField.empty() && id.isEmpty())
+        return invalid(QStringLiteral("the event names no resource (%1)")
+                           .arg(QString::fromStdString(domain.event->FindFieldByName(domain.idField)->json_name())));
+
+    const QString userId = session.userId();
+    const QString key = EventStore::resourceKey(domain, userId, id);
+    const StoreOutcome outcome = store_.store(domain, userId, key, *event, processingTime());
+    if (outcome.kind == StoreOutcome::Kind::forbidden)
+        return ChannelReply::error(errorResult(403, QStringLiteral("Forbidden"),
+                                               QStringLiteral("no access to %1").arg(id.isEmpty() ? key : id)));
+
+    quillane::results::Result result;
+    result.mutable_success()->set_processed_at(outcome.event.processedAt.toStdString());
+    result.mutable_success()->set_sequence_id(static_cast<quint32>(outcome.event.sequenceId));
+    if (outcome.kind == StoreOutcome::Kind::stored) {
+        const json stored = json::parse(outcome.event.payload);
+        const QString eventName = QString::fromStdString(domain.eventName());
+        QPointer<PhoenixSession> origin(&session);
+        afterReply = [this, recipients = outcome.recipients, stored, eventName, origin, kind = domain.kind] {
+            for (const auto& user : recipients)
+                router_->sendToUser(user, kind + u':' + user, eventName, stored, origin.data());
+        };
+    }
+    return ChannelReply::ok(Proto3Json::write(result));
+}
+
+ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& domain, const json& payload,
+                                         const std::optional<PushFault>& stall, std::function<void()>& afterReply) {
+    auto request = newMessage(domain.request);
+    try {
+        Proto3Json::merge(payload, *request, zyn::JsonReadMode::Lenient);
+    } catch (const zyn::ProtoParseException& error) {
+        return invalid(error.message());
+    }
+    const QString userId = session.userId();
+    std::vector<std::pair<QString, std::optional<qint64>>> wanted;  // resource key, after
+    QStringList denied;
+    const auto isWanted = [&](const QString& key) {
+        return std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == key; });
+    };
+    if (domain.requestEntries.empty()) {
+        // One sequence id for the user's own aggregate (account, sidebar).
+        for (const auto& key : store_.accessibleResources(domain, userId)) wanted.emplace_back(key, optionalSequenceId(*request));
+    } else {
+        for (const auto& reference : referencesOf(domain, *request)) {
+            const QString key = EventStore::resourceKey(domain, userId, reference.id);
+            if (reference.id.isEmpty() || isWanted(key) || !store_.exists(domain, key)) continue;
+            if (!store_.hasAccess(domain, key, userId)) denied.append(reference.id);
+            else wanted.emplace_back(key, reference.sequenceId);
+        }
+        if (flag(*request, "extend") || domain.perUser) {
+            for (const auto& key : store_.accessibleResources(domain, userId))
+                if (!isWanted(key)) wanted.emplace_back(key, std::nullopt);
+        }
+    }
+    std::vector<StoredEvent> events;
+    for (const auto& [key, after] : wanted) {
+        auto more = store_.eventsAfter(domain, key, after);
+        events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+
+    const std::string refId = newId().toStdString();
+    quillane::synchronizer::RefReply reply;
+    reply.set_ref_id(refId);
+
+    const QString topic = domain.kind + u':' + userId;
+    const int batchSize = batchSize_;
+    const int stallAfter = stall ? stall->batchesBeforeStall : -1;
+    QPointer<PhoenixSession> target(&session);
+    afterReply = [target, topic, refId, events = std::move(events), denied, batchSize, stallAfter,
+                  member = domain.streamMember, sendsDenied = domain.sendsAccessDenied] {
+        if (!target) return;
+        int batches = 0;
+        for (std::size_t start = 0; start < events.size(); start += static_cast<std::size_t>(batchSize)) {
+            if (stallAfter >= 0 && batches >= stallAfter) return;
+            quillane::synchronizer::Batch batch;
+            batch.set_ref_id(refId);
+            const auto end = std::min(events.size(), start + static_cast<std::size_t>(batchSize));
+            for (auto i = start; i < end; ++i) {
+                auto* streamEvent = batch.add_events();
+                streamEvent->set_ref_id(refId);
+                const auto* field = streamEvent->GetDescriptor()->FindFieldByName(member);
+                Proto3Json::mergeText(events[i].payload, *streamEvent->GetReflection()->MutableMessage(streamEvent, field),
+                                      zyn::JsonReadMode::Lenient);
+            }
+            target->push(topic, QString::fromLatin1(kBatch), Proto3Json::write(batch));
+            ++batches;
+        }
+        if (stallAfter >= 0) return;
+        if (sendsDenied && !denied.isEmpty()) {
+            quillane::synchronizer::AccessDenied message;
+            for (const auto& id : denied) message.add_uuids(id.toStdString());
+            message.set_ref_id(refId);
+            target->push(topic, QString::fromLatin1(kAccessDenied), Proto3Json::write(message));
+        }
+        quillane::synchronizer::EndOfStream end;
+        end.set_total_events(static_cast<quint32>(events.size()));
+        end.set_total_snapshots(0);
+        end.set_ref_id(refId);
+        end.set_total_batches(static_cast<quint32>(batches));
+        target->push(topic, QString::fromLatin1(kEndOfStream), Proto3Json::write(end));
+    };
+    return ChannelReply::ok(Proto3Json::write(reply));
+}
+
+json EventChannel::collaborators(const QString& userId) {
+    quillane::collaborators::Updates updates;
+    QSet<QString> related;
+    for (const char* kind : {"tasks", "lists", "teams", "attachments"}) {
+        const Domain& domain = *domainByKind(QString::fromLatin1(kind));
+        for (const auto& key : store_.accessibleResources(domain, userId)) related.unite(store_.usersWithAccess(domain, key));
+    }
+    related.remove(userId);
+    QStringList sorted(related.begin(), related.end());
+    sorted.sort();
+    for (const auto& id : sorted) {
+        const auto account = accounts_.byId(id);
+        auto* collaborator = updates.add_collaborators();
+        collaborator->set_uuid(id.toStdString());
+        if (!account) continue;
+        collaborator->set_email(account->email.toStdString());
+        if (account->firstName) collaborator->set_first_name(account->firstName->toStdString());
+        if (account->lastName) collaborator->set_last_name(account->lastName->toStdString());
+        collaborator->set_status(account->status == QLatin1String("pending") ? quillane::collaborators::PENDING
+                                                                             : quillane::collaborators::ACTIVE);
+    }
+    const QSet<QString> teamIds = store_.teamsOf(userId);
+    QStringList teams(teamIds.begin(), teamIds.end());
+    teams.sort();
+    for (const auto& id : teams) {
+        auto* team = updates.add_teams();
+        team->set_uuid(id.toStdString());
+        team->set_status(quillane::collaborators::Updates_Team::ACTIVE);
+    }
+    return Proto3Json::write(updates);
+}
+
+}  // namespace devserver

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "devserver/channel_router.h"
+#include "devserver/control_script.h"
+#include "devserver/domain.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+
+namespace devserver {
+
+class AccountStore;
+class EventStore;
+class PhoenixSession;
+
+// What the user topics do: event pushes into the store with their replies and broadcasts, the
+// missing-events requests and their streams, the collaborators records and the monitor state.
+class EventChannel {
+public:
+    EventChannel(EventStore& store, AccountStore& accounts, ControlScript& script)
+        : store_(store), accounts_(accounts), script_(script) {}
+
+    void setRouter(ChannelRouter* router) { router_ = router; }
+    // Events per "Batch" message of a missing-events stream.
+    void setBatchSize(int size) { batchSize_ = size; }
+
+    ChannelReply monitorJoin() const { return ChannelReply::ok(script_.monitorUpdate()); }
+    // Whether the user may join "document:<id>" or "task:<id>": every user may while the server
+    // knows nothing of the resource, else those it is shared with.
+    bool maySee(const QString& kind, const QString& id, const QString& userId);
+    ChannelReply join(PhoenixSession& session, const QString& kind, const nlohmann::ordered_json& payload);
+    std::optional<ChannelReply> push(PhoenixSession& session, const QString& kind, const QString& event,
+                                     const nlohmann::ordered_json& payload, std::function<void()>& afterReply);
+
+private:
+    ChannelReply pushEvent(PhoenixSession& session, const Domain& domain, nlohmann::ordered_json payload,
+                           std::function<void()>& afterReply);
+    ChannelReply requestEvents(PhoenixSession& session, const Domain& domain, const nlohmann::ordered_json& payload,
+                               const std::optional<PushFault>& stall, std::function<void()>& afterReply);
+    nlohmann::ordered_json collaborators(const QString& userId);
+
+    EventStore& store_;
+    AccountStore& accounts_;
+    ControlScript& script_;
+    ChannelRouter* router_ = nullptr;
+    int batchSize_ = 100;
+};
+
+// The error reply payload of a push: the proto3 JSON of a Result carrying the error.
+nlohmann::ordered_json errorResult(int status, const QString& title, const QString& detail);
+// The server's processing time of now, ISO 8601 UTC with microseconds.
+QString processingTime();
+
+}  // namespace devserver

@@ -1,0 +1,174 @@
+#include "devserver/event_store.h"
+
+#include "ui/zyn_proto/proto3_json.h"
+
+#include <google/protobuf/reflection.h>
+
+namespace devserver {
+namespace {
+
+constexpr char kUser[] = "user";
+constexpr char kTeam[] = "team";
+
+StoredEvent readEvent(const kit::SqlRow& row) {
+    return StoredEvent{row.text("resource"), row.integer("sequence_id"), row.text("processed_at"),
+                       row.text("payload").toStdString()};
+}
+
+bool ownedByTeam(const google::protobuf::Message& event) {
+    const auto* member = event.GetDescriptor()->FindFieldByName("ownership_changed");
+    if (!member || !event.GetReflection()->HasField(event, member)) return false;
+    const auto& payload = event.GetReflection()->GetMessage(event, member);
+    const auto* type = payload.GetDescriptor()->FindFieldByName("owner_type");
+    return type && payload.GetReflection()->GetEnumValue(payload, type) == 1;
+}
+
+}  // namespace
+
+QString EventStore::resourceKey(const Domain& domain, const QString& userId, const QString& id) {
+    if (!domain.perUser) return id;
+    return domain.idField.empty() ? userId : userId + u'/' + id;
+}
+
+QString EventStore::resourceId(const Domain& domain, const QString& key) {
+    if (!domain.perUser || domain.idField.empty()) return key;
+    return key.mid(key.indexOf(u'/') + 1);
+}
+
+bool EventStore::exists(const Domain& domain, const QString& key) {
+    return !db_.select(QStringLiteral("SELECT 1 FROM resources WHERE domain = ?1 AND resource = ?2"),
+                       {domain.kind, key})
+                .empty();
+}
+
+QSet<QString> EventStore::teamsOf(const QString& userId) {
+    QSet<QString> teams;
+    for (const auto& row : db_.select(QStringLiteral(
+             "SELECT resource FROM resources WHERE domain = 'teams' AND owner_kind = 'user' AND owner = ?1 "
+             "UNION SELECT resource FROM grants WHERE domain = 'teams' AND subject_kind = 'user' AND subject = ?1"),
+             {userId}))
+        teams.insert(row.text("resource"));
+    return teams;
+}
+
+QSet<QString> EventStore::usersWithAccess(const Domain& domain, const QString& key) {
+    QSet<QString> users;
+    QSet<QString> teams;
+    for (const auto& row : db_.select(
+             QStringLiteral("SELECT owner_kind AS kind, owner AS id FROM resources WHERE domain = ?1 AND resource = ?2 "
+                            "UNION ALL SELECT subject_kind, subject FROM grants WHERE domain = ?1 AND resource = ?2"),
+             {domain.kind, key})) {
+        (row.text("kind") == QLatin1String(kTeam) ? teams : users).insert(row.text("id"));
+    }
+    for (const auto& team : teams) {
+        for (const auto& row : db_.select(
+                 QStringLiteral("SELECT owner AS id FROM resources WHERE domain = 'teams' AND resource = ?1 AND "
+                                "owner_kind = 'user' UNION SELECT subject FROM grants WHERE domain = 'teams' AND "
+                                "resource = ?1 AND subject_kind = 'user'"),
+                 {team}))
+            users.insert(row.text("id"));
+    }
+    return users;
+}
+
+bool EventStore::hasAccess(const Domain& domain, const QString& key, const QString& userId) {
+    return usersWithAccess(domain, key).contains(userId);
+}
+
+std::vector<QString> EventStore::accessibleResources(const Domain& domain, const QString& userId) {
+    std::vector<QString> keys;
+    for (const auto& row : db_.select(QStringLiteral("SELECT resource FROM resources WHERE domain = ?1 ORDER BY resource"),
+                                      {domain.kind})) {
+        const QString key = row.text("resource");
+        if (hasAccess(domain, key, userId)) keys.push_back(key);
+    }
+    return keys;
+}
+
+std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const QString& key, std::optional<qint64> after) {
+    std::vector<StoredEvent> events;
+    for (const auto& row : db_.select(
+             QStringLiteral("SELECT resource, sequence_id, processed_at, payload FROM events WHERE domain = ?1 AND "
+                            "resource = ?2 AND sequence_id > ?3 ORDER BY sequence_id"),
+             {domain.kind, key, after.value_or(0)}))
+        events.push_back(readEvent(row));
+    return events;
+}
+
+void EventStore::applyAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event) {
+    const std::string member = setMember(event);
+    for (const auto& rule : domain.accessRules) {
+        if (rule.member != member) continue;
+        for (const auto& id : memberStrings(event, rule.member, rule.field)) {
+            if (id.isEmpty()) continue;
+            switch (rule.effect) {
+            case AccessRule::Effect::grantUser:
+            case AccessRule::Effect::grantTeam:
+                db_.execute(QStringLiteral("INSERT OR IGNORE INTO grants VALUES (?1, ?2, ?3, ?4)"),
+                            {domain.kind, key,
+                             QString::fromLatin1(rule.effect == AccessRule::Effect::grantUser ? kUser : kTeam), id});
+                break;
+            case AccessRule::Effect::revokeUser:
+            case AccessRule::Effect::revokeTeam:
+                db_.execute(QStringLiteral("DELETE FROM grants WHERE domain = ?1 AND resource = ?2 AND "
+                                           "subject_kind = ?3 AND subject = ?4"),
+                            {domain.kind, key,
+                             QString::fromLatin1(rule.effect == AccessRule::Effect::revokeUser ? kUser : kTeam), id});
+                break;
+            case AccessRule::Effect::ownership:
+                db_.execute(QStringLiteral("UPDATE resources SET owner_kind = ?3, owner = ?4 WHERE domain = ?1 AND "
+                                           "resource = ?2"),
+                            {domain.kind, key, QString::fromLatin1(ownedByTeam(event) ? kTeam : kUser), id});
+                break;
+            }
+        }
+    }
+}
+
+StoreOutcome EventStore::store(const Domain& domain, const QString& userId, const QString& key,
+                               google::protobuf::Message& event, const QString& processedAt) {
+    return db_.transaction([&] {
+        StoreOutcome outcome;
+        const QString ulid = stringField(event, "ulid");
+        if (!ulid.isEmpty()) {
+            const auto rows = db_.select(QStringLiteral("SELECT resource, sequence_id, processed_at, payload FROM events "
+                                                        "WHERE domain = ?1 AND ulid = ?2"),
+                                         {domain.kind, ulid});
+            if (!rows.empty()) {
+                outcome.event = readEvent(rows.front());
+                // Only its sender learns of a resend: a ULID of another resource is no resend.
+                const bool sameResource = outcome.event.resource == key && hasAccess(domain, key, userId);
+                outcome.kind = sameResource ? StoreOutcome::Kind::duplicate : StoreOutcome::Kind::forbidden;
+                return outcome;
+            }
+        }
+        if (exists(domain, key)) {
+            if (!hasAccess(domain, key, userId)) {
+                outcome.kind = StoreOutcome::Kind::forbidden;
+                return outcome;
+            }
+        } else {
+            db_.execute(QStringLiteral("INSERT INTO resources VALUES (?1, ?2, 'user', ?3)"), {domain.kind, key, userId});
+        }
+        outcome.recipients = usersWithAccess(domain, key);
+
+        const auto next = db_.select(QStringLiteral("SELECT COALESCE(MAX(sequence_id), 0) + 1 AS next FROM events "
+                                                    "WHERE domain = ?1 AND resource = ?2"),
+                                     {domain.kind, key});
+        const qint64 sequenceId = next.front().integer("next");
+        setUint32Field(event, "sequence_id", static_cast<quint32>(sequenceId));
+        setStringField(event, "processed_at", processedAt);
+        setStringField(event, "actor_uuid", userId);
+        const std::string payload = zyn::Proto3Json::writeText(event);
+        db_.execute(QStringLiteral("INSERT INTO events(domain, resource, sequence_id, ulid, processed_at, actor, payload) "
+                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+                    {domain.kind, key, sequenceId, ulid.isEmpty() ? kit::sqlNull() : kit::SqlValue(ulid), processedAt,
+                     userId, QString::fromStdString(payload)});
+        applyAccess(domain, key, event);
+        outcome.recipients.unite(usersWithAccess(domain, key));
+        outcome.event = StoredEvent{key, sequenceId, processedAt, payload};
+        return outcome;
+    });
+}
+
+}  // namespace devserver

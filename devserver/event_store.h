@@ -1,0 +1,64 @@
+#pragma once
+
+#include "devserver/domain.h"
+#include "kit/sql/sql_database.h"
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+struct StoredEvent {
+    QString resource;      // the resource key (see EventStore::resourceKey)
+    qint64 sequenceId = 0;
+    QString processedAt;
+    std::string payload;   // the event's proto3 JSON text, with sequenceId and processedAt
+};
+
+struct StoreOutcome {
+    enum class Kind { stored, duplicate, forbidden };
+    Kind kind = Kind::stored;
+    StoredEvent event;
+    // Users who may see the resource before or after the event (a revoked user still learns of
+    // the revocation).
+    QSet<QString> recipients;
+};
+
+// The event store: every event of every resource with its per-resource sequence id (from 1), who
+// owns each resource and whom it is shared with.
+class EventStore {
+public:
+    explicit EventStore(kit::SqlDatabase& db) : db_(db) {}
+
+    // Resources of per-user domains are keyed "<user>/<id>", so two users' boxes never meet.
+    static QString resourceKey(const Domain& domain, const QString& userId, const QString& id);
+    // The resource id as the client names it, from its key.
+    static QString resourceId(const Domain& domain, const QString& key);
+
+    // Stores an event pushed by userId for the resource `key`: the event gets the next sequence
+    // id, `processedAt` and its actor; an event whose ULID is stored already is answered with the
+    // stored one instead. A resource seen for the first time belongs to userId.
+    StoreOutcome store(const Domain& domain, const QString& userId, const QString& key,
+                       google::protobuf::Message& event, const QString& processedAt);
+
+    bool exists(const Domain& domain, const QString& key);
+    bool hasAccess(const Domain& domain, const QString& key, const QString& userId);
+    QSet<QString> usersWithAccess(const Domain& domain, const QString& key);
+    // Keys of every resource of the domain that userId may see.
+    std::vector<QString> accessibleResources(const Domain& domain, const QString& userId);
+    // Events of the resource after the sequence id (all without one), in sequence order.
+    std::vector<StoredEvent> eventsAfter(const Domain& domain, const QString& key, std::optional<qint64> after);
+    // Teams whose member userId is.
+    QSet<QString> teamsOf(const QString& userId);
+
+private:
+    void applyAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event);
+
+    kit::SqlDatabase& db_;
+};
+
+}  // namespace devserver

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+
+namespace devserver {
+
+struct HttpRequest {
+    QByteArray method;
+    QString path;  // decoded path, without the query
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case, in arrival order
+    QByteArray body;
+
+    // The last value of the header (names compare without regard to case), empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+    bool isWebSocketUpgrade() const;
+    bool keepAlive() const;
+};
+
+struct HttpResponse {
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+
+    static HttpResponse json(int status, const nlohmann::ordered_json& body);
+    // {"error": message}, the form of every error this server answers with.
+    static HttpResponse error(int status, const QString& message);
+    QByteArray serialize(bool keepAlive) const;
+};
+
+// The outcome of reading one request from the front of a buffer.
+struct HttpParse {
+    enum class State { incomplete, complete, invalid };
+    State state = State::incomplete;
+    HttpRequest request;
+    qsizetype consumed = 0;       // bytes of the buffer the request took (complete only)
+    HttpResponse rejection;       // what to answer before closing (invalid only)
+};
+
+inline constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+inline constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
+
+HttpParse parseHttpRequest(const QByteArray& buffer);
+
+QByteArray reasonPhrase(int status);
+
+}  // namespace devserver

@@ -1,0 +1,128 @@
+// quillane-devserver: the stand-in backend for tests and local runs.
+//
+//   quillane-devserver --listen 127.0.0.1:PORT --data DIR
+//   quillane-devserver token EMAIL --data DIR [--ttl SECONDS]
+
+#include "devserver/account_store.h"
+#include "devserver/data_dir.h"
+#include "devserver/dev_server.h"
+#include "devserver/loopback_address.h"
+#include "devserver/store_schema.h"
+#include "devserver/token_service.h"
+#include "kit/async/clock.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: quillane-devserver --listen 127.0.0.1:PORT --data DIR\n"
+    "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS]\n";
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Quits the event loop on SIGINT and SIGTERM, so the store closes cleanly.
+void quitOnSignals(QCoreApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
+
+int fail(const QString& message) {
+    std::cerr << "quillane-devserver: " << message.toStdString() << '\n';
+    return 2;
+}
+
+struct Arguments {
+    QString listen;
+    QString data;
+    QString email;
+    qint64 ttl = devserver::kDefaultTokenLifetime.count();
+    bool token = false;
+};
+
+std::optional<Arguments> parse(const QStringList& args, QString& error) {
+    Arguments parsed;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        std::optional<QString> v;
+        if (arg == QLatin1String("--listen") && (v = value())) parsed.listen = *v;
+        else if (arg == QLatin1String("--data") && (v = value())) parsed.data = *v;
+        else if (arg == QLatin1String("--ttl") && (v = value())) {
+            bool ok = false;
+            parsed.ttl = v->toLongLong(&ok);
+            if (!ok || parsed.ttl <= 0) return error = QStringLiteral("--ttl must be a positive number of seconds"), std::nullopt;
+        } else if (i == 1 && arg == QLatin1String("token") && (v = value())) {
+            parsed.token = true;
+            parsed.email = *v;
+        } else {
+            return error = QStringLiteral("unexpected argument \"%1\"").arg(arg), std::nullopt;
+        }
+    }
+    if (parsed.data.isEmpty()) return error = QStringLiteral("--data DIR is required"), std::nullopt;
+    if (!parsed.token && parsed.listen.isEmpty()) return error = QStringLiteral("--listen HOST:PORT is required"), std::nullopt;
+    return parsed;
+}
+
+int mintToken(const Arguments& args) {
+    const QString email = devserver::normalizedEmail(args.email);
+    if (email.isEmpty()) return fail(QStringLiteral("\"%1\" is not an e-mail address").arg(args.email));
+    const devserver::DataDir dir(args.data);
+    dir.ensure();
+    auto db = devserver::openStore(dir.file(QString::fromLatin1(devserver::kStoreFileName)));
+    devserver::AccountStore accounts(*db);
+    const auto account = accounts.ensure(email, true);
+    const devserver::TokenService tokens(dir.secret(QString::fromLatin1(devserver::kTokenSecretFile), 32));
+    const QString token = tokens.mint(account.uuid, email, std::chrono::seconds(args.ttl),
+                                      kit::currentClock().nowMicros() / 1000000);
+    std::cout << nlohmann::ordered_json{{"token", token.toStdString()}, {"userId", account.uuid.toStdString()}}.dump()
+              << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString error;
+    const auto args = parse(app.arguments(), error);
+    if (!args) {
+        std::cerr << kUsage;
+        return fail(error);
+    }
+    try {
+        if (args->token) return mintToken(*args);
+        const auto address = devserver::parseListenAddress(args->listen);
+        if (!address) return fail(address.error());
+        devserver::DevServer server(args->data);
+        const auto port = server.listen(*address);
+        if (!port) return fail(port.error());
+        std::cout << "listening on " << server.baseUrl().toStdString() << std::endl;
+        quitOnSignals(app);
+        return app.exec();
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}

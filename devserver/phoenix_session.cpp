@@ -1,0 +1,169 @@
+#include "devserver/phoenix_session.h"
+
+#include "devserver/channel_router.h"
+
+namespace devserver {
+namespace {
+
+constexpr char kPhoenixTopic[] = "phoenix";
+constexpr char kHeartbeat[] = "heartbeat";
+constexpr char kJoin[] = "phx_join";
+constexpr char kLeave[] = "phx_leave";
+constexpr char kReply[] = "phx_reply";
+constexpr char kClose[] = "phx_close";
+constexpr char kMalformed[] = "malformed frame: ";
+
+using json = nlohmann::ordered_json;
+
+}  // namespace
+
+bool jsonDepthWithin(const QByteArray& text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+PhoenixSession::PhoenixSession(QWebSocket* socket, QString userId, ChannelRouter& router, QObject* parent)
+    : QObject(parent), socket_(socket), userId_(std::move(userId)), router_(router) {
+    socket->setParent(this);
+    connect(socket, &QWebSocket::textMessageReceived, this, &PhoenixSession::onText);
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this] { closeWithReason(QWebSocketProtocol::CloseCodeDatatypeNotSupported,
+                                     QStringLiteral("binary frames are not supported")); });
+    connect(socket, &QWebSocket::disconnected, this, &PhoenixSession::onDisconnected);
+}
+
+PhoenixSession::~PhoenixSession() = default;
+
+void PhoenixSession::send(const json& frame) {
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+        socket_->sendTextMessage(QString::fromStdString(frame.dump()));
+}
+
+void PhoenixSession::push(const QString& topic, const QString& event, const json& payload) {
+    const auto join = joins_.constFind(topic);
+    if (join == joins_.constEnd()) return;
+    send(json::array({*join, nullptr, topic.toStdString(), event.toStdString(), payload}));
+}
+
+void PhoenixSession::reply(const json& joinRef, const json& ref, const QString& topic, const QString& status,
+                           const json& response) {
+    send(json::array({joinRef, ref, topic.toStdString(), kReply,
+                      json{{"status", status.toStdString()}, {"response", response}}}));
+}
+
+void PhoenixSession::abort() {
+    if (socket_) socket_->abort();
+    onDisconnected();
+}
+
+void PhoenixSession::closeWithReason(int code, const QString& reason) {
+    if (socket_) socket_->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+}
+
+void PhoenixSession::onDisconnected() {
+    if (finished_) return;
+    finished_ = true;
+    for (const auto& topic : joins_.keys()) leaveTopic(topic, false);
+    emit finished();
+}
+
+void PhoenixSession::onText(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    if (!jsonDepthWithin(bytes, kMaxJsonDepth)) {
+        closeWithReason(QWebSocketProtocol::CloseCodePolicyViolated,
+                        QString::fromLatin1(kMalformed) + QStringLiteral("nested too deeply"));
+        return;
+    }
+    const json frame = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (frame.is_discarded()) {
+        closeWithReason(QWebSocketProtocol::CloseCodeWrongDatatype,
+                        QString::fromLatin1(kMalformed) + QStringLiteral("not JSON"));
+        return;
+    }
+    const auto isRef = [](const json& value) { return value.is_null() || value.is_string(); };
+    if (!frame.is_array() || frame.size() != 5 || !isRef(frame[0]) || !isRef(frame[1]) || !frame[2].is_string() ||
+        !frame[3].is_string()) {
+        closeWithReason(QWebSocketProtocol::CloseCodePolicyViolated,
+                        QString::fromLatin1(kMalformed) +
+                            QStringLiteral("expected [join_ref, ref, topic, event, payload]"));
+        return;
+    }
+    try {
+        handleFrame(frame);
+    } catch (const std::exception& error) {
+        // A fault of ours must not end the server: the push gets an error reply instead.
+        reply(frame[0], frame[1], QString::fromStdString(frame[2].get<std::string>()), QStringLiteral("error"),
+              json{{"reason", std::string("internal error: ") + error.what()}});
+    }
+}
+
+void PhoenixSession::handleFrame(const json& frame) {
+    const json& joinRef = frame[0];
+    const json& ref = frame[1];
+    const QString topic = QString::fromStdString(frame[2].get<std::string>());
+    const std::string event = frame[3].get<std::string>();
+    const json& payload = frame[4];
+    const auto error = [&](const char* reason) {
+        reply(joinRef, ref, topic, QStringLiteral("error"), json{{"reason", reason}});
+    };
+
+    if (topic == QLatin1String(kPhoenixTopic)) {
+        if (event == kHeartbeat) reply(joinRef, ref, topic, QStringLiteral("ok"), json::object());
+        else error("unmatched topic");
+        return;
+    }
+    if (!payload.is_object()) {
+        error("payload must be a JSON object");
+        return;
+    }
+    if (event == kJoin) {
+        if (!joinRef.is_string()) {
+            error("join without join_ref");
+            return;
+        }
+        if (joins_.contains(topic)) leaveTopic(topic, true);
+        const ChannelReply answer = router_.join(*this, topic, payload);
+        if (answer.status == QLatin1String("ok")) joins_.insert(topic, joinRef.get<std::string>());
+        reply(joinRef, ref, topic, answer.status, answer.response);
+        if (answer.status == QLatin1String("ok")) router_.joined(*this, topic);
+        return;
+    }
+    if (!joins_.contains(topic)) {
+        error("unmatched topic");
+        return;
+    }
+    if (event == kLeave) {
+        reply(joinRef, ref, topic, QStringLiteral("ok"), json::object());
+        leaveTopic(topic, true);
+        return;
+    }
+    std::function<void()> afterReply;
+    const auto answer = router_.push(*this, topic, QString::fromStdString(event), payload, afterReply);
+    if (answer) reply(joinRef, ref, topic, answer->status, answer->response);
+    if (afterReply) afterReply();
+}
+
+void PhoenixSession::leaveTopic(const QString& topic, bool notify) {
+    const auto join = joins_.constFind(topic);
+    if (join == joins_.constEnd()) return;
+    const std::string joinRef = *join;
+    if (notify) send(json::array({joinRef, joinRef, topic.toStdString(), kClose, json::object()}));
+    joins_.remove(topic);
+    router_.left(*this, topic);
+}
+
+}  // namespace devserver

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWebSocket>
+
+#include <nlohmann/json.hpp>
+
+namespace devserver {
+
+class ChannelRouter;
+
+// One client socket speaking the Phoenix channels protocol 2.0.0: JSON array frames
+// [join_ref, ref, topic, event, payload]. It answers heartbeats, joins and leaves itself and
+// hands every other push of a joined topic to the router.
+class PhoenixSession : public QObject {
+    Q_OBJECT
+public:
+    PhoenixSession(QWebSocket* socket, QString userId, ChannelRouter& router, QObject* parent = nullptr);
+    ~PhoenixSession() override;
+
+    const QString& userId() const { return userId_; }
+    bool hasJoined(const QString& topic) const { return joins_.contains(topic); }
+    QList<QString> joinedTopics() const { return joins_.keys(); }
+
+    // A message the server starts, on a joined topic (carrying that join's reference).
+    void push(const QString& topic, const QString& event, const nlohmann::ordered_json& payload);
+    void reply(const nlohmann::ordered_json& joinRef, const nlohmann::ordered_json& ref, const QString& topic,
+               const QString& status, const nlohmann::ordered_json& response);
+    // Ends the connection without a closing handshake (a dropped network).
+    void abort();
+    void closeWithReason(int code, const QString& reason);
+
+signals:
+    void finished();
+
+private:
+    void onText(const QString& text);
+    void onDisconnected();
+    void handleFrame(const nlohmann::ordered_json& frame);
+    void leaveTopic(const QString& topic, bool notify);
+    void send(const nlohmann::ordered_json& frame);
+
+    QPointer<QWebSocket> socket_;
+    QString userId_;
+    ChannelRouter& router_;
+    QHash<QString, std::string> joins_;  // topic -> join_ref
+    bool finished_ = false;
+};
+
+inline constexpr int kMaxJsonDepth = 64;
+// Whether the JSON text nests arrays and objects no deeper than maxDepth (strings skipped).
+bool jsonDepthWithin(const QByteArray& text, int maxDepth);
+
+}  // namespace devserver

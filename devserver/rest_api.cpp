@@ -1,0 +1,376 @@
+#include "devserver/rest_api.h"
+
+#include "devserver/account_store.h"
+#include "devserver/data_dir.h"
+#include "devserver/event_channel.h"
+#include "devserver/event_store.h"
+#include "devserver/token_service.h"
+#include "kit/async/clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace devserver {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr char kBearerHeader[] = "x-custom-bearer";
+constexpr char kReleaseHeader[] = "x-custom-release-version";
+constexpr char kOutboxFolder[] = "outbox";
+constexpr std::int64_t kSignInCodeLifetime = 3600;
+
+std::int64_t nowSeconds() { return kit::currentClock().nowMicros() / 1000000; }
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+std::string text(const QString& value) { return value.toStdString(); }
+
+json optionalText(const std::optional<QString>& value) { return value ? json(text(*value)) : json(nullptr); }
+
+// The JSON object of a request body; nothing for a body that is not one.
+std::optional<json> bodyObject(const HttpRequest& request) {
+    json body = json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    if (body.is_discarded() || !body.is_object()) return std::nullopt;
+    return body;
+}
+
+std::optional<QString> textMember(const json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+bool isUuid(const QString& text) { return !QUuid::fromString(text).isNull(); }
+
+bool isDomainName(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(?=.{1,253}$)([a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?\.)+[a-z]{2,63}$)"));
+    return pattern.match(text).hasMatch();
+}
+
+json accountJson(const Account& account) {
+    return json{{"email", text(account.email)},          {"first_name", optionalText(account.firstName)},
+                {"labels", json::array()},              {"last_name", optionalText(account.lastName)},
+                {"photo_url", nullptr},                 {"status", text(account.status)},
+                {"uuid", text(account.uuid)}};
+}
+
+struct PredefinedImage {
+    const char* uuid;
+    const char* name;
+    const char* theme;
+    const char* type;
+    const char* color;
+};
+
+constexpr PredefinedImage kPredefinedImages[] = {
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b01", "Sunrise", "warm", "cover", "#f4a261"},
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b02", "Lagoon", "cool", "cover", "#2a9d8f"},
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b03", "Fox", "warm", "avatar", "#e76f51"},
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b04", "Owl", "cool", "avatar", "#264653"},
+};
+
+QByteArray imageSvg(const PredefinedImage& image) {
+    return QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill=")") +
+           image.color + "\"/></svg>\n";
+}
+
+QString imageFileName(const PredefinedImage& image) { return QString::fromLatin1(image.name).toLower() + ".svg"; }
+
+}  // namespace
+
+RestApi::RestApi(const DataDir& dir, kit::SqlDatabase& db, AccountStore& accounts, EventStore& events,
+                 const TokenService& tokens)
+    : dir_(dir), db_(db), accounts_(accounts), events_(events), tokens_(tokens) {}
+
+const std::vector<RestApi::Route>& RestApi::routes() {
+    static const std::vector<Route> all{
+        {"GET", {"account"}, true, false, &RestApi::account},
+        {"POST", {"account"}, true, false, &RestApi::createAccount},
+        {"GET", {"account", "hash"}, true, false, &RestApi::accountHash},
+        {"GET", {"accounts", "search"}, true, false, &RestApi::searchAccount},
+        {"POST", {"accounts", "invite"}, true, false, &RestApi::invite},
+        {"GET", {"accounts", "invite"}, true, false, &RestApi::checkInvite},
+        {"GET", {"accounts", "*"}, true, false, &RestApi::accountById},
+        {"POST", {"send-sign-in-email"}, false, false, &RestApi::sendSignInEmail},
+        {"POST", {"sign-in", "email-link"}, false, false, &RestApi::redeemSignInLink},
+        {"GET", {"fav-icon", "*"}, false, false, &RestApi::favicon},
+        {"GET", {"predefined-images"}, false, false, &RestApi::predefinedImages},
+        {"GET", {"predefined-images", "*", "*"}, false, true, &RestApi::predefinedImageFile},
+        {"GET", {"short-link", "tasks", "*"}, true, false, &RestApi::shortLink},
+        {"GET", {"short-link", "list", "*"}, true, false, &RestApi::shortLink},
+        {"PUT", {"teams", "unsplash-cover-image", "*"}, true, false, &RestApi::coverImage},
+        {"PUT", {"lists", "unsplash-cover-image", "*"}, true, false, &RestApi::coverImage},
+        {"GET", {"unsplash", "search"}, true, false, &RestApi::unsplashSearch},
+        {"GET", {"frill"}, true, false, &RestApi::frill},
+        {"POST", {"analytics", "track"}, false, false, &RestApi::analytics},
+        {"PATCH", {"delta-documents", "error"}, true, false, &RestApi::deltaError},
+        {"GET", {"source_apps"}, false, false,
+         [](RestApi&, const Call&) { return HttpResponse::json(200, json::array()); }},
+        {"GET", {"source_apps", "*"}, false, false,
+         [](RestApi&, const Call&) { return HttpResponse::error(404, QStringLiteral("no such source app")); }},
+        {"GET", {"internal", "integrations"}, true, false,
+         [](RestApi&, const Call&) { return HttpResponse::json(200, json::array()); }},
+        {"GET", {"settings", "v1"}, true, false, &RestApi::talkSettings},
+        {"POST", {"meetings", "v1"}, true, false, &RestApi::createMeeting},
+        {"PUT", {"meetings", "v1", "*", "end"}, true, false, &RestApi::endMeeting},
+    };
+    return all;
+}
+
+std::optional<HttpResponse> RestApi::handle(const HttpRequest& request) {
+    QStringList segments = request.path.split(u'/', Qt::SkipEmptyParts);
+    const auto matches = [&](const Route& route) {
+        if (route.pattern.size() != segments.size()) return false;
+        for (qsizetype i = 0; i < segments.size(); ++i)
+            if (route.pattern[i] != u'*' && route.pattern[i] != segments[i]) return false;
+        return true;
+    };
+    const Route* route = nullptr;
+    bool pathKnown = false;
+    for (const auto& candidate : routes()) {
+        if (!matches(candidate)) continue;
+        pathKnown = true;
+        if (candidate.method == request.method) {
+            route = &candidate;
+            break;
+        }
+    }
+    if (!route) {
+        if (pathKnown) return HttpResponse::error(405, QStringLiteral("method not allowed"));
+        return std::nullopt;
+    }
+    if (!route->plain) {
+        if (!request.header("accept").contains("application/json"))
+            return HttpResponse::error(400, QStringLiteral("the request must accept application/json"));
+        if (request.header(kReleaseHeader).trimmed().isEmpty())
+            return HttpResponse::error(400, QStringLiteral("missing X-Custom-Release-Version"));
+    }
+    Call call{request, segments, {}};
+    if (request.hasHeader(kBearerHeader)) {
+        const QByteArray value = request.header(kBearerHeader);
+        const auto claims = value.startsWith("Bearer ")
+                                ? tokens_.verify(QString::fromLatin1(value.mid(7)), nowSeconds())
+                                : std::nullopt;
+        if (!claims || !accounts_.byId(claims->userId))
+            return HttpResponse::error(401, QStringLiteral("invalid or expired ID token"));
+        call.userId = claims->userId;
+    }
+    if (route->needsUser && call.userId.isEmpty())
+        return HttpResponse::error(401, QStringLiteral("this call needs X-Custom-Bearer with an ID token"));
+    return route->handler(*this, call);
+}
+
+HttpResponse RestApi::account(const Call& call) {
+    const auto account = accounts_.byId(call.userId);
+    if (!account || !account->registered) return HttpResponse::error(404, QStringLiteral("no account for this identity"));
+    return HttpResponse::json(200, json{{"uuid", text(account->uuid)}});
+}
+
+HttpResponse RestApi::createAccount(const Call& call) {
+    const auto body = bodyObject(call.request);
+    if (!body) return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
+    if (!accounts_.registerAccount(call.userId, textMember(*body, "first_name"), textMember(*body, "last_name")))
+        return HttpResponse::error(409, QStringLiteral("the account exists already"));
+    return HttpResponse::json(201, json{{"redirect_user_to", nullptr}, {"uuid", text(call.userId)}});
+}
+
+HttpResponse RestApi::accountHash(const Call& call) {
+    const QString platform = call.request.query.queryItemValue(QStringLiteral("platform"));
+    return HttpResponse::json(200, json{{"platform", text(platform)}, {"user_hash", text(tokens_.keyedHash(call.userId))}});
+}
+
+HttpResponse RestApi::accountById(const Call& call) {
+    const auto account = accounts_.byId(call.segments[1]);
+    if (!account) return HttpResponse::error(404, QStringLiteral("no such account"));
+    return HttpResponse::json(200, accountJson(*account));
+}
+
+HttpResponse RestApi::searchAccount(const Call& call) {
+    const QString email = normalizedEmail(call.request.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded));
+    const auto account = email.isEmpty() ? std::nullopt : accounts_.byEmail(email);
+    if (!account) return HttpResponse::error(404, QStringLiteral("no account with this address"));
+    return HttpResponse::json(200, accountJson(*account));
+}
+
+HttpResponse RestApi::invite(const Call& call) {
+    const auto body = bodyObject(call.request);
+    const QString email = body ? normalizedEmail(textMember(*body, "email").value_or(QString())) : QString();
+    if (email.isEmpty()) return HttpResponse::error(422, QStringLiteral("\"email\" must be an e-mail address"));
+    const Account invited = accounts_.ensure(email, false);
+    return HttpResponse::json(201, json{{"uuid", text(invited.uuid)}});
+}
+
+HttpResponse RestApi::checkInvite(const Call& call) {
+    const QString email = normalizedEmail(call.request.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded));
+    const auto answer = [](const char* code, const char* message) {
+        return HttpResponse::json(200, json{{"display_message", message}, {"result_code", code}});
+    };
+    if (email.isEmpty()) return answer("invalid_email", "This is not a valid e-mail address.");
+    const auto account = accounts_.byEmail(email);
+    if (account && account->registered) return answer("already_registered", "This person already uses Quillane.");
+    if (account) return answer("already_invited", "This person has been invited already.");
+    return answer("ok", "An invitation can be sent.");
+}
+
+HttpResponse RestApi::sendSignInEmail(const Call& call) {
+    const auto body = bodyObject(call.request);
+    const QString email = body ? normalizedEmail(textMember(*body, "email").value_or(QString())) : QString();
+    if (email.isEmpty()) return HttpResponse::error(422, QStringLiteral("\"email\" must be an e-mail address"));
+    const QString code = accounts_.createSignInCode(email, nowSeconds() + kSignInCodeLifetime);
+    QUrl link(baseUrl_ + QStringLiteral("/sign-in/email-link"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("email"), email);
+    query.addQueryItem(QStringLiteral("code"), code);
+    if (const auto continueUrl = textMember(*body, "continue_url")) query.addQueryItem(QStringLiteral("continue_url"), *continueUrl);
+    link.setQuery(query);
+
+    QDir outbox(dir_.file(QString::fromLatin1(kOutboxFolder)));
+    if (!outbox.mkpath(QStringLiteral(".")))
+        return HttpResponse::error(500, QStringLiteral("cannot write the outbox"));
+    const QString name = QStringLiteral("%1-%2.eml").arg(kit::currentClock().nowMicros()).arg(newId());
+    QFile file(outbox.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return HttpResponse::error(500, QStringLiteral("cannot write the outbox"));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write("To: " + email.toUtf8() + "\nSubject: Sign in to Quillane\n\n" +
+               link.toString(QUrl::FullyEncoded).toUtf8() + "\n");
+    return HttpResponse::json(200, json{{"email", text(email)}});
+}
+
+HttpResponse RestApi::redeemSignInLink(const Call& call) {
+    const auto body = bodyObject(call.request);
+    const QString email = body ? normalizedEmail(textMember(*body, "email").value_or(QString())) : QString();
+    const QString code = body ? textMember(*body, "code").value_or(QString()) : QString();
+    const auto codeEmail = code.isEmpty() ? std::nullopt : accounts_.redeemSignInCode(code, nowSeconds());
+    if (!codeEmail || *codeEmail != email)
+        return HttpResponse::error(403, QStringLiteral("the sign-in link is invalid, used or expired"));
+    const Account account = accounts_.ensure(email, false);
+    return HttpResponse::json(200, json{{"token", text(tokens_.mint(account.uuid, email, kDefaultTokenLifetime, nowSeconds()))},
+                                        {"userId", text(account.uuid)}});
+}
+
+HttpResponse RestApi::favicon(const Call& call) {
+    const QString domain = call.segments[1].toLower();
+    if (!isDomainName(domain)) return HttpResponse::error(400, QStringLiteral("not a domain name"));
+    const auto url = accounts_.favicon(domain);
+    if (!url) return HttpResponse::error(404, QStringLiteral("no favicon known for %1").arg(domain));
+    return HttpResponse::json(200, json{{"url", text(*url)}});
+}
+
+HttpResponse RestApi::predefinedImages(const Call&) {
+    json images = json::array();
+    for (const auto& image : kPredefinedImages) {
+        const QString file = imageFileName(image);
+        images.push_back(json{{"created_at", "2024-01-01T00:00:00.000Z"},
+                              {"file_name", text(file)},
+                              {"mime_type", "image/svg+xml"},
+                              {"name", image.name},
+                              {"size", imageSvg(image).size()},
+                              {"theme", image.theme},
+                              {"type", image.type},
+                              {"updated_at", "2024-01-01T00:00:00.000Z"},
+                              {"url", text(baseUrl_ + QStringLiteral("/predefined-images/%1/%2")
+                                                           .arg(QString::fromLatin1(image.uuid), file))},
+                              {"uuid", image.uuid}});
+    }
+    return HttpResponse::json(200, images);
+}
+
+HttpResponse RestApi::predefinedImageFile(const Call& call) {
+    for (const auto& image : kPredefinedImages) {
+        if (call.segments[1] == QLatin1String(image.uuid) && call.segments[2] == imageFileName(image))
+            return HttpResponse{200, "image/svg+xml", imageSvg(image)};
+    }
+    return HttpResponse::error(404, QStringLiteral("no such image"));
+}
+
+HttpResponse RestApi::shortLink(const Call& call) {
+    const bool task = call.segments[1] == QLatin1String("tasks");
+    const QString id = call.segments[2];
+    const Domain& domain = *domainByKind(task ? QStringLiteral("tasks") : QStringLiteral("lists"));
+    if (!isUuid(id) || !events_.exists(domain, id) || !events_.hasAccess(domain, id, call.userId))
+        return HttpResponse::error(404, QStringLiteral("no such %1").arg(task ? "task" : "list"));
+    return HttpResponse::json(200, json{{"url", text(baseUrl_ + QStringLiteral("/s/%1/%2").arg(task ? "t" : "l", id))}});
+}
+
+HttpResponse RestApi::coverImage(const Call& call) {
+    const bool team = call.segments[0] == QLatin1String("teams");
+    const QString id = call.segments[2];
+    const Domain& domain = *domainByKind(team ? QStringLiteral("teams") : QStringLiteral("lists"));
+    const auto body = bodyObject(call.request);
+    const auto photo = body ? textMember(*body, "photo_id") : std::nullopt;
+    if (!photo || photo->isEmpty()) return HttpResponse::error(422, QStringLiteral("\"photo_id\" is required"));
+    if (!isUuid(id) || !events_.exists(domain, id) || !events_.hasAccess(domain, id, call.userId))
+        return HttpResponse::error(404, QStringLiteral("no such %1").arg(team ? "team" : "list"));
+    const QString url = QStringLiteral("https://images.unsplash.invalid/%1").arg(*photo);
+    json changed{{"coverImageUuid", text(newId())}, {team ? "photoUrl" : "url", text(url)}};
+    return HttpResponse::json(201, json{{"actorUuid", text(call.userId)},
+                                        {"coverImageChanged", changed},
+                                        {"processedAt", text(processingTime())},
+                                        {"proxyUuid", nullptr},
+                                        {"sequenceId", nullptr},
+                                        {"ulid", nullptr},
+                                        {"uuid", text(id)}});
+}
+
+HttpResponse RestApi::unsplashSearch(const Call& call) {
+    bool ok = false;
+    const int page = call.request.query.queryItemValue(QStringLiteral("page")).toInt(&ok);
+    return HttpResponse::json(200, json{{"page", ok ? page : 1}, {"totalPages", 1}, {"unsplashPhotosList", json::array()}});
+}
+
+HttpResponse RestApi::frill(const Call& call) {
+    QUrl url(baseUrl_ + QStringLiteral("/feedback"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("redirect"), call.request.query.queryItemValue(QStringLiteral("redirect"), QUrl::FullyDecoded));
+    url.setQuery(query);
+    return HttpResponse::json(200, json{{"url", text(url.toString(QUrl::FullyEncoded))}});
+}
+
+HttpResponse RestApi::analytics(const Call& call) {
+    const auto body = bodyObject(call.request);
+    if (!body) return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
+    return HttpResponse::json(200, json{{"event", optionalText(textMember(*body, "event"))}});
+}
+
+HttpResponse RestApi::deltaError(const Call& call) {
+    const auto body = bodyObject(call.request);
+    if (!body || !textMember(*body, "error_id")) return HttpResponse::error(422, QStringLiteral("\"error_id\" is required"));
+    return HttpResponse::json(200, json::object());
+}
+
+HttpResponse RestApi::talkSettings(const Call&) {
+    return HttpResponse::json(200, json{{"talk_supported_languages",
+                                         json::array({json{{"code", "en"}, {"display_name", "English"}},
+                                                      json{{"code", "de"}, {"display_name", "Deutsch"}},
+                                                      json{{"code", "fr"}, {"display_name", "Français"}}})}});
+}
+
+HttpResponse RestApi::createMeeting(const Call& call) {
+    if (call.request.header("accept-language").trimmed().isEmpty())
+        return HttpResponse::error(400, QStringLiteral("missing Accept-Language"));
+    bool ok = false;
+    const int offset = call.request.header("utc-offset").toInt(&ok);
+    if (!ok || offset < -24 * 60 || offset > 24 * 60)
+        return HttpResponse::error(400, QStringLiteral("UTC-Offset must be whole minutes"));
+    if (!bodyObject(call.request)) return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
+    const QString meeting = newId();
+    const QString list = newId();
+    db_.execute(QStringLiteral("INSERT INTO meetings(uuid, owner, list_uuid, ended) VALUES (?1, ?2, ?3, 0)"),
+                {meeting, call.userId, list});
+    return HttpResponse::json(201, json{{"list_uuid", text(list)}, {"meeting_uuid", text(meeting)}});
+}
+
+HttpResponse RestApi::endMeeting(const Call& call) {
+    const auto changed = db_.execute(
+        QStringLiteral("UPDATE meetings SET ended = 1 WHERE uuid = ?1 AND owner = ?2 AND ended = 0"),
+        {call.segments[2], call.userId});
+    if (changed == 0) return HttpResponse::error(404, QStringLiteral("no running meeting with this id"));
+    return HttpResponse{200, "application/json", QByteArray()};
+}
+
+}  // namespace devserver

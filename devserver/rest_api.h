@@ -1,0 +1,79 @@
+#pragma once
+
+#include "devserver/http_message.h"
+
+#include "kit/sql/sql_database.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace devserver {
+
+class AccountStore;
+class DataDir;
+class EventStore;
+class TokenService;
+
+// The REST endpoints the client calls: the backend API, the integrations API, the AI and voice
+// API, and the sign-in stand-in. Every call must carry "accept: application/json" and
+// "X-Custom-Release-Version"; an "X-Custom-Bearer" token is verified whenever one is sent, and
+// the calls that act for a user require one.
+class RestApi {
+public:
+    RestApi(const DataDir& dir, kit::SqlDatabase& db, AccountStore& accounts, EventStore& events,
+            const TokenService& tokens);
+
+    // The address of this server as links point back to it ("http://127.0.0.1:1234").
+    void setBaseUrl(QString baseUrl) { baseUrl_ = std::move(baseUrl); }
+    // Handles the request, or nothing when no endpoint has its path.
+    std::optional<HttpResponse> handle(const HttpRequest& request);
+
+private:
+    struct Call {
+        const HttpRequest& request;
+        QStringList segments;  // the path split at "/", without the empty first one
+        QString userId;        // the verified bearer's user, empty without one
+    };
+    struct Route {
+        QByteArray method;
+        QStringList pattern;  // "*" matches one segment
+        bool needsUser;
+        bool plain;  // a file download: no API headers expected
+        std::function<HttpResponse(RestApi&, const Call&)> handler;
+    };
+    static const std::vector<Route>& routes();
+
+    HttpResponse account(const Call& call);
+    HttpResponse accountById(const Call& call);
+    HttpResponse createAccount(const Call& call);
+    HttpResponse accountHash(const Call& call);
+    HttpResponse searchAccount(const Call& call);
+    HttpResponse invite(const Call& call);
+    HttpResponse checkInvite(const Call& call);
+    HttpResponse sendSignInEmail(const Call& call);
+    HttpResponse redeemSignInLink(const Call& call);
+    HttpResponse favicon(const Call& call);
+    HttpResponse predefinedImages(const Call& call);
+    HttpResponse predefinedImageFile(const Call& call);
+    HttpResponse shortLink(const Call& call);
+    HttpResponse coverImage(const Call& call);
+    HttpResponse unsplashSearch(const Call& call);
+    HttpResponse frill(const Call& call);
+    HttpResponse analytics(const Call& call);
+    HttpResponse deltaError(const Call& call);
+    HttpResponse talkSettings(const Call& call);
+    HttpResponse createMeeting(const Call& call);
+    HttpResponse endMeeting(const Call& call);
+
+    const DataDir& dir_;
+    kit::SqlDatabase& db_;
+    AccountStore& accounts_;
+    EventStore& events_;
+    const TokenService& tokens_;
+    QString baseUrl_;
+};
+
+}  // namespace devserver

@@ -1,0 +1,63 @@
+#include "devserver/store_schema.h"
+
+namespace devserver {
+namespace {
+
+constexpr char kSchema[] = R"sql(
+CREATE TABLE IF NOT EXISTS accounts(
+  uuid TEXT PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,
+  first_name TEXT,
+  last_name TEXT,
+  status TEXT NOT NULL,
+  registered INTEGER NOT NULL,
+  created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS events(
+  id INTEGER PRIMARY KEY,
+  domain TEXT NOT NULL,
+  resource TEXT NOT NULL,
+  sequence_id INTEGER NOT NULL,
+  ulid TEXT,
+  processed_at TEXT NOT NULL,
+  actor TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  UNIQUE(domain, resource, sequence_id));
+CREATE UNIQUE INDEX IF NOT EXISTS events_by_ulid ON events(domain, ulid) WHERE ulid IS NOT NULL;
+CREATE TABLE IF NOT EXISTS resources(
+  domain TEXT NOT NULL,
+  resource TEXT NOT NULL,
+  owner_kind TEXT NOT NULL,
+  owner TEXT NOT NULL,
+  PRIMARY KEY(domain, resource));
+CREATE TABLE IF NOT EXISTS grants(
+  domain TEXT NOT NULL,
+  resource TEXT NOT NULL,
+  subject_kind TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  PRIMARY KEY(domain, resource, subject_kind, subject));
+CREATE TABLE IF NOT EXISTS favicons(domain TEXT PRIMARY KEY, url TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS sign_in_codes(
+  code_hash TEXT PRIMARY KEY, email TEXT NOT NULL, expires_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS meetings(
+  uuid TEXT PRIMARY KEY, owner TEXT NOT NULL, list_uuid TEXT NOT NULL, ended INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS document_updates(
+  uuid TEXT NOT NULL,
+  type TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  job_uuid TEXT,
+  timestamp TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  PRIMARY KEY(uuid, type, version));
+)sql";
+
+}  // namespace
+
+std::unique_ptr<kit::SqlDatabase> openStore(const QString& path) {
+    auto db = kit::SqlDatabase::open(path);
+    db->select(QStringLiteral("PRAGMA busy_timeout = 10000"));
+    db->select(QStringLiteral("PRAGMA journal_mode = WAL"));
+    db->executeScript(QString::fromLatin1(kSchema));
+    return db;
+}
+
+}  // namespace devserver

@@ -1,0 +1,151 @@
+#include "devserver/testing/dev_server_process.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+#include <cstring>
+
+namespace devserver::testing {
+namespace {
+
+constexpr char kListeningPrefix[] = "listening on ";
+constexpr int kRequestTimeoutMs = 10000;
+
+}  // namespace
+
+nlohmann::ordered_json HttpResult::json() const {
+    return nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+}
+
+DevServerProcess::DevServerProcess(QString dataDir) : dataDir_(std::move(dataDir)) {
+    if (dataDir_.isEmpty()) {
+        ownDir_ = std::make_unique<QTemporaryDir>();
+        dataDir_ = ownDir_->path();
+    }
+}
+
+DevServerProcess::~DevServerProcess() { stop(); }
+
+QString DevServerProcess::executable() {
+    const QString fromEnvironment = qEnvironmentVariable("QUILLANE_DEVSERVER");
+    return fromEnvironment.isEmpty() ? QStringLiteral(QUILLANE_DEVSERVER_EXECUTABLE) : fromEnvironment;
+}
+
+bool DevServerProcess::start(std::chrono::milliseconds timeout) {
+    stop();
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->start(executable(), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"), dataDir_});
+    QDeadlineTimer deadline(timeout);
+    if (!process_->waitForStarted(static_cast<int>(deadline.remainingTime()))) {
+        error_ = QStringLiteral("cannot start %1: %2").arg(executable(), process_->errorString());
+        return false;
+    }
+    while (!process_->canReadLine()) {
+        if (deadline.hasExpired() || process_->state() != QProcess::Running ||
+            !process_->waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) {
+            if (process_->canReadLine()) break;
+            error_ = QStringLiteral("the server printed no \"listening on\" line");
+            stop();
+            return false;
+        }
+    }
+    const QString line = QString::fromUtf8(process_->readLine()).trimmed();
+    const QUrl url(line.mid(static_cast<qsizetype>(std::strlen(kListeningPrefix))));
+    if (!line.startsWith(QLatin1String(kListeningPrefix)) || url.port() <= 0) {
+        error_ = QStringLiteral("unexpected first line \"%1\"").arg(line);
+        stop();
+        return false;
+    }
+    port_ = static_cast<quint16>(url.port());
+    return true;
+}
+
+void DevServerProcess::stop() {
+    if (!process_) return;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(5000)) {
+            process_->kill();
+            process_->waitForFinished(5000);
+        }
+    }
+    process_.reset();
+}
+
+bool DevServerProcess::isRunning() const { return process_ && process_->state() == QProcess::Running; }
+
+QString DevServerProcess::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+QUrl DevServerProcess::socketUrl(const QString& token) const {
+    QUrl url(QStringLiteral("ws://127.0.0.1:%1/socket/websocket").arg(port_));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("token"), token);
+    query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("2.0.0"));
+    url.setQuery(query);
+    return url;
+}
+
+std::optional<DevServerToken> DevServerProcess::mintToken(const QString& email, std::optional<std::chrono::seconds> lifetime) {
+    QProcess command;
+    QStringList args{QStringLiteral("token"), email, QStringLiteral("--data"), dataDir_};
+    if (lifetime) args << QStringLiteral("--ttl") << QString::number(lifetime->count());
+    command.start(executable(), args);
+    if (!command.waitForFinished(kRequestTimeoutMs) || command.exitCode() != 0) {
+        error_ = QStringLiteral("token command failed: %1").arg(QString::fromUtf8(command.readAllStandardError()));
+        return std::nullopt;
+    }
+    const QByteArray out = command.readAllStandardOutput();
+    const auto json = nlohmann::ordered_json::parse(out.constData(), out.constData() + out.size(), nullptr, false);
+    if (!json.is_object() || !json.contains("token") || !json.contains("userId")) {
+        error_ = QStringLiteral("unexpected token output \"%1\"").arg(QString::fromUtf8(out));
+        return std::nullopt;
+    }
+    return DevServerToken{QString::fromStdString(json["token"].get<std::string>()),
+                          QString::fromStdString(json["userId"].get<std::string>())};
+}
+
+QByteArray DevServerProcess::controlKey() const {
+    QFile file(QDir(dataDir_).filePath(QStringLiteral("control-key")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().trimmed();
+}
+
+HttpResult DevServerProcess::control(const QString& command, const nlohmann::ordered_json& body) {
+    return request("POST", QStringLiteral("/_control/") + command, {{"X-Control-Key", controlKey()}},
+                   QByteArray::fromStdString(body.dump()));
+}
+
+QList<QPair<QByteArray, QByteArray>> DevServerProcess::clientHeaders(const QString& token) {
+    QList<QPair<QByteArray, QByteArray>> headers{{"accept", "application/json"}};
+    if (!token.isEmpty()) headers.append(qMakePair(QByteArray("X-Custom-Bearer"), "Bearer " + token.toLatin1()));
+    headers.append(qMakePair(QByteArray("X-Custom-Release-Version"), QByteArray("2.14.0+1")));
+    return headers;
+}
+
+HttpResult DevServerProcess::request(const QByteArray& method, const QString& pathAndQuery,
+                                     const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port_);
+    if (!socket.waitForConnected(kRequestTimeoutMs)) return {};
+    QByteArray out = method + ' ' + pathAndQuery.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
+    if (!body.isEmpty()) out += "Content-Type: application/json\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    socket.write(out);
+    QByteArray in;
+    QDeadlineTimer deadline(kRequestTimeoutMs);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        if (socket.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) in += socket.readAll();
+    }
+    in += socket.readAll();
+    const auto headerEnd = in.indexOf("\r\n\r\n");
+    const QList<QByteArray> statusLine = in.left(in.indexOf("\r\n")).split(' ');
+    if (headerEnd < 0 || statusLine.size() < 2) return {};
+    return HttpResult{statusLine[1].toInt(), in.mid(headerEnd + 4)};
+}
+
+}  // namespace devserver::testing

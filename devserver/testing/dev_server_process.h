@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace devserver::testing {
+
+struct DevServerToken {
+    QString token;
+    QString userId;
+};
+
+struct HttpResult {
+    int status = 0;  // 0 when no answer came
+    QByteArray body;
+
+    nlohmann::ordered_json json() const;
+};
+
+// Runs the real quillane-devserver for a test: on 127.0.0.1 with a free port and a data folder
+// (a fresh temporary one unless given), until stop() or destruction. Every wait is bounded.
+//
+//   DevServerProcess server;
+//   ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+//   auto alice = server.mintToken("alice@example.com");
+//   QWebSocket socket; socket.open(server.socketUrl(alice->token));
+class DevServerProcess {
+public:
+    explicit DevServerProcess(QString dataDir = {});
+    ~DevServerProcess();
+    DevServerProcess(const DevServerProcess&) = delete;
+    DevServerProcess& operator=(const DevServerProcess&) = delete;
+
+    // Starts the server and waits for its "listening on" line.
+    bool start(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Stops it (SIGTERM, then SIGKILL after a grace period). The data folder stays.
+    void stop();
+    bool isRunning() const;
+
+    QString errorString() const { return error_; }
+    QString dataDir() const { return dataDir_; }
+    quint16 port() const { return port_; }
+    QString baseUrl() const;
+    // ws://127.0.0.1:<port>/socket/websocket?token=<token>&vsn=2.0.0
+    QUrl socketUrl(const QString& token) const;
+
+    // An ID token for the address, creating its account (the server's "token" command).
+    std::optional<DevServerToken> mintToken(const QString& email,
+                                            std::optional<std::chrono::seconds> lifetime = std::nullopt);
+    // The key of the control endpoint (read from the data folder).
+    QByteArray controlKey() const;
+    // POST /_control/<command> with the body.
+    HttpResult control(const QString& command, const nlohmann::ordered_json& body = nlohmann::ordered_json::object());
+    // One HTTP request to the server (blocking, bounded).
+    HttpResult request(const QByteArray& method, const QString& pathAndQuery,
+                       const QList<QPair<QByteArray, QByteArray>>& headers = {}, const QByteArray& body = {});
+    // The three headers the client sends with every REST call, with the token's bearer.
+    static QList<QPair<QByteArray, QByteArray>> clientHeaders(const QString& token = {});
+
+    // The executable: $QUILLANE_DEVSERVER when set, else the one this build staged.
+    static QString executable();
+
+private:
+    std::unique_ptr<QTemporaryDir> ownDir_;
+    QString dataDir_;
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+    QString error_;
+};
+
+}  // namespace devserver::testing

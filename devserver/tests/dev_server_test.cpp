@@ -1,0 +1,588 @@
+// Drives the real quillane-devserver executable over loopback: the Phoenix protocol, the event
+// store, the missing-events streams, presence, the scripted faults and the REST endpoints.
+#include "devserver/testing/dev_server_process.h"
+#include "devserver/tests/phoenix_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace devserver::tests {
+namespace {
+
+using json = nlohmann::ordered_json;
+using testing::DevServerProcess;
+using testing::DevServerToken;
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+std::string newUlid() {
+    static int counter = 0;
+    return QStringLiteral("01JTESTULID%1").arg(++counter, 15, 10, QChar(u'0')).toStdString();
+}
+
+json taskEvent(const QString& taskId, const json& payloadMember, const std::string& ulid = newUlid()) {
+    json event{{"uuid", taskId.toStdString()}, {"ulid", ulid}};
+    for (const auto& [key, value] : payloadMember.items()) event[key] = value;
+    return event;
+}
+
+json created(const char* title) { return json{{"taskCreated", {{"title", title}, {"seen", "UNSEEN"}}}}; }
+
+class DevServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        auto a = server.mintToken(QStringLiteral("alice@example.com"));
+        auto b = server.mintToken(QStringLiteral("bob@example.com"));
+        ASSERT_TRUE(a && b) << server.errorString().toStdString();
+        alice = *a;
+        bob = *b;
+    }
+
+    static QString tasksTopic(const DevServerToken& user) { return QStringLiteral("tasks:") + user.userId; }
+
+    // A client of the user joined to the user's tasks topic.
+    std::unique_ptr<PhoenixTestClient> joinedClient(const DevServerToken& user) {
+        auto client = std::make_unique<PhoenixTestClient>();
+        EXPECT_TRUE(client->open(server.socketUrl(user.token)));
+        const auto reply = client->join(tasksTopic(user));
+        EXPECT_TRUE(reply && (*reply)["status"] == "ok");
+        return client;
+    }
+
+    // Pushes a task event and returns the reply payload.
+    static json pushTask(PhoenixTestClient& client, const DevServerToken& user, const json& event) {
+        const auto reply = client.call(tasksTopic(user), "TaskEvent", event);
+        return reply ? *reply : json();
+    }
+
+    DevServerProcess server;
+    DevServerToken alice;
+    DevServerToken bob;
+};
+
+TEST(DevServerExecutable, RefusesAddressesOutsideLoopback) {
+    for (const char* address : {"0.0.0.0:0", "192.0.2.1:0", "[::]:0"}) {
+        QProcess process;
+        QTemporaryDir dir;
+        process.start(DevServerProcess::executable(),
+                      {QStringLiteral("--listen"), QString::fromLatin1(address), QStringLiteral("--data"), dir.path()});
+        ASSERT_TRUE(process.waitForFinished(10000)) << address;
+        EXPECT_NE(process.exitCode(), 0) << address;
+        EXPECT_TRUE(process.readAllStandardError().contains("only loopback")) << address;
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty()) << address;
+    }
+}
+
+TEST_F(DevServerTest, TokenCommandKeepsOneAccountPerAddress) {
+    const auto again = server.mintToken(QStringLiteral("Alice@Example.com"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->userId, alice.userId);
+    EXPECT_NE(alice.userId, bob.userId);
+    EXPECT_FALSE(server.mintToken(QStringLiteral("not an address")));
+}
+
+TEST_F(DevServerTest, SocketRefusesMissingAndForgedTokens) {
+    const QString forged = alice.token.left(alice.token.size() - 2) + (alice.token.endsWith(u'A') ? "BB" : "AA");
+    for (const QString& token : {QString(), forged, QStringLiteral("garbage")}) {
+        PhoenixTestClient client;
+        EXPECT_FALSE(client.open(server.socketUrl(token))) << token.toStdString();
+    }
+    PhoenixTestClient good;
+    EXPECT_TRUE(good.open(server.socketUrl(alice.token)));
+}
+
+TEST_F(DevServerTest, AnswersHeartbeatsJoinsAndLeaves) {
+    PhoenixTestClient client;
+    ASSERT_TRUE(client.open(server.socketUrl(alice.token)));
+    EXPECT_EQ(client.heartbeat(), (json{{"status", "ok"}, {"response", json::object()}}));
+
+    struct JoinCase {
+        QString topic;
+        const char* status;
+        const char* reason;
+    };
+    const JoinCase joins[] = {
+        {tasksTopic(alice), "ok", nullptr},
+        {QStringLiteral("delta-documents:") + alice.userId, "ok", nullptr},
+        {QStringLiteral("integrations:") + alice.userId, "ok", nullptr},
+        {tasksTopic(bob), "error", "unauthorized"},
+        {QStringLiteral("secrets:") + alice.userId, "error", "unmatched topic"},
+        {QStringLiteral("tasks"), "error", "unmatched topic"},
+    };
+    for (const auto& c : joins) {
+        const auto reply = client.join(c.topic);
+        ASSERT_TRUE(reply) << c.topic.toStdString();
+        EXPECT_EQ((*reply)["status"], c.status) << c.topic.toStdString();
+        if (c.reason) {
+            EXPECT_EQ((*reply)["response"]["reason"], c.reason) << c.topic.toStdString();
+        }
+    }
+    const auto monitor = client.join(QStringLiteral("monitor"));
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ((*monitor)["response"], (json{{"app_required_version", ""}, {"maintenance_mode", false}}));
+
+    const auto collaborators = client.join(QStringLiteral("collaborators:") + alice.userId, {{"timestamp", nullptr}});
+    ASSERT_TRUE(collaborators);
+    EXPECT_EQ((*collaborators)["status"], "ok");
+
+    const auto unjoined = client.call(tasksTopic(bob), "TaskEvent", taskEvent(newUuid(), created("x")));
+    ASSERT_TRUE(unjoined);
+    EXPECT_EQ((*unjoined)["response"]["reason"], "unmatched topic");
+
+    EXPECT_EQ((*client.call(tasksTopic(alice), "phx_leave"))["status"], "ok");
+    EXPECT_TRUE(client.next(tasksTopic(alice), "phx_close"));
+    const auto afterLeave = client.call(tasksTopic(alice), "TaskEvent", taskEvent(newUuid(), created("x")));
+    EXPECT_EQ((*afterLeave)["response"]["reason"], "unmatched topic");
+}
+
+TEST_F(DevServerTest, StoresPushesWithSequenceIdsAndBroadcastsToTheUsersOtherSockets) {
+    auto first = joinedClient(alice);
+    auto second = joinedClient(alice);
+    auto other = joinedClient(bob);
+    const QString task = newUuid();
+    const std::string ulid = newUlid();
+
+    json event = taskEvent(task, created("Buy milk"), ulid);
+    event["context"] = {{"origin", "quick-command"}};
+    const json reply = pushTask(*first, alice, event);
+    ASSERT_EQ(reply["status"], "ok") << reply.dump();
+    const json success = reply["response"]["success"];
+    EXPECT_EQ(success["sequenceId"], 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z$)"))
+                    .match(QString::fromStdString(success["processedAt"].get<std::string>()))
+                    .hasMatch())
+        << success.dump();
+
+    const auto broadcast = second->next(tasksTopic(alice), "TaskEvent");
+    ASSERT_TRUE(broadcast);
+    const json expected{{"uuid", task.toStdString()},
+                        {"ulid", ulid},
+                        {"sequenceId", 1},
+                        {"processedAt", success["processedAt"]},
+                        {"actorUuid", alice.userId.toStdString()},
+                        {"taskCreated", {{"title", "Buy milk"}, {"seen", "UNSEEN"}}}};
+    EXPECT_EQ(broadcast->dump(), expected.dump());
+
+    const json titled = pushTask(*first, alice, taskEvent(task, {{"taskTitleChanged", {{"title", "Buy oat milk"}}}}));
+    EXPECT_EQ(titled["response"]["success"]["sequenceId"], 2);
+    EXPECT_EQ((*second->next(tasksTopic(alice), "TaskEvent"))["sequenceId"], 2);
+
+    // Bob's socket got none of it: his heartbeat reply comes after anything sent to him before.
+    ASSERT_TRUE(other->heartbeat());
+    EXPECT_FALSE(other->hasQueued(tasksTopic(bob), "TaskEvent"));
+    // Nor did the sender get its own event back: it has the reply.
+    ASSERT_TRUE(first->heartbeat());
+    EXPECT_FALSE(first->hasQueued(tasksTopic(alice), "TaskEvent"));
+}
+
+TEST_F(DevServerTest, AnswersARetriedEventWithItsFirstResult) {
+    auto client = joinedClient(alice);
+    auto watcher = joinedClient(alice);
+    const QString task = newUuid();
+    const json event = taskEvent(task, created("Once"));
+    const json first = pushTask(*client, alice, event);
+    ASSERT_TRUE(watcher->next(tasksTopic(alice), "TaskEvent"));
+    const json retried = pushTask(*client, alice, event);
+    EXPECT_EQ(retried, first);
+    ASSERT_TRUE(watcher->heartbeat());
+    EXPECT_FALSE(watcher->hasQueued(tasksTopic(alice), "TaskEvent"));
+    EXPECT_EQ(pushTask(*client, alice, taskEvent(task, {{"taskCompleted", json::object()}}))["response"]["success"]["sequenceId"], 2);
+    // Bob cannot learn about Alice's event by resending its ULID.
+    auto intruder = joinedClient(bob);
+    const json stolen = pushTask(*intruder, bob, event);
+    EXPECT_EQ(stolen["status"], "error");
+    EXPECT_EQ(stolen["response"]["error"]["status"], 403);
+}
+
+TEST_F(DevServerTest, SharingDecidesWhoSeesAndMayChangeATask) {
+    auto aliceClient = joinedClient(alice);
+    auto bobClient = joinedClient(bob);
+    const QString task = newUuid();
+    pushTask(*aliceClient, alice, taskEvent(task, created("Shared")));
+
+    const json denied = pushTask(*bobClient, bob, taskEvent(task, {{"taskCompleted", json::object()}}));
+    EXPECT_EQ(denied["response"]["error"]["status"], 403) << denied.dump();
+
+    pushTask(*aliceClient, alice,
+             taskEvent(task, {{"taskAccessGranted", {{"userUuid", bob.userId.toStdString()}}}}));
+    const auto grant = bobClient->next(tasksTopic(bob), "TaskEvent");
+    ASSERT_TRUE(grant);
+    EXPECT_EQ((*grant)["sequenceId"], 2);
+
+    const json changed = pushTask(*bobClient, bob, taskEvent(task, {{"taskTitleChanged", {{"title", "By Bob"}}}}));
+    EXPECT_EQ(changed["response"]["success"]["sequenceId"], 3);
+    const auto seen = aliceClient->next(tasksTopic(alice), "TaskEvent");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ((*seen)["actorUuid"], bob.userId.toStdString());
+
+    pushTask(*aliceClient, alice,
+             taskEvent(task, {{"taskAccessRevoked", {{"userUuid", bob.userId.toStdString()}}}}));
+    EXPECT_TRUE(bobClient->next(tasksTopic(bob), "TaskEvent"));  // he learns of the revocation
+    EXPECT_EQ(pushTask(*bobClient, bob, taskEvent(task, {{"taskCompleted", json::object()}}))["response"]["error"]["status"], 403);
+}
+
+TEST_F(DevServerTest, RejectsEventsItCannotRead) {
+    auto client = joinedClient(alice);
+    const json cases[] = {
+        json{{"ulid", newUlid()}, {"taskCreated", {{"title", "no uuid"}}}},
+        json{{"uuid", newUuid().toStdString()}, {"sequenceId", "not a number"}},
+        json{{"uuid", newUuid().toStdString()}, {"context", "not an object"}},
+    };
+    for (const auto& event : cases) {
+        const json reply = pushTask(*client, alice, event);
+        EXPECT_EQ(reply["status"], "error") << event.dump();
+        EXPECT_EQ(reply["response"]["error"]["status"], 422) << event.dump();
+    }
+    const json unknown = *client->call(tasksTopic(alice), "NoSuchEvent", json::object());
+    EXPECT_EQ(unknown["response"]["error"]["status"], 400);
+}
+
+TEST_F(DevServerTest, StreamsMissingEventsInBatchesWithTotals) {
+    ASSERT_EQ(server.control(QStringLiteral("batch-size"), {{"size", 2}}).status, 200);
+    auto client = joinedClient(alice);
+    const QString task = newUuid();
+    pushTask(*client, alice, taskEvent(task, created("Four events")));
+    for (const char* title : {"b", "c", "d"})
+        pushTask(*client, alice, taskEvent(task, {{"taskTitleChanged", {{"title", title}}}}));
+
+    const json request{{"tasks", json::array({{{"taskUuid", task.toStdString()}, {"sequenceId", 1}}})},
+                       {"extend", false},
+                       {"useStream", true},
+                       {"useBatches", true}};
+    const auto reply = client->call(tasksTopic(alice), "RequestTasksEvents", request);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ((*reply)["status"], "ok");
+    const json refId = (*reply)["response"]["refId"];
+    ASSERT_TRUE(refId.is_string());
+
+    std::vector<int> sequenceIds;
+    for (int batch = 0; batch < 2; ++batch) {
+        const auto message = client->next(tasksTopic(alice), "Batch");
+        ASSERT_TRUE(message);
+        EXPECT_EQ((*message)["refId"], refId);
+        for (const auto& streamEvent : (*message)["events"]) {
+            EXPECT_EQ(streamEvent["refId"], refId);
+            EXPECT_EQ(streamEvent["taskEvent"]["uuid"], task.toStdString());
+            sequenceIds.push_back(streamEvent["taskEvent"]["sequenceId"].get<int>());
+        }
+    }
+    EXPECT_EQ(sequenceIds, (std::vector<int>{2, 3, 4}));
+    const auto end = client->next(tasksTopic(alice), "EndOfStream");
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->dump(),
+              (json{{"totalEvents", 3}, {"totalSnapshots", 0}, {"refId", refId}, {"totalBatches", 2}}).dump());
+
+    // A full sync without references brings every task Alice may see, from the start.
+    const auto full = client->call(tasksTopic(alice), "RequestTasksEvents",
+                                   {{"extend", true}, {"useStream", true}, {"useBatches", true}});
+    const json fullRef = (*full)["response"]["refId"];
+    const auto fullEnd = client->next(tasksTopic(alice), "EndOfStream");
+    ASSERT_TRUE(fullEnd);
+    EXPECT_EQ((*fullEnd)["refId"], fullRef);
+    EXPECT_EQ((*fullEnd)["totalEvents"], 4);
+}
+
+TEST_F(DevServerTest, DeniesAccessToAnotherUsersTasksInAStream) {
+    auto aliceClient = joinedClient(alice);
+    auto bobClient = joinedClient(bob);
+    const QString task = newUuid();
+    pushTask(*aliceClient, alice, taskEvent(task, created("Private")));
+
+    const auto reply = bobClient->call(tasksTopic(bob), "RequestTasksEvents",
+                                       {{"tasks", json::array({{{"taskUuid", task.toStdString()}}})},
+                                        {"extend", true},
+                                        {"useStream", true},
+                                        {"useBatches", true}});
+    const json refId = (*reply)["response"]["refId"];
+    const auto denied = bobClient->next(tasksTopic(bob), "AccessDenied");
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(denied->dump(), (json{{"uuids", json::array({task.toStdString()})}, {"refId", refId}}).dump());
+    const auto end = bobClient->next(tasksTopic(bob), "EndOfStream");
+    ASSERT_TRUE(end);
+    EXPECT_EQ((*end)["totalBatches"], 0);
+    EXPECT_FALSE(bobClient->hasQueued(tasksTopic(bob), "Batch"));
+}
+
+TEST_F(DevServerTest, KeepsEachUsersBoxesApart) {
+    for (const auto* user : {&alice, &bob}) {
+        PhoenixTestClient client;
+        ASSERT_TRUE(client.open(server.socketUrl(user->token)));
+        const QString topic = QStringLiteral("boxes:") + user->userId;
+        ASSERT_EQ((*client.join(topic, {{"useSnapshot", true}}))["status"], "ok");
+        const auto reply = client.call(topic, "Event",
+                                       {{"boxId", "inbox"}, {"ulid", newUlid()},
+                                        {"taskAdded", {{"taskUuid", newUuid().toStdString()}, {"position", 0}}}});
+        ASSERT_TRUE(reply);
+        // Both users' inboxes start at 1: "inbox" names a box of each user.
+        EXPECT_EQ((*reply)["response"]["success"]["sequenceId"], 1) << reply->dump();
+    }
+}
+
+TEST_F(DevServerTest, TracksPresenceOnTaskTopicsAcrossUsers) {
+    const QString topic = QStringLiteral("task:") + newUuid();
+    PhoenixTestClient aliceClient;
+    PhoenixTestClient bobClient;
+    ASSERT_TRUE(aliceClient.open(server.socketUrl(alice.token)));
+    ASSERT_TRUE(bobClient.open(server.socketUrl(bob.token)));
+
+    ASSERT_EQ((*aliceClient.join(topic))["status"], "ok");
+    const auto state = aliceClient.next(topic, "presence_state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)[alice.userId.toStdString()]["metas"][0]["user_id"], alice.userId.toStdString());
+    ASSERT_TRUE(aliceClient.next(topic, "presence_diff"));  // her own join
+
+    ASSERT_EQ((*bobClient.join(topic))["status"], "ok");
+    const auto bobState = bobClient.next(topic, "presence_state");
+    ASSERT_TRUE(bobState);
+    EXPECT_TRUE(bobState->contains(alice.userId.toStdString()) && bobState->contains(bob.userId.toStdString()));
+    const auto joined = aliceClient.next(topic, "presence_diff");
+    ASSERT_TRUE(joined);
+    EXPECT_EQ((*joined)["joins"][bob.userId.toStdString()]["metas"][0]["user_id"], bob.userId.toStdString());
+    EXPECT_TRUE((*joined)["leaves"].empty());
+
+    bobClient.socket().close();
+    const auto left = aliceClient.next(topic, "presence_diff");
+    ASSERT_TRUE(left);
+    EXPECT_EQ((*left)["leaves"][bob.userId.toStdString()]["metas"][0]["user_id"], bob.userId.toStdString());
+}
+
+TEST_F(DevServerTest, RefusesPresenceTopicsOfTasksNotSharedWithTheUser) {
+    auto aliceClient = joinedClient(alice);
+    const QString task = newUuid();
+    pushTask(*aliceClient, alice, taskEvent(task, created("Mine")));
+    PhoenixTestClient bobClient;
+    ASSERT_TRUE(bobClient.open(server.socketUrl(bob.token)));
+    const auto reply = bobClient.join(QStringLiteral("task:") + task);
+    EXPECT_EQ((*reply)["response"]["reason"], "unauthorized");
+}
+
+TEST_F(DevServerTest, AnswersScriptedErrorStatusesWithoutStoring) {
+    auto client = joinedClient(alice);
+    for (int status : {403, 404, 409, 422, 432, 500}) {
+        ASSERT_EQ(server.control(QStringLiteral("fault"),
+                                 {{"action", "error"}, {"kind", "tasks"}, {"event", "TaskEvent"}, {"status", status},
+                                  {"title", "Scripted"}, {"detail", "by the test"}})
+                      .status,
+                  200);
+        const QString task = newUuid();
+        const json reply = pushTask(*client, alice, taskEvent(task, created("x")));
+        EXPECT_EQ(reply["status"], "error") << status;
+        EXPECT_EQ(reply["response"], (json{{"error", {{"status", status}, {"title", "Scripted"}, {"detail", "by the test"}}}}))
+            << status;
+        // The fault was used up and nothing was stored: the task starts at 1.
+        EXPECT_EQ(pushTask(*client, alice, taskEvent(task, created("x")))["response"]["success"]["sequenceId"], 1) << status;
+    }
+}
+
+TEST_F(DevServerTest, WithholdsAScriptedReply) {
+    auto client = joinedClient(alice);
+    server.control(QStringLiteral("fault"), {{"action", "withhold"}, {"event", "TaskEvent"}});
+    const std::string ref = client->send(tasksTopic(alice), "TaskEvent", taskEvent(newUuid(), created("lost reply")));
+    ASSERT_TRUE(client->heartbeat());
+    EXPECT_FALSE(client->replyQueued(ref));
+    EXPECT_EQ(pushTask(*client, alice, taskEvent(newUuid(), created("next")))["status"], "ok");
+}
+
+TEST_F(DevServerTest, StallsAScriptedStream) {
+    ASSERT_EQ(server.control(QStringLiteral("batch-size"), {{"size", 1}}).status, 200);
+    auto client = joinedClient(alice);
+    const QString task = newUuid();
+    pushTask(*client, alice, taskEvent(task, created("a")));
+    pushTask(*client, alice, taskEvent(task, {{"taskCompleted", json::object()}}));
+    server.control(QStringLiteral("fault"), {{"action", "stall"}, {"event", "RequestTasksEvents"}, {"batchesBeforeStall", 1}});
+    const auto reply = client->call(tasksTopic(alice), "RequestTasksEvents",
+                                    {{"extend", true}, {"useStream", true}, {"useBatches", true}});
+    ASSERT_EQ((*reply)["status"], "ok");
+    ASSERT_TRUE(client->next(tasksTopic(alice), "Batch"));
+    ASSERT_TRUE(client->heartbeat());
+    EXPECT_FALSE(client->hasQueued(tasksTopic(alice), "Batch"));
+    EXPECT_FALSE(client->hasQueued(tasksTopic(alice), "EndOfStream"));
+}
+
+TEST_F(DevServerTest, DropsTheSocketsOfAUser) {
+    auto aliceClient = joinedClient(alice);
+    auto bobClient = joinedClient(bob);
+    const auto result = server.control(QStringLiteral("drop"), {{"userId", alice.userId.toStdString()}});
+    EXPECT_EQ(result.json()["dropped"], 1);
+    EXPECT_TRUE(aliceClient->waitClosed());
+    EXPECT_TRUE(bobClient->heartbeat());
+}
+
+TEST_F(DevServerTest, RefusesAScriptedNumberOfConnects) {
+    server.control(QStringLiteral("refuse-connects"), {{"count", 2}});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PhoenixTestClient refused;
+        EXPECT_FALSE(refused.open(server.socketUrl(alice.token))) << attempt;
+    }
+    PhoenixTestClient accepted;
+    EXPECT_TRUE(accepted.open(server.socketUrl(alice.token)));
+}
+
+TEST_F(DevServerTest, SendsAScriptedBroadcastWithAChosenSequenceId) {
+    auto client = joinedClient(alice);
+    const QString task = newUuid();
+    const json payload{{"uuid", task.toStdString()}, {"sequenceId", 7}};
+    const auto result = server.control(QStringLiteral("broadcast"),
+                                       {{"topic", tasksTopic(alice).toStdString()}, {"event", "TaskEvent"}, {"payload", payload}});
+    EXPECT_EQ(result.json()["reached"], 1);
+    EXPECT_EQ(client->next(tasksTopic(alice), "TaskEvent"), payload);
+}
+
+TEST_F(DevServerTest, ClosesSocketsThatSendMalformedFramesAndStaysUp) {
+    struct Case {
+        QString frame;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {QStringLiteral("not json"), "malformed frame: not JSON"},
+        {QStringLiteral(R"(["1","1","phoenix"])"), "malformed frame: expected [join_ref, ref, topic, event, payload]"},
+        {QStringLiteral(R"({"topic":"phoenix"})"), "malformed frame: expected [join_ref, ref, topic, event, payload]"},
+        {QString(200, u'['), "malformed frame: nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        PhoenixTestClient client;
+        ASSERT_TRUE(client.open(server.socketUrl(alice.token)));
+        client.sendRaw(c.frame);
+        const auto reason = client.waitClosed();
+        ASSERT_TRUE(reason) << c.reason;
+        EXPECT_EQ(reason->toStdString(), c.reason);
+    }
+    PhoenixTestClient client;
+    ASSERT_TRUE(client.open(server.socketUrl(alice.token)));
+    const auto reply = client.call(QStringLiteral("monitor"), "phx_join", json::array());
+    EXPECT_EQ((*reply)["response"]["reason"], "payload must be a JSON object");
+    EXPECT_TRUE(client.heartbeat());
+}
+
+TEST_F(DevServerTest, KeepsItsEventsAndTokensAcrossARestart) {
+    const QString task = newUuid();
+    {
+        auto client = joinedClient(alice);
+        pushTask(*client, alice, taskEvent(task, created("Durable")));
+        pushTask(*client, alice, taskEvent(task, {{"taskCompleted", json::object()}}));
+    }
+    server.stop();
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    auto client = joinedClient(alice);
+    EXPECT_EQ(pushTask(*client, alice, taskEvent(task, {{"taskUncompleted", json::object()}}))["response"]["success"]["sequenceId"], 3);
+    const auto reply = client->call(tasksTopic(alice), "RequestTasksEvents",
+                                    {{"tasks", json::array({{{"taskUuid", task.toStdString()}}})},
+                                     {"extend", false}, {"useStream", true}, {"useBatches", true}});
+    ASSERT_TRUE(reply);
+    const auto batch = client->next(tasksTopic(alice), "Batch");
+    ASSERT_TRUE(batch);
+    EXPECT_EQ((*batch)["events"][0]["taskEvent"]["taskCreated"]["title"], "Durable");
+    EXPECT_EQ((*batch)["events"].size(), 3u);
+}
+
+// REST ------------------------------------------------------------------------------------
+
+TEST_F(DevServerTest, ChecksTheClientHeadersAndTheBearer) {
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    struct Case {
+        Headers headers;
+        int status;
+    };
+    const Case cases[] = {
+        {DevServerProcess::clientHeaders(alice.token), 200},
+        {DevServerProcess::clientHeaders(), 401},
+        {DevServerProcess::clientHeaders(QStringLiteral("forged.token")), 401},
+        {Headers{{"X-Custom-Bearer", "Bearer " + alice.token.toLatin1()}, {"X-Custom-Release-Version", "1+1"}}, 400},
+        {Headers{{"accept", "application/json"}, {"X-Custom-Bearer", "Bearer " + alice.token.toLatin1()}}, 400},
+    };
+    for (const auto& c : cases) EXPECT_EQ(server.request("GET", QStringLiteral("/account"), c.headers).status, c.status);
+    const auto account = server.request("GET", QStringLiteral("/account"), DevServerProcess::clientHeaders(alice.token));
+    EXPECT_EQ(account.json(), (json{{"uuid", alice.userId.toStdString()}}));
+    EXPECT_EQ(server.request("GET", QStringLiteral("/no/such/endpoint"), DevServerProcess::clientHeaders()).status, 404);
+}
+
+TEST_F(DevServerTest, SignsInThroughTheOutbox) {
+    const auto headers = DevServerProcess::clientHeaders();
+    const auto sent = server.request("POST", QStringLiteral("/send-sign-in-email"), headers,
+                                     R"({"api_key":"k","continue_url":"http://app.invalid","email":"Dora@Example.com","environment":"macOS"})");
+    ASSERT_EQ(sent.status, 200);
+    EXPECT_EQ(sent.json(), (json{{"email", "dora@example.com"}}));
+    EXPECT_EQ(server.request("POST", QStringLiteral("/send-sign-in-email"), headers, R"({"email":"nope"})").status, 422);
+
+    const QDir outbox(QDir(server.dataDir()).filePath(QStringLiteral("outbox")));
+    const QStringList mails = outbox.entryList(QDir::Files);
+    ASSERT_EQ(mails.size(), 1);
+    QFile mail(outbox.filePath(mails.front()));
+    ASSERT_TRUE(mail.open(QIODevice::ReadOnly));
+    const auto code = QRegularExpression(QStringLiteral("code=([A-Za-z0-9_-]+)")).match(QString::fromUtf8(mail.readAll()));
+    ASSERT_TRUE(code.hasMatch());
+
+    const QByteArray redeem = R"({"email":"dora@example.com","code":")" + code.captured(1).toLatin1() + "\"}";
+    const auto signedIn = server.request("POST", QStringLiteral("/sign-in/email-link"), headers, redeem);
+    ASSERT_EQ(signedIn.status, 200);
+    const QString token = QString::fromStdString(signedIn.json()["token"].get<std::string>());
+    EXPECT_EQ(server.request("POST", QStringLiteral("/sign-in/email-link"), headers, redeem).status, 403);
+
+    // A new identity has no account until it creates one.
+    EXPECT_EQ(server.request("GET", QStringLiteral("/account"), DevServerProcess::clientHeaders(token)).status, 404);
+    const auto createdAccount = server.request("POST", QStringLiteral("/account"), DevServerProcess::clientHeaders(token),
+                                               R"({"first_name":"Dora","last_name":null,"platform":"macOS"})");
+    EXPECT_EQ(createdAccount.status, 201);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/account"), DevServerProcess::clientHeaders(token)).status, 200);
+    PhoenixTestClient socket;
+    EXPECT_TRUE(socket.open(server.socketUrl(token)));
+}
+
+TEST_F(DevServerTest, AnswersFaviconsFromItsTable) {
+    const auto headers = DevServerProcess::clientHeaders();
+    EXPECT_EQ(server.request("GET", QStringLiteral("/fav-icon/example.com"), headers).status, 404);
+    ASSERT_EQ(server.control(QStringLiteral("favicon"), {{"domain", "example.com"}, {"url", "https://example.com/f.ico"}}).status, 200);
+    const auto found = server.request("GET", QStringLiteral("/fav-icon/example.com"), headers);
+    EXPECT_EQ(found.status, 200);
+    EXPECT_EQ(found.json(), (json{{"url", "https://example.com/f.ico"}}));
+    EXPECT_EQ(server.request("GET", QStringLiteral("/fav-icon/not_a_domain!"), headers).status, 400);
+}
+
+TEST_F(DevServerTest, GivesShortLinksOnlyForTasksTheUserMaySee) {
+    auto client = joinedClient(alice);
+    const QString task = newUuid();
+    pushTask(*client, alice, taskEvent(task, created("Print me")));
+    const QString path = QStringLiteral("/short-link/tasks/") + task;
+    const auto own = server.request("GET", path, DevServerProcess::clientHeaders(alice.token));
+    EXPECT_EQ(own.status, 200);
+    EXPECT_TRUE(own.json()["url"].is_string());
+    EXPECT_EQ(server.request("GET", path, DevServerProcess::clientHeaders(bob.token)).status, 404);
+}
+
+TEST_F(DevServerTest, ServesPredefinedImagesAndMeetings) {
+    const auto images = server.request("GET", QStringLiteral("/predefined-images"), DevServerProcess::clientHeaders());
+    ASSERT_EQ(images.status, 200);
+    ASSERT_FALSE(images.json().empty());
+    const QUrl url(QString::fromStdString(images.json()[0]["url"].get<std::string>()));
+    const auto file = server.request("GET", url.path());
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(file.body.size(), images.json()[0]["size"].get<int>());
+
+    auto headers = DevServerProcess::clientHeaders(alice.token);
+    EXPECT_EQ(server.request("POST", QStringLiteral("/meetings/v1"), headers, "{}").status, 400);
+    headers.append(qMakePair(QByteArray("Accept-Language"), QByteArray("en")));
+    headers.append(qMakePair(QByteArray("UTC-Offset"), QByteArray("-300")));
+    const auto meeting = server.request("POST", QStringLiteral("/meetings/v1"), headers,
+                                        R"({"name":null,"microphone_audio":{"channels":1,"sample_rate":16000},"system_audio":{"channels":1,"sample_rate":16000}})");
+    ASSERT_EQ(meeting.status, 201);
+    const QString end = QStringLiteral("/meetings/v1/%1/end").arg(QString::fromStdString(meeting.json()["meeting_uuid"].get<std::string>()));
+    EXPECT_EQ(server.request("PUT", end, DevServerProcess::clientHeaders(bob.token)).status, 404);
+    EXPECT_EQ(server.request("PUT", end, DevServerProcess::clientHeaders(alice.token)).status, 200);
+    EXPECT_EQ(server.request("PUT", end, DevServerProcess::clientHeaders(alice.token)).status, 404);
+}
+
+TEST_F(DevServerTest, RefusesControlCommandsWithoutTheKey) {
+    EXPECT_EQ(server.request("POST", QStringLiteral("/_control/reset"), {}, "{}").status, 403);
+    EXPECT_EQ(server.request("POST", QStringLiteral("/_control/reset"), {{"X-Control-Key", "guess"}}, "{}").status, 403);
+    EXPECT_EQ(server.control(QStringLiteral("reset")).status, 200);
+    EXPECT_EQ(server.control(QStringLiteral("no-such-command")).status, 404);
+}
+
+}  // namespace
+}  // namespace devserver::tests

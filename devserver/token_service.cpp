@@ -1,0 +1,60 @@
+#include "devserver/token_service.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+
+namespace devserver {
+namespace {
+
+constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+// Compares in time that depends only on the lengths, so a forger learns nothing from timing.
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}  // namespace
+
+QByteArray TokenService::sign(const QByteArray& payload) const {
+    return QMessageAuthenticationCode::hash(payload, secret_, QCryptographicHash::Sha256);
+}
+
+QString TokenService::mint(const QString& userId, const QString& email, std::chrono::seconds lifetime,
+                           std::int64_t nowSeconds) const {
+    QJsonObject claims{{"sub", userId},
+                       {"email", email},
+                       {"iat", static_cast<qint64>(nowSeconds)},
+                       {"exp", static_cast<qint64>(nowSeconds + lifetime.count())}};
+    const QByteArray payload = QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(kBase64);
+    return QString::fromLatin1(payload + '.' + sign(payload).toBase64(kBase64));
+}
+
+std::optional<TokenClaims> TokenService::verify(const QString& token, std::int64_t nowSeconds) const {
+    if (token.size() > 4096) return std::nullopt;
+    const QByteArray bytes = token.toLatin1();
+    const auto dot = bytes.indexOf('.');
+    if (dot <= 0 || bytes.indexOf('.', dot + 1) >= 0) return std::nullopt;
+    const QByteArray payload = bytes.left(dot);
+    const auto signature = QByteArray::fromBase64Encoding(bytes.mid(dot + 1), kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    if (!signature || !sameBytes(*signature, sign(payload))) return std::nullopt;
+    const auto json = QByteArray::fromBase64Encoding(payload, kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    if (!json) return std::nullopt;
+    const QJsonObject claims = QJsonDocument::fromJson(*json).object();
+    TokenClaims result{claims.value("sub").toString(), claims.value("email").toString(),
+                       static_cast<std::int64_t>(claims.value("exp").toInteger())};
+    if (result.userId.isEmpty() || result.expiresAt <= nowSeconds) return std::nullopt;
+    return result;
+}
+
+QString TokenService::keyedHash(const QString& text) const {
+    // A key of its own, so that no hash handed out can ever serve as a token signature.
+    const QByteArray key = QMessageAuthenticationCode::hash("keyed-hash", secret_, QCryptographicHash::Sha256);
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Sha256).toHex());
+}
+
+}  // namespace devserver
