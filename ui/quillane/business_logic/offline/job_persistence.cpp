@@ -1,0 +1,28 @@
+#include "ui/quillane/business_logic/offline/job_persistence.h"
+
+#include "ui/quillane/business_logic/debug_log/debug_log_entry.h"
+#include "ui/quillane/database/zyn_database.h"
+#include "ui/zyn_utils/local_date_time.h"
+
+namespace quillane {
+
+void ZynDatabaseJobPersistence::persist(const PersistedJob& job) {
+    const auto persistedAt = localIso8601(zyn::LocalDateTime::now());
+    database_.insertRow(queries::insertJob, {{QStringLiteral("id"), job.id},
+                                             {QStringLiteral("name"), job.name},
+                                             {QStringLiteral("arguments"), kit::dumpJsonText(job.arguments)},
+                                             {QStringLiteral("retry_options"), kit::dumpJsonText(job.retryOptions.toJson())},
+                                             {QStringLiteral("persisted_at"), persistedAt}});
+}
+
+std::optional<PersistedJob> ZynDatabaseJobPersistence::getNextJob() {
+    auto row = database_.selectOneOrNone(queries::getOldestJob);
+    if (!row) return std::nullopt;
+    return PersistedJob{row->text(QStringLiteral("id")), row->text(QStringLiteral("name")),
+                        kit::parseJson(row->text(QStringLiteral("arguments"))),
+                        JobRetryOptions::fromJson(kit::parseJson(row->text(QStringLiteral("retry_options"))))};
+}
+
+void ZynDatabaseJobPersistence::remove(const QString& id) { database_.write(queries::deleteJobById, {id}); }
+
+}  // namespace quillane
