@@ -27,171 +27,188 @@ enum Tag : std::uint8_t {
     kMap = 13,
 };
 
-template <typename T>
-void write_typed_list(Writer& writer, std::uint8_t tag, const std::vector<T>& items) {
-    writer.write_u8(tag);
-    writer.write_size(items.size());
-    writer.write_alignment(sizeof(T));
-    writer.write_bytes(items.data(), items.size() * sizeof(T));
-}
+// Reading fills values in place (no intermediate results to move): a message of many small
+// values is dominated by those moves otherwise. An error leaves `out` partly filled; callers
+// discard it.
+enum class Status { Ok, Invalid, Ended };
 
 template <typename T>
-std::expected<Value, DecodeError> read_typed_list(Reader& reader) {
+Status read_typed_list(Reader& reader, Value& out) {
     const auto count = reader.read_size();
-    if (!count) return std::unexpected(DecodeError::Ended);
-    if (!reader.skip_alignment(sizeof(T))) return std::unexpected(DecodeError::Ended);
+    if (!count) return Status::Ended;
+    if (!reader.skip_alignment(sizeof(T))) return Status::Ended;
     // The count comes from the peer: allocate only what the remaining bytes can hold.
-    if (*count > reader.remaining() / sizeof(T)) return std::unexpected(DecodeError::Ended);
+    if (*count > reader.remaining() / sizeof(T)) return Status::Ended;
     std::vector<T> items(*count);
     reader.read_bytes(items.data(), *count * sizeof(T));
-    return Value(std::move(items));
+    out.emplace<std::vector<T>>(std::move(items));
+    return Status::Ok;
 }
 
-std::expected<Value, DecodeError> read_value_at(Reader& reader, int depth);
+Status read_into(Reader& reader, Value& out, int depth);
 
-std::expected<Value, DecodeError> read_list(Reader& reader, int depth) {
+Status read_list(Reader& reader, Value& out, int depth) {
     const auto count = reader.read_size();
-    if (!count) return std::unexpected(DecodeError::Ended);
+    if (!count) return Status::Ended;
     // Every element takes at least one byte, so a larger count cannot be honest.
-    if (*count > reader.remaining()) return std::unexpected(DecodeError::Invalid);
-    Value::List items;
+    if (*count > reader.remaining()) return Status::Invalid;
+    Value::List& items = out.emplace<Value::List>();
     items.reserve(std::min<std::size_t>(*count, 64));
     for (std::size_t i = 0; i < *count; ++i) {
-        auto item = read_value_at(reader, depth + 1);
-        if (!item) return std::unexpected(DecodeError::Invalid);
-        items.push_back(std::move(*item));
+        if (read_into(reader, items.emplace_back(), depth + 1) != Status::Ok) return Status::Invalid;
     }
-    return Value(std::move(items));
+    return Status::Ok;
 }
 
-std::expected<Value, DecodeError> read_map(Reader& reader, int depth) {
+Status read_map(Reader& reader, Value& out, int depth) {
     const auto count = reader.read_size();
-    if (!count) return std::unexpected(DecodeError::Ended);
-    if (*count > reader.remaining() / 2) return std::unexpected(DecodeError::Invalid);
-    ValueMap map;
+    if (!count) return Status::Ended;
+    if (*count > reader.remaining() / 2) return Status::Invalid;
+    ValueMap& map = out.emplace<ValueMap>();
+    map.reserve(std::min<std::size_t>(*count, 64));
     for (std::size_t i = 0; i < *count; ++i) {
-        auto key = read_value_at(reader, depth + 1);
-        auto value = key ? read_value_at(reader, depth + 1) : std::expected<Value, DecodeError>();
-        if (!key || !value) return std::unexpected(DecodeError::Invalid);
-        map.insert(std::move(*key), std::move(*value));
+        ValueMap::Entry& entry = map.append_entry();
+        const Status key_status = read_into(reader, entry.first, depth + 1);
+        const Status value_status = key_status == Status::Ok ? read_into(reader, entry.second, depth + 1) : key_status;
+        if (key_status != Status::Ok || value_status != Status::Ok) return Status::Invalid;
+        map.settle_last_entry();
     }
-    return Value(std::move(map));
+    return Status::Ok;
 }
 
-std::expected<Value, DecodeError> read_value_at(Reader& reader, int depth) {
+Status read_into(Reader& reader, Value& out, int depth) {
     const auto tag = reader.read_u8();
-    if (!tag) return std::unexpected(DecodeError::Ended);
+    if (!tag) return Status::Ended;
     switch (*tag) {
-    case kTrue: return Value(true);
-    case kFalse: return Value(false);
+    case kTrue: out.emplace<bool>(true); return Status::Ok;
+    case kFalse: out.emplace<bool>(false); return Status::Ok;
     case kInt32: {
         std::int32_t v;
-        if (!reader.read_bytes(&v, 4)) return std::unexpected(DecodeError::Ended);
-        return Value(std::int64_t(v));
+        if (!reader.read_bytes(&v, 4)) return Status::Ended;
+        out.emplace<std::int64_t>(v);
+        return Status::Ok;
     }
     case kInt64: {
         std::int64_t v;
-        if (!reader.read_bytes(&v, 8)) return std::unexpected(DecodeError::Ended);
-        return Value(v);
+        if (!reader.read_bytes(&v, 8)) return Status::Ended;
+        out.emplace<std::int64_t>(v);
+        return Status::Ok;
     }
     case kLargeInt:
         // Large integers written as text are never produced by the UI program; refuse them
         // rather than guess at their payload.
-        return std::unexpected(DecodeError::Invalid);
+        return Status::Invalid;
     case kFloat64: {
         double v;
-        if (!reader.skip_alignment(8) || !reader.read_bytes(&v, 8)) return std::unexpected(DecodeError::Ended);
-        return Value(v);
+        if (!reader.skip_alignment(8) || !reader.read_bytes(&v, 8)) return Status::Ended;
+        out.emplace<double>(v);
+        return Status::Ok;
     }
     case kString: {
         const auto size = reader.read_size();
         const auto bytes = size ? reader.take(*size) : std::nullopt;
-        if (!bytes) return std::unexpected(DecodeError::Ended);
-        return Value(utf8_lossy(*bytes));
+        if (!bytes) return Status::Ended;
+        out.emplace<std::string>(utf8_lossy(*bytes));
+        return Status::Ok;
     }
     case kUInt8List: {
         const auto size = reader.read_size();
         const auto bytes = size ? reader.take(*size) : std::nullopt;
-        if (!bytes) return std::unexpected(DecodeError::Ended);
-        return Value(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+        if (!bytes) return Status::Ended;
+        out.emplace<std::vector<std::uint8_t>>(bytes->begin(), bytes->end());
+        return Status::Ok;
     }
-    case kInt32List: return read_typed_list<std::int32_t>(reader);
-    case kInt64List: return read_typed_list<std::int64_t>(reader);
-    case kFloat64List: return read_typed_list<double>(reader);
+    case kInt32List: return read_typed_list<std::int32_t>(reader, out);
+    case kInt64List: return read_typed_list<std::int64_t>(reader, out);
+    case kFloat64List: return read_typed_list<double>(reader, out);
     case kList:
-        if (depth >= StandardMethodCodec::kMaxDepth) return std::unexpected(DecodeError::Invalid);
-        return read_list(reader, depth);
+        if (depth >= StandardMethodCodec::kMaxDepth) return Status::Invalid;
+        return read_list(reader, out, depth);
     case kMap:
-        if (depth >= StandardMethodCodec::kMaxDepth) return std::unexpected(DecodeError::Invalid);
-        return read_map(reader, depth);
+        if (depth >= StandardMethodCodec::kMaxDepth) return Status::Invalid;
+        return read_map(reader, out, depth);
     default:
         // Tag 0 and every unknown tag read as Null, consuming only the tag byte.
-        return Value();
+        out = Value();
+        return Status::Ok;
     }
+}
+
+std::size_t size_of_size(std::size_t size) {
+    if (size >= 0xFFFFFFFFull) fatal("Not implemented");
+    return size < 254 ? 1 : size <= 0xFFFF ? 3 : 5;
+}
+
+std::size_t aligned(std::size_t position, std::size_t alignment) {
+    const std::size_t mod = position % alignment;
+    return mod == 0 ? position : position + alignment - mod;
+}
+
+// The position after writing `value` at `position`: lets the writer allocate once.
+template <typename T>
+void append_typed(Writer& w, std::uint8_t tag, const std::vector<T>& items) {
+    w.write_u8(tag);
+    w.write_size(items.size());
+    w.write_alignment(sizeof(T));
+    w.write_bytes(items.data(), items.size() * sizeof(T));
+}
+
+std::size_t end_of(const Value& value, std::size_t position) {
+    switch (value.type()) {
+    case Value::Type::Null:
+    case Value::Type::Bool: return position + 1;
+    case Value::Type::I64: {
+        const std::int64_t v = *value.as_i64();
+        return position + (v >= INT32_MIN && v <= INT32_MAX ? 5 : 9);
+    }
+    case Value::Type::F64: return aligned(position + 1, 8) + 8;
+    case Value::Type::String: {
+        const std::size_t n = value.as_string()->size();
+        return position + 1 + size_of_size(n) + n;
+    }
+    case Value::Type::U8List: {
+        const std::size_t n = value.as_u8_list()->size();
+        return position + 1 + size_of_size(n) + n;
+    }
+    case Value::Type::I32List: {
+        const std::size_t n = value.as_i32_list()->size();
+        return aligned(position + 1 + size_of_size(n), 4) + 4 * n;
+    }
+    case Value::Type::I64List: {
+        const std::size_t n = value.as_i64_list()->size();
+        return aligned(position + 1 + size_of_size(n), 8) + 8 * n;
+    }
+    case Value::Type::F64List: {
+        const std::size_t n = value.as_f64_list()->size();
+        return aligned(position + 1 + size_of_size(n), 8) + 8 * n;
+    }
+    case Value::Type::List: {
+        const auto& items = *value.as_list();
+        position += 1 + size_of_size(items.size());
+        for (const auto& item : items) position = end_of(item, position);
+        return position;
+    }
+    case Value::Type::Map: {
+        const auto& map = *value.as_map();
+        position += 1 + size_of_size(map.size());
+        for (const auto& [key, item] : map) position = end_of(item, end_of(key, position));
+        return position;
+    }
+    }
+    return position;
 }
 
 }  // namespace
 
+void Writer::size_too_large() { fatal("Not implemented"); }
+
 const char* debug(DecodeError error) { return error == DecodeError::Invalid ? "Invalid" : "Ended"; }
-
-void Writer::write_bytes(const void* data, std::size_t size) {
-    if (size == 0) return;
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    bytes_.insert(bytes_.end(), p, p + size);
-}
-
-void Writer::write_size(std::size_t size) {
-    if (size < 254) {
-        write_u8(std::uint8_t(size));
-    } else if (size <= 0xFFFF) {
-        const std::uint16_t v = std::uint16_t(size);
-        write_u8(254);
-        write_bytes(&v, 2);
-    } else if (size < 0xFFFFFFFFull) {
-        const std::uint32_t v = std::uint32_t(size);
-        write_u8(255);
-        write_bytes(&v, 4);
-    } else {
-        fatal("Not implemented");
-    }
-}
-
-void Writer::write_alignment(std::size_t alignment) {
-    const std::size_t mod = bytes_.size() % alignment;
-    if (mod != 0) bytes_.resize(bytes_.size() + (alignment - mod), 0);
-}
-
-std::optional<std::uint8_t> Reader::read_u8() {
-    if (position_ >= bytes_.size()) return std::nullopt;
-    return bytes_[position_++];
-}
-
-bool Reader::read_bytes(void* out, std::size_t size) {
-    if (size > remaining()) return false;
-    if (size) std::memcpy(out, bytes_.data() + position_, size);
-    position_ += size;
-    return true;
-}
 
 std::optional<ByteView> Reader::take(std::size_t size) {
     if (size > remaining()) return std::nullopt;
     ByteView view = bytes_.subspan(position_, size);
     position_ += size;
     return view;
-}
-
-std::optional<std::size_t> Reader::read_size() {
-    const auto first = read_u8();
-    if (!first) return std::nullopt;
-    if (*first < 254) return *first;
-    if (*first == 254) {
-        std::uint16_t v;
-        if (!read_bytes(&v, 2)) return std::nullopt;
-        return v;
-    }
-    std::uint32_t v;
-    if (!read_bytes(&v, 4)) return std::nullopt;
-    return v;
 }
 
 bool Reader::skip_alignment(std::size_t alignment) {
@@ -203,68 +220,85 @@ bool Reader::skip_alignment(std::size_t alignment) {
     return true;
 }
 
-void StandardMethodCodec::write_value(Writer& writer, const Value& value) {
+namespace {
+
+// Appends `value` to a writer whose buffer already has room for it (see end_of).
+void append(Writer& w, const Value& value) {
     switch (value.type()) {
-    case Value::Type::Null: writer.write_u8(kNull); break;
-    case Value::Type::Bool: writer.write_u8(*value.as_bool() ? kTrue : kFalse); break;
+    case Value::Type::Null: w.write_u8(kNull); break;
+    case Value::Type::Bool: w.write_u8(*value.as_bool() ? kTrue : kFalse); break;
     case Value::Type::I64: {
         const std::int64_t v = *value.as_i64();
         if (v >= INT32_MIN && v <= INT32_MAX) {
             const std::int32_t narrow = std::int32_t(v);
-            writer.write_u8(kInt32);
-            writer.write_bytes(&narrow, 4);
+            w.write_u8(kInt32);
+            w.write_bytes(&narrow, 4);
         } else {
-            writer.write_u8(kInt64);
-            writer.write_bytes(&v, 8);
+            w.write_u8(kInt64);
+            w.write_bytes(&v, 8);
         }
         break;
     }
     case Value::Type::F64: {
         const double v = *value.as_f64();
-        writer.write_u8(kFloat64);
-        writer.write_alignment(8);
-        writer.write_bytes(&v, 8);
+        w.write_u8(kFloat64);
+        w.write_alignment(8);
+        w.write_bytes(&v, 8);
         break;
     }
     case Value::Type::String: {
         const auto& s = *value.as_string();
-        writer.write_u8(kString);
-        writer.write_size(s.size());
-        writer.write_bytes(s.data(), s.size());
+        w.write_u8(kString);
+        w.write_size(s.size());
+        w.write_bytes(s.data(), s.size());
         break;
     }
     case Value::Type::U8List: {
         const auto& v = *value.as_u8_list();
-        writer.write_u8(kUInt8List);
-        writer.write_size(v.size());
-        writer.write_bytes(v.data(), v.size());
+        w.write_u8(kUInt8List);
+        w.write_size(v.size());
+        w.write_bytes(v.data(), v.size());
         break;
     }
-    case Value::Type::I32List: write_typed_list(writer, kInt32List, *value.as_i32_list()); break;
-    case Value::Type::I64List: write_typed_list(writer, kInt64List, *value.as_i64_list()); break;
-    case Value::Type::F64List: write_typed_list(writer, kFloat64List, *value.as_f64_list()); break;
+    case Value::Type::I32List: append_typed(w, kInt32List, *value.as_i32_list()); break;
+    case Value::Type::I64List: append_typed(w, kInt64List, *value.as_i64_list()); break;
+    case Value::Type::F64List: append_typed(w, kFloat64List, *value.as_f64_list()); break;
     case Value::Type::List: {
         const auto& items = *value.as_list();
-        writer.write_u8(kList);
-        writer.write_size(items.size());
-        for (const auto& item : items) write_value(writer, item);
+        w.write_u8(kList);
+        w.write_size(items.size());
+        for (const auto& item : items) append(w, item);
         break;
     }
     case Value::Type::Map: {
         const auto& map = *value.as_map();
-        writer.write_u8(kMap);
-        writer.write_size(map.size());
+        w.write_u8(kMap);
+        w.write_size(map.size());
         for (const auto& [key, item] : map) {
-            write_value(writer, key);
-            write_value(writer, item);
+            append(w, key);
+            append(w, item);
         }
         break;
     }
     }
 }
 
+}  // namespace
+
+void StandardMethodCodec::write_value(Writer& writer, const Value& value) {
+    // Sizes the buffer once (refusing sizes the format cannot hold), then fills it.
+    writer.bytes().reserve(end_of(value, writer.position()));
+    append(writer, value);
+}
+
 std::expected<Value, DecodeError> StandardMethodCodec::read_value(Reader& reader) {
-    return read_value_at(reader, 0);
+    Value value;
+    switch (read_into(reader, value, 0)) {
+    case Status::Ok: return value;
+    case Status::Invalid: return std::unexpected(DecodeError::Invalid);
+    case Status::Ended: break;
+    }
+    return std::unexpected(DecodeError::Ended);
 }
 
 Bytes StandardMethodCodec::encode_message(const Value& value) {
@@ -389,6 +423,13 @@ std::size_t utf8_sequence(const std::uint8_t* p, std::size_t left, std::size_t& 
 
 bool is_valid_utf8(ByteView bytes) {
     std::size_t i = 0;
+    // ASCII runs, eight bytes at a time.
+    while (i + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+    }
     while (i < bytes.size()) {
         if (bytes[i] < 0x80) {
             ++i;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <span>
@@ -30,17 +31,38 @@ public:
     explicit Writer(Bytes initial) : bytes_(std::move(initial)) {}
 
     void write_u8(std::uint8_t b) { bytes_.push_back(b); }
-    void write_bytes(const void* data, std::size_t size);
+    void write_bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        bytes_.insert(bytes_.end(), p, p + size);
+    }
     // 0..253 as one byte; 254..65535 as FE + u16; up to 0xFFFFFFFE as FF + u32. Larger sizes
     // cannot be written and stop the process with "Not implemented".
-    void write_size(std::size_t size);
-    void write_alignment(std::size_t alignment);
+    void write_size(std::size_t size) {
+        if (size < 254) {
+            write_u8(std::uint8_t(size));
+        } else if (size <= 0xFFFF) {
+            const std::uint16_t v = std::uint16_t(size);
+            write_u8(254);
+            write_bytes(&v, 2);
+        } else if (size < 0xFFFFFFFFull) {
+            const std::uint32_t v = std::uint32_t(size);
+            write_u8(255);
+            write_bytes(&v, 4);
+        } else {
+            size_too_large();
+        }
+    }
+    void write_alignment(std::size_t alignment) {
+        const std::size_t mod = bytes_.size() % alignment;
+        if (mod != 0) bytes_.resize(bytes_.size() + (alignment - mod), 0);
+    }
 
     std::size_t position() const { return bytes_.size(); }
     Bytes& bytes() { return bytes_; }
     Bytes take() { return std::move(bytes_); }
 
 private:
+    [[noreturn]] static void size_too_large();
     Bytes bytes_;
 };
 
@@ -53,10 +75,30 @@ public:
     std::size_t remaining() const { return position_ < bytes_.size() ? bytes_.size() - position_ : 0; }
     bool at_end() const { return position_ >= bytes_.size(); }
 
-    std::optional<std::uint8_t> read_u8();
-    bool read_bytes(void* out, std::size_t size);
+    std::optional<std::uint8_t> read_u8() {
+        if (position_ >= bytes_.size()) return std::nullopt;
+        return bytes_[position_++];
+    }
+    bool read_bytes(void* out, std::size_t size) {
+        if (size > remaining()) return false;
+        if (size) std::memcpy(out, bytes_.data() + position_, size);
+        position_ += size;
+        return true;
+    }
     std::optional<ByteView> take(std::size_t size);
-    std::optional<std::size_t> read_size();
+    std::optional<std::size_t> read_size() {
+        const auto first = read_u8();
+        if (!first) return std::nullopt;
+        if (*first < 254) return *first;
+        if (*first == 254) {
+            std::uint16_t v;
+            if (!read_bytes(&v, 2)) return std::nullopt;
+            return v;
+        }
+        std::uint32_t v;
+        if (!read_bytes(&v, 4)) return std::nullopt;
+        return v;
+    }
     bool skip_alignment(std::size_t alignment);
 
 private:

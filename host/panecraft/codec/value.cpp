@@ -58,8 +58,6 @@ ValueMap& ValueMap::operator=(const ValueMap&) = default;
 ValueMap& ValueMap::operator=(ValueMap&&) noexcept = default;
 ValueMap::~ValueMap() = default;
 
-std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const { return entries_.begin(); }
-std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const { return entries_.end(); }
 
 std::ptrdiff_t ValueMap::index_of(const Value& key, std::size_t hash) const {
     if (index_.empty()) {
@@ -111,6 +109,28 @@ bool ValueMap::insert(Value key, Value value) {
     return true;
 }
 
+ValueMap::Entry& ValueMap::append_entry() { return entries_.emplace_back(); }
+
+void ValueMap::settle_last_entry() {
+    const std::size_t last = entries_.size() - 1;
+    const Value& key = entries_[last].first;
+    if (index_.empty()) {
+        for (std::size_t i = 0; i < last; ++i) {
+            if (entries_[i].first == key) {
+                entries_[i].second = std::move(entries_[last].second);
+                entries_.pop_back();
+                return;
+            }
+        }
+        if (entries_.size() >= kIndexThreshold) rebuild_index();
+        return;
+    }
+    // Indexed: take the entry out and insert it the ordinary way.
+    Entry entry = std::move(entries_[last]);
+    entries_.pop_back();
+    insert(std::move(entry.first), std::move(entry.second));
+}
+
 const Value* ValueMap::find(const Value& key) const {
     const auto at = index_of(key, index_.empty() ? 0 : key.hash());
     return at < 0 ? nullptr : &entries_[std::size_t(at)].second;
@@ -148,6 +168,9 @@ bool ValueMap::operator==(const ValueMap& other) const {
 bool Value::operator==(const Value& other) const {
     if (data_.index() != other.data_.index()) return false;
     switch (type()) {
+    case Type::Null: return true;
+    case Type::String: return *as_string() == *other.as_string();
+    case Type::I64: return *as_i64() == *other.as_i64();
     case Type::F64:
         return std::get<double>(data_) == std::get<double>(other.data_);
     case Type::F64List: {

@@ -29,6 +29,7 @@ public:
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
+    void reserve(std::size_t n) { entries_.reserve(n); }
 
     // Inserts or replaces; returns true when the key was new.
     bool insert(Value key, Value value);
@@ -38,8 +39,14 @@ public:
     const Value* find_key(std::string_view key) const;
     bool erase(const Value& key);
 
+    // For readers that build entries in place: append an empty entry, fill it, then settle it,
+    // which keeps the entry or, when an earlier entry has an equal key, moves the value there and
+    // drops the new entry.
+    Entry& append_entry();
+    void settle_last_entry();
+
     const std::vector<Entry>& entries() const { return entries_; }
-    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator begin() const;  // inline, below Value
     std::vector<Entry>::const_iterator end() const;
 
     bool operator==(const ValueMap& other) const;
@@ -77,6 +84,13 @@ public:
     Value(ValueMap v) : data_(std::move(v)) {}
 
     Type type() const { return Type(data_.index()); }
+
+    // Replaces the value in place with a T built from the arguments (T one of the payload types:
+    // bool, std::int64_t, double, std::string, the vectors, List, ValueMap).
+    template <typename T, typename... Args>
+    T& emplace(Args&&... args) {
+        return data_.template emplace<T>(std::forward<Args>(args)...);
+    }
     bool is_null() const { return type() == Type::Null; }
 
     // Typed access; each returns null when the value is of another variant.
@@ -106,6 +120,9 @@ private:
                  std::vector<std::int32_t>, std::vector<std::int64_t>, std::vector<double>, List, ValueMap>
         data_;
 };
+
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const { return entries_.begin(); }
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const { return entries_.end(); }
 
 // The debug form of a text: in double quotes with quotes, backslashes and control characters
 // escaped.
