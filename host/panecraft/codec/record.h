@@ -297,72 +297,58 @@ private:
     template <typename F>
     using MemberOf = std::remove_cvref_t<decltype(std::declval<T>().*(std::declval<F>().member))>;
 
+    // Calls fn(field, index) for each field in declaration order.
+    template <typename Fn>
+    static void for_each_field(Fn&& fn) {
+        std::size_t index = 0;
+        std::apply([&](const auto&... f) { (fn(f, index++), ...); }, fields);
+    }
+
+    template <typename F>
+    static std::optional<ValueError> read_field(T& out, const F& f, const Offered& offered) {
+        auto v = Codec<MemberOf<F>>::read(offered);
+        if (!v) return v.error();
+        out.*f.member = std::move(*v);
+        return std::nullopt;
+    }
+
     static std::expected<T, ValueError> read_map(const ValueMap& map) {
         T out{};
         std::array<bool, count + 1> filled{};
+        std::optional<ValueError> error;
         for (const auto& [key, value] : map) {
             auto name = field_identifier(key);
             if (!name) return std::unexpected(name.error());
-            std::optional<ValueError> error;
-            std::size_t index = 0;
-            std::apply(
-                [&](const auto&... f) {
-                    ([&] {
-                        const std::size_t at = index++;
-                        if (error || *name != f.name) return;
-                        if (filled[at]) {
-                            error = duplicate_field(f.name);
-                            return;
-                        }
-                        auto v = Codec<MemberOf<decltype(f)>>::read(Offered::of(value));
-                        if (!v) {
-                            error = v.error();
-                            return;
-                        }
-                        out.*f.member = std::move(*v);
-                        filled[at] = true;
-                    }(), ...);
-                },
-                fields);
+            for_each_field([&](const auto& f, std::size_t at) {
+                if (error || *name != f.name) return;
+                if (filled[at]) {
+                    error = duplicate_field(f.name);
+                    return;
+                }
+                error = read_field(out, f, Offered::of(value));
+                filled[at] = true;
+            });
             if (error) return std::unexpected(*error);
         }
-        std::optional<ValueError> missing;
-        std::size_t index = 0;
-        std::apply(
-            [&](const auto&... f) {
-                ([&] {
-                    const std::size_t at = index++;
-                    if (!missing && !filled[at] && !IsOptional<MemberOf<decltype(f)>>::value)
-                        missing = missing_field(f.name);
-                }(), ...);
-            },
-            fields);
-        if (missing) return std::unexpected(*missing);
+        for_each_field([&](const auto& f, std::size_t at) {
+            if (!error && !filled[at] && !IsOptional<MemberOf<std::remove_cvref_t<decltype(f)>>>::value)
+                error = missing_field(f.name);
+        });
+        if (error) return std::unexpected(*error);
         return out;
     }
 
     static std::expected<T, ValueError> read_seq(const SeqAccess& seq) {
         T out{};
         std::optional<ValueError> error;
-        std::size_t index = 0;
-        std::apply(
-            [&](const auto&... f) {
-                ([&] {
-                    const std::size_t at = index++;
-                    if (error) return;
-                    if (at >= seq.size()) {
-                        error = invalid_length(at, struct_with(Record<T>::name, count));
-                        return;
-                    }
-                    auto v = Codec<MemberOf<decltype(f)>>::read(seq.at(at));
-                    if (!v) {
-                        error = v.error();
-                        return;
-                    }
-                    out.*f.member = std::move(*v);
-                }(), ...);
-            },
-            fields);
+        for_each_field([&](const auto& f, std::size_t at) {
+            if (error) return;
+            if (at >= seq.size()) {
+                error = invalid_length(at, struct_with(Record<T>::name, count));
+                return;
+            }
+            error = read_field(out, f, seq.at(at));
+        });
         if (error) return std::unexpected(*error);
         return out;
     }
