@@ -13,6 +13,9 @@ struct Capture {
     QString value;
     qsizetype index = 0;
     qsizetype length = 0;
+
+    QString shortForm() const;
+    QString toString() const { return u"Capture"_qs + shortForm(); }
 };
 
 // A named group of a match. Groups that share a name are merged: value, index and length are
@@ -24,6 +27,8 @@ struct NlpMatchGroup {
     std::vector<Capture> captures;
 
     bool success() const { return !value.isEmpty(); }
+    QString shortForm() const;
+    QString toString() const { return u"NlpMatchGroup"_qs + shortForm(); }
 };
 
 // One match of a pattern, with its named groups under the names written in the pattern.
@@ -38,6 +43,7 @@ struct NlpMatch {
     NlpMatchGroup getGroup(const QString& name) const;
     // The group's value, or "" when absent.
     QString groupValue(const QString& name) const { return getGroup(name).value; }
+    QString toString() const;
 };
 
 // A whole match of the core engine (no groups).

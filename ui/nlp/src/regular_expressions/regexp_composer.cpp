@@ -3,6 +3,8 @@
 #include "ui/nlp/src/regular_expressions/text_utility.h"
 #include "ui/zyn_native_regex/native_regex.h"
 
+#include <QStringList>
+
 namespace nlp {
 
 namespace {
@@ -26,6 +28,29 @@ NlpMatchGroup NlpMatch::getGroup(const QString& name) const {
         }
     }
     return {};
+}
+
+QString Capture::shortForm() const {
+    return QStringLiteral("{index: %1, length: %2, value: %3}").arg(index).arg(length).arg(value);
+}
+
+QString NlpMatchGroup::shortForm() const {
+    QStringList parts;
+    for (const Capture& c : captures) {
+        parts << c.shortForm();
+    }
+    return QStringLiteral("{index: %1, length: %2, value: %3, captures: [%4]}")
+        .arg(index)
+        .arg(length)
+        .arg(value, parts.join(u", "_qs));
+}
+
+QString NlpMatch::toString() const {
+    QStringList parts;
+    for (const auto& [name, group] : groups) {
+        parts << u"group(\""_qs + name + u"\"): "_qs + group.shortForm();
+    }
+    return QStringLiteral("NlpMatch{index: %1, length: %2, \"%3\", %4}").arg(index).arg(length).arg(value, parts.join(u", "_qs));
 }
 
 QString boundLookbehindsForCore(const QString& source) {

@@ -243,6 +243,10 @@ constexpr PatternDefinition kDefinitions[] = {
     {u"EqualRegex", uR"~((?<!<|>)=)~"},
     {u"UnspecificDatePeriodRegex", uR"~(^(week|fortnight|month|year)$)~"},
     {u"WhitespaceTrimRegex", uR"~(^(\s*).*(\s*)$)~"},
+    {u"MorningStartEndRegex", uR"~((^(morning|{AmDescRegex}))|((morning|{AmDescRegex})$))~"},
+    {u"AfternoonStartEndRegex", uR"~((^(afternoon|{PmDescRegex}))|((afternoon|{PmDescRegex})$))~"},
+    {u"EveningStartEndRegex", uR"~((^(evening))|((evening)$))~"},
+    {u"NightStartEndRegex", uR"~((^(over|to)?ni(ght|te))|((over|to)?ni(ght|te)$))~"},
     {u"NumberEndingRegex", uR"~(^(?:\s+(?<meeting>meeting|appointment|conference|((skype|teams|zoom|facetime)\s+)?call)\s+to\s+(?<newTime>{PeriodHourNumRegex}|{HourRegex})([\.]?$|(\.,|,|!|\?))))~"},
 };
 
