@@ -6,9 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+
 #include <map>
 #include <string>
-#include <unordered_map>
 
 namespace kit {
 
@@ -82,14 +83,14 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i) {
 // bounded; an evicted statement is simply prepared again.
 struct SqlDatabase::Cache {
     static constexpr std::size_t limit = 256;
-    std::unordered_map<std::string, sqlite3_stmt*> statements;
+    QHash<QString, sqlite3_stmt*> statements;
 
     ~Cache() {
-        for (auto& [_, stmt] : statements) sqlite3_finalize(stmt);
+        for (auto* stmt : std::as_const(statements)) sqlite3_finalize(stmt);
     }
     void trim() {
-        if (statements.size() < limit) return;
-        for (auto& [_, stmt] : statements) sqlite3_finalize(stmt);
+        if (static_cast<std::size_t>(statements.size()) < limit) return;
+        for (auto* stmt : std::as_const(statements)) sqlite3_finalize(stmt);
         statements.clear();
     }
 };
@@ -131,15 +132,15 @@ SqlDatabase::~SqlDatabase() {
 }
 
 sqlite3_stmt* SqlDatabase::prepare(const QString& sql) {
-    std::string key = sql.toStdString();
-    if (auto it = cache_->statements.find(key); it != cache_->statements.end()) return it->second;
+    if (auto it = cache_->statements.constFind(sql); it != cache_->statements.cend()) return it.value();
     cache_->trim();
+    const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) fail(db_, rc, QStringLiteral("Preparing \"%1\"").arg(sql));
     if (!stmt) throw SqlException(QStringLiteral("No statement in \"%1\"").arg(sql));
-    cache_->statements.emplace(std::move(key), stmt);
+    cache_->statements.insert(sql, stmt);
     return stmt;
 }
 
@@ -342,7 +343,11 @@ QCoro::Task<void> SqlDatabase::awaitingTransaction(std::function<QCoro::Task<voi
 void SqlDatabase::notify(const TableUpdates& updates) {
     if (updates.empty()) return;
     if (depth_ > 0) {
-        pending_.insert(pending_.end(), updates.begin(), updates.end());
+        for (const auto& u : updates) {
+            // A run of writes to one table (a bulk insert) needs its notice once.
+            if (pending_.size() > savepointMarks_.back() && pending_.back() == u) continue;
+            pending_.push_back(u);
+        }
     } else {
         deliver(updates);
     }

@@ -3,6 +3,8 @@
 #include "kit/async/exception.h"
 #include "ui/quillane/database/row_values.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace quillane {
 
 Job Job::fromRow(const kit::SqlRow& row, const QString& prefix) {
@@ -13,11 +15,11 @@ Job Job::fromRow(const kit::SqlRow& row, const QString& prefix) {
 
 Companion::ColumnValues Job::toColumns() const {
     return ColumnWriter()
-        .add("id", id)
-        .add("name", name)
-        .add("arguments", converters::mapToSql(arguments))
-        .add("retry_options", converters::retryOptionsToSql(retryOptions))
-        .addDateTime("persisted_at", persistedAt)
+        .add(u"id"_s, id)
+        .add(u"name"_s, name)
+        .add(u"arguments"_s, converters::mapToSql(arguments))
+        .add(u"retry_options"_s, converters::retryOptionsToSql(retryOptions))
+        .addDateTime(u"persisted_at"_s, persistedAt)
         .take();
 }
 

@@ -41,22 +41,23 @@ private:
 };
 
 // Collects a row's column values in table order; optional fields without a value are left out.
+// Column names are string literals (u"id"_s), which cost no allocation per row.
 class ColumnWriter {
 public:
     template <typename T>
-    ColumnWriter& add(const char* column, T value) {
-        values_.emplace_back(QLatin1String(column), kit::SqlValue(std::move(value)));
+    ColumnWriter& add(const QString& column, T value) {
+        values_.emplace_back(column, kit::SqlValue(std::move(value)));
         return *this;
     }
     template <typename T>
-    ColumnWriter& addOptional(const char* column, const std::optional<T>& value) {
+    ColumnWriter& addOptional(const QString& column, const std::optional<T>& value) {
         if (value) add(column, *value);
         return *this;
     }
-    ColumnWriter& addDateTime(const char* column, const DateTime& value) {
+    ColumnWriter& addDateTime(const QString& column, const DateTime& value) {
         return add(column, converters::dateTimeToSql(value));
     }
-    ColumnWriter& addOptionalDateTime(const char* column, const std::optional<DateTime>& value) {
+    ColumnWriter& addOptionalDateTime(const QString& column, const std::optional<DateTime>& value) {
         if (value) addDateTime(column, *value);
         return *this;
     }

@@ -3,6 +3,8 @@
 #include "kit/async/exception.h"
 #include "ui/quillane/database/row_values.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace quillane {
 
 namespace {
@@ -53,19 +55,19 @@ Task Task::fromRow(const kit::SqlRow& row, const QString& prefix) { return readT
 
 Companion::ColumnValues Task::toColumns() const {
     ColumnWriter w;
-    w.add("id", id).addOptional("sequence_id", sequenceId).add("owner_id", ownerId);
-    w.add("owner_type", converters::ownerTypeName(ownerType)).add("author_id", authorId).add("title", title);
-    w.addDateTime("inception_at", inceptionAt).addDateTime("updated_at", updatedAt);
-    w.addOptionalDateTime("completed_at", completedAt);
-    w.addOptional("due_date", zyn::NullableLocalDateTypeConverter::toSql(dueDate));
-    w.addOptional("due_date_with_time", zyn::NullableUtcDateTimeTypeConverter::toSql(dueDateWithTime));
-    w.addOptional("reminder_offset_in_minutes", reminderOffsetInMinutes);
-    if (repetition) w.add("repetition", kit::dumpJsonText(taskRepetitionToJson(*repetition)));
-    w.addOptionalDateTime("deleted_at", deletedAt).addOptionalDateTime("archived_at", archivedAt);
-    w.addOptional("assignee_id", assigneeId).addOptional("external_source_source_app_id", externalSourceSourceAppId);
-    if (externalSource) w.add("external_source", kit::dumpJsonText(externalSourceToJson(*externalSource)));
-    w.addOptional("is_seen", isSeen).addOptional("subscribed", subscribed);
-    w.addOptional("has_complete_access_information", hasCompleteAccessInformation);
+    w.add(u"id"_s, id).addOptional(u"sequence_id"_s, sequenceId).add(u"owner_id"_s, ownerId);
+    w.add(u"owner_type"_s, converters::ownerTypeName(ownerType)).add(u"author_id"_s, authorId).add(u"title"_s, title);
+    w.addDateTime(u"inception_at"_s, inceptionAt).addDateTime(u"updated_at"_s, updatedAt);
+    w.addOptionalDateTime(u"completed_at"_s, completedAt);
+    w.addOptional(u"due_date"_s, zyn::NullableLocalDateTypeConverter::toSql(dueDate));
+    w.addOptional(u"due_date_with_time"_s, zyn::NullableUtcDateTimeTypeConverter::toSql(dueDateWithTime));
+    w.addOptional(u"reminder_offset_in_minutes"_s, reminderOffsetInMinutes);
+    if (repetition) w.add(u"repetition"_s, kit::dumpJsonText(taskRepetitionToJson(*repetition)));
+    w.addOptionalDateTime(u"deleted_at"_s, deletedAt).addOptionalDateTime(u"archived_at"_s, archivedAt);
+    w.addOptional(u"assignee_id"_s, assigneeId).addOptional(u"external_source_source_app_id"_s, externalSourceSourceAppId);
+    if (externalSource) w.add(u"external_source"_s, kit::dumpJsonText(externalSourceToJson(*externalSource)));
+    w.addOptional(u"is_seen"_s, isSeen).addOptional(u"subscribed"_s, subscribed);
+    w.addOptional(u"has_complete_access_information"_s, hasCompleteAccessInformation);
     return w.take();
 }
 

@@ -148,23 +148,33 @@ kit::TableChangeKind changeKind(queries::QueryKind kind) {
 
 // "(\"a\", \"b\") VALUES (?1, ?2)", the values appended to values in the same order.
 QString columnsAndValues(const ZynDatabase::ColumnValues& columns, kit::SqlParams& values) {
-    QStringList names, placeholders;
+    // Built on every whole-row write, so without temporary lists.
+    QString names, placeholders;
+    names.reserve(static_cast<qsizetype>(columns.size()) * 24);
+    placeholders.reserve(static_cast<qsizetype>(columns.size()) * 5);
     for (const auto& [name, value] : columns) {
-        names << QLatin1Char('"') + name + QLatin1Char('"');
+        if (!values.empty() && !names.isEmpty()) {
+            names += QLatin1String(", ");
+            placeholders += QLatin1String(", ");
+        }
+        names += QLatin1Char('"') + name + QLatin1Char('"');
         values.push_back(value);
-        placeholders << QStringLiteral("?%1").arg(values.size());
+        placeholders += QLatin1Char('?') + QString::number(values.size());
     }
-    return QLatin1Char('(') + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-           placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-kit::TableUpdates updatesOf(const queries::NamedQuery& query) {
-    kit::TableUpdates updates;
-    for (const auto& t : ZynDatabase::readSetOf(query)) updates.push_back({t, changeKind(query.kind)});
-    return updates;
+    return QLatin1Char('(') + names + QLatin1String(") VALUES (") + placeholders + QLatin1Char(')');
 }
 
 }  // namespace
+
+const kit::TableUpdates& ZynDatabase::updatesOf(const queries::NamedQuery& query) {
+    auto it = updates_.find(&query);
+    if (it == updates_.end()) {
+        kit::TableUpdates updates;
+        for (const auto& t : readSetOf(query)) updates.push_back({t, changeKind(query.kind)});
+        it = updates_.insert(&query, std::move(updates));
+    }
+    return it.value();
+}
 
 std::int64_t ZynDatabase::write(const queries::NamedQuery& query, const kit::SqlParams& params, const kit::SqlParams& list) {
     if (query.kind == queries::QueryKind::select || query.kind == queries::QueryKind::rowInsert) {
@@ -186,8 +196,29 @@ std::int64_t ZynDatabase::insertRow(const queries::NamedQuery& query, const Colu
     if (query.kind != queries::QueryKind::rowInsert) {
         throw kit::ArgumentError(QLatin1String(query.name), QStringLiteral("query"), QStringLiteral("Not a whole-row insert"));
     }
+    std::size_t key = qHash(&query);
+    for (const auto& [name, _] : columns) key = qHashMulti(key, name);
+    auto cached = rowInsertTexts_.find(key);
+    const auto sameShape = [&](const RowInsertText& entry) {
+        if (entry.query != &query || entry.names.size() != columns.size()) return false;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (entry.names[i] != columns[i].first) return false;
+        }
+        return true;
+    };
     kit::SqlParams values;
-    const auto text = QLatin1String(query.sql) + columnsAndValues(columns, values);
+    values.reserve(columns.size());
+    QString text;
+    if (cached != rowInsertTexts_.end() && sameShape(cached.value())) {
+        text = cached->text;
+        for (const auto& [_, value] : columns) values.push_back(value);
+    } else {
+        text = QLatin1String(query.sql) + columnsAndValues(columns, values);
+        if (rowInsertTexts_.size() > 64) rowInsertTexts_.clear();
+        std::vector<QString> names;
+        for (const auto& [name, _] : columns) names.push_back(name);
+        rowInsertTexts_.insert(key, RowInsertText{&query, std::move(names), text});
+    }
     auto& db = sql();
     db.write(text, values, updatesOf(query));
     return db.lastInsertRowId();

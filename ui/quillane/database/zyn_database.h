@@ -5,6 +5,7 @@
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/named_queries.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -89,8 +90,19 @@ private:
     std::vector<std::pair<QString, kit::SqlParams>> statements(const queries::NamedQuery& query,
                                                                const kit::SqlParams& params, const kit::SqlParams& list);
 
+    const kit::TableUpdates& updatesOf(const queries::NamedQuery& query);
+
     QString filePath_;
     DatabaseErrorReporting* errorReporting_;
+    // Whole-row insert texts by query and column names: the texts repeat for rows of one shape.
+    struct RowInsertText {
+        const queries::NamedQuery* query;
+        std::vector<QString> names;
+        QString text;
+    };
+    QHash<std::size_t, RowInsertText> rowInsertTexts_;
+    // The change notices of each named write, made once.
+    QHash<const queries::NamedQuery*, kit::TableUpdates> updates_;
     std::unique_ptr<kit::SqlDatabase> db_;
     std::exception_ptr openFailure_;
 };
