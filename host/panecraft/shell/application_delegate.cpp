@@ -2,6 +2,7 @@
 
 #include "host/panecraft/shell/context.h"
 #include "host/panecraft/util/late.h"
+#include "kit/async/detached.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -49,7 +50,12 @@ R ApplicationDelegateManager::forward(R fallback, const std::function<R(Applicat
     R result = std::move(fallback);
     if (auto delegate = delegate_) {
         in_handler_ = true;
-        result = call(*delegate);
+        try {
+            result = call(*delegate);
+        } catch (...) {
+            // The reports arrive from Qt's event loop: nothing may escape into it.
+            kit::reportError(std::current_exception());
+        }
         in_handler_ = false;
     }
     if (auto action = std::exchange(after_handler_, nullptr)) action();

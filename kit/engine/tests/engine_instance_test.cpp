@@ -1,5 +1,9 @@
 #include "kit/engine/basic_message_channel.h"
 #include "kit/engine/engine_instance.h"
+#include "kit/engine/event_channel.h"
+#include "kit/engine/method_channel.h"
+
+#include "host/panecraft/codec/standard_codec.h"
 
 #include "kit/async/detached.h"
 
@@ -90,6 +94,54 @@ TEST(PluginRegistry, KeepsTheFirstClassOfANameAndFindsNothingForUnknownNames) {
     registry.find("TestPluginClass")(registrar);
     EXPECT_EQ(registered, "first:audio");
     EXPECT_FALSE(registry.find("NoSuchClass"));
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST(EventChannel, OneListenForAllListenersDataErrorsAndTheEnd) {
+    using panecraft::StandardMethodCodec;
+    using panecraft::Value;
+    EngineInstance engine;
+    std::vector<std::string> native_calls;
+    MethodChannel(engine.binaryMessenger(), "events").setMethodCallHandler([&](panecraft::MethodCall call) -> QCoro::Task<Value> {
+        native_calls.push_back(call.method + ":" + call.arguments.debug());
+        co_return Value();
+    });
+    EventChannel channel(engine.uiMessenger(), "events");
+    Stream<Value> stream = channel.receiveBroadcastStream(Value("args"));
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    const auto listener = [](std::vector<std::string>* out) {
+        return StreamListener<Value>{[out](const Value& v) { out->push_back(v.debug()); },
+                                     [out](std::exception_ptr e) {
+                                         try {
+                                             std::rethrow_exception(e);
+                                         } catch (const PlatformException& error) {
+                                             out->push_back("error " + error.code());
+                                         }
+                                     },
+                                     [out] { out->push_back("done"); }};
+    };
+    Subscription a = stream.listen(listener(&first));
+    Subscription b = stream.listen(listener(&second));
+    pump();
+    EXPECT_EQ(native_calls, std::vector<std::string>{"listen:String(\"args\")"});
+
+    engine.binaryMessenger().send("events", StandardMethodCodec::encode_success_envelope(Value(1)));
+    engine.binaryMessenger().send("events", StandardMethodCodec::encode_error_envelope("overflow", std::nullopt, Value()));
+    pump();
+    b.cancel();
+    engine.binaryMessenger().send("events", StandardMethodCodec::encode_success_envelope(Value(2)));
+    engine.binaryMessenger().send("events", Bytes{});
+    pump();
+    EXPECT_EQ(first, (std::vector<std::string>{"I64(1)", "error overflow", "I64(2)", "done"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"I64(1)", "error overflow"}));
+    // The end of the stream released the last listener: the channel was cancelled.
+    EXPECT_EQ(native_calls, (std::vector<std::string>{"listen:String(\"args\")", "cancel:Null"}));
 }
 
 }  // namespace
