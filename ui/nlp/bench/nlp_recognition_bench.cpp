@@ -1,0 +1,52 @@
+// Recognitions per second over 200 typical task titles (half of them with a date or time
+// expression), with one reference time. The figure is the benchmark's items_per_second.
+#include "ui/nlp/date_time_recognizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QStringList>
+
+namespace {
+
+QStringList taskTitles() {
+    const QStringList tasks = {
+        u"buy milk"_qs, u"call mom"_qs, u"send the invoice to Acme"_qs, u"review pull request 42"_qs,
+        u"book flights for the conference"_qs, u"renew passport"_qs, u"water the plants"_qs,
+        u"prepare slides for the team meeting"_qs, u"pay rent"_qs, u"pick up the dry cleaning"_qs,
+        u"write blog post about onboarding"_qs, u"fix the login bug"_qs, u"schedule dentist appointment"_qs,
+        u"order new headphones"_qs, u"clean the garage"_qs, u"update the roadmap"_qs, u"reply to Sarah"_qs,
+        u"cancel gym membership"_qs, u"plan the birthday party"_qs, u"back up the laptop"_qs,
+    };
+    const QStringList dates = {
+        u"tomorrow"_qs,        u"next friday"_qs,         u"at 5pm"_qs,       u"in 3 days"_qs,
+        u"on the 20th of next month"_qs, u"tomorrow at 9am"_qs, u"monday at noon"_qs, u"by friday"_qs,
+        u"in 2 hours"_qs,      u"march 15"_qs,
+    };
+    QStringList titles;
+    for (const QString& task : tasks) {
+        for (int i = 0; i < 5; ++i) {
+            titles << task;  // without a date expression
+        }
+        for (int i = 0; i < 5; ++i) {
+            titles << task + u' ' + dates[(titles.size() + i) % dates.size()];
+        }
+    }
+    return titles;  // 200 titles
+}
+
+void BM_RecognizeTaskTitles(benchmark::State& state) {
+    const nlp::DateTimeRecognizer recognizer;
+    const QStringList titles = taskTitles();
+    const QDateTime reference(QDate(2024, 5, 15), QTime(10, 0), Qt::LocalTime);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        for (const QString& title : titles) {
+            found += static_cast<qsizetype>(recognizer.recognizeDateTime(title, reference).size());
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(state.iterations() * titles.size());
+}
+BENCHMARK(BM_RecognizeTaskTitles)->Unit(benchmark::kMillisecond);
+
+}  // namespace
