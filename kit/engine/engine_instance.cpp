@@ -1,10 +1,10 @@
 #include "kit/engine/engine_instance.h"
 
-#include "kit/async/detached.h"
 
 #include <QObject>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -35,12 +35,21 @@ struct PairState : std::enable_shared_from_this<PairState> {
     std::map<std::string, BinaryMessageHandler> handlers[2];
     std::unique_ptr<QObject> guard = std::make_unique<QObject>();
     bool closed = false;
+    ErrorHook error_hook;
+    Clock* clock = nullptr;
+    TimerFactory* timers = nullptr;
 
     void post(std::function<void()> callback) {
         if (closed || !guard) return;
         QMetaObject::invokeMethod(
             guard.get(),
-            [callback = std::move(callback)] {
+            [weak = weak_from_this(), callback = std::move(callback)] {
+                auto self = weak.lock();
+                if (!self) return;
+                std::optional<ErrorHookScope> hook;
+                if (self->error_hook) hook.emplace(self->error_hook);
+                std::optional<ClockScope> time;
+                if (self->clock && self->timers) time.emplace(*self->clock, *self->timers);
                 try {
                     callback();
                 } catch (...) {
@@ -141,6 +150,13 @@ void EngineInstance::shutDown() {
     handlers1.clear();
     auto guard = std::move(pair.guard);
     guard.reset();
+}
+
+void EngineInstance::setErrorHook(ErrorHook hook) { impl_->pair->error_hook = std::move(hook); }
+
+void EngineInstance::setClock(Clock* clock, TimerFactory* timers) {
+    impl_->pair->clock = clock;
+    impl_->pair->timers = timers;
 }
 
 bool EngineInstance::isRunning() const { return impl_->launched && !impl_->pair->closed; }

@@ -3,6 +3,9 @@
 #include "kit/engine/binary_messenger.h"
 #include "kit/engine/plugin_registry.h"
 
+#include "kit/async/clock.h"
+#include "kit/async/detached.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +36,12 @@ public:
     void shutDown();
     bool isRunning() const;
     bool isShutDown() const;
+
+    // The engine's own error hook and clock: every callback the engine delivers (messages,
+    // replies, the entry point) runs with them as the current ones, so detached tasks and timers
+    // started there report to this engine and read its time. Unset, the surrounding ones apply.
+    void setErrorHook(ErrorHook hook);
+    void setClock(Clock* clock, TimerFactory* timers);
 
     // Keeps an object alive for the engine's lifetime (the UI program's per-engine context). It
     // is destroyed at shut-down, before the messenger pair.

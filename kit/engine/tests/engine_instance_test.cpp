@@ -146,3 +146,31 @@ TEST(EventChannel, OneListenForAllListenersDataErrorsAndTheEnd) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST(EngineInstance, CallbacksRunWithTheEnginesErrorHook) {
+    EngineInstance engine([](EngineInstance&) { throw StateError(QStringLiteral("entry failed")); });
+    std::vector<QString> reported;
+    engine.setErrorHook([&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Exception& e) {
+            reported.push_back(e.message());
+        }
+    });
+    engine.uiMessenger().setMessageHandler("boom", [](ByteView, BinaryReply) {
+        startDetached([]() -> QCoro::Task<> {
+            throw StateError(QStringLiteral("task failed"));
+            co_return;
+        }());
+    });
+    ASSERT_TRUE(engine.launch());
+    engine.binaryMessenger().send("boom", Bytes{1});
+    pump();
+    EXPECT_EQ(reported, (std::vector<QString>{QStringLiteral("entry failed"), QStringLiteral("task failed")}));
+}
+
+}  // namespace
+}  // namespace kit
