@@ -1,0 +1,471 @@
+#include "ui/quillane/ipc/client_method_channel.h"
+
+#include "kit/async/completer.h"
+#include "kit/async/detached.h"
+#include "kit/async/stream_controller.h"
+#include "kit/engine/platform_exception.h"
+#include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace quillane {
+
+namespace detail {
+
+struct ClientChannelState {
+    QString name;
+    BaseClientMethodChannel::MethodCallHandler methodCallHandler;
+    IpcConnectionStateNotifier notifier;
+};
+
+}  // namespace detail
+
+namespace {
+
+const QString kServerDisconnected = QStringLiteral("Server disconnected");
+
+std::exception_ptr serverDisconnected() {
+    return std::make_exception_ptr(UnexpectedDisconnectException(kServerDisconnected));
+}
+
+// The host's refusal to send, as the channels report it: "not_connected" becomes
+// NotConnectedException with the refusal's text; other refusals pass unchanged.
+std::exception_ptr translateRefusal(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const kit::PlatformException& refusal) {
+        if (refusal.code() == "not_connected") return std::make_exception_ptr(NotConnectedException(errorTextForm(error)));
+    } catch (...) {
+    }
+    return error;
+}
+
+template <class E>
+bool holds(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const E&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// Numbers calls and streams, matches answers, and serves the server engine's calls on client
+// channels.
+class ClientMethodChannelManager final : public ClientDelegate, public std::enable_shared_from_this<ClientMethodChannelManager> {
+public:
+    using Controller = kit::StreamController<IpcValue>;
+
+    explicit ClientMethodChannelManager(EngineContext& context) : context_(context) {}
+
+    void setClient(Client* client) { client_ = client; }
+    IpcConnectionState state() const { return state_; }
+
+    void registerChannel(const std::shared_ptr<detail::ClientChannelState>& channel) {
+        if (byName_.contains(channel->name)) {
+            throw ChannelAreadyExistsException(QStringLiteral("ClientMethodChannel %1 is already registered").arg(channel->name));
+        }
+        byName_.insert(channel->name, channel);
+        channels_.push_back(channel);
+        channel->notifier.setValue(state_);
+    }
+
+    QCoro::Task<IpcValue> invokeMethod(QString channelName, IpcMethodCall call) {
+        auto self = shared_from_this();
+        const std::int64_t id = context_.nextCallId();
+        kit::Completer<IpcValue> answer;
+        pending_.emplace(id, answer);
+        auto answered = answer.future();
+        std::exception_ptr refusal;
+        try {
+            auto sent = send(detail::MethodCall{id, channelName, call.method, call.arguments});
+            co_await std::move(sent);
+        } catch (...) {
+            refusal = std::current_exception();
+        }
+        if (refusal) {
+            pending_.erase(id);
+            std::rethrow_exception(translateRefusal(refusal));
+        }
+        IpcValue result = co_await std::move(answered);
+        co_return result;
+    }
+
+    kit::Stream<IpcValue> receiveBroadcastStream(QString channelName, IpcMethodCall call) {
+        const std::int64_t streamId = context_.nextStreamId();
+        Controller controller(kit::StreamKind::Broadcast);
+        std::weak_ptr<ClientMethodChannelManager> weak = weak_from_this();
+        controller.setOnListen([weak, streamId, channelName, call] {
+            if (auto self = weak.lock()) {
+                kit::startDetached(listen(self, detail::StreamListen{streamId, channelName, call.method, call.arguments}));
+            }
+        });
+        controller.setOnCancel([weak, streamId] {
+            auto self = weak.lock();
+            if (!self) return;
+            auto removed = self->takeStream(streamId);
+            if (!removed) return;
+            kit::startDetached(sendQuietly(self, detail::StreamCancel{streamId}));
+            removed->close();
+        });
+        streams_.emplace(streamId, controller);
+        return controller.stream();
+    }
+
+    void onConnectionStateChanged(IpcConnectionState state) override {
+        state_ = state;
+        const auto channels = channels_;
+        for (const auto& channel : channels) channel->notifier.setValue(state);
+        if (state != IpcConnectionState::disconnected) return;
+        auto pending = std::exchange(pending_, {});
+        for (auto& entry : pending) entry.second.completeError(serverDisconnected());
+        auto streams = std::exchange(streams_, {});
+        for (auto& entry : streams) {
+            entry.second.addError(serverDisconnected());
+            entry.second.close();
+        }
+    }
+
+    void onMessageReceived(const IpcBytes& payload) override {
+        detail::IpcMessage decoded;
+        try {
+            decoded = detail::decodeMessage(payload);
+        } catch (...) {
+            kit::reportError(std::current_exception());
+            return;
+        }
+        std::visit([&](auto& c) { dispatch(std::move(c)); }, decoded.value);
+    }
+
+private:
+    void dispatch(detail::MethodCall call) { kit::startDetached(handleMethodCall(shared_from_this(), std::move(call))); }
+    void dispatch(detail::MethodCallResult result) {
+        if (auto call = takePending(result.id)) call->complete(std::move(result.result));
+    }
+    void dispatch(detail::MethodCallError error) {
+        if (auto call = takePending(error.id)) {
+            call->completeError(std::make_exception_ptr(RemoteException(error.exceptionMessage, error.exceptionType, error.stackTrace)));
+        }
+    }
+    // Listens and cancels go from client to server only.
+    void dispatch(detail::StreamListen) {}
+    void dispatch(detail::StreamCancel) {}
+    void dispatch(detail::StreamMessage message) {
+        if (auto found = streams_.find(message.streamId); found != streams_.end()) {
+            auto controller = found->second;
+            controller.add(std::move(message.message));
+        }
+    }
+    void dispatch(detail::StreamError error) {
+        if (auto found = streams_.find(error.streamId); found != streams_.end()) {
+            auto controller = found->second;
+            controller.addError(std::make_exception_ptr(RemoteException(error.exceptionMessage, error.exceptionType, error.stackTrace)));
+        }
+    }
+    void dispatch(detail::StreamClose close) {
+        if (auto removed = takeStream(close.streamId)) removed->close();
+    }
+
+    std::optional<Controller> takeStream(std::int64_t streamId) {
+        const auto found = streams_.find(streamId);
+        if (found == streams_.end()) return std::nullopt;
+        Controller controller = found->second;
+        streams_.erase(found);
+        return controller;
+    }
+
+    std::optional<kit::Completer<IpcValue>> takePending(std::int64_t id) {
+        const auto found = pending_.find(id);
+        if (found == pending_.end()) {
+            kit::reportError(std::make_exception_ptr(kit::StateError(QStringLiteral("No pending call %1").arg(id))));
+            return std::nullopt;
+        }
+        auto call = found->second;
+        pending_.erase(found);
+        return call;
+    }
+
+    QCoro::Task<> send(detail::MessageCase message) {
+        if (!client_) throw kit::StateError(QStringLiteral("The client engine has shut down"));
+        auto sent = client_->sendMessage(detail::encodeMessage(detail::IpcMessage{std::move(message)}));
+        co_await std::move(sent);
+    }
+
+    // A refused listen ends the stream with the refusal (NotConnectedException for
+    // "not_connected").
+    static QCoro::Task<> listen(std::shared_ptr<ClientMethodChannelManager> self, detail::StreamListen listen) {
+        const std::int64_t streamId = listen.streamId;
+        std::exception_ptr refusal;
+        try {
+            auto sent = self->send(std::move(listen));
+            co_await std::move(sent);
+        } catch (...) {
+            refusal = std::current_exception();
+        }
+        if (!refusal) co_return;
+        if (auto removed = self->takeStream(streamId)) {
+            removed->addError(translateRefusal(refusal));
+            removed->close();
+        }
+    }
+
+    // A cancel nobody can receive any more needs no answer.
+    static QCoro::Task<> sendQuietly(std::shared_ptr<ClientMethodChannelManager> self, detail::MessageCase message) {
+        try {
+            auto sent = self->send(std::move(message));
+            co_await std::move(sent);
+        } catch (const kit::Exception&) {
+        }
+    }
+
+    static QCoro::Task<> handleMethodCall(std::shared_ptr<ClientMethodChannelManager> self, detail::MethodCall call) {
+        std::exception_ptr failure;
+        try {
+            const auto channel = self->byName_.value(call.channel);
+            if (!channel) throw ChannelNotFoundException(QStringLiteral("Channel \"%1\" not found").arg(call.channel));
+            if (!channel->methodCallHandler) {
+                throw HandlerNotSetException(QStringLiteral("Handler not set for ClientMethodChannel %1").arg(channel->name));
+            }
+            const auto handler = channel->methodCallHandler;
+            auto handled = handler(IpcMethodCall{call.methodName, call.argument});
+            IpcValue result = co_await std::move(handled);
+            auto sent = self->send(detail::MethodCallResult{call.id, std::move(result)});
+            co_await std::move(sent);
+        } catch (const kit::Exception&) {
+            failure = std::current_exception();
+        }
+        if (!failure) co_return;
+        auto answered = self->send(
+            detail::MethodCallError{call.id, errorMessage(failure), errorTypeName(failure), errorStackTrace(failure)});
+        co_await std::move(answered);
+    }
+
+    EngineContext& context_;
+    Client* client_ = nullptr;
+    IpcConnectionState state_ = IpcConnectionState::disconnected;
+    std::vector<std::shared_ptr<detail::ClientChannelState>> channels_;
+    QHash<QString, std::shared_ptr<detail::ClientChannelState>> byName_;
+    std::map<std::int64_t, kit::Completer<IpcValue>> pending_;
+    std::map<std::int64_t, Controller> streams_;
+};
+
+BaseClientMethodChannel::BaseClientMethodChannel(EngineContext& context, QString name)
+    : state_(std::make_shared<detail::ClientChannelState>()), manager_(context.clientContext().sharedManager()) {
+    state_->name = std::move(name);
+    manager_->registerChannel(state_);
+}
+
+BaseClientMethodChannel::~BaseClientMethodChannel() { state_->methodCallHandler = nullptr; }
+
+const QString& BaseClientMethodChannel::name() const { return state_->name; }
+
+QCoro::Task<IpcValue> BaseClientMethodChannel::invokeMethod(QString method, IpcValue arguments) {
+    return manager_->invokeMethod(state_->name, IpcMethodCall{std::move(method), std::move(arguments)});
+}
+
+kit::Stream<IpcValue> BaseClientMethodChannel::receiveBroadcastStream(QString method, IpcValue arguments) {
+    return manager_->receiveBroadcastStream(state_->name, IpcMethodCall{std::move(method), std::move(arguments)});
+}
+
+void BaseClientMethodChannel::setMethodCallHandler(MethodCallHandler handler) { state_->methodCallHandler = std::move(handler); }
+
+IpcConnectionStateNotifier& BaseClientMethodChannel::connectionState() { return state_->notifier; }
+
+// The calls of a ClientMethodChannel made while not connected, in call order.
+struct ClientMethodChannel::Deferred {
+    std::vector<std::function<void()>> actions;
+};
+
+namespace {
+
+// The stream a ClientMethodChannel hands out: one outer broadcast stream over a succession of
+// server streams, each with its own stream id. An inner stream that ends because the helper went
+// away, or whose listen the host refused, is replaced by a fresh one once the channel is
+// connected again; the generation tells the end of a replaced inner stream from a real end.
+class ReconnectingStream : public std::enable_shared_from_this<ReconnectingStream> {
+public:
+    using Factory = std::function<kit::Stream<IpcValue>()>;
+
+    ReconnectingStream(Factory factory, std::shared_ptr<detail::ClientChannelState> channel)
+        : factory_(std::move(factory)), channel_(std::move(channel)), outer_(kit::StreamKind::Broadcast) {}
+
+    kit::Stream<IpcValue> stream() {
+        std::weak_ptr<ReconnectingStream> weak = weak_from_this();
+        // The outer controller's hooks keep this object alive while anyone listens.
+        outer_.setOnListen([self = shared_from_this()] { self->listen(); });
+        outer_.setOnCancel([weak] {
+            if (auto self = weak.lock()) self->cancel();
+        });
+        return outer_.stream();
+    }
+
+private:
+    void listen() {
+        if (disposed_) return;
+        if (!observing_) {
+            observing_ = true;
+            observer_ = channel_->notifier.addListener([weak = weak_from_this()] {
+                if (auto self = weak.lock()) self->connectionStateDidChange();
+            });
+        }
+        if (channel_->notifier.value() == IpcConnectionState::connected) {
+            listenAction();
+        } else {
+            deferListen();
+        }
+    }
+
+    void deferListen() {
+        deferred_.push_back([weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->listenAction();
+        });
+    }
+
+    void connectionStateDidChange() {
+        if (channel_->notifier.value() != IpcConnectionState::connected) return;
+        auto actions = std::exchange(deferred_, {});
+        for (const auto& action : actions) action();
+    }
+
+    void listenAction() {
+        if (disposed_) return;
+        const int generation = ++generation_;
+        const std::weak_ptr<ReconnectingStream> weak = weak_from_this();
+        kit::Stream<IpcValue> inner = factory_();
+        inner_ = inner.listen(
+            [weak](const IpcValue& value) {
+                if (auto self = weak.lock()) self->outer_.add(value);
+            },
+            [weak](std::exception_ptr error) {
+                if (auto self = weak.lock()) self->innerError(std::move(error));
+            },
+            [weak, generation] {
+                auto self = weak.lock();
+                if (!self || self->generation_ != generation) return;
+                self->outer_.close();
+                self->dispose();
+            });
+    }
+
+    void innerError(std::exception_ptr error) {
+        if (holds<UnexpectedDisconnectException>(error)) {
+            ++generation_;
+            // Listen again once the current work is done; while disconnected that waits for the
+            // connection.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak = weak_from_this()] {
+                    if (auto self = weak.lock()) self->listen();
+                },
+                Qt::QueuedConnection);
+        } else if (holds<NotConnectedException>(error)) {
+            // The host would not send the listen: wait for the connection to really come up
+            // again instead of retrying against a refusing host.
+            ++generation_;
+            if (!disposed_) deferListen();
+        } else {
+            outer_.addError(std::move(error));
+        }
+    }
+
+    void cancel() {
+        inner_.reset();
+        dispose();
+    }
+
+    void dispose() {
+        if (disposed_) return;
+        disposed_ = true;
+        if (observing_) channel_->notifier.removeListener(observer_);
+        deferred_.clear();
+        inner_.reset();
+        // The listen hook holds this object; it is dropped after the current delivery, never
+        // from inside the hook.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self = shared_from_this()] { self->outer_.setOnListen({}); }, Qt::QueuedConnection);
+    }
+
+    Factory factory_;
+    std::shared_ptr<detail::ClientChannelState> channel_;
+    bool observing_ = false;
+    int observer_ = -1;
+    std::optional<kit::Subscription> inner_;
+    std::vector<std::function<void()>> deferred_;
+    int generation_ = 0;
+    bool disposed_ = false;
+    kit::StreamController<IpcValue> outer_;
+};
+
+}  // namespace
+
+ClientMethodChannel::ClientMethodChannel(EngineContext& context, QString name)
+    : BaseClientMethodChannel(context, std::move(name)), deferred_(std::make_shared<Deferred>()) {
+    observer_ = state_->notifier.addListener([deferred = deferred_, state = state_.get()] {
+        if (state->notifier.value() != IpcConnectionState::connected) return;
+        auto actions = std::exchange(deferred->actions, {});
+        for (const auto& action : actions) action();
+    });
+}
+
+ClientMethodChannel::~ClientMethodChannel() { state_->notifier.removeListener(observer_); }
+
+QCoro::Task<IpcValue> ClientMethodChannel::invokeMethod(QString method, IpcValue arguments) {
+    if (state_->notifier.value() == IpcConnectionState::connected) {
+        auto called = BaseClientMethodChannel::invokeMethod(std::move(method), std::move(arguments));
+        IpcValue result = co_await std::move(called);
+        co_return result;
+    }
+    kit::Completer<IpcValue> pending;
+    auto answered = pending.future();
+    deferred_->actions.push_back([manager = std::weak_ptr<ClientMethodChannelManager>(manager_), name = state_->name,
+                                  call = IpcMethodCall{std::move(method), std::move(arguments)}, pending]() mutable {
+        auto self = manager.lock();
+        if (!self) return;
+        auto forward = [](QCoro::Task<IpcValue> call, kit::Completer<IpcValue> out) -> QCoro::Task<> {
+            try {
+                IpcValue result = co_await std::move(call);
+                out.complete(std::move(result));
+            } catch (...) {
+                out.completeError(std::current_exception());
+            }
+        };
+        kit::startDetached(forward(self->invokeMethod(name, call), pending));
+    });
+    IpcValue result = co_await std::move(answered);
+    co_return result;
+}
+
+kit::Stream<IpcValue> ClientMethodChannel::receiveBroadcastStream(QString method, IpcValue arguments) {
+    auto stream = std::make_shared<ReconnectingStream>(
+        [manager = std::weak_ptr<ClientMethodChannelManager>(manager_), name = state_->name,
+         call = IpcMethodCall{std::move(method), std::move(arguments)}]() -> kit::Stream<IpcValue> {
+            auto self = manager.lock();
+            if (!self) return kit::Stream<IpcValue>::never();
+            return self->receiveBroadcastStream(name, call);
+        },
+        state_);
+    return stream->stream();
+}
+
+ClientContext::ClientContext(EngineContext& context) : manager_(std::make_shared<ClientMethodChannelManager>(context)) {
+    client_ = Client::create(context, *manager_);
+    manager_->setClient(client_.get());
+}
+
+ClientContext::~ClientContext() {
+    client_.reset();
+    manager_->setClient(nullptr);
+}
+
+IpcConnectionState ClientContext::state() const { return manager_->state(); }
+
+}  // namespace quillane

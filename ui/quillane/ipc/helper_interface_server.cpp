@@ -1,0 +1,89 @@
+#include "ui/quillane/ipc/helper_interface_server.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+#include "ui/quillane/ipc/engine_context.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quillane {
+
+namespace {
+
+constexpr auto kQuitDelay = std::chrono::seconds(1);
+
+void exitApplication(int status) { QCoreApplication::exit(status); }
+
+}  // namespace
+
+HelperInterfaceServer::HelperInterfaceServer(EngineContext& context, ExitAction exit)
+    : channel_(context, kHelperInterfaceChannel), exit_(exit ? std::move(exit) : ExitAction(exitApplication)) {
+    channel_.setClientDisconnectedCallback([this](const QString& clientId) {
+        std::erase(clientIds_, clientId);
+        maybeQuitIfNoClients();
+    });
+    channel_.setMethodCallHandler(
+        [this](const QString& clientId, IpcMethodCall call) { return onMethodCall(clientId, call); });
+}
+
+HelperInterfaceServer::~HelperInterfaceServer() {
+    if (quitTimer_) quitTimer_->cancel();
+}
+
+HelperInterfaceServer& HelperInterfaceServer::instance(EngineContext& context) {
+    return context.object<HelperInterfaceServer>([&context] { return std::make_shared<HelperInterfaceServer>(context); });
+}
+
+QCoro::Task<IpcValue> HelperInterfaceServer::onMethodCall(QString clientId, IpcMethodCall call) {
+    if (call.method == "hello") {
+        const panecraft::ValueMap* map = call.arguments.as_map();
+        const IpcValue* version = map ? map->find_key("version") : nullptr;
+        if (!version || !version->as_string()) {
+            throw kit::ArgumentError(std::nullopt, QStringLiteral("version"), QStringLiteral("hello needs a version text"));
+        }
+        const QString text = ipcText(*version->as_string());
+        if (clientVersion_ && *clientVersion_ != text) {
+            std::printf("%s\n", QStringLiteral("Panecraft: Another client version is trying to connect (current %1, new: %2). "
+                                               "Will restart helper.")
+                                    .arg(*clientVersion_, text)
+                                    .toUtf8()
+                                    .constData());
+            std::fflush(stdout);
+            exit_(1);
+            co_return IpcValue();
+        }
+        clientVersion_ = text;
+        if (std::find(clientIds_.begin(), clientIds_.end(), clientId) == clientIds_.end()) clientIds_.push_back(clientId);
+    } else if (call.method == "openDeepLink") {
+        if (const std::string* url = call.arguments.as_string()) openDeepLink(ipcText(*url));
+    } else if (call.method == "getPendingDeepLink") {
+        const auto link = std::exchange(pendingDeepLink_, std::nullopt);
+        co_return link ? IpcValue(ipcUtf8(*link)) : IpcValue();
+    } else if (call.method == "isLastClientWindow") {
+        co_return IpcValue(clientIds_.size() == 1 && clientIds_.front() == clientId);
+    }
+    co_return IpcValue();
+}
+
+void HelperInterfaceServer::openDeepLink(const QString& url) {
+    pendingDeepLink_ = url;
+    if (clientIds_.empty()) {
+        if (launchClient_) launchClient_();
+        return;
+    }
+    for (const QString& clientId : clientIds_) kit::startDetached(channel_.invokeMethod(clientId, QStringLiteral("openDeepLink")));
+}
+
+void HelperInterfaceServer::maybeQuitIfNoClients() {
+    if (quitTimer_) quitTimer_->cancel();
+    quitTimer_ = kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(kQuitDelay),
+                                                 [this, alive = std::weak_ptr<bool>(alive_)] {
+                                                     if (alive.expired()) return;
+                                                     if (clientIds_.empty()) exit_(0);
+                                                 });
+}
+
+}  // namespace quillane

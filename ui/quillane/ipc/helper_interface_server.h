@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kit/async/clock.h"
+#include "ui/quillane/ipc/server_method_channel.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillane {
+
+inline constexpr const char* kHelperInterfaceChannel = "helper-interface";
+
+// The helper's end of "helper-interface", in the server engine only: it keeps the main
+// application's windows that said hello (ending the helper with status 1 when a window of another
+// version arrives, and with status 0 one second after the last window has gone), holds a deep
+// link until exactly one window fetches it, and tells a closing window whether it is the last.
+class HelperInterfaceServer {
+public:
+    using ExitAction = std::function<void(int status)>;
+
+    // `exit` ends the helper process; by default it ends the application's event loop with the
+    // status, which the helper's main returns.
+    explicit HelperInterfaceServer(EngineContext& context, ExitAction exit = {});
+    ~HelperInterfaceServer();
+
+    // The engine's one instance, made on first use.
+    static HelperInterfaceServer& instance(EngineContext& context);
+
+    void setLaunchClientAction(std::function<void()> action) { launchClient_ = std::move(action); }
+
+    // Keeps `url` as the pending deep link (replacing an unfetched one) and tells every window
+    // to fetch it; with no window, launches the main application, whose window fetches it as its
+    // initial route.
+    void openDeepLink(const QString& url);
+
+    const std::vector<QString>& clientIds() const { return clientIds_; }
+
+private:
+    QCoro::Task<IpcValue> onMethodCall(QString clientId, IpcMethodCall call);
+    void maybeQuitIfNoClients();
+
+    std::shared_ptr<kit::Timer> quitTimer_;
+    std::optional<QString> clientVersion_;
+    std::function<void()> launchClient_;
+    std::optional<QString> pendingDeepLink_;
+    ServerMethodChannel channel_;
+    std::vector<QString> clientIds_;
+    ExitAction exit_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane

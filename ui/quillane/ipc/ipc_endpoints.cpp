@@ -1,0 +1,173 @@
+#include "ui/quillane/ipc/ipc_endpoints.h"
+
+#include "kit/async/completer.h"
+#include "kit/async/detached.h"
+#include "kit/engine/method_channel.h"
+#include "ui/quillane/ipc/engine_context.h"
+
+#include <algorithm>
+
+namespace quillane {
+
+using panecraft::Value;
+using panecraft::ValueMap;
+
+namespace {
+
+constexpr auto kFirstRetryDelay = std::chrono::milliseconds(100);
+constexpr auto kLongestRetryDelay = std::chrono::milliseconds(1000);
+
+// Waits on the timers of the current context. The waiting coroutine resumes only while the
+// binding is alive; a dead binding's wait never resumes.
+QCoro::Task<> waitFor(std::chrono::milliseconds delay, const EngineContext* context, std::weak_ptr<bool> alive) {
+    kit::Completer<void> elapsed;
+    kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(delay), [elapsed, context, alive]() mutable {
+        if (alive.expired()) return;
+        EngineContext::Scope scope(*context);
+        elapsed.complete();
+    });
+    co_await elapsed.future();
+}
+
+const QString* textArgument(const Value& value, QString& storage) {
+    const std::string* text = value.as_string();
+    if (!text) return nullptr;
+    storage = ipcText(*text);
+    return &storage;
+}
+
+class HostClient final : public Client {
+public:
+    HostClient(EngineContext& context, ClientDelegate& delegate)
+        : context_(context), delegate_(delegate), channel_(context.messenger(), kIpcClientChannel) {
+        channel_.setMethodCallHandler([this, alive = std::weak_ptr<bool>(alive_)](panecraft::MethodCall call) {
+            return handleMethod(alive, std::move(call));
+        });
+        kit::startDetached(init());
+        delegate_.onConnectionStateChanged(IpcConnectionState::disconnected);
+    }
+    ~HostClient() override { channel_.setMethodCallHandler({}); }
+
+    const QString& clientId() const override { return clientId_; }
+
+    QCoro::Task<> sendMessage(IpcBytes payload) override {
+        Value arguments = ValueMap{{"payload", std::move(payload)}, {"clientId", ipcUtf8(clientId_)}};
+        auto sent = channel_.invokeMethod("sendMessage", std::move(arguments));
+        co_await std::move(sent);
+    }
+
+private:
+    QCoro::Task<> init() {
+        std::weak_ptr<bool> alive = alive_;
+        auto asked = channel_.invokeMethod("init");
+        const Value answer = co_await std::move(asked);
+        if (alive.expired()) co_return;
+        const ValueMap* map = answer.as_map();
+        const Value* id = map ? map->find_key("clientId") : nullptr;
+        if (id && id->as_string()) clientId_ = ipcText(*id->as_string());
+        co_await reconnect();
+    }
+
+    QCoro::Task<> reconnect() {
+        std::weak_ptr<bool> alive = alive_;
+        delegate_.onConnectionStateChanged(IpcConnectionState::connecting);
+        auto delay = kFirstRetryDelay;
+        while (true) {
+            bool failed = false;
+            try {
+                auto connected = channel_.invokeMethod("connect", clientId_.isNull() ? Value() : Value(ipcUtf8(clientId_)));
+                co_await std::move(connected);
+            } catch (const kit::Exception&) {
+                failed = true;
+            }
+            if (alive.expired()) co_return;
+            if (!failed) {
+                delegate_.onConnectionStateChanged(IpcConnectionState::connected);
+                co_return;
+            }
+            auto waited = waitFor(delay, &context_, alive);
+            co_await std::move(waited);
+            if (alive.expired()) co_return;
+            delay = std::min(delay * 2, kLongestRetryDelay);
+        }
+    }
+
+    QCoro::Task<Value> handleMethod(std::weak_ptr<bool> alive, panecraft::MethodCall call) {
+        if (alive.expired()) co_return Value();
+        EngineContext::Scope scope(context_);
+        try {
+            const ValueMap* map = call.arguments.as_map();
+            const Value* id = map ? map->find_key("clientId") : nullptr;
+            if (!id || !id->as_string() || ipcText(*id->as_string()) != clientId_) co_return Value();
+            if (call.method == "onServerDisconnected") {
+                delegate_.onConnectionStateChanged(IpcConnectionState::disconnected);
+                kit::startDetached(reconnect());
+            } else if (call.method == "onMessage") {
+                const Value* payload = map->find_key("payload");
+                if (payload && payload->as_u8_list()) delegate_.onMessageReceived(*payload->as_u8_list());
+            }
+        } catch (...) {
+            kit::reportError(std::current_exception());
+        }
+        co_return Value();
+    }
+
+    EngineContext& context_;
+    ClientDelegate& delegate_;
+    kit::MethodChannel channel_;
+    QString clientId_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class HostServer final : public Server {
+public:
+    HostServer(EngineContext& context, ServerDelegate& delegate)
+        : context_(context), delegate_(delegate), channel_(context.messenger(), kIpcServerChannel) {
+        channel_.setMethodCallHandler([this, alive = std::weak_ptr<bool>(alive_)](panecraft::MethodCall call) {
+            return handleMethod(alive, std::move(call));
+        });
+        kit::startDetached(channel_.invokeMethod("register"));
+    }
+    ~HostServer() override { channel_.setMethodCallHandler({}); }
+
+    QCoro::Task<> sendMessage(Message message) override {
+        auto sent = channel_.invokeMethod("sendMessage", message.serialize());
+        co_await std::move(sent);
+    }
+
+private:
+    QCoro::Task<Value> handleMethod(std::weak_ptr<bool> alive, panecraft::MethodCall call) {
+        if (alive.expired()) co_return Value();
+        EngineContext::Scope scope(context_);
+        try {
+            QString clientId;
+            if (call.method == "onClientConnected") {
+                delegate_.onClientConnected(ClientInfo::deserialize(call.arguments));
+            } else if (call.method == "onClientDisconnected") {
+                if (textArgument(call.arguments, clientId)) delegate_.onClientDisconnected(clientId);
+            } else if (call.method == "onMessageReceived") {
+                delegate_.onMessageReceived(Message::deserialize(call.arguments));
+            }
+        } catch (...) {
+            kit::reportError(std::current_exception());
+        }
+        co_return Value();
+    }
+
+    EngineContext& context_;
+    ServerDelegate& delegate_;
+    kit::MethodChannel channel_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace
+
+std::unique_ptr<Client> Client::create(EngineContext& context, ClientDelegate& delegate) {
+    return std::make_unique<HostClient>(context, delegate);
+}
+
+std::unique_ptr<Server> Server::create(EngineContext& context, ServerDelegate& delegate) {
+    return std::make_unique<HostServer>(context, delegate);
+}
+
+}  // namespace quillane

@@ -1,0 +1,152 @@
+#include "ui/quillane/ipc/ipc_message.h"
+
+#include "host/panecraft/codec/standard_codec.h"
+#include "kit/async/exception.h"
+
+#include <array>
+
+namespace quillane {
+
+using panecraft::StandardMethodCodec;
+using panecraft::ValueMap;
+
+QString ipcText(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+std::string ipcUtf8(const QString& text) { return text.toStdString(); }
+
+namespace {
+
+[[noreturn]] void fail(const QString& what) { throw kit::FormatException(QStringLiteral("Invalid IPC message: ") + what); }
+
+const ValueMap& requireMap(const IpcValue& value, const char* what) {
+    const ValueMap* map = value.as_map();
+    if (!map) fail(QString::fromLatin1(what) + QStringLiteral(" is not a map"));
+    return *map;
+}
+
+const IpcValue& field(const ValueMap& map, const char* key) {
+    static const IpcValue null;
+    const IpcValue* found = map.find_key(key);
+    return found ? *found : null;
+}
+
+std::int64_t intField(const ValueMap& map, const char* key) {
+    const std::int64_t* value = field(map, key).as_i64();
+    if (!value) fail(QStringLiteral("\"%1\" is not an integer").arg(QString::fromLatin1(key)));
+    return *value;
+}
+
+QString textField(const ValueMap& map, const char* key) {
+    const std::string* value = field(map, key).as_string();
+    if (!value) fail(QStringLiteral("\"%1\" is not a string").arg(QString::fromLatin1(key)));
+    return ipcText(*value);
+}
+
+std::optional<QString> optionalTextField(const ValueMap& map, const char* key) {
+    const IpcValue& value = field(map, key);
+    if (value.is_null()) return std::nullopt;
+    return textField(map, key);
+}
+
+IpcValue text(const QString& value) { return IpcValue(ipcUtf8(value)); }
+
+constexpr std::array<const char*, 8> kCaseKeys = {"methodCall",    "methodCallResult", "methodCallError",
+                                                  "streamListen",  "streamCancel",     "streamMessage",
+                                                  "streamError",   "streamClose"};
+
+IpcValue caseMap(const detail::MethodCall& c) {
+    return ValueMap{{"id", c.id}, {"channel", text(c.channel)}, {"methodName", text(c.methodName)}, {"argument", c.argument}};
+}
+IpcValue caseMap(const detail::MethodCallResult& c) { return ValueMap{{"id", c.id}, {"result", c.result}}; }
+IpcValue caseMap(const detail::MethodCallError& c) {
+    return ValueMap{{"id", c.id},
+                    {"exceptionMessage", text(c.exceptionMessage)},
+                    {"exceptionType", text(c.exceptionType)},
+                    {"stackTrace", text(c.stackTrace)}};
+}
+IpcValue caseMap(const detail::StreamListen& c) {
+    return ValueMap{{"streamId", c.streamId}, {"channelName", text(c.channelName)}, {"method", text(c.method)}, {"arguments", c.arguments}};
+}
+IpcValue caseMap(const detail::StreamCancel& c) { return ValueMap{{"streamId", c.streamId}}; }
+IpcValue caseMap(const detail::StreamMessage& c) { return ValueMap{{"streamId", c.streamId}, {"message", c.message}}; }
+IpcValue caseMap(const detail::StreamError& c) {
+    return ValueMap{{"streamId", c.streamId},
+                    {"exceptionMessage", text(c.exceptionMessage)},
+                    {"exceptionType", text(c.exceptionType)},
+                    {"stackTrace", c.stackTrace ? text(*c.stackTrace) : IpcValue()}};
+}
+IpcValue caseMap(const detail::StreamClose& c) { return ValueMap{{"streamId", c.streamId}}; }
+
+detail::MessageCase readCase(detail::MessageType type, const ValueMap& m) {
+    using T = detail::MessageType;
+    switch (type) {
+        case T::methodCall:
+            return detail::MethodCall{intField(m, "id"), textField(m, "channel"), textField(m, "methodName"), field(m, "argument")};
+        case T::methodCallResult:
+            return detail::MethodCallResult{intField(m, "id"), field(m, "result")};
+        case T::methodCallError:
+            return detail::MethodCallError{intField(m, "id"), textField(m, "exceptionMessage"), textField(m, "exceptionType"),
+                                           textField(m, "stackTrace")};
+        case T::streamListen:
+            return detail::StreamListen{intField(m, "streamId"), textField(m, "channelName"), textField(m, "method"),
+                                        field(m, "arguments")};
+        case T::streamCancel:
+            return detail::StreamCancel{intField(m, "streamId")};
+        case T::streamMessage:
+            return detail::StreamMessage{intField(m, "streamId"), field(m, "message")};
+        case T::streamError:
+            return detail::StreamError{intField(m, "streamId"), textField(m, "exceptionMessage"), textField(m, "exceptionType"),
+                                       optionalTextField(m, "stackTrace")};
+        case T::streamClose:
+            return detail::StreamClose{intField(m, "streamId")};
+    }
+    fail(QStringLiteral("unknown type"));
+}
+
+}  // namespace
+
+IpcValue Message::serialize() const { return ValueMap{{"clientId", text(clientId)}, {"payload", payload}}; }
+
+Message Message::deserialize(const IpcValue& value) {
+    const ValueMap& map = requireMap(value, "the host message");
+    const auto* payload = field(map, "payload").as_u8_list();
+    if (!payload) fail(QStringLiteral("\"payload\" is not a byte array"));
+    return Message{textField(map, "clientId"), *payload};
+}
+
+ClientInfo ClientInfo::deserialize(const IpcValue& value) {
+    return ClientInfo{textField(requireMap(value, "the client info"), "clientId")};
+}
+
+QString ClientInfo::toString() const { return QStringLiteral("ClientInfo (id: %1)").arg(clientId); }
+
+namespace detail {
+
+IpcValue IpcMessage::serialize() const {
+    ValueMap map;
+    map.reserve(9);
+    map.insert("type", std::int64_t(value.index()));
+    for (std::size_t i = 0; i < kCaseKeys.size(); ++i) map.insert(kCaseKeys[i], IpcValue());
+    map.insert(kCaseKeys[value.index()], std::visit([](const auto& c) { return caseMap(c); }, value));
+    return map;
+}
+
+IpcMessage IpcMessage::deserialize(const IpcValue& value) {
+    const ValueMap& map = requireMap(value, "the message");
+    const std::int64_t type = intField(map, "type");
+    if (type < 0 || type >= std::int64_t(kCaseKeys.size())) fail(QStringLiteral("type %1 is out of range").arg(type));
+    const ValueMap& caseValue = requireMap(field(map, kCaseKeys[std::size_t(type)]), kCaseKeys[std::size_t(type)]);
+    return IpcMessage{readCase(MessageType(type), caseValue)};
+}
+
+IpcBytes encodeMessage(const IpcMessage& message) { return StandardMethodCodec::encode_message(message.serialize()); }
+
+IpcMessage decodeMessage(const IpcBytes& bytes) {
+    // The whole payload must be exactly one value: trailing bytes mean a corrupt frame.
+    panecraft::Reader reader{panecraft::ByteView(bytes)};
+    auto value = StandardMethodCodec::read_value(reader);
+    if (!value || !reader.at_end()) fail(QStringLiteral("the payload is not one codec value"));
+    return IpcMessage::deserialize(*value);
+}
+
+}  // namespace detail
+}  // namespace quillane

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "host/panecraft/codec/value.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace quillane {
+
+using IpcValue = panecraft::Value;
+using IpcBytes = std::vector<std::uint8_t>;
+
+// What travels between an engine and its host: the client engine's IPC identity and one encoded
+// IPC message. Map form {"clientId": string, "payload": bytes}.
+struct Message {
+    QString clientId;
+    IpcBytes payload;
+
+    IpcValue serialize() const;
+    // Throws kit::FormatException when the map lacks a text "clientId" or a byte "payload".
+    static Message deserialize(const IpcValue& map);
+    bool operator==(const Message&) const = default;
+};
+
+// A connected client as the host reports it; map form {"clientId": string}.
+struct ClientInfo {
+    QString clientId;
+
+    static ClientInfo deserialize(const IpcValue& map);
+    // "ClientInfo (id: <clientId>)"
+    QString toString() const;
+    bool operator==(const ClientInfo&) const = default;
+};
+
+// The eight-case message the engines exchange. Codec values arrive already normalised (a
+// panecraft::ValueMap keeps text and other keys apart), so handlers get them as decoded.
+namespace detail {
+
+// The wire type number of each case.
+enum class MessageType : std::int64_t {
+    methodCall = 0,
+    methodCallResult = 1,
+    methodCallError = 2,
+    streamListen = 3,
+    streamCancel = 4,
+    streamMessage = 5,
+    streamError = 6,
+    streamClose = 7,
+};
+
+struct MethodCall {
+    std::int64_t id = 0;
+    QString channel;
+    QString methodName;
+    IpcValue argument;
+    bool operator==(const MethodCall&) const = default;
+};
+
+struct MethodCallResult {
+    std::int64_t id = 0;
+    IpcValue result;
+    bool operator==(const MethodCallResult&) const = default;
+};
+
+struct MethodCallError {
+    std::int64_t id = 0;
+    QString exceptionMessage;
+    QString exceptionType;
+    QString stackTrace;
+    bool operator==(const MethodCallError&) const = default;
+};
+
+struct StreamListen {
+    std::int64_t streamId = 0;
+    QString channelName;
+    QString method;
+    IpcValue arguments;
+    bool operator==(const StreamListen&) const = default;
+};
+
+struct StreamCancel {
+    std::int64_t streamId = 0;
+    bool operator==(const StreamCancel&) const = default;
+};
+
+struct StreamMessage {
+    std::int64_t streamId = 0;
+    IpcValue message;
+    bool operator==(const StreamMessage&) const = default;
+};
+
+struct StreamError {
+    std::int64_t streamId = 0;
+    QString exceptionMessage;
+    QString exceptionType;
+    std::optional<QString> stackTrace;
+    bool operator==(const StreamError&) const = default;
+};
+
+struct StreamClose {
+    std::int64_t streamId = 0;
+    bool operator==(const StreamClose&) const = default;
+};
+
+// Exactly one case; the variant index is the wire type number.
+using MessageCase = std::variant<MethodCall, MethodCallResult, MethodCallError, StreamListen, StreamCancel,
+                                 StreamMessage, StreamError, StreamClose>;
+
+struct IpcMessage {
+    MessageCase value;
+
+    MessageType type() const { return MessageType(value.index()); }
+    // The nine-entry map: "type", then the eight case keys in wire order, all but the present
+    // one null.
+    IpcValue serialize() const;
+    // Reads "type" and only that case's map. Throws kit::FormatException for anything else than
+    // a map with an integer type 0..7 and a case map with its required fields.
+    static IpcMessage deserialize(const IpcValue& map);
+    bool operator==(const IpcMessage&) const = default;
+};
+
+IpcBytes encodeMessage(const IpcMessage& message);
+// Throws kit::FormatException when the bytes are not one codec value (the decoder is
+// bounds-checked and depth-limited) or the value is not a message.
+IpcMessage decodeMessage(const IpcBytes& bytes);
+
+}  // namespace detail
+
+// Text of codec strings (UTF-8) and back.
+QString ipcText(const std::string& utf8);
+std::string ipcUtf8(const QString& text);
+
+}  // namespace quillane

@@ -1,0 +1,325 @@
+#include "ui/quillane/ipc/server_method_channel.h"
+
+#include "kit/async/completer.h"
+#include "kit/async/detached.h"
+#include "kit/engine/platform_exception.h"
+#include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+
+#include <QHash>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace quillane {
+
+namespace detail {
+
+struct ServerChannelState {
+    QString name;
+    ServerMethodChannel::MethodCallHandler methodCallHandler;
+    ServerMethodChannel::ClientDisconnectedCallback clientDisconnected;
+    ServerMethodChannel::EventSinkHandler onListen;
+    ServerMethodChannel::EventSinkHandler onCancel;
+};
+
+}  // namespace detail
+
+namespace {
+
+using Key = std::pair<QString, std::int64_t>;  // (client id, call or stream id)
+
+bool isHostRefusal(const kit::PlatformException& e, const char* code) { return e.code() == code; }
+
+bool isClientNotFound(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const kit::PlatformException& e) {
+        return isHostRefusal(e, "client_not_found");
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+// Dispatches what the server binding receives to the channels, keeps one sink per open client
+// stream and the server's pending calls to clients.
+class ServerMethodChannelManager final : public ServerDelegate, public std::enable_shared_from_this<ServerMethodChannelManager> {
+public:
+    explicit ServerMethodChannelManager(EngineContext& context) : context_(context) {}
+
+    void setServer(Server* server) { server_ = server; }
+
+    void registerChannel(const std::shared_ptr<detail::ServerChannelState>& channel) {
+        if (byName_.contains(channel->name)) {
+            throw ChannelAreadyExistsException(QStringLiteral("ServerMethodChannel %1 is already registered").arg(channel->name));
+        }
+        byName_.insert(channel->name, channel);
+        channels_.push_back(channel);
+    }
+
+    QCoro::Task<IpcValue> invokeMethod(QString clientId, QString channelName, IpcMethodCall call) {
+        auto self = shared_from_this();
+        const Key key{clientId, context_.nextCallId()};
+        kit::Completer<IpcValue> answer;
+        pending_.emplace(key, answer);
+        auto answered = answer.future();
+        try {
+            auto sent = send(clientId, detail::MethodCall{key.second, channelName, call.method, call.arguments});
+            co_await std::move(sent);
+        } catch (const kit::PlatformException& refusal) {
+            pending_.erase(key);
+            if (!isHostRefusal(refusal, "client_not_found")) throw;
+            throw ClientNotFoundException(refusal.errorMessage() ? ipcText(*refusal.errorMessage())
+                                                                 : QStringLiteral("Client \"%1\" not found.").arg(clientId));
+        } catch (...) {
+            pending_.erase(key);
+            throw;
+        }
+        IpcValue result = co_await std::move(answered);
+        co_return result;
+    }
+
+    // The sink operations: sent without waiting; a sink of a client that has gone is dropped
+    // quietly (its disconnection follows).
+    void sendDetached(const QString& clientId, detail::MessageCase message) {
+        kit::startDetached(sendIgnoringGoneClient(shared_from_this(), clientId, std::move(message)));
+    }
+
+    void forgetSink(ServerMethodChannelEventSink* sink) {
+        const auto found = sinks_.find(Key{sink->clientId(), sink->streamId()});
+        if (found != sinks_.end() && found->second.get() == sink) sinks_.erase(found);
+    }
+
+    void onClientConnected(const ClientInfo&) override {}
+
+    void onClientDisconnected(const QString& clientId) override {
+        const auto channels = channels_;
+        for (const auto& channel : channels) {
+            if (channel->clientDisconnected) channel->clientDisconnected(clientId);
+        }
+        std::vector<kit::Completer<IpcValue>> calls;
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->first.first == clientId) {
+                calls.push_back(it->second);
+                it = pending_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& call : calls) {
+            call.completeError(std::make_exception_ptr(UnexpectedDisconnectException(QStringLiteral("Client disconnected"))));
+        }
+        std::vector<ServerEventSinkPtr> sinks;
+        for (auto it = sinks_.begin(); it != sinks_.end();) {
+            if (it->first.first == clientId) {
+                sinks.push_back(it->second);
+                it = sinks_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& sink : sinks) {
+            // Nobody is left to tell: the sink ends without a close message.
+            sink->closed_ = true;
+            const auto channel = byName_.value(sink->channelName());
+            if (channel && channel->onCancel) channel->onCancel(sink);
+        }
+    }
+
+    void onMessageReceived(const Message& message) override {
+        detail::IpcMessage decoded;
+        try {
+            decoded = detail::decodeMessage(message.payload);
+        } catch (...) {
+            kit::reportError(std::current_exception());
+            return;
+        }
+        std::visit([&](auto& c) { dispatch(message.clientId, std::move(c)); }, decoded.value);
+    }
+
+private:
+    void dispatch(const QString& clientId, detail::MethodCall call) {
+        kit::startDetached(handleMethodCall(shared_from_this(), clientId, std::move(call)));
+    }
+    void dispatch(const QString& clientId, detail::MethodCallResult result) {
+        if (auto call = takePending(Key{clientId, result.id})) call->complete(std::move(result.result));
+    }
+    void dispatch(const QString& clientId, detail::MethodCallError error) {
+        if (auto call = takePending(Key{clientId, error.id})) {
+            call->completeError(std::make_exception_ptr(RemoteException(error.exceptionMessage, error.exceptionType, error.stackTrace)));
+        }
+    }
+    void dispatch(const QString& clientId, detail::StreamListen listen) {
+        auto sink = std::make_shared<ServerMethodChannelEventSink>(weak_from_this(), clientId, listen.streamId,
+                                                                   listen.channelName, listen.arguments, listen.method);
+        sinks_[Key{clientId, listen.streamId}] = sink;
+        const auto channel = byName_.value(listen.channelName);
+        if (!channel) {
+            sink->addError(std::make_exception_ptr(
+                ChannelNotFoundException(QStringLiteral("Channel %1 not found.").arg(listen.channelName))));
+            sink->close();
+        } else if (!channel->onListen) {
+            sink->addError(std::make_exception_ptr(HandlerNotSetException(
+                QStringLiteral("EventSink handler for channel %1 not registered.").arg(listen.channelName))));
+            sink->close();
+        } else {
+            const auto onListen = channel->onListen;
+            onListen(sink);
+        }
+    }
+    void dispatch(const QString& clientId, detail::StreamCancel cancel) {
+        const auto found = sinks_.find(Key{clientId, cancel.streamId});
+        if (found == sinks_.end()) return;
+        const ServerEventSinkPtr sink = found->second;
+        sinks_.erase(found);
+        const auto channel = byName_.value(sink->channelName());
+        if (channel && channel->onCancel) {
+            const auto onCancel = channel->onCancel;
+            onCancel(sink);
+        }
+        sink->close();
+    }
+    // Stream values, errors and ends go from server to client only.
+    void dispatch(const QString&, detail::StreamMessage) {}
+    void dispatch(const QString&, detail::StreamError) {}
+    void dispatch(const QString&, detail::StreamClose) {}
+
+    std::optional<kit::Completer<IpcValue>> takePending(const Key& key) {
+        const auto found = pending_.find(key);
+        if (found == pending_.end()) {
+            kit::reportError(std::make_exception_ptr(kit::StateError(
+                QStringLiteral("No pending call %1 of client %2").arg(QString::number(key.second), key.first))));
+            return std::nullopt;
+        }
+        auto call = found->second;
+        pending_.erase(found);
+        return call;
+    }
+
+    QCoro::Task<> send(const QString& clientId, detail::MessageCase message) {
+        if (!server_) throw kit::StateError(QStringLiteral("The server engine has shut down"));
+        Message envelope{clientId, detail::encodeMessage(detail::IpcMessage{std::move(message)})};
+        auto sent = server_->sendMessage(std::move(envelope));
+        co_await std::move(sent);
+    }
+
+    static QCoro::Task<> sendIgnoringGoneClient(std::shared_ptr<ServerMethodChannelManager> self, QString clientId,
+                                                detail::MessageCase message) {
+        std::exception_ptr failure;
+        try {
+            auto sent = self->send(clientId, std::move(message));
+            co_await std::move(sent);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && !isClientNotFound(failure)) std::rethrow_exception(failure);
+    }
+
+    static QCoro::Task<> handleMethodCall(std::shared_ptr<ServerMethodChannelManager> self, QString clientId,
+                                          detail::MethodCall call) {
+        std::exception_ptr failure;
+        try {
+            const auto channel = self->byName_.value(call.channel);
+            if (!channel) throw ChannelNotFoundException(QStringLiteral("Channel \"%1\" not found").arg(call.channel));
+            if (!channel->methodCallHandler) {
+                throw HandlerNotSetException(QStringLiteral("Handler not set for ServerMethodChannel %1").arg(channel->name));
+            }
+            const auto handler = channel->methodCallHandler;
+            auto handled = handler(clientId, IpcMethodCall{call.methodName, call.argument});
+            IpcValue result = co_await std::move(handled);
+            auto sent = self->send(clientId, detail::MethodCallResult{call.id, std::move(result)});
+            co_await std::move(sent);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) co_return;
+        auto answered = sendIgnoringGoneClient(
+            self, clientId,
+            detail::MethodCallError{call.id, errorMessage(failure), errorTypeName(failure), errorStackTrace(failure)});
+        co_await std::move(answered);
+    }
+
+    EngineContext& context_;
+    Server* server_ = nullptr;
+    std::vector<std::shared_ptr<detail::ServerChannelState>> channels_;
+    QHash<QString, std::shared_ptr<detail::ServerChannelState>> byName_;
+    std::map<Key, kit::Completer<IpcValue>> pending_;
+    std::map<Key, ServerEventSinkPtr> sinks_;
+};
+
+ServerMethodChannelEventSink::ServerMethodChannelEventSink(std::weak_ptr<ServerMethodChannelManager> manager, QString clientId,
+                                                           std::int64_t streamId, QString channelName, IpcValue arguments,
+                                                           QString method)
+    : manager_(std::move(manager)),
+      clientId_(std::move(clientId)),
+      streamId_(streamId),
+      channelName_(std::move(channelName)),
+      arguments_(std::move(arguments)),
+      method_(std::move(method)) {}
+
+void ServerMethodChannelEventSink::add(const IpcValue& value) {
+    if (auto manager = manager_.lock()) manager->sendDetached(clientId_, detail::StreamMessage{streamId_, value});
+}
+
+void ServerMethodChannelEventSink::addError(std::exception_ptr error) {
+    if (auto manager = manager_.lock()) {
+        const QString stack = errorStackTrace(error);
+        manager->sendDetached(clientId_, detail::StreamError{streamId_, errorMessage(error), errorTypeName(error),
+                                                             stack.isEmpty() ? std::nullopt : std::optional<QString>(stack)});
+    }
+}
+
+void ServerMethodChannelEventSink::close() {
+    if (closed_) return;
+    closed_ = true;
+    if (auto manager = manager_.lock()) {
+        manager->sendDetached(clientId_, detail::StreamClose{streamId_});
+        manager->forgetSink(this);
+    }
+}
+
+QString ServerMethodChannelEventSink::id() const {
+    return QStringLiteral("%1/%2/%3/%4").arg(channelName_, clientId_, QString::number(streamId_), method_);
+}
+
+ServerMethodChannel::ServerMethodChannel(EngineContext& context, QString name)
+    : state_(std::make_shared<detail::ServerChannelState>()), manager_(context.serverContext().sharedManager()) {
+    state_->name = std::move(name);
+    manager_->registerChannel(state_);
+}
+
+ServerMethodChannel::~ServerMethodChannel() {
+    state_->methodCallHandler = nullptr;
+    state_->clientDisconnected = nullptr;
+    state_->onListen = nullptr;
+    state_->onCancel = nullptr;
+}
+
+const QString& ServerMethodChannel::name() const { return state_->name; }
+void ServerMethodChannel::setMethodCallHandler(MethodCallHandler handler) { state_->methodCallHandler = std::move(handler); }
+void ServerMethodChannel::setClientDisconnectedCallback(ClientDisconnectedCallback callback) {
+    state_->clientDisconnected = std::move(callback);
+}
+void ServerMethodChannel::setEventSinkHandlers(EventSinkHandler onListen, EventSinkHandler onCancel) {
+    state_->onListen = std::move(onListen);
+    state_->onCancel = std::move(onCancel);
+}
+
+QCoro::Task<IpcValue> ServerMethodChannel::invokeMethod(QString clientId, QString method, IpcValue arguments) {
+    return manager_->invokeMethod(std::move(clientId), state_->name, IpcMethodCall{std::move(method), std::move(arguments)});
+}
+
+ServerContext::ServerContext(EngineContext& context) : manager_(std::make_shared<ServerMethodChannelManager>(context)) {
+    server_ = Server::create(context, *manager_);
+    manager_->setServer(server_.get());
+}
+
+ServerContext::~ServerContext() {
+    server_.reset();
+    manager_->setServer(nullptr);
+}
+
+}  // namespace quillane

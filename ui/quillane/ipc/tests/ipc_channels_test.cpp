@@ -1,0 +1,306 @@
+#include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/server_method_channel.h"
+#include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+#include "host/panecraft/codec/standard_codec.h"
+
+namespace quillane::testing {
+namespace {
+
+using panecraft::Value;
+using panecraft::ValueMap;
+
+// A server channel "Echo": "echo" answers its argument, "fail" throws, "slow" waits for the
+// test; "watch" streams go to the test through the recorded sinks.
+struct EchoServer {
+    explicit EchoServer(EngineContext& context) : channel(context, "Echo") {
+        channel.setMethodCallHandler([this](const QString& clientId, IpcMethodCall call) -> QCoro::Task<IpcValue> {
+            callers.push_back(clientId);
+            if (call.method == "fail") throw kit::StateError("Broken on purpose");
+            if (call.method == "slow") co_return co_await slow.future();
+            co_return call.arguments;
+        });
+        channel.setClientDisconnectedCallback([this](const QString& clientId) { disconnected.push_back(clientId); });
+        channel.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listens.push_back(sink); },
+                                     [this](const ServerEventSinkPtr& sink) { cancels.push_back(sink->id()); });
+    }
+    ServerMethodChannel channel;
+    kit::Completer<IpcValue> slow;
+    std::vector<QString> callers;
+    std::vector<QString> disconnected;
+    std::vector<ServerEventSinkPtr> listens;
+    std::vector<QString> cancels;
+};
+
+struct Recorder {
+    std::vector<IpcValue> values;
+    std::vector<std::exception_ptr> errors;
+    bool done = false;
+    kit::Subscription listen(const kit::Stream<IpcValue>& stream) {
+        return stream.listen([this](const IpcValue& v) { values.push_back(v); },
+                             [this](std::exception_ptr e) { errors.push_back(std::move(e)); }, [this] { done = true; });
+    }
+};
+
+class IpcChannelsTest : public IpcFixture {};
+
+TEST_F(IpcChannelsTest, CallsMadeBeforeTheConnectionGoOutOnceItIsUpAndInOrder) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    EXPECT_NE(channel.connectionState().value(), IpcConnectionState::connected);
+    auto first = start(channel.invokeMethod("echo", Value(1)));
+    auto second = start(channel.invokeMethod("echo", ValueMap{{"nested", Value::List{1, "two"}}}));
+    EXPECT_FALSE(first.done());
+    pump();
+    EXPECT_EQ(channel.connectionState().value(), IpcConnectionState::connected);
+    ASSERT_TRUE(first.done() && second.done());
+    EXPECT_EQ(**first.value, Value(1));
+    EXPECT_EQ(**second.value, Value(ValueMap{{"nested", Value::List{1, "two"}}}));
+    EXPECT_EQ(echo.callers.size(), 2u);
+    EXPECT_TRUE(reported_.empty());
+}
+
+TEST_F(IpcChannelsTest, ServerFailuresArriveAsRemoteExceptions) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    ClientMethodChannel missing(client, "Nobody");
+    ServerMethodChannel noHandler(*server_, "Silent");
+    ClientMethodChannel silent(client, "Silent");
+    const auto expectRemote = [&](QCoro::Task<IpcValue> task, const QString& message, const QString& type) {
+        try {
+            await(std::move(task));
+            ADD_FAILURE() << "no failure";
+        } catch (const RemoteException& e) {
+            EXPECT_EQ(e.message(), message);
+            EXPECT_EQ(e.originalExceptionClass(), type);
+        }
+    };
+    expectRemote(channel.invokeMethod("fail"), "Broken on purpose", "StateError");
+    expectRemote(missing.invokeMethod("x"), "Channel \"Nobody\" not found", "ChannelNotFoundException");
+    expectRemote(silent.invokeMethod("x"), "Handler not set for ServerMethodChannel Silent", "HandlerNotSetException");
+    EXPECT_THROW(ServerMethodChannel(*server_, "Echo"), ChannelAreadyExistsException);
+    try {
+        ClientMethodChannel again(client, "Echo");
+        ADD_FAILURE();
+    } catch (const ChannelAreadyExistsException& e) {
+        EXPECT_EQ(e.message(), "ClientMethodChannel Echo is already registered");
+    }
+}
+
+TEST_F(IpcChannelsTest, StreamsCarryValuesErrorsAndTheEnd) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    Recorder recorder;
+    auto subscription = recorder.listen(channel.receiveBroadcastStream("watch", ValueMap{{"id", "a"}}));
+    pump();
+    ASSERT_EQ(echo.listens.size(), 1u);
+    const auto sink = echo.listens[0];
+    EXPECT_EQ(sink->method(), "watch");
+    EXPECT_EQ(sink->arguments(), Value(ValueMap{{"id", "a"}}));
+    sink->add(Value(1));
+    sink->addError(std::make_exception_ptr(kit::StateError("transient")));
+    sink->add(Value(2));
+    pump();
+    EXPECT_EQ(recorder.values, (std::vector<IpcValue>{Value(1), Value(2)}));
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(messageOf<RemoteException>(recorder.errors[0]), "transient");
+    EXPECT_FALSE(recorder.done);
+    sink->close();
+    sink->close();
+    pump();
+    EXPECT_TRUE(recorder.done);
+    EXPECT_TRUE(echo.cancels.empty());
+}
+
+TEST_F(IpcChannelsTest, StreamsWithoutHandlerEndWithAnError) {
+    ServerMethodChannel silent(*server_, "Silent");
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Silent");
+    ClientMethodChannel missing(client, "Nobody");
+    Recorder onSilent, onMissing;
+    auto a = onSilent.listen(channel.receiveBroadcastStream("watch"));
+    auto b = onMissing.listen(missing.receiveBroadcastStream("watch"));
+    pump();
+    ASSERT_EQ(onSilent.errors.size(), 1u);
+    EXPECT_EQ(messageOf<RemoteException>(onSilent.errors[0]), "EventSink handler for channel Silent not registered.");
+    EXPECT_TRUE(onSilent.done);
+    ASSERT_EQ(onMissing.errors.size(), 1u);
+    EXPECT_EQ(messageOf<RemoteException>(onMissing.errors[0]), "Channel Nobody not found.");
+    EXPECT_TRUE(onMissing.done);
+}
+
+TEST_F(IpcChannelsTest, CancellingTheLastListenerCancelsOnTheServerOnce) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    Recorder first, second;
+    const auto stream = channel.receiveBroadcastStream("watch");
+    auto a = first.listen(stream);
+    auto b = second.listen(stream);
+    pump();
+    ASSERT_EQ(echo.listens.size(), 1u);
+    a.cancel();
+    pump();
+    EXPECT_TRUE(echo.cancels.empty());
+    b.cancel();
+    pump();
+    EXPECT_EQ(echo.cancels, std::vector<QString>{echo.listens[0]->id()});
+    EXPECT_TRUE(echo.listens[0]->isClosed());
+    // A late value and close for the cancelled stream change nothing.
+    echo.listens[0]->add(Value(5));
+    pump();
+    EXPECT_TRUE(first.values.empty() && second.values.empty());
+}
+
+TEST_F(IpcChannelsTest, TheServerCallsAClientChannelAndSeesItsFailures) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    channel.setMethodCallHandler([](IpcMethodCall call) -> QCoro::Task<IpcValue> {
+        if (call.method == "fail") throw kit::StateError("client says no");
+        co_return ValueMap{{"got", call.arguments}};
+    });
+    EXPECT_EQ(await(channel.invokeMethod("echo", Value(0))), Value(0));
+    const QString clientId = echo.callers.at(0);
+    EXPECT_EQ(await(echo.channel.invokeMethod(clientId, "show", Value("x"))), Value(ValueMap{{"got", "x"}}));
+    try {
+        await(echo.channel.invokeMethod(clientId, "fail"));
+        ADD_FAILURE();
+    } catch (const RemoteException& e) {
+        EXPECT_EQ(e.message(), "client says no");
+    }
+    try {
+        await(echo.channel.invokeMethod("no-such-client", "show"));
+        ADD_FAILURE();
+    } catch (const ClientNotFoundException& e) {
+        EXPECT_EQ(e.message(), "Client not found");
+    }
+}
+
+TEST_F(IpcChannelsTest, AClientThatGoesAwayIsCleanedUpOnTheServer) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    kit::Completer<IpcValue> never;
+    channel.setMethodCallHandler([never](IpcMethodCall) -> QCoro::Task<IpcValue> { co_return co_await never.future(); });
+    Recorder one, two;
+    auto a = one.listen(channel.receiveBroadcastStream("watch", Value(1)));
+    auto b = two.listen(channel.receiveBroadcastStream("watch", Value(2)));
+    pump();
+    ASSERT_EQ(echo.listens.size(), 2u);
+    const QString clientId = echo.listens[0]->clientId();
+    auto pendingCall = start(echo.channel.invokeMethod(clientId, "neverAnswered"));
+    pump();
+    relay_.dropClient(clientId);
+    pump();
+    EXPECT_EQ(echo.disconnected, std::vector<QString>{clientId});
+    EXPECT_EQ(echo.cancels.size(), 2u);
+    ASSERT_TRUE(pendingCall.done());
+    EXPECT_EQ(messageOf<UnexpectedDisconnectException>(*pendingCall.error), "Client disconnected");
+}
+
+TEST_F(IpcChannelsTest, AHelperRestartFailsPendingCallsAndResumesStreamsWithNewIds) {
+    auto echo = std::make_unique<EchoServer>(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    Recorder recorder;
+    auto subscription = recorder.listen(channel.receiveBroadcastStream("watch"));
+    auto pending = start(channel.invokeMethod("slow"));
+    pump();
+    ASSERT_EQ(echo->listens.size(), 1u);
+    const std::int64_t firstStreamId = echo->listens[0]->streamId();
+    echo->listens[0]->add(Value("before"));
+    pump();
+
+    const int attemptsBefore = relay_.connectAttempts();
+    killServer();
+    echo.reset();
+    pump();
+    ASSERT_TRUE(pending.done());
+    EXPECT_EQ(messageOf<UnexpectedDisconnectException>(*pending.error), "Server disconnected");
+    EXPECT_NE(channel.connectionState().value(), IpcConnectionState::connected);
+    // A call made while the helper is away waits for it.
+    auto queued = start(channel.invokeMethod("echo", Value("after restart")));
+
+    // Reconnection attempts after 100, 200, 400, 800 ms and then every second.
+    const std::vector<int> waits = {100, 200, 400, 800, 1000, 1000};
+    std::vector<int> attempts;
+    for (int wait : waits) {
+        elapse(std::chrono::milliseconds(wait));
+        attempts.push_back(relay_.connectAttempts() - attemptsBefore);
+    }
+    EXPECT_EQ(attempts, (std::vector<int>{2, 3, 4, 5, 6, 7}));
+
+    startServer();
+    echo = std::make_unique<EchoServer>(*server_);
+    pump();
+    elapse(std::chrono::milliseconds(1000));
+    EXPECT_EQ(channel.connectionState().value(), IpcConnectionState::connected);
+    ASSERT_TRUE(queued.done());
+    EXPECT_EQ(**queued.value, Value("after restart"));
+    ASSERT_EQ(echo->listens.size(), 1u);
+    EXPECT_NE(echo->listens[0]->streamId(), firstStreamId);
+    echo->listens[0]->add(Value("resumed"));
+    pump();
+    EXPECT_EQ(recorder.values, (std::vector<IpcValue>{Value("before"), Value("resumed")}));
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_FALSE(recorder.done);
+    EXPECT_TRUE(reported_.empty());
+}
+
+TEST_F(IpcChannelsTest, ARefusedListenWaitsForTheNextRealConnection) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    BaseClientMethodChannel plain(client, "Plain");
+    pump();
+    ASSERT_EQ(channel.connectionState().value(), IpcConnectionState::connected);
+
+    relay_.refuseClientSends(true);
+    Recorder reconnecting, once;
+    auto a = reconnecting.listen(channel.receiveBroadcastStream("watch"));
+    auto b = once.listen(plain.receiveBroadcastStream("watch"));
+    pump();
+    // The plain channel's stream ends with the refusal; the reconnecting one neither fails nor
+    // ends, and it does not retry against the refusing host.
+    ASSERT_EQ(once.errors.size(), 1u);
+    EXPECT_TRUE(messageOf<NotConnectedException>(once.errors[0]).contains("not_connected"));
+    EXPECT_TRUE(once.done);
+    EXPECT_TRUE(reconnecting.errors.empty());
+    EXPECT_FALSE(reconnecting.done);
+    const int refusedFrames = relay_.framesToServer();
+    elapse(std::chrono::milliseconds(3000));
+    EXPECT_EQ(relay_.framesToServer(), refusedFrames);
+
+    relay_.refuseClientSends(false);
+    killServer();
+    startServer();
+    EchoServer restarted(*server_);
+    pump();
+    elapse(std::chrono::milliseconds(200));
+    ASSERT_EQ(restarted.listens.size(), 1u);
+    restarted.listens[0]->add(Value(7));
+    pump();
+    EXPECT_EQ(reconnecting.values, std::vector<IpcValue>{Value(7)});
+}
+
+TEST_F(IpcChannelsTest, AnUndecodablePayloadIsReportedAndDropped) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    EXPECT_EQ(await(channel.invokeMethod("echo", Value(1))), Value(1));
+    const QString clientId = echo.callers.at(0);
+    relay_.injectToServer(clientId, {0xff, 0x01, 0x02});
+    relay_.injectToServer(clientId, panecraft::StandardMethodCodec::encode_message(ValueMap{{"type", 9}}));
+    pump();
+    ASSERT_EQ(reported_.size(), 2u);
+    EXPECT_TRUE(messageOf<kit::FormatException>(reported_[0]).startsWith("Invalid IPC message"));
+    EXPECT_EQ(await(channel.invokeMethod("echo", Value(2))), Value(2));
+}
+
+}  // namespace
+}  // namespace quillane::testing

@@ -1,0 +1,163 @@
+#include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/ipc_message.h"
+#include "ui/quillane/ipc/isolate_info.h"
+
+#include "host/panecraft/codec/standard_codec.h"
+#include "kit/engine/platform_exception.h"
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using detail::IpcMessage;
+using panecraft::StandardMethodCodec;
+using panecraft::Value;
+using panecraft::ValueMap;
+
+std::vector<std::string> keysOf(const Value& value) {
+    std::vector<std::string> keys;
+    for (const auto& [key, _] : *value.as_map()) keys.push_back(*key.as_string());
+    return keys;
+}
+
+TEST(IpcMessageTest, StreamCloseEncodesTheNineKeysInOrderWithOnlyItsCaseSet) {
+    const IpcBytes bytes = detail::encodeMessage(IpcMessage{detail::StreamClose{42}});
+    const auto decoded = StandardMethodCodec::decode_message(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(keysOf(*decoded), (std::vector<std::string>{"type", "methodCall", "methodCallResult", "methodCallError",
+                                                          "streamListen", "streamCancel", "streamMessage", "streamError",
+                                                          "streamClose"}));
+    const ValueMap& map = *decoded->as_map();
+    EXPECT_EQ(*map.find_key("type"), Value(7));
+    for (const auto& [key, value] : map) {
+        if (*key.as_string() == "type" || *key.as_string() == "streamClose") continue;
+        EXPECT_TRUE(value.is_null()) << *key.as_string();
+    }
+    EXPECT_EQ(*map.find_key("streamClose"), Value(ValueMap{{"streamId", 42}}));
+}
+
+TEST(IpcMessageTest, CaseMapsKeepTheirKeyOrder) {
+    const Value call = IpcMessage{detail::MethodCall{1, "Tasks", "get", Value()}}.serialize();
+    EXPECT_EQ(keysOf(*call.as_map()->find_key("methodCall")), (std::vector<std::string>{"id", "channel", "methodName", "argument"}));
+    const Value error = IpcMessage{detail::StreamError{3, "m", "T", std::nullopt}}.serialize();
+    EXPECT_EQ(keysOf(*error.as_map()->find_key("streamError")),
+              (std::vector<std::string>{"streamId", "exceptionMessage", "exceptionType", "stackTrace"}));
+    EXPECT_TRUE(error.as_map()->find_key("streamError")->as_map()->find_key("stackTrace")->is_null());
+}
+
+TEST(IpcMessageTest, EveryCaseSurvivesTheRoundTrip) {
+    const Value nested = ValueMap{{"list", Value::List{ValueMap{{"a", 1}}, 2.5}}, {Value(7), "int key"}};
+    const std::vector<IpcMessage> messages = {
+        {detail::MethodCall{1, "TasksRepository", "watch", nested}},
+        {detail::MethodCall{-9, "c", "noArgument", Value()}},
+        {detail::MethodCallResult{2, Value(std::vector<std::uint8_t>{1, 2, 3})}},
+        {detail::MethodCallError{3, "broken", "StateError", "#0 main"}},
+        {detail::StreamListen{4, "SyncEngine<BoxEvent>", "watch", Value(true)}},
+        {detail::StreamCancel{5}},
+        {detail::StreamMessage{6, nested}},
+        {detail::StreamError{7, "lost", "RemoteException", QStringLiteral("trace")}},
+        {detail::StreamError{8, "lost", "RemoteException", std::nullopt}},
+        {detail::StreamClose{std::int64_t(1) << 40}},
+    };
+    for (const auto& message : messages) {
+        EXPECT_EQ(detail::decodeMessage(detail::encodeMessage(message)), message) << int(message.type());
+    }
+}
+
+IpcBytes encodeValue(const Value& value) { return StandardMethodCodec::encode_message(value); }
+
+Value withType(std::int64_t type, const char* key, Value caseMap) {
+    ValueMap map = *IpcMessage{detail::StreamClose{1}}.serialize().as_map();
+    map.insert("type", type);
+    map.insert(key, std::move(caseMap));
+    return map;
+}
+
+TEST(IpcMessageTest, MalformedPayloadsFailToDecodeInsteadOfCrashing) {
+    IpcBytes valid = detail::encodeMessage(IpcMessage{detail::MethodCall{1, "c", "m", Value()}});
+    IpcBytes truncated(valid.begin(), valid.end() - 3);
+    IpcBytes trailing = valid;
+    trailing.push_back(0);
+    IpcBytes deep;
+    for (int i = 0; i < 10000; ++i) {
+        deep.push_back(12);  // a list of one element, nested without end
+        deep.push_back(1);
+    }
+    Value textType = withType(7, "streamClose", ValueMap{{"streamId", 1}});
+    textType.as_map()->insert("type", "7");
+    const std::vector<std::pair<const char*, IpcBytes>> cases = {
+        {"empty", {}},
+        {"truncated", truncated},
+        {"trailing bytes", trailing},
+        {"deeply nested", deep},
+        {"not a map", encodeValue(Value("text"))},
+        {"type not an integer", encodeValue(textType)},
+        {"type out of range", encodeValue(withType(8, "streamClose", ValueMap{{"streamId", 1}}))},
+        {"negative type", encodeValue(withType(-1, "streamClose", ValueMap{{"streamId", 1}}))},
+        {"case map missing", encodeValue(withType(5, "streamMessage", Value()))},
+        {"id not an integer", encodeValue(withType(1, "methodCallResult", ValueMap{{"id", "1"}, {"result", 1}}))},
+        {"name not a string", encodeValue(withType(0, "methodCall", ValueMap{{"id", 1}, {"channel", 5}, {"methodName", "m"}}))},
+        {"error without stack", encodeValue(withType(2, "methodCallError",
+                                                     ValueMap{{"id", 1}, {"exceptionMessage", "m"}, {"exceptionType", "T"}}))},
+    };
+    for (const auto& [name, bytes] : cases) {
+        EXPECT_THROW(detail::decodeMessage(bytes), kit::FormatException) << name;
+    }
+}
+
+TEST(IpcMessageTest, ReadsOnlyTheCaseItsTypeNames) {
+    Value message = withType(4, "streamCancel", ValueMap{{"streamId", 9}});
+    message.as_map()->insert("methodCall", "garbage in another case");
+    EXPECT_EQ(IpcMessage::deserialize(message), (IpcMessage{detail::StreamCancel{9}}));
+}
+
+TEST(IpcMessageTest, HostEnvelopeAndClientInfo) {
+    const Message message{"id-1", {1, 2}};
+    EXPECT_EQ(Message::deserialize(message.serialize()), message);
+    EXPECT_THROW(Message::deserialize(ValueMap{{"clientId", "a"}, {"payload", "not bytes"}}), kit::FormatException);
+    EXPECT_EQ(ClientInfo::deserialize(ValueMap{{"clientId", "c"}}).toString(), "ClientInfo (id: c)");
+}
+
+TEST(IpcMessageTest, TransportedErrorMessagesDropTheirPrefix) {
+    struct Case {
+        std::exception_ptr error;
+        QString message;
+        QString type;
+    };
+    const std::vector<Case> cases = {
+        {std::make_exception_ptr(ChannelNotFoundException("Channel \"x\" not found")), "Channel \"x\" not found",
+         "ChannelNotFoundException"},
+        {std::make_exception_ptr(kit::StateError("Not ready")), "Not ready", "StateError"},
+        {std::make_exception_ptr(RemoteException("inner", "AuthenticationException")),
+         "RemoteException{message: inner, originalExceptionClass: AuthenticationException}", "RemoteException"},
+        {std::make_exception_ptr(kit::PlatformException("not_connected", "Client for engine 1 not connected")),
+         "PlatformException(not_connected, Client for engine 1 not connected, Null)", "PlatformException"},
+        {std::make_exception_ptr(std::runtime_error("plain")), "plain", "Exception"},
+        {std::make_exception_ptr(5), "Instance of unknown type", "Object"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorMessage(c.error), c.message);
+        EXPECT_EQ(errorTypeName(c.error), c.type);
+    }
+    EXPECT_EQ(errorTextForm(std::make_exception_ptr(NotConnectedException("x"))), "Exception: x");
+}
+
+TEST(IsolateInfoTest, ReadsTheHostAnswer) {
+    const auto info = [](const char* module) {
+        return IsolateInfo::deserialize(
+            ValueMap{{"module", module}, {"isHotRestart", true}, {"engineHandle", 12}, {"isServer", false}});
+    };
+    EXPECT_EQ(info("ZYNHELPER").module, Module::zynhelper);
+    EXPECT_EQ(info("quillane").module, Module::quillane);
+    EXPECT_EQ(info("somethingElse").module, Module::quillane);
+    EXPECT_EQ(info("Unknown").module, Module::unknown);
+    EXPECT_EQ(info("zynhelper").toString(),
+              "IsolateInfo{module: Module.zynhelper, isHotRestart: true, engineHandle: 12, isServer: false}");
+    EXPECT_FALSE(IsolateInfo{}.isServer);
+    EXPECT_EQ(IsolateInfo{}.toString(), "IsolateInfo{module: Module.unknown, isHotRestart: false, engineHandle: -1, isServer: false}");
+    EXPECT_THROW(IsolateInfo::deserialize(ValueMap{{"module", "quillane"}}), kit::FormatException);
+}
+
+}  // namespace
+}  // namespace quillane
