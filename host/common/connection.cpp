@@ -74,9 +74,11 @@ QCoro::Task<Outcome> Connection::write(Bytes bytes) {
         // The writer that is flushing now writes these bytes too; wait for its outcome.
         kit::Completer<Outcome> done;
         flush_waiters_.push_back(done);
-        co_return co_await done.future();
+        auto pending1 = done.future();
+        co_return co_await std::move(pending1);
     }
-    co_return co_await flush();
+    auto pending2 = flush();
+    co_return co_await std::move(pending2);
 }
 
 QCoro::Task<Outcome> Connection::flush() {
@@ -118,7 +120,8 @@ QCoro::Task<FramingConnection::Frame> FramingConnection::read_frame() {
             co_return Frame{Frame::Kind::Error, {}, HostError("Frame length exceeds the limit")};
         case FrameBuffer::Take::Incomplete: break;
         }
-        auto chunk = co_await connection_->read();
+        auto pending3 = connection_->read();
+        auto chunk = co_await std::move(pending3);
         if (chunk.kind == Connection::Chunk::Kind::End) co_return Frame{Frame::Kind::End, {}, {}};
         if (chunk.kind == Connection::Chunk::Kind::Error) co_return Frame{Frame::Kind::Error, {}, chunk.error};
         buffer_.append(chunk.bytes);
@@ -129,7 +132,8 @@ QCoro::Task<Outcome> FramingConnection::write_frame(Bytes payload) {
     auto self = shared_from_this();
     auto frame = encode_frame(payload);
     if (!frame) co_return Outcome{frame.error()};
-    co_return co_await connection_->write(std::move(*frame));
+    auto pending4 = connection_->write(std::move(*frame));
+    co_return co_await std::move(pending4);
 }
 
 }  // namespace quillane::host

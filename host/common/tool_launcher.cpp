@@ -27,7 +27,8 @@ constexpr const char* kToolRelativePath = "/../libexec/quillane/zynhelper";
 QCoro::Task<Outcome> wait_for_exit(pid_t pid, int pidfd, std::string& status) {
     {
         QSocketNotifier exited(pidfd, QSocketNotifier::Read);
-        co_await wait_activated(&exited);
+        auto pending26 = wait_activated(&exited);
+        co_await std::move(pending26);
     }
     siginfo_t info {};
     int result;
@@ -92,7 +93,8 @@ QCoro::Task<Outcome> ToolLauncher::run() {
         } else if (const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0)); pidfd < 0) {
             outcome.error = HostError::from_errno("pidfd_open", errno);
         } else {
-            outcome = co_await wait_for_exit(pid, pidfd, status);
+            auto pending27 = wait_for_exit(pid, pidfd, status);
+            outcome = co_await std::move(pending27);
             if (outcome.ok())
                 panecraft::log(panecraft::LogLevel::Warning, kLogTarget,
                                "Quillane Helper prematurely exitted with status " + status);

@@ -46,10 +46,12 @@ TEST(FramingConnection, ConcurrentLargeWritesNeverInterleave) {
     const Bytes big1(3 << 20, 0x11), big2(2 << 20, 0x22);
     std::optional<Outcome> out1, out2;
     kit::startDetached([](std::shared_ptr<FramingConnection> c, Bytes p, std::optional<Outcome>* out) -> QCoro::Task<> {
-        *out = co_await c->write_frame(std::move(p));
+        auto pending36 = c->write_frame(std::move(p));
+        *out = co_await std::move(pending36);
     }(a, big1, &out1));
     kit::startDetached([](std::shared_ptr<FramingConnection> c, Bytes p, std::optional<Outcome>* out) -> QCoro::Task<> {
-        *out = co_await c->write_frame(std::move(p));
+        auto pending37 = c->write_frame(std::move(p));
+        *out = co_await std::move(pending37);
     }(a, big2, &out2));
     EXPECT_EQ(run_until_done(b->read_frame()).payload, big1);
     EXPECT_EQ(run_until_done(b->read_frame()).payload, big2);
@@ -96,7 +98,8 @@ TEST(FramingConnection, ShutDownWakesAWaitingReader) {
     auto [a, b] = connected_pair();
     std::optional<FramingConnection::Frame> frame;
     kit::startDetached([](std::shared_ptr<FramingConnection> c, std::optional<FramingConnection::Frame>* out) -> QCoro::Task<> {
-        *out = co_await c->read_frame();
+        auto pending38 = c->read_frame();
+        *out = co_await std::move(pending38);
     }(a, &frame));
     EXPECT_FALSE(frame);
     a->shut_down();

@@ -1,0 +1,70 @@
+#include "host/common/ipc_context.h"
+
+#include "host/common/ipc_names.h"
+#include "host/common/logging_future.h"
+#include "host/panecraft/util/late.h"
+#include "kit/async/detached.h"
+
+namespace quillane::host {
+
+HostResult<std::unique_ptr<IpcContext>> IpcContext::create(std::string token, std::optional<std::string> directory) {
+    if (!directory) {
+        auto found = ipc_directory();
+        if (!found) return std::unexpected(found.error());
+        directory = std::move(*found);
+    }
+    std::string user = current_user_name();
+    auto lock = NamedLock::create(tool_lock_name(user, token), *directory);
+    if (!lock) return std::unexpected(lock.error());
+    return std::unique_ptr<IpcContext>(new IpcContext(std::move(token), std::move(user), std::move(*directory), std::move(*lock)));
+}
+
+IpcContext::~IpcContext() = default;
+
+std::string IpcContext::pipe_name() const { return host::pipe_name(user_, token_); }
+
+HostResult<bool> IpcContext::start_server(const panecraft::ContextRef& context,
+                                          std::function<void(const HostError&)> on_listener_failed) {
+    auto locked = lock_->try_lock();
+    if (!locked) return std::unexpected(locked.error());
+    if (*locked == NamedLock::TryLock::WouldBlock) return true;
+    // The lock stays held until the process exits. The channel is there before any engine
+    // runs, so the server engine's first "register" finds it.
+    server_ = std::make_shared<std::optional<panecraft::RegisteredAsyncMethodCallHandler<IpcServer>>>(
+        panecraft::RegisteredAsyncMethodCallHandler<IpcServer>::new_(context, kIpcServerChannel, IpcServer()));
+    auto accept_loop = [](std::weak_ptr<std::optional<panecraft::RegisteredAsyncMethodCallHandler<IpcServer>>> slot,
+                          std::string name, std::string directory,
+                          std::function<void(const HostError&)> on_failed) -> QCoro::Task<Outcome> {
+        QCoro::Task<Outcome> loop;
+        {
+            auto registration = slot.lock();
+            if (!registration || !*registration) co_return Outcome{};
+            loop = (*registration)->handler()->borrow()->start(name, directory);
+        }
+        Outcome outcome = co_await std::move(loop);
+        if (auto registration = slot.lock()) registration->reset();
+        if (outcome.error && on_failed) on_failed(*outcome.error);
+        co_return outcome;
+    };
+    spawn_logged(accept_loop(server_, pipe_name(), directory_, std::move(on_listener_failed)));
+    return false;
+}
+
+void IpcContext::set_server_engine(panecraft::EngineHandle engine) {
+    if (server_ && *server_) (*server_)->handler()->borrow()->set_server_engine(engine);
+}
+
+void IpcContext::start_client(const panecraft::ContextRef& context, ToolLauncher::ToolPath tool_path) {
+    if (client_) panecraft::fatal("start_client may only be called once");
+    auto launcher = std::make_shared<ToolLauncher>(token_, lock_, std::move(tool_path));
+    client_.emplace(panecraft::RegisteredAsyncMethodCallHandler<IpcClient>::new_(
+        context, kIpcClientChannel, IpcClient(pipe_name(), directory_, std::move(launcher))));
+}
+
+const panecraft::SharedHandler<IpcServer>* IpcContext::server() const {
+    return server_ && *server_ ? &(*server_)->handler() : nullptr;
+}
+
+const panecraft::SharedHandler<IpcClient>* IpcContext::client() const { return client_ ? &client_->handler() : nullptr; }
+
+}  // namespace quillane::host

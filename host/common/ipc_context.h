@@ -1,0 +1,58 @@
+#pragma once
+
+#include "host/common/host_error.h"
+#include "host/common/ipc_client.h"
+#include "host/common/ipc_server.h"
+#include "host/common/named_lock.h"
+#include "host/common/tool_launcher.h"
+
+#include "host/panecraft/shell/async_handlers.h"
+#include "host/panecraft/shell/context_ref.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quillane::host {
+
+// What both processes derive from the executable token without talking to each other: the
+// folder, the socket name and the tool lock that keeps one helper per user and installation.
+// The helper starts the server side; both processes start the client side.
+class IpcContext {
+public:
+    // The folder defaults to ipc_directory(). Fails when the lock file cannot be made.
+    static HostResult<std::unique_ptr<IpcContext>> create(std::string token,
+                                                          std::optional<std::string> directory = std::nullopt);
+    ~IpcContext();
+
+    const std::string& directory() const { return directory_; }
+    const std::string& token() const { return token_; }
+    std::string pipe_name() const;
+
+    // Helper only. Takes the tool lock for the rest of the process and serves the socket. True
+    // when another helper holds the lock (nothing is taken). When the listener fails (it cannot
+    // be created, or accepting fails for good), the channel is released and `on_listener_failed`
+    // gets the error.
+    HostResult<bool> start_server(const panecraft::ContextRef& context,
+                                  std::function<void(const HostError&)> on_listener_failed);
+    void set_server_engine(panecraft::EngineHandle engine);
+    // Both processes; once. The tool path defaults to the helper beside the running executable.
+    void start_client(const panecraft::ContextRef& context, ToolLauncher::ToolPath tool_path = ToolLauncher::get_tool_path);
+
+    const panecraft::SharedHandler<IpcServer>* server() const;
+    const panecraft::SharedHandler<IpcClient>* client() const;
+
+private:
+    IpcContext(std::string token, std::string user, std::string directory, std::shared_ptr<NamedLock> lock)
+        : token_(std::move(token)), user_(std::move(user)), directory_(std::move(directory)), lock_(std::move(lock)) {}
+
+    std::string token_;
+    std::string user_;
+    std::string directory_;
+    std::shared_ptr<NamedLock> lock_;
+    std::shared_ptr<std::optional<panecraft::RegisteredAsyncMethodCallHandler<IpcServer>>> server_;
+    std::optional<panecraft::RegisteredAsyncMethodCallHandler<IpcClient>> client_;
+};
+
+}  // namespace quillane::host

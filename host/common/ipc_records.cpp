@@ -1,0 +1,22 @@
+#include "host/common/ipc_records.h"
+
+#include "host/common/connection.h"
+
+namespace quillane::host {
+
+panecraft::MethodCallOutcome null_answer() { return panecraft::MethodCallOutcome{panecraft::Value()}; }
+
+panecraft::MethodCallOutcome error_answer(std::string code, std::string message) {
+    return panecraft::MethodCallOutcome{
+        std::unexpected(panecraft::MethodCallError::from_code_message(std::move(code), std::move(message)))};
+}
+
+std::string engine_debug(panecraft::EngineHandle engine) { return "EngineHandle(" + std::to_string(engine) + ")"; }
+
+void CancelGroup::cancel() {
+    cancelled = true;
+    for (auto& member : std::exchange(members, {}))
+        if (auto connection = member.lock()) connection->shut_down();
+}
+
+}  // namespace quillane::host

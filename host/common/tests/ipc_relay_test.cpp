@@ -1,0 +1,228 @@
+#include "host/common/ipc_context.h"
+#include "host/common/tests/relay_programs.h"
+#include "host/common/tests/test_support.h"
+
+#include "host/panecraft/shell/context.h"
+#include "kit/async/detached.h"
+#include "kit/engine/method_channel.h"
+#include "kit/engine/platform_exception.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include <sys/stat.h>
+
+namespace quillane::host {
+namespace {
+
+using panecraft::EngineHandle;
+using testing::ClientProgram;
+using testing::EchoServerProgram;
+using testing::Payload;
+using testing::run_until;
+
+// One process playing both sides: a helper's server engine and window engines, joined by the
+// real socket in a private folder.
+class IpcRelay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto options = panecraft::ContextOptions::default_options();
+        options.last_engine_removed_action = [](const panecraft::ContextRef&) {};
+        options.engine_entrypoint = [this](kit::EngineInstance& engine) {
+            auto make = std::move(pending_.front());
+            pending_.pop_front();
+            make(engine);
+        };
+        context_.emplace(panecraft::ContextImpl::new_(options).value());
+        current_.emplace(context_->set_as_current());
+        ipc_ = IpcContext::create("TOKEN", folder_.path()).value();
+    }
+    void TearDown() override {
+        ipc_.reset();
+        current_.reset();
+        context_.reset();
+    }
+
+    EngineHandle launch(std::function<void(kit::EngineInstance&)> program) {
+        pending_.push_back(std::move(program));
+        auto engines = (*context_)->engine_manager.borrow_mut();
+        const EngineHandle handle = engines->create_engine(std::nullopt).value();
+        EXPECT_TRUE(engines->launch_engine(handle));
+        return handle;
+    }
+    std::shared_ptr<EchoServerProgram> launch_server() {
+        auto program = std::make_shared<std::shared_ptr<EchoServerProgram>>();
+        const EngineHandle engine = launch([program](kit::EngineInstance& e) {
+            *program = std::make_shared<EchoServerProgram>(e.uiMessenger());
+            e.keepAlive(*program);
+            EchoServerProgram::start(*program);
+        });
+        ipc_->set_server_engine(engine);
+        server_engine_ = engine;
+        run_until([&] { return bool(*program); });
+        return *program;
+    }
+    std::shared_ptr<ClientProgram> launch_client(EngineHandle* handle = nullptr) {
+        auto program = std::make_shared<std::shared_ptr<ClientProgram>>();
+        const EngineHandle engine = launch([program](kit::EngineInstance& e) {
+            *program = std::make_shared<ClientProgram>(e.uiMessenger());
+            e.keepAlive(*program);
+            ClientProgram::start(*program);
+        });
+        if (handle) *handle = engine;
+        run_until([&] { return bool(*program); });
+        return *program;
+    }
+    void start_both() {
+        ASSERT_FALSE(ipc_->start_server(*context_, [this](const HostError& e) { listener_error_ = e.message(); }).value());
+        ipc_->start_client(*context_, [this]() -> HostResult<std::string> {
+            ++launches_;
+            return std::unexpected(HostError("no helper in this test"));
+        });
+    }
+    void remove_engine(EngineHandle engine) { ASSERT_TRUE((*context_)->engine_manager.borrow_mut()->remove_engine(engine)); }
+
+    testing::TempFolder folder_;
+    std::optional<panecraft::ContextRef> context_;
+    std::optional<panecraft::CurrentContextHandle> current_;
+    std::unique_ptr<IpcContext> ipc_;
+    std::deque<std::function<void(kit::EngineInstance&)>> pending_;
+    std::optional<std::string> listener_error_;
+    EngineHandle server_engine_ = 0;
+    int launches_ = 0;
+};
+
+TEST_F(IpcRelay, FramesTravelBothWaysAndClientsComeAndGo) {
+    start_both();
+    auto server = launch_server();
+    EngineHandle first_engine = 0;
+    auto first = launch_client(&first_engine);
+    auto second = launch_client();
+    ASSERT_TRUE(run_until([&] { return first->connected && second->connected && server->connected.size() == 2; }));
+    // The helper holds the lock in this process: connecting never launches another one.
+    EXPECT_EQ(launches_, 0);
+    EXPECT_NE(first->client_id, second->client_id);
+
+    ClientProgram::send(first, Payload{1, 2, 3});
+    ClientProgram::send(second, Payload{});
+    ClientProgram::send(first, Payload(100000, 7));
+    ASSERT_TRUE(run_until([&] { return first->received.size() == 2 && second->received.size() == 1; }));
+    EXPECT_EQ(first->received[0], (Payload{1, 2, 3}));
+    EXPECT_EQ(first->received[1], Payload(100000, 7));
+    EXPECT_TRUE(second->received[0].empty());
+
+    // An engine that goes away takes its connection with it; the server engine hears of it,
+    // and the gone engine is never called.
+    remove_engine(first_engine);
+    ASSERT_TRUE(run_until([&] { return server->disconnected.size() == 1; }));
+    EXPECT_EQ(server->disconnected[0], first->client_id);
+    EXPECT_EQ((*ipc_->client())->borrow()->connection_count(), 1u);
+    EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 1u);
+}
+
+TEST_F(IpcRelay, OnlyTheServerEngineMayRegister) {
+    start_both();
+    auto server = launch_server();
+    auto intruder = std::make_shared<std::optional<std::string>>();
+    launch([intruder](kit::EngineInstance& e) {
+        kit::startDetached([](kit::BinaryMessenger& m, std::shared_ptr<std::optional<std::string>> out) -> QCoro::Task<> {
+            try {
+                auto pending33 = kit::MethodChannel(m, kIpcServerChannel).invokeMethod("register");
+                co_await std::move(pending33);
+                *out = "accepted";
+            } catch (const kit::PlatformException& error) {
+                *out = error.code();
+            }
+        }(e.uiMessenger(), intruder));
+    });
+    ASSERT_TRUE(run_until([&] { return intruder->has_value(); }));
+    EXPECT_EQ(**intruder, "not_server_engine");
+    EXPECT_FALSE(server->register_error);
+}
+
+TEST_F(IpcRelay, ReconnectWithTheSameIdSupersedesTheEarlierConnectionQuietly) {
+    start_both();
+    auto server = launch_server();
+    auto client = launch_client();
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 1; }));
+    // The engine connects again under its id, as after a lost connection it did not notice.
+    kit::startDetached([](std::shared_ptr<ClientProgram> c) -> QCoro::Task<> {
+        auto pending34 = c->channel.invokeMethod("connect", panecraft::Value(c->client_id));
+        co_await std::move(pending34);
+    }(client));
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 2; }));
+    ClientProgram::send(client, Payload{5});
+    ASSERT_TRUE(run_until([&] { return client->received.size() == 1; }));
+    // Neither side announced the end of the superseded connection, and the live one is kept.
+    EXPECT_TRUE(server->disconnected.empty());
+    EXPECT_TRUE(client->server_disconnected.empty());
+    EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 1u);
+    EXPECT_EQ((*ipc_->client())->borrow()->connection_count(), 1u);
+}
+
+TEST_F(IpcRelay, AnEngineErrorOnAMessageEndsThatClientCleanly) {
+    start_both();
+    auto server = launch_server();
+    auto client = launch_client();
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 1; }));
+    server->fail_messages_with = "handler_failed";
+    ClientProgram::send(client, Payload{1});
+    // Deregistered, closed and announced on the server side; the client hears the end.
+    ASSERT_TRUE(run_until([&] { return server->disconnected.size() == 1 && client->server_disconnected.size() == 1; }));
+    EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
+    EXPECT_EQ(client->server_disconnected[0], client->client_id);
+}
+
+TEST_F(IpcRelay, ReRegistrationEndsEveryConnection) {
+    start_both();
+    auto server = launch_server();
+    auto client = launch_client();
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 1; }));
+    kit::startDetached([](std::shared_ptr<EchoServerProgram> s) -> QCoro::Task<> {
+        auto pending35 = s->channel.invokeMethod("register");
+        co_await std::move(pending35);
+    }(server));
+    ASSERT_TRUE(run_until([&] { return client->server_disconnected.size() == 1; }));
+    EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
+}
+
+TEST_F(IpcRelay, ClientWithoutHelperGetsConnectionErrorsAndUnknownIdsAreRefused) {
+    ipc_->start_client(*context_, [this]() -> HostResult<std::string> {
+        ++launches_;
+        return std::unexpected(HostError("no helper in this test"));
+    });
+    auto client = std::make_shared<std::shared_ptr<ClientProgram>>();
+    launch([client](kit::EngineInstance& e) {
+        *client = std::make_shared<ClientProgram>(e.uiMessenger());
+        e.keepAlive(*client);
+        ClientProgram::start(*client, 1, 2);
+    });
+    ASSERT_TRUE(run_until([&] { return *client && (*client)->connect_errors.size() == 2; }));
+    EXPECT_EQ((*client)->connect_errors[0], "connection_error: No such file or directory");
+    // The lock was free: each connect tried to launch the helper.
+    EXPECT_EQ(launches_, 2);
+    ClientProgram::send(*client, Payload{1});
+    ASSERT_TRUE(run_until([&] { return (*client)->send_errors.size() == 1; }));
+    EXPECT_EQ((*client)->send_errors[0], "not_connected");
+}
+
+TEST_F(IpcRelay, SecondServerFindsTheLockTakenAndAFailedListenerIsReported) {
+    ASSERT_FALSE(ipc_->start_server(*context_, nullptr).value());
+    auto second = IpcContext::create("TOKEN", folder_.path()).value();
+    EXPECT_TRUE(second->start_server(*context_, nullptr).value());
+
+    // A folder whose socket path does not fit a socket address: the listener fails.
+    const std::string deep = folder_.path() + "/" + std::string(100, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+    auto blocked = IpcContext::create("OTHER", deep).value();
+    std::optional<std::string> failure;
+    ASSERT_FALSE(blocked->start_server(*context_, [&](const HostError& e) { failure = e.message(); }).value());
+    ASSERT_TRUE(run_until([&] { return failure.has_value(); }));
+    EXPECT_EQ(*failure, "Failed to bind unix domain socket to " + deep + "/" + blocked->pipe_name());
+    // Its channel is released with the accept loop.
+    EXPECT_EQ(blocked->server(), nullptr);
+}
+
+}  // namespace
+}  // namespace quillane::host
