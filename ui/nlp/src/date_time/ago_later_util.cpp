@@ -71,14 +71,34 @@ std::vector<std::pair<QString, double>> resolveDurationTimex(const QString& time
     return map;
 }
 
-QDateTime getNthBusinessDay(const QDateTime& date, int count, bool future) {
+QDateTime getNextBusinessDay(const QDateTime& date, bool future) {
     QDateTime d = date;
-    for (int i = 0; i < count; ++i) {
-        do {
-            d = d.addSecs(future ? 86400 : -86400);
-        } while (d.date().dayOfWeek() >= 6);
-    }
+    do {
+        d = d.addSecs(future ? 86400 : -86400);
+    } while (d.date().dayOfWeek() >= 6);
     return d;
+}
+
+NthBusinessDayResult getNthBusinessDay(const QDateTime& date, int count, bool future) {
+    NthBusinessDayResult r{date, {date}};
+    for (int i = 0; i < count; ++i) {
+        r.result = getNextBusinessDay(r.result, future);
+        r.dateList.push_back(r.result);
+    }
+    if (!future) {
+        std::reverse(r.dateList.begin(), r.dateList.end());
+    }
+    return r;
+}
+
+bool isMultipleDuration(const QString& timex) {
+    return resolveDurationTimex(timex).size() > 1;
+}
+
+bool isDateDuration(const QString& timex) {
+    const auto map = resolveDurationTimex(timex);
+    return std::none_of(map.begin(), map.end(),
+                        [](const auto& e) { return e.first == u"H" || e.first == u"M" || e.first == u"S"; });
 }
 
 QDateTime shiftDateTime(const QString& timex, const QDateTime& reference, bool future) {
@@ -97,7 +117,7 @@ QDateTime shiftDateTime(const QString& timex, const QDateTime& reference, bool f
             const double unitMs = code == u"H" ? 3600000.0 : code == u"M" ? 60000.0 : code == u"S" ? 1000.0 : 604800000.0;
             date = date.addMSecs(nearest(value * sign * unitMs));
         } else if (code == u"BD") {
-            date = getNthBusinessDay(date, static_cast<int>(nearest(value)), future);
+            date = getNthBusinessDay(date, static_cast<int>(nearest(value)), future).result;
         } else {
             break;
         }

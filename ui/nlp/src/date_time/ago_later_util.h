@@ -28,7 +28,14 @@ namespace DurationParsingUtil {
 // Unit code ("Y", "MON", "W", "D", "H", "M", "S", "BD") to amount, in order of appearance.
 std::vector<std::pair<QString, double>> resolveDurationTimex(const QString& timex);
 QDateTime shiftDateTime(const QString& timex, const QDateTime& reference, bool future);
-QDateTime getNthBusinessDay(const QDateTime& date, int count, bool future);
+struct NthBusinessDayResult {
+    QDateTime result;
+    std::vector<QDateTime> dateList;  // from the earliest date on
+};
+NthBusinessDayResult getNthBusinessDay(const QDateTime& date, int count, bool future);
+QDateTime getNextBusinessDay(const QDateTime& date, bool future = true);
+bool isMultipleDuration(const QString& timex);
+bool isDateDuration(const QString& timex);
 
 }  // namespace DurationParsingUtil
 

@@ -401,6 +401,14 @@ std::optional<Resolution> DateTimeModel::dateTimeResolution(const DateTimeParseR
             resolveAmPm(dictionary, u"resolveToFuture"_qs, clock24);
         }
     }
+    if (configuration_.givenOptions.match(DateTimeOptions::CalendarMode) && value.comment == u"WeekOf") {
+        if (const Entry* pastValue = dictionary.get(u"resolveToPast"_qs)) {
+            StringMap p = std::get<StringMap>(*pastValue);
+            const auto start = DateUtil::tryParse(p.get(u"start"_qs).value_or(QString()));
+            p.set(u"timex"_qs, TimexUtility::generateWeekTimex(start));
+            dictionary.set(u"resolveToPast"_qs, p);
+        }
+    }
     if (value.comment == u"doubleTimex" && !timex.isEmpty()) {
         const QStringList parts = timex.split(u'|');
         const Entry* futureValue = dictionary.get(u"resolveToFuture"_qs);

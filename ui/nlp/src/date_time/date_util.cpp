@@ -1,5 +1,8 @@
 #include "ui/nlp/src/date_time/date_util.h"
 
+#include "ui/nlp/src/core/extract_result.h"
+#include "ui/nlp/src/date_time/date_time_format_util.h"
+
 #include <cmath>
 
 namespace nlp {
@@ -125,8 +128,6 @@ int dayOfYear(const QDateTime& d) {
 
 }  // namespace DateTimeExtensions
 
-namespace DateContext {
-
 namespace {
 bool isLeap(int year) {
     return QDate::isLeapYear(year);
@@ -137,7 +138,7 @@ QDateTime rolled(int year, int month, int day) {
 }
 }  // namespace
 
-std::pair<QDateTime, QDateTime> GenerateDates(bool noYear, const QDateTime& reference, int year, int month, int day) {
+std::pair<QDateTime, QDateTime> DateContext::GenerateDates(bool noYear, const QDateTime& reference, int year, int month, int day) {
     QDateTime future = DateUtil::createSafeDate(year, month, day);
     QDateTime past = future;
     if (!noYear) {
@@ -171,6 +172,96 @@ std::pair<QDateTime, QDateTime> GenerateDates(bool noYear, const QDateTime& refe
     return {future, past};
 }
 
-}  // namespace DateContext
+QDateTime DateContext::SwiftDateObject(const QDateTime& date, const QDateTime& reference) {
+    return date > reference ? DateTimeExtensions::AddYears(date, -1) : date;
+}
+
+bool DateContext::IsFeb29thDate(const QDateTime& date) {
+    return date.date().month() == 2 && date.date().day() == 29;
+}
+
+QDateTime DateContext::SetDateWithContext(const QDateTime& date, int y) const {
+    if (DateUtil::isMinValue(date)) {
+        return date;
+    }
+    return DateUtil::createSafeDate(y == -1 ? year : y, date.date().month(), date.date().day());
+}
+
+std::pair<QDateTime, QDateTime> DateContext::SetDateRangeWithContext(const std::pair<QDateTime, QDateTime>& range) const {
+    return {SetDateWithContext(range.first), SetDateWithContext(range.second)};
+}
+
+namespace {
+QString timexWithYear(const QString& timex, int year) {
+    QString result = timex;
+    return result.replace(u"XXXX"_qs, DateTimeFormatUtil::pad4(year));
+}
+}  // namespace
+
+DateTimeResolutionResult& DateContext::ProcessDateEntityResolution(DateTimeResolutionResult& resolution) const {
+    if (year == DateTimeConstants::UnsetValue) {
+        return resolution;
+    }
+    resolution.timex = timexWithYear(resolution.timex, year);
+    if (const auto* f = std::get_if<QDateTime>(&resolution.futureValue)) {
+        resolution.futureValue = SetDateWithContext(*f);
+    }
+    if (const auto* p = std::get_if<QDateTime>(&resolution.pastValue)) {
+        resolution.pastValue = SetDateWithContext(*p);
+    }
+    return resolution;
+}
+
+DateTimeResolutionResult& DateContext::ProcessDatePeriodEntityResolution(DateTimeResolutionResult& resolution) const {
+    if (year == DateTimeConstants::UnsetValue) {
+        return resolution;
+    }
+    resolution.timex = timexWithYear(resolution.timex, year);
+    if (const auto* f = std::get_if<DateTimeRange>(&resolution.futureValue)) {
+        resolution.futureValue = SetDateRangeWithContext(*f);
+    }
+    if (const auto* p = std::get_if<DateTimeRange>(&resolution.pastValue)) {
+        resolution.pastValue = SetDateRangeWithContext(*p);
+    }
+    return resolution;
+}
+
+DateTimeParseResult& DateContext::ProcessDateEntityParsingResult(DateTimeParseResult& parseResult) const {
+    if (year == DateTimeConstants::UnsetValue) {
+        return parseResult;
+    }
+    parseResult.timexStr = timexWithYear(parseResult.timexStr, year);
+    if (parseResult.value) {
+        ProcessDateEntityResolution(*parseResult.value);
+    }
+    return parseResult;
+}
+
+void DateContext::SyncDateEntityResolutionInFeb29th(DateTimeResolutionResult& resolution, int futureYear, int pastYear) {
+    const DateContext none;
+    if (const auto* f = std::get_if<QDateTime>(&resolution.futureValue)) {
+        resolution.futureValue = none.SetDateWithContext(*f, futureYear);
+    }
+    if (const auto* p = std::get_if<QDateTime>(&resolution.pastValue)) {
+        resolution.pastValue = none.SetDateWithContext(*p, pastYear);
+    }
+}
+
+void DateContext::SyncYear(DateTimeParseResult& first, DateTimeParseResult& second) const {
+    if (year != DateTimeConstants::UnsetValue || !first.value || !second.value) {
+        return;
+    }
+    auto sync = [](DateTimeResolutionResult& from, DateTimeResolutionResult& to) {
+        const QDateTime future = from.futureDate();
+        if (!future.isValid() || !IsFeb29thDate(future)) {
+            return false;
+        }
+        SyncDateEntityResolutionInFeb29th(to, future.date().year(), from.pastDate().date().year());
+        return true;
+    };
+    if (!sync(*first.value, *second.value)) {
+        sync(*second.value, *first.value);
+    }
+}
 
 }  // namespace nlp

@@ -49,11 +49,28 @@ int dayOfYear(const QDateTime& d);
 
 }  // namespace DateTimeExtensions
 
-namespace DateContext {
+struct DateTimeResolutionResult;
+struct DateTimeParseResult;
 
-// (future, past) readings of a date that may lack its year.
-std::pair<QDateTime, QDateTime> GenerateDates(bool noYear, const QDateTime& reference, int year, int month, int day);
+// The single year that a period's text names (or none), given to the dates of the period that
+// lack one; keeps 29 February consistent between a period's two ends.
+class DateContext {
+public:
+    int year = DateTimeConstants::UnsetValue;
 
-}  // namespace DateContext
+    // (future, past) readings of a date that may lack its year.
+    static std::pair<QDateTime, QDateTime> GenerateDates(bool noYear, const QDateTime& reference, int year, int month,
+                                                         int day);
+    static QDateTime SwiftDateObject(const QDateTime& date, const QDateTime& reference);
+    static bool IsFeb29thDate(const QDateTime& date);
+
+    QDateTime SetDateWithContext(const QDateTime& date, int year = -1) const;
+    std::pair<QDateTime, QDateTime> SetDateRangeWithContext(const std::pair<QDateTime, QDateTime>& range) const;
+    DateTimeResolutionResult& ProcessDateEntityResolution(DateTimeResolutionResult& resolution) const;
+    DateTimeResolutionResult& ProcessDatePeriodEntityResolution(DateTimeResolutionResult& resolution) const;
+    DateTimeParseResult& ProcessDateEntityParsingResult(DateTimeParseResult& parseResult) const;
+    void SyncYear(DateTimeParseResult& first, DateTimeParseResult& second) const;
+    static void SyncDateEntityResolutionInFeb29th(DateTimeResolutionResult& resolution, int futureYear, int pastYear);
+};
 
 }  // namespace nlp
