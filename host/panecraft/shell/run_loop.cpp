@@ -33,12 +33,21 @@ struct State : std::enable_shared_from_this<State> {
     bool ended = false;
     bool stopped = false;
 
-    // Main thread only.
+    // Main thread only. Due instants are monotonic microseconds: the steady clock, unless a test
+    // has made a fake clock current (then that clock's time, which only moves when told).
     kit::Clock* clock = nullptr;
     kit::TimerFactory* timer_factory = nullptr;
     std::shared_ptr<kit::Timer> armed;
     std::unique_ptr<QObject> target;
     QEventLoop* loop = nullptr;
+
+    std::int64_t now() const {
+        if (!clock) {
+            using namespace std::chrono;
+            return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+        }
+        return clock->nowMicros();
+    }
 
     void post_wake_locked() {
         if (wake_posted || !wake_target) return;
@@ -66,7 +75,7 @@ struct State : std::enable_shared_from_this<State> {
         if (timers.empty()) return;
         std::int64_t earliest = INT64_MAX;
         for (const auto& [handle, timer] : timers) earliest = std::min(earliest, timer.due);
-        const std::int64_t now = clock->nowMicros();
+        const std::int64_t now = this->now();
         if (earliest <= now) {
             post_wake_locked();
             return;
@@ -84,7 +93,7 @@ struct State : std::enable_shared_from_this<State> {
             std::lock_guard lock(mutex);
             wake_posted = false;
             if (ended || stopped) return;
-            const std::int64_t now = clock->nowMicros();
+            const std::int64_t now = this->now();
             for (auto it = timers.begin(); it != timers.end();) {
                 if (it->second.due <= now) {
                     due_timers.push_back(std::move(it->second.callback));
@@ -125,7 +134,9 @@ void PlatformRunLoopSender::send(std::function<void()> callback) const {
 }
 
 PlatformRunLoop::PlatformRunLoop() : state_(std::make_shared<State>()) {
-    state_->clock = &kit::currentClock();
+    // The wall clock may jump; only an injected clock replaces the steady one.
+    kit::Clock* current = &kit::currentClock();
+    state_->clock = dynamic_cast<kit::SystemClock*>(current) ? nullptr : current;
     state_->timer_factory = &kit::currentTimers();
     state_->target = std::make_unique<QObject>();
     state_->wake_target = state_->target.get();
@@ -152,7 +163,7 @@ std::uint64_t PlatformRunLoop::schedule(std::chrono::microseconds delay, std::fu
     const std::uint64_t handle = next_handle_++;
     {
         std::lock_guard lock(state_->mutex);
-        const std::int64_t now = state_->clock->nowMicros();
+        const std::int64_t now = state_->now();
         // A delay too large to add saturates: the timer is then never due in practice.
         const std::int64_t due = delay.count() > INT64_MAX - now ? INT64_MAX : now + delay.count();
         state_->timers.emplace(handle, run_loop_detail::Timer{due, std::move(callback)});
