@@ -29,6 +29,7 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
       accounts_(*db_),
       events_(*db_),
       tokens_(dir_.secret(QString::fromLatin1(kTokenSecretFile), kSecretBytes)),
+      deltas_(*db_, events_),
       channel_(events_, accounts_, script_),
       router_(channel_),
       rest_(dir_, *db_, accounts_, events_, tokens_),
@@ -36,6 +37,8 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
                accounts_),
       webSockets_(QStringLiteral("quillane-devserver"), QWebSocketServer::NonSecureMode) {
     channel_.setRouter(&router_);
+    channel_.setDeltaDocuments(&deltas_);
+    deltas_.setRouter(&router_);
     connect(&tcp_, &QTcpServer::newConnection, this, &DevServer::onConnection);
     connect(&webSockets_, &QWebSocketServer::newConnection, this, &DevServer::onWebSocket);
 }

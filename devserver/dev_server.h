@@ -5,6 +5,7 @@
 #include "devserver/control_api.h"
 #include "devserver/control_script.h"
 #include "devserver/data_dir.h"
+#include "devserver/delta_document_channel.h"
 #include "devserver/event_channel.h"
 #include "devserver/event_store.h"
 #include "devserver/loopback_address.h"
@@ -52,6 +53,7 @@ private:
     EventStore events_;
     TokenService tokens_;
     ControlScript script_;
+    DeltaDocumentChannel deltas_;
     EventChannel channel_;
     ChannelRouter router_;
     RestApi rest_;

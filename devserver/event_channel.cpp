@@ -1,6 +1,7 @@
 #include "devserver/event_channel.h"
 
 #include "devserver/account_store.h"
+#include "devserver/delta_document_channel.h"
 #include "devserver/event_store.h"
 #include "devserver/phoenix_session.h"
 #include "kit/async/clock.h"
@@ -30,6 +31,7 @@ constexpr char kAccessDenied[] = "AccessDenied";
 constexpr char kEndOfStream[] = "EndOfStream";
 constexpr char kRequestUpdates[] = "RequestUpdates";
 constexpr char kCollaboratorsKind[] = "collaborators";
+constexpr char kDeltaDocumentsKind[] = "delta-documents";
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
@@ -106,6 +108,7 @@ std::optional<ChannelReply> EventChannel::push(PhoenixSession& session, const QS
         if (event.toStdString() == domain->requestName())
             return requestEvents(session, *domain, payload, fault, afterReply);
     }
+    if (kind == QLatin1String(kDeltaDocumentsKind) && deltas_) return deltas_->push(session, event, payload, afterReply);
     if (kind == QLatin1String(kCollaboratorsKind) && event == QLatin1String(kRequestUpdates))
         return ChannelReply::ok(collaborators(session.userId()));
     return ChannelReply::error(errorResult(400, QStringLiteral("Unknown event"),
@@ -145,9 +148,20 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
         const json stored = json::parse(outcome.event.payload);
         const QString eventName = QString::fromStdString(domain.eventName());
         QPointer<PhoenixSession> origin(&session);
-        afterReply = [this, recipients = outcome.recipients, stored, eventName, origin, kind = domain.kind] {
+        json denied;
+        if (domain.sendsAccessDenied && !outcome.revoked.isEmpty()) {
+            // Users who lost access hear it outside any request (no refId), so they drop the resource.
+            quillane::synchronizer::AccessDenied message;
+            message.add_uuids(EventStore::resourceId(domain, key).toStdString());
+            denied = Proto3Json::write(message);
+        }
+        afterReply = [this, recipients = outcome.recipients, revoked = outcome.revoked, stored, denied, eventName, origin,
+                      kind = domain.kind] {
             for (const auto& user : recipients)
                 router_->sendToUser(user, kind + u':' + user, eventName, stored, origin.data());
+            if (denied.is_null()) return;
+            for (const auto& user : revoked)
+                router_->sendToUser(user, kind + u':' + user, QString::fromLatin1(kAccessDenied), denied);
         };
     }
     return ChannelReply::ok(Proto3Json::write(result));

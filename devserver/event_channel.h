@@ -14,6 +14,7 @@
 namespace devserver {
 
 class AccountStore;
+class DeltaDocumentChannel;
 class EventStore;
 class PhoenixSession;
 
@@ -25,6 +26,8 @@ public:
         : store_(store), accounts_(accounts), script_(script) {}
 
     void setRouter(ChannelRouter* router) { router_ = router; }
+    // The handler of the "delta-documents" topics' pushes.
+    void setDeltaDocuments(DeltaDocumentChannel* deltas) { deltas_ = deltas; }
     // Events per "Batch" message of a missing-events stream.
     void setBatchSize(int size) { batchSize_ = size; }
 
@@ -47,6 +50,7 @@ private:
     AccountStore& accounts_;
     ControlScript& script_;
     ChannelRouter* router_ = nullptr;
+    DeltaDocumentChannel* deltas_ = nullptr;
     int batchSize_ = 100;
 };
 

@@ -165,7 +165,9 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
                     {domain.kind, key, sequenceId, ulid.isEmpty() ? kit::sqlNull() : kit::SqlValue(ulid), processedAt,
                      userId, QString::fromStdString(payload)});
         applyAccess(domain, key, event);
-        outcome.recipients.unite(usersWithAccess(domain, key));
+        const QSet<QString> after = usersWithAccess(domain, key);
+        outcome.revoked = outcome.recipients - after;
+        outcome.recipients.unite(after);
         outcome.event = StoredEvent{key, sequenceId, processedAt, payload};
         return outcome;
     });

@@ -26,6 +26,8 @@ struct StoreOutcome {
     // Users who may see the resource before or after the event (a revoked user still learns of
     // the revocation).
     QSet<QString> recipients;
+    // Users who could see the resource before the event and cannot any more.
+    QSet<QString> revoked;
 };
 
 // The event store: every event of every resource with its per-resource sequence id (from 1), who

@@ -97,6 +97,7 @@ const std::vector<RestApi::Route>& RestApi::routes() {
         {"GET", {"accounts", "*"}, true, false, &RestApi::accountById},
         {"POST", {"send-sign-in-email"}, false, false, &RestApi::sendSignInEmail},
         {"POST", {"sign-in", "email-link"}, false, false, &RestApi::redeemSignInLink},
+        {"POST", {"sign-in", "refresh"}, true, false, &RestApi::refreshToken},
         {"GET", {"fav-icon", "*"}, false, false, &RestApi::favicon},
         {"GET", {"predefined-images"}, false, false, &RestApi::predefinedImages},
         {"GET", {"predefined-images", "*", "*"}, false, true, &RestApi::predefinedImageFile},
@@ -251,6 +252,12 @@ HttpResponse RestApi::redeemSignInLink(const Call& call) {
     const Account account = accounts_.ensure(email, false);
     return HttpResponse::json(200, json{{"token", text(tokens_.mint(account.uuid, email, kDefaultTokenLifetime, nowSeconds()))},
                                         {"userId", text(account.uuid)}});
+}
+
+HttpResponse RestApi::refreshToken(const Call& call) {
+    const auto account = accounts_.byId(call.userId);
+    return HttpResponse::json(200, json{{"token", text(tokens_.mint(call.userId, account->email, kDefaultTokenLifetime, nowSeconds()))},
+                                        {"userId", text(call.userId)}});
 }
 
 HttpResponse RestApi::favicon(const Call& call) {

@@ -55,6 +55,7 @@ private:
     HttpResponse checkInvite(const Call& call);
     HttpResponse sendSignInEmail(const Call& call);
     HttpResponse redeemSignInLink(const Call& call);
+    HttpResponse refreshToken(const Call& call);
     HttpResponse favicon(const Call& call);
     HttpResponse predefinedImages(const Call& call);
     HttpResponse predefinedImageFile(const Call& call);

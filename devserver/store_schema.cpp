@@ -46,8 +46,16 @@ CREATE TABLE IF NOT EXISTS document_updates(
   version INTEGER NOT NULL,
   job_uuid TEXT,
   timestamp TEXT NOT NULL,
+  timestamp_micros INTEGER NOT NULL,
   payload TEXT NOT NULL,
   PRIMARY KEY(uuid, type, version));
+CREATE UNIQUE INDEX IF NOT EXISTS document_updates_by_job ON document_updates(uuid, type, job_uuid)
+  WHERE job_uuid IS NOT NULL;
+CREATE TABLE IF NOT EXISTS delta_document_state(
+  uuid TEXT NOT NULL,
+  type TEXT NOT NULL,
+  read_model TEXT NOT NULL,
+  PRIMARY KEY(uuid, type));
 )sql";
 
 }  // namespace

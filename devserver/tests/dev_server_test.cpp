@@ -224,6 +224,9 @@ TEST_F(DevServerTest, SharingDecidesWhoSeesAndMayChangeATask) {
     pushTask(*aliceClient, alice,
              taskEvent(task, {{"taskAccessRevoked", {{"userUuid", bob.userId.toStdString()}}}}));
     EXPECT_TRUE(bobClient->next(tasksTopic(bob), "TaskEvent"));  // he learns of the revocation
+    const auto lost = bobClient->next(tasksTopic(bob), "AccessDenied");
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(*lost, (json{{"uuids", json::array({task.toStdString()})}}));
     EXPECT_EQ(pushTask(*bobClient, bob, taskEvent(task, {{"taskCompleted", json::object()}}))["response"]["error"]["status"], 403);
 }
 
@@ -481,6 +484,68 @@ TEST_F(DevServerTest, KeepsItsEventsAndTokensAcrossARestart) {
     EXPECT_EQ((*batch)["events"].size(), 3u);
 }
 
+TEST_F(DevServerTest, KeepsRichTextVersionsAndRejectsStaleChangesWithTheContent) {
+    const QString topic = QStringLiteral("delta-documents:") + alice.userId;
+    const QString bobTopic = QStringLiteral("delta-documents:") + bob.userId;
+    auto tasks = joinedClient(alice);
+    const QString task = newUuid();
+    pushTask(*tasks, alice, taskEvent(task, created("Notes")));
+    pushTask(*tasks, alice, taskEvent(task, {{"taskAccessGranted", {{"userUuid", bob.userId.toStdString()}}}}));
+
+    PhoenixTestClient writer;
+    PhoenixTestClient reader;
+    ASSERT_TRUE(writer.open(server.socketUrl(alice.token)) && reader.open(server.socketUrl(bob.token)));
+    ASSERT_EQ((*writer.join(topic))["status"], "ok");
+    ASSERT_EQ((*reader.join(bobTopic))["status"], "ok");
+    const auto update = [&](int version, const json& operations, const char* job) {
+        return *writer.call(topic, "Update",
+                            {{"uuid", task.toStdString()}, {"type", "TASK"}, {"version", version},
+                             {"operations", operations}, {"jobUuid", job}});
+    };
+    EXPECT_EQ(update(0, json::array({{{"insert", {{"text", "Hello"}}}}}), "job-1")["status"], "ok");
+    const auto seen = reader.next(bobTopic, "Update");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ((*seen)["version"], 0);
+    EXPECT_TRUE((*seen)["timestamp"].is_string());
+
+    const json bold = json::array({{{"retain", {{"length", 5}, {"attributes", {{"bold", true}}}}}},
+                                   {{"insert", {{"text", " world"}}}}});
+    EXPECT_EQ(update(1, bold, "job-2")["status"], "ok");
+    EXPECT_EQ(update(1, bold, "job-2")["response"], (json{{"reason", "already_processed"}}));
+
+    const json stale = update(1, json::array({{{"insert", {{"text", "late"}}}}}), "job-3");
+    EXPECT_EQ(stale["status"], "error");
+    EXPECT_EQ(stale["response"]["reason"], "version_conflict");
+    EXPECT_EQ(stale["response"]["version"], 2);
+    EXPECT_EQ(stale["response"]["contents"],
+              json::parse(R"([{"text":"Hello","attributes":{"bold":true}},{"text":" world"}])"));
+
+    const json tooLong = update(2, json::array({{{"delete", {{"length", 99}}}}}), "job-4");
+    EXPECT_EQ(tooLong["response"]["reason"], "invalid_change");
+
+    const auto history = writer.call(topic, "RequestRangeHistory",
+                                     {{"uuid", task.toStdString()}, {"from", 1}, {"to", 1}, {"type", "TASK"}});
+    ASSERT_TRUE(history);
+    ASSERT_EQ((*history)["response"]["updates"].size(), 1u);
+    EXPECT_EQ((*history)["response"]["updates"][0]["jobUuid"], "job-2");
+
+    const auto sync = reader.call(bobTopic, "StartSyncStream",
+                                  {{"uuids", json::array({task.toStdString()})},
+                                   {"timestamp", "2000-01-01T00:00:00.000Z"},
+                                   {"useBatches", true}});
+    ASSERT_TRUE(sync);
+    const json ref = (*sync)["response"]["ref"];
+    const auto batch = reader.next(bobTopic, "SyncUpdateBatch");
+    ASSERT_TRUE(batch);
+    EXPECT_EQ((*batch)["refId"], ref);
+    EXPECT_EQ((*batch)["syncUpdates"].size(), 2u);
+    const auto updatesEnd = reader.next(bobTopic, "EndOfStream");
+    const auto readModelsEnd = reader.next(bobTopic, "EndOfStream");
+    ASSERT_TRUE(updatesEnd && readModelsEnd);
+    EXPECT_EQ(updatesEnd->dump(), (json{{"ref", ref}, {"count", 1}, {"type", "UPDATES"}}).dump());
+    EXPECT_EQ(readModelsEnd->dump(), (json{{"ref", ref}, {"count", 0}, {"type", "READ_MODELS"}}).dump());
+}
+
 // REST ------------------------------------------------------------------------------------
 
 TEST_F(DevServerTest, ChecksTheClientHeadersAndTheBearer) {
@@ -532,6 +597,9 @@ TEST_F(DevServerTest, SignsInThroughTheOutbox) {
     EXPECT_EQ(server.request("GET", QStringLiteral("/account"), DevServerProcess::clientHeaders(token)).status, 200);
     PhoenixTestClient socket;
     EXPECT_TRUE(socket.open(server.socketUrl(token)));
+    const auto refreshed = server.request("POST", QStringLiteral("/sign-in/refresh"), DevServerProcess::clientHeaders(token));
+    ASSERT_EQ(refreshed.status, 200);
+    EXPECT_EQ(refreshed.json()["userId"], createdAccount.json()["uuid"]);
 }
 
 TEST_F(DevServerTest, AnswersFaviconsFromItsTable) {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "devserver/channel_router.h"
+#include "kit/sql/sql_database.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace devserver {
+
+class EventStore;
+class PhoenixSession;
+
+// The "delta-documents:<user id>" topic: the rich-text content of lists and task descriptions as
+// versioned changes. The server keeps every change and the content it leads to: a change pushed
+// against the current version is applied and passed on to everyone who may see the list or task;
+// one against an older version is rejected with the current content, which the client adopts.
+class DeltaDocumentChannel {
+public:
+    DeltaDocumentChannel(kit::SqlDatabase& db, EventStore& events) : db_(db), events_(events) {}
+    void setRouter(ChannelRouter* router) { router_ = router; }
+
+    ChannelReply push(PhoenixSession& session, const QString& event, const nlohmann::ordered_json& payload,
+                      std::function<void()>& afterReply);
+
+private:
+    ChannelReply update(PhoenixSession& session, const nlohmann::ordered_json& payload, std::function<void()>& afterReply);
+    ChannelReply rangeHistory(PhoenixSession& session, const nlohmann::ordered_json& payload);
+    ChannelReply startSyncStream(PhoenixSession& session, const nlohmann::ordered_json& payload,
+                                 std::function<void()>& afterReply);
+    // Whether the user may see the list or task the document belongs to (anyone may while the
+    // server knows nothing of it).
+    bool maySee(const QString& uuid, int type, const QString& userId);
+    QSet<QString> readers(const QString& uuid, int type, const QString& userId);
+
+    kit::SqlDatabase& db_;
+    EventStore& events_;
+    ChannelRouter* router_ = nullptr;
+};
+
+// Microseconds since the epoch of an ISO 8601 UTC text ("2024-05-01T10:00:00.123456Z"); nothing
+// for text that is not one.
+std::optional<std::int64_t> isoMicros(const QString& text);
+
+}  // namespace devserver
