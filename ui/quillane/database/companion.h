@@ -30,6 +30,12 @@ public:
 
     explicit Companion(const schema::Table& table);
     static Companion of(const QString& table) { return Companion(schema::currentTable(table)); }
+    // A companion with exactly these slots present (a row's column values, say).
+    static Companion of(const QString& table, const ColumnValues& values) {
+        auto companion = of(table);
+        for (const auto& [column, value] : values) companion.set(column, value);
+        return companion;
+    }
 
     // column is the SQL name (or "rowid"); a null value makes the slot present NULL.
     Companion& set(const QString& column, kit::SqlValue value);

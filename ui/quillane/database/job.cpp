@@ -41,11 +41,7 @@ Job Job::fromJson(const kit::Json& json) {
 
 Companion jobsCompanionInsert(const QString& id, const QString& name, const kit::Json& arguments,
                               const JobRetryOptions& retryOptions, const DateTime& persistedAt) {
-    auto companion = Companion::of(QStringLiteral("jobs"));
-    for (const auto& [column, value] : Job{id, name, arguments, retryOptions, persistedAt}.toColumns()) {
-        companion.set(column, value);
-    }
-    return companion;
+    return Companion::of(QStringLiteral("jobs"), Job{id, name, arguments, retryOptions, persistedAt}.toColumns());
 }
 
 }  // namespace quillane

@@ -33,6 +33,24 @@ std::optional<kit::Json> RowReader::jsonOrNull(const char* column) const {
     return std::optional<kit::Json>(std::in_place, kit::parseJson(*value));
 }
 
+std::optional<kit::Json> RowReader::mapOrNull(const char* column) const {
+    auto value = textOrNull(column);
+    if (!value) return std::nullopt;
+    return std::optional<kit::Json>(std::in_place, converters::mapFromSql(*value));
+}
+
+std::optional<kit::Json> RowReader::deltaOrNull(const char* column) const {
+    auto value = textOrNull(column);
+    if (!value) return std::nullopt;
+    return std::optional<kit::Json>(std::in_place, converters::deltaFromSql(*value));
+}
+
+std::optional<std::vector<QString>> RowReader::stringListOrNull(const char* column) const {
+    auto value = textOrNull(column);
+    if (!value) return std::nullopt;
+    return converters::stringListFromSql(*value);
+}
+
 JsonReader::JsonReader(const kit::Json& json) : json_(json) {
     if (!json_.is_object()) throw kit::StateError(QStringLiteral("Expected a JSON object, got %1").arg(kit::dumpJsonText(json)));
 }
@@ -111,6 +129,30 @@ std::optional<kit::Json> JsonReader::jsonOrNull(const char* key) const {
     return std::optional<kit::Json>(std::in_place, raw(key));
 }
 
+std::optional<kit::Json> JsonReader::mapOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    if (!raw(key).is_object()) typeError(key, "a JSON object", raw(key));
+    return std::optional<kit::Json>(std::in_place, raw(key));
+}
+
+std::optional<kit::Json> JsonReader::deltaOrNull(const char* key) const {
+    auto value = textOrNull(key);
+    if (!value) return std::nullopt;
+    return std::optional<kit::Json>(std::in_place, converters::deltaFromSql(*value));
+}
+
+std::optional<std::vector<QString>> JsonReader::stringListOrNull(const char* key) const {
+    if (isNull(key)) return std::nullopt;
+    const auto& list = raw(key);
+    if (!list.is_array()) typeError(key, "a list of texts", list);
+    std::vector<QString> out;
+    for (const auto& item : list) {
+        if (!item.is_string()) typeError(key, "a list of texts", list);
+        out.push_back(QString::fromStdString(item.get<std::string>()));
+    }
+    return out;
+}
+
 namespace rowjson {
 
 kit::Json dateTime(const DateTime& value) { return converters::dateTimeToSql(value); }
@@ -118,6 +160,18 @@ kit::Json dateTime(const DateTime& value) { return converters::dateTimeToSql(val
 kit::Json dateTime(const std::optional<DateTime>& value) {
     if (!value) return nullptr;
     return dateTime(*value);
+}
+
+kit::Json delta(const std::optional<kit::Json>& operations) {
+    if (!operations) return nullptr;
+    return converters::deltaToSql(*operations);
+}
+
+kit::Json stringList(const std::optional<std::vector<QString>>& list) {
+    if (!list) return nullptr;
+    kit::Json json = kit::Json::array();
+    for (const auto& s : *list) json.push_back(s);
+    return json;
 }
 
 }  // namespace rowjson

@@ -32,6 +32,11 @@ public:
     std::optional<zyn::UtcDateTime> utcDateTimeOrNull(const char* column) const;
     // A column holding JSON text, decoded.
     std::optional<kit::Json> jsonOrNull(const char* column) const;
+    // A JSON object column; an empty text reads as an empty object.
+    std::optional<kit::Json> mapOrNull(const char* column) const;
+    // A rich-text delta column: the JSON text of its operation list.
+    std::optional<kit::Json> deltaOrNull(const char* column) const;
+    std::optional<std::vector<QString>> stringListOrNull(const char* column) const;
 
 private:
     QString key(const char* column) const { return prefix_ + QLatin1String(column); }
@@ -88,6 +93,11 @@ public:
     std::optional<zyn::UtcDateTime> utcDateTimeOrNull(const char* key) const;
     // A nested JSON value.
     std::optional<kit::Json> jsonOrNull(const char* key) const;
+    // A nested JSON object.
+    std::optional<kit::Json> mapOrNull(const char* key) const;
+    // A delta travels as its stored JSON text.
+    std::optional<kit::Json> deltaOrNull(const char* key) const;
+    std::optional<std::vector<QString>> stringListOrNull(const char* key) const;
     const kit::Json& raw(const char* key) const;
     bool isNull(const char* key) const { return raw(key).is_null(); }
 
@@ -95,9 +105,29 @@ private:
     const kit::Json& json_;
 };
 
+// The identity and ownership columns that tasks and attachments share: id, sequence_id,
+// owner_id, owner_type and author_id.
+template <typename Row, typename Reader>
+void readOwnedIdentity(const Reader& r, Row& row) {
+    row.id = r.text("id");
+    row.sequenceId = r.integerOrNull("sequence_id");
+    row.ownerId = r.text("owner_id");
+    row.ownerType = converters::ownerTypeFromName(r.text("owner_type"));
+    row.authorId = r.text("author_id");
+}
+
 namespace rowjson {
 kit::Json dateTime(const DateTime& value);
 kit::Json dateTime(const std::optional<DateTime>& value);
+// A plain optional value, JSON null when absent.
+template <typename T>
+kit::Json optional(const std::optional<T>& value) {
+    if (!value) return nullptr;
+    return kit::Json(*value);
+}
+// A delta as the JSON text it is stored as.
+kit::Json delta(const std::optional<kit::Json>& operations);
+kit::Json stringList(const std::optional<std::vector<QString>>& list);
 }  // namespace rowjson
 
 }  // namespace quillane

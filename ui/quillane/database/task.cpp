@@ -15,10 +15,6 @@ kit::Json optionalJson(const std::optional<T>& value, F&& convert) {
     return convert(*value);
 }
 
-template <typename T>
-kit::Json plain(const std::optional<T>& value) {
-    return optionalJson(value, [](const T& v) { return kit::Json(v); });
-}
 
 }  // namespace
 
@@ -27,11 +23,7 @@ kit::Json plain(const std::optional<T>& value) {
 template <typename Reader>
 Task readTask(const Reader& r) {
     Task t;
-    t.id = r.text("id");
-    t.sequenceId = r.integerOrNull("sequence_id");
-    t.ownerId = r.text("owner_id");
-    t.ownerType = converters::ownerTypeFromName(r.text("owner_type"));
-    t.authorId = r.text("author_id");
+    readOwnedIdentity(r, t);
     t.title = r.text("title");
     t.inceptionAt = r.dateTime("inception_at");
     t.updatedAt = r.dateTime("updated_at");
@@ -71,16 +63,12 @@ Companion::ColumnValues Task::toColumns() const {
     return w.take();
 }
 
-Companion Task::toCompanion() const {
-    auto companion = Companion::of(QStringLiteral("tasks"));
-    for (const auto& [column, value] : toColumns()) companion.set(column, value);
-    return companion;
-}
+Companion Task::toCompanion() const { return Companion::of(QStringLiteral("tasks"), toColumns()); }
 
 kit::Json Task::toJson() const {
     return kit::Json{
         {"id", id},
-        {"sequence_id", plain(sequenceId)},
+        {"sequence_id", rowjson::optional(sequenceId)},
         {"owner_id", ownerId},
         {"owner_type", converters::ownerTypeName(ownerType)},
         {"author_id", authorId},
@@ -91,16 +79,16 @@ kit::Json Task::toJson() const {
         {"due_date", optionalJson(dueDate, [](const zyn::LocalDate& d) { return kit::Json(d.toString()); })},
         {"due_date_with_time",
          optionalJson(dueDateWithTime, [](const zyn::UtcDateTime& d) { return kit::Json(d.toIso8601String()); })},
-        {"reminder_offset_in_minutes", plain(reminderOffsetInMinutes)},
+        {"reminder_offset_in_minutes", rowjson::optional(reminderOffsetInMinutes)},
         {"repetition", optionalJson(repetition, taskRepetitionToJson)},
         {"deleted_at", rowjson::dateTime(deletedAt)},
         {"archived_at", rowjson::dateTime(archivedAt)},
-        {"assignee_id", plain(assigneeId)},
-        {"external_source_source_app_id", plain(externalSourceSourceAppId)},
+        {"assignee_id", rowjson::optional(assigneeId)},
+        {"external_source_source_app_id", rowjson::optional(externalSourceSourceAppId)},
         {"external_source", optionalJson(externalSource, externalSourceToJson)},
-        {"is_seen", plain(isSeen)},
-        {"subscribed", plain(subscribed)},
-        {"has_complete_access_information", plain(hasCompleteAccessInformation)},
+        {"is_seen", rowjson::optional(isSeen)},
+        {"subscribed", rowjson::optional(subscribed)},
+        {"has_complete_access_information", rowjson::optional(hasCompleteAccessInformation)},
     };
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "kit/json/json.h"
+#include "kit/sql/sql_row.h"
+#include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/companion.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+namespace quillane {
+
+// The least of the attachment model's upload state that the table stores.
+struct AttachmentUploading {
+    double progress = 0.0;
+    bool operator==(const AttachmentUploading&) const = default;
+};
+struct AttachmentUploadSuccess {
+    bool operator==(const AttachmentUploadSuccess&) const = default;
+};
+struct AttachmentUploadFailure {
+    bool operator==(const AttachmentUploadFailure&) const = default;
+};
+using AttachmentUploadState = std::variant<AttachmentUploading, AttachmentUploadSuccess, AttachmentUploadFailure>;
+
+// {"progress": p, "runtimeType": "uploading"}, {"runtimeType": "success"}, {"runtimeType": "failure"};
+// another "runtimeType" fails with "Invalid union type \"<x>\"!".
+kit::Json uploadStateToJson(const AttachmentUploadState& state);
+AttachmentUploadState uploadStateFromJson(const kit::Json& json);
+
+// One row of the attachments table.
+struct Attachment {
+    QString id;
+    std::optional<std::int64_t> sequenceId;
+    QString ownerId;
+    OwnerType ownerType = OwnerType::account;
+    QString authorId;
+    std::optional<QString> type;
+    std::optional<QString> theme;
+    QString fileName;
+    QString mimeType;
+    std::optional<QString> url;
+    std::int64_t size = 0;
+    std::optional<kit::Json> metadata;  // a JSON object, compared by value
+    AttachmentUploadState uploadState = AttachmentUploadSuccess{};
+    std::optional<DateTime> deletedAt;
+
+    bool operator==(const Attachment&) const = default;
+
+    static Attachment fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
+    // The upload state as a nested object, metadata as an object.
+    kit::Json toJson() const;
+    static Attachment fromJson(const kit::Json& json);
+};
+
+}  // namespace quillane

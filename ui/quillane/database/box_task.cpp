@@ -1,0 +1,53 @@
+#include "ui/quillane/database/box_task.h"
+
+#include "ui/quillane/database/row_values.h"
+
+namespace quillane {
+
+namespace {
+
+template <typename Reader>
+BoxTask readBoxTask(const Reader& r) {
+    return {r.integer("id"), r.text("box_id"), r.text("task_id"), r.text("reason_in_box"), r.real("position")};
+}
+
+}  // namespace
+
+Box Box::fromRow(const kit::SqlRow& row, const QString& prefix) {
+    const RowReader r(row, prefix);
+    return {r.text("id"), r.integer("sequence_id")};
+}
+
+kit::Json Box::toJson() const { return kit::Json{{"id", id}, {"sequence_id", sequenceId}}; }
+
+Box Box::fromJson(const kit::Json& json) {
+    const JsonReader r(json);
+    return {r.text("id"), r.integer("sequence_id")};
+}
+
+QString Box::toString() const { return QStringLiteral("Box(id: %1, sequenceId: %2)").arg(id).arg(sequenceId); }
+
+BoxTask BoxTask::fromRow(const kit::SqlRow& row, const QString& prefix) { return readBoxTask(RowReader(row, prefix)); }
+
+BoxTask BoxTask::fromJson(const kit::Json& json) { return readBoxTask(JsonReader(json)); }
+
+kit::Json BoxTask::toJson() const {
+    return kit::Json{{"id", id}, {"box_id", boxId}, {"task_id", taskId}, {"reason_in_box", reasonInBox}, {"position", position}};
+}
+
+QString BoxTask::toString() const {
+    return QStringLiteral("BoxTask(id: %1, boxId: %2, taskId: %3, reasonInBox: %4, position: %5)")
+        .arg(id)
+        .arg(boxId, taskId, reasonInBox, QString::fromStdString(kit::formatDouble(position)));
+}
+
+Companion boxesTasksCompanionInsert(const QString& boxId, const QString& taskId, const QString& reasonInBox,
+                                    std::optional<double> position) {
+    auto companion = Companion::of(QStringLiteral("boxes_tasks"));
+    companion.set(QStringLiteral("box_id"), boxId).set(QStringLiteral("task_id"), taskId);
+    companion.set(QStringLiteral("reason_in_box"), reasonInBox);
+    if (position) companion.set(QStringLiteral("position"), *position);
+    return companion;
+}
+
+}  // namespace quillane

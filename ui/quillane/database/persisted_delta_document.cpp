@@ -1,0 +1,71 @@
+#include "ui/quillane/database/persisted_delta_document.h"
+
+#include "ui/quillane/database/row_values.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quillane {
+
+namespace {
+
+template <typename Reader>
+PersistedDeltaDocument readDeltaDocument(const Reader& r) {
+    PersistedDeltaDocument d;
+    d.parentId = r.text("parent_id");
+    d.parentType = r.text("parent_type");
+    d.version = r.integer("version");
+    d.lastUpdated = r.dateTimeOrNull("last_updated");
+    auto contents = r.deltaOrNull("contents");
+    if (!contents) (void)r.text("contents");  // a NULL fails like any required value
+    d.contents = *contents;
+    d.queuedChanges = r.deltaOrNull("queued_changes");
+    d.queuedChangesOrigins = r.stringListOrNull("queued_changes_origins");
+    d.changesBeingCurrentlyPushed = r.deltaOrNull("changes_being_currently_pushed");
+    return d;
+}
+
+}  // namespace
+
+PersistedDeltaDocument PersistedDeltaDocument::fromRow(const kit::SqlRow& row, const QString& prefix) {
+    return readDeltaDocument(RowReader(row, prefix));
+}
+
+PersistedDeltaDocument PersistedDeltaDocument::fromJson(const kit::Json& json) {
+    return readDeltaDocument(JsonReader(json));
+}
+
+Companion::ColumnValues PersistedDeltaDocument::toColumns() const {
+    ColumnWriter w;
+    w.add(u"parent_id"_s, parentId).add(u"parent_type"_s, parentType).add(u"version"_s, version);
+    w.addOptionalDateTime(u"last_updated"_s, lastUpdated).add(u"contents"_s, converters::deltaToSql(contents));
+    if (queuedChanges) w.add(u"queued_changes"_s, converters::deltaToSql(*queuedChanges));
+    if (queuedChangesOrigins) w.add(u"queued_changes_origins"_s, converters::stringListToSql(*queuedChangesOrigins));
+    if (changesBeingCurrentlyPushed) {
+        w.add(u"changes_being_currently_pushed"_s, converters::deltaToSql(*changesBeingCurrentlyPushed));
+    }
+    return w.take();
+}
+
+kit::Json PersistedDeltaDocument::toJson() const {
+    return kit::Json{
+        {"parent_id", parentId},
+        {"parent_type", parentType},
+        {"version", version},
+        {"last_updated", rowjson::dateTime(lastUpdated)},
+        {"contents", converters::deltaToSql(contents)},
+        {"queued_changes", rowjson::delta(queuedChanges)},
+        {"queued_changes_origins", rowjson::stringList(queuedChangesOrigins)},
+        {"changes_being_currently_pushed", rowjson::delta(changesBeingCurrentlyPushed)},
+    };
+}
+
+PersistedDeltaDocumentListSublist PersistedDeltaDocumentListSublist::fromRow(const kit::SqlRow& row, const QString& prefix) {
+    const RowReader r(row, prefix);
+    return {r.text("parent_id"), r.text("sublist_id"), r.integer("position")};
+}
+
+kit::Json PersistedDeltaDocumentListSublist::toJson() const {
+    return kit::Json{{"parent_id", parentId}, {"sublist_id", sublistId}, {"position", position}};
+}
+
+}  // namespace quillane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kit/json/json.h"
+#include "kit/sql/sql_row.h"
+#include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/companion.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quillane {
+
+// One row of delta_documents: the rich-text body of a document or of a task's notes, with the
+// state of its push. Deltas are held as their operation lists (JSON arrays).
+struct PersistedDeltaDocument {
+    QString parentId;
+    QString parentType;
+    std::int64_t version = 0;
+    std::optional<DateTime> lastUpdated;
+    kit::Json contents = kit::Json::array();
+    std::optional<kit::Json> queuedChanges;
+    std::optional<std::vector<QString>> queuedChangesOrigins;
+    std::optional<kit::Json> changesBeingCurrentlyPushed;
+
+    bool operator==(const PersistedDeltaDocument&) const = default;
+
+    static PersistedDeltaDocument fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
+    // The deltas as strings holding their stored JSON text.
+    kit::Json toJson() const;
+    static PersistedDeltaDocument fromJson(const kit::Json& json);
+};
+
+// One row of delta_documents_list_sublists.
+struct PersistedDeltaDocumentListSublist {
+    QString parentId;
+    QString sublistId;
+    std::int64_t position = 0;
+
+    bool operator==(const PersistedDeltaDocumentListSublist&) const = default;
+    static PersistedDeltaDocumentListSublist fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+}  // namespace quillane

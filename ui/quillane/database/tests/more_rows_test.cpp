@@ -1,0 +1,139 @@
+#include "ui/quillane/database/attachment.h"
+#include "ui/quillane/database/box_task.h"
+#include "ui/quillane/database/document.h"
+#include "ui/quillane/database/persisted_delta_document.h"
+
+#include "database_test_support.h"
+
+namespace quillane::testing {
+namespace {
+
+using Mode = ZynDatabase::InsertMode;
+
+class MoreRowsTest : public DatabaseFixture {
+protected:
+    void SetUp() override {
+        DatabaseFixture::SetUp();
+        db = makeDatabase();
+    }
+    std::unique_ptr<ZynDatabase> db;
+};
+
+TEST_F(MoreRowsTest, DocumentsRoundTripAndTakeTheirDefaults) {
+    Document d;
+    d.id = "d1";
+    d.title = "Groceries";
+    d.authorId = "u1";
+    d.ownerId = "u1";
+    d.createdAt = zyn::UtcDateTime::fromIso8601String("2024-01-01T10:00:00.000Z");
+    d.updatedAt = zyn::LocalDateTime(2024, 1, 2, 8, 15);
+    d.emoji = "x";
+    d.archivedAt = zyn::UtcDateTime::fromIso8601String("2024-02-01T00:00:00.000Z");
+    db->insert(Companion::of("documents", d.toColumns()), Mode::insertOrReplace);
+
+    auto stored = Document::fromRow(db->selectOne(queries::documentById, {"d1"}));
+    EXPECT_EQ(stored.isSeen, false);
+    EXPECT_EQ(stored.showCompletedTasks, true);
+    stored.isSeen.reset();
+    stored.showCompletedTasks.reset();
+    EXPECT_EQ(stored, d);
+    EXPECT_TRUE(db->select(queries::allNonDeletedDocuments).empty());
+
+    const auto json = d.toJson();
+    EXPECT_EQ(json.size(), 15u);
+    EXPECT_TRUE(json["share_link_token"].is_null());
+    EXPECT_EQ(Document::fromJson(json), d);
+
+    auto shared = DocumentsSharedData::fromRow(db->sql().select("SELECT * FROM documents_shared").front());
+    EXPECT_EQ(shared.isShared, 0);
+    db->write(queries::addTeamToDocument, {"d1", "team", "u1", "2024-01-01T00:00:00.000Z"});
+    shared = DocumentsSharedData::fromRow(db->sql().select("SELECT * FROM documents_shared").front());
+    EXPECT_EQ(shared.isShared, 1);
+    EXPECT_EQ(shared.toJson()["is_shared"], 1);
+    EXPECT_EQ(DocumentsSharedData::fromJson(shared.toJson()), shared);
+
+    // The prefix form reads "d.<column>" only.
+    auto prefixed = db->sql().select("SELECT d.id AS \"d.id\", d.title AS \"d.title\" FROM documents AS d");
+    EXPECT_THROW(Document::fromRow(prefixed.front(), "d"), kit::SqlException);
+}
+
+TEST_F(MoreRowsTest, BoxTasksKeepTheirRealPositions) {
+    db->insert(boxesTasksCompanionInsert("inbox", "t1", "explicit_user_action"));
+    db->insert(boxesTasksCompanionInsert("inbox", "t2", "implicit_system_rule", 2.0));
+    EXPECT_THROW(db->insert(boxesTasksCompanionInsert("inbox", "t1", "explicit_user_action")), kit::SqlException);
+    const auto first = BoxTask::fromRow(*db->selectOneOrNone(queries::boxTaskById, {"inbox", "t1"}));
+    EXPECT_EQ(first.position, 0.0);
+    const auto second = BoxTask::fromRow(*db->selectOneOrNone(queries::boxTaskById, {"inbox", "t2"}));
+    EXPECT_EQ(kit::dumpJson(second.toJson()),
+              "{\"id\":2,\"box_id\":\"inbox\",\"task_id\":\"t2\",\"reason_in_box\":\"implicit_system_rule\",\"position\":2.0}");
+    EXPECT_EQ(BoxTask::fromJson(second.toJson()), second);
+    EXPECT_EQ(second.toString(), "BoxTask(id: 2, boxId: inbox, taskId: t2, reasonInBox: implicit_system_rule, position: 2.0)");
+    EXPECT_EQ((Box{"inbox", 7}).toString(), "Box(id: inbox, sequenceId: 7)");
+    EXPECT_EQ(Box::fromJson(Box{"inbox", 7}.toJson()), (Box{"inbox", 7}));
+}
+
+TEST_F(MoreRowsTest, DeltaDocumentsCarryTheirDeltasAsText) {
+    PersistedDeltaDocument d;
+    d.parentId = "t1";
+    d.parentType = "task";
+    d.version = 3;
+    d.contents = kit::Json::array({{{"insert", "Hello\n"}, {"attributes", {{"node_id", "n1"}}}}});
+    d.queuedChangesOrigins = std::vector<QString>{};
+    db->insert(Companion::of("delta_documents", d.toColumns()));
+    const auto stored = PersistedDeltaDocument::fromRow(
+        *db->selectOneOrNone(queries::deltaDocumentByParentIdAndParentType, {"t1", "task"}));
+    EXPECT_EQ(stored, d);
+    EXPECT_EQ(stored.queuedChangesOrigins, std::vector<QString>{});  // "[]" is an empty list, not none
+
+    const auto json = d.toJson();
+    ASSERT_TRUE(json["contents"].is_string());
+    EXPECT_EQ(kit::parseJson(QString::fromStdString(json["contents"].get<std::string>())), d.contents);
+    EXPECT_TRUE(json["queued_changes"].is_null());
+    EXPECT_EQ(PersistedDeltaDocument::fromJson(json), d);
+
+    db->sql().execute("UPDATE delta_documents SET contents = '{}'");
+    EXPECT_THROW(PersistedDeltaDocument::fromRow(db->sql().select("SELECT * FROM delta_documents").front()), kit::StateError);
+}
+
+TEST_F(MoreRowsTest, AttachmentsStoreTheirUploadStateAndMetadata) {
+    Attachment a;
+    a.id = "a1";
+    a.authorId = "u1";
+    a.fileName = "f.png";
+    a.mimeType = "image/png";
+    a.size = 12;
+    a.uploadState = AttachmentUploading{0.5};
+    db->insert(Companion::of("attachments", a.toColumns()), Mode::insertOrReplace);
+    EXPECT_EQ(flattenOne(db->sql(), "SELECT upload_state, owner_id, owner_type FROM attachments"),
+              "{\"progress\":0.5,\"runtimeType\":\"uploading\"}||account");
+    auto stored = Attachment::fromRow(db->selectOne(queries::attachmentById, {"a1"}));
+    EXPECT_EQ(stored, a);
+    EXPECT_FALSE(stored.metadata.has_value());
+
+    db->sql().execute("UPDATE attachments SET metadata = ''");
+    stored = Attachment::fromRow(db->selectOne(queries::attachmentById, {"a1"}));
+    EXPECT_EQ(stored.metadata, kit::Json::object());
+
+    const auto json = a.toJson();
+    EXPECT_EQ(json["upload_state"], (kit::Json{{"progress", 0.5}, {"runtimeType", "uploading"}}));
+    EXPECT_TRUE(json["metadata"].is_null());
+    EXPECT_EQ(Attachment::fromJson(json), a);
+
+    // Maps compare by value.
+    auto withMetadata = a;
+    withMetadata.metadata = kit::Json{{"w", 1}};
+    auto same = a;
+    same.metadata = kit::Json{{"w", 1}};
+    EXPECT_EQ(withMetadata, same);
+
+    db->sql().execute("UPDATE attachments SET upload_state = '{\"runtimeType\":\"paused\"}'");
+    try {
+        Attachment::fromRow(db->selectOne(queries::attachmentById, {"a1"}));
+        FAIL();
+    } catch (const kit::StateError& e) {
+        EXPECT_EQ(e.message(), "Invalid union type \"paused\"!");
+    }
+}
+
+}  // namespace
+}  // namespace quillane::testing
