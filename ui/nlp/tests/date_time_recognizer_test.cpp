@@ -152,6 +152,29 @@ TEST(DateTimeRecognizerTest, FaultyInputsFailQuietly) {
     EXPECT_FALSE(june31.front().resolution);
 }
 
+TEST(DateTimeRecognizerTest, OddTextsKeepOffsetsInsideTheText) {
+    DateTimeRecognizer recognizer;
+    const QString inputs[] = {
+        u"\U0001F600 tomorrow at 5pm \u00e9t\u00e9"_qs, u"\u0130stanbul next friday"_qs, QString(2000, u'a'),
+        QString(300, u'5'),   u"(?<=x) tomorrow [a-z]+ \\d"_qs, u"at at at at at 5"_qs,
+        u"\tmonday\n\n at 9"_qs, u"\u00bd day"_qs,
+    };
+    for (const QString& input : inputs) {
+        SCOPED_TRACE(input.left(40).toStdString());
+        std::vector<ModelResult> results;
+        ASSERT_NO_THROW(results = recognizer.recognizeDateTime(input, kReference));
+        for (const ModelResult& r : results) {
+            ASSERT_GE(r.start, 0);
+            ASSERT_LT(r.end, input.size());
+            EXPECT_EQ(r.text, input.mid(r.start, r.end - r.start + 1));
+        }
+    }
+    // Offsets count UTF-16 code units: the emoji before "tomorrow" takes two.
+    const auto emoji = recognizer.recognizeDateTime(inputs[0], kReference);
+    ASSERT_FALSE(emoji.empty());
+    EXPECT_EQ(emoji.front().start, 3);
+}
+
 TEST(DateTimeRecognizerTest, TwentyFourHourClockOffersNoAfternoon) {
     DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::TwentyFourHourClock});
     check(recognizer, {u"call mom at 5", {{u"5", 12, 12, "datetimeV2.time", {{"T05", "05:00:00"}}}}});
