@@ -1,6 +1,8 @@
 #include "ui/quillane/database/attachment.h"
 #include "ui/quillane/database/box_task.h"
 #include "ui/quillane/database/document.h"
+#include "ui/quillane/database/feature_flag.h"
+#include "ui/quillane/database/meeting.h"
 #include "ui/quillane/database/persisted_delta_document.h"
 
 #include "database_test_support.h"
@@ -133,6 +135,48 @@ TEST_F(MoreRowsTest, AttachmentsStoreTheirUploadStateAndMetadata) {
     } catch (const kit::StateError& e) {
         EXPECT_EQ(e.message(), "Invalid union type \"paused\"!");
     }
+}
+
+TEST_F(MoreRowsTest, MeetingOffsetsUseTheirColumnsResolution) {
+    using namespace std::chrono_literals;
+    const Meeting meeting{"m1", "d1", zyn::UtcDateTime::fromIso8601String("2024-01-01T10:00:00.000Z"), std::nullopt};
+    db->write(queries::insertOrIgnoreMeeting, {"m1", "d1", "2024-01-01T10:00:00.000Z", kit::sqlNull()});
+    EXPECT_EQ(Meeting::fromRow(db->selectOne(queries::meetingById, {"m1"})), meeting);
+    EXPECT_TRUE(meeting.toJson()["finished_at"].is_null());
+    EXPECT_EQ(Meeting::fromJson(meeting.toJson()), meeting);
+
+    const MeetingUtterance utterance{"u1", "m1", 1999us, 1500ms, "hello", 2};
+    db->insert(Companion::of("meeting_utterances", utterance.toColumns()));
+    const auto stored = MeetingUtterance::fromRow(db->select(queries::utterancesByMeeting, {"m1"}).front());
+    EXPECT_EQ(stored.startTimeOffset, 1000us);  // whole milliseconds
+    EXPECT_EQ(stored.endTimeOffset, 1500ms);
+    EXPECT_EQ(kit::dumpJson(stored.toJson()),
+              "{\"id\":\"u1\",\"meeting_id\":\"m1\",\"start_time_offset\":1,\"end_time_offset\":1500,"
+              "\"transcript\":\"hello\",\"speaker_id\":2}");
+    EXPECT_EQ(MeetingUtterance::fromJson(stored.toJson()), stored);
+
+    db->write(queries::insertOrIgnoreMeetingRecording, {"m1", "system", std::int64_t{1500}, std::int64_t{64}});
+    const auto recording = MeetingRecording::fromRow(db->sql().select("SELECT * FROM meeting_recordings").front());
+    EXPECT_EQ(recording.startTimeOffset, 1500us);
+    EXPECT_EQ(recording.source, AudioSource::system);
+    EXPECT_FALSE(recording.acknowledged);
+    EXPECT_EQ(recording.toJson().begin().key(), "id");
+}
+
+TEST_F(MoreRowsTest, FeatureFlagsUseFieldNamesAsJsonKeys) {
+    const FeatureFlag flag{"talk", "Talk", "Dictation", true, false};
+    auto insert = Companion::of("feature_flags", flag.toColumns());
+    insert.setAbsent("set_by_user");
+    db->insert(insert);
+    EXPECT_EQ(FeatureFlag::fromRow(db->sql().select("SELECT * FROM feature_flags").front()), flag);
+    EXPECT_EQ(kit::dumpJson(flag.toJson()),
+              "{\"key\":\"talk\",\"name\":\"Talk\",\"description\":\"Dictation\",\"value\":true,\"setByUser\":false}");
+    EXPECT_EQ(FeatureFlag::fromJson(flag.toJson()), flag);
+    EXPECT_THROW(db->sql().execute("INSERT INTO feature_flags (key, name, description, value) VALUES ('k', 'n', 'd', 2)"),
+                 kit::SqlException);
+    // Reset keeps the flags.
+    db->reset();
+    EXPECT_EQ(count(db->sql(), "feature_flags"), 1);
 }
 
 }  // namespace
