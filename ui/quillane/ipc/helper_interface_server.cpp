@@ -38,6 +38,8 @@ HelperInterfaceServer& HelperInterfaceServer::instance(EngineContext& context) {
 }
 
 QCoro::Task<IpcValue> HelperInterfaceServer::onMethodCall(QString clientId, IpcMethodCall call) {
+    // Ending the event loop is not immediate: calls that arrive meanwhile change nothing.
+    if (exiting_) co_return IpcValue();
     if (call.method == "hello") {
         const panecraft::ValueMap* map = call.arguments.as_map();
         const IpcValue* version = map ? map->find_key("version") : nullptr;
@@ -52,6 +54,7 @@ QCoro::Task<IpcValue> HelperInterfaceServer::onMethodCall(QString clientId, IpcM
                                     .toUtf8()
                                     .constData());
             std::fflush(stdout);
+            exiting_ = true;
             exit_(1);
             co_return IpcValue();
         }
@@ -82,7 +85,9 @@ void HelperInterfaceServer::maybeQuitIfNoClients() {
     quitTimer_ = kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(kQuitDelay),
                                                  [this, alive = std::weak_ptr<bool>(alive_)] {
                                                      if (alive.expired()) return;
-                                                     if (clientIds_.empty()) exit_(0);
+                                                     if (!clientIds_.empty() || exiting_) return;
+                                                     exiting_ = true;
+                                                     exit_(0);
                                                  });
 }
 

@@ -50,6 +50,7 @@ private:
     ServerMethodChannel channel_;
     std::vector<QString> clientIds_;
     ExitAction exit_;
+    bool exiting_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,0 +1,103 @@
+#include "ui/quillane/ipc/helper_interface_client.h"
+#include "ui/quillane/ipc/helper_interface_server.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+namespace quillane::testing {
+namespace {
+
+class HelperInterfaceTest : public IpcFixture {
+protected:
+    HelperInterfaceTest() : helper(*server_, [this](int status) { exits.push_back(status); }) {
+        helper.setLaunchClientAction([this] { ++launches; });
+    }
+
+    HelperInterfaceClient& window(QString version = QStringLiteral("2.1.0+345"), Module module = Module::quillane) {
+        EngineContext& context = startClient(module);
+        windows.push_back(std::make_unique<HelperInterfaceClient>(context, [version] { return version; }));
+        return *windows.back();
+    }
+
+    std::vector<int> exits;
+    int launches = 0;
+    HelperInterfaceServer helper;
+    std::vector<std::unique_ptr<HelperInterfaceClient>> windows;
+};
+
+TEST_F(HelperInterfaceTest, WindowsSayHelloAndLearnWhetherTheyAreTheLast) {
+    HelperInterfaceClient& first = window();
+    pump();
+    ASSERT_EQ(helper.clientIds().size(), 1u);
+    EXPECT_TRUE(await(first.isLastClientWindow()));
+    HelperInterfaceClient& second = window();
+    pump();
+    EXPECT_EQ(helper.clientIds().size(), 2u);
+    EXPECT_FALSE(await(first.isLastClientWindow()));
+    EXPECT_FALSE(await(second.isLastClientWindow()));
+    // Helper engines (the quick-command window) never count as windows.
+    HelperInterfaceClient& quickCommand = window(QStringLiteral("2.1.0+345"), Module::zynhelper);
+    pump();
+    EXPECT_EQ(helper.clientIds().size(), 2u);
+    EXPECT_EQ(await(quickCommand.getPendingDeepLink()), std::nullopt);
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(HelperInterfaceTest, ADeepLinkReachesExactlyOneWindow) {
+    HelperInterfaceClient& first = window();
+    HelperInterfaceClient& second = window();
+    std::vector<QUrl> received;
+    auto a = first.onDeepLink().listen([&](const QUrl& url) { received.push_back(url); });
+    auto b = second.onDeepLink().listen([&](const QUrl& url) { received.push_back(url); });
+    pump();
+    helper.openDeepLink("quillane://tasks/1");
+    pump();
+    EXPECT_EQ(received, std::vector<QUrl>{QUrl("quillane://tasks/1")});
+    EXPECT_EQ(launches, 0);
+}
+
+TEST_F(HelperInterfaceTest, WithoutWindowsADeepLinkLaunchesTheAppWhichFetchesIt) {
+    helper.openDeepLink("quillane://lists/7");
+    EXPECT_EQ(launches, 1);
+    HelperInterfaceClient& launched = window();
+    EXPECT_EQ(await(launched.getPendingDeepLink()), QUrl("quillane://lists/7"));
+    EXPECT_EQ(await(launched.getPendingDeepLink()), std::nullopt);
+}
+
+TEST_F(HelperInterfaceTest, TheHelperQuitsOneSecondAfterItsLastWindowUnlessOneReturns) {
+    window();
+    pump();
+    const QString firstId = helper.clientIds().at(0);
+    relay_.dropClient(firstId);
+    pump();
+    elapse(std::chrono::milliseconds(500));
+    window();  // comes back within the second
+    pump();
+    elapse(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(exits.empty());
+
+    relay_.dropClient(helper.clientIds().at(0));
+    pump();
+    elapse(std::chrono::milliseconds(900));
+    EXPECT_TRUE(exits.empty());
+    elapse(std::chrono::milliseconds(200));
+    EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+TEST_F(HelperInterfaceTest, AWindowOfAnotherVersionEndsTheHelperWithStatusOne) {
+    window("2.1.0+345");
+    pump();
+    window("2.2.0+400");
+    pump();
+    EXPECT_EQ(exits, std::vector<int>{1});
+}
+
+TEST_F(HelperInterfaceTest, AHelloWithoutVersionFailsAndChangesNothing) {
+    EngineContext& context = startClient();
+    ClientMethodChannel raw(context, "helper-interface");
+    EXPECT_THROW(await(raw.invokeMethod("hello", panecraft::ValueMap{{"version", 3}})), RemoteException);
+    EXPECT_TRUE(helper.clientIds().empty());
+    EXPECT_EQ(await(raw.invokeMethod("unknownMethod")), panecraft::Value());
+}
+
+}  // namespace
+}  // namespace quillane::testing
