@@ -92,10 +92,12 @@ void BM_ProtobufDecode(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_CodecEncode);
-BENCHMARK(BM_ProtobufEncode);
-BENCHMARK(BM_CodecDecode);
-BENCHMARK(BM_ProtobufDecode);
+// Repeated, and compared by the fastest repetition: the machine is shared, and the minimum is the
+// figure least disturbed by other work.
+BENCHMARK(BM_CodecEncode)->Repetitions(5);
+BENCHMARK(BM_ProtobufEncode)->Repetitions(5);
+BENCHMARK(BM_CodecDecode)->Repetitions(5);
+BENCHMARK(BM_ProtobufDecode)->Repetitions(5);
 
 // Reports as usual and keeps each run's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -103,7 +105,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.run_name.function_name;
+            const double cpu = run.GetAdjustedCPUTime();
+            if (!times.contains(name) || cpu < times[name]) times[name] = cpu;
         }
     }
     std::map<std::string, double> times;
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
         const auto codec = reporter.times.find(std::string("BM_Codec") + step);
         const auto protobuf = reporter.times.find(std::string("BM_Protobuf") + step);
         if (codec == reporter.times.end() || protobuf == reporter.times.end()) continue;
-        std::printf("%s: standard codec %.1f ns, protobuf binary %.1f ns, ratio %.2f (goal <= 1.50)\n", step,
+        std::printf("%s (fastest of 5, CPU time): standard codec %.1f ns, protobuf binary %.1f ns, ratio %.2f (goal <= 1.50)\n", step,
                     codec->second, protobuf->second, codec->second / protobuf->second);
     }
     benchmark::Shutdown();

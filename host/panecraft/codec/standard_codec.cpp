@@ -134,17 +134,6 @@ Status read_into(Reader& reader, Value& out, int depth) {
     }
 }
 
-std::size_t size_of_size(std::size_t size) {
-    if (size >= 0xFFFFFFFFull) fatal("Not implemented");
-    return size < 254 ? 1 : size <= 0xFFFF ? 3 : 5;
-}
-
-std::size_t aligned(std::size_t position, std::size_t alignment) {
-    const std::size_t mod = position % alignment;
-    return mod == 0 ? position : position + alignment - mod;
-}
-
-// The position after writing `value` at `position`: lets the writer allocate once.
 template <typename T>
 void append_typed(Writer& w, std::uint8_t tag, const std::vector<T>& items) {
     w.write_u8(tag);
@@ -153,50 +142,6 @@ void append_typed(Writer& w, std::uint8_t tag, const std::vector<T>& items) {
     w.write_bytes(items.data(), items.size() * sizeof(T));
 }
 
-std::size_t end_of(const Value& value, std::size_t position) {
-    switch (value.type()) {
-    case Value::Type::Null:
-    case Value::Type::Bool: return position + 1;
-    case Value::Type::I64: {
-        const std::int64_t v = *value.as_i64();
-        return position + (v >= INT32_MIN && v <= INT32_MAX ? 5 : 9);
-    }
-    case Value::Type::F64: return aligned(position + 1, 8) + 8;
-    case Value::Type::String: {
-        const std::size_t n = value.as_string()->size();
-        return position + 1 + size_of_size(n) + n;
-    }
-    case Value::Type::U8List: {
-        const std::size_t n = value.as_u8_list()->size();
-        return position + 1 + size_of_size(n) + n;
-    }
-    case Value::Type::I32List: {
-        const std::size_t n = value.as_i32_list()->size();
-        return aligned(position + 1 + size_of_size(n), 4) + 4 * n;
-    }
-    case Value::Type::I64List: {
-        const std::size_t n = value.as_i64_list()->size();
-        return aligned(position + 1 + size_of_size(n), 8) + 8 * n;
-    }
-    case Value::Type::F64List: {
-        const std::size_t n = value.as_f64_list()->size();
-        return aligned(position + 1 + size_of_size(n), 8) + 8 * n;
-    }
-    case Value::Type::List: {
-        const auto& items = *value.as_list();
-        position += 1 + size_of_size(items.size());
-        for (const auto& item : items) position = end_of(item, position);
-        return position;
-    }
-    case Value::Type::Map: {
-        const auto& map = *value.as_map();
-        position += 1 + size_of_size(map.size());
-        for (const auto& [key, item] : map) position = end_of(item, end_of(key, position));
-        return position;
-    }
-    }
-    return position;
-}
 
 }  // namespace
 
@@ -222,7 +167,7 @@ bool Reader::skip_alignment(std::size_t alignment) {
 
 namespace {
 
-// Appends `value` to a writer whose buffer already has room for it (see end_of).
+// Appends `value` to the writer.
 void append(Writer& w, const Value& value) {
     switch (value.type()) {
     case Value::Type::Null: w.write_u8(kNull); break;
@@ -286,8 +231,8 @@ void append(Writer& w, const Value& value) {
 }  // namespace
 
 void StandardMethodCodec::write_value(Writer& writer, const Value& value) {
-    // Sizes the buffer once (refusing sizes the format cannot hold), then fills it.
-    writer.bytes().reserve(end_of(value, writer.position()));
+    // Room for a typical message up front; larger ones grow geometrically.
+    writer.bytes().reserve(writer.position() + 256);
     append(writer, value);
 }
 
