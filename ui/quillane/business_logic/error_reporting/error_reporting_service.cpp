@@ -13,11 +13,11 @@ QString logLevelName(LogLevel level) {
     return QString::fromLatin1(names.at(static_cast<std::size_t>(level)));
 }
 
-void ErrorReportingService::leaveBreadcrumb(QString message, QString category, std::optional<kit::Json> data) {
+void ErrorReportingService::leaveBreadcrumb(QString message, QString category, kit::Json data) {
     Breadcrumb crumb;
     crumb.message = std::move(message);
     crumb.category = std::move(category);
-    crumb.data = std::move(data);
+    if (!data.is_null()) crumb.data.emplace(std::move(data));
     kit::startDetached(addBreadcrumb(std::move(crumb)));
 }
 

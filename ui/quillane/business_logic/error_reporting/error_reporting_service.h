@@ -45,8 +45,8 @@ public:
     virtual QCoro::Task<> logException(std::exception_ptr error, QString stackTrace, QStringList fingerprint = {}) = 0;
     virtual QCoro::Task<> logWarning(QString message, QStringList fingerprint) = 0;
 
-    // Starts addBreadcrumb without waiting for it.
-    void leaveBreadcrumb(QString message, QString category, std::optional<kit::Json> data = std::nullopt);
+    // Starts addBreadcrumb without waiting for it; null data is left out.
+    void leaveBreadcrumb(QString message, QString category, kit::Json data = nullptr);
     // Starts logException without waiting for it.
     void report(std::exception_ptr error, QStringList fingerprint = {}, QString stackTrace = {});
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/quillane/business_logic/event_sourcing/event_reference.h"
+
+#include <QHash>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <vector>
+
+namespace quillane {
+
+// The last sequence id seen of every resource of one kind; tells which references show a gap.
+class EventConsistencyChecker {
+public:
+    // Replaces the whole map by the references that carry a sequence id.
+    void update(const std::vector<EventReference>& references);
+    // The resources whose references show a gap, each with the last sequence id known for it, in
+    // order of first appearance; records the sequence ids of the consistent ones.
+    std::vector<EventReference> detectInconsistencies(const std::vector<EventReference>& references);
+
+    std::optional<std::int64_t> lastSequenceId(const QString& uuid) const;
+    void setLastSequenceId(const QString& uuid, std::optional<std::int64_t> sequenceId);
+    void remove(const QString& uuid) { last_.remove(uuid); }
+
+private:
+    QHash<QString, std::int64_t> last_;
+};
+
+// Deletes a resource locally; the base forgets it in the checker, so that its next event counts
+// as the event of an unknown resource.
+class ResourceDeleter {
+public:
+    explicit ResourceDeleter(std::shared_ptr<EventConsistencyChecker> checker) : checker_(std::move(checker)) {}
+    virtual ~ResourceDeleter() = default;
+    virtual QCoro::Task<> deletePermanently(QString uuid);
+
+protected:
+    std::shared_ptr<EventConsistencyChecker> checker_;
+};
+
+// The references of all local resources of one kind, with their last sequence ids.
+class EventReferencesProvider {
+public:
+    virtual ~EventReferencesProvider() = default;
+    virtual QCoro::Task<std::vector<EventReference>> getReferences() = 0;
+};
+
+}  // namespace quillane

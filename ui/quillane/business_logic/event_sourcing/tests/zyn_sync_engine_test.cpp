@@ -1,0 +1,130 @@
+#include "ui/quillane/business_logic/event_sourcing/tests/sync_fixture.h"
+
+namespace quillane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+using SyncEngineTest = SyncFixture;
+
+TEST_F(SyncEngineTest, SendEventAppliesAndStoresItsJobTogether) {
+    run(engine->sendEvent(titled("a", std::nullopt, "first")));
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "first"}}));
+    EXPECT_EQ(storedJobs(), 1u);
+    auto entries = debugLogRepository->watchLogEntries();
+    std::vector<QString> titles;
+    auto sub = entries.listen([&](const DebugLogEntry& e) { titles.push_back(e.title); });
+    EXPECT_EQ(titles, std::vector<QString>{"Queueing TestEvent"});
+
+    // A failing handler stores no job; a job that cannot be stored undoes the local change.
+    EXPECT_ANY_THROW(run(engine->sendEvent(titled("b", std::nullopt, "fail"))));
+    EXPECT_EQ(storedJobs(), 1u);
+
+    registerReviver = false;
+    build();
+    EXPECT_THROW(run(engine->sendEvent(titled("c", std::nullopt, "never sent"))), kit::StateError);
+    EXPECT_EQ(items().count("c"), 0u);
+    EXPECT_EQ(storedJobs(), 1u);
+}
+
+TEST_F(SyncEngineTest, HeldEventsGoOutInWindowsOnceTheSyncEnds) {
+    run(engine->join());
+    service->incoming.add(titled("a", 1, "during sync"));
+    clock.elapse(2s);
+    EXPECT_TRUE(items().empty());
+
+    auto fetched = run(engine->requestSyncEvents());
+    EXPECT_TRUE(fetched.empty());
+    service->incoming.add(titled("b", 1, "also held"));
+    run(engine->handleSyncEvents({}));
+    EXPECT_EQ(engine->currentStatus(), SyncingStatus::notSyncing);
+    clock.elapse(499ms);
+    EXPECT_TRUE(items().empty());
+    clock.elapse(1ms);
+    settle();
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "during sync"}, {"b", "also held"}}));
+
+    // leave() drops what is held and returns to holding until the next sync ends.
+    run(engine->leave());
+    EXPECT_EQ(engine->currentStatus(), SyncingStatus::initial);
+    run(engine->join());
+    service->incoming.add(titled("c", 1, "after rejoin"));
+    clock.elapse(1s);
+    EXPECT_EQ(items().count("c"), 0u);
+}
+
+TEST_F(SyncEngineTest, AGapFetchesMissingEventsAndDeletesWhatStaysInconsistent) {
+    run(engine->join());
+    engine->resetSyncingStatus();
+    checker->update({{"a", 1}, {"b", 1}, {"c", 4}});
+    // a is consistent; b has a gap the fetch fills; c has a gap the fetch does not fill.
+    service->fetches.push_back({titled("b", 2, "b2"), titled("c", 9, "c9")});
+    service->incoming.add(titled("b", 3, "b3"));
+    service->incoming.add(titled("a", 2, "a2"));
+    service->incoming.add(titled("c", 6, "c6"));
+    clock.elapse(500ms);
+    settle();
+    ASSERT_EQ(service->requests.size(), 1u);
+    EXPECT_EQ(service->requests[0], (std::vector<EventReference>{{"b", 1}, {"c", 4}}));
+    // The fetched b2 completes b's history; b3 of the window is dropped with the inconsistent ones.
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "a2"}, {"b", "b2"}}));
+    EXPECT_EQ(deleter->deleted, std::vector<QString>{"c"});
+    EXPECT_EQ(checker->lastSequenceId("c"), std::nullopt);
+}
+
+TEST_F(SyncEngineTest, AFailedBatchForgetsTheSequenceIdsItRolledBack) {
+    run(engine->join());
+    engine->resetSyncingStatus();
+    checker->update({{"a", 1}});
+    EXPECT_ANY_THROW(run(engine->handleEvents({titled("a", 2, "fail")})));
+    EXPECT_EQ(checker->lastSequenceId("a"), 1);
+    EXPECT_TRUE(items().empty());
+    // The same event again is applied, not mistaken for a repeat.
+    run(engine->handleEvents({titled("a", 2, "ok")}));
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "ok"}}));
+    EXPECT_EQ(checker->lastSequenceId("a"), 2);
+}
+
+TEST_F(SyncEngineTest, JoinIsSharedAndRetriedAfterAFailure) {
+    service->pendingJoin = kit::Completer<void>();
+    auto first = engine->join();
+    auto second = engine->join();
+    service->pendingJoin->complete();
+    service->pendingJoin.reset();
+    run(std::move(first));
+    run(std::move(second));
+    EXPECT_EQ(service->joins, 1);
+
+    run(engine->leave());
+    service->failJoin = true;
+    EXPECT_ANY_THROW(run(engine->join()));
+    service->failJoin = false;
+    run(engine->join());
+    EXPECT_EQ(service->joins, 3);
+}
+
+TEST_F(SyncEngineTest, SynchronousSendsApplyOnlyWhatTheServerAccepted) {
+    connection->connected = false;
+    EXPECT_THROW(run(engine->sendSynchronousEvent(titled("a", std::nullopt, "x"))), CannotReachServerException);
+    EXPECT_TRUE(service->sent.empty());
+
+    connection->connected = true;
+    service->responses = {EventResponse::ignore(), EventResponse::discard(404), EventResponse::retry("timeout"),
+                          EventResponse::success()};
+    run(engine->sendSynchronousEvent(titled("a", std::nullopt, "ignored")));
+    try {
+        run(engine->sendSynchronousEvent(titled("a", std::nullopt, "rejected")));
+        FAIL();
+    } catch (const ServerRejectedEventException& e) {
+        EXPECT_EQ(e.errorCode(), 404);
+    }
+    EXPECT_THROW(run(engine->sendSynchronousEvent(titled("a", std::nullopt, "retry"))), CannotReachServerException);
+    EXPECT_TRUE(items().empty());
+    run(engine->sendSynchronousEvent(titled("a", std::nullopt, "accepted")));
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "accepted"}}));
+    EXPECT_EQ(service->sendTimeouts.back(), std::chrono::milliseconds(3000));
+    EXPECT_EQ(storedJobs(), 0u);
+}
+
+}  // namespace
+}  // namespace quillane::testing

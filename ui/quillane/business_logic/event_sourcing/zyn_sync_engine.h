@@ -1,0 +1,353 @@
+#pragma once
+
+#include "kit/async/behavior_subject.h"
+#include "kit/async/clock.h"
+#include "kit/async/detached.h"
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
+#include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/utils/loggers.h"
+#include "ui/quillane/utils/ulid.h"
+
+#include <QElapsedTimer>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace quillane {
+
+inline const QString kSyncEngineBreadcrumbCategory = QStringLiteral("es.syncEngine");
+
+template <SyncEvent T>
+class SyncEngine {
+public:
+    virtual ~SyncEngine() = default;
+    virtual kit::Stream<SyncingStatus> syncingStatus() = 0;
+    virtual QCoro::Task<> sendEvent(T event, std::optional<QString> ulid = std::nullopt) = 0;
+    virtual QCoro::Task<> sendSynchronousEvent(T event, std::optional<QString> ulid = std::nullopt) = 0;
+    virtual QCoro::Task<> join() = 0;
+    virtual QCoro::Task<> leave() = 0;
+    virtual QCoro::Task<std::vector<T>> requestSyncEvents() = 0;
+    virtual QCoro::Task<> handleSyncEvents(std::vector<T> events) = 0;
+    virtual void resetSyncingStatus() = 0;
+};
+
+// Everything a ZynSyncEngine is built from.
+template <SyncEvent T>
+struct SyncEngineParts {
+    std::shared_ptr<AddDebugLogEntryUseCase> debugLog;
+    ZynDatabase* database = nullptr;
+    std::shared_ptr<ErrorReportingService> errorReporting;
+    std::shared_ptr<EventConsistencyChecker> checker;
+    EventDefaultUpdater<T> defaultUpdater;
+    EventHandler<T> eventHandler;
+    std::shared_ptr<EventReferencesProvider> referencesProvider;
+    RecoveringPersistentJobQueue* jobQueue = nullptr;
+    QString name;
+    std::shared_ptr<ResourceDeleter> deleter;
+    std::shared_ptr<EventSourcingService<T>> service;
+    std::shared_ptr<SocketConnection> socket;
+    BatchedEventHandlerFactory<T> batchedHandlerFactory;
+};
+
+// The event-sourcing machinery one synchronised domain instantiates for its event union.
+template <SyncEvent T>
+class ZynSyncEngine final : public SyncEngine<T> {
+public:
+    static constexpr std::chrono::milliseconds windowPeriod{500};
+    static constexpr std::chrono::seconds synchronousSendTimeout{3};
+
+    explicit ZynSyncEngine(SyncEngineParts<T> parts)
+        : p_(std::move(parts)), status_(SyncingStatus::initial), alive_(std::make_shared<bool>(true)) {}
+    ~ZynSyncEngine() override { stopIncoming(); }
+
+    kit::Stream<SyncingStatus> syncingStatus() override { return kit::distinct(status_.stream()); }
+    SyncingStatus currentStatus() const { return *status_.value(); }
+
+    // Applies the event and stores its job in one transaction: either both happen or neither,
+    // and a failure reaches the caller. The job runs later, when the queue is awake.
+    QCoro::Task<> sendEvent(T event, std::optional<QString> ulid = std::nullopt) override {
+        auto updated = p_.defaultUpdater(event);
+        const auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
+        const auto debugLogId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto job = makeJob(updated, debugLogId, eventUlid);
+        co_await p_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
+            co_await p_.eventHandler(updated);
+            co_await p_.jobQueue->enqueue(job);
+        });
+        co_await p_.debugLog->call(debugLogId, QStringLiteral("Queueing ") + p_.name, std::optional<kit::Json>(std::in_place, updated.toJson()),
+                                   DebugLogEntryCategory::queue(), DebugLogEntrySeverity::info);
+    }
+
+    QCoro::Task<> sendSynchronousEvent(T event, std::optional<QString> ulid = std::nullopt) override {
+        if (!p_.socket->isConnected()) throw CannotReachServerException();
+        auto updated = p_.defaultUpdater(event);
+        const auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
+        const auto response = co_await p_.service->sendEvent(updated, eventUlid, synchronousSendTimeout);
+        const auto data = updated.toJson();
+        if (std::holds_alternative<EventResponse::Success>(response.value())) {
+            crumb(QStringLiteral("Synchronous event sent for ") + p_.name, data);
+            co_await p_.eventHandler(updated);
+        } else if (std::holds_alternative<EventResponse::Ignore>(response.value())) {
+            crumb(QStringLiteral("Synchronous event ignored for ") + p_.name, data);
+        } else if (auto* discard = std::get_if<EventResponse::Discard>(&response.value())) {
+            crumb(QStringLiteral("Synchronous event discarded for ") + p_.name, data);
+            throw ServerRejectedEventException(discard->errorCode);
+        } else {
+            const auto& retry = std::get<EventResponse::Retry>(response.value());
+            crumb(QStringLiteral("Synchronous event retry for %1 with error %2").arg(p_.name, retry.error), data);
+            throw CannotReachServerException();
+        }
+    }
+
+    QCoro::Task<> join() override {
+        if (joining_) {
+            crumb(QStringLiteral("Channel for %1 is already joined").arg(p_.name));
+            co_await waitForJoin();
+            co_return;
+        }
+        joining_ = std::make_shared<JoinState>();
+        auto state = joining_;
+        std::weak_ptr<bool> alive = alive_;
+        try {
+            co_await p_.service->join();
+        } catch (...) {
+            if (alive.expired()) throw;
+            if (joining_ == state) joining_.reset();
+            state->finish(std::current_exception());
+            throw;
+        }
+        if (alive.expired()) co_return;
+        crumb(QStringLiteral("Joined channel for ") + p_.name);
+        startIncoming();
+        state->finish(nullptr);
+    }
+
+    QCoro::Task<> leave() override {
+        stopIncoming();
+        setStatus(SyncingStatus::initial);
+        joining_.reset();
+        co_await p_.service->leave();
+        crumb(QStringLiteral("Left channel for ") + p_.name);
+    }
+
+    QCoro::Task<std::vector<T>> requestSyncEvents() override {
+        setStatus(SyncingStatus::syncing);
+        try {
+            crumb(QStringLiteral("Sync started for ") + p_.name);
+            auto references = co_await p_.referencesProvider->getReferences();
+            p_.checker->update(references);
+            co_return co_await p_.service->requestEvents(std::move(references), true);
+        } catch (...) {
+            setStatus(SyncingStatus::notSyncing);
+            throw;
+        }
+    }
+
+    QCoro::Task<> handleSyncEvents(std::vector<T> events) override {
+        const auto n = events.size();
+        try {
+            crumb(QStringLiteral("Handling sync events for %1 - %2 sync events received").arg(p_.name).arg(n));
+            co_await handleEvents(std::move(events));
+            crumb(QStringLiteral("Sync completed for %1 - %2 sync events received").arg(p_.name).arg(n));
+        } catch (...) {
+            setStatus(SyncingStatus::notSyncing);
+            throw;
+        }
+        setStatus(SyncingStatus::notSyncing);
+    }
+
+    void resetSyncingStatus() override { setStatus(SyncingStatus::notSyncing); }
+
+    // Applies a batch as incoming events are applied: gap check, missing events, one transaction.
+    QCoro::Task<> handleEvents(std::vector<T> events) {
+        // What the checker knew of these resources, to put back if applying fails: the
+        // rolled-back sequence ids must not count as seen.
+        QHash<QString, std::optional<std::int64_t>> before;
+        for (const auto& e : events) {
+            if (!before.contains(e.id())) before.insert(e.id(), p_.checker->lastSequenceId(e.id()));
+        }
+        auto toApply = co_await findAndTryToHandleInconsistentEvents(std::move(events));
+        QHash<QString, std::optional<std::int64_t>> after;
+        for (auto it = before.cbegin(); it != before.cend(); ++it) after.insert(it.key(), p_.checker->lastSequenceId(it.key()));
+        try {
+            co_await apply(toApply);
+        } catch (...) {
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                if (p_.checker->lastSequenceId(it.key()) == it.value()) p_.checker->setLastSequenceId(it.key(), before.value(it.key()));
+            }
+            throw;
+        }
+    }
+
+    // The handler for events refetched after a discarded send.
+    typename SendEventToServerJob<T>::RefetchedHandler refetchedHandler() {
+        return [this, alive = std::weak_ptr<bool>(alive_)](std::vector<T> events) -> QCoro::Task<> {
+            if (alive.expired()) co_return;
+            co_await handleEvents(std::move(events));
+        };
+    }
+
+    std::shared_ptr<SendEventToServerJob<T>> makeJob(const T& event, std::optional<QString> debugLogId, QString ulid) {
+        auto job = std::make_shared<SendEventToServerJob<T>>(event, std::move(debugLogId), std::move(ulid), p_.deleter,
+                                                             p_.service,
+                                                             SendEventJobDiagnostics{p_.errorReporting, p_.debugLog});
+        job->setRefetchedHandler(refetchedHandler());
+        return job;
+    }
+
+private:
+    struct JoinState {
+        bool done = false;
+        std::exception_ptr error;
+        std::vector<kit::Completer<void>> waiters;
+        void finish(std::exception_ptr e) {
+            done = true;
+            error = e;
+            for (auto& w : std::exchange(waiters, {})) {
+                if (e) {
+                    w.completeError(e);
+                } else {
+                    w.complete();
+                }
+            }
+        }
+    };
+
+    QCoro::Task<> waitForJoin() {
+        auto state = joining_;
+        if (state->done) {
+            if (state->error) std::rethrow_exception(state->error);
+            co_return;
+        }
+        kit::Completer<void> waiter;
+        state->waiters.push_back(waiter);
+        co_await waiter.future();
+    }
+
+    void crumb(const QString& message, kit::Json data = nullptr) {
+        p_.errorReporting->leaveBreadcrumb(message, kSyncEngineBreadcrumbCategory, std::move(data));
+    }
+
+    void setStatus(SyncingStatus status) {
+        status_.add(status);
+        // Held events go out once the status allows it, not only when another event arrives.
+        if (status == SyncingStatus::notSyncing && !held_.empty()) release();
+    }
+
+    void startIncoming() {
+        stopIncoming();
+        subscription_ = p_.service->watchEvents().listen([this](const T& event) {
+            held_.push_back(event);
+            if (currentStatus() == SyncingStatus::notSyncing) release();
+        });
+    }
+
+    void stopIncoming() {
+        subscription_ = {};
+        held_.clear();
+        window_.clear();
+        if (windowTimer_) windowTimer_->cancel();
+        windowTimer_.reset();
+    }
+
+    void release() {
+        for (auto& event : std::exchange(held_, {})) window_.push_back(std::move(event));
+        if (!windowTimer_) {
+            windowTimer_ = kit::currentTimers().startPeriodic(windowPeriod, [this] { flushWindow(); });
+        }
+    }
+
+    void flushWindow() {
+        if (window_.empty()) return;
+        kit::startDetached(onEvents(std::exchange(window_, {})));
+    }
+
+    QCoro::Task<> onEvents(std::vector<T> events) {
+        QStringList lines{QStringLiteral("Received %1 %2s").arg(events.size()).arg(T::baseName())};
+        for (const auto& e : events) lines << e.toString();
+        eventSourcingLogger().info(lines.join(QLatin1Char('\n')));
+        co_await handleEvents(std::move(events));
+    }
+
+    static std::vector<T> sortedBySequenceId(std::vector<T> events) {
+        std::stable_sort(events.begin(), events.end(), [](const T& a, const T& b) {
+            const auto sa = a.sequenceId(), sb = b.sequenceId();
+            return sa && sb && *sa < *sb;
+        });
+        return events;
+    }
+
+    static std::vector<EventReference> referencesOf(const std::vector<T>& events) {
+        std::vector<EventReference> refs;
+        refs.reserve(events.size());
+        for (const auto& e : events) refs.push_back({e.id(), e.sequenceId()});
+        return refs;
+    }
+
+    QCoro::Task<std::vector<T>> findAndTryToHandleInconsistentEvents(std::vector<T> events) {
+        auto sorted = sortedBySequenceId(events);
+        auto inconsistent = p_.checker->detectInconsistencies(referencesOf(sorted));
+        if (inconsistent.empty()) co_return events;
+        QSet<QString> gapIds;
+        for (const auto& ref : inconsistent) gapIds.insert(ref.uuid);
+        std::vector<T> result;
+        for (const auto& e : sorted) {
+            if (!gapIds.contains(e.id())) result.push_back(e);
+        }
+        auto fetched = co_await p_.service->requestEvents(inconsistent, false);
+        if (fetched.empty()) co_return result;
+        fetched = sortedBySequenceId(std::move(fetched));
+        QSet<QString> still;
+        for (const auto& ref : p_.checker->detectInconsistencies(referencesOf(fetched))) still.insert(ref.uuid);
+        for (const auto& e : sorted) {
+            if (!still.contains(e.id())) continue;
+            kit::startDetached(deleteResource(e.id()));
+        }
+        for (const auto& e : fetched) {
+            if (!still.contains(e.id())) result.push_back(e);
+        }
+        co_return result;
+    }
+
+    QCoro::Task<> deleteResource(QString uuid) {
+        co_await p_.deleter->deletePermanently(uuid);
+        crumb(QStringLiteral("Deleted resource permanently for ") + p_.name, kit::Json::object({{"uuid", uuid}}));
+    }
+
+    QCoro::Task<> apply(const std::vector<T>& events) {
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        std::shared_ptr<BatchedEventHandler<T>> batched;
+        if (p_.batchedHandlerFactory) batched = co_await p_.batchedHandlerFactory();
+        if (batched) {
+            co_await batched->call(events);
+        } else {
+            co_await p_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
+                for (const auto& e : events) co_await p_.eventHandler(e);
+            });
+        }
+        const auto micros = stopwatch.nsecsElapsed() / 1000;
+        eventSourcingLogger().info(QStringLiteral("Handled %1 %2 events in %3:%4:%5.%6 (batched: %7)")
+                                       .arg(events.size())
+                                       .arg(T::baseName())
+                                       .arg(micros / 3'600'000'000LL)
+                                       .arg((micros / 60'000'000LL) % 60, 2, 10, QLatin1Char('0'))
+                                       .arg((micros / 1'000'000LL) % 60, 2, 10, QLatin1Char('0'))
+                                       .arg(micros % 1'000'000LL, 6, 10, QLatin1Char('0'))
+                                       .arg(batched ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+
+    SyncEngineParts<T> p_;
+    kit::BehaviorSubject<SyncingStatus> status_;
+    std::shared_ptr<JoinState> joining_;
+    kit::Subscription subscription_;
+    std::vector<T> held_;
+    std::vector<T> window_;
+    std::shared_ptr<kit::Timer> windowTimer_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace quillane
