@@ -4,6 +4,7 @@
 #include "ui/quillane/database/feature_flag.h"
 #include "ui/quillane/database/meeting.h"
 #include "ui/quillane/database/persisted_delta_document.h"
+#include "ui/quillane/database/user.h"
 
 #include "database_test_support.h"
 
@@ -177,6 +178,29 @@ TEST_F(MoreRowsTest, FeatureFlagsUseFieldNamesAsJsonKeys) {
     // Reset keeps the flags.
     db->reset();
     EXPECT_EQ(count(db->sql(), "feature_flags"), 1);
+}
+
+TEST_F(MoreRowsTest, UsersAndTeamsThroughTheirWholeRowUpserts) {
+    User user{"u1", "a@b.c", "Ann", "Bee", "", UserStatus::active, std::nullopt,
+              zyn::UtcDateTime::fromIso8601String("2024-01-01T00:00:00.000Z")};
+    db->insertRow(queries::upsertUser, user.toColumns());
+    auto stored = User::fromRow(db->selectOne(queries::userById, {"u1"}));
+    EXPECT_EQ(stored.serviceAccount, false);  // left out: the column default
+    EXPECT_EQ(stored.toJson()["status"], 1);
+    user.serviceAccount = false;
+    EXPECT_EQ(stored, user);
+    EXPECT_EQ(User::fromJson(user.toJson()), user);
+    user.updatedAt.reset();
+    db->insertRow(queries::upsertUser, user.toColumns());
+    EXPECT_FALSE(db->selectOne(queries::lastUpdatedAt).textOrNull("_c0").has_value());
+    db->sql().execute("UPDATE users SET status = 3");
+    EXPECT_THROW(User::fromRow(db->selectOne(queries::userById, {"u1"})), kit::ArgumentError);
+
+    const Team team{"team1", std::nullopt, "Team", "u1", std::nullopt, "a1", "a2"};
+    db->insertRow(queries::insertTeam, team.toColumns());
+    EXPECT_EQ(Team::fromRow(db->sql().select("SELECT * FROM teams").front()), team);
+    EXPECT_EQ(Team::fromJson(team.toJson()), team);
+    EXPECT_EQ(team.toJson().size(), 7u);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "kit/json/json.h"
+#include "kit/sql/sql_row.h"
+#include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/companion.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace quillane {
+
+// A user's status, stored (and sent in a row's JSON) by its index.
+enum class UserStatus { pending, active, deleted };
+
+// One row of the users table.
+struct User {
+    QString id;
+    QString email;
+    QString firstName;
+    QString lastName;
+    QString photoUrl;
+    UserStatus status = UserStatus::active;
+    std::optional<bool> serviceAccount;
+    std::optional<DateTime> updatedAt;
+
+    bool operator==(const User&) const = default;
+    static User fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
+    kit::Json toJson() const;
+    static User fromJson(const kit::Json& json);
+};
+
+// One row of the teams table.
+struct Team {
+    QString id;
+    std::optional<std::int64_t> sequenceId;
+    QString name;
+    QString authorId;
+    std::optional<DateTime> deletedAt;
+    QString avatarImageId;
+    QString coverImageId;
+
+    bool operator==(const Team&) const = default;
+    static Team fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
+    kit::Json toJson() const;
+    static Team fromJson(const kit::Json& json);
+};
+
+}  // namespace quillane
