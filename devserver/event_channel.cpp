@@ -155,10 +155,16 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
             message.add_uuids(EventStore::resourceId(domain, key).toStdString());
             denied = Proto3Json::write(message);
         }
+        const QSet<QString> audience = outcome.recipients - outcome.revoked;
+        const QList<FeedEntry> feed = feed_.entriesFor(domain, *event, userId, audience, outcome.event.processedAt);
         afterReply = [this, recipients = outcome.recipients, revoked = outcome.revoked, stored, denied, eventName, origin,
-                      kind = domain.kind] {
+                      kind = domain.kind, feed] {
             for (const auto& user : recipients)
                 router_->sendToUser(user, kind + u':' + user, eventName, stored, origin.data());
+            const Domain& updates = *domainByKind(QStringLiteral("updates"));
+            for (const auto& entry : feed)
+                router_->sendToUser(entry.userId, updates.kind + u':' + entry.userId,
+                                    QString::fromStdString(updates.eventName()), entry.event);
             if (denied.is_null()) return;
             for (const auto& user : revoked)
                 router_->sendToUser(user, kind + u':' + user, QString::fromLatin1(kAccessDenied), denied);

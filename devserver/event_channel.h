@@ -3,6 +3,7 @@
 #include "devserver/channel_router.h"
 #include "devserver/control_script.h"
 #include "devserver/domain.h"
+#include "devserver/feed_generator.h"
 
 #include <QString>
 
@@ -23,7 +24,7 @@ class PhoenixSession;
 class EventChannel {
 public:
     EventChannel(EventStore& store, AccountStore& accounts, ControlScript& script)
-        : store_(store), accounts_(accounts), script_(script) {}
+        : store_(store), accounts_(accounts), script_(script), feed_(store) {}
 
     void setRouter(ChannelRouter* router) { router_ = router; }
     // The handler of the "delta-documents" topics' pushes.
@@ -49,6 +50,7 @@ private:
     EventStore& store_;
     AccountStore& accounts_;
     ControlScript& script_;
+    FeedGenerator feed_;
     ChannelRouter* router_ = nullptr;
     DeltaDocumentChannel* deltas_ = nullptr;
     int batchSize_ = 100;

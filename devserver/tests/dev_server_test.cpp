@@ -230,6 +230,44 @@ TEST_F(DevServerTest, SharingDecidesWhoSeesAndMayChangeATask) {
     EXPECT_EQ(pushTask(*bobClient, bob, taskEvent(task, {{"taskCompleted", json::object()}}))["response"]["error"]["status"], 403);
 }
 
+TEST_F(DevServerTest, FillsTheActivityFeedOfCollaborators) {
+    auto aliceClient = joinedClient(alice);
+    PhoenixTestClient bobClient;
+    ASSERT_TRUE(bobClient.open(server.socketUrl(bob.token)));
+    const QString feed = QStringLiteral("updates:") + bob.userId;
+    ASSERT_EQ((*bobClient.join(feed))["status"], "ok");
+    const QString task = newUuid();
+    pushTask(*aliceClient, alice, taskEvent(task, created("Together")));
+    pushTask(*aliceClient, alice, taskEvent(task, {{"taskAccessGranted", {{"userUuid", bob.userId.toStdString()}}}}));
+
+    const std::string bobId = bob.userId.toStdString();
+    pushTask(*aliceClient, alice,
+             taskEvent(task, {{"messageCreated", {{"uuid", "m1"}, {"text", "@Bob look"}, {"mentionedUuids", {bobId}}}}}));
+    const auto mention = bobClient.next(feed, "Event");
+    ASSERT_TRUE(mention);
+    EXPECT_EQ((*mention)["sequenceId"], 1);
+    EXPECT_EQ((*mention)["newMention"], (json{{"taskUuid", task.toStdString()}, {"text", "@Bob look"},
+                                               {"actorUuid", alice.userId.toStdString()}, {"messageUuid", "m1"}}));
+
+    pushTask(*aliceClient, alice, taskEvent(task, {{"taskAssigneeChanged", {{"assigneeUuid", bobId}}}}));
+    const auto assignment = bobClient.next(feed, "Event");
+    ASSERT_TRUE(assignment);
+    EXPECT_EQ((*assignment)["newAssignment"]["taskUuid"], task.toStdString());
+
+    const auto reply = bobClient.call(feed, "RequestUpdatesEvents", {{"extend", true}, {"useBatches", true}});
+    ASSERT_TRUE(reply);
+    const auto end = bobClient.next(feed, "EndOfStream");
+    ASSERT_TRUE(end);
+    EXPECT_EQ((*end)["totalEvents"], 2);
+    // Alice's own feed stays empty: nobody acted on her task but her.
+    PhoenixTestClient aliceFeed;
+    ASSERT_TRUE(aliceFeed.open(server.socketUrl(alice.token)));
+    const QString aliceTopic = QStringLiteral("updates:") + alice.userId;
+    ASSERT_EQ((*aliceFeed.join(aliceTopic))["status"], "ok");
+    aliceFeed.call(aliceTopic, "RequestUpdatesEvents", {{"extend", true}, {"useBatches", true}});
+    EXPECT_EQ((*aliceFeed.next(aliceTopic, "EndOfStream"))["totalEvents"], 0);
+}
+
 TEST_F(DevServerTest, RejectsEventsItCannotRead) {
     auto client = joinedClient(alice);
     const json cases[] = {

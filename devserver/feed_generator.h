@@ -1,0 +1,43 @@
+#pragma once
+
+#include "devserver/domain.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+namespace devserver {
+
+class EventStore;
+
+// One entry the server added to a user's activity feed.
+struct FeedEntry {
+    QString userId;
+    nlohmann::ordered_json event;  // the stored "Event" of the updates domain
+};
+
+// Makes the activity-feed entries that other users' actions cause, as the backend does: chat
+// messages and mentions on shared tasks, assignments, completions, list invitations and team
+// invitations. Each entry is an updates resource of its own, stored with sequence id 1.
+class FeedGenerator {
+public:
+    explicit FeedGenerator(EventStore& store) : store_(store) {}
+
+    // The entries caused by an event that `actorId` stored; `audience` is who may see its
+    // resource now.
+    QList<FeedEntry> entriesFor(const Domain& domain, const google::protobuf::Message& event, const QString& actorId,
+                                const QSet<QString>& audience, const QString& processedAt);
+
+private:
+    void add(QList<FeedEntry>& entries, const QString& userId, const std::string& member,
+             const nlohmann::ordered_json& payload, const QString& processedAt);
+
+    EventStore& store_;
+};
+
+// A new ULID: 48 bits of milliseconds since the epoch and 80 random bits, Crockford Base32.
+QString newUlid();
+
+}  // namespace devserver
