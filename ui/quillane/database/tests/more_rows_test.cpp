@@ -3,6 +3,7 @@
 #include "ui/quillane/database/document.h"
 #include "ui/quillane/database/feature_flag.h"
 #include "ui/quillane/database/meeting.h"
+#include "ui/quillane/database/message.h"
 #include "ui/quillane/database/persisted_delta_document.h"
 #include "ui/quillane/database/user.h"
 
@@ -201,6 +202,38 @@ TEST_F(MoreRowsTest, UsersAndTeamsThroughTheirWholeRowUpserts) {
     EXPECT_EQ(Team::fromRow(db->sql().select("SELECT * FROM teams").front()), team);
     EXPECT_EQ(Team::fromJson(team.toJson()), team);
     EXPECT_EQ(team.toJson().size(), 7u);
+}
+
+TEST_F(MoreRowsTest, MessagesAndIntegrationsUseFieldNamesAndIndexes) {
+    Message m;
+    m.uuid = "msg1";
+    m.taskId = "t1";
+    m.authorId = "u1";
+    m.createdAt = zyn::UtcDateTime::fromIso8601String("2024-01-01T00:00:00.000Z");
+    m.content = "voice";
+    m.messageType = MessageType::audio;
+    m.attachmentId = "a1";
+    auto insert = Companion::of("messages", m.toColumns());
+    insert.setAbsent("message_type");
+    db->insert(insert);  // a message without a type is a text message
+    auto stored = Message::fromRow(db->sql().select("SELECT * FROM messages").front());
+    EXPECT_EQ(stored.messageType, MessageType::text);
+    EXPECT_EQ(stored.read, false);
+    const auto json = m.toJson();
+    EXPECT_EQ(json["messageType"], 1);
+    EXPECT_EQ(json["attachmentId"], "a1");
+    EXPECT_TRUE(json.contains("taskId"));
+    EXPECT_EQ(Message::fromJson(json), m);
+    auto bad = json;
+    bad["messageType"] = 3;
+    EXPECT_THROW(Message::fromJson(bad), kit::ArgumentError);
+
+    const Integration integration{"i1", "Mail", "email", "icon", "Reads mail", 2, "https://example.test/i1"};
+    db->insert(Companion::of("integrations", integration.toColumns()), Mode::insertOrReplace);
+    EXPECT_EQ(Integration::fromRow(db->sql().select("SELECT * FROM integrations").front()), integration);
+    EXPECT_EQ(integration.toJson().back(), "https://example.test/i1");
+    EXPECT_TRUE(integration.toJson().contains("connectedAccounts"));
+    EXPECT_EQ(Integration::fromJson(integration.toJson()), integration);
 }
 
 }  // namespace

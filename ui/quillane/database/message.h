@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kit/json/json.h"
+#include "kit/sql/sql_row.h"
+#include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/companion.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quillane {
+
+// The kinds of task conversation messages, stored (and sent in JSON) by index.
+enum class MessageType { text, audio, dueDateChangeSuggested };
+
+// One chat message of a task. Its JSON keys are the field names ("taskId").
+struct Message {
+    QString uuid;
+    QString taskId;
+    QString authorId;
+    bool isAuthorCurrentUser = false;
+    DateTime createdAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0);
+    std::optional<DateTime> updatedAt;
+    QString content;
+    std::optional<bool> read;
+    MessageType messageType = MessageType::text;
+    std::optional<QString> attachmentId;
+    std::optional<QString> dismissChoice;
+
+    bool operator==(const Message&) const = default;
+    static Message fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
+    kit::Json toJson() const;
+    static Message fromJson(const kit::Json& json);
+};
+
+// One connectable outside service. Its JSON keys are the field names ("connectedAccounts").
+struct Integration {
+    QString id;
+    QString title;
+    QString type;
+    QString icon;
+    QString description;
+    std::int64_t connectedAccounts = 0;
+    QString integrationUrl;
+
+    bool operator==(const Integration&) const = default;
+    static Integration fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
+    kit::Json toJson() const;
+    static Integration fromJson(const kit::Json& json);
+};
+
+}  // namespace quillane
