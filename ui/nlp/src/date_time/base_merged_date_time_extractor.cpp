@@ -1,5 +1,6 @@
 #include "ui/nlp/src/date_time/base_merged_date_time_extractor.h"
 
+#include "ui/nlp/src/core/nlp_log.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/src/date_time/token.h"
 #include "ui/nlp/src/numbers/number_extractors.h"
@@ -46,12 +47,23 @@ ExtractResults BaseMergedDateTimeExtractor::extractDateTime(const QString& text,
     if (options_.match(DateTimeOptions::FailFast) && IsFailFastCase(text)) {
         return results;
     }
-    for (const DateTimeExtractor* extractor :
-         {extractors_.dateExtractor, extractors_.timeExtractor, extractors_.datePeriodExtractor,
-          extractors_.durationExtractor, extractors_.timePeriodExtractor, extractors_.dateTimePeriodExtractor,
-          extractors_.dateTimeExtractor, extractors_.setExtractor, extractors_.holidayExtractor}) {
+    const std::pair<const char*, const DateTimeExtractor*> extractors[] = {
+        {"dateExtractor", extractors_.dateExtractor},
+        {"timeExtractor", extractors_.timeExtractor},
+        {"datePeriodExtractor", extractors_.datePeriodExtractor},
+        {"durationExtractor", extractors_.durationExtractor},
+        {"timePeriodExtractor", extractors_.timePeriodExtractor},
+        {"dateTimePeriodExtractor", extractors_.dateTimePeriodExtractor},
+        {"dateTimeExtractor", extractors_.dateTimeExtractor},
+        {"setExtractor", extractors_.setExtractor},
+        {"holidayExtractor", extractors_.holidayExtractor},
+    };
+    for (const auto& [name, extractor] : extractors) {
         if (extractor) {
-            AddTo(results, extractor->extractDateTime(text, reference));
+            const ExtractResults found = extractor->extractDateTime(text, reference);
+            logFine("BaseMergedDateTimeExtractor",
+                    [&] { return QStringLiteral("%1 extracted %2 results").arg(QLatin1String(name)).arg(found.size()); });
+            AddTo(results, found);
         }
     }
     AddTo(results, NumberEndingRegexMatch(text, results));

@@ -1,5 +1,6 @@
 #include "ui/nlp/src/date_time/base_time_parser.h"
 
+#include "ui/nlp/src/core/nlp_log.h"
 #include "ui/nlp/src/date_time/base_time_extractor.h"
 #include "ui/nlp/src/date_time/date_time_format_util.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
@@ -166,6 +167,10 @@ DateTimeResolutionResult BaseTimeParser::ParseBasicRegexMatch(const QString& inp
 }
 
 DateTimeResolutionResult BaseTimeParser::Match2Time(const NlpMatch& match, const QDateTime& reference) const {
+    logFine("BaseTimeParser", [&] {
+        return QStringLiteral("Converting match %1 to time using reference: %2")
+            .arg(match.toString(), reference.toString(Qt::ISODate));
+    });
     DateTimeResolutionResult r;
     Clock c;
     int second = 0;
@@ -209,6 +214,10 @@ DateTimeResolutionResult BaseTimeParser::Match2Time(const NlpMatch& match, const
             hour = number(match.groupValue(u"hournum"_qs));
         }
         if (!hour) {
+            logFine("BaseTimeParser", [&] {
+                return QStringLiteral("Hour text %1 not matched to a number, returning %2")
+                    .arg(hourGroup.success() ? hourGroup.value : match.groupValue(u"hournum"_qs), r.toString());
+            });
             return r;
         }
         c.hour = *hour;
@@ -281,6 +290,7 @@ DateTimeResolutionResult BaseTimeParser::Match2Time(const NlpMatch& match, const
     r.futureValue = r.pastValue =
         DateUtil::createSafeDate(day.date().year(), day.date().month(), day.date().day(), c.hour, c.minute, second);
     r.success = true;
+    logFine("BaseTimeParser", [&] { return u"Successful match, returning "_qs + r.toString(); });
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/nlp/src/date_time/date_time_format_util.h"
 
+#include "ui/nlp/src/core/nlp_log.h"
 #include "ui/nlp/src/regular_expressions/regexp_composer.h"
 
 #include <QLocale>
@@ -132,7 +133,9 @@ QString toPm(const QString& text) {
         throw std::invalid_argument("toPm: not a time: " + text.toStdString());
     }
     parts[0] = pad2(hour < 12 ? hour + 12 : hour - 12);
-    return (hasT ? u"T"_qs : QString()) + parts.join(u':');
+    const QString result = (hasT ? u"T"_qs : QString()) + parts.join(u':');
+    logFine("DateTimeFormatUtil", [&] { return QStringLiteral("toPm() converted \"%1\" to \"%2\"").arg(text, result); });
+    return result;
 }
 
 QString allStringToPm(const QString& timex) {
@@ -176,7 +179,10 @@ QString allStringToPm(const QString& timex) {
             pieces[2] = pieces[2].left(digitAt) + QString::number(*w2 == 7 ? 1 : *w2 + 1) + pieces[2].mid(digitAt + 1);
         }
     }
-    return pieces.join(QString());
+    const QString result = pieces.join(QString());
+    logFine("DateTimeFormatUtil",
+            [&] { return QStringLiteral("allStringToPm() converted \"%1\" to: \"%2\"").arg(timex, result); });
+    return result;
 }
 
 }  // namespace DateTimeFormatUtil

@@ -1,5 +1,6 @@
 #include "ui/nlp/src/date_time/date_time_model.h"
 
+#include "ui/nlp/src/core/nlp_log.h"
 #include "ui/nlp/src/date_time/date_time_format_util.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 
@@ -136,6 +137,7 @@ void resolveAmPm(Dictionary& dictionary, const QString& key, bool twentyFourHour
     const QString amKey = key + u"Am"_qs;
     dictionary.rename(key, amKey);
     if (twentyFourHourClock) {
+        logFiner("DateTimeModel", [] { return u"24-hours clock in use, not evaluating PM time"_qs; });
         return;
     }
     const StringMap am = std::get<StringMap>(*dictionary.get(amKey));
@@ -204,12 +206,23 @@ QString DateTimeModel::determineDateTimeType(const QString& type, bool hasMod) c
 }
 
 std::vector<ModelResult> DateTimeModel::parse(const QString& query, const QDateTime& reference) const {
+    // The query is the user's text: FINE, not INFO.
+    logFine("DateTimeModel", [&] {
+        return QStringLiteral("Parsing date time from \"%1\" with reference time %2").arg(query, reference.toString(Qt::ISODate));
+    });
+    const ExtractResults extractions = extractor_.extractDateTime(query, reference);
+    logFine("DateTimeModel", [&] { return QStringLiteral("Extracted %1 extractions from the query.").arg(extractions.size()); });
     std::vector<DateTimeParseResult> parsed;
-    for (const ExtractResult& er : extractor_.extractDateTime(query, reference)) {
+    for (const ExtractResult& er : extractions) {
+        logFine("DateTimeModel", [&] {
+            return QStringLiteral("Attempting to parse extracted result of type \"%1\": \"%2\"").arg(er.type, er.text);
+        });
         auto pr = parseOne(er, reference);
         if (!pr) {
+            logFine("DateTimeModel", [&] { return u"Didn't parse any date time from extraction: "_qs + er.text; });
             continue;
         }
+        logFine("DateTimeModel", [&] { return u"Parse result: "_qs + pr->toString(); });
         if (configuration_.givenOptions.match(DateTimeOptions::SplitDateAndTime) && pr->value &&
             !pr->value->subDateTimeEntities.empty()) {
             for (auto& sub : dateTimeResolutionForSplit(*pr)) {
@@ -273,6 +286,7 @@ std::optional<DateTimeParseResult> DateTimeModel::parseOne(ExtractResult er, con
     }
     const DateTimeParser* parser = configuration_.parserFor(er.type);
     if (!parser) {
+        logFine("DateTimeModel", [] { return u"Parser not found, returning null"_qs; });
         return std::nullopt;
     }
     DateTimeParseResult pr = parser->parseDateTime(er, reference);

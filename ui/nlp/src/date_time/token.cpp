@@ -1,5 +1,6 @@
 #include "ui/nlp/src/date_time/token.h"
 
+#include "ui/nlp/src/core/nlp_log.h"
 #include <algorithm>
 
 namespace nlp {
@@ -34,6 +35,7 @@ std::vector<Token> Token::getTokenFromRegex(const NlpRegex& pattern, const QStri
 ExtractResults Token::mergeAllTokens(std::vector<Token> tokens, const QString& text, const QString& type) {
     ExtractResults results;
     if (tokens.empty()) {
+        logFine("Token", [&] { return QStringLiteral("No tokens extracted by \"%1\" from \"%2\"").arg(type, text); });
         return results;
     }
     for (Token& t : tokens) {

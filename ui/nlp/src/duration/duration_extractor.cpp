@@ -1,5 +1,6 @@
 #include "ui/nlp/src/duration/duration_extractor.h"
 
+#include "ui/nlp/src/core/nlp_log.h"
 #include "ui/nlp/src/core/clock.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/src/date_time/english/english_date_time_maps.h"
@@ -42,7 +43,10 @@ qint64 unitValue(const QString& unit) {
 
 }  // namespace
 
-ExtractResults DurationExtractor::extractDateTime(const QString& text, const QDateTime&) const {
+ExtractResults DurationExtractor::extractDateTime(const QString& text, const QDateTime& reference) const {
+    logFine("DurationExtractor", [&] {
+        return QStringLiteral("Extracting date time from \"%1\", reference: %2").arg(text, reference.toString(Qt::ISODate));
+    });
     std::vector<Token> tokens = numberWithUnit(text);
     const auto withSuffix = numberWithUnitAndSuffix(text, tokens);
     tokens.insert(tokens.end(), withSuffix.begin(), withSuffix.end());
@@ -53,6 +57,7 @@ ExtractResults DurationExtractor::extractDateTime(const QString& text, const QDa
         results = mergeMultipleDuration(text, results);
     }
     tagInequalityPrefix(text, results);
+    logFine("DurationExtractor", [&] { return QStringLiteral("DurationExtractor found %1 results").arg(results.size()); });
     return results;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/nlp/src/regular_expressions/regexp_composer.h"
 
+#include "ui/nlp/src/core/nlp_log.h"
 #include "ui/nlp/src/regular_expressions/text_utility.h"
 #include "ui/zyn_native_regex/native_regex.h"
 
@@ -188,6 +189,12 @@ Regex compile(const QString& source) {
 }
 
 std::vector<NlpMatch> getMatchesSimple(const NlpRegex& pattern, const QString& text) {
+    // The text is the user's: FINE, not INFO.
+    logFine("RegExpComposer", [&] {
+        const QString& source = pattern.source();
+        const QString cutSource = source.size() > 42 ? source.left(42) + QChar(0x2026) : source;
+        return QStringLiteral("getMatchesSimple(%1, \"%2\")").arg(cutSource, text);
+    });
     std::vector<NlpMatch> result;
     for (const auto& native : zyn::matchAll(pattern.prepared(), text)) {
         NlpMatch match;

@@ -1,0 +1,54 @@
+#include "ui/nlp/date_time_recognizer.h"
+#include "ui/nlp/tests/qstring_printer.h"
+#include "ui/zyn_logger/logger_registry.h"
+
+#include <gtest/gtest.h>
+
+namespace nlp {
+namespace {
+
+const QDateTime kReference = QDateTime(QDate(2024, 5, 15), QTime(10, 0), Qt::LocalTime);
+
+struct Captured {
+    std::vector<zyn::LogRecord> records;
+};
+
+std::shared_ptr<Captured> capture(zyn::LoggerRegistry& registry) {
+    auto captured = std::make_shared<Captured>();
+    registry.root().onRecord([captured](const zyn::LogRecord& r) { captured->records.push_back(r); });
+    return captured;
+}
+
+TEST(RecognizerLoggingTest, TheUsersTextIsNeverLoggedAtInfo) {
+    zyn::LoggerRegistry registry;
+    zyn::LoggerRegistryScope scope(registry);
+    registry.root().setLevel(zyn::Level::INFO);
+    auto captured = capture(registry);
+    DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow at 5pm"_qs, kReference);
+    for (const auto& r : captured->records) {
+        EXPECT_FALSE(r.message.contains(u"milk")) << r.loggerName.toStdString() << ": " << r.message.toStdString();
+    }
+}
+
+TEST(RecognizerLoggingTest, FineShowsTheModelAndPatternTrace) {
+    zyn::LoggerRegistry registry;
+    zyn::LoggerRegistryScope scope(registry);
+    registry.root().setLevel(zyn::Level::FINE);
+    auto captured = capture(registry);
+    DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow"_qs, kReference);
+    auto has = [&](const QString& logger, const QString& message) {
+        return std::any_of(captured->records.begin(), captured->records.end(), [&](const zyn::LogRecord& r) {
+            return r.loggerName == logger && r.message == message;
+        });
+    };
+    EXPECT_TRUE(has(u"DateTimeModel"_qs,
+                    u"Parsing date time from \"buy milk tomorrow\" with reference time 2024-05-15T10:00:00"_qs));
+    EXPECT_TRUE(has(u"DateTimeModel"_qs, u"Extracted 1 extractions from the query."_qs));
+    EXPECT_TRUE(has(u"BaseMergedDateTimeExtractor"_qs, u"dateExtractor extracted 1 results"_qs));
+    for (const auto& r : captured->records) {
+        EXPECT_LT(r.level.value, zyn::Level::INFO.value);
+    }
+}
+
+}  // namespace
+}  // namespace nlp
