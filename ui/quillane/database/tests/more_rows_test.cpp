@@ -5,6 +5,7 @@
 #include "ui/quillane/database/meeting.h"
 #include "ui/quillane/database/message.h"
 #include "ui/quillane/database/persisted_delta_document.h"
+#include "ui/quillane/database/update.h"
 #include "ui/quillane/database/user.h"
 
 #include "database_test_support.h"
@@ -234,6 +235,34 @@ TEST_F(MoreRowsTest, MessagesAndIntegrationsUseFieldNamesAndIndexes) {
     EXPECT_EQ(integration.toJson().back(), "https://example.test/i1");
     EXPECT_TRUE(integration.toJson().contains("connectedAccounts"));
     EXPECT_EQ(Integration::fromJson(integration.toJson()), integration);
+}
+
+TEST_F(MoreRowsTest, FeedEntriesKeepTheirKindsAndDefaults) {
+    const auto type = UpdateType::fromJson(kit::parseJson(std::string_view(
+        "{\"runtimeType\":\"UpdateTaskReminderChanged\",\"taskId\":\"t1\",\"reminderOffset\":{\"type\":\"hour\",\"value\":-2}}")));
+    Update update{"up1", 4, type, std::nullopt, zyn::UtcDateTime::fromIso8601String("2024-01-01T00:00:00.001Z"),
+                  std::nullopt, std::nullopt};
+    db->insertRow(queries::insertUpdate, update.toColumns());
+    auto stored = Update::fromRow(db->selectOne(queries::selectUpdates));
+    EXPECT_EQ(stored.read, false);
+    EXPECT_EQ(stored.quickActionDone, false);
+    EXPECT_EQ(stored.type, type);
+    EXPECT_TRUE(update.toJson()["type"].is_string());
+    EXPECT_EQ(Update::fromJson(update.toJson()), update);
+
+    const auto message = UpdateType::fromJson(kit::parseJson(std::string_view(
+        "{\"runtimeType\":\"UpdateNewMessage\",\"taskId\":\"t\",\"actorId\":\"a\",\"text\":\"hi\"}")));
+    EXPECT_TRUE(message.toJson()["messageId"].is_null());
+    EXPECT_EQ(kit::dumpJson(message.toJson()),
+              "{\"runtimeType\":\"UpdateNewMessage\",\"taskId\":\"t\",\"actorId\":\"a\",\"text\":\"hi\",\"messageId\":null}");
+    try {
+        UpdateType::fromJson(kit::Json{{"runtimeType", "UpdateSomething"}});
+        FAIL();
+    } catch (const kit::Exception& e) {
+        EXPECT_EQ(e.message(), "Unknown runtimeType: UpdateSomething");
+    }
+    EXPECT_THROW(UpdateType::fromJson(kit::Json{{"runtimeType", "UpdateTaskCompleted"}, {"taskId", 1}, {"actorId", "a"}}),
+                 kit::StateError);
 }
 
 }  // namespace

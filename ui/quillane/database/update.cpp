@@ -1,0 +1,122 @@
+#include "ui/quillane/database/update.h"
+
+#include "kit/async/exception.h"
+#include "ui/quillane/database/row_values.h"
+
+#include <array>
+#include <string_view>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quillane {
+
+namespace {
+
+struct Kind {
+    std::string_view runtimeType;
+    std::array<std::string_view, 4> keys;  // in order; empty when the kind has fewer
+};
+
+constexpr std::array<Kind, 8> kinds = {{
+    {"UpdateNewMessage", {"taskId", "actorId", "text", "messageId"}},
+    {"UpdateNewMention", {"taskId", "text", "actorId", "messageId"}},
+    {"UpdateNewAssignment", {"taskId", "actorId"}},
+    {"UpdateTaskCompleted", {"taskId", "actorId"}},
+    {"UpdateTaskReminderChanged", {"taskId", "reminderOffset"}},
+    {"UpdateNewListInvite", {"listId", "actorId"}},
+    {"UpdateJoinedList", {"listId", "actorId"}},
+    {"UpdateInvitedToTeam", {"teamId", "actorId"}},
+}};
+
+constexpr std::array<std::string_view, 4> offsetUnits = {"minute", "hour", "day", "week"};
+
+void checkValue(std::string_view key, const kit::Json& value) {
+    bool ok = false;
+    if (key == "messageId") {
+        ok = value.is_null() || value.is_string();
+    } else if (key == "reminderOffset") {
+        ok = value.is_object() && value.contains("type") && value["type"].is_string() && value.contains("value") &&
+             value["value"].is_number_integer() &&
+             std::find(offsetUnits.begin(), offsetUnits.end(), value["type"].get<std::string>()) != offsetUnits.end();
+    } else {
+        ok = value.is_string();
+    }
+    if (!ok) {
+        throw kit::StateError(QStringLiteral("Unexpected value under \"%1\": %2")
+                                  .arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), kit::dumpJsonText(value)));
+    }
+}
+
+}  // namespace
+
+UpdateType UpdateType::fromJson(const kit::Json& json) {
+    std::string type = "null";
+    if (json.is_object() && json.contains("runtimeType")) {
+        type = json["runtimeType"].is_string() ? json["runtimeType"].get<std::string>() : kit::dumpJson(json["runtimeType"]);
+    }
+    for (const auto& kind : kinds) {
+        if (kind.runtimeType != type) continue;
+        kit::Json normalised{{"runtimeType", type}};
+        for (auto key : kind.keys) {
+            if (key.empty()) break;
+            const std::string name(key);
+            // A missing message id is an absent one.
+            const kit::Json value = json.contains(name) ? json[name] : kit::Json();
+            checkValue(key, value);
+            normalised[name] = value;
+        }
+        return UpdateType(std::move(normalised));
+    }
+    throw kit::Exception(QStringLiteral("Unknown runtimeType: %1").arg(QString::fromStdString(type)));
+}
+
+QString UpdateType::runtimeType() const { return QString::fromStdString(json_["runtimeType"].get<std::string>()); }
+
+namespace {
+
+template <typename Reader>
+Update readUpdate(const Reader& r, const QString& typeText) {
+    return {r.text("id"),
+            r.integerOrNull("sequence_id"),
+            UpdateType::fromJson(kit::parseJson(typeText)),
+            r.booleanOrNull("read"),
+            r.dateTime("timestamp"),
+            r.dateTimeOrNull("deleted_at"),
+            r.booleanOrNull("quick_action_done")};
+}
+
+}  // namespace
+
+Update Update::fromRow(const kit::SqlRow& row, const QString& prefix) {
+    const RowReader r(row, prefix);
+    return readUpdate(r, r.text("type"));
+}
+
+Update Update::fromJson(const kit::Json& json) {
+    const JsonReader r(json);
+    return readUpdate(r, r.text("type"));
+}
+
+Companion::ColumnValues Update::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id)
+        .addOptional(u"sequence_id"_s, sequenceId)
+        .add(u"type"_s, kit::dumpJsonText(type.toJson()))
+        .addOptional(u"read"_s, read)
+        .addDateTime(u"timestamp"_s, timestamp)
+        .addOptionalDateTime(u"deleted_at"_s, deletedAt)
+        .addOptional(u"quick_action_done"_s, quickActionDone)
+        .take();
+}
+
+kit::Json Update::toJson() const {
+    return kit::Json{{"id", id},
+                     {"sequence_id", rowjson::optional(sequenceId)},
+                     {"type", kit::dumpJsonText(type.toJson())},
+                     {"read", rowjson::optional(read)},
+                     {"timestamp", rowjson::dateTime(timestamp)},
+                     {"deleted_at", rowjson::dateTime(deletedAt)},
+                     {"quick_action_done", rowjson::optional(quickActionDone)}};
+}
+
+}  // namespace quillane
