@@ -36,7 +36,10 @@ std::shared_ptr<void> DIContainer::resolve(const Key& key) {
     }
     // Rows are never removed, and references into the node-based map survive insertions.
     Row& row = found->second;
-    if (row.lifetime == Lifetime::singleton || row.instance) return row.instance;
+    if (row.lifetime == Lifetime::singleton && !row.instance) {
+        throw DependencyException(QStringLiteral("Singleton %1 was registered without an object").arg(row.typeName));
+    }
+    if (row.instance) return row.instance;
     if (row.building) {
         QStringList chain = resolving_.mid(resolving_.indexOf(row.typeName));
         chain.push_back(row.typeName);
