@@ -11,10 +11,6 @@ namespace nlp {
 
 namespace {
 
-const NlpRegex& pattern(const char16_t* name) {
-    return *EnglishDateTime::regex(QString::fromUtf16(name));
-}
-
 qint64 nearest(double x) {
     return static_cast<qint64>(std::round(x));  // halves away from zero
 }
@@ -144,7 +140,7 @@ DateTimeResolutionResult getAgoLaterResult(DateTimeParseResult& dp, const QStrin
     bool later = false;
     QString day;
     for (const char16_t* name : {u"AgoRegex", u"LaterRegex"}) {
-        const NlpRegex& p = pattern(name);
+        const NlpRegex& p = datePattern(name);
         if (MatchingUtil::GetAgoLaterIndex(after, p)) {
             matched = true;
             later = QStringView(name) == u"LaterRegex";
@@ -153,16 +149,16 @@ DateTimeResolutionResult getAgoLaterResult(DateTimeParseResult& dp, const QStrin
             break;
         }
     }
-    if (!matched && MatchingUtil::ContainsTermIndex(before, pattern(u"InConnectorRegex"))) {
+    if (!matched && MatchingUtil::ContainsTermIndex(before, datePattern(u"InConnectorRegex"))) {
         matched = true;
         later = true;
-        auto m = RegExpComposer::firstMatch(pattern(u"LaterRegex"), after);
+        auto m = RegExpComposer::firstMatch(datePattern(u"LaterRegex"), after);
         day = m ? m->groupValue(u"day"_qs) : QString();
     }
     if (matched) {
         const int swift = day.isEmpty() ? 0 : swiftDay(day);
         if (later) {
-            if (auto m = RegExpComposer::firstMatch(pattern(u"SinceYearSuffixRegex"), after)) {
+            if (auto m = RegExpComposer::firstMatch(datePattern(u"SinceYearSuffixRegex"), after)) {
                 const NlpMatchGroup year = m->getGroup(u"year"_qs);
                 const int y = ParseToInt(numberParser, ExtractResult{m->index, m->length, QString(), year.value, {}, {}})
                                   .value_or(0);

@@ -13,10 +13,6 @@ namespace nlp {
 
 namespace {
 
-const NlpRegex& pattern(const char16_t* name) {
-    return *EnglishDateTime::regex(QString::fromUtf16(name));
-}
-
 std::vector<Regex> regexList(std::initializer_list<const char16_t*> names) {
     std::vector<Regex> list;
     for (const char16_t* name : names) {
@@ -118,11 +114,11 @@ std::vector<Token> BaseDateExtractor::basicRegExpMatch(const QString& text) cons
     const auto& list = dateRegExpList();
     for (const Regex& regex : list) {
         for (const NlpMatch& m : RegExpComposer::getMatchesSimple(*regex, text)) {
-            if (!DateUtil::validateMatch(m, text, list, pattern(u"BaseDateTime.RangeConnectorSymbolRegex"))) {
+            if (!DateUtil::validateMatch(m, text, list, datePattern(u"BaseDateTime.RangeConnectorSymbolRegex"))) {
                 continue;
             }
             const QString before = text.left(m.index);
-            const auto relatives = pattern(u"StrictRelativeRegex").allMatches(before);
+            const auto relatives = datePattern(u"StrictRelativeRegex").allMatches(before);
             if (!relatives.empty() && isBlank(QStringView(before).mid(relatives.back().end))) {
                 tokens.push_back(Token{text, relatives.back().start, m.end(), std::nullopt});
             } else {
@@ -153,11 +149,11 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
             continue;
         }
         const QString before = text.left(num.start);
-        if (pattern(u"InvalidDayNumberPrefix").hasMatch(before)) {
+        if (datePattern(u"InvalidDayNumberPrefix").hasMatch(before)) {
             continue;
         }
         // "june 5": a month word right before the number.
-        if (auto m = RegExpComposer::firstMatch(pattern(u"MonthEnd"), before)) {
+        if (auto m = RegExpComposer::firstMatch(datePattern(u"MonthEnd"), before)) {
             const int month = monthOr(m->groupValue(u"month"_qs), reference);
             auto [start, end] = extendWithWeekdayAndYear(m->index, num.end(), month, day, text, reference);
             tokens.push_back(Token{text, start, end, std::nullopt});
@@ -165,7 +161,7 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
         }
         // "for the 25th", "on the 25th".
         bool added = false;
-        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(pattern(u"ForTheRegex"), text)) {
+        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"ForTheRegex"), text)) {
             if (m.groupValue(u"DayOfMonth"_qs) != num.text) {
                 continue;
             }
@@ -177,7 +173,7 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
             continue;
         }
         // "thursday the 21st", when that day of the reference month is that weekday.
-        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(pattern(u"WeekDayAndDayOfMonthRegex"), text)) {
+        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"WeekDayAndDayOfMonthRegex"), text)) {
             const NlpMatchGroup dayOfMonth = m.getGroup(u"DayOfMonth"_qs);
             if (dayOfMonth.value != num.text || dayOfMonth.index != num.start) {
                 continue;
@@ -193,7 +189,7 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
             continue;
         }
         // "monday 21".
-        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(pattern(u"WeekDayAndDayRegex"), text)) {
+        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"WeekDayAndDayRegex"), text)) {
             if (num.end() - m.index == m.length) {
                 tokens.push_back(Token{text, m.index, num.end(), std::nullopt});
                 added = true;
@@ -206,9 +202,9 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
         const qsizetype lead = leadingWhitespace(rest);
         const QString restTrimmed = trimmed(rest);
         // "20th of next month": the span takes in a "the" directly before the number only.
-        if (auto m = RegExpComposer::firstMatch(pattern(u"RelativeMonthRegex"), restTrimmed); m && m->index == 0) {
+        if (auto m = RegExpComposer::firstMatch(datePattern(u"RelativeMonthRegex"), restTrimmed); m && m->index == 0) {
             qsizetype start = num.start;
-            for (const auto& article : pattern(u"PrefixArticleRegex").allMatches(before)) {
+            for (const auto& article : datePattern(u"PrefixArticleRegex").allMatches(before)) {
                 if (article.end == num.start) {
                     start = article.start;
                 }
@@ -217,17 +213,17 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
         }
         // "second sunday".
         if (day <= 5 && num.type == u"builtin.num.ordinal") {
-            auto m = RegExpComposer::firstMatch(pattern(u"WeekDayRegex"), restTrimmed);
+            auto m = RegExpComposer::firstMatch(datePattern(u"WeekDayRegex"), restTrimmed);
             const QString ordinalText = trimmed(num.text);
-            const bool ordinalIsWeekday = NlpRegExp::matchBegin(pattern(u"WeekDayRegex"), ordinalText) &&
-                                          NlpRegExp::matchEnd(pattern(u"WeekDayRegex"), ordinalText);
+            const bool ordinalIsWeekday = NlpRegExp::matchBegin(datePattern(u"WeekDayRegex"), ordinalText) &&
+                                          NlpRegExp::matchEnd(datePattern(u"WeekDayRegex"), ordinalText);
             if (m && m->index == 0 && !ordinalIsWeekday && weekdayNumber(m->groupValue(u"weekday"_qs))) {
                 tokens.push_back(Token{text, num.start, num.end() + lead + m->length, std::nullopt});
             }
         }
         // "twenty second of june".
         if (num.end() < text.size()) {
-            if (auto m = RegExpComposer::firstMatch(pattern(u"OfMonth"), text.mid(num.end()))) {
+            if (auto m = RegExpComposer::firstMatch(datePattern(u"OfMonth"), text.mid(num.end()))) {
                 const int month = monthOr(m->groupValue(u"month"_qs), reference);
                 auto [start, end] = extendWithWeekdayAndYear(num.start, num.end() + m->length, month, day, text, reference);
                 tokens.push_back(Token{text, start, end, std::nullopt});
@@ -243,7 +239,7 @@ std::pair<qsizetype, qsizetype> BaseDateExtractor::extendWithWeekdayAndYear(qsiz
     int year = reference.date().year();
     const QString suffix = text.mid(end);
     const QString prefix = text.left(start);
-    if (auto m = RegExpComposer::firstMatch(pattern(u"YearSuffix"), suffix); m && m->index == 0) {
+    if (auto m = RegExpComposer::firstMatch(datePattern(u"YearSuffix"), suffix); m && m->index == 0) {
         year = getYearFromText(*m);
         if (year >= 1500 && year <= 2100) {
             end += m->length;
@@ -256,11 +252,11 @@ std::pair<qsizetype, qsizetype> BaseDateExtractor::extendWithWeekdayAndYear(qsiz
     if (!date.isValid()) {
         return {start, end};
     }
-    if (auto m = RegExpComposer::firstMatch(pattern(u"WeekDayEnd"), prefix)) {
+    if (auto m = RegExpComposer::firstMatch(datePattern(u"WeekDayEnd"), prefix)) {
         if (weekdayNumber(m->groupValue(u"weekday"_qs)) == date.dayOfWeek()) {
             start = m->index;
         }
-    } else if (auto m2 = RegExpComposer::firstMatch(pattern(u"WeekDayStart"), suffix)) {
+    } else if (auto m2 = RegExpComposer::firstMatch(datePattern(u"WeekDayStart"), suffix)) {
         if (weekdayNumber(m2->groupValue(u"weekday"_qs)) == date.dayOfWeek()) {
             end += m2->length;
         }
@@ -316,10 +312,10 @@ std::vector<Token> BaseDateExtractor::extractRelativeDurationDate(const QString&
             continue;
         }
         if (tag == u"more" || tag == u"less") {
-            stripInequality(duration, pattern(u"MoreThanRegex"));
-            stripInequality(duration, pattern(u"LessThanRegex"));
+            stripInequality(duration, datePattern(u"MoreThanRegex"));
+            stripInequality(duration, datePattern(u"LessThanRegex"));
         }
-        auto unit = pattern(u"DateUnitRegex").firstMatch(duration.text);
+        auto unit = datePattern(u"DateUnitRegex").firstMatch(duration.text);
         if (!unit) {
             continue;
         }
@@ -333,7 +329,7 @@ std::vector<Token> BaseDateExtractor::extractRelativeDurationDate(const QString&
             continue;
         }
         const QString after = text.mid(duration.end());
-        auto connector = pattern(u"BeforeAfterRegex").firstMatch(after);
+        auto connector = datePattern(u"BeforeAfterRegex").firstMatch(after);
         if (!connector || !isBlank(QStringView(after).left(connector->start))) {
             continue;
         }
@@ -361,7 +357,7 @@ std::vector<Token> BaseDateExtractor::extractRelativeDurationDateWithInPrefix(co
                                                                               const ExtractResults& durations) const {
     std::vector<Token> result;
     for (const ExtractResult& d : durations) {
-        if (!pattern(u"DateUnitRegex").hasMatch(d.text)) {
+        if (!datePattern(u"DateUnitRegex").hasMatch(d.text)) {
             continue;
         }
         const QString before = text.left(d.start);
@@ -369,11 +365,11 @@ std::vector<Token> BaseDateExtractor::extractRelativeDurationDateWithInPrefix(co
         if (isBlank(before) && isBlank(after)) {
             continue;
         }
-        auto connector = NlpRegExp::matchEnd(pattern(u"InConnectorRegex"), before);
-        if (!connector || !pattern(u"RangeUnitRegex").hasMatch(d.text)) {
+        auto connector = NlpRegExp::matchEnd(datePattern(u"InConnectorRegex"), before);
+        if (!connector || !datePattern(u"RangeUnitRegex").hasMatch(d.text)) {
             continue;
         }
-        auto since = pattern(u"SinceYearSuffixRegex").firstMatch(after);
+        auto since = datePattern(u"SinceYearSuffixRegex").firstMatch(after);
         result.push_back(Token{text, connector->start, d.end() + (since ? since->length() : 0), std::nullopt});
     }
     return result;
@@ -382,8 +378,8 @@ std::vector<Token> BaseDateExtractor::extractRelativeDurationDateWithInPrefix(co
 std::vector<Token> BaseDateExtractor::extendWithWeekDay(const std::vector<Token>& tokens, const QString& text) {
     std::vector<Token> result;
     for (const Token& t : tokens) {
-        auto before = pattern(u"WeekDayEnd").firstMatch(text.left(t.start));
-        auto after = pattern(u"WeekDayStart").firstMatch(text.mid(t.end));
+        auto before = datePattern(u"WeekDayEnd").firstMatch(text.left(t.start));
+        auto after = datePattern(u"WeekDayStart").firstMatch(text.mid(t.end));
         if (!before && !after) {
             continue;
         }

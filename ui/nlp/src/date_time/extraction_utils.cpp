@@ -5,14 +5,6 @@
 
 namespace nlp {
 
-namespace {
-
-const NlpRegex& pattern(const char16_t* name) {
-    return *EnglishDateTime::regex(QString::fromUtf16(name));
-}
-
-}  // namespace
-
 namespace DateUtil {
 
 bool StartsWithBasicDate(const QString& text, const std::vector<Regex>& patterns) {
@@ -105,9 +97,9 @@ void ExtractorDurationWithBeforeAndAfter(const QString& text, const ExtractResul
     }
     const QString after = text.mid(pos);
     const QString before = text.left(duration.start);
-    const bool isTime = pattern(u"TimeUnitRegex").hasMatch(duration.text);
+    const bool isTime = datePattern(u"TimeUnitRegex").hasMatch(duration.text);
     for (const char16_t* name : {u"AgoRegex", u"LaterRegex"}) {
-        const NlpRegex& p = pattern(name);
+        const NlpRegex& p = datePattern(name);
         auto index = MatchingUtil::GetAgoLaterIndex(after, p);
         if (!index) {
             continue;
@@ -127,12 +119,12 @@ void ExtractorDurationWithBeforeAndAfter(const QString& text, const ExtractResul
     const Prefix prefixes[] = {{u"InConnectorRegex", {u"RangeUnitRegex"}},
                                {u"WithinNextPrefixRegex", {u"DateUnitRegex", u"TimeUnitRegex"}}};
     for (const Prefix& p : prefixes) {
-        auto index = MatchingUtil::GetTermIndex(before, pattern(p.prefix));
+        auto index = MatchingUtil::GetTermIndex(before, datePattern(p.prefix));
         if (!index) {
             continue;
         }
         for (const char16_t* unit : p.units) {
-            if (pattern(unit).hasMatch(duration.text)) {
+            if (datePattern(unit).hasMatch(duration.text)) {
                 return;
             }
         }

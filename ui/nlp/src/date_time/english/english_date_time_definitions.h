@@ -16,4 +16,9 @@ struct EnglishDateTime {
     static QStringList definitionNames();
 };
 
+// The compiled definition of that name.
+inline const NlpRegex& datePattern(const char16_t* name) {
+    return *EnglishDateTime::regex(QString::fromUtf16(name));
+}
+
 }  // namespace nlp
