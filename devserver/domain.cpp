@@ -35,11 +35,18 @@ std::vector<AccessRule> sharingRules(const char* userGranted, const char* userRe
 
 std::vector<Domain> makeDomains() {
     std::vector<Domain> all;
+    auto taskRules = sharingRules("task_access_granted", "task_access_revoked", "user_uuid");
+    taskRules.push_back({"subtask_added", "subtask_uuid", Effect::adoptChild, "tasks"});
+    taskRules.push_back({"subtask_removed", "subtask_uuid", Effect::releaseChild, "tasks"});
     all.push_back({"tasks", quillane::tasks::TaskEvent::descriptor(), "uuid", false,
                    quillane::tasks::RequestTasksEvents::descriptor(), "tasks", "task_uuid", "task_event", true,
-                   sharingRules("task_access_granted", "task_access_revoked", "user_uuid")});
+                   taskRules});
     auto listRules = sharingRules("access_granted", "access_revoked", "user_uuid");
     listRules.push_back({"created", "team_uuid", Effect::grantTeam});
+    listRules.push_back({"subtask_added", "subtask_uuid", Effect::adoptChild, "tasks"});
+    listRules.push_back({"subtask_removed", "subtask_uuid", Effect::releaseChild, "tasks"});
+    listRules.push_back({"sublist_added", "sublist_uuid", Effect::adoptChild, "lists"});
+    listRules.push_back({"sublist_removed", "sublist_uuid", Effect::releaseChild, "lists"});
     all.push_back({"lists", quillane::lists::Event::descriptor(), "uuid", false,
                    quillane::lists::RequestListsEvents::descriptor(), "lists", "list_uuid", "list_event", true,
                    listRules});

@@ -13,10 +13,13 @@ namespace devserver {
 
 // How one payload member of an event changes who may see the resource.
 struct AccessRule {
-    enum class Effect { grantUser, revokeUser, grantTeam, revokeTeam, ownership };
+    // adoptChild / releaseChild: the named resource of `childKind` becomes (stops being) part of
+    // this one, so whoever sees this resource sees it too (tasks and sublists in a list).
+    enum class Effect { grantUser, revokeUser, grantTeam, revokeTeam, ownership, adoptChild, releaseChild };
     std::string member;  // the payload member of the event's one-of ("task_access_granted")
     std::string field;   // the field of that member holding the id(s) ("user_uuid")
     Effect effect;
+    const char* childKind = nullptr;
 };
 
 // One event-sourced domain of the realtime socket: its topic kind, its event and request

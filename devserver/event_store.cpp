@@ -53,12 +53,23 @@ QSet<QString> EventStore::teamsOf(const QString& userId) {
 
 QSet<QString> EventStore::usersWithAccess(const Domain& domain, const QString& key) {
     QSet<QString> users;
+    QSet<QString> visited;
+    collectUsers(domain.kind, key, users, visited);
+    return users;
+}
+
+void EventStore::collectUsers(const QString& kind, const QString& key, QSet<QString>& users, QSet<QString>& visited) {
+    if (visited.contains(kind + u' ' + key)) return;
+    visited.insert(kind + u' ' + key);
     QSet<QString> teams;
     for (const auto& row : db_.select(
              QStringLiteral("SELECT owner_kind AS kind, owner AS id FROM resources WHERE domain = ?1 AND resource = ?2 "
                             "UNION ALL SELECT subject_kind, subject FROM grants WHERE domain = ?1 AND resource = ?2"),
-             {domain.kind, key})) {
-        (row.text("kind") == QLatin1String(kTeam) ? teams : users).insert(row.text("id"));
+             {kind, key})) {
+        const QString subjectKind = row.text("kind");
+        if (subjectKind == QLatin1String(kUser)) users.insert(row.text("id"));
+        else if (subjectKind == QLatin1String(kTeam)) teams.insert(row.text("id"));
+        else collectUsers(subjectKind, row.text("id"), users, visited);  // the list or task containing it
     }
     for (const auto& team : teams) {
         for (const auto& row : db_.select(
@@ -68,7 +79,6 @@ QSet<QString> EventStore::usersWithAccess(const Domain& domain, const QString& k
                  {team}))
             users.insert(row.text("id"));
     }
-    return users;
 }
 
 bool EventStore::hasAccess(const Domain& domain, const QString& key, const QString& userId) {
@@ -114,6 +124,15 @@ void EventStore::applyAccess(const Domain& domain, const QString& key, const goo
                                            "subject_kind = ?3 AND subject = ?4"),
                             {domain.kind, key,
                              QString::fromLatin1(rule.effect == AccessRule::Effect::revokeUser ? kUser : kTeam), id});
+                break;
+            case AccessRule::Effect::adoptChild:
+                db_.execute(QStringLiteral("INSERT OR IGNORE INTO grants VALUES (?1, ?2, ?3, ?4)"),
+                            {QString::fromLatin1(rule.childKind), id, domain.kind, key});
+                break;
+            case AccessRule::Effect::releaseChild:
+                db_.execute(QStringLiteral("DELETE FROM grants WHERE domain = ?1 AND resource = ?2 AND "
+                                           "subject_kind = ?3 AND subject = ?4"),
+                            {QString::fromLatin1(rule.childKind), id, domain.kind, key});
                 break;
             case AccessRule::Effect::ownership:
                 db_.execute(QStringLiteral("UPDATE resources SET owner_kind = ?3, owner = ?4 WHERE domain = ?1 AND "

@@ -59,6 +59,8 @@ public:
 
 private:
     void applyAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event);
+    // The users of usersWithAccess; `visited` keeps a containment cycle from looping.
+    void collectUsers(const QString& kind, const QString& key, QSet<QString>& users, QSet<QString>& visited);
 
     kit::SqlDatabase& db_;
 };

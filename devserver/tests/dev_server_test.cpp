@@ -230,6 +230,36 @@ TEST_F(DevServerTest, SharingDecidesWhoSeesAndMayChangeATask) {
     EXPECT_EQ(pushTask(*bobClient, bob, taskEvent(task, {{"taskCompleted", json::object()}}))["response"]["error"]["status"], 403);
 }
 
+TEST_F(DevServerTest, SharesTheTasksOfASharedListWithItsCollaborators) {
+    auto aliceTasks = joinedClient(alice);
+    auto bobTasks = joinedClient(bob);
+    PhoenixTestClient aliceLists;
+    ASSERT_TRUE(aliceLists.open(server.socketUrl(alice.token)));
+    const QString listsTopic = QStringLiteral("lists:") + alice.userId;
+    ASSERT_EQ((*aliceLists.join(listsTopic))["status"], "ok");
+    const auto pushList = [&](const QString& list, const json& member) {
+        json event{{"uuid", list.toStdString()}, {"ulid", newUlid()}};
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        return *aliceLists.call(listsTopic, "Event", event);
+    };
+    const QString list = newUuid();
+    const QString task = newUuid();
+    EXPECT_EQ(pushList(list, {{"created", {{"title", "Groceries"}}}})["status"], "ok");
+    pushList(list, {{"accessGranted", {{"userUuid", bob.userId.toStdString()}}}});
+    pushTask(*aliceTasks, alice, taskEvent(task, created("Apples")));
+    EXPECT_EQ(pushTask(*bobTasks, bob, taskEvent(task, {{"taskCompleted", json::object()}}))["response"]["error"]["status"], 403);
+
+    pushList(list, {{"subtaskAdded", {{"subtaskUuid", task.toStdString()}}}});
+    pushTask(*aliceTasks, alice, taskEvent(task, {{"taskTitleChanged", {{"title", "Green apples"}}}}));
+    const auto seen = bobTasks->next(tasksTopic(bob), "TaskEvent");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ((*seen)["taskTitleChanged"]["title"], "Green apples");
+    EXPECT_EQ(pushTask(*bobTasks, bob, taskEvent(task, {{"taskCompleted", json::object()}}))["status"], "ok");
+
+    pushList(list, {{"subtaskRemoved", {{"subtaskUuid", task.toStdString()}}}});
+    EXPECT_EQ(pushTask(*bobTasks, bob, taskEvent(task, {{"taskUncompleted", json::object()}}))["response"]["error"]["status"], 403);
+}
+
 TEST_F(DevServerTest, FillsTheActivityFeedOfCollaborators) {
     auto aliceClient = joinedClient(alice);
     PhoenixTestClient bobClient;
