@@ -1,3 +1,4 @@
+#include "ui/quillane/database/link_rows.h"
 #include "ui/quillane/database/named_queries.h"
 
 #include "database_test_support.h"
@@ -312,6 +313,35 @@ TEST_F(NamedQueriesTest, WatchesFollowEveryTableTheyRead) {
     db->write(q::removeTaskFromBox, {"t1", "inbox"});
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, (std::vector<std::vector<QString>>{{"t2", "t1"}, {"t1"}, {}}));
+}
+
+TEST_F(NamedQueriesTest, LinkRowsMapTheirQueries) {
+    const auto members = db->select(q::selectMembersByTeamId, {"team1"});
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(TeamsUser::fromRow(members[1]), (TeamsUser{"team1", "u4", false}));
+    EXPECT_EQ(TeamsUser::fromRow(members[1]).toJson()["invite_accepted"], false);
+
+    db->sql().execute("INSERT INTO collaborator_teams (id, name, status, avatar_url) VALUES ('c1', 'C', 'active', ''), "
+                      "('c2', 'D', 'deleted', '')");
+    const auto active = db->select(q::activeCollaboratorTeams);
+    ASSERT_EQ(active.size(), 1u);
+    EXPECT_EQ(CollaboratorTeam::fromRow(active.front()).toJson()["status"], "active");
+    db->sql().execute("UPDATE collaborator_teams SET status = 'Active' WHERE id = 'c1'");
+    EXPECT_THROW(CollaboratorTeam::fromRow(db->sql().select("SELECT * FROM collaborator_teams WHERE id = 'c1'").front()),
+                 kit::ArgumentError);
+
+    const auto entries = db->sql().select("SELECT * FROM tasks_access WHERE task_id = 't1' ORDER BY id");
+    EXPECT_EQ(TaskAccessEntry::fromRow(entries.front()), (TaskAccessEntry{1, "t1", "z", TaskAccessorType::team, 1}));
+    db->sql().execute("UPDATE tasks_access SET accessor_type = 'group'");
+    EXPECT_THROW(TaskAccessEntry::fromRow(db->sql().select("SELECT * FROM tasks_access").front()), kit::ArgumentError);
+
+    // The seeded invitation time "x" is no date-time.
+    const QString subscribers = "SELECT * FROM documents_subscribers ORDER BY id";
+    EXPECT_THROW(DocumentsSubscriber::fromRow(db->sql().select(subscribers).front()), kit::FormatException);
+    db->sql().execute("UPDATE documents_subscribers SET invited_at = '2024-01-01T00:00:00.000Z'");
+    const auto subscriber = DocumentsSubscriber::fromRow(db->sql().select(subscribers).front());
+    EXPECT_EQ(subscriber.toJson()["invited_at"], "2024-01-01T00:00:00.000Z");
+    EXPECT_EQ(Label::fromRow(db->sql().select("SELECT * FROM labels WHERE id = 2").front()), (Label{2, "Home"}));
 }
 
 TEST_F(NamedQueriesTest, EveryNamedQueryPreparesAgainstTheSchema) {

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "kit/json/json.h"
+#include "kit/sql/sql_row.h"
+#include "ui/quillane/database/column_converters.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quillane {
+
+// The rows of the link tables, of labels, task access, team memberships, collaborator teams and
+// source apps: read from result rows and written as JSON.
+
+struct TasksSubtask {
+    std::int64_t id = 0;
+    QString taskId;
+    QString subtaskId;
+    bool operator==(const TasksSubtask&) const = default;
+    static TasksSubtask fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+struct TasksLabel {
+    std::int64_t id = 0;
+    QString taskId;
+    std::int64_t labelId = 0;
+    bool operator==(const TasksLabel&) const = default;
+    static TasksLabel fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+struct TasksAttachment {
+    std::int64_t id = 0;
+    QString taskId;
+    QString attachmentId;
+    bool operator==(const TasksAttachment&) const = default;
+    static TasksAttachment fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+enum class TaskAccessorType { individual, team };
+QString taskAccessorTypeName(TaskAccessorType value);
+TaskAccessorType taskAccessorTypeFromName(const QString& name);
+
+struct TaskAccessEntry {
+    std::int64_t id = 0;
+    QString taskId;
+    QString accessorId;
+    TaskAccessorType accessorType = TaskAccessorType::individual;
+    std::int64_t refCount = 0;
+    bool operator==(const TaskAccessEntry&) const = default;
+    static TaskAccessEntry fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    // The accessor type by its name.
+    kit::Json toJson() const;
+};
+
+struct Label {
+    std::int64_t id = 0;
+    QString title;
+    bool operator==(const Label&) const = default;
+    static Label fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+struct DocumentsTask {
+    std::int64_t id = 0;
+    QString documentId;
+    QString taskId;
+    bool operator==(const DocumentsTask&) const = default;
+    static DocumentsTask fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+struct DocumentsSubscriber {
+    std::int64_t id = 0;
+    QString documentId;
+    QString userId;
+    QString inviterId;
+    DateTime invitedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0);
+    bool operator==(const DocumentsSubscriber&) const = default;
+    static DocumentsSubscriber fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+struct DocumentsTeam {
+    QString documentId;
+    QString teamId;
+    QString inviterId;
+    DateTime invitedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0);
+    bool operator==(const DocumentsTeam&) const = default;
+    static DocumentsTeam fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+struct DocumentsAttachment {
+    std::int64_t id = 0;
+    QString documentId;
+    QString attachmentId;
+    bool operator==(const DocumentsAttachment&) const = default;
+    static DocumentsAttachment fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+struct DocumentsSublist {
+    std::int64_t id = 0;
+    QString documentId;
+    QString sublistId;
+    bool operator==(const DocumentsSublist&) const = default;
+    static DocumentsSublist fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+struct TeamsUser {
+    QString teamId;
+    QString userId;
+    std::optional<bool> inviteAccepted;
+    bool operator==(const TeamsUser&) const = default;
+    static TeamsUser fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    kit::Json toJson() const;
+};
+
+enum class CollaboratorTeamStatus { active, deleted };
+
+struct CollaboratorTeam {
+    QString id;
+    QString name;
+    CollaboratorTeamStatus status = CollaboratorTeamStatus::active;
+    QString avatarUrl;
+    bool operator==(const CollaboratorTeam&) const = default;
+    static CollaboratorTeam fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    // The status by its name.
+    kit::Json toJson() const;
+};
+
+}  // namespace quillane
