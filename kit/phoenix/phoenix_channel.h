@@ -1,0 +1,66 @@
+#pragma once
+
+#include "kit/async/completer.h"
+#include "kit/async/publish_subject.h"
+#include "kit/phoenix/phoenix_message.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+namespace kit {
+
+class PhoenixSocket;
+class Timer;
+
+// One topic on a PhoenixSocket: join, pushes with replies, leave, and the messages the server
+// sends on the topic. A joined channel rejoins by itself after the socket reconnects.
+class PhoenixChannel : public std::enable_shared_from_this<PhoenixChannel> {
+public:
+    enum class State { closed, joining, joined, leaving, errored };
+
+    PhoenixChannel(PhoenixSocket& socket, QString topic, Json params);
+    ~PhoenixChannel();
+
+    const QString& topic() const { return topic_; }
+    State state() const { return state_; }
+    bool isJoined() const { return state_ == State::joined; }
+
+    // The join reply ("timeout" when none came in time).
+    QCoro::Task<PhoenixReply> join(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    QCoro::Task<PhoenixReply> push(QString event, Json payload,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    QCoro::Task<PhoenixReply> leave(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // The server's messages on this topic (replies excluded).
+    Stream<PhoenixMessage> messages() { return messages_.stream(); }
+
+    // Called by the socket.
+    void handle(const PhoenixMessage& message);
+    void onSocketOpen();
+    void onSocketClose();
+
+private:
+    struct Pending {
+        Completer<PhoenixReply> reply;
+        std::shared_ptr<Timer> timer;
+    };
+    QCoro::Task<PhoenixReply> request(QString event, Json payload, std::chrono::milliseconds timeout,
+                                      std::optional<QString> joinRef);
+    void settle(const QString& ref, PhoenixReply reply);
+    void sendJoin();
+    void finishJoin(const PhoenixReply& reply);
+
+    PhoenixSocket& socket_;
+    QString topic_;
+    Json params_;
+    State state_ = State::closed;
+    std::optional<QString> joinRef_;
+    bool wantJoined_ = false;
+    std::vector<Pending> joinWaiters_;
+    std::map<QString, Pending> pending_;
+    PublishSubject<PhoenixMessage> messages_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kit

@@ -1,0 +1,161 @@
+#include "kit/phoenix/phoenix_socket.h"
+
+#include "kit/async/detached.h"
+#include "kit/phoenix/phoenix_channel.h"
+
+#include <QWebSocket>
+
+namespace kit {
+
+const std::vector<std::chrono::seconds>& PhoenixSocket::reconnectDelays() {
+    static const std::vector<std::chrono::seconds> delays = {std::chrono::seconds(0),  std::chrono::seconds(1),
+                                                             std::chrono::seconds(2),  std::chrono::seconds(4),
+                                                             std::chrono::seconds(8),  std::chrono::seconds(16),
+                                                             std::chrono::seconds(32)};
+    return delays;
+}
+
+PhoenixSocket::PhoenixSocket(QUrl endpoint, ParamsBuilder params, QObject* parent)
+    : QObject(parent), endpoint_(std::move(endpoint)), params_(std::move(params)) {}
+
+PhoenixSocket::~PhoenixSocket() {
+    wanted_ = false;
+    stopTimers();
+    if (ws_) {
+        ws_->disconnect(this);
+        ws_->abort();
+    }
+}
+
+void PhoenixSocket::connect() {
+    wanted_ = true;
+    if (ws_) return;
+    openSocket();
+}
+
+void PhoenixSocket::disconnect() {
+    wanted_ = false;
+    stopTimers();
+    if (ws_) ws_->close();
+}
+
+void PhoenixSocket::stopTimers() {
+    if (heartbeatTimer_) heartbeatTimer_->cancel();
+    heartbeatTimer_.reset();
+    if (reconnectTimer_) reconnectTimer_->cancel();
+    reconnectTimer_.reset();
+}
+
+void PhoenixSocket::openSocket() {
+    // The parameters (the token among them) are built anew for every attempt.
+    auto query = params_ ? params_() : QUrlQuery();
+    query.removeAllQueryItems(QStringLiteral("vsn"));
+    query.addQueryItem(QStringLiteral("vsn"), phoenix::kVersion);
+    currentUrl_ = endpoint_;
+    currentUrl_.setQuery(query);
+    ws_ = std::make_unique<QWebSocket>();
+    QObject::connect(ws_.get(), &QWebSocket::connected, this, [this] { onConnected(); });
+    QObject::connect(ws_.get(), &QWebSocket::disconnected, this, [this] { onDisconnected(); });
+    QObject::connect(ws_.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) { onText(text); });
+    QObject::connect(ws_.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
+        events_.add({PhoenixSocketEvent::Kind::error, ws_ ? ws_->errorString() : QString()});
+    });
+    ws_->open(currentUrl_);
+}
+
+void PhoenixSocket::onConnected() {
+    pendingHeartbeat_.reset();
+    sendHeartbeat();
+    heartbeatTimer_ = currentTimers().startPeriodic(heartbeatInterval, [this] {
+        if (pendingHeartbeat_) {
+            // The previous heartbeat went unanswered: the connection is dead.
+            if (ws_) ws_->abort();
+            return;
+        }
+        sendHeartbeat();
+    });
+}
+
+void PhoenixSocket::sendHeartbeat() {
+    pendingHeartbeat_ = makeRef();
+    send({std::nullopt, pendingHeartbeat_, phoenix::kPhoenixTopic, phoenix::kHeartbeat, Json::object()});
+}
+
+void PhoenixSocket::onDisconnected() {
+    const bool wasOpen = std::exchange(open_, false);
+    pendingHeartbeat_.reset();
+    if (heartbeatTimer_) heartbeatTimer_->cancel();
+    heartbeatTimer_.reset();
+    if (ws_) {
+        ws_->disconnect(this);
+        ws_.release()->deleteLater();
+    }
+    for (auto& weak : channels_) {
+        if (auto channel = weak.lock()) channel->onSocketClose();
+    }
+    if (wasOpen || !wanted_) events_.add({PhoenixSocketEvent::Kind::close, QString()});
+    if (wanted_) scheduleReconnect();
+}
+
+void PhoenixSocket::scheduleReconnect() {
+    const auto& delays = reconnectDelays();
+    const auto delay = delays[std::min(attempt_, delays.size() - 1)];
+    ++attempt_;
+    reconnectTimer_ = currentTimers().startTimer(delay, [this] {
+        reconnectTimer_.reset();
+        if (wanted_ && !ws_) openSocket();
+    });
+}
+
+void PhoenixSocket::onText(const QString& text) {
+    PhoenixMessage message;
+    try {
+        message = PhoenixMessage::decode(text.toUtf8());
+    } catch (...) {
+        reportError(std::current_exception());
+        return;
+    }
+    incoming_.add(message);
+    if (message.topic == phoenix::kPhoenixTopic) {
+        if (message.event == phoenix::kReply && message.ref == pendingHeartbeat_) {
+            pendingHeartbeat_.reset();
+            if (!open_) {
+                open_ = true;
+                attempt_ = 0;
+                events_.add({PhoenixSocketEvent::Kind::open, QString()});
+                for (auto& weak : channels_) {
+                    if (auto channel = weak.lock()) channel->onSocketOpen();
+                }
+            }
+        }
+        return;
+    }
+    for (auto& weak : channels_) {
+        auto channel = weak.lock();
+        if (channel && channel->topic() == message.topic) channel->handle(message);
+    }
+}
+
+bool PhoenixSocket::send(const PhoenixMessage& message) {
+    if (!ws_ || (!open_ && message.topic != phoenix::kPhoenixTopic)) return false;
+    ws_->sendTextMessage(QString::fromUtf8(message.encode()));
+    return true;
+}
+
+QString PhoenixSocket::makeRef() { return QString::number(++nextRef_); }
+
+std::shared_ptr<PhoenixChannel> PhoenixSocket::channel(const QString& topic, Json params) {
+    auto channel = std::make_shared<PhoenixChannel>(*this, topic, std::move(params));
+    std::erase_if(channels_, [](const auto& weak) { return weak.expired(); });
+    channels_.push_back(channel);
+    return channel;
+}
+
+void PhoenixSocket::removeChannel(const PhoenixChannel* channel) {
+    std::erase_if(channels_, [channel](const auto& weak) {
+        auto locked = weak.lock();
+        return !locked || locked.get() == channel;
+    });
+}
+
+}  // namespace kit
