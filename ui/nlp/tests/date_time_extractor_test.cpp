@@ -54,6 +54,7 @@ TEST_F(DateTimeExtractorTest, PartsOfTheDayEndsOfDayNowAndDurations) {
     EXPECT_EQ(extract(u"in 3 hours"), V{u"in 3 hours"_qs});
     EXPECT_EQ(extract(u"in 3 days"), V{});
     EXPECT_EQ(extract(u"christmas 8pm"), V{});
+    EXPECT_EQ(extract(u"christmas 8pm", DateTimeOptions::TasksMode), V{u"christmas 8pm"_qs});
 }
 
 }  // namespace
