@@ -524,6 +524,12 @@ TEST_F(DevServerTest, ClosesSocketsThatSendMalformedFramesAndStaysUp) {
         ASSERT_TRUE(reason) << c.reason;
         EXPECT_EQ(reason->toStdString(), c.reason);
     }
+    PhoenixTestClient oversized;
+    ASSERT_TRUE(oversized.open(server.socketUrl(alice.token)));
+    oversized.sendRaw(QString(5 * 1024 * 1024, u'a'));
+    ASSERT_TRUE(oversized.waitClosed());
+    EXPECT_EQ(oversized.socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+
     PhoenixTestClient client;
     ASSERT_TRUE(client.open(server.socketUrl(alice.token)));
     const auto reply = client.call(QStringLiteral("monitor"), "phx_join", json::array());
