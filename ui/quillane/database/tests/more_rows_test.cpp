@@ -5,6 +5,7 @@
 #include "ui/quillane/database/meeting.h"
 #include "ui/quillane/database/message.h"
 #include "ui/quillane/database/persisted_delta_document.h"
+#include "ui/quillane/database/source_app.h"
 #include "ui/quillane/database/update.h"
 #include "ui/quillane/database/user.h"
 
@@ -263,6 +264,24 @@ TEST_F(MoreRowsTest, FeedEntriesKeepTheirKindsAndDefaults) {
     }
     EXPECT_THROW(UpdateType::fromJson(kit::Json{{"runtimeType", "UpdateTaskCompleted"}, {"taskId", 1}, {"actorId", "a"}}),
                  kit::StateError);
+}
+
+TEST_F(MoreRowsTest, SourceAppsStoreTheirListsAsJsonText) {
+    const SourceApp app{"mail",
+                        {{"32", "https://example.test/i.png"}},
+                        {{"en", "Mail"}, {"de", "Post"}},
+                        {{{}, SourceAppPlatformType::macos}, {{"com.example.mail"}, SourceAppPlatformType::ios}},
+                        std::nullopt};
+    db->insert(Companion::of("source_apps", app.toColumns()));
+    const auto row = db->sql().select("SELECT * FROM source_apps").front();
+    EXPECT_EQ(row.text("platforms"), "[{\"ids\":[],\"platform\":\"macos\"},{\"ids\":[\"com.example.mail\"],\"platform\":\"ios\"}]");
+    EXPECT_EQ(SourceApp::fromRow(row), app);
+    EXPECT_TRUE(app.toJson()["names"].is_string());
+    EXPECT_EQ(SourceApp::fromJson(app.toJson()), app);
+    for (const char* bad : {"[1]", "[{\"ids\":[],\"platform\":\"linux\"}]", "[{\"ids\":\"x\",\"platform\":\"ios\"}]"}) {
+        EXPECT_THROW(sourceAppPlatformsFromSql(bad), kit::StateError) << bad;
+    }
+    EXPECT_THROW(sourceAppNamesFromSql("[{\"locale\":\"en\"}]"), kit::StateError);
 }
 
 }  // namespace
