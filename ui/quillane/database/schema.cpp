@@ -74,7 +74,9 @@ std::vector<Table> buildCurrent() {
     t.push_back({"teams_users",
                  {text("team_id", "NOT NULL REFERENCES teams(id)"), text("user_id", "NOT NULL REFERENCES users(id)"),
                   integer("invite_accepted", "DEFAULT 0")},
-                 {"UNIQUE(team_id, user_id)"}});
+                 {"UNIQUE(team_id, user_id)"},
+                 false,
+                 false});
     t.push_back({"attachments",
                  {text("id", notNullKey), integer("sequence_id"), since(110, text("owner_id", "NOT NULL DEFAULT ''")),
                   since(110, text("owner_type", "NOT NULL DEFAULT 'account'", true)), text("author_id", "NOT NULL"),

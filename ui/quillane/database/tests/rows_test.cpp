@@ -109,6 +109,8 @@ TEST(CompanionTest, InsertValidationNamesEveryFailure) {
          {"fileName: " + required, "mimeType: " + required, "size: " + required}},
         {"jobs", {{"arguments", "{}"}}, true, {"id: " + required, "name: " + required}},
         {"meetings", {}, true, {}},
+        {"teams_users", {{"team_id", kit::sqlNull()}}, true, {"teamId: " + notNullable}},
+        {"users", {{"id", "u"}, {"email", "e"}, {"first_name", "f"}, {"last_name", "l"}}, true, {"photoUrl: " + required}},
         {"boxes_tasks", {{"box_id", "inbox"}, {"task_id", "t"}, {"reason_in_box", "r"}}, true, {}},
         {"feature_flags", {{"key", "k"}, {"name", "n"}, {"description", "d"}}, true, {"value: " + required}},
     };
