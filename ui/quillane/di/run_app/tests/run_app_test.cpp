@@ -1,0 +1,131 @@
+#include "ui/quillane/di/run_app/run_app.h"
+
+#include "host/panecraft/codec/standard_codec.h"
+#include "kit/async/fake_clock.h"
+#include "kit/async/wait.h"
+#include "kit/engine/engine_instance.h"
+#include "kit/engine/method_channel.h"
+#include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ipc/helper_interface_client.h"
+#include "ui/quillane/ipc/helper_interface_server.h"
+#include "ui/quillane/ipc/tests/in_process_relay.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using panecraft::Value;
+using panecraft::ValueMap;
+
+// The host side of one engine's app-state and app-notification channels.
+struct HostAppState {
+    HostAppState(kit::EngineInstance& engine, const char* module, bool isServer, std::optional<std::string> initialUrl)
+        : engine(engine) {
+        kit::MethodChannel(engine.binaryMessenger(), kAppStateChannel)
+            .setMethodCallHandler([this, module, isServer, initialUrl](panecraft::MethodCall call) mutable -> QCoro::Task<Value> {
+                if (call.method == "getIsolateInfo") {
+                    co_return ValueMap{{"module", module}, {"isHotRestart", false}, {"engineHandle", 3}, {"isServer", isServer}};
+                }
+                if (call.method == "getInitialUrl") {
+                    auto url = std::exchange(initialUrl, std::nullopt);
+                    co_return url ? Value(*url) : Value();
+                }
+                if (call.method == "launchClient") ++launches;
+                co_return Value();
+            });
+        kit::MethodChannel(engine.binaryMessenger(), kAppNotificationsChannel)
+            .setMethodCallHandler([this](panecraft::MethodCall call) -> QCoro::Task<Value> {
+                listening = call.method == "listen";
+                co_return Value();
+            });
+    }
+    void notify(Value event) {
+        engine.binaryMessenger().send(kAppNotificationsChannel, panecraft::StandardMethodCodec::encode_success_envelope(event));
+    }
+    kit::EngineInstance& engine;
+    int launches = 0;
+    bool listening = false;
+};
+
+void pump() {
+    for (int round = 0; round < 50; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+class RunAppTest : public ::testing::Test {
+protected:
+    EngineContext& start(kit::EngineInstance& engine, bool isServer) {
+        if (isServer) {
+            relay.attachServer(engine);
+        } else {
+            relay.attachClient(engine);
+        }
+        EngineContext& context = EngineContext::attach(engine);
+        AppStartOptions options{"key", {dir.filePath("db.sqlite"), dir.filePath("reports.jsonl"), dir.path()}};
+        kit::runPostedUntilDone(startEngine(context, options), 5000);
+        return context;
+    }
+
+    kit::FakeClock clock;
+    kit::ClockScope clockScope{clock, clock};
+    QTemporaryDir dir;
+    testing::InProcessRelay relay;
+    kit::EngineInstance serverEngine, windowEngine;
+};
+
+TEST_F(RunAppTest, TheHelperKeepsItsLaunchUrlForTheFirstWindow) {
+    HostAppState serverHost(serverEngine, "zynhelper", true, "quillane://tasks/1");
+    EngineContext& server = start(serverEngine, true);
+    EXPECT_TRUE(server.isolateInfo().isServer);
+    pump();
+    // No window yet: the helper asks the host to launch the application.
+    EXPECT_EQ(serverHost.launches, 1);
+    EXPECT_NE(DIContainer::of(server).get<ZynDatabase>(), nullptr);
+
+    HostAppState windowHost(windowEngine, "quillane", false, std::nullopt);
+    EngineContext& window = start(windowEngine, false);
+    pump();
+    EXPECT_EQ(HelperInterfaceServer::instance(server).clientIds().size(), 1u);
+    EXPECT_EQ(kit::runPostedUntilDone(HelperInterfaceClient::instance(window).getPendingDeepLink()), QUrl("quillane://tasks/1"));
+    EXPECT_EQ(DIContainer::of(window).maybeGet<ZynDatabase>(), nullptr);
+}
+
+TEST_F(RunAppTest, HostNotificationsReachTheirEngines) {
+    HostAppState serverHost(serverEngine, "zynhelper", true, std::nullopt);
+    start(serverEngine, true);
+    HostAppState windowHost(windowEngine, "quillane", false, std::nullopt);
+    EngineContext& window = start(windowEngine, false);
+    pump();
+    ASSERT_TRUE(serverHost.listening && windowHost.listening);
+
+    std::vector<QUrl> links;
+    auto linkSubscription = HelperInterfaceClient::instance(window).onDeepLink().listen([&](const QUrl& url) { links.push_back(url); });
+    std::vector<AppInfo> apps;
+    auto appSubscription = EngineStartState::of(window).currentAppInfo.stream().listen([&](const AppInfo& app) { apps.push_back(app); });
+    int reopened = 0;
+    EngineStartState::of(window).reopenAction = [&] { ++reopened; };
+
+    // Only the server engine acts on URLs opened from outside.
+    windowHost.notify(ValueMap{{"event", "url-open-request"}, {"detail", "quillane://ignored"}, {"appInfo", Value()}});
+    serverHost.notify(ValueMap{{"event", "url-open-request"}, {"detail", "quillane://lists/2"}, {"appInfo", Value()}});
+    windowHost.notify(ValueMap{{"event", "application-changed"},
+                               {"detail", Value()},
+                               {"appInfo", ValueMap{{"name", "Mail"}, {"bundleId", "com.example.mail"}, {"icon", Value()}}}});
+    windowHost.notify(ValueMap{{"event", "reopen-request"}, {"detail", Value()}, {"appInfo", Value()}});
+    pump();
+    EXPECT_EQ(links, std::vector<QUrl>{QUrl("quillane://lists/2")});
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].toString(), "Mail (com.example.mail)");
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(serverHost.launches, 0);
+}
+
+}  // namespace
+}  // namespace quillane
