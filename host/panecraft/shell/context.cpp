@@ -18,6 +18,9 @@ Result<ContextRef> ContextImpl::new_(ContextOptions options) {
     context->engine_manager.set(weak);
     context->message_manager.set(weak);
     context->application_delegate_manager.set(weak);
+    context->window_method_channel.set(context);
+    context->window_manager.set(context);
+    context->screen_manager.set(ScreenManager::new_(context));
     context->run_loop.borrow_mut()->set_on_started([weak] {
         if (auto ctx = weak.get()) (*ctx)->application_delegate_manager.borrow_mut()->on_run_loop_started();
     });
@@ -26,6 +29,8 @@ Result<ContextRef> ContextImpl::new_(ContextOptions options) {
 
 ContextImpl::~ContextImpl() {
     (void)engine_manager.borrow_mut()->shut_down();
+    window_manager.reset();
+    window_method_channel.reset();
     run_loop.reset();
     engine_manager.reset();
     message_manager.reset();

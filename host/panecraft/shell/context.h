@@ -6,6 +6,9 @@
 #include "host/panecraft/shell/error.h"
 #include "host/panecraft/shell/message_manager.h"
 #include "host/panecraft/shell/run_loop.h"
+#include "host/panecraft/shell/screen_manager.h"
+#include "host/panecraft/shell/window_manager.h"
+#include "host/panecraft/shell/window_method_channel.h"
 #include "host/panecraft/util/late.h"
 
 #include <functional>
@@ -43,6 +46,10 @@ public:
     LateRefCell<EngineManager> engine_manager;
     LateRefCell<MessageManager> message_manager;
     LateRefCell<ApplicationDelegateManager> application_delegate_manager;
+    LateRefCell<WindowMethodChannel> window_method_channel;
+    LateRefCell<WindowManager> window_manager;
+    // The channel managers, each kept registered for the context's whole life.
+    Late<RegisteredMethodCallHandler<ScreenManager>> screen_manager;
 };
 
 // Start-up hook for a debugging listener; nothing to do on this platform.

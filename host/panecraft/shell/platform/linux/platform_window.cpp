@@ -1,0 +1,439 @@
+#include "host/panecraft/shell/platform/linux/platform_window.h"
+
+#include "host/panecraft/shell/screen_manager.h"
+#include "host/panecraft/util/log.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QToolButton>
+#include <QWindow>
+
+#include <limits>
+
+namespace panecraft {
+namespace {
+
+const char* const kLogTarget = "panecraft::shell::platform::linux::platform_window";
+constexpr int kResizeBorder = 4;
+
+double global_top() {
+    std::vector<Rect> frames;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        frames.push_back(Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+    }
+    return PlatformScreenManager::top_line(frames);
+}
+
+int to_int(double value) {
+    if (!(value == value)) return 0;
+    if (value >= double(QWIDGETSIZE_MAX)) return QWIDGETSIZE_MAX;
+    if (value <= -double(QWIDGETSIZE_MAX)) return -QWIDGETSIZE_MAX;
+    return int(value);
+}
+
+Size size_of(const QSize& s) { return Size{double(s.width()), double(s.height())}; }
+
+}  // namespace
+
+WindowButtons::WindowButtons(QWidget* parent) : QWidget(parent) {
+    const auto make = [this](const char* name, const char* text, int x) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setText(text);
+        button->setAutoRaise(true);
+        button->setGeometry(x, 0, kHeight, kHeight);
+        return button;
+    };
+    close_ = make("close", "\u00d7", 0);
+    minimize_ = make("minimize", "\u2013", 20);
+    zoom_ = make("zoom", "+", 40);
+    setAttribute(Qt::WA_NoMousePropagation);
+    hide();
+    set_origin(origin_);
+}
+
+void WindowButtons::set_origin(QPointF origin) {
+    origin_ = origin;
+    setGeometry(to_int(origin.x()), to_int(origin.y()), kWidth, kHeight);
+}
+
+void WindowButtons::set_enabled_buttons(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    setVisible(enabled);
+    if (enabled) raise();
+}
+
+void WindowButtons::update_buttons(bool can_close, bool can_minimize, bool can_maximize) {
+    close_->setEnabled(can_close);
+    minimize_->setEnabled(can_minimize);
+    zoom_->setEnabled(can_maximize);
+}
+
+ContentView::ContentView(QWidget* parent) : QWidget(parent), engine_view_(new QWidget(this)), buttons_(new WindowButtons(this)) {
+    engine_view_->setObjectName("engineView");
+    engine_view_->setGeometry(0, 0, 1, 1);
+    buttons_->raise();
+}
+
+std::unique_ptr<QWidget> ContentView::take_engine_view() {
+    if (!engine_view_) return nullptr;
+    QWidget* view = std::exchange(engine_view_, nullptr);
+    view->hide();
+    view->setParent(nullptr);
+    return std::unique_ptr<QWidget>(view);
+}
+
+void ContentView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (engine_view_) engine_view_->setGeometry(rect());
+}
+
+EngineWindow::EngineWindow(PlatformWindow* owner, QWidget* parent)
+    : QWidget(parent, Qt::Window), owner_(owner), content_(new ContentView(this)) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAcceptDrops(true);
+    content_->setGeometry(rect());
+    auto* buttons = content_->window_buttons();
+    QObject::connect(buttons->close_button(), &QToolButton::clicked, this, [this] {
+        if (owner_) owner_->on_close_requested();
+    });
+    QObject::connect(buttons->minimize_button(), &QToolButton::clicked, this, [this] { showMinimized(); });
+    QObject::connect(buttons->zoom_button(), &QToolButton::clicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
+}
+
+void EngineWindow::close_for_real() {
+    closing_ = true;
+    close();
+}
+
+void EngineWindow::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        // The user asked; the UI program decides.
+        event->ignore();
+        if (owner_) owner_->on_close_requested();
+        return;
+    }
+    event->accept();
+    for (QObject* child : children()) {
+        if (auto* window = qobject_cast<QWidget*>(child); window && window->isWindow()) {
+            if (auto* engine_window = dynamic_cast<EngineWindow*>(window); engine_window && !engine_window->closing_)
+                engine_window->close_for_real();
+        }
+    }
+    if (owner_) owner_->on_will_close();
+}
+
+void EngineWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (owner_) owner_->on_geometry_changed();
+}
+
+void EngineWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    content_->setGeometry(rect());
+    if (owner_) owner_->on_geometry_changed();
+}
+
+void EngineWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) && owner_)
+        owner_->on_state_changed(windowState(), isActiveWindow());
+}
+
+PlatformWindow::PlatformWindow(Context context, std::weak_ptr<PlatformWindowDelegate> delegate,
+                               std::shared_ptr<PlatformWindow> parent)
+    : context_(std::move(context)), delegate_(std::move(delegate)) {
+    QWidget* parent_widget = nullptr;
+    if (parent) {
+        parent_ = parent;
+        parent_widget = parent->window();
+    }
+    window_ = new EngineWindow(this, parent_widget);
+    window_->setGeometry(400, 400, 400, 400);
+}
+
+PlatformWindow::~PlatformWindow() {
+    if (window_) {
+        window_->detach_owner();
+        // Deleted on a later pass: this may run inside one of the widget's own handlers.
+        window_->hide();
+        window_->deleteLater();
+    }
+}
+
+void PlatformWindow::assign_weak_self(std::weak_ptr<PlatformWindow> weak_self) {
+    weak_self_ = std::move(weak_self);
+    window_->resize(1, 1);
+    attached_ = true;
+}
+
+bool PlatformWindow::is_visible() const { return window_ && window_->isVisible(); }
+
+void PlatformWindow::show_when_ready() {
+    if (!window_) return;
+    // The engine draws into its view synchronously here: its first frame is there once it said
+    // it is ready, so the window goes on screen at once.
+    if (modal_completion_ && parent_.lock()) window_->setWindowModality(Qt::WindowModal);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    if (auto d = delegate()) d->visibility_changed(true);
+}
+
+Result<> PlatformWindow::show() {
+    if (ready_to_show_) {
+        show_when_ready();
+    } else {
+        show_pending_ = true;
+    }
+    return {};
+}
+
+Result<> PlatformWindow::ready_to_show() {
+    ready_to_show_ = true;
+    if (show_pending_) show_when_ready();
+    return {};
+}
+
+void PlatformWindow::show_modal(ModalCompletion completion) {
+    modal_completion_ = std::move(completion);
+    (void)show();
+}
+
+Result<> PlatformWindow::close() {
+    // A modal window closed without a result still ends its session: with Null.
+    if (auto completion = std::exchange(modal_completion_, nullptr)) completion(Value());
+    if (window_ && !closed_) {
+        closed_ = true;
+        window_->close_for_real();
+    }
+    return {};
+}
+
+Result<> PlatformWindow::close_with_result(Value result) {
+    if (auto completion = std::exchange(modal_completion_, nullptr)) completion(std::move(result));
+    return close();
+}
+
+Result<> PlatformWindow::hide() {
+    if (ready_to_show_) {
+        if (window_) window_->hide();
+        if (auto d = delegate()) d->visibility_changed(false);
+    } else {
+        show_pending_ = false;
+    }
+    return {};
+}
+
+Result<bool> PlatformWindow::activate(bool) {
+    if (!window_) return false;
+    window_->raise();
+    window_->activateWindow();
+    return true;
+}
+
+Result<bool> PlatformWindow::deactivate(bool deactivate_application) {
+    if (!window_) return false;
+    window_->clearFocus();
+    window_->lower();
+    if (deactivate_application && QGuiApplication::focusWindow()) window_->windowHandle()->lower();
+    return true;
+}
+
+Result<> PlatformWindow::set_title(const std::string& title) {
+    if (window_) window_->setWindowTitle(QString::fromStdString(title));
+    return {};
+}
+
+Result<> PlatformWindow::set_style(const WindowStyle& style) {
+    if (!window_) return {};
+    style_ = style;
+    Qt::WindowFlags flags = Qt::Window;
+    if (style.frame == WindowFrame::Regular) {
+        flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint;
+        if (style.can_close) flags |= Qt::WindowCloseButtonHint;
+        if (style.can_minimize) flags |= Qt::WindowMinimizeButtonHint;
+        if (style.can_maximize && style.can_resize) flags |= Qt::WindowMaximizeButtonHint;
+    } else {
+        flags |= Qt::FramelessWindowHint;
+    }
+    if (style.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+    const bool was_visible = window_->isVisible();
+    const QRect geometry = window_->geometry();
+    window_->setWindowFlags(flags);
+    window_->setGeometry(geometry);
+    WindowButtons* buttons = window_->content_view()->window_buttons();
+    if (style.frame == WindowFrame::NoTitle) {
+        buttons->set_origin(style.traffic_light_offset ? QPointF(style.traffic_light_offset->x, style.traffic_light_offset->y)
+                                                       : QPointF(6, 6));
+        buttons->set_enabled_buttons(true);
+    } else {
+        buttons->set_enabled_buttons(false);
+    }
+    buttons->update_buttons(style.can_close, style.can_minimize, style.can_resize);
+    if (was_visible) window_->show();
+    return {};
+}
+
+Result<WindowGeometry> PlatformWindow::get_geometry() const {
+    if (!window_) return std::unexpected(Error::platform(PlatformError::unknown_error()));
+    const double top = global_top();
+    const QRect frame = window_->frameGeometry();
+    const QRect content = window_->geometry();
+    const QSize extra(frame.width() - content.width(), frame.height() - content.height());
+    const QSize min = window_->minimumSize();
+    const QSize max = window_->maximumSize();
+    const auto grow = [](QSize s, QSize by) {
+        return QSize(s.width() >= QWIDGETSIZE_MAX ? s.width() : s.width() + by.width(),
+                     s.height() >= QWIDGETSIZE_MAX ? s.height() : s.height() + by.height());
+    };
+    WindowGeometry g;
+    g.frame_origin = Point{double(frame.x()), frame.y() - top};
+    g.frame_size = size_of(frame.size());
+    g.content_origin = Point{double(content.x()), content.y() - top};
+    g.content_size = size_of(content.size());
+    g.min_frame_size = size_of(grow(min, extra));
+    g.max_frame_size = size_of(grow(max, extra));
+    g.min_content_size = size_of(min);
+    g.max_content_size = size_of(max);
+    return g;
+}
+
+Result<WindowGeometryFlags> PlatformWindow::supported_geometry() const {
+    const bool origins = !is_modal();
+    return WindowGeometryFlags{origins, true, origins, true, true, true, true, true};
+}
+
+Result<WindowGeometryFlags> PlatformWindow::set_geometry(const WindowGeometryRequest& request) {
+    if (!window_) return std::unexpected(Error::platform(PlatformError::unknown_error()));
+    WindowGeometry g = request.geometry;
+    if (request.preference == GeometryPreference::PreferContent) {
+        if (g.content_origin) g.frame_origin.reset();
+        if (g.content_size) g.frame_size.reset();
+        if (g.min_content_size) g.min_frame_size.reset();
+        if (g.max_content_size) g.max_frame_size.reset();
+    } else {
+        if (g.frame_origin) g.content_origin.reset();
+        if (g.frame_size) g.content_size.reset();
+        if (g.min_frame_size) g.min_content_size.reset();
+        if (g.max_frame_size) g.max_content_size.reset();
+    }
+    const double top = global_top();
+    const QRect frame = window_->frameGeometry();
+    const QRect content = window_->geometry();
+    const QSize extra(frame.width() - content.width(), frame.height() - content.height());
+    const auto qsize = [](const Size& s) { return QSize(to_int(s.width), to_int(s.height)); };
+    WindowGeometryFlags applied;
+    if (g.frame_origin && !is_modal()) {
+        window_->move(to_int(g.frame_origin->x), to_int(g.frame_origin->y + top));
+        applied.frame_origin = true;
+    }
+    if (g.frame_size) {
+        window_->resize(qsize(*g.frame_size) - extra);
+        applied.frame_size = true;
+    }
+    if (g.content_origin && !is_modal()) {
+        window_->setGeometry(QRect(QPoint(to_int(g.content_origin->x), to_int(g.content_origin->y + top)), window_->size()));
+        applied.content_origin = true;
+    }
+    if (g.content_size) {
+        window_->resize(qsize(*g.content_size));
+        applied.content_size = true;
+    }
+    if (g.min_frame_size) {
+        window_->setMinimumSize((qsize(*g.min_frame_size) - extra).expandedTo(QSize(0, 0)));
+        applied.min_frame_size = true;
+    }
+    if (g.max_frame_size) {
+        window_->setMaximumSize((qsize(*g.max_frame_size) - extra).boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+        applied.max_frame_size = true;
+    }
+    if (g.min_content_size) {
+        window_->setMinimumSize(qsize(*g.min_content_size).expandedTo(QSize(0, 0)));
+        applied.min_content_size = true;
+    }
+    if (g.max_content_size) {
+        window_->setMaximumSize(qsize(*g.max_content_size).boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+        applied.max_content_size = true;
+    }
+    return applied;
+}
+
+Result<std::int64_t> PlatformWindow::get_screen_id() const {
+    if (!window_) return std::int64_t(0);
+    return PlatformScreenManager::get_screen_id(window_->screen());
+}
+
+Result<> PlatformWindow::set_minimized(bool minimized) {
+    if (!window_) return {};
+    if (minimized) {
+        window_->showMinimized();
+    } else if (window_->isMinimized()) {
+        window_->showNormal();
+    }
+    return {};
+}
+
+Result<> PlatformWindow::set_maximized(bool maximized) {
+    if (!window_ || window_->isMaximized() == maximized) return {};
+    maximized ? window_->showMaximized() : window_->showNormal();
+    return {};
+}
+
+Result<> PlatformWindow::set_full_screen(bool full_screen) {
+    if (!window_ || window_->isFullScreen() == full_screen) return {};
+    full_screen ? window_->showFullScreen() : window_->showNormal();
+    return {};
+}
+
+Result<> PlatformWindow::set_collection_behavior(const WindowCollectionBehavior&) {
+    // X11 window managers keep no per-window workspace options a client can set portably.
+    return {};
+}
+
+Result<> PlatformWindow::perform_window_drag() {
+    if (!window_ || !window_->windowHandle() || !window_->windowHandle()->startSystemMove())
+        return std::unexpected(Error::platform(PlatformError::no_event_found()));
+    return {};
+}
+
+Result<std::string> PlatformWindow::save_position_to_string() const {
+    if (!window_) return std::string();
+    return window_->saveGeometry().toBase64().toStdString();
+}
+
+Result<> PlatformWindow::restore_position_from_string(const std::string& text) {
+    if (window_ && !window_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(text))))
+        log(LogLevel::Warning, kLogTarget, "Saved window position could not be read: " + text);
+    return {};
+}
+
+void PlatformWindow::on_close_requested() {
+    if (auto d = delegate()) d->did_request_close();
+}
+
+void PlatformWindow::on_will_close() {
+    auto keep = weak_self_.lock();
+    retired_engine_view_ = window_ ? window_->content_view()->take_engine_view() : nullptr;
+    if (auto d = delegate()) d->will_close();
+}
+
+void PlatformWindow::on_geometry_changed() {
+    if (!attached_) return;
+    if (auto d = delegate()) d->geometry_changed();
+}
+
+void PlatformWindow::on_state_changed(Qt::WindowStates states, bool active) {
+    const auto transition = [](bool on) { return on ? BoolTransition::Yes : BoolTransition::No; };
+    WindowStateFlags flags{transition(states.testFlag(Qt::WindowMaximized)), transition(states.testFlag(Qt::WindowMinimized)),
+                           transition(states.testFlag(Qt::WindowFullScreen)), active};
+    if (flags == state_flags_) return;
+    state_flags_ = flags;
+    if (auto d = delegate()) d->state_flags_changed();
+}
+
+}  // namespace panecraft
