@@ -23,25 +23,41 @@ namespace {
 constexpr std::string_view kLogTarget = "quillane_common::ipc::tool_launcher";
 constexpr const char* kToolRelativePath = "/../libexec/quillane/zynhelper";
 
-// Waits until the pidfd reports the child's exit, then reaps it.
-QCoro::Task<Outcome> wait_for_exit(pid_t pid, int pidfd, std::string& status) {
+}  // namespace
+
+HostResult<Spawned> spawn_process(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<std::string> copies{path};
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    Spawned child;
+    const int spawned = ::posix_spawn(&child.pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) return std::unexpected(HostError::from_errno(path, spawned));
+    child.pidfd = int(::syscall(SYS_pidfd_open, child.pid, 0));
+    if (child.pidfd < 0) return std::unexpected(HostError::from_errno("pidfd_open", errno));
+    return child;
+}
+
+QCoro::Task<Exited> wait_for_exit(Spawned child) {
     {
-        QSocketNotifier exited(pidfd, QSocketNotifier::Read);
-        auto pending26 = wait_activated(&exited);
-        co_await std::move(pending26);
+        QSocketNotifier exited(child.pidfd, QSocketNotifier::Read);
+        auto waiting = wait_activated(&exited);
+        co_await std::move(waiting);
     }
     siginfo_t info {};
     int result;
     do {
-        result = ::waitid(P_PID, id_t(pid), &info, WEXITED);
+        result = ::waitid(P_PID, id_t(child.pid), &info, WEXITED);
     } while (result != 0 && errno == EINTR);
-    ::close(pidfd);
-    if (result != 0) co_return Outcome{HostError::system(errno)};
-    status = describe_exit(info.si_code, info.si_status);
-    co_return Outcome{};
+    ::close(child.pidfd);
+    if (result != 0) co_return Exited{HostError::system(errno), {}};
+    co_return Exited{{}, describe_exit(info.si_code, info.si_status)};
 }
-
-}  // namespace
 
 std::string describe_exit(int code, int status) {
     if (code == CLD_EXITED) return "exit status: " + std::to_string(status);
@@ -75,29 +91,19 @@ QCoro::Task<Outcome> ToolLauncher::run() {
     auto self = shared_from_this();
     running_ = true;
     Outcome outcome;
-    std::string status;
     if (auto path = tool_path_(); !path) {
         outcome.error = path.error();
     } else {
         panecraft::log(panecraft::LogLevel::Debug, kLogTarget, "Launching Quillane Helper at " + *path);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-        std::string token = token_;
-        char* argv[] = {path->data(), token.data(), nullptr};
-        pid_t pid = 0;
-        const int spawned = ::posix_spawn(&pid, path->c_str(), nullptr, &attributes, argv, environ);
-        posix_spawnattr_destroy(&attributes);
-        if (spawned != 0) {
-            outcome.error = HostError::from_errno(*path, spawned);
-        } else if (const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0)); pidfd < 0) {
-            outcome.error = HostError::from_errno("pidfd_open", errno);
+        if (auto child = spawn_process(*path, {token_}); !child) {
+            outcome.error = child.error();
         } else {
-            auto pending27 = wait_for_exit(pid, pidfd, status);
-            outcome = co_await std::move(pending27);
+            auto waiting = wait_for_exit(*child);
+            auto exited = co_await std::move(waiting);
+            outcome.error = exited.error;
             if (outcome.ok())
                 panecraft::log(panecraft::LogLevel::Warning, kLogTarget,
-                               "Quillane Helper prematurely exitted with status " + status);
+                               "Quillane Helper prematurely exitted with status " + exited.status);
         }
     }
     running_ = false;

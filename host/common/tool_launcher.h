@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+#include <sys/types.h>
 
 namespace quillane::host {
 
@@ -42,5 +44,20 @@ private:
 
 // "exit status: <code>" or "signal: <number>", from a waitid() result.
 std::string describe_exit(int code, int status);
+
+// A started child process and the pidfd that reports its end.
+struct Spawned {
+    pid_t pid = 0;
+    int pidfd = -1;
+};
+// Starts the executable with the arguments (argv[0] is the path), in its own session, with the
+// environment and standard streams inherited.
+HostResult<Spawned> spawn_process(const std::string& path, const std::vector<std::string>& arguments);
+struct Exited {
+    std::optional<HostError> error;
+    std::string status;  // describe_exit's words
+};
+// Waits without blocking the thread until the child exits, and reaps it.
+QCoro::Task<Exited> wait_for_exit(Spawned child);
 
 }  // namespace quillane::host

@@ -1,0 +1,117 @@
+#include "host/common/entry_points.h"
+
+#include "host/common/executable_token.h"
+#include "host/common/host_start.h"
+#include "host/common/plugin_table.h"
+#include "host/panecraft/util/log.h"
+
+#include <QApplication>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quillane::host {
+namespace {
+
+constexpr std::string_view kLogTarget = "quillane_common";
+constexpr const char* kNoUiProgram = "No UI program is installed";
+
+// The process's arguments as the kernel keeps them; QApplication keeps pointers into them.
+struct Arguments {
+    std::vector<std::string> values;
+    std::vector<char*> pointers;
+    int count = 0;
+};
+
+Arguments& process_arguments() {
+    static Arguments arguments = [] {
+        Arguments out;
+        std::ifstream file("/proc/self/cmdline", std::ios::binary);
+        const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (std::size_t start = 0; start < raw.size();) {
+            const std::size_t end = raw.find('\0', start);
+            out.values.push_back(raw.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        if (out.values.empty()) out.values.push_back("quillane");
+        for (auto& value : out.values) out.pointers.push_back(value.data());
+        out.pointers.push_back(nullptr);
+        out.count = int(out.values.size());
+        return out;
+    }();
+    return arguments;
+}
+
+// Descriptors 0-2 open (on /dev/null if closed), and a write to a socket whose reader has gone
+// fails with EPIPE instead of ending the process.
+void prepare_process() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        struct stat status;
+        if (::fstat(fd, &status) == 0) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void ensure_application(bool hidden_only) {
+    if (QCoreApplication::instance()) return;
+    // The helper shows no window of its own at start: without a display it runs offscreen.
+    if (hidden_only && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Only the program name: the helper's token must never be read as a Qt option.
+    static int count = 1;
+    new QApplication(count, process_arguments().pointers.data());
+}
+
+void unhandled(const std::string& error) {
+    panecraft::log(panecraft::LogLevel::Error, kLogTarget, "Unhandled error: " + error);
+}
+
+}  // namespace
+
+void run_quillane_main() {
+    configure_host_logging();
+    auto token = current_executable_token();
+    if (!token) return unhandled(token.error().message());
+    HostStartOptions options;
+    options.plugins = without_firebase(get_plugins());
+    options.executable_token = *token;
+    options.is_main = true;
+    options.ui_program = installed_ui_program();
+    if (!options.ui_program) return unhandled(kNoUiProgram);
+    ensure_application(false);
+    quillane_common(std::move(options));
+}
+
+void run_quillane_helper() {
+    prepare_process();
+    configure_host_logging();
+    Arguments& arguments = process_arguments();
+    auto token = helper_executable_token(arguments.count, arguments.pointers.data());
+    if (!token) {
+        unhandled(token.error().message());
+        std::exit(1);
+    }
+    HostStartOptions options;
+    options.plugins = get_plugins();
+    options.executable_token = *token;
+    options.is_tool = true;
+    options.ui_program = installed_ui_program();
+    ensure_application(true);
+    if (const int status = quillane_common(std::move(options)); status != 0) std::exit(status);
+}
+
+}  // namespace quillane::host

@@ -1,0 +1,172 @@
+#include "host/common/host_start.h"
+
+#include "host/common/app_state.h"
+#include "host/common/executable_token.h"
+#include "host/common/host_channels.h"
+#include "host/common/ipc_context.h"
+#include "host/common/socket_wait.h"
+#include "host/common/window_engines.h"
+#include "host/panecraft/shell/context.h"
+#include "host/panecraft/util/log.h"
+#include "kit/async/detached.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace quillane::host {
+namespace {
+
+constexpr std::string_view kLogTarget = "quillane_common";
+constexpr const char* kApplicationNamespace = "com.quillane";
+// A helper whose socket failed keeps the lock this long before it ends, so that connecting
+// windows do not relaunch it in a tight loop.
+constexpr int kFailedHelperGraceMs = 2000;
+
+kit::EngineInstance::Entrypoint& ui_program_slot() {
+    static kit::EngineInstance::Entrypoint program;
+    return program;
+}
+
+// Category rules of QT_LOGGING_RULES that name a category (not the bare "*" default).
+struct CategoryRule {
+    std::string pattern;
+    bool debug;
+};
+std::vector<CategoryRule>& category_rules() {
+    static std::vector<CategoryRule> rules;
+    return rules;
+}
+QLoggingCategory::CategoryFilter previous_filter = nullptr;
+
+bool matches(const std::string& pattern, std::string_view name) {
+    const bool starts = !pattern.empty() && pattern.front() == '*';
+    const bool ends = pattern.size() > 1 && pattern.back() == '*';
+    const std::string core = pattern.substr(starts ? 1 : 0, pattern.size() - (starts ? 1 : 0) - (ends ? 1 : 0));
+    if (starts && ends) return name.find(core) != std::string_view::npos;
+    if (starts) return name.size() >= core.size() && name.substr(name.size() - core.size()) == core;
+    if (ends) return name.substr(0, core.size()) == core;
+    return name == core;
+}
+
+void host_filter(QLoggingCategory* category) {
+    if (previous_filter) previous_filter(category);
+    const std::string_view name(category->categoryName());
+    std::optional<bool> debug;
+    for (const auto& rule : category_rules())
+        if (matches(rule.pattern, name)) debug = rule.debug;
+    category->setEnabled(QtDebugMsg, debug.value_or(false));
+}
+
+}  // namespace
+
+void configure_host_logging() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QString rules = qEnvironmentVariable("QT_LOGGING_RULES");
+        for (const QString& line : rules.split(QRegularExpression("[;\\n]"), Qt::SkipEmptyParts)) {
+            const auto parts = line.trimmed().split('=');
+            if (parts.size() != 2) continue;
+            const QString key = parts[0].trimmed();
+            const bool on = parts[1].trimmed() == QLatin1String("true");
+            if (key == QLatin1String("*") || key == QLatin1String("*.debug")) continue;  // the default: Info
+            if (key.endsWith(QLatin1String(".debug"))) category_rules().push_back({key.chopped(6).toStdString(), on});
+            else if (!key.contains('.')) category_rules().push_back({key.toStdString(), on});
+        }
+        previous_filter = QLoggingCategory::installFilter(host_filter);
+    });
+}
+
+void install_ui_program(kit::EngineInstance::Entrypoint program) { ui_program_slot() = std::move(program); }
+const kit::EngineInstance::Entrypoint& installed_ui_program() { return ui_program_slot(); }
+
+std::optional<std::string> launch_client_executable() {
+    auto path = get_client_executable();
+    if (!path) return path.error().message();
+    auto child = spawn_process(*path, {});
+    if (!child) return child.error().message();
+    // Not waited for by anybody but the reaper, which keeps it from lingering as a zombie.
+    kit::startDetached([](Spawned spawned) -> QCoro::Task<> {
+        auto waiting = wait_for_exit(spawned);
+        co_await std::move(waiting);
+    }(*child));
+    return std::nullopt;
+}
+
+int quillane_common(HostStartOptions options) {
+    panecraft::exec_bundle();
+    configure_host_logging();
+    const auto unhandled = [](const std::string& error) {
+        panecraft::log(panecraft::LogLevel::Error, kLogTarget, "Unhandled error: " + error);
+        return 0;
+    };
+    if (auto checked = check_executable_token(options.executable_token); !checked)
+        return unhandled(checked.error().message()), 1;
+
+    auto shell_options = panecraft::ContextOptions::default_options();
+    shell_options.application_namespace = kApplicationNamespace;
+    shell_options.plugins = options.plugins;
+    shell_options.engine_entrypoint = options.ui_program;
+    auto created = panecraft::ContextImpl::new_(std::move(shell_options));
+    if (!created) return unhandled(created.error().to_string());
+    panecraft::ContextRef context = *created;
+    context->engine_manager.borrow_mut()
+        ->register_create_engine_notification([callback = options.on_create_engine](panecraft::EngineHandle, const panecraft::UiEngine& engine) {
+            if (callback) callback(engine.platform_engine());
+        })
+        .detach();
+    auto current = context.set_as_current();
+
+    auto ipc = IpcContext::create(options.executable_token, options.ipc_directory);
+    if (!ipc) return unhandled(ipc.error().message());
+
+    int exit_status = 0;
+    std::optional<panecraft::EngineHandle> server_engine;
+    if (options.is_tool) {
+        auto started = (*ipc)->start_server(context, [weak = context.weak(), &exit_status](const HostError&) {
+            // The socket is gone for good: end in order, so that the next window relaunches us.
+            exit_status = 1;
+            kit::startDetached([](panecraft::Context weak) -> QCoro::Task<> {
+                auto grace = pause_for(kFailedHelperGraceMs);
+                co_await std::move(grace);
+                if (auto context = weak.get()) (*context)->run_loop.borrow()->stop();
+            }(weak));
+        });
+        if (!started) return unhandled(started.error().message());
+        if (*started) {
+            panecraft::log(panecraft::LogLevel::Warning, kLogTarget, kAnotherHelperRunning);
+            if (!options.is_main) {
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        } else {
+            auto engine = create_window_engine(context, std::nullopt, /*hidden=*/true);
+            if (!engine) return unhandled(engine.error().to_string());
+            server_engine = *engine;
+            (*ipc)->set_server_engine(*engine);
+        }
+    }
+    (*ipc)->start_client(context, options.tool_path);
+
+    std::unique_ptr<HostChannels> updater;
+    if (options.is_main) updater = HostChannels::updater(context);
+    AppState::StartAction start{options.on_app_start, options.is_main, [weak = context.weak()] {
+        if (auto context = weak.get()) (void)create_window_engine(*context, std::nullopt, /*hidden=*/false);
+    }};
+    auto app_state = AppStateRegistration::create(context, start, server_engine, launch_client_executable);
+    auto channels = HostChannels::window_channels(context);
+
+    context->run_loop.borrow()->run();
+
+    // Teardown in the reverse order of the start-up; the context goes last.
+    channels.reset();
+    { auto released = std::move(app_state); }
+    updater.reset();
+    ipc->reset();
+    return exit_status;
+}
+
+}  // namespace quillane::host
