@@ -1,6 +1,7 @@
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/job.h"
+#include "ui/quillane/database/row_queries.h"
 #include "ui/quillane/database/task.h"
 
 #include "database_test_support.h"
@@ -182,7 +183,7 @@ TEST_F(TableWritesTest, TaskRowsRoundTripThroughTheTableAndJson) {
     task.isSeen = true;
 
     auto db = makeDatabase();
-    db->insertRow(queries::upsertTask, task.toColumns());
+    upsertTask(*db, task);
     auto stored = db->selectOne(queries::notifiableTasks);
     EXPECT_EQ(stored.text("due_date"), "0900-03-05");
     EXPECT_EQ(stored.text("repetition"), "{\"every\":2,\"dayOfWeek\":3,\"runtimeType\":\"weekly\"}");
@@ -232,14 +233,14 @@ TEST_F(TableWritesTest, JobsQueueInInsertionOrderAndRoundTrip) {
     const Job later{"j-late", "SendEvent", kit::Json{{"event", "x"}, {"n", 1}}, {8, 0.25}, zyn::LocalDateTime(2024, 1, 1, 9)};
     // Persisted after a clock change: an earlier local text, but queued later.
     const Job earlier{"j-early", "SendEvent", kit::Json::object(), {3, 1.0}, zyn::LocalDateTime(2024, 1, 1, 8)};
+    EXPECT_FALSE(getOldestJob(*db).has_value());
     for (const auto& job : {later, earlier}) {
-        const auto insert = jobsCompanionInsert(job.id, job.name, job.arguments, job.retryOptions, job.persistedAt);
-        db->insertRow(queries::insertJob, insert.columnValues());
+        insertJob(*db, jobsCompanionInsert(job.id, job.name, job.arguments, job.retryOptions, job.persistedAt));
     }
     EXPECT_THROW(db->insertRow(queries::insertJob, later.toColumns()), kit::SqlException);
-    EXPECT_EQ(Job::fromRow(db->selectOne(queries::getOldestJob)), later);
+    EXPECT_EQ(getOldestJob(*db), later);
     db->write(queries::deleteJobById, {"j-late"});
-    EXPECT_EQ(Job::fromRow(db->selectOne(queries::getOldestJob)), earlier);
+    EXPECT_EQ(getOldestJob(*db), earlier);
 
     const auto json = earlier.toJson();
     EXPECT_EQ(kit::dumpJson(json),
