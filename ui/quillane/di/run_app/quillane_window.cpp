@@ -1,0 +1,79 @@
+#include "ui/quillane/di/run_app/quillane_window.h"
+
+#include "kit/async/completer.h"
+#include "kit/async/detached.h"
+#include "kit/engine/method_channel.h"
+
+namespace quillane {
+
+namespace {
+
+constexpr double kLargeShare = 0.9;
+
+QCoro::Task<> sleepFor(std::chrono::milliseconds delay) {
+    kit::Completer<void> elapsed;
+    kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(delay), [elapsed]() mutable { elapsed.complete(); });
+    co_await elapsed.future();
+}
+
+}  // namespace
+
+QuillaneWindow::QuillaneWindow(kit::BinaryMessenger& messenger, MainWindowPort& window, IsLastClientWindow isLast,
+                               SavePosition save)
+    : messenger_(messenger), window_(window), isLastClientWindow_(std::move(isLast)), savePosition_(std::move(save)) {}
+
+QuillaneWindow::~QuillaneWindow() {
+    if (pendingSave_) pendingSave_->cancel();
+}
+
+void QuillaneWindow::geometryChanged() {
+    if (followsGeometry_) updateCornerRadius();
+    if (pendingSave_) pendingSave_->cancel();
+    pendingSave_ = kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(positionSaveDelay),
+                                                   [this, alive = std::weak_ptr<bool>(alive_)] {
+                                                       if (alive.expired()) return;
+                                                       savePosition_(kMainWindowPositionKey, window_.savePositionToString());
+                                                   });
+}
+
+void QuillaneWindow::updateCornerRadius() {
+    const QSize area = window_.workAreaSize();
+    const QSize content = window_.contentSize();
+    const bool large = content.width() >= kLargeShare * area.width() || content.height() >= kLargeShare * area.height();
+    if (large == cornerRadiusDisabled_) return;
+    cornerRadiusDisabled_ = large;
+    const kit::MethodChannel effects(messenger_, kVisualEffectChannel);
+    kit::startDetached(effects.invokeMethod(large ? "disableAppCornerRadius" : "enableAppCornerRadius",
+                                            panecraft::ValueMap{{"windowHandle", window_.handle()}}));
+}
+
+QCoro::Task<> QuillaneWindow::waitWhileLeavingFullScreen() {
+    // The shell may never report the end of the transition; the close must not hang on it.
+    for (auto waited = std::chrono::milliseconds(0);
+         window_.fullScreen() == BoolTransition::yesToNo && waited < fullScreenWaitLimit; waited += fullScreenPoll) {
+        auto slept = sleepFor(fullScreenPoll);
+        co_await std::move(slept);
+    }
+}
+
+QCoro::Task<> QuillaneWindow::windowCloseRequested() {
+    std::weak_ptr<bool> alive = alive_;
+    followsGeometry_ = false;
+    auto asked = isLastClientWindow_();
+    const bool last = co_await std::move(asked);
+    if (alive.expired()) co_return;
+    if (!last) {
+        window_.close();
+        co_return;
+    }
+    const BoolTransition fullScreen = window_.fullScreen();
+    if (fullScreen == BoolTransition::yes || fullScreen == BoolTransition::noToYes) {
+        window_.leaveFullScreen();
+        auto left = waitWhileLeavingFullScreen();
+        co_await std::move(left);
+        if (alive.expired()) co_return;
+    }
+    window_.hide();
+}
+
+}  // namespace quillane
