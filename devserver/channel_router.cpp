@@ -112,6 +112,15 @@ int ChannelRouter::broadcast(const QString& topic, const QString& event, const j
     return reached;
 }
 
+int ChannelRouter::failChannels(const QString& topic, const QString& userId) {
+    int failed = 0;
+    const auto sessions = sessions_;
+    for (const auto& session : sessions) {
+        if (session && (userId.isEmpty() || session->userId() == userId) && session->failChannel(topic)) ++failed;
+    }
+    return failed;
+}
+
 int ChannelRouter::dropSessions(const QString& userId) {
     int dropped = 0;
     const auto sessions = sessions_;

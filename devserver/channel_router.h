@@ -52,6 +52,8 @@ public:
                     const nlohmann::ordered_json& payload, const PhoenixSession* except = nullptr);
     // Sends to every session that joined the topic; returns how many it reached.
     int broadcast(const QString& topic, const QString& event, const nlohmann::ordered_json& payload);
+    // Fails the topic's channel on the user's sockets (every user's when empty); how many.
+    int failChannels(const QString& topic, const QString& userId);
     // Drops the sockets of the user (every socket when userId is empty); returns how many.
     int dropSessions(const QString& userId);
     int sessionCount() const { return static_cast<int>(sessions_.size()); }

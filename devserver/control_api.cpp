@@ -72,6 +72,11 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         return HttpResponse::json(200, json::object());
     }
     if (name == QLatin1String("drop")) return HttpResponse::json(200, json{{"dropped", router_.dropSessions(textOf(body, "userId"))}});
+    if (name == QLatin1String("channel-error")) {
+        const QString topic = textOf(body, "topic");
+        if (topic.isEmpty()) return HttpResponse::error(400, QStringLiteral("\"topic\" is required"));
+        return HttpResponse::json(200, json{{"failed", router_.failChannels(topic, textOf(body, "userId"))}});
+    }
     if (name == QLatin1String("broadcast")) {
         const QString topic = textOf(body, "topic");
         const QString event = textOf(body, "event");

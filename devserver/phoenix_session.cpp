@@ -11,6 +11,7 @@ constexpr char kJoin[] = "phx_join";
 constexpr char kLeave[] = "phx_leave";
 constexpr char kReply[] = "phx_reply";
 constexpr char kClose[] = "phx_close";
+constexpr char kError[] = "phx_error";
 constexpr char kMalformed[] = "malformed frame: ";
 
 using json = nlohmann::ordered_json;
@@ -105,9 +106,12 @@ void PhoenixSession::onText(const QString& text) {
     try {
         handleFrame(frame);
     } catch (const std::exception& error) {
-        // A fault of ours must not end the server: the push gets an error reply instead.
-        reply(frame[0], frame[1], QString::fromStdString(frame[2].get<std::string>()), QStringLiteral("error"),
-              json{{"reason", std::string("internal error: ") + error.what()}});
+        // A fault of ours must not end the server: the topic's channel fails instead, and a push
+        // outside a joined topic gets an error reply.
+        const QString topic = QString::fromStdString(frame[2].get<std::string>());
+        if (!failChannel(topic))
+            reply(frame[0], frame[1], topic, QStringLiteral("error"),
+                  json{{"reason", std::string("internal error: ") + error.what()}});
     }
 }
 
@@ -155,6 +159,14 @@ void PhoenixSession::handleFrame(const json& frame) {
     const auto answer = router_.push(*this, topic, QString::fromStdString(event), payload, afterReply);
     if (answer) reply(joinRef, ref, topic, answer->status, answer->response);
     if (afterReply) afterReply();
+}
+
+bool PhoenixSession::failChannel(const QString& topic) {
+    const auto join = joins_.constFind(topic);
+    if (join == joins_.constEnd()) return false;
+    send(json::array({*join, *join, topic.toStdString(), kError, json::object()}));
+    leaveTopic(topic, false);
+    return true;
 }
 
 void PhoenixSession::leaveTopic(const QString& topic, bool notify) {

@@ -31,6 +31,9 @@ public:
                const QString& status, const nlohmann::ordered_json& response);
     // Ends the connection without a closing handshake (a dropped network).
     void abort();
+    // The channel of the topic fails as a crashed server channel does: "phx_error" goes out and
+    // the topic counts as left (the client rejoins). False when the topic was not joined.
+    bool failChannel(const QString& topic);
     void closeWithReason(int code, const QString& reason);
 
 signals:

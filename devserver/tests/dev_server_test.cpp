@@ -485,6 +485,17 @@ TEST_F(DevServerTest, DropsTheSocketsOfAUser) {
     EXPECT_TRUE(bobClient->heartbeat());
 }
 
+TEST_F(DevServerTest, FailsAChannelOnRequest) {
+    auto client = joinedClient(alice);
+    const auto result = server.control(QStringLiteral("channel-error"), {{"topic", tasksTopic(alice).toStdString()}});
+    EXPECT_EQ(result.json()["failed"], 1);
+    ASSERT_TRUE(client->next(tasksTopic(alice), "phx_error"));
+    const json afterError = pushTask(*client, alice, taskEvent(newUuid(), created("x")));
+    EXPECT_EQ(afterError["response"]["reason"], "unmatched topic");
+    EXPECT_EQ((*client->join(tasksTopic(alice)))["status"], "ok");
+    EXPECT_EQ(pushTask(*client, alice, taskEvent(newUuid(), created("x")))["status"], "ok");
+}
+
 TEST_F(DevServerTest, RefusesAScriptedNumberOfConnects) {
     server.control(QStringLiteral("refuse-connects"), {{"count", 2}});
     for (int attempt = 0; attempt < 2; ++attempt) {
