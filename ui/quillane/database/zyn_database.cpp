@@ -23,6 +23,10 @@ ZynDatabase::ZynDatabase(QString filePath, DatabaseErrorReporting* errorReportin
 
 ZynDatabase::~ZynDatabase() = default;
 
+std::unique_ptr<ZynDatabase> ZynDatabase::createDatabase(DatabaseErrorReporting* errorReporting) {
+    return std::make_unique<ZynDatabase>(defaultFilePath(), errorReporting);
+}
+
 kit::SqlDatabase& ZynDatabase::sql() {
     if (db_) return *db_;
     if (openFailure_) std::rethrow_exception(openFailure_);

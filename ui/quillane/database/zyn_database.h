@@ -32,6 +32,9 @@ public:
     static QString defaultFilePath();
 
     explicit ZynDatabase(QString filePath, DatabaseErrorReporting* errorReporting = nullptr);
+    // The server engine's database over the default file; the engine's configuration makes it
+    // once and hands it to every database-backed repository.
+    static std::unique_ptr<ZynDatabase> createDatabase(DatabaseErrorReporting* errorReporting);
     ~ZynDatabase();
     ZynDatabase(const ZynDatabase&) = delete;
     ZynDatabase& operator=(const ZynDatabase&) = delete;

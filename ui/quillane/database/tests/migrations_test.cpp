@@ -298,6 +298,9 @@ TEST_F(MigrationsTest, DefaultFileLivesInTheApplicationSupportFolder) {
     const auto previous = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", dir.filePath("xdg/data").toUtf8());
     const auto file = ZynDatabase::defaultFilePath();
+    auto db = ZynDatabase::createDatabase(&reporter);
+    EXPECT_FALSE(db->isOpen());  // nothing touches the file before the first statement
+    EXPECT_EQ(db->filePath(), file);
     qputenv("XDG_DATA_HOME", previous);
     EXPECT_TRUE(file.endsWith("/db.sqlite"));
     EXPECT_TRUE(file.startsWith(dir.filePath("xdg/data")));
