@@ -60,8 +60,10 @@ protected:
     // A file holding the schema of a version, as that version created it.
     void buildFixture(int version) {
         auto db = raw();
-        for (const auto& entity : schema::entitiesAt(version)) db->execute(schema::createStatement(entity));
-        db->setUserVersion(version);
+        db->transaction([&] {
+            for (const auto& entity : schema::entitiesAt(version)) db->execute(schema::createStatement(entity));
+            db->setUserVersion(version);
+        });
     }
 
     SchemaShape freshShape() {
