@@ -1,6 +1,7 @@
 #include "ui/quillane/ipc/helper_interface_client.h"
 #include "ui/quillane/ipc/helper_interface_server.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/ipc_quick_command_handler.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
 namespace quillane::testing {
@@ -97,6 +98,34 @@ TEST_F(HelperInterfaceTest, AHelloWithoutVersionFailsAndChangesNothing) {
     EXPECT_THROW(await(raw.invokeMethod("hello", panecraft::ValueMap{{"version", 3}})), RemoteException);
     EXPECT_TRUE(helper.clientIds().empty());
     EXPECT_EQ(await(raw.invokeMethod("unknownMethod")), panecraft::Value());
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+class QuickCommandRelayTest : public IpcFixture {};
+
+TEST_F(QuickCommandRelayTest, ShowCallsReachTheRegisteredWindowOnly) {
+    IpcQuickCommandHandler relay(*server_);
+    EngineContext& mainWindow = startClient();
+    EngineContext& quickCommandWindow = startClient(Module::zynhelper);
+    ClientMethodChannel caller(mainWindow, kQuickCommandChannel);
+    ClientMethodChannel shown(quickCommandWindow, kQuickCommandChannel);
+    std::vector<IpcValue> onShow;
+    shown.setMethodCallHandler([&onShow](IpcMethodCall call) -> QCoro::Task<IpcValue> {
+        if (call.method == "onShow") onShow.push_back(call.arguments);
+        co_return IpcValue();
+    });
+    // Before anyone registers, "show" is answered with nothing and forwarded nowhere.
+    EXPECT_EQ(await(caller.invokeMethod("show", IpcValue("early"))), IpcValue());
+    EXPECT_EQ(await(caller.invokeMethod("show", IpcValue("early"))), IpcValue());
+    EXPECT_EQ(await(shown.invokeMethod("register")), IpcValue());
+    EXPECT_EQ(await(caller.invokeMethod("show", panecraft::ValueMap{{"text", "Buy milk"}})), IpcValue());
+    pump();
+    EXPECT_EQ(onShow, std::vector<IpcValue>{IpcValue(panecraft::ValueMap{{"text", "Buy milk"}})});
 }
 
 }  // namespace
