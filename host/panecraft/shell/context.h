@@ -3,6 +3,7 @@
 #include "host/panecraft/shell/application_delegate.h"
 #include "host/panecraft/shell/context_ref.h"
 #include "host/panecraft/shell/engine_manager.h"
+#include "host/panecraft/shell/hot_key_manager.h"
 #include "host/panecraft/shell/error.h"
 #include "host/panecraft/shell/message_manager.h"
 #include "host/panecraft/shell/run_loop.h"
@@ -50,6 +51,7 @@ public:
     LateRefCell<WindowManager> window_manager;
     // The channel managers, each kept registered for the context's whole life.
     Late<RegisteredMethodCallHandler<ScreenManager>> screen_manager;
+    Late<RegisteredMethodCallHandler<HotKeyManager>> hot_key_manager;
 };
 
 // Start-up hook for a debugging listener; nothing to do on this platform.

@@ -1,0 +1,85 @@
+#pragma once
+
+// Global hot keys over X11: key grabs on the root window, one per lock-modifier combination;
+// presses are reported to the engine that registered the key, auto-repeat suppressed.
+
+#include "host/panecraft/shell/api_model.h"
+#include "host/panecraft/shell/message_manager.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace panecraft {
+
+inline constexpr const char* kHotKeyManagerChannel = "panecraft/hot-key-manager";
+inline constexpr const char* kHotKeyNoX11 = "Global hot keys need an X11 session";
+inline constexpr const char* kHotKeyRefused = "The key combination is already taken by another application";
+inline constexpr const char* kHotKeyUnknownKey = "The key has no key on this keyboard";
+
+// Keyboard translation: the channel's virtual key codes (the macOS set) through their USB HID
+// usage to Linux evdev codes; X11 key codes are evdev + 8.
+namespace keycodes {
+std::optional<std::uint32_t> hid_usage_for_virtual_key(std::int64_t virtual_key);
+std::optional<std::uint32_t> evdev_for_hid_usage(std::uint32_t usage);
+std::optional<std::uint32_t> x11_keycode_for_virtual_key(std::int64_t virtual_key);
+}  // namespace keycodes
+
+class HotKeyManagerDelegate {
+public:
+    virtual ~HotKeyManagerDelegate() = default;
+    virtual void on_hot_key_pressed(HotKeyHandle handle, EngineHandle engine) const = 0;
+};
+
+// The X11 half. Absent an X11 connection every registration fails with kHotKeyNoX11.
+class PlatformHotKeyManager {
+public:
+    struct Entry {
+        HotKeyHandle handle;
+        EngineHandle engine;
+        std::uint32_t keycode;
+        std::uint16_t modifiers;
+    };
+    // X11 modifier masks of an accelerator: `meta` is Ctrl, `control` is Super.
+    static std::uint16_t modifiers_for(const Accelerator& accelerator);
+
+    explicit PlatformHotKeyManager(std::function<void(HotKeyHandle, EngineHandle)> on_pressed);
+    ~PlatformHotKeyManager();
+    PlatformHotKeyManager(const PlatformHotKeyManager&) = delete;
+    PlatformHotKeyManager& operator=(const PlatformHotKeyManager&) = delete;
+
+    // Grabs the combination; a refused grab is undone and reported.
+    std::expected<void, MethodCallError> create_hot_key(const HotKeyCreateRequest& request, HotKeyHandle handle, EngineHandle engine);
+    void destroy_hot_key(HotKeyHandle handle);
+    void engine_destroyed(EngineHandle engine);
+    const std::map<std::uint32_t, Entry>& hot_keys() const { return hot_keys_; }
+
+    // A key event from the X server: true when it was one of ours.
+    bool on_key_event(bool press, std::uint32_t keycode, std::uint16_t state, std::uint32_t time);
+
+private:
+    class Filter;
+    std::function<void(HotKeyHandle, EngineHandle)> on_pressed_;
+    std::unique_ptr<Filter> filter_;
+    std::map<std::uint32_t, Entry> hot_keys_;
+    std::uint32_t next_id_ = 1;
+    std::optional<std::uint32_t> held_keycode_;
+    std::uint32_t last_release_time_ = 0;
+};
+
+class HotKeyManager : public MethodCallHandler, public HotKeyManagerDelegate {
+public:
+    static RegisteredMethodCallHandler<HotKeyManager> new_(const ContextRef& context);
+
+    void on_method_call(MethodCall call, MethodCallReply reply, EngineHandle engine) override;
+    void on_engine_destroyed(EngineHandle engine) override;
+    void on_hot_key_pressed(HotKeyHandle handle, EngineHandle engine) const override;
+    PlatformHotKeyManager& platform() { return *platform_; }
+
+private:
+    std::unique_ptr<PlatformHotKeyManager> platform_;
+    std::int64_t next_handle_ = 1;
+};
+
+}  // namespace panecraft
