@@ -1,0 +1,163 @@
+#include "host/common/ipc_names.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace quillane::host {
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+
+// A private runtime folder for one test: the helper's socket and lock go there.
+struct Runtime {
+    QTemporaryDir dir;
+    Runtime() { QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+    std::string path() const { return dir.path().toStdString(); }
+    QProcessEnvironment environment() const {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", dir.path());
+        return env;
+    }
+};
+
+mode_t mode_of(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+bool wait_for_file(const std::string& path, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        if (QFile::exists(QString::fromStdString(path))) return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// Ends a process the test started, if it still runs.
+void end_process(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// Ends the helper that the application launched (it runs in its own session).
+void end_helper(const Runtime& runtime) {
+    QFile pid_file(QString::fromStdString(runtime.path() + "/e2e-helper.pid"));
+    if (!pid_file.open(QIODevice::ReadOnly)) return;
+    const pid_t pid = pid_t(pid_file.readAll().trimmed().toInt());
+    if (pid <= 0 || ::kill(pid, 0) != 0) return;
+    ::kill(pid, SIGTERM);
+    for (int waited = 0; waited < 5000 && ::kill(pid, 0) == 0; waited += 20) QThread::msleep(20);
+    if (::kill(pid, 0) == 0) ::kill(pid, SIGKILL);
+}
+
+TEST(Helper, HoldsOneInstancePerTokenWithPrivateSocketAndLock) {
+    Runtime runtime;
+    const std::string token = "e2eToken_-1";
+    QProcess first;
+    first.setProcessEnvironment(runtime.environment());
+    first.setProcessChannelMode(QProcess::ForwardedChannels);
+    first.start(QUILLANE_STAGED_HELPER, {QString::fromStdString(token)});
+    ASSERT_TRUE(first.waitForStarted(kTimeoutMs));
+
+    const std::string user = current_user_name();
+    const std::string socket = runtime.path() + "/" + pipe_name(user, token);
+    const std::string lock = runtime.path() + "/" + tool_lock_name(user, token) + ".lock";
+    ASSERT_TRUE(wait_for_file(socket, kTimeoutMs)) << socket;
+    EXPECT_EQ(mode_of(socket) & 0777, 0600u);
+    EXPECT_EQ(mode_of(lock), 0600u);
+
+    QProcess second;
+    second.setProcessEnvironment(runtime.environment());
+    second.start(QUILLANE_STAGED_HELPER, {QString::fromStdString(token)});
+    ASSERT_TRUE(second.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("Another instance of Quillane Helper is already running."));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    end_process(first);
+}
+
+TEST(Helper, RefusesATokenWithAPathSeparator) {
+    Runtime runtime;
+    QProcess helper;
+    helper.setProcessEnvironment(runtime.environment());
+    helper.start(QUILLANE_STAGED_HELPER, {"../../escape"});
+    ASSERT_TRUE(helper.waitForFinished(kTimeoutMs));
+    EXPECT_NE(helper.exitCode(), 0);
+    EXPECT_TRUE(helper.readAllStandardError().contains("Invalid executable token"));
+    // Nothing was created, inside the folder or beside it.
+    EXPECT_TRUE(QDir(runtime.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// A display of our own for the windowed processes.
+class Xvfb {
+public:
+    Xvfb() {
+        for (int display = 91; display < 140; ++display) {
+            if (QFile::exists(QString("/tmp/.X%1-lock").arg(display))) continue;
+            process_.start("Xvfb", {QString(":%1").arg(display), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+            if (!process_.waitForStarted(5000)) return;
+            if (wait_for_file("/tmp/.X11-unix/X" + std::to_string(display), 10000)) {
+                display_ = QString(":%1").arg(display);
+                return;
+            }
+            end_process(process_);
+        }
+    }
+    ~Xvfb() { end_process(process_); }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess process_;
+    QString display_;
+};
+
+TEST(Relay, MainProcessLaunchesTheHelperAndFramesTravelBothWays) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "no X server";
+    Runtime runtime;
+    auto env = runtime.environment();
+    env.insert("DISPLAY", xvfb.display());
+    env.remove("QT_QPA_PLATFORM");
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QUILLANE_E2E_APP, {});
+    ASSERT_TRUE(app.waitForStarted(kTimeoutMs));
+    const bool finished = app.waitForFinished(kTimeoutMs);
+    const QByteArray out = app.readAllStandardOutput();
+    const QByteArray err = app.readAllStandardError();
+    end_process(app);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(out.contains("E2E OK")) << out.toStdString() << err.toStdString();
+    EXPECT_EQ(app.exitCode(), 0);
+    // The helper ends by itself once its last client has gone.
+    QFile pid_file(runtime.dir.path() + "/e2e-helper.pid");
+    ASSERT_TRUE(pid_file.open(QIODevice::ReadOnly)) << "the helper was never launched";
+    const pid_t helper = pid_t(pid_file.readAll().trimmed().toInt());
+    bool ended = false;
+    for (int waited = 0; waited < 10000 && !ended; waited += 50) {
+        ended = ::kill(helper, 0) != 0;
+        if (!ended) QThread::msleep(50);
+    }
+    EXPECT_TRUE(ended) << "the helper outlived its last client";
+    end_helper(runtime);
+}
+
+}  // namespace
+}  // namespace quillane::host
