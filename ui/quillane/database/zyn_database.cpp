@@ -4,6 +4,8 @@
 #include "ui/quillane/database/schema.h"
 
 #include "kit/async/exception.h"
+#include "ui/zyn_logger/logger_registry.h"
+#include "ui/zyn_logger/zyn_logger.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -32,6 +34,11 @@ kit::SqlDatabase& ZynDatabase::sql() {
     if (openFailure_) std::rethrow_exception(openFailure_);
     try {
         auto db = kit::SqlDatabase::open(filePath_);
+        // Statements are logged only when the logging set-up activated the database's logger.
+        auto& logger = zyn::LoggerRegistry::current().logger(QStringLiteral("quillane.database"));
+        if (zyn::ZynLogger::isLogActive(logger)) {
+            db->setStatementLog([&logger](const QString& statement) { logger.fine(statement); });
+        }
         openSchema(*db, errorReporting_);
         db_ = std::move(db);
     } catch (...) {

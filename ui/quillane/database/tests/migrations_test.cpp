@@ -4,6 +4,8 @@
 #include "database_test_support.h"
 
 #include "kit/sql/sql_watch.h"
+#include "ui/zyn_logger/logger_registry.h"
+#include "ui/zyn_logger/zyn_logger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -260,6 +262,23 @@ TEST_F(MigrationsTest, CurrentFileOpensWithoutCreateOrUpgradeButWithThePragmas) 
     EXPECT_EQ(sql.select("PRAGMA busy_timeout").front().integer("timeout"), 2500);
     EXPECT_EQ(sql.select("PRAGMA journal_mode").front().text("journal_mode"), "wal");
     EXPECT_EQ(sql.select("PRAGMA foreign_keys").front().integer("foreign_keys"), 0);
+}
+
+TEST_F(MigrationsTest, StatementsAreLoggedOnlyWhenTheDatabaseLoggerIsActive) {
+    zyn::LoggerRegistry registry;
+    zyn::LoggerRegistryScope scope(registry);
+    QStringList lines;
+    makeDatabase()->sql();
+    EXPECT_TRUE(lines.isEmpty());
+    QFile::remove(path());
+    QFile::remove(path() + "-wal");
+    QFile::remove(path() + "-shm");
+
+    zyn::ZynLogger::init({&registry.logger("quillane.database")}, [&](const zyn::LogRecord& r) { lines << r.message; },
+                         zyn::Level::ALL);
+    makeDatabase()->sql();
+    EXPECT_TRUE(lines.contains("PRAGMA journal_mode = WAL;"));
+    EXPECT_TRUE(lines.contains("PRAGMA user_version = 123;"));
 }
 
 TEST_F(MigrationsTest, AFailedOpenIsKeptForLaterStatements) {
