@@ -141,6 +141,10 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
         return ChannelReply::error(errorResult(403, QStringLiteral("Forbidden"),
                                                QStringLiteral("no access to %1").arg(id.isEmpty() ? key : id)));
 
+    if (outcome.kind == StoreOutcome::Kind::conflict)
+        return ChannelReply::error(errorResult(409, QStringLiteral("Conflict"),
+                                               QStringLiteral("the ULID belongs to another event")));
+
     quillane::results::Result result;
     result.mutable_success()->set_processed_at(outcome.event.processedAt.toStdString());
     result.mutable_success()->set_sequence_id(static_cast<quint32>(outcome.event.sequenceId));

@@ -157,7 +157,8 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
                 outcome.event = readEvent(rows.front());
                 // Only its sender learns of a resend: a ULID of another resource is no resend.
                 const bool sameResource = outcome.event.resource == key && hasAccess(domain, key, userId);
-                outcome.kind = sameResource ? StoreOutcome::Kind::duplicate : StoreOutcome::Kind::forbidden;
+                outcome.kind = sameResource ? StoreOutcome::Kind::duplicate : StoreOutcome::Kind::conflict;
+                if (!sameResource) outcome.event = StoredEvent{};
                 return outcome;
             }
         }

@@ -20,7 +20,8 @@ struct StoredEvent {
 };
 
 struct StoreOutcome {
-    enum class Kind { stored, duplicate, forbidden };
+    // conflict: the ULID is stored already for another resource or another user's event.
+    enum class Kind { stored, duplicate, forbidden, conflict };
     Kind kind = Kind::stored;
     StoredEvent event;
     // Users who may see the resource before or after the event (a revoked user still learns of

@@ -193,11 +193,15 @@ TEST_F(DevServerTest, AnswersARetriedEventWithItsFirstResult) {
     ASSERT_TRUE(watcher->heartbeat());
     EXPECT_FALSE(watcher->hasQueued(tasksTopic(alice), "TaskEvent"));
     EXPECT_EQ(pushTask(*client, alice, taskEvent(task, {{"taskCompleted", json::object()}}))["response"]["success"]["sequenceId"], 2);
-    // Bob cannot learn about Alice's event by resending its ULID.
+    // Bob learns nothing of Alice's event by resending its ULID, nor does a ULID serve twice.
     auto intruder = joinedClient(bob);
     const json stolen = pushTask(*intruder, bob, event);
     EXPECT_EQ(stolen["status"], "error");
-    EXPECT_EQ(stolen["response"]["error"]["status"], 403);
+    EXPECT_EQ(stolen["response"]["error"]["status"], 409);
+    EXPECT_FALSE(stolen["response"].contains("success"));
+    json reused = event;
+    reused["uuid"] = newUuid().toStdString();
+    EXPECT_EQ(pushTask(*client, alice, reused)["response"]["error"]["status"], 409);
 }
 
 TEST_F(DevServerTest, SharingDecidesWhoSeesAndMayChangeATask) {
