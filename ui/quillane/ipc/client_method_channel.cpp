@@ -364,7 +364,9 @@ private:
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [weak = weak_from_this()] {
-                    if (auto self = weak.lock()) self->listen();
+                    runReporting([&weak] {
+                        if (auto self = weak.lock()) self->listen();
+                    });
                 },
                 Qt::QueuedConnection);
         } else if (holds<NotConnectedException>(error)) {

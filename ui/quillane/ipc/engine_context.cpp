@@ -6,6 +6,14 @@
 
 namespace quillane {
 
+void runReporting(const std::function<void()>& entry) noexcept {
+    try {
+        entry();
+    } catch (...) {
+        kit::reportError(std::current_exception());
+    }
+}
+
 EngineContext::EngineContext(kit::BinaryMessenger& uiMessenger) : messenger_(&uiMessenger) {}
 
 EngineContext::~EngineContext() {

@@ -21,6 +21,10 @@ namespace quillane {
 class ClientContext;
 class ServerContext;
 
+// Runs an entry from the event loop (a timer or posted callback): what it throws is reported to
+// the current error hook instead of escaping into Qt's event loop.
+void runReporting(const std::function<void()>& entry) noexcept;
+
 // Everything one engine keeps for its whole life: its role, the IPC contexts with their id
 // counters, and the per-engine objects of other libraries (DI container, logger registry,
 // localizations, helper-interface ends), looked up by type. One per EngineInstance, used on the

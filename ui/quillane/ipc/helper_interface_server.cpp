@@ -85,9 +85,11 @@ void HelperInterfaceServer::maybeQuitIfNoClients() {
     quitTimer_ = kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(kQuitDelay),
                                                  [this, alive = std::weak_ptr<bool>(alive_)] {
                                                      if (alive.expired()) return;
-                                                     if (!clientIds_.empty() || exiting_) return;
-                                                     exiting_ = true;
-                                                     exit_(0);
+                                                     runReporting([this] {
+                                                         if (!clientIds_.empty() || exiting_) return;
+                                                         exiting_ = true;
+                                                         exit_(0);
+                                                     });
                                                  });
 }
 

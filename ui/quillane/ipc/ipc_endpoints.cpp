@@ -24,7 +24,7 @@ QCoro::Task<> waitFor(std::chrono::milliseconds delay, const EngineContext* cont
     kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(delay), [elapsed, context, alive]() mutable {
         if (alive.expired()) return;
         EngineContext::Scope scope(*context);
-        elapsed.complete();
+        runReporting([&elapsed] { elapsed.complete(); });
     });
     co_await elapsed.future();
 }

@@ -3,6 +3,7 @@
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/engine/method_channel.h"
+#include "ui/quillane/ipc/engine_context.h"
 
 namespace quillane {
 
@@ -32,7 +33,9 @@ void QuillaneWindow::geometryChanged() {
     pendingSave_ = kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(positionSaveDelay),
                                                    [this, alive = std::weak_ptr<bool>(alive_)] {
                                                        if (alive.expired()) return;
-                                                       savePosition_(kMainWindowPositionKey, window_.savePositionToString());
+                                                       runReporting([this] {
+                                                           savePosition_(kMainWindowPositionKey, window_.savePositionToString());
+                                                       });
                                                    });
 }
 
