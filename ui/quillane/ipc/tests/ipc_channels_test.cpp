@@ -1,5 +1,6 @@
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/remote_exception_translator.h"
 #include "ui/quillane/ipc/server_method_channel.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
@@ -88,6 +89,23 @@ TEST_F(IpcChannelsTest, ServerFailuresArriveAsRemoteExceptions) {
     } catch (const ChannelAreadyExistsException& e) {
         EXPECT_EQ(e.message(), "ClientMethodChannel Echo is already registered");
     }
+}
+
+TEST_F(IpcChannelsTest, ProxiesRaiseTheServersExceptionTypeAgain) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    const auto translator = RemoteExceptionTranslator().on<kit::StateError>("StateError");
+    try {
+        await(translator.run(channel.invokeMethod("fail")));
+        ADD_FAILURE();
+    } catch (const kit::StateError& e) {
+        EXPECT_EQ(e.message(), "Broken on purpose");
+    }
+    // A type the proxy does not know stays remote; other failures pass unchanged.
+    const auto unknown = RemoteExceptionTranslator().on<kit::StateError>("OtherError");
+    EXPECT_THROW(await(unknown.run(channel.invokeMethod("fail"))), RemoteException);
+    EXPECT_EQ(await(translator.run(channel.invokeMethod("echo", Value(3)))), Value(3));
 }
 
 TEST_F(IpcChannelsTest, StreamsCarryValuesErrorsAndTheEnd) {
