@@ -4,6 +4,8 @@
 #include "ui/nlp/src/date_time/base_date_time_extractor.h"
 #include "ui/nlp/src/date_time/base_date_time_parser.h"
 #include "ui/nlp/src/date_time/base_merged_date_time_extractor.h"
+#include "ui/nlp/src/date_time/base_time_period_extractor.h"
+#include "ui/nlp/src/date_time/base_time_period_parser.h"
 #include "ui/nlp/src/date_time/date_time_model.h"
 
 namespace nlp {
@@ -18,6 +20,7 @@ struct DateTimeRecognizer::Assembly {
           dateTimeExtractor(given, dateExtractor, timeExtractor, durationExtractor, holidayExtractor),
           mergedDurationExtractor(given, true),
           mergedTimeExtractor(given),
+          timePeriodExtractor(given),
           dateParser(DateTimeOptions{}, numberParser, durationExtractor, durationParser, dateExtractor),
           timeParser(given),
           dateTimeParser(given, BaseDateTimeParser::Parts{dateExtractor, timeExtractor, holidayExtractor,
@@ -27,6 +30,7 @@ struct DateTimeRecognizer::Assembly {
                             .dateExtractor = &dateExtractor,
                             .timeExtractor = &mergedTimeExtractor,
                             .durationExtractor = &mergedDurationExtractor,
+                            .timePeriodExtractor = &timePeriodExtractor,
                             .dateTimeExtractor = &dateTimeExtractor,
                             .holidayExtractor = &holidayExtractor,
                         }),
@@ -34,6 +38,7 @@ struct DateTimeRecognizer::Assembly {
                                                   .dateParser = &dateParser,
                                                   .timeParser = &timeParser,
                                                   .dateTimeParser = &dateTimeParser,
+                                                  .timePeriodParser = &timePeriodParser,
                                                   .durationParser = &durationParser}) {}
 
     DateTimeOptions options;
@@ -46,6 +51,8 @@ struct DateTimeRecognizer::Assembly {
     BaseDateTimeExtractor dateTimeExtractor;
     DurationExtractor mergedDurationExtractor;
     BaseTimeExtractor mergedTimeExtractor;
+    BaseTimePeriodExtractor timePeriodExtractor;
+    BaseTimePeriodParser timePeriodParser;
     BaseDateParser dateParser;
     BaseTimeParser timeParser;
     BaseDateTimeParser dateTimeParser;

@@ -175,6 +175,20 @@ TEST(DateTimeRecognizerTest, OddTextsKeepOffsetsInsideTheText) {
     EXPECT_EQ(emoji.front().start, 3);
 }
 
+TEST(DateTimeRecognizerTest, TimeRanges) {
+    // A range's main value below is its end.
+    const Case cases[] = {
+        {u"between 2 and 4pm", {{u"between 2 and 4pm", 0, 16, "datetimeV2.timerange", {{"(T14,T16,PT2H)", "16:00:00"}}}}},
+        {u"call mom in the morning", {{u"in the morning", 9, 22, "datetimeV2.timerange", {{"TMO", "12:00:00"}}}}},
+        {u"standup 10 to 12pm", {{u"10 to 12pm", 8, 17, "datetimeV2.timerange", {{"(T10,T12,PT2H)", "12:00:00"}}}}},
+        {u"gym from 6pm to 9pm", {{u"from 6pm to 9pm", 4, 18, "datetimeV2.timerange", {{"(T18,T21,PT3H)", "21:00:00"}}}}},
+    };
+    const DateTimeRecognizer recognizer;
+    for (const Case& c : cases) {
+        check(recognizer, c);
+    }
+}
+
 TEST(DateTimeRecognizerTest, TwentyFourHourClockOffersNoAfternoon) {
     DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::TwentyFourHourClock});
     check(recognizer, {u"call mom at 5", {{u"5", 12, 12, "datetimeV2.time", {{"T05", "05:00:00"}}}}});
