@@ -141,7 +141,10 @@ void PhoenixSession::handleFrame(const json& frame) {
         }
         if (joins_.contains(topic)) leaveTopic(topic, true);
         const ChannelReply answer = router_.join(*this, topic, payload);
-        if (answer.status == QLatin1String("ok")) joins_.insert(topic, joinRef.get<std::string>());
+        if (answer.status == QLatin1String("ok")) {
+            joins_.insert(topic, joinRef.get<std::string>());
+            joinPayloads_.insert(topic, payload);
+        }
         reply(joinRef, ref, topic, answer.status, answer.response);
         if (answer.status == QLatin1String("ok")) router_.joined(*this, topic);
         return;
@@ -175,6 +178,7 @@ void PhoenixSession::leaveTopic(const QString& topic, bool notify) {
     const std::string joinRef = *join;
     if (notify) send(json::array({joinRef, joinRef, topic.toStdString(), kClose, json::object()}));
     joins_.remove(topic);
+    joinPayloads_.remove(topic);
     router_.left(*this, topic);
 }
 

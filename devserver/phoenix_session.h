@@ -24,6 +24,10 @@ public:
     const QString& userId() const { return userId_; }
     bool hasJoined(const QString& topic) const { return joins_.contains(topic); }
     QList<QString> joinedTopics() const { return joins_.keys(); }
+    // The payload the topic was joined with (an empty object when not joined).
+    nlohmann::ordered_json joinPayload(const QString& topic) const {
+        return joinPayloads_.value(topic, nlohmann::ordered_json::object());
+    }
 
     // A message the server starts, on a joined topic (carrying that join's reference).
     void push(const QString& topic, const QString& event, const nlohmann::ordered_json& payload);
@@ -50,6 +54,7 @@ private:
     QString userId_;
     ChannelRouter& router_;
     QHash<QString, std::string> joins_;  // topic -> join_ref
+    QHash<QString, nlohmann::ordered_json> joinPayloads_;
     bool finished_ = false;
 };
 

@@ -399,6 +399,48 @@ TEST_F(DevServerTest, KeepsEachUsersBoxesApart) {
     }
 }
 
+TEST_F(DevServerTest, AnswersBoxRequestsWithSnapshotsWhenJoinedForThem) {
+    const QString topic = QStringLiteral("boxes:") + alice.userId;
+    PhoenixTestClient withSnapshots;
+    PhoenixTestClient withEvents;
+    ASSERT_TRUE(withSnapshots.open(server.socketUrl(alice.token)) && withEvents.open(server.socketUrl(alice.token)));
+    ASSERT_EQ((*withSnapshots.join(topic, {{"useSnapshot", true}}))["status"], "ok");
+    ASSERT_EQ((*withEvents.join(topic))["status"], "ok");
+    const auto push = [&](const json& member) {
+        json event{{"boxId", "inbox"}, {"ulid", newUlid()}};
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        return *withSnapshots.call(topic, "Event", event);
+    };
+    push({{"taskAdded", {{"taskUuid", "t1"}, {"reasonInBox", "created"}, {"position", 0}}}});
+    push({{"taskAdded", {{"taskUuid", "t2"}, {"reasonInBox", "assigned"}, {"position", 0}}}});
+    push({{"taskAdded", {{"taskUuid", "t3"}, {"reasonInBox", "created"}, {"position", 9}}}});
+    push({{"taskRearranged", {{"taskUuid", "t3"}, {"position", 0}}}});
+    push({{"taskRemoved", {{"taskUuid", "t2"}}}});
+
+    const json request{{"boxes", json::array({{{"boxId", "inbox"}, {"sequenceId", 2}}})},
+                       {"useStream", true}, {"useBatches", true}};
+    const json refId = (*withSnapshots.call(topic, "RequestBoxesEvents", request))["response"]["refId"];
+    const auto snapshot = withSnapshots.next(topic, "StreamSnapshot");
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->dump(),
+              (json{{"refId", refId},
+                    {"boxSnapshot", {{"boxId", "inbox"}, {"sequenceId", 5},
+                                     {"tasks", json::array({{{"taskUuid", "t3"}, {"reasonInBox", "created"}},
+                                                            {{"taskUuid", "t1"}, {"reasonInBox", "created"}}})}}}})
+                  .dump());
+    const auto end = withSnapshots.next(topic, "EndOfStream");
+    ASSERT_TRUE(end);
+    EXPECT_EQ((*end)["totalSnapshots"], 1);
+    EXPECT_EQ((*end)["totalBatches"], 0);
+
+    const json eventsRef = (*withEvents.call(topic, "RequestBoxesEvents", request))["response"]["refId"];
+    const auto batch = withEvents.next(topic, "Batch");
+    ASSERT_TRUE(batch);
+    EXPECT_EQ((*batch)["events"].size(), 3u);
+    EXPECT_EQ((*withEvents.next(topic, "EndOfStream"))["totalSnapshots"], 0);
+    EXPECT_NE(eventsRef, refId);
+}
+
 TEST_F(DevServerTest, TracksPresenceOnTaskTopicsAcrossUsers) {
     const QString topic = QStringLiteral("task:") + newUuid();
     PhoenixTestClient aliceClient;
