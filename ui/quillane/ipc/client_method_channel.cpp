@@ -298,19 +298,34 @@ public:
     ReconnectingStream(Factory factory, std::shared_ptr<detail::ClientChannelState> channel)
         : factory_(std::move(factory)), channel_(std::move(channel)), outer_(kit::StreamKind::Broadcast) {}
 
+    // The stream handle and each listener's subscription keep this object alive; dropping both
+    // releases it. Listeners share one inner server stream.
     kit::Stream<IpcValue> stream() {
         std::weak_ptr<ReconnectingStream> weak = weak_from_this();
-        // The outer controller's hooks keep this object alive while anyone listens.
-        outer_.setOnListen([self = shared_from_this()] { self->listen(); });
-        outer_.setOnCancel([weak] {
-            if (auto self = weak.lock()) self->cancel();
+        outer_.setOnListen([weak] {
+            if (auto self = weak.lock()) self->listen();
         });
-        return outer_.stream();
+        outer_.setOnCancel([weak] {
+            if (auto self = weak.lock()) self->dispose();
+        });
+        return kit::Stream<IpcValue>::create(true, [self = shared_from_this()](const std::shared_ptr<kit::StreamSink<IpcValue>>& sink) {
+            std::weak_ptr<kit::StreamSink<IpcValue>> target = sink;
+            auto forwarding = std::make_shared<kit::Subscription>(self->outer_.stream().listen(
+                [target](const IpcValue& value) {
+                    if (auto s = target.lock()) s->add(value);
+                },
+                [target](std::exception_ptr error) {
+                    if (auto s = target.lock()) s->addError(std::move(error));
+                },
+                [target] {
+                    if (auto s = target.lock()) s->close();
+                }));
+            sink->addResource(kit::Subscription([self, forwarding] { forwarding->cancel(); }));
+        });
     }
 
 private:
     void listen() {
-        if (disposed_) return;
         if (!observing_) {
             observing_ = true;
             observer_ = channel_->notifier.addListener([weak = weak_from_this()] {
@@ -337,7 +352,7 @@ private:
     }
 
     void listenAction() {
-        if (disposed_) return;
+        if (!observing_) return;
         const int generation = ++generation_;
         const std::weak_ptr<ReconnectingStream> weak = weak_from_this();
         kit::Stream<IpcValue> inner = factory_();
@@ -352,7 +367,6 @@ private:
                 auto self = weak.lock();
                 if (!self || self->generation_ != generation) return;
                 self->outer_.close();
-                self->dispose();
             });
     }
 
@@ -365,7 +379,8 @@ private:
                 QCoreApplication::instance(),
                 [weak = weak_from_this()] {
                     runReporting([&weak] {
-                        if (auto self = weak.lock()) self->listen();
+                        auto self = weak.lock();
+                        if (self && self->outer_.hasListener()) self->listen();
                     });
                 },
                 Qt::QueuedConnection);
@@ -373,27 +388,20 @@ private:
             // The host would not send the listen: wait for the connection to really come up
             // again instead of retrying against a refusing host.
             ++generation_;
-            if (!disposed_) deferListen();
+            if (observing_) deferListen();
         } else {
             outer_.addError(std::move(error));
         }
     }
 
-    void cancel() {
-        inner_.reset();
-        dispose();
-    }
-
+    // The last listener has gone (or the stream has ended): stop the inner stream and stop
+    // watching the connection. A later listener starts over.
     void dispose() {
-        if (disposed_) return;
-        disposed_ = true;
         if (observing_) channel_->notifier.removeListener(observer_);
+        observing_ = false;
         deferred_.clear();
+        ++generation_;
         inner_.reset();
-        // The listen hook holds this object; it is dropped after the current delivery, never
-        // from inside the hook.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self = shared_from_this()] { self->outer_.setOnListen({}); }, Qt::QueuedConnection);
     }
 
     Factory factory_;
@@ -403,7 +411,6 @@ private:
     std::optional<kit::Subscription> inner_;
     std::vector<std::function<void()>> deferred_;
     int generation_ = 0;
-    bool disposed_ = false;
     kit::StreamController<IpcValue> outer_;
 };
 

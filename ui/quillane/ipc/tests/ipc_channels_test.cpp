@@ -172,6 +172,15 @@ TEST_F(IpcChannelsTest, CancellingTheLastListenerCancelsOnTheServerOnce) {
     echo.listens[0]->add(Value(5));
     pump();
     EXPECT_TRUE(first.values.empty() && second.values.empty());
+    // Listening again starts a fresh server stream.
+    Recorder third;
+    auto c = third.listen(stream);
+    pump();
+    ASSERT_EQ(echo.listens.size(), 2u);
+    EXPECT_NE(echo.listens[1]->streamId(), echo.listens[0]->streamId());
+    echo.listens[1]->add(Value(6));
+    pump();
+    EXPECT_EQ(third.values, std::vector<IpcValue>{Value(6)});
 }
 
 TEST_F(IpcChannelsTest, TheServerCallsAClientChannelAndSeesItsFailures) {
