@@ -25,14 +25,14 @@ using panecraft::ValueMap;
 // The host side of one engine's app-state and app-notification channels.
 struct HostAppState {
     HostAppState(kit::EngineInstance& engine, const char* module, bool isServer, std::optional<std::string> initialUrl)
-        : engine(engine) {
+        : engine(engine), initialUrl(std::move(initialUrl)) {
         kit::MethodChannel(engine.binaryMessenger(), kAppStateChannel)
-            .setMethodCallHandler([this, module, isServer, initialUrl](panecraft::MethodCall call) mutable -> QCoro::Task<Value> {
+            .setMethodCallHandler([this, module, isServer](panecraft::MethodCall call) -> QCoro::Task<Value> {
                 if (call.method == "getIsolateInfo") {
                     co_return ValueMap{{"module", module}, {"isHotRestart", false}, {"engineHandle", 3}, {"isServer", isServer}};
                 }
                 if (call.method == "getInitialUrl") {
-                    auto url = std::exchange(initialUrl, std::nullopt);
+                    auto url = std::exchange(this->initialUrl, std::nullopt);
                     co_return url ? Value(*url) : Value();
                 }
                 if (call.method == "launchClient") ++launches;
@@ -48,6 +48,8 @@ struct HostAppState {
         engine.binaryMessenger().send(kAppNotificationsChannel, panecraft::StandardMethodCodec::encode_success_envelope(event));
     }
     kit::EngineInstance& engine;
+    // Handed out once, as the host does.
+    std::optional<std::string> initialUrl;
     int launches = 0;
     bool listening = false;
 };
