@@ -22,6 +22,7 @@ Result<ContextRef> ContextImpl::new_(ContextOptions options) {
     context->window_manager.set(context);
     context->screen_manager.set(ScreenManager::new_(context));
     context->hot_key_manager.set(HotKeyManager::new_(context));
+    context->menu_manager.set(MenuManager::new_(context));
     context->run_loop.borrow_mut()->set_on_started([weak] {
         if (auto ctx = weak.get()) (*ctx)->application_delegate_manager.borrow_mut()->on_run_loop_started();
     });

@@ -5,6 +5,7 @@
 #include "host/panecraft/shell/engine_manager.h"
 #include "host/panecraft/shell/hot_key_manager.h"
 #include "host/panecraft/shell/error.h"
+#include "host/panecraft/shell/menu_manager.h"
 #include "host/panecraft/shell/message_manager.h"
 #include "host/panecraft/shell/run_loop.h"
 #include "host/panecraft/shell/screen_manager.h"
@@ -52,6 +53,7 @@ public:
     // The channel managers, each kept registered for the context's whole life.
     Late<RegisteredMethodCallHandler<ScreenManager>> screen_manager;
     Late<RegisteredMethodCallHandler<HotKeyManager>> hot_key_manager;
+    Late<RegisteredMethodCallHandler<MenuManager>> menu_manager;
 };
 
 // Start-up hook for a debugging listener; nothing to do on this platform.

@@ -1,6 +1,7 @@
 #include "host/panecraft/shell/window_manager.h"
 
 #include "host/panecraft/shell/context.h"
+#include "host/panecraft/shell/menu_manager.h"
 #include "host/panecraft/util/ok_log.h"
 
 #include <chrono>
@@ -149,6 +150,39 @@ void Window::on_message(const std::string& method, Value arguments, WindowMethod
         reply_without(arguments, reply, [&] { return w->save_position_to_string(); });
     } else if (method == "Window.restorePositionFromString") {
         reply_with<std::string>(arguments, reply, [&](const auto& r) { return w->restore_position_from_string(r); });
+    } else if (method == "Window.showPopupMenu") {
+        auto request = from_value<PopupMenuRequest>(arguments);
+        if (!request) {
+            reply.send(std::unexpected(error_of(Error::value(request.error()))));
+            return;
+        }
+        auto ctx = context.get();
+        if (!ctx) return;
+        auto menu = (*ctx)->menu_manager->handler()->borrow()->get_platform_menu(request->handle);
+        if (!menu) {
+            reply.send(std::unexpected(error_of(menu.error())));
+            return;
+        }
+        w->show_popup_menu(*menu, *request, [reply](std::expected<PopupMenuResponse, PlatformError> result) {
+            reply.send(result ? MethodCallResult(to_value(*result)) : std::unexpected(error_of(Error::platform(result.error()))));
+        });
+    } else if (method == "Window.hidePopupMenu") {
+        reply_with<HidePopupMenuRequest>(arguments, reply, [&](const HidePopupMenuRequest& r) -> Result<> {
+            auto ctx = context.get();
+            if (!ctx) return std::unexpected(Error::invalid_context());
+            auto menu = (*ctx)->menu_manager->handler()->borrow()->get_platform_menu(r.handle);
+            if (!menu) return std::unexpected(menu.error());
+            return w->hide_popup_menu(*menu);
+        });
+    } else if (method == "Window.setWindowMenu") {
+        reply_with<SetMenuRequest>(arguments, reply, [&](const SetMenuRequest& r) -> Result<> {
+            if (!r.handle) return w->set_window_menu(nullptr);
+            auto ctx = context.get();
+            if (!ctx) return std::unexpected(Error::invalid_context());
+            auto menu = (*ctx)->menu_manager->handler()->borrow()->get_platform_menu(*r.handle);
+            if (!menu) return std::unexpected(menu.error());
+            return w->set_window_menu(*menu);
+        });
     } else if (method == "Window.showSystemMenu") {
         reply.send(map_result(w->show_system_menu()));
     } else {

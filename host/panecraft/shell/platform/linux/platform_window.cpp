@@ -1,5 +1,7 @@
 #include "host/panecraft/shell/platform/linux/platform_window.h"
 
+#include "host/panecraft/shell/context.h"
+#include "host/panecraft/shell/menu_manager.h"
 #include "host/panecraft/shell/screen_manager.h"
 #include "host/panecraft/util/log.h"
 
@@ -10,6 +12,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <chrono>
 #include <limits>
 
 namespace panecraft {
@@ -412,6 +415,47 @@ Result<> PlatformWindow::restore_position_from_string(const std::string& text) {
     return {};
 }
 
+void PlatformWindow::show_popup_menu(std::shared_ptr<PlatformMenu> menu, const PopupMenuRequest& request,
+                                     std::function<void(std::expected<PopupMenuResponse, PlatformError>)> completion) {
+    auto context = context_.get();
+    if (!context || !window_) return;
+    const QPoint at = window_->content_view()->mapToGlobal(QPoint(to_int(request.position.x), to_int(request.position.y)));
+    std::weak_ptr<PlatformWindow> weak = weak_self_;
+    Context weak_context = context_;
+    (*context)->run_loop.borrow()->schedule(std::chrono::microseconds(0), [weak, weak_context, menu, at, completion] {
+        auto self = weak.lock();
+        if (!self) return;
+        QMenu* qmenu = menu->menu();
+        auto chosen = std::make_shared<bool>(false);
+        auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
+        connections->push_back(QObject::connect(qmenu, &QMenu::triggered, qmenu, [chosen](QAction*) { *chosen = true; }));
+        connections->push_back(QObject::connect(qmenu, &QMenu::aboutToHide, qmenu, [menu, chosen, connections, completion, weak_context] {
+            QObject::disconnect((*connections)[1]);
+            // The chosen action is triggered right after the menu hides: answer on a later pass.
+            auto ctx = weak_context.get();
+            if (!ctx) return;
+            (*ctx)->run_loop.borrow()->schedule(std::chrono::microseconds(0), [menu, chosen, connections, completion] {
+                QObject::disconnect((*connections)[0]);
+                completion(PopupMenuResponse{*chosen});
+            }).detach();
+        }));
+        self->open_popup_ = qmenu;
+        qmenu->popup(at);
+    }).detach();
+}
+
+Result<> PlatformWindow::hide_popup_menu(const std::shared_ptr<PlatformMenu>& menu) {
+    if (menu->menu()->isVisible()) menu->menu()->hide();
+    return {};
+}
+
+Result<> PlatformWindow::set_window_menu(std::shared_ptr<PlatformMenu> menu) {
+    auto context = context_.get();
+    if (context && window_ && (*context)->menu_manager.is_set())
+        (*context)->menu_manager->handler()->borrow()->platform_menu_manager()->set_menu_for_window(window_, std::move(menu));
+    return {};
+}
+
 void PlatformWindow::on_close_requested() {
     if (auto d = delegate()) d->did_request_close();
 }
@@ -419,6 +463,8 @@ void PlatformWindow::on_close_requested() {
 void PlatformWindow::on_will_close() {
     auto keep = weak_self_.lock();
     retired_engine_view_ = window_ ? window_->content_view()->take_engine_view() : nullptr;
+    if (auto context = context_.get(); context && window_ && (*context)->menu_manager.is_set())
+        (*context)->menu_manager->handler()->borrow()->platform_menu_manager()->window_will_close(window_);
     if (auto d = delegate()) d->will_close();
 }
 
@@ -432,7 +478,12 @@ void PlatformWindow::on_state_changed(Qt::WindowStates states, bool active) {
     WindowStateFlags flags{transition(states.testFlag(Qt::WindowMaximized)), transition(states.testFlag(Qt::WindowMinimized)),
                            transition(states.testFlag(Qt::WindowFullScreen)), active};
     if (flags == state_flags_) return;
+    const bool became_active = active && !state_flags_.active;
     state_flags_ = flags;
+    if (became_active) {
+        if (auto context = context_.get(); context && (*context)->menu_manager.is_set())
+            (*context)->menu_manager->handler()->borrow()->platform_menu_manager()->schedule_update();
+    }
     if (auto d = delegate()) d->state_flags_changed();
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QToolButton;
+class QMenu;
 
 namespace panecraft {
 
@@ -36,6 +37,7 @@ public:
 };
 
 class PlatformWindow;
+class PlatformMenu;
 
 // The window's own close, minimise and maximise buttons, used by "noTitle" windows; its top-left
 // corner sits at `origin` of the content view, (6, 6) unless set.
@@ -138,6 +140,15 @@ public:
     Result<> restore_position_from_string(const std::string& text);
     Result<> show_system_menu() { return std::unexpected(Error::platform(PlatformError::not_available())); }
 
+    // Opens the menu at a point of the content view; the completion hears whether an item was
+    // chosen once the menu has closed.
+    void show_popup_menu(std::shared_ptr<PlatformMenu> menu, const PopupMenuRequest& request,
+                         std::function<void(std::expected<PopupMenuResponse, PlatformError>)> completion);
+    Result<> hide_popup_menu(const std::shared_ptr<PlatformMenu>& menu);
+    Result<> set_window_menu(std::shared_ptr<PlatformMenu> menu);
+    // The menu shown by the last show_popup_menu while it is open.
+    QMenu* open_popup_menu() const { return open_popup_; }
+
     bool is_modal() const { return modal_completion_ != nullptr; }
     bool is_visible() const;
     EngineWindow* window() const { return window_; }
@@ -161,6 +172,7 @@ private:
     ModalCompletion modal_completion_;
     WindowStateFlags state_flags_{BoolTransition::No, BoolTransition::No, BoolTransition::No, false};
     std::unique_ptr<QWidget> retired_engine_view_;
+    QPointer<QMenu> open_popup_;
     std::optional<WindowStyle> style_;
     bool ready_to_show_ = false;
     bool show_pending_ = false;
