@@ -65,6 +65,11 @@ std::unique_ptr<kit::SqlDatabase> openStore(const QString& path) {
     db->select(QStringLiteral("PRAGMA busy_timeout = 10000"));
     db->select(QStringLiteral("PRAGMA journal_mode = WAL"));
     db->executeScript(QString::fromLatin1(kSchema));
+    // A few well-known sites, so that local runs show favicons; tests add their own.
+    for (const char* domain : {"github.com", "google.com", "apple.com", "slack.com", "notion.so", "figma.com"}) {
+        db->execute(QStringLiteral("INSERT OR IGNORE INTO favicons(domain, url) VALUES (?1, ?2)"),
+                    {QString::fromLatin1(domain), QStringLiteral("https://%1/favicon.ico").arg(QLatin1String(domain))});
+    }
     return db;
 }
 

@@ -542,6 +542,18 @@ TEST_F(DevServerTest, FailsAChannelOnRequest) {
     EXPECT_EQ(pushTask(*client, alice, taskEvent(newUuid(), created("x")))["status"], "ok");
 }
 
+TEST_F(DevServerTest, PublishesTheScriptedMonitorState) {
+    PhoenixTestClient client;
+    ASSERT_TRUE(client.open(server.socketUrl(alice.token)));
+    ASSERT_EQ((*client.join(QStringLiteral("monitor")))["status"], "ok");
+    const json state{{"app_required_version", "9.0.0"}, {"maintenance_mode", true}};
+    EXPECT_EQ(server.control(QStringLiteral("monitor"), state).json()["reached"], 1);
+    EXPECT_EQ(client.next(QStringLiteral("monitor"), "update"), state);
+    PhoenixTestClient later;
+    ASSERT_TRUE(later.open(server.socketUrl(bob.token)));
+    EXPECT_EQ((*later.join(QStringLiteral("monitor")))["response"], state);
+}
+
 TEST_F(DevServerTest, RefusesAScriptedNumberOfConnects) {
     server.control(QStringLiteral("refuse-connects"), {{"count", 2}});
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -741,6 +753,8 @@ TEST_F(DevServerTest, AnswersFaviconsFromItsTable) {
     EXPECT_EQ(found.status, 200);
     EXPECT_EQ(found.json(), (json{{"url", "https://example.com/f.ico"}}));
     EXPECT_EQ(server.request("GET", QStringLiteral("/fav-icon/not_a_domain!"), headers).status, 400);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/fav-icon/github.com"), headers).json(),
+              (json{{"url", "https://github.com/favicon.ico"}}));
 }
 
 TEST_F(DevServerTest, GivesShortLinksOnlyForTasksTheUserMaySee) {
