@@ -2,6 +2,8 @@
 
 #include "ui/quillane/database/row_values.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace quillane {
 
 namespace {
@@ -18,6 +20,10 @@ Box Box::fromRow(const kit::SqlRow& row, const QString& prefix) {
     return {r.text("id"), r.integer("sequence_id")};
 }
 
+Companion::ColumnValues Box::toColumns() const {
+    return ColumnWriter().add(u"id"_s, id).add(u"sequence_id"_s, sequenceId).take();
+}
+
 kit::Json Box::toJson() const { return kit::Json{{"id", id}, {"sequence_id", sequenceId}}; }
 
 Box Box::fromJson(const kit::Json& json) {
@@ -30,6 +36,16 @@ QString Box::toString() const { return QStringLiteral("Box(id: %1, sequenceId: %
 BoxTask BoxTask::fromRow(const kit::SqlRow& row, const QString& prefix) { return readBoxTask(RowReader(row, prefix)); }
 
 BoxTask BoxTask::fromJson(const kit::Json& json) { return readBoxTask(JsonReader(json)); }
+
+Companion::ColumnValues BoxTask::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id)
+        .add(u"box_id"_s, boxId)
+        .add(u"task_id"_s, taskId)
+        .add(u"reason_in_box"_s, reasonInBox)
+        .add(u"position"_s, position)
+        .take();
+}
 
 kit::Json BoxTask::toJson() const {
     return kit::Json{{"id", id}, {"box_id", boxId}, {"task_id", taskId}, {"reason_in_box", reasonInBox}, {"position", position}};

@@ -18,6 +18,7 @@ struct Box {
 
     bool operator==(const Box&) const = default;
     static Box fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static Box fromJson(const kit::Json& json);
     QString toString() const;
@@ -33,6 +34,7 @@ struct BoxTask {
 
     bool operator==(const BoxTask&) const = default;
     static BoxTask fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static BoxTask fromJson(const kit::Json& json);
     QString toString() const;

@@ -3,6 +3,8 @@
 #include "kit/async/exception.h"
 #include "ui/quillane/database/row_values.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace quillane {
 
 namespace {
@@ -33,28 +35,114 @@ TaskAccessorType taskAccessorTypeFromName(const QString& name) {
     noEnumValue(name);
 }
 
-TasksSubtask TasksSubtask::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
+namespace {
+
+template <typename Reader>
+TasksSubtask readTasksSubtask(const Reader& r) {
     return {r.integer("id"), r.text("task_id"), r.text("subtask_id")};
 }
-kit::Json TasksSubtask::toJson() const { return {{"id", id}, {"task_id", taskId}, {"subtask_id", subtaskId}}; }
 
-TasksLabel TasksLabel::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
+template <typename Reader>
+TasksLabel readTasksLabel(const Reader& r) {
     return {r.integer("id"), r.text("task_id"), r.integer("label_id")};
 }
-kit::Json TasksLabel::toJson() const { return {{"id", id}, {"task_id", taskId}, {"label_id", labelId}}; }
 
-TasksAttachment TasksAttachment::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
+template <typename Reader>
+TasksAttachment readTasksAttachment(const Reader& r) {
     return {r.integer("id"), r.text("task_id"), r.text("attachment_id")};
 }
-kit::Json TasksAttachment::toJson() const { return {{"id", id}, {"task_id", taskId}, {"attachment_id", attachmentId}}; }
 
-TaskAccessEntry TaskAccessEntry::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
+template <typename Reader>
+TaskAccessEntry readTaskAccessEntry(const Reader& r) {
     return {r.integer("id"), r.text("task_id"), r.text("accessor_id"), taskAccessorTypeFromName(r.text("accessor_type")),
             r.integer("ref_count")};
+}
+
+template <typename Reader>
+Label readLabel(const Reader& r) {
+    return {r.integer("id"), r.text("title")};
+}
+
+template <typename Reader>
+DocumentsTask readDocumentsTask(const Reader& r) {
+    return {r.integer("id"), r.text("document_id"), r.text("task_id")};
+}
+
+template <typename Reader>
+DocumentsSubscriber readDocumentsSubscriber(const Reader& r) {
+    return {r.integer("id"), r.text("document_id"), r.text("user_id"), r.text("inviter_id"), r.dateTime("invited_at")};
+}
+
+template <typename Reader>
+DocumentsTeam readDocumentsTeam(const Reader& r) {
+    return {r.text("document_id"), r.text("team_id"), r.text("inviter_id"), r.dateTime("invited_at")};
+}
+
+template <typename Reader>
+DocumentsAttachment readDocumentsAttachment(const Reader& r) {
+    return {r.integer("id"), r.text("document_id"), r.text("attachment_id")};
+}
+
+template <typename Reader>
+DocumentsSublist readDocumentsSublist(const Reader& r) {
+    return {r.integer("id"), r.text("document_id"), r.text("sublist_id")};
+}
+
+template <typename Reader>
+TeamsUser readTeamsUser(const Reader& r) {
+    return {r.text("team_id"), r.text("user_id"), r.booleanOrNull("invite_accepted")};
+}
+
+template <typename Reader>
+CollaboratorTeam readCollaboratorTeam(const Reader& r) {
+    return {r.text("id"), r.text("name"), statusFromName(r.text("status")), r.text("avatar_url")};
+}
+
+}  // namespace
+
+TasksSubtask TasksSubtask::fromRow(const kit::SqlRow& row, const QString& prefix) { return readTasksSubtask(RowReader(row, prefix)); }
+TasksSubtask TasksSubtask::fromJson(const kit::Json& json) { return readTasksSubtask(JsonReader(json)); }
+Companion::ColumnValues TasksSubtask::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id).add(u"task_id"_s, taskId).add(u"subtask_id"_s, subtaskId)
+        .take();
+}
+kit::Json TasksSubtask::toJson() const {
+    return {{"id", id}, {"task_id", taskId}, {"subtask_id", subtaskId}};
+}
+
+TasksLabel TasksLabel::fromRow(const kit::SqlRow& row, const QString& prefix) { return readTasksLabel(RowReader(row, prefix)); }
+TasksLabel TasksLabel::fromJson(const kit::Json& json) { return readTasksLabel(JsonReader(json)); }
+Companion::ColumnValues TasksLabel::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id).add(u"task_id"_s, taskId).add(u"label_id"_s, labelId)
+        .take();
+}
+kit::Json TasksLabel::toJson() const {
+    return {{"id", id}, {"task_id", taskId}, {"label_id", labelId}};
+}
+
+TasksAttachment TasksAttachment::fromRow(const kit::SqlRow& row, const QString& prefix) { return readTasksAttachment(RowReader(row, prefix)); }
+TasksAttachment TasksAttachment::fromJson(const kit::Json& json) { return readTasksAttachment(JsonReader(json)); }
+Companion::ColumnValues TasksAttachment::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id).add(u"task_id"_s, taskId).add(u"attachment_id"_s, attachmentId)
+        .take();
+}
+kit::Json TasksAttachment::toJson() const {
+    return {{"id", id}, {"task_id", taskId}, {"attachment_id", attachmentId}};
+}
+
+TaskAccessEntry TaskAccessEntry::fromRow(const kit::SqlRow& row, const QString& prefix) { return readTaskAccessEntry(RowReader(row, prefix)); }
+TaskAccessEntry TaskAccessEntry::fromJson(const kit::Json& json) { return readTaskAccessEntry(JsonReader(json)); }
+Companion::ColumnValues TaskAccessEntry::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id)
+        .add(u"task_id"_s, taskId)
+        .add(u"accessor_id"_s, accessorId)
+        .add(u"accessor_type"_s, taskAccessorTypeName(accessorType))
+        .add(u"ref_count"_s, refCount)
+        .take();
 }
 kit::Json TaskAccessEntry::toJson() const {
     return {{"id", id},
@@ -64,21 +152,38 @@ kit::Json TaskAccessEntry::toJson() const {
             {"ref_count", refCount}};
 }
 
-Label Label::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
-    return {r.integer("id"), r.text("title")};
+Label Label::fromRow(const kit::SqlRow& row, const QString& prefix) { return readLabel(RowReader(row, prefix)); }
+Label Label::fromJson(const kit::Json& json) { return readLabel(JsonReader(json)); }
+Companion::ColumnValues Label::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id).add(u"title"_s, title)
+        .take();
 }
-kit::Json Label::toJson() const { return {{"id", id}, {"title", title}}; }
-
-DocumentsTask DocumentsTask::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
-    return {r.integer("id"), r.text("document_id"), r.text("task_id")};
+kit::Json Label::toJson() const {
+    return {{"id", id}, {"title", title}};
 }
-kit::Json DocumentsTask::toJson() const { return {{"id", id}, {"document_id", documentId}, {"task_id", taskId}}; }
 
-DocumentsSubscriber DocumentsSubscriber::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
-    return {r.integer("id"), r.text("document_id"), r.text("user_id"), r.text("inviter_id"), r.dateTime("invited_at")};
+DocumentsTask DocumentsTask::fromRow(const kit::SqlRow& row, const QString& prefix) { return readDocumentsTask(RowReader(row, prefix)); }
+DocumentsTask DocumentsTask::fromJson(const kit::Json& json) { return readDocumentsTask(JsonReader(json)); }
+Companion::ColumnValues DocumentsTask::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id).add(u"document_id"_s, documentId).add(u"task_id"_s, taskId)
+        .take();
+}
+kit::Json DocumentsTask::toJson() const {
+    return {{"id", id}, {"document_id", documentId}, {"task_id", taskId}};
+}
+
+DocumentsSubscriber DocumentsSubscriber::fromRow(const kit::SqlRow& row, const QString& prefix) { return readDocumentsSubscriber(RowReader(row, prefix)); }
+DocumentsSubscriber DocumentsSubscriber::fromJson(const kit::Json& json) { return readDocumentsSubscriber(JsonReader(json)); }
+Companion::ColumnValues DocumentsSubscriber::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id)
+        .add(u"document_id"_s, documentId)
+        .add(u"user_id"_s, userId)
+        .add(u"inviter_id"_s, inviterId)
+        .addDateTime(u"invited_at"_s, invitedAt)
+        .take();
 }
 kit::Json DocumentsSubscriber::toJson() const {
     return {{"id", id},
@@ -88,39 +193,59 @@ kit::Json DocumentsSubscriber::toJson() const {
             {"invited_at", rowjson::dateTime(invitedAt)}};
 }
 
-DocumentsTeam DocumentsTeam::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
-    return {r.text("document_id"), r.text("team_id"), r.text("inviter_id"), r.dateTime("invited_at")};
+DocumentsTeam DocumentsTeam::fromRow(const kit::SqlRow& row, const QString& prefix) { return readDocumentsTeam(RowReader(row, prefix)); }
+DocumentsTeam DocumentsTeam::fromJson(const kit::Json& json) { return readDocumentsTeam(JsonReader(json)); }
+Companion::ColumnValues DocumentsTeam::toColumns() const {
+    return ColumnWriter()
+        .add(u"document_id"_s, documentId)
+        .add(u"team_id"_s, teamId)
+        .add(u"inviter_id"_s, inviterId)
+        .addDateTime(u"invited_at"_s, invitedAt)
+        .take();
 }
 kit::Json DocumentsTeam::toJson() const {
     return {{"document_id", documentId}, {"team_id", teamId}, {"inviter_id", inviterId}, {"invited_at", rowjson::dateTime(invitedAt)}};
 }
 
-DocumentsAttachment DocumentsAttachment::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
-    return {r.integer("id"), r.text("document_id"), r.text("attachment_id")};
+DocumentsAttachment DocumentsAttachment::fromRow(const kit::SqlRow& row, const QString& prefix) { return readDocumentsAttachment(RowReader(row, prefix)); }
+DocumentsAttachment DocumentsAttachment::fromJson(const kit::Json& json) { return readDocumentsAttachment(JsonReader(json)); }
+Companion::ColumnValues DocumentsAttachment::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id).add(u"document_id"_s, documentId).add(u"attachment_id"_s, attachmentId)
+        .take();
 }
 kit::Json DocumentsAttachment::toJson() const {
     return {{"id", id}, {"document_id", documentId}, {"attachment_id", attachmentId}};
 }
 
-DocumentsSublist DocumentsSublist::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
-    return {r.integer("id"), r.text("document_id"), r.text("sublist_id")};
+DocumentsSublist DocumentsSublist::fromRow(const kit::SqlRow& row, const QString& prefix) { return readDocumentsSublist(RowReader(row, prefix)); }
+DocumentsSublist DocumentsSublist::fromJson(const kit::Json& json) { return readDocumentsSublist(JsonReader(json)); }
+Companion::ColumnValues DocumentsSublist::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id).add(u"document_id"_s, documentId).add(u"sublist_id"_s, sublistId)
+        .take();
 }
-kit::Json DocumentsSublist::toJson() const { return {{"id", id}, {"document_id", documentId}, {"sublist_id", sublistId}}; }
+kit::Json DocumentsSublist::toJson() const {
+    return {{"id", id}, {"document_id", documentId}, {"sublist_id", sublistId}};
+}
 
-TeamsUser TeamsUser::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
-    return {r.text("team_id"), r.text("user_id"), r.booleanOrNull("invite_accepted")};
+TeamsUser TeamsUser::fromRow(const kit::SqlRow& row, const QString& prefix) { return readTeamsUser(RowReader(row, prefix)); }
+TeamsUser TeamsUser::fromJson(const kit::Json& json) { return readTeamsUser(JsonReader(json)); }
+Companion::ColumnValues TeamsUser::toColumns() const {
+    return ColumnWriter()
+        .add(u"team_id"_s, teamId).add(u"user_id"_s, userId).addOptional(u"invite_accepted"_s, inviteAccepted)
+        .take();
 }
 kit::Json TeamsUser::toJson() const {
     return {{"team_id", teamId}, {"user_id", userId}, {"invite_accepted", rowjson::optional(inviteAccepted)}};
 }
 
-CollaboratorTeam CollaboratorTeam::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
-    return {r.text("id"), r.text("name"), statusFromName(r.text("status")), r.text("avatar_url")};
+CollaboratorTeam CollaboratorTeam::fromRow(const kit::SqlRow& row, const QString& prefix) { return readCollaboratorTeam(RowReader(row, prefix)); }
+CollaboratorTeam CollaboratorTeam::fromJson(const kit::Json& json) { return readCollaboratorTeam(JsonReader(json)); }
+Companion::ColumnValues CollaboratorTeam::toColumns() const {
+    return ColumnWriter()
+        .add(u"id"_s, id).add(u"name"_s, name).add(u"status"_s, statusName(status)).add(u"avatar_url"_s, avatarUrl)
+        .take();
 }
 kit::Json CollaboratorTeam::toJson() const {
     return {{"id", id}, {"name", name}, {"status", statusName(status)}, {"avatar_url", avatarUrl}};

@@ -3,6 +3,7 @@
 #include "kit/json/json.h"
 #include "kit/sql/sql_row.h"
 #include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/companion.h"
 
 #include <QString>
 
@@ -13,7 +14,8 @@
 namespace quillane {
 
 // The rows of the link tables, of labels, task access, team memberships, collaborator teams and
-// source apps: read from result rows and written as JSON.
+// source apps: read from result rows, written as column values and as JSON, and read back from
+// their JSON.
 
 struct TasksSubtask {
     std::int64_t id = 0;
@@ -21,7 +23,9 @@ struct TasksSubtask {
     QString subtaskId;
     bool operator==(const TasksSubtask&) const = default;
     static TasksSubtask fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static TasksSubtask fromJson(const kit::Json& json);
 };
 
 struct TasksLabel {
@@ -30,7 +34,9 @@ struct TasksLabel {
     std::int64_t labelId = 0;
     bool operator==(const TasksLabel&) const = default;
     static TasksLabel fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static TasksLabel fromJson(const kit::Json& json);
 };
 
 struct TasksAttachment {
@@ -39,7 +45,9 @@ struct TasksAttachment {
     QString attachmentId;
     bool operator==(const TasksAttachment&) const = default;
     static TasksAttachment fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static TasksAttachment fromJson(const kit::Json& json);
 };
 
 enum class TaskAccessorType { individual, team };
@@ -55,7 +63,9 @@ struct TaskAccessEntry {
     bool operator==(const TaskAccessEntry&) const = default;
     static TaskAccessEntry fromRow(const kit::SqlRow& row, const QString& prefix = {});
     // The accessor type by its name.
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static TaskAccessEntry fromJson(const kit::Json& json);
 };
 
 struct Label {
@@ -63,7 +73,9 @@ struct Label {
     QString title;
     bool operator==(const Label&) const = default;
     static Label fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static Label fromJson(const kit::Json& json);
 };
 
 struct DocumentsTask {
@@ -72,7 +84,9 @@ struct DocumentsTask {
     QString taskId;
     bool operator==(const DocumentsTask&) const = default;
     static DocumentsTask fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static DocumentsTask fromJson(const kit::Json& json);
 };
 
 struct DocumentsSubscriber {
@@ -83,7 +97,9 @@ struct DocumentsSubscriber {
     DateTime invitedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0);
     bool operator==(const DocumentsSubscriber&) const = default;
     static DocumentsSubscriber fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static DocumentsSubscriber fromJson(const kit::Json& json);
 };
 
 struct DocumentsTeam {
@@ -93,7 +109,9 @@ struct DocumentsTeam {
     DateTime invitedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0);
     bool operator==(const DocumentsTeam&) const = default;
     static DocumentsTeam fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static DocumentsTeam fromJson(const kit::Json& json);
 };
 
 struct DocumentsAttachment {
@@ -102,7 +120,9 @@ struct DocumentsAttachment {
     QString attachmentId;
     bool operator==(const DocumentsAttachment&) const = default;
     static DocumentsAttachment fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static DocumentsAttachment fromJson(const kit::Json& json);
 };
 
 struct DocumentsSublist {
@@ -111,7 +131,9 @@ struct DocumentsSublist {
     QString sublistId;
     bool operator==(const DocumentsSublist&) const = default;
     static DocumentsSublist fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static DocumentsSublist fromJson(const kit::Json& json);
 };
 
 struct TeamsUser {
@@ -120,7 +142,9 @@ struct TeamsUser {
     std::optional<bool> inviteAccepted;
     bool operator==(const TeamsUser&) const = default;
     static TeamsUser fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static TeamsUser fromJson(const kit::Json& json);
 };
 
 enum class CollaboratorTeamStatus { active, deleted };
@@ -133,7 +157,9 @@ struct CollaboratorTeam {
     bool operator==(const CollaboratorTeam&) const = default;
     static CollaboratorTeam fromRow(const kit::SqlRow& row, const QString& prefix = {});
     // The status by its name.
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static CollaboratorTeam fromJson(const kit::Json& json);
 };
 
 }  // namespace quillane

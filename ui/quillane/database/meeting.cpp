@@ -25,6 +25,17 @@ MeetingUtterance readUtterance(const Reader& r) {
             r.integer("speaker_id")};
 }
 
+// The start offset is stored in microseconds and travels in JSON in milliseconds.
+template <typename Reader>
+MeetingRecording readRecording(const Reader& r, Resolution offsetResolution) {
+    return {r.integer("id"),
+            r.text("meeting_id"),
+            converters::audioSourceFromName(r.text("source")),
+            r.boolean("acknowledged"),
+            converters::durationFromSql(r.integer("start_time_offset"), offsetResolution),
+            r.integer("length")};
+}
+
 std::int64_t wholeMilliseconds(std::chrono::microseconds value) {
     return converters::durationToSql(value, Resolution::milliseconds);
 }
@@ -76,13 +87,10 @@ kit::Json MeetingUtterance::toJson() const {
 }
 
 MeetingRecording MeetingRecording::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
-    return {r.integer("id"),
-            r.text("meeting_id"),
-            converters::audioSourceFromName(r.text("source")),
-            r.boolean("acknowledged"),
-            converters::durationFromSql(r.integer("start_time_offset"), Resolution::microseconds),
-            r.integer("length")};
+    return readRecording(RowReader(row, prefix), Resolution::microseconds);
+}
+MeetingRecording MeetingRecording::fromJson(const kit::Json& json) {
+    return readRecording(JsonReader(json), Resolution::milliseconds);
 }
 
 Companion::ColumnValues MeetingRecording::toColumns() const {

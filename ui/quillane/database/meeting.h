@@ -56,7 +56,9 @@ struct MeetingRecording {
     bool operator==(const MeetingRecording&) const = default;
     static MeetingRecording fromRow(const kit::SqlRow& row, const QString& prefix = {});
     Companion::ColumnValues toColumns() const;
+    // The start offset as whole milliseconds.
     kit::Json toJson() const;
+    static MeetingRecording fromJson(const kit::Json& json);
 };
 
 }  // namespace quillane

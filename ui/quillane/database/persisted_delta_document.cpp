@@ -24,6 +24,11 @@ PersistedDeltaDocument readDeltaDocument(const Reader& r) {
     return d;
 }
 
+template <typename Reader>
+PersistedDeltaDocumentListSublist readSublist(const Reader& r) {
+    return {r.text("parent_id"), r.text("sublist_id"), r.integer("position")};
+}
+
 }  // namespace
 
 PersistedDeltaDocument PersistedDeltaDocument::fromRow(const kit::SqlRow& row, const QString& prefix) {
@@ -60,8 +65,15 @@ kit::Json PersistedDeltaDocument::toJson() const {
 }
 
 PersistedDeltaDocumentListSublist PersistedDeltaDocumentListSublist::fromRow(const kit::SqlRow& row, const QString& prefix) {
-    const RowReader r(row, prefix);
-    return {r.text("parent_id"), r.text("sublist_id"), r.integer("position")};
+    return readSublist(RowReader(row, prefix));
+}
+
+PersistedDeltaDocumentListSublist PersistedDeltaDocumentListSublist::fromJson(const kit::Json& json) {
+    return readSublist(JsonReader(json));
+}
+
+Companion::ColumnValues PersistedDeltaDocumentListSublist::toColumns() const {
+    return ColumnWriter().add(u"parent_id"_s, parentId).add(u"sublist_id"_s, sublistId).add(u"position"_s, position).take();
 }
 
 kit::Json PersistedDeltaDocumentListSublist::toJson() const {

@@ -42,7 +42,9 @@ struct PersistedDeltaDocumentListSublist {
 
     bool operator==(const PersistedDeltaDocumentListSublist&) const = default;
     static PersistedDeltaDocumentListSublist fromRow(const kit::SqlRow& row, const QString& prefix = {});
+    Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
+    static PersistedDeltaDocumentListSublist fromJson(const kit::Json& json);
 };
 
 }  // namespace quillane

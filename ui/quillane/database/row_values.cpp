@@ -56,9 +56,9 @@ JsonReader::JsonReader(const kit::Json& json) : json_(json) {
 }
 
 const kit::Json& JsonReader::raw(const char* key) const {
+    static const kit::Json missing;  // a missing key reads as null
     auto it = json_.find(key);
-    if (it == json_.end()) throw kit::StateError(QStringLiteral("Missing key \"%1\"").arg(QLatin1String(key)));
-    return *it;
+    return it == json_.end() ? missing : *it;
 }
 
 QString JsonReader::text(const char* key) const {

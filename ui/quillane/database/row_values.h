@@ -72,7 +72,7 @@ private:
     Companion::ColumnValues values_;
 };
 
-// Reads a row's JSON form: every key must be there; a null where a value is required, or a
+// Reads a row's JSON form: a missing key reads as null; a null where a value is required, or a
 // value of the wrong JSON type, fails with kit::StateError.
 class JsonReader {
 public:
