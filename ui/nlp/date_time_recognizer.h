@@ -21,6 +21,10 @@ public:
     DateTimeRecognizer(const DateTimeRecognizer&) = delete;
     DateTimeRecognizer& operator=(const DateTimeRecognizer&) = delete;
 
+    // Process-wide: whole weeks, months and years end on their last day (true) or on the day
+    // after (false, the default). Set it before a call, not during one.
+    static void setInclusiveEndPeriod(bool inclusive);
+
     // The expressions of the text, ordered by start then end. The reference is read as local
     // time. Memos live for this call only.
     std::vector<ModelResult> recognizeDateTime(const QString& text, const QDateTime& referenceTime) const;

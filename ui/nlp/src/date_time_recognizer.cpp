@@ -1,6 +1,8 @@
 #include "ui/nlp/date_time_recognizer.h"
 
 #include "ui/nlp/src/core/recognition_scope.h"
+#include "ui/nlp/src/date_time/base_date_period_extractor.h"
+#include "ui/nlp/src/date_time/base_date_period_parser.h"
 #include "ui/nlp/src/date_time/base_date_time_extractor.h"
 #include "ui/nlp/src/date_time/base_date_time_parser.h"
 #include "ui/nlp/src/date_time/base_merged_date_time_extractor.h"
@@ -21,6 +23,9 @@ struct DateTimeRecognizer::Assembly {
           mergedDurationExtractor(given, true),
           mergedTimeExtractor(given),
           timePeriodExtractor(given),
+          datePeriodExtractor(dateExtractor, durationExtractor),
+          datePeriodParser(BaseDatePeriodParser::Parts{dateExtractor, dateParser, durationExtractor, durationParser,
+                                                       numberParser}),
           dateParser(DateTimeOptions{}, numberParser, durationExtractor, durationParser, dateExtractor),
           timeParser(given),
           dateTimeParser(given, BaseDateTimeParser::Parts{dateExtractor, timeExtractor, holidayExtractor,
@@ -29,6 +34,7 @@ struct DateTimeRecognizer::Assembly {
           merged(given, BaseMergedDateTimeExtractor::SubExtractors{
                             .dateExtractor = &dateExtractor,
                             .timeExtractor = &mergedTimeExtractor,
+                            .datePeriodExtractor = &datePeriodExtractor,
                             .durationExtractor = &mergedDurationExtractor,
                             .timePeriodExtractor = &timePeriodExtractor,
                             .dateTimeExtractor = &dateTimeExtractor,
@@ -38,6 +44,7 @@ struct DateTimeRecognizer::Assembly {
                                                   .dateParser = &dateParser,
                                                   .timeParser = &timeParser,
                                                   .dateTimeParser = &dateTimeParser,
+                                                  .datePeriodParser = &datePeriodParser,
                                                   .timePeriodParser = &timePeriodParser,
                                                   .durationParser = &durationParser}) {}
 
@@ -53,6 +60,8 @@ struct DateTimeRecognizer::Assembly {
     BaseTimeExtractor mergedTimeExtractor;
     BaseTimePeriodExtractor timePeriodExtractor;
     BaseTimePeriodParser timePeriodParser;
+    BaseDatePeriodExtractor datePeriodExtractor;
+    BaseDatePeriodParser datePeriodParser;
     BaseDateParser dateParser;
     BaseTimeParser timeParser;
     BaseDateTimeParser dateTimeParser;
@@ -63,6 +72,10 @@ struct DateTimeRecognizer::Assembly {
 DateTimeRecognizer::DateTimeRecognizer(DateTimeOptions options) : assembly_(std::make_unique<Assembly>(options)) {}
 
 DateTimeRecognizer::~DateTimeRecognizer() = default;
+
+void DateTimeRecognizer::setInclusiveEndPeriod(bool inclusive) {
+    BaseDatePeriodParser::setInclusiveEndPeriod(inclusive);
+}
 
 std::vector<ModelResult> DateTimeRecognizer::recognizeDateTime(const QString& text, const QDateTime& referenceTime) const {
     RecognitionScope scope;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/nlp/src/date_time/base_date_extractor.h"
+#include "ui/nlp/src/date_time/base_date_parser.h"
+#include "ui/nlp/src/date_time/parser_interfaces.h"
+#include "ui/nlp/src/duration/base_duration_parser.h"
+#include "ui/nlp/src/duration/duration_extractor.h"
+
+namespace nlp {
+
+// Resolves a "daterange" span: months with a year, day ranges within a month, one-word periods
+// ("next week", "this weekend", "may"), two dates in one span ("from monday to friday") and
+// durations anchored at the reference ("next 3 days", "rest of the month").
+class BaseDatePeriodParser final : public DateTimeParser {
+public:
+    struct Parts {
+        const BaseDateExtractor& dateExtractor;
+        const BaseDateParser& dateParser;
+        const DurationExtractor& durationExtractor;
+        const BaseDurationParser& durationParser;
+        const BaseNumberParser& numberParser;
+    };
+    explicit BaseDatePeriodParser(Parts parts) : parts_(parts) {}
+
+    // Process-wide: a whole week, month or year ends on its last day (true) or the day after.
+    static bool inclusiveEndPeriod();
+    static void setInclusiveEndPeriod(bool inclusive);
+
+    DateTimeParseResult parseDateTime(const ExtractResult& er, const QDateTime& reference) const override;
+
+    using Result = DateTimeResolutionResult;
+    Result ParseBaseDatePeriod(const QString& text, const QDateTime& reference) const;
+    Result ParseMonthWithYear(const QString& text, const QDateTime& reference) const;
+    Result ParseSimpleCases(const QString& text, const QDateTime& reference) const;
+    Result ParseOneWordPeriod(const QString& text, const QDateTime& reference) const;
+    Result MergeTwoTimePoints(const QString& text, const QDateTime& reference) const;
+    Result ParseDuration(const QString& text, const QDateTime& reference) const;
+
+    // Relative offsets: 2 after next, 1 next, -1 last, 0 this (-10 for none in GetSwiftYear).
+    static int GetSwiftYear(const QString& text);
+    static int GetSwiftDayOrMonth(const QString& text);
+    static bool IsWeekOnly(const QString& text);
+    static bool IsWeekend(const QString& text);
+    static bool IsFortnight(const QString& text);
+    static bool IsMonthOnly(const QString& text);
+    static bool IsYearOnly(const QString& text);
+
+private:
+    Parts parts_;
+};
+
+}  // namespace nlp

@@ -1,0 +1,134 @@
+#include "ui/nlp/date_time_recognizer.h"
+#include "ui/nlp/src/date_time/base_date_period_parser.h"
+#include "ui/nlp/tests/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+namespace nlp {
+namespace {
+
+// Wednesday 2021-05-12 10:00.
+const QDateTime kReference = QDateTime(QDate(2021, 5, 12), QTime(10, 0), Qt::LocalTime);
+
+struct Expected {
+    const char16_t* input;
+    const char16_t* text;  // the date range found
+    const char* timex;     // of the last resolution value
+    const char* start;
+    const char* end;
+    const char* mod;
+};
+
+// The date range of the input, as "timex start end mod" of its last resolution value.
+std::string describe(const DateTimeRecognizer& recognizer, const QString& input, const QDateTime& reference,
+                     QString* text = nullptr) {
+    for (const ModelResult& r : recognizer.recognizeDateTime(input, reference)) {
+        if (r.typeName != u"datetimeV2.daterange" || !r.resolution || r.resolution->values.empty()) {
+            continue;
+        }
+        if (text) {
+            *text = r.text;
+        }
+        const StringMap& v = r.resolution->values.back();
+        return (v.get(u"timex"_qs).value_or(QString()) + u' ' + v.get(u"start"_qs).value_or(QString()) + u' ' +
+                v.get(u"end"_qs).value_or(QString()) + u' ' + v.get(u"Mod"_qs).value_or(QString()))
+            .toStdString();
+    }
+    return "none";
+}
+
+class DatePeriodTest : public ::testing::Test {
+protected:
+    void SetUp() override { DateTimeRecognizer::setInclusiveEndPeriod(true); }
+    void TearDown() override { DateTimeRecognizer::setInclusiveEndPeriod(false); }
+
+    void check(const std::vector<Expected>& cases, const QDateTime& reference = kReference) {
+        for (const Expected& c : cases) {
+            const QString input = QString::fromUtf16(c.input);
+            SCOPED_TRACE(input.toStdString());
+            QString text;
+            const std::string expected = std::string(c.timex) + ' ' + c.start + ' ' + c.end + ' ' + c.mod;
+            EXPECT_EQ(describe(recognizer, input, reference, &text), expected);
+            EXPECT_EQ(text, QString::fromUtf16(c.text));
+        }
+    }
+
+    DateTimeRecognizer recognizer;
+};
+
+TEST_F(DatePeriodTest, OneWordPeriods) {
+    check({
+        {u"next week", u"next week", "2021-W20", "2021-05-17", "2021-05-23", ""},
+        {u"plan trip this weekend", u"this weekend", "2021-W19-WE", "2021-05-15", "2021-05-16", ""},
+        {u"next working week", u"next working week", "2021-W20", "2021-05-17", "2021-05-21", ""},
+        {u"early next week", u"early next week", "2021-W20", "2021-05-17", "2021-05-19", "start"},
+        {u"late this week", u"late this week", "2021-W19", "2021-05-13", "2021-05-16", "end"},
+        {u"earlier this week", u"earlier this week", "2021-W19", "2021-05-10", "2021-05-12", ""},
+        {u"this month", u"this month", "2021-05", "2021-05-01", "2021-05-31", ""},
+        {u"mid this month", u"mid this month", "2021-05", "2021-05-10", "2021-05-20", "mid"},
+        {u"next year", u"next year", "2022", "2022-01-01", "2022-12-31", ""},
+        {u"early 2021", u"early 2021", "2021", "2021-01-01", "2021-04-30", "start"},
+        {u"year to date", u"year to date", "2021", "2021-01-01", "2021-05-12", ""},
+        {u"that week", u"that week", "XXXX-WXX", "2021-05-10", "2021-05-16", "ref_undef"},
+    });
+}
+
+TEST_F(DatePeriodTest, RangesAndDurations) {
+    check({
+        {u"between 5th and 10th of may", u"between 5th and 10th of may", "(XXXX-05-05,XXXX-05-10,P5D)", "2022-05-05",
+         "2022-05-10", ""},
+        {u"from monday to friday", u"from monday to friday", "(XXXX-WXX-1,XXXX-WXX-5,P4D)", "2021-05-10", "2021-05-14",
+         ""},
+        {u"next 3 days", u"next 3 days", "(2021-05-13,2021-05-15,P3D)", "2021-05-13", "2021-05-15", ""},
+        {u"past 2 weeks", u"past 2 weeks", "(2021-04-28,2021-05-11,P2W)", "2021-04-28", "2021-05-11", ""},
+        {u"2 weeks in the future", u"2 weeks in the future", "(2021-05-13,2021-05-26,P2W)", "2021-05-13",
+         "2021-05-26", ""},
+        // The rest of a unit ends on its last day, today counted.
+        {u"finish it rest of the month", u"rest of the month", "(2021-05-12,2021-05-31,P20D)", "2021-05-12",
+         "2021-05-31", ""},
+        {u"rest of the week", u"rest of the week", "(2021-05-12,2021-05-16,P5D)", "2021-05-12", "2021-05-16", ""},
+        {u"rest of the year", u"rest of the year", "(2021-05-12,2021-12-31,P234D)", "2021-05-12", "2021-12-31", ""},
+    });
+    // On a Sunday the rest of the week is that Sunday.
+    check({{u"rest of the week", u"rest of the week", "(2021-05-16,2021-05-16,P1D)", "2021-05-16", "2021-05-16", ""}},
+          QDateTime(QDate(2021, 5, 16), QTime(9, 0), Qt::LocalTime));
+}
+
+TEST_F(DatePeriodTest, ExclusiveEndsWithoutTheSwitch) {
+    DateTimeRecognizer::setInclusiveEndPeriod(false);
+    check({
+        {u"next week", u"next week", "2021-W20", "2021-05-17", "2021-05-24", ""},
+        {u"this month", u"this month", "2021-05", "2021-05-01", "2021-06-01", ""},
+        {u"rest of the month", u"rest of the month", "(2021-05-12,2021-06-01,P20D)", "2021-05-12", "2021-06-01", ""},
+    });
+}
+
+TEST_F(DatePeriodTest, TimexOnlyAndOpenPeriods) {
+    const auto fiscal = recognizer.recognizeDateTime(u"fiscal year"_qs, kReference);
+    ASSERT_EQ(fiscal.size(), 1u);
+    EXPECT_EQ(fiscal[0].resolution->values.back().get(u"timex"_qs), u"FYXXXX"_qs);
+    const auto till = recognizer.recognizeDateTime(u"till date"_qs, kReference);
+    ASSERT_EQ(till.size(), 1u);
+    EXPECT_EQ(till[0].resolution->values.back().get(u"timex"_qs), u"PRESENT_REF"_qs);
+    EXPECT_EQ(till[0].resolution->values.back().get(u"end"_qs), u"2021-05-12"_qs);
+}
+
+TEST(DatePeriodTermsTest, TermTestsAndOffsets) {
+    EXPECT_TRUE(BaseDatePeriodParser::IsWeekOnly(u"next week"_qs));
+    EXPECT_TRUE(BaseDatePeriodParser::IsWeekOnly(u"the week after next"_qs));
+    EXPECT_FALSE(BaseDatePeriodParser::IsWeekOnly(u"week after next"_qs));
+    EXPECT_FALSE(BaseDatePeriodParser::IsWeekOnly(u"this weekend"_qs));
+    EXPECT_TRUE(BaseDatePeriodParser::IsWeekend(u"this weekend"_qs));
+    EXPECT_TRUE(BaseDatePeriodParser::IsYearOnly(u"eoy"_qs));
+    EXPECT_TRUE(BaseDatePeriodParser::IsYearOnly(u"fiscal year"_qs));
+    EXPECT_FALSE(BaseDatePeriodParser::IsYearOnly(u"yearly"_qs));
+    const std::pair<const char16_t*, int> swifts[] = {
+        {u"after next year", 2}, {u"next year", 1}, {u"last year", -1}, {u"this year", 0}, {u"current year", 0}, {u"year", -10}};
+    for (const auto& [text, swift] : swifts) {
+        EXPECT_EQ(BaseDatePeriodParser::GetSwiftYear(QString::fromUtf16(text)), swift) << QString::fromUtf16(text).toStdString();
+    }
+    EXPECT_EQ(BaseDatePeriodParser::GetSwiftDayOrMonth(u"year"_qs), 0);
+}
+
+}  // namespace
+}  // namespace nlp
