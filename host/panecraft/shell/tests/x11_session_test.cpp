@@ -1,0 +1,317 @@
+// Runs the shell on a real X server: a private Xvfb started before the application object,
+// driven with xdotool. Skipped when Xvfb cannot be started.
+
+#include "host/panecraft/shell/context.h"
+#include "host/panecraft/shell/hot_key_manager.h"
+#include "host/panecraft/shell/menu_manager.h"
+#include "host/panecraft/shell/window_manager.h"
+
+#include "kit/async/detached.h"
+#include "kit/engine/basic_message_channel.h"
+#include "kit/engine/method_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace panecraft {
+namespace {
+
+// The X server of this executable, started before main() creates the application object.
+struct XServer {
+    pid_t pid = 0;
+    bool running = false;
+
+    XServer() {
+        int display = 0;
+        for (display = 70; display < 120; ++display) {
+            if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) &&
+                !std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+                break;
+        }
+        const std::string name = ":" + std::to_string(display);
+        std::vector<std::string> args = {"Xvfb", name, "-nolisten", "tcp", "-screen", "0", "1280x800x24", "-nocursor"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) return;
+        // Bounded wait for the server's socket: an external process, not a timer of the shell.
+        const auto socket = "/tmp/.X11-unix/X" + std::to_string(display);
+        for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (!std::filesystem::exists(socket)) return;
+        setenv("DISPLAY", name.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        running = true;
+    }
+    ~XServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+};
+XServer x_server;
+
+Value map(std::initializer_list<std::pair<const char*, Value>> entries) {
+    ValueMap out;
+    for (const auto& [key, value] : entries) out.insert(Value(key), value);
+    return Value(std::move(out));
+}
+
+const Value* entry(const Value& value, const char* key) {
+    const ValueMap* m = value.as_map();
+    return m ? m->find_key(key) : nullptr;
+}
+
+// Waits for X events, at most `ms` milliseconds.
+bool wait_until(const std::function<bool()>& done, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+bool xdotool(const QStringList& args) { return QProcess::execute("xdotool", args) == 0; }
+
+struct Program {
+    kit::EngineInstance* engine;
+    kit::BasicMessageChannel dispatcher;
+    std::vector<Value> broadcasts;
+    std::vector<MethodCall> menu_events;
+    std::vector<MethodCall> hot_key_events;
+
+    explicit Program(kit::EngineInstance& e) : engine(&e), dispatcher(e.uiMessenger(), kWindowDispatcherChannel) {
+        dispatcher.setMessageHandler([this](Value message) -> QCoro::Task<Value> {
+            broadcasts.push_back(message);
+            co_return Value();
+        });
+        kit::MethodChannel(e.uiMessenger(), kMenuManagerChannel).setMethodCallHandler([this](MethodCall c) -> QCoro::Task<Value> {
+            menu_events.push_back(c);
+            co_return Value();
+        });
+        kit::MethodChannel(e.uiMessenger(), kHotKeyManagerChannel).setMethodCallHandler([this](MethodCall c) -> QCoro::Task<Value> {
+            hot_key_events.push_back(c);
+            co_return Value();
+        });
+    }
+
+    std::shared_ptr<std::optional<Value>> send(std::int64_t target, const std::string& method, Value arguments = {}) {
+        auto answer = std::make_shared<std::optional<Value>>();
+        kit::startDetached([](kit::BasicMessageChannel ch, Value envelope, std::shared_ptr<std::optional<Value>> out) -> QCoro::Task<> {
+            *out = co_await ch.send(envelope);
+        }(dispatcher, map({{"targetWindowHandle", Value(target)}, {"channel", Value(kWindowManagerInnerChannel)},
+                            {"method", Value(method)}, {"arguments", arguments}}),
+                                              answer));
+        return answer;
+    }
+    Value call(std::int64_t target, const std::string& method, Value arguments = {}) {
+        auto answer = send(target, method, std::move(arguments));
+        wait_until([&] { return answer->has_value(); });
+        return answer->value_or(Value("no answer"));
+    }
+    struct Outcome {
+        std::optional<Value> value;
+        std::optional<std::string> error;
+    };
+    Outcome invoke(const char* channel, const std::string& method, Value arguments) {
+        auto out = std::make_shared<std::optional<Outcome>>();
+        kit::startDetached([](kit::MethodChannel ch, std::string m, Value a, std::shared_ptr<std::optional<Outcome>> o) -> QCoro::Task<> {
+            try {
+                *o = Outcome{co_await ch.invokeMethod(m, a), std::nullopt};
+            } catch (const kit::PlatformException& e) {
+                *o = Outcome{std::nullopt, e.code()};
+            }
+        }(kit::MethodChannel(engine->uiMessenger(), channel), method, std::move(arguments), out));
+        wait_until([&] { return out->has_value(); });
+        return out->value_or(Outcome{});
+    }
+    bool heard(const char* event) const {
+        for (const Value& b : broadcasts)
+            if (const Value* m = entry(b, "message"); m && *m == Value(event)) return true;
+        return false;
+    }
+};
+
+class X11SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x_server.running || QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server for this test";
+        options_ = ContextOptions::default_options();
+        options_.last_engine_removed_action = [](const ContextRef&) {};
+        options_.engine_entrypoint = [this](kit::EngineInstance& engine) {
+            auto program = std::make_shared<Program>(engine);
+            engine.keepAlive(program);
+            programs_.push_back(program);
+        };
+        context_ = *ContextImpl::new_(options_);
+    }
+    void TearDown() override {
+        context_.reset();
+        QCoreApplication::processEvents();
+    }
+
+    std::pair<WindowHandle, Program*> open_main_window() {
+        auto handle = (*context_)->window_manager.borrow_mut()->create_window(Value(), std::nullopt);
+        EXPECT_TRUE(handle.has_value());
+        wait_until([&] { return !programs_.empty(); });
+        Program* program = programs_.back().get();
+        program->call(handle->value, "WindowManager.initWindow");
+        return {*handle, program};
+    }
+
+    ContextOptions options_;
+    std::optional<ContextRef> context_;
+    std::vector<std::shared_ptr<Program>> programs_;
+};
+
+TEST_F(X11SessionTest, MainAndNoTitleWindowsGeometryEventsAndAScreenshotOfTheButtons) {
+    auto [main_window, main_program] = open_main_window();
+    const Value created = main_program->call(main_window.value, "WindowManager.createWindow",
+                                             map({{"parent", Value(main_window.value)}, {"initData", Value("child")}}));
+    ASSERT_TRUE(entry(created, "result")) << created.debug();
+    ASSERT_TRUE(wait_until([&] { return programs_.size() == 2; }));
+    Program* child_program = programs_[1].get();
+    const std::int64_t child = *entry(*entry(created, "result"), "windowHandle")->as_i64();
+    child_program->call(child, "WindowManager.initWindow");
+
+    WindowStyle style;
+    style.frame = WindowFrame::NoTitle;
+    style.can_close = style.can_minimize = style.can_resize = true;
+    EXPECT_EQ(child_program->call(child, "Window.setStyle", to_value(style)), map({{"result", Value()}}));
+    WindowGeometryRequest request;
+    request.geometry.content_origin = Point{200, 150};
+    request.geometry.content_size = Size{320, 240};
+    request.preference = GeometryPreference::PreferContent;
+    child_program->call(child, "Window.setGeometry", to_value(request));
+    child_program->call(child, "Window.show");
+    child_program->call(child, "Window.readyToShow");
+    main_program->call(main_window.value, "Window.readyToShow");
+    main_program->call(main_window.value, "Window.show");
+
+    QWidget* widget = (*context_)->window_manager.borrow()->get_platform_window(WindowHandle{child});
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(wait_until([&] { return widget->isVisible() && widget->geometry() == QRect(200, 150, 320, 240); }))
+        << widget->geometry().x() << "," << widget->geometry().y();
+    // Every initialized window hears the child's geometry.
+    ASSERT_TRUE(wait_until([&] { return main_program->heard("event:Window.geometryChanged"); }));
+    const auto geometry = from_value<WindowGeometry>(*entry(child_program->call(child, "Window.getGeometry"), "result"));
+    ASSERT_TRUE(geometry.has_value());
+    EXPECT_EQ(geometry->content_origin, (Point{200, 150}));
+    EXPECT_EQ(geometry->content_size, (Size{320, 240}));
+    EXPECT_EQ(geometry->frame_origin, geometry->content_origin) << "a noTitle window has no frame";
+
+    // The engine's view draws red; the buttons sit at (6, 6) above it.
+    auto* view = widget->findChild<QWidget*>("engineView");
+    ASSERT_NE(view, nullptr);
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    view->setPalette(palette);
+    view->update();
+    QImage shot;
+    const auto red = [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; };
+    ASSERT_TRUE(wait_until([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return red(shot.pixel(200 + 160, 150 + 200));
+    }));
+    EXPECT_TRUE(red(shot.pixel(200, 150 + 120))) << "left edge of the content";
+    EXPECT_TRUE(red(shot.pixel(200 + 319, 150 + 239))) << "bottom-right corner";
+    EXPECT_FALSE(red(shot.pixel(199, 150 + 120))) << "left of the window";
+    EXPECT_FALSE(red(shot.pixel(200 + 320, 150 + 120))) << "right of the window";
+    EXPECT_FALSE(red(shot.pixel(200 + 160, 149))) << "above the window";
+    // The three buttons: 16-pixel squares at x 6, 26 and 46 of the content, y 6.
+    for (int x : {6, 26, 46}) {
+        bool covered = false;
+        for (int dx = 2; dx < 14 && !covered; ++dx)
+            for (int dy = 2; dy < 14 && !covered; ++dy) covered = !red(shot.pixel(200 + x + dx, 150 + 6 + dy));
+        EXPECT_TRUE(covered) << "no button at x " << x;
+    }
+    EXPECT_TRUE(red(shot.pixel(200 + 70, 150 + 14))) << "nothing right of the buttons";
+}
+
+TEST_F(X11SessionTest, APopUpMenuChosenWithTheMouseAndAHotKeyPressedOnTheKeyboard) {
+    auto [window, program] = open_main_window();
+    WindowGeometryRequest request;
+    request.geometry.content_origin = Point{100, 100};
+    request.geometry.content_size = Size{400, 300};
+    request.preference = GeometryPreference::PreferContent;
+    program->call(window.value, "Window.setGeometry", to_value(request));
+    program->call(window.value, "Window.readyToShow");
+    program->call(window.value, "Window.show");
+    QWidget* widget = (*context_)->window_manager.borrow()->get_platform_window(window);
+    ASSERT_TRUE(wait_until([&] { return widget->isVisible(); }));
+
+    MenuItem first;
+    first.id = 11;
+    first.title = "&Rename";
+    first.enabled = true;
+    MenuItem second = first;
+    second.id = 12;
+    second.title = "Delete";
+    const auto menu = program->invoke(kMenuManagerChannel, "Menu.createOrUpdate",
+                                      to_value(MenuCreateRequest{std::nullopt, Menu{std::nullopt, {first, second}}}));
+    ASSERT_TRUE(menu.value && menu.value->as_i64());
+    const MenuHandle handle{*menu.value->as_i64()};
+    auto answer = program->send(window.value, "Window.showPopupMenu", to_value(PopupMenuRequest{handle, Point{30, 40}}));
+    QMenu* qmenu = (*(*context_)->menu_manager->handler()->borrow()->get_platform_menu(handle))->menu();
+    ASSERT_TRUE(wait_until([&] { return qmenu->isVisible(); }));
+    EXPECT_FALSE(answer->has_value());
+    const QRect item = qmenu->actionGeometry(qmenu->actions()[1]);
+    const QPoint at = qmenu->mapToGlobal(item.center());
+    EXPECT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}));
+    wait_until([&] { return qmenu->activeAction() == qmenu->actions()[1]; }, 3000);
+    EXPECT_TRUE(xdotool({"click", "1"}));
+    ASSERT_TRUE(wait_until([&] { return answer->has_value(); }));
+    EXPECT_EQ(**answer, map({{"result", map({{"itemSelected", Value(true)}})}}));
+    ASSERT_TRUE(wait_until([&] { return !program->menu_events.empty(); }));
+    EXPECT_EQ(program->menu_events.back().method, "Menu.onAction");
+    EXPECT_EQ(program->menu_events.back().arguments, to_value(MenuAction{handle, 12}));
+
+    // A hot key: Ctrl+Shift+A (`meta` is Ctrl) pressed anywhere reaches the engine once.
+    const Value hot_key = to_value(HotKeyCreateRequest{Accelerator{"a", false, true, true, false}, 0x00});
+    const auto created = program->invoke(kHotKeyManagerChannel, "HotKey.create", hot_key);
+    ASSERT_TRUE(created.value) << created.error.value_or("");
+    EXPECT_EQ(*created.value, Value(1));
+    EXPECT_TRUE(xdotool({"key", "ctrl+shift+a"}));
+    ASSERT_TRUE(wait_until([&] { return !program->hot_key_events.empty(); }));
+    EXPECT_EQ(program->hot_key_events[0].method, "HotKey.onPressed");
+    EXPECT_EQ(program->hot_key_events[0].arguments, to_value(HotKeyPressed{HotKeyHandle{1}}));
+    wait_until([] { return false; }, 300);
+    EXPECT_EQ(program->hot_key_events.size(), 1u) << "a single press, no repeats";
+
+    // A combination another client holds is refused, not answered with a handle.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const auto keycode = *keycodes::x11_keycode_for_virtual_key(0x01);  // S
+    xcb_generic_error_t* error = xcb_request_check(
+        other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, xcb_keycode_t(keycode),
+                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    ASSERT_EQ(error, nullptr);
+    const auto refused = program->invoke(kHotKeyManagerChannel, "HotKey.create",
+                                         to_value(HotKeyCreateRequest{Accelerator{"s", true, false, true, false}, 0x01}));
+    EXPECT_FALSE(refused.value.has_value());
+    EXPECT_EQ(refused.error, "HotKeyRefused");
+    xcb_disconnect(other);
+}
+
+}  // namespace
+}  // namespace panecraft
