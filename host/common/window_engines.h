@@ -11,15 +11,15 @@
 
 namespace quillane::host {
 
-// Until the window shell has its window manager, a window is its engine: this creates and
-// launches the engine that a window would get (with no initialisation data). `hidden` marks the
-// helper's server window, which is never shown.
+// Creates a window with null initialisation data and no parent through the shell's window
+// manager, and returns its engine. `hidden` marks the helper's server window, which is never
+// shown (windows stay hidden until their UI program shows them).
 panecraft::Result<panecraft::EngineHandle> create_window_engine(const panecraft::ContextRef& context,
                                                                std::optional<panecraft::EngineHandle> parent, bool hidden);
 
 // The native window of a window handle, or none; the window channels look windows up through it.
 using WindowLookup = std::function<QWidget*(std::int64_t window_handle)>;
-// The shell's lookup; it finds nothing until the shell's window manager exists.
+// The shell's window manager's lookup.
 WindowLookup shell_window_lookup(panecraft::Context context);
 
 }  // namespace quillane::host
