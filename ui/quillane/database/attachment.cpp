@@ -73,19 +73,19 @@ Companion::ColumnValues Attachment::toColumns() const {
 kit::Json Attachment::toJson() const {
     return kit::Json{
         {"id", id},
-        {"sequence_id", rowjson::optional(sequenceId)},
+        {"sequence_id", zynDatabaseJson.toJson(sequenceId)},
         {"owner_id", ownerId},
-        {"owner_type", converters::ownerTypeName(ownerType)},
+        {"owner_type", zynDatabaseJson.toJson(ownerType)},
         {"author_id", authorId},
-        {"type", rowjson::optional(type)},
-        {"theme", rowjson::optional(theme)},
+        {"type", zynDatabaseJson.toJson(type)},
+        {"theme", zynDatabaseJson.toJson(theme)},
         {"file_name", fileName},
         {"mime_type", mimeType},
-        {"url", rowjson::optional(url)},
+        {"url", zynDatabaseJson.toJson(url)},
         {"size", size},
-        {"metadata", metadata ? *metadata : kit::Json(nullptr)},
-        {"upload_state", uploadStateToJson(uploadState)},
-        {"deleted_at", rowjson::dateTime(deletedAt)},
+        {"metadata", zynDatabaseJson.toJson(metadata)},
+        {"upload_state", zynDatabaseJson.toJson(uploadState)},
+        {"deleted_at", zynDatabaseJson.toJson(deletedAt)},
     };
 }
 

@@ -49,20 +49,20 @@ Companion::ColumnValues Document::toColumns() const {
 kit::Json Document::toJson() const {
     return kit::Json{
         {"id", id},
-        {"sequence_id", rowjson::optional(sequenceId)},
+        {"sequence_id", zynDatabaseJson.toJson(sequenceId)},
         {"title", title},
         {"owner_id", ownerId},
-        {"owner_type", converters::ownerTypeName(ownerType)},
+        {"owner_type", zynDatabaseJson.toJson(ownerType)},
         {"author_id", authorId},
-        {"created_at", rowjson::dateTime(createdAt)},
-        {"updated_at", rowjson::dateTime(updatedAt)},
-        {"deleted_at", rowjson::dateTime(deletedAt)},
-        {"archived_at", rowjson::dateTime(archivedAt)},
+        {"created_at", zynDatabaseJson.toJson(createdAt)},
+        {"updated_at", zynDatabaseJson.toJson(updatedAt)},
+        {"deleted_at", zynDatabaseJson.toJson(deletedAt)},
+        {"archived_at", zynDatabaseJson.toJson(archivedAt)},
         {"emoji", emoji},
-        {"cover_image_id", rowjson::optional(coverImageId)},
-        {"is_seen", rowjson::optional(isSeen)},
-        {"show_completed_tasks", rowjson::optional(showCompletedTasks)},
-        {"share_link_token", rowjson::optional(shareLinkToken)},
+        {"cover_image_id", zynDatabaseJson.toJson(coverImageId)},
+        {"is_seen", zynDatabaseJson.toJson(isSeen)},
+        {"show_completed_tasks", zynDatabaseJson.toJson(showCompletedTasks)},
+        {"share_link_token", zynDatabaseJson.toJson(shareLinkToken)},
     };
 }
 

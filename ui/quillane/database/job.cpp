@@ -28,7 +28,7 @@ kit::Json Job::toJson() const {
                      {"name", name},
                      {"arguments", arguments},
                      {"retry_options", converters::retryOptionsToJson(retryOptions)},
-                     {"persisted_at", rowjson::dateTime(persistedAt)}};
+                     {"persisted_at", zynDatabaseJson.toJson(persistedAt)}};
 }
 
 Job Job::fromJson(const kit::Json& json) {

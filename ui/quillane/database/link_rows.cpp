@@ -13,17 +13,17 @@ namespace {
     throw kit::ArgumentError(name, QStringLiteral("name"), QStringLiteral("No enum value with that name"));
 }
 
-QString statusName(CollaboratorTeamStatus status) {
+}  // namespace
+
+QString collaboratorTeamStatusName(CollaboratorTeamStatus status) {
     return status == CollaboratorTeamStatus::active ? QStringLiteral("active") : QStringLiteral("deleted");
 }
 
-CollaboratorTeamStatus statusFromName(const QString& name) {
+CollaboratorTeamStatus collaboratorTeamStatusFromName(const QString& name) {
     if (name == QLatin1String("active")) return CollaboratorTeamStatus::active;
     if (name == QLatin1String("deleted")) return CollaboratorTeamStatus::deleted;
     noEnumValue(name);
 }
-
-}  // namespace
 
 QString taskAccessorTypeName(TaskAccessorType value) {
     return value == TaskAccessorType::individual ? QStringLiteral("individual") : QStringLiteral("team");
@@ -95,7 +95,7 @@ TeamsUser readTeamsUser(const Reader& r) {
 
 template <typename Reader>
 CollaboratorTeam readCollaboratorTeam(const Reader& r) {
-    return {r.text("id"), r.text("name"), statusFromName(r.text("status")), r.text("avatar_url")};
+    return {r.text("id"), r.text("name"), collaboratorTeamStatusFromName(r.text("status")), r.text("avatar_url")};
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ kit::Json DocumentsSubscriber::toJson() const {
             {"document_id", documentId},
             {"user_id", userId},
             {"inviter_id", inviterId},
-            {"invited_at", rowjson::dateTime(invitedAt)}};
+            {"invited_at", zynDatabaseJson.toJson(invitedAt)}};
 }
 
 DocumentsTeam DocumentsTeam::fromRow(const kit::SqlRow& row, const QString& prefix) { return readDocumentsTeam(RowReader(row, prefix)); }
@@ -204,7 +204,7 @@ Companion::ColumnValues DocumentsTeam::toColumns() const {
         .take();
 }
 kit::Json DocumentsTeam::toJson() const {
-    return {{"document_id", documentId}, {"team_id", teamId}, {"inviter_id", inviterId}, {"invited_at", rowjson::dateTime(invitedAt)}};
+    return {{"document_id", documentId}, {"team_id", teamId}, {"inviter_id", inviterId}, {"invited_at", zynDatabaseJson.toJson(invitedAt)}};
 }
 
 DocumentsAttachment DocumentsAttachment::fromRow(const kit::SqlRow& row, const QString& prefix) { return readDocumentsAttachment(RowReader(row, prefix)); }
@@ -237,18 +237,18 @@ Companion::ColumnValues TeamsUser::toColumns() const {
         .take();
 }
 kit::Json TeamsUser::toJson() const {
-    return {{"team_id", teamId}, {"user_id", userId}, {"invite_accepted", rowjson::optional(inviteAccepted)}};
+    return {{"team_id", teamId}, {"user_id", userId}, {"invite_accepted", zynDatabaseJson.toJson(inviteAccepted)}};
 }
 
 CollaboratorTeam CollaboratorTeam::fromRow(const kit::SqlRow& row, const QString& prefix) { return readCollaboratorTeam(RowReader(row, prefix)); }
 CollaboratorTeam CollaboratorTeam::fromJson(const kit::Json& json) { return readCollaboratorTeam(JsonReader(json)); }
 Companion::ColumnValues CollaboratorTeam::toColumns() const {
     return ColumnWriter()
-        .add(u"id"_s, id).add(u"name"_s, name).add(u"status"_s, statusName(status)).add(u"avatar_url"_s, avatarUrl)
+        .add(u"id"_s, id).add(u"name"_s, name).add(u"status"_s, collaboratorTeamStatusName(status)).add(u"avatar_url"_s, avatarUrl)
         .take();
 }
 kit::Json CollaboratorTeam::toJson() const {
-    return {{"id", id}, {"name", name}, {"status", statusName(status)}, {"avatar_url", avatarUrl}};
+    return {{"id", id}, {"name", name}, {"status", zynDatabaseJson.toJson(status)}, {"avatar_url", avatarUrl}};
 }
 
 }  // namespace quillane

@@ -148,6 +148,8 @@ struct TeamsUser {
 };
 
 enum class CollaboratorTeamStatus { active, deleted };
+QString collaboratorTeamStatusName(CollaboratorTeamStatus value);
+CollaboratorTeamStatus collaboratorTeamStatusFromName(const QString& name);
 
 struct CollaboratorTeam {
     QString id;

@@ -57,8 +57,8 @@ Companion::ColumnValues Meeting::toColumns() const {
 kit::Json Meeting::toJson() const {
     return kit::Json{{"id", id},
                      {"document_id", documentId},
-                     {"started_at", rowjson::dateTime(startedAt)},
-                     {"finished_at", rowjson::dateTime(finishedAt)}};
+                     {"started_at", zynDatabaseJson.toJson(startedAt)},
+                     {"finished_at", zynDatabaseJson.toJson(finishedAt)}};
 }
 
 MeetingUtterance MeetingUtterance::fromRow(const kit::SqlRow& row, const QString& prefix) {
@@ -80,8 +80,8 @@ Companion::ColumnValues MeetingUtterance::toColumns() const {
 kit::Json MeetingUtterance::toJson() const {
     return kit::Json{{"id", id},
                      {"meeting_id", meetingId},
-                     {"start_time_offset", wholeMilliseconds(startTimeOffset)},
-                     {"end_time_offset", wholeMilliseconds(endTimeOffset)},
+                     {"start_time_offset", zynDatabaseJson.toJson(startTimeOffset)},
+                     {"end_time_offset", zynDatabaseJson.toJson(endTimeOffset)},
                      {"transcript", transcript},
                      {"speaker_id", speakerId}};
 }
@@ -109,7 +109,7 @@ kit::Json MeetingRecording::toJson() const {
                      {"meeting_id", meetingId},
                      {"source", converters::audioSourceName(source)},
                      {"acknowledged", acknowledged},
-                     {"start_time_offset", wholeMilliseconds(startTimeOffset)},
+                     {"start_time_offset", zynDatabaseJson.toJson(startTimeOffset)},
                      {"length", length}};
 }
 

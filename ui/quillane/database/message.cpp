@@ -69,13 +69,13 @@ kit::Json Message::toJson() const {
                      {"taskId", taskId},
                      {"authorId", authorId},
                      {"isAuthorCurrentUser", isAuthorCurrentUser},
-                     {"createdAt", rowjson::dateTime(createdAt)},
-                     {"updatedAt", rowjson::dateTime(updatedAt)},
+                     {"createdAt", zynDatabaseJson.toJson(createdAt)},
+                     {"updatedAt", zynDatabaseJson.toJson(updatedAt)},
                      {"content", content},
-                     {"read", rowjson::optional(read)},
+                     {"read", zynDatabaseJson.toJson(read)},
                      {"messageType", static_cast<std::int64_t>(messageType)},
-                     {"attachmentId", rowjson::optional(attachmentId)},
-                     {"dismissChoice", rowjson::optional(dismissChoice)}};
+                     {"attachmentId", zynDatabaseJson.toJson(attachmentId)},
+                     {"dismissChoice", zynDatabaseJson.toJson(dismissChoice)}};
 }
 
 Integration Integration::fromRow(const kit::SqlRow& row, const QString& prefix) {

@@ -56,11 +56,11 @@ kit::Json PersistedDeltaDocument::toJson() const {
         {"parent_id", parentId},
         {"parent_type", parentType},
         {"version", version},
-        {"last_updated", rowjson::dateTime(lastUpdated)},
-        {"contents", converters::deltaToSql(contents)},
-        {"queued_changes", rowjson::delta(queuedChanges)},
-        {"queued_changes_origins", rowjson::stringList(queuedChangesOrigins)},
-        {"changes_being_currently_pushed", rowjson::delta(changesBeingCurrentlyPushed)},
+        {"last_updated", zynDatabaseJson.toJson(lastUpdated)},
+        {"contents", zynDatabaseJson.deltaToJson(contents)},
+        {"queued_changes", zynDatabaseJson.deltaToJson(queuedChanges)},
+        {"queued_changes_origins", zynDatabaseJson.toJson(queuedChangesOrigins)},
+        {"changes_being_currently_pushed", zynDatabaseJson.deltaToJson(changesBeingCurrentlyPushed)},
     };
 }
 

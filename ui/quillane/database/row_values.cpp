@@ -61,73 +61,24 @@ const kit::Json& JsonReader::raw(const char* key) const {
     return it == json_.end() ? missing : *it;
 }
 
-QString JsonReader::text(const char* key) const {
-    const auto& v = raw(key);
-    if (!v.is_string()) typeError(key, "a text", v);
-    return QString::fromStdString(v.get<std::string>());
-}
-
-std::optional<QString> JsonReader::textOrNull(const char* key) const {
-    if (isNull(key)) return std::nullopt;
-    return text(key);
-}
-
-std::int64_t JsonReader::integer(const char* key) const {
-    const auto& v = raw(key);
-    if (!v.is_number_integer()) typeError(key, "an integer", v);
-    return v.get<std::int64_t>();
-}
-
+QString JsonReader::text(const char* key) const { return value<QString>(key); }
+std::optional<QString> JsonReader::textOrNull(const char* key) const { return value<std::optional<QString>>(key); }
+std::int64_t JsonReader::integer(const char* key) const { return value<std::int64_t>(key); }
 std::optional<std::int64_t> JsonReader::integerOrNull(const char* key) const {
-    if (isNull(key)) return std::nullopt;
-    return integer(key);
+    return value<std::optional<std::int64_t>>(key);
 }
-
-double JsonReader::real(const char* key) const {
-    const auto& v = raw(key);
-    if (!v.is_number()) typeError(key, "a number", v);
-    return v.get<double>();
-}
-
-bool JsonReader::boolean(const char* key) const {
-    const auto& v = raw(key);
-    if (!v.is_boolean()) typeError(key, "a boolean", v);
-    return v.get<bool>();
-}
-
-std::optional<bool> JsonReader::booleanOrNull(const char* key) const {
-    if (isNull(key)) return std::nullopt;
-    return boolean(key);
-}
-
-DateTime JsonReader::dateTime(const char* key) const {
-    const auto& v = raw(key);
-    if (v.is_string()) return converters::dateTimeFromSql(QString::fromStdString(v.get<std::string>()));
-    if (v.is_number_integer()) return zyn::LocalDateTime::fromMicrosecondsSinceEpoch(v.get<std::int64_t>() * 1000);
-    typeError(key, "a date-time", v);
-}
-
-std::optional<DateTime> JsonReader::dateTimeOrNull(const char* key) const {
-    if (isNull(key)) return std::nullopt;
-    return dateTime(key);
-}
-
+double JsonReader::real(const char* key) const { return value<double>(key); }
+bool JsonReader::boolean(const char* key) const { return value<bool>(key); }
+std::optional<bool> JsonReader::booleanOrNull(const char* key) const { return value<std::optional<bool>>(key); }
+DateTime JsonReader::dateTime(const char* key) const { return value<DateTime>(key); }
+std::optional<DateTime> JsonReader::dateTimeOrNull(const char* key) const { return value<std::optional<DateTime>>(key); }
 std::optional<zyn::LocalDate> JsonReader::localDateOrNull(const char* key) const {
-    auto value = textOrNull(key);
-    if (!value) return std::nullopt;
-    return zyn::LocalDateSerializer::fromJson(*value);
+    return value<std::optional<zyn::LocalDate>>(key);
 }
-
 std::optional<zyn::UtcDateTime> JsonReader::utcDateTimeOrNull(const char* key) const {
-    auto value = textOrNull(key);
-    if (!value) return std::nullopt;
-    return zyn::UtcDateTimeSerializer::fromJson(*value);
+    return value<std::optional<zyn::UtcDateTime>>(key);
 }
-
-std::optional<kit::Json> JsonReader::jsonOrNull(const char* key) const {
-    if (isNull(key)) return std::nullopt;
-    return std::optional<kit::Json>(std::in_place, raw(key));
-}
+std::optional<kit::Json> JsonReader::jsonOrNull(const char* key) const { return value<std::optional<kit::Json>>(key); }
 
 std::optional<kit::Json> JsonReader::mapOrNull(const char* key) const {
     if (isNull(key)) return std::nullopt;
@@ -136,43 +87,12 @@ std::optional<kit::Json> JsonReader::mapOrNull(const char* key) const {
 }
 
 std::optional<kit::Json> JsonReader::deltaOrNull(const char* key) const {
-    auto value = textOrNull(key);
-    if (!value) return std::nullopt;
-    return std::optional<kit::Json>(std::in_place, converters::deltaFromSql(*value));
+    if (isNull(key)) return std::nullopt;
+    return std::optional<kit::Json>(std::in_place, zynDatabaseJson.deltaFromJson(raw(key), key));
 }
 
 std::optional<std::vector<QString>> JsonReader::stringListOrNull(const char* key) const {
-    if (isNull(key)) return std::nullopt;
-    const auto& list = raw(key);
-    if (!list.is_array()) typeError(key, "a list of texts", list);
-    std::vector<QString> out;
-    for (const auto& item : list) {
-        if (!item.is_string()) typeError(key, "a list of texts", list);
-        out.push_back(QString::fromStdString(item.get<std::string>()));
-    }
-    return out;
+    return value<std::optional<std::vector<QString>>>(key);
 }
 
-namespace rowjson {
-
-kit::Json dateTime(const DateTime& value) { return converters::dateTimeToSql(value); }
-
-kit::Json dateTime(const std::optional<DateTime>& value) {
-    if (!value) return nullptr;
-    return dateTime(*value);
-}
-
-kit::Json delta(const std::optional<kit::Json>& operations) {
-    if (!operations) return nullptr;
-    return converters::deltaToSql(*operations);
-}
-
-kit::Json stringList(const std::optional<std::vector<QString>>& list) {
-    if (!list) return nullptr;
-    kit::Json json = kit::Json::array();
-    for (const auto& s : *list) json.push_back(s);
-    return json;
-}
-
-}  // namespace rowjson
 }  // namespace quillane

@@ -4,6 +4,7 @@
 #include "kit/sql/sql_row.h"
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/database/companion.h"
+#include "ui/quillane/database/json_serializer.h"
 
 #include <QString>
 
@@ -98,6 +99,11 @@ public:
     // A delta travels as its stored JSON text.
     std::optional<kit::Json> deltaOrNull(const char* key) const;
     std::optional<std::vector<QString>> stringListOrNull(const char* key) const;
+    // Any value the serializer reads, by its type.
+    template <typename T>
+    T value(const char* key) const {
+        return zynDatabaseJson.fromJson<T>(raw(key), key);
+    }
     const kit::Json& raw(const char* key) const;
     bool isNull(const char* key) const { return raw(key).is_null(); }
 
@@ -115,19 +121,5 @@ void readOwnedIdentity(const Reader& r, Row& row) {
     row.ownerType = converters::ownerTypeFromName(r.text("owner_type"));
     row.authorId = r.text("author_id");
 }
-
-namespace rowjson {
-kit::Json dateTime(const DateTime& value);
-kit::Json dateTime(const std::optional<DateTime>& value);
-// A plain optional value, JSON null when absent.
-template <typename T>
-kit::Json optional(const std::optional<T>& value) {
-    if (!value) return nullptr;
-    return kit::Json(*value);
-}
-// A delta as the JSON text it is stored as.
-kit::Json delta(const std::optional<kit::Json>& operations);
-kit::Json stringList(const std::optional<std::vector<QString>>& list);
-}  // namespace rowjson
 
 }  // namespace quillane

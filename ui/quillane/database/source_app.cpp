@@ -106,10 +106,10 @@ Companion::ColumnValues SourceApp::toColumns() const {
 
 kit::Json SourceApp::toJson() const {
     return kit::Json{{"id", id},
-                     {"app_icons", sourceAppIconsToSql(appIcons)},
-                     {"names", sourceAppNamesToSql(names)},
-                     {"platforms", sourceAppPlatformsToSql(platforms)},
-                     {"checksum", rowjson::optional(checksum)}};
+                     {"app_icons", zynDatabaseJson.toJson(appIcons)},
+                     {"names", zynDatabaseJson.toJson(names)},
+                     {"platforms", zynDatabaseJson.toJson(platforms)},
+                     {"checksum", zynDatabaseJson.toJson(checksum)}};
 }
 
 }  // namespace quillane

@@ -7,17 +7,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quillane {
 
-namespace {
-
-template <typename T, typename F>
-kit::Json optionalJson(const std::optional<T>& value, F&& convert) {
-    if (!value) return nullptr;
-    return convert(*value);
-}
-
-
-}  // namespace
-
 // A row's columns and its JSON form are read alike: the readers differ only in where a value
 // comes from.
 template <typename Reader>
@@ -68,27 +57,26 @@ Companion Task::toCompanion() const { return Companion::of(QStringLiteral("tasks
 kit::Json Task::toJson() const {
     return kit::Json{
         {"id", id},
-        {"sequence_id", rowjson::optional(sequenceId)},
+        {"sequence_id", zynDatabaseJson.toJson(sequenceId)},
         {"owner_id", ownerId},
-        {"owner_type", converters::ownerTypeName(ownerType)},
+        {"owner_type", zynDatabaseJson.toJson(ownerType)},
         {"author_id", authorId},
         {"title", title},
-        {"inception_at", rowjson::dateTime(inceptionAt)},
-        {"updated_at", rowjson::dateTime(updatedAt)},
-        {"completed_at", rowjson::dateTime(completedAt)},
-        {"due_date", optionalJson(dueDate, [](const zyn::LocalDate& d) { return kit::Json(d.toString()); })},
-        {"due_date_with_time",
-         optionalJson(dueDateWithTime, [](const zyn::UtcDateTime& d) { return kit::Json(d.toIso8601String()); })},
-        {"reminder_offset_in_minutes", rowjson::optional(reminderOffsetInMinutes)},
-        {"repetition", optionalJson(repetition, taskRepetitionToJson)},
-        {"deleted_at", rowjson::dateTime(deletedAt)},
-        {"archived_at", rowjson::dateTime(archivedAt)},
-        {"assignee_id", rowjson::optional(assigneeId)},
-        {"external_source_source_app_id", rowjson::optional(externalSourceSourceAppId)},
-        {"external_source", optionalJson(externalSource, externalSourceToJson)},
-        {"is_seen", rowjson::optional(isSeen)},
-        {"subscribed", rowjson::optional(subscribed)},
-        {"has_complete_access_information", rowjson::optional(hasCompleteAccessInformation)},
+        {"inception_at", zynDatabaseJson.toJson(inceptionAt)},
+        {"updated_at", zynDatabaseJson.toJson(updatedAt)},
+        {"completed_at", zynDatabaseJson.toJson(completedAt)},
+        {"due_date", zynDatabaseJson.toJson(dueDate)},
+        {"due_date_with_time", zynDatabaseJson.toJson(dueDateWithTime)},
+        {"reminder_offset_in_minutes", zynDatabaseJson.toJson(reminderOffsetInMinutes)},
+        {"repetition", zynDatabaseJson.toJson(repetition)},
+        {"deleted_at", zynDatabaseJson.toJson(deletedAt)},
+        {"archived_at", zynDatabaseJson.toJson(archivedAt)},
+        {"assignee_id", zynDatabaseJson.toJson(assigneeId)},
+        {"external_source_source_app_id", zynDatabaseJson.toJson(externalSourceSourceAppId)},
+        {"external_source", zynDatabaseJson.toJson(externalSource)},
+        {"is_seen", zynDatabaseJson.toJson(isSeen)},
+        {"subscribed", zynDatabaseJson.toJson(subscribed)},
+        {"has_complete_access_information", zynDatabaseJson.toJson(hasCompleteAccessInformation)},
     };
 }
 

@@ -111,12 +111,12 @@ Companion::ColumnValues Update::toColumns() const {
 
 kit::Json Update::toJson() const {
     return kit::Json{{"id", id},
-                     {"sequence_id", rowjson::optional(sequenceId)},
-                     {"type", kit::dumpJsonText(type.toJson())},
-                     {"read", rowjson::optional(read)},
-                     {"timestamp", rowjson::dateTime(timestamp)},
-                     {"deleted_at", rowjson::dateTime(deletedAt)},
-                     {"quick_action_done", rowjson::optional(quickActionDone)}};
+                     {"sequence_id", zynDatabaseJson.toJson(sequenceId)},
+                     {"type", zynDatabaseJson.toJson(type)},
+                     {"read", zynDatabaseJson.toJson(read)},
+                     {"timestamp", zynDatabaseJson.toJson(timestamp)},
+                     {"deleted_at", zynDatabaseJson.toJson(deletedAt)},
+                     {"quick_action_done", zynDatabaseJson.toJson(quickActionDone)}};
 }
 
 }  // namespace quillane

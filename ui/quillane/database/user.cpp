@@ -55,8 +55,8 @@ kit::Json User::toJson() const {
                      {"last_name", lastName},
                      {"photo_url", photoUrl},
                      {"status", static_cast<std::int64_t>(status)},
-                     {"service_account", rowjson::optional(serviceAccount)},
-                     {"updated_at", rowjson::dateTime(updatedAt)}};
+                     {"service_account", zynDatabaseJson.toJson(serviceAccount)},
+                     {"updated_at", zynDatabaseJson.toJson(updatedAt)}};
 }
 
 Team Team::fromRow(const kit::SqlRow& row, const QString& prefix) { return readTeam(RowReader(row, prefix)); }
@@ -76,10 +76,10 @@ Companion::ColumnValues Team::toColumns() const {
 
 kit::Json Team::toJson() const {
     return kit::Json{{"id", id},
-                     {"sequence_id", rowjson::optional(sequenceId)},
+                     {"sequence_id", zynDatabaseJson.toJson(sequenceId)},
                      {"name", name},
                      {"author_id", authorId},
-                     {"deleted_at", rowjson::dateTime(deletedAt)},
+                     {"deleted_at", zynDatabaseJson.toJson(deletedAt)},
                      {"avatar_image_id", avatarImageId},
                      {"cover_image_id", coverImageId}};
 }
