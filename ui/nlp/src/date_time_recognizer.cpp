@@ -6,6 +6,8 @@
 #include "ui/nlp/src/date_time/base_date_time_extractor.h"
 #include "ui/nlp/src/date_time/base_date_time_parser.h"
 #include "ui/nlp/src/date_time/base_merged_date_time_extractor.h"
+#include "ui/nlp/src/date_time/base_set_extractor.h"
+#include "ui/nlp/src/date_time/base_set_parser.h"
 #include "ui/nlp/src/date_time/base_time_period_extractor.h"
 #include "ui/nlp/src/date_time/base_time_period_parser.h"
 #include "ui/nlp/src/date_time/date_time_model.h"
@@ -31,6 +33,18 @@ struct DateTimeRecognizer::Assembly {
           dateTimeParser(given, BaseDateTimeParser::Parts{dateExtractor, timeExtractor, holidayExtractor,
                                                           durationExtractor, dateParser, timeParser, durationParser,
                                                           numberParser}),
+          setExtractor(given, BaseSetExtractor::Parts{.dateExtractor = &dateExtractor,
+                                                      .timeExtractor = &timeExtractor,
+                                                      .dateTimeExtractor = &dateTimeExtractor,
+                                                      .datePeriodExtractor = &datePeriodExtractor,
+                                                      .timePeriodExtractor = &timePeriodExtractor,
+                                                      .durationExtractor = &durationExtractor}),
+          setParser(given, BaseSetParser::Parts{.datePeriod = {&datePeriodExtractor, &datePeriodParser},
+                                                .timePeriod = {&timePeriodExtractor, &timePeriodParser},
+                                                .dateTime = {&dateTimeExtractor, &dateTimeParser},
+                                                .date = {&dateExtractor, &dateParser},
+                                                .time = {&timeExtractor, &timeParser},
+                                                .duration = {&durationExtractor, &durationParser}}),
           merged(given, BaseMergedDateTimeExtractor::SubExtractors{
                             .dateExtractor = &dateExtractor,
                             .timeExtractor = &mergedTimeExtractor,
@@ -38,6 +52,7 @@ struct DateTimeRecognizer::Assembly {
                             .durationExtractor = &mergedDurationExtractor,
                             .timePeriodExtractor = &timePeriodExtractor,
                             .dateTimeExtractor = &dateTimeExtractor,
+                            .setExtractor = &setExtractor,
                             .holidayExtractor = &holidayExtractor,
                         }),
           model(merged, MergedParserConfiguration{.givenOptions = given,
@@ -46,7 +61,8 @@ struct DateTimeRecognizer::Assembly {
                                                   .dateTimeParser = &dateTimeParser,
                                                   .datePeriodParser = &datePeriodParser,
                                                   .timePeriodParser = &timePeriodParser,
-                                                  .durationParser = &durationParser}) {}
+                                                  .durationParser = &durationParser,
+                                                  .setParser = &setParser}) {}
 
     DateTimeOptions options;
     BaseNumberParser numberParser;
@@ -65,6 +81,8 @@ struct DateTimeRecognizer::Assembly {
     BaseDateParser dateParser;
     BaseTimeParser timeParser;
     BaseDateTimeParser dateTimeParser;
+    BaseSetExtractor setExtractor;
+    BaseSetParser setParser;
     BaseMergedDateTimeExtractor merged;
     DateTimeModel model;
 };

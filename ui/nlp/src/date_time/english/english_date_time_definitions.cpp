@@ -232,6 +232,23 @@ constexpr PatternDefinition kDefinitions[] = {
     {u"FirstLastRegex", uR"~(\b(the\s+)?((?<first>first)|(?<last>last))\b)~"},
     {u"TodayNowRegex", uR"~(\b(tod(?:ay)?|now|current (date|time))\b)~"},
 
+    // Sets.
+    {u"SetEachRegex", uR"~(\b(?<each>(each|every)(?<other>\s+(other|alternate))?\s*)(?!the|that)\b)~"},
+    {u"EachDayRegex", uR"~(^\s*(each|every)\s*day\b)~"},
+    {u"EachPrefixRegex", uR"~(\b(?<each>(each|every|once an?)\s*$))~"},
+    {u"BeforeEachDayRegex", uR"~((the\s*)?(?<!(\d:|\$)\s*|\d)(?<day>(?:3[0-1]|[1-2]\d|0?[1-9])(?:th|nd|rd|st)?)(?=\b|t))~"},
+    {u"EachUnitRegex", uR"~(\b(?<each>(every|(each|any|once an|one a|once a)\s?)(?<other>\s+(other|alternate|second))?\s*({DurationUnitRegex}|(?<specialUnit>quarters?|weekends?)|\b(?<weekday>(?:sun|mon|tues?|thurs?|fri)(day)?|thu|wedn(esday)?|weds?|sat(urday)?)s?\b)|(?<specialUnit>weekends)))~"},
+    {u"DoubleMultiplierRegex", uR"~(^(bi)(-|\s)?)~"},
+    {u"HalfMultiplierRegex", uR"~(^(semi)(-|\s)?)~"},
+    {u"WeekDayTypeRegex", uR"~((weekday?)$)~"},
+    {u"DayTypeRegex", uR"~(((week)?da(il)?ys?)$)~"},
+    {u"WeekTypeRegex", uR"~((week(s|ly)?)$)~"},
+    {u"WeekendTypeRegex", uR"~((weekends?)$)~"},
+    {u"FortNightRegex", uR"~((fortnight?)$)~"},
+    {u"MonthTypeRegex", uR"~((month(s|ly)?)$)~"},
+    {u"QuarterTypeRegex", uR"~((quarter(s|ly)?)$)~"},
+    {u"YearTypeRegex", uR"~(((years?|annual)(ly)?)$)~"},
+
     // Date-times.
     {u"NonTimeContextTokens", uR"~((building))~"},
     {u"DateTimeTimeOfDayRegex", uR"~(\b(?<timeOfDay>morning|(?<pm>afternoon|night|evening))\b)~"},
