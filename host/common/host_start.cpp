@@ -3,6 +3,7 @@
 #include "host/common/app_state.h"
 #include "host/common/executable_token.h"
 #include "host/common/host_channels.h"
+#include "host/common/icon_animation.h"
 #include "host/common/ipc_context.h"
 #include "host/common/socket_wait.h"
 #include "host/common/window_engines.h"
@@ -98,6 +99,7 @@ std::optional<std::string> launch_client_executable() {
 
 int quillane_common(HostStartOptions options) {
     panecraft::exec_bundle();
+    start_icon_animation();
     configure_host_logging();
     const auto unhandled = [](const std::string& error) {
         panecraft::log(panecraft::LogLevel::Error, kLogTarget, "Unhandled error: " + error);
