@@ -16,6 +16,7 @@ namespace nlp {
 
 class DateTimeRecognizer {
 public:
+    // Throws std::invalid_argument for DateTimeOptions::TimeZoneMode, which is not supported.
     explicit DateTimeRecognizer(DateTimeOptions options = {});
     ~DateTimeRecognizer();
     DateTimeRecognizer(const DateTimeRecognizer&) = delete;

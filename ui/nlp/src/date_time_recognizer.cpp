@@ -12,6 +12,8 @@
 #include "ui/nlp/src/date_time/base_time_period_parser.h"
 #include "ui/nlp/src/date_time/date_time_model.h"
 
+#include <stdexcept>
+
 namespace nlp {
 
 // Which object sees the caller's options (`given`) and which none: the parsers' own extractors
@@ -87,7 +89,21 @@ struct DateTimeRecognizer::Assembly {
     DateTimeModel model;
 };
 
-DateTimeRecognizer::DateTimeRecognizer(DateTimeOptions options) : assembly_(std::make_unique<Assembly>(options)) {}
+namespace {
+
+// The time-zone option would run a whole recognition and then end it with an error: refuse it
+// up front instead.
+DateTimeOptions supported(DateTimeOptions options) {
+    if (options.match(DateTimeOptions::TimeZoneMode)) {
+        throw std::invalid_argument("DateTimeOptions::TimeZoneMode is not supported by DateTimeRecognizer");
+    }
+    return options;
+}
+
+}  // namespace
+
+DateTimeRecognizer::DateTimeRecognizer(DateTimeOptions options)
+    : assembly_(std::make_unique<Assembly>(supported(options))) {}
 
 DateTimeRecognizer::~DateTimeRecognizer() = default;
 

@@ -194,6 +194,13 @@ TEST(DateTimeRecognizerTest, TwentyFourHourClockOffersNoAfternoon) {
     check(recognizer, {u"call mom at 5", {{u"5", 12, 12, "datetimeV2.time", {{"T05", "05:00:00"}}}}});
 }
 
+TEST(DateTimeRecognizerTest, TimeZoneModeIsRefusedWhenBuilt) {
+    EXPECT_THROW(DateTimeRecognizer(DateTimeOptions{DateTimeOptions::TimeZoneMode}), std::invalid_argument);
+    EXPECT_THROW(DateTimeRecognizer(DateTimeOptions{DateTimeOptions::TimeZoneMode | DateTimeOptions::TasksMode}),
+                 std::invalid_argument);
+    EXPECT_NO_THROW(DateTimeRecognizer(DateTimeOptions{DateTimeOptions::TasksMode}));
+}
+
 TEST(DateTimeRecognizerTest, FailFastSkipsTextsWithoutDateWords) {
     DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::FailFast});
     EXPECT_TRUE(recognizer.recognizeDateTime(u"buy milk"_qs, kReference).empty());
