@@ -1,0 +1,169 @@
+#pragma once
+
+#include "kit/async/clock.h"
+#include "kit/async/completer.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
+#include "ui/quillane/business_logic/realtime/quillane_channel.h"
+#include "ui/quillane/utils/loggers.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quillane {
+
+// Fetches what a client lacks as a stream: the request is answered with a reference id, then
+// snapshots and batches tagged with it arrive, and an end-of-stream message says how many.
+// Messages that come before the answer are held in order; other requests' messages are left
+// alone. 10 s without an answer, or without a snapshot or batch afterwards, fail the fetch.
+template <class T>
+class MissingEventsFetcher {
+public:
+    static constexpr std::chrono::seconds timeout{10};
+    using Mapper = std::function<T(const kit::Json&)>;
+
+    MissingEventsFetcher(QString name, std::shared_ptr<ErrorReportingService> errorReporting)
+        : name_(std::move(name)), errorReporting_(std::move(errorReporting)) {}
+
+    QString origin() const { return QStringLiteral("MissingEventsFetcher<") + name_ + QLatin1Char('>'); }
+
+    QCoro::Task<std::vector<T>> perform(QuillaneChannel& channel, Mapper eventMapper, kit::Json payload, QString requestName,
+                                        Mapper snapshotMapper = {},
+                                        std::function<void(QStringList)> onAccessDenied = {}) {
+        missingEventsRequesterLogger().info(QStringLiteral("Requesting missing snapshots/event batches of type %1 with payload: %2")
+                                                .arg(name_, kit::dumpJsonText(payload)));
+        auto s = std::make_shared<State>();
+        s->eventMapper = std::move(eventMapper);
+        s->snapshotMapper = std::move(snapshotMapper);
+        s->onAccessDenied = std::move(onAccessDenied);
+        const auto watchKind = [&](const char* event, Kind kind) {
+            s->subscriptions.push_back(channel.watch(QString::fromLatin1(event)).listen([this, s, kind](const kit::Json& m) {
+                s->held.push_back({kind, m});
+                drain(s);
+            }));
+        };
+        if (s->snapshotMapper) watchKind("StreamSnapshot", Kind::snapshot);
+        if (s->onAccessDenied) watchKind("AccessDenied", Kind::accessDenied);
+        watchKind("Batch", Kind::batch);
+        watchKind("EndOfStream", Kind::end);
+        arm(s, [this, s] { fail(s, std::make_exception_ptr(EventSourcingStartSyncTimeoutException(origin()))); });
+
+        auto reply = co_await channel.push(requestName, std::move(payload));
+        if (!s->sync.isCompleted()) {
+            if (auto* ok = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
+                s->refId = ok->payload.value("refId", std::string());
+                arm(s, [this, s] { streamTimeout(s); });
+                drain(s);
+            } else if (std::holds_alternative<QuillaneChannelPushResponseTimeout>(reply)) {
+                fail(s, std::make_exception_ptr(EventSourcingStartSyncServerTimedOutException(origin())));
+            } else {
+                errorReporting_->leaveBreadcrumb(QStringLiteral("Request %1 failed: %2")
+                                                     .arg(requestName, kit::dumpJsonText(pushResponseToJson(reply))),
+                                                 QStringLiteral("websocket"));
+                fail(s, std::make_exception_ptr(RequestEventsFailedException()));
+            }
+        }
+        auto done = s->sync.future();
+        co_await std::move(done);
+        stop(s);
+        missingEventsRequesterLogger().info(QStringLiteral("Received %1 snapshots and %2 batches of type %3.")
+                                                .arg(s->snapshots.size())
+                                                .arg(s->batches.size())
+                                                .arg(name_));
+        std::vector<T> out = std::move(s->snapshots);
+        for (auto& batch : s->batches) {
+            for (auto& e : batch) out.push_back(std::move(e));
+        }
+        co_return out;
+    }
+
+private:
+    enum class Kind { snapshot, accessDenied, batch, end };
+    struct State {
+        Mapper eventMapper;
+        Mapper snapshotMapper;
+        std::function<void(QStringList)> onAccessDenied;
+        std::vector<kit::Subscription> subscriptions;
+        std::vector<std::pair<Kind, kit::Json>> held;
+        std::optional<std::string> refId;
+        std::vector<T> snapshots;
+        std::vector<std::vector<T>> batches;
+        std::optional<int> expectedSnapshots;
+        std::optional<int> expectedBatches;
+        std::shared_ptr<kit::Timer> timer;
+        kit::Completer<void> sync;
+    };
+
+    static void arm(const std::shared_ptr<State>& s, std::function<void()> onTimeout) {
+        if (s->timer) s->timer->cancel();
+        s->timer = kit::currentTimers().startTimer(timeout, std::move(onTimeout));
+    }
+
+    static void stop(const std::shared_ptr<State>& s) {
+        if (s->timer) s->timer->cancel();
+        s->subscriptions.clear();
+    }
+
+    void fail(const std::shared_ptr<State>& s, std::exception_ptr error) {
+        stop(s);
+        if (!s->sync.isCompleted()) {
+            s->sync.completeError(error);
+            return;
+        }
+        errorReporting_->report(error, {QStringLiteral("missing events fetcher"), QStringLiteral("onError")});
+    }
+
+    void streamTimeout(const std::shared_ptr<State>& s) {
+        fail(s, std::make_exception_ptr(EventSourcingSyncStreamTimeoutException(
+                    origin(), int(s->snapshots.size()), s->expectedSnapshots, int(s->batches.size()), s->expectedBatches)));
+    }
+
+    void drain(const std::shared_ptr<State>& s) {
+        if (!s->refId || s->sync.isCompleted()) return;
+        for (auto& [kind, message] : std::exchange(s->held, {})) {
+            if (message.value("refId", std::string()) != *s->refId) continue;
+            try {
+                switch (kind) {
+                case Kind::snapshot:
+                    s->snapshots.push_back(s->snapshotMapper(message));
+                    arm(s, [this, s] { streamTimeout(s); });
+                    break;
+                case Kind::accessDenied: {
+                    QStringList uuids;
+                    for (const auto& u : message.value("uuids", kit::Json::array())) uuids << QString::fromStdString(u.template get<std::string>());
+                    s->onAccessDenied(uuids);
+                    break;
+                }
+                case Kind::batch: {
+                    std::vector<T> batch;
+                    for (const auto& e : message.value("events", kit::Json::array())) batch.push_back(s->eventMapper(e));
+                    s->batches.push_back(std::move(batch));
+                    arm(s, [this, s] { streamTimeout(s); });
+                    break;
+                }
+                case Kind::end:
+                    s->expectedBatches = message.value("totalBatches", 0);
+                    s->expectedSnapshots = message.value("totalSnapshots", 0);
+                    missingEventsRequesterLogger().info(QStringLiteral("Expected %1 snapshots and %2 batches of type %3.")
+                                                            .arg(*s->expectedSnapshots)
+                                                            .arg(*s->expectedBatches)
+                                                            .arg(name_));
+                    break;
+                }
+            } catch (...) {
+                fail(s, std::current_exception());
+                return;
+            }
+            if (s->expectedBatches && int(s->batches.size()) == *s->expectedBatches &&
+                (!s->snapshotMapper || int(s->snapshots.size()) == s->expectedSnapshots.value_or(0))) {
+                s->sync.complete();
+                return;
+            }
+        }
+    }
+
+    QString name_;
+    std::shared_ptr<ErrorReportingService> errorReporting_;
+};
+
+}  // namespace quillane

@@ -1,0 +1,132 @@
+#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
+
+#include <QHostAddress>
+
+namespace quillane {
+
+namespace {
+const QString kCategory = QStringLiteral("websocket");
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
+    QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString eventText(const kit::PhoenixSocketEvent& event) {
+    static const char* kinds[] = {"open", "close", "error"};
+    return redactSecrets(QStringLiteral("PhoenixSocketEvent.%1(%2)")
+                             .arg(QLatin1String(kinds[static_cast<int>(event.kind)]), event.reason));
+}
+}  // namespace
+
+QUrlQuery QuillaneUserSocketParams::toQuery() const {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("anonymous_id"), anonymousId);
+    query.addQueryItem(QStringLiteral("app_version"), appVersion);
+    query.addQueryItem(QStringLiteral("device_model"), deviceModel);
+    query.addQueryItem(QStringLiteral("os_version"), osVersion);
+    query.addQueryItem(QStringLiteral("platform"), platform);
+    query.addQueryItem(QStringLiteral("token"), token);
+    // A non-null empty text keeps the "=" of an empty value.
+    auto flags = activeFeatureFlags.join(QLatin1Char(','));
+    if (flags.isNull()) flags = QStringLiteral("");
+    query.addQueryItem(QStringLiteral("active_feature_flags"), flags);
+    return query;
+}
+
+QUrl realtimeEndpoint(const QUrl& configured) {
+    QUrl url = configured;
+    if (url.scheme().isEmpty()) url.setScheme(QStringLiteral("wss"));
+    const auto scheme = url.scheme().toLower();
+    if (scheme != QStringLiteral("wss") && !(scheme == QStringLiteral("ws") && isLoopbackHost(url.host()))) {
+        throw kit::ArgumentError(configured.toString(), QStringLiteral("endpoint"),
+                                 QStringLiteral("The realtime endpoint must use wss (ws only on loopback)"));
+    }
+    url.setPath(QStringLiteral("/socket/websocket"));
+    url.setQuery(QString());
+    return url;
+}
+
+PhoenixQuillaneUserSocket::PhoenixQuillaneUserSocket(QUrl endpoint, ParamsProvider params,
+                                                     std::shared_ptr<ErrorReportingService> errorReporting)
+    : endpoint_(realtimeEndpoint(endpoint)), params_(std::move(params)), errorReporting_(std::move(errorReporting)) {}
+
+PhoenixQuillaneUserSocket::~PhoenixQuillaneUserSocket() = default;
+
+void PhoenixQuillaneUserSocket::crumb(const QString& message) {
+    errorReporting_->leaveBreadcrumb(redactSecrets(message), kCategory);
+}
+
+void PhoenixQuillaneUserSocket::initialize() {
+    if (client_) return;
+    crumb(QStringLiteral("Initialize Phoenix websocket channel."));
+    client_ = std::make_unique<kit::PhoenixSocket>(endpoint_, [this] {
+        try {
+            return params_().toQuery();
+        } catch (...) {
+            errorReporting_->report(std::current_exception());
+            throw;
+        }
+    });
+    clientEvents_ = client_->events().listen([this](const kit::PhoenixSocketEvent& event) {
+        switch (event.kind) {
+        case kit::PhoenixSocketEvent::Kind::open:
+            status_.add(SocketConnectionStatus::connected);
+            crumb(QStringLiteral("Connected to Veltra.\n") + eventText(event));
+            for (auto& waiter : std::exchange(openWaiters_, {})) waiter.complete();
+            break;
+        case kit::PhoenixSocketEvent::Kind::close:
+            status_.add(SocketConnectionStatus::disconnected);
+            crumb(QStringLiteral("Closed connection to Veltra.\n") + eventText(event));
+            break;
+        case kit::PhoenixSocketEvent::Kind::error:
+            status_.add(SocketConnectionStatus::disconnected);
+            crumb(QStringLiteral("An error occurred with the connection to Veltra.\n") + eventText(event));
+            break;
+        }
+    });
+}
+
+QCoro::Task<> PhoenixQuillaneUserSocket::connect() {
+    crumb(QStringLiteral("Connect Phoenix websocket"));
+    initialize();
+    if (client_->isConnected()) co_return;
+    kit::Completer<void> opened;
+    openWaiters_.push_back(opened);
+    client_->connect();
+    co_await opened.future();
+}
+
+QCoro::Task<> PhoenixQuillaneUserSocket::disconnect() {
+    crumb(QStringLiteral("Disconnect Phoenix websocket"));
+    status_.add(SocketConnectionStatus::disconnected);
+    if (client_) {
+        clientEvents_ = {};
+        client_->disconnect();
+        channels_.clear();
+        client_.reset();
+    }
+    for (auto& waiter : std::exchange(openWaiters_, {})) {
+        waiter.completeError(std::make_exception_ptr(kit::PhoenixException(QStringLiteral("Socket disconnected"))));
+    }
+    co_return;
+}
+
+bool PhoenixQuillaneUserSocket::isConnected() const { return client_ && client_->isConnected(); }
+
+kit::Stream<SocketConnectionStatus> PhoenixQuillaneUserSocket::connectionStateChanges() {
+    return kit::distinct(status_.stream());
+}
+
+std::shared_ptr<QuillaneChannel> PhoenixQuillaneUserSocket::channel(const QString& topic, kit::Json params) {
+    initialize();
+    auto& slot = channels_[topic];
+    if (!slot) slot = std::make_shared<QuillaneChannel>(client_->channel(topic, std::move(params)), errorReporting_);
+    return slot;
+}
+
+}  // namespace quillane

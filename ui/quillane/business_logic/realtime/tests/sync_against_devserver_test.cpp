@@ -1,0 +1,333 @@
+// The sync core end to end against the stand-in backend on 127.0.0.1, with a small event union
+// carried as task events on the "tasks:<user id>" topic.
+#include "ui/quillane/business_logic/event_sourcing/tests/sync_fixture.h"
+#include "ui/quillane/business_logic/realtime/missing_events_fetcher.h"
+#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+
+#include "devserver/testing/dev_server_process.h"
+#include "kit/async/stream_operators.h"
+
+#include <QDeadlineTimer>
+
+namespace quillane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TestEvent fromTaskJson(const kit::Json& task) {
+    TestEvent e;
+    e.uuid = task.value("uuid", std::string()).c_str();
+    if (task.contains("sequenceId")) e.seq = task["sequenceId"].get<std::int64_t>();
+    if (task.contains("actorUuid")) e.actorId = task["actorUuid"].get<QString>();
+    e.title = task.contains("taskTitleChanged") ? task["taskTitleChanged"].value("title", std::string()).c_str() : "";
+    return e;
+}
+
+// The test union's domain service over the tasks topic.
+class TasksTestService final : public EventSourcingService<TestEvent> {
+public:
+    TasksTestService(PhoenixQuillaneUserSocket& socket, QString userId, std::shared_ptr<ErrorReportingService> errors)
+        : channel_(socket.channel(QStringLiteral("tasks:") + userId)), errors_(std::move(errors)) {}
+
+    std::vector<std::vector<EventReference>> requests;
+
+    QCoro::Task<> join() override { co_await channel_->join(); }
+    QCoro::Task<> leave() override { co_await channel_->leave(); }
+    kit::Stream<TestEvent> watchEvents() override {
+        return kit::merge(std::vector<kit::Stream<TestEvent>>{
+            kit::map(channel_->watch(QStringLiteral("TaskEvent")), fromTaskJson), sequenceIds_.stream()});
+    }
+    QCoro::Task<EventResponse> sendEvent(TestEvent event, QString ulid, std::optional<std::chrono::milliseconds> timeout) override {
+        kit::Json payload = kit::Json::object();
+        payload["uuid"] = event.uuid;
+        payload["ulid"] = ulid;
+        payload["taskTitleChanged"] = kit::Json::object();
+        payload["taskTitleChanged"]["title"] = event.title;
+        auto reply = co_await channel_->push(QStringLiteral("TaskEvent"), std::move(payload), timeout);
+        auto response = eventResponseOf(reply);
+        if (auto* ok = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
+            TestEvent note{event.uuid, ok->payload["success"]["sequenceId"].get<std::int64_t>()};
+            note.sequenceIdOnly = true;
+            sequenceIds_.add(note);
+        }
+        co_return response;
+    }
+    QCoro::Task<std::vector<TestEvent>> requestEvents(std::vector<EventReference> refs, bool extend) override {
+        if (!channel_->isJoined()) throw RequestEventsFailedChannelNotJoined();
+        requests.push_back(refs);
+        kit::Json tasks = kit::Json::array();
+        for (const auto& r : refs) {
+            kit::Json entry = kit::Json::object();
+            entry["taskUuid"] = r.uuid;
+            if (r.sequenceId) entry["sequenceId"] = *r.sequenceId;
+            tasks.push_back(entry);
+        }
+        kit::Json request = kit::Json::object();
+        request["tasks"] = std::move(tasks);
+        request["extend"] = extend;
+        MissingEventsFetcher<TestEvent> fetcher(TestEvent::baseName(), errors_);
+        MissingEventsFetcher<TestEvent>::Mapper mapper = [](const kit::Json& e) { return fromTaskJson(e.at("taskEvent")); };
+        auto fetched = co_await fetcher.perform(*channel_, mapper, std::move(request), QString::fromLatin1("RequestTasksEvents"));
+        co_return fetched;
+    }
+
+private:
+    std::shared_ptr<QuillaneChannel> channel_;
+    std::shared_ptr<ErrorReportingService> errors_;
+    kit::PublishSubject<TestEvent> sequenceIds_;
+};
+
+struct DevServerSync : SyncFixture {
+    devserver::testing::DevServerProcess server;
+    std::optional<devserver::testing::DevServerToken> alice;
+    std::unique_ptr<PhoenixQuillaneUserSocket> socket;
+    std::shared_ptr<TasksTestService> tasks;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        alice = server.mintToken(QStringLiteral("alice@example.com"));
+        ASSERT_TRUE(alice);
+        database.sql().execute(QStringLiteral("CREATE TABLE test_items (id TEXT PRIMARY KEY, title TEXT, seq INTEGER)"));
+        deleter->onDelete = [this](const QString& uuid) {
+            database.sql().execute(QStringLiteral("DELETE FROM test_items WHERE id = ?1"), {uuid});
+        };
+        QUrl endpoint(server.baseUrl());
+        endpoint.setScheme(QStringLiteral("ws"));
+        socket = std::make_unique<PhoenixQuillaneUserSocket>(endpoint, [this] {
+            QuillaneUserSocketParams params;
+            params.token = alice->token;
+            return params;
+        }, errors);
+        tasks = std::make_shared<TasksTestService>(*socket, alice->userId, errors);
+        service = nullptr;
+        rebuild();
+        waitFor(socket->connect());
+        waitFor(engine->join());
+        engine->resetSyncingStatus();
+    }
+
+    void rebuild() {
+        std::shared_ptr<ScriptedService> unused;
+        buildWith(tasks);
+    }
+
+    void buildWith(std::shared_ptr<EventSourcingService<TestEvent>> domain) {
+        sendReviver = SendEventJobReviver();
+        queue = std::make_unique<RecoveringPersistentJobQueue>(
+            JobReviver({sendReviver.asFunction()}), std::make_shared<ZynDatabaseJobPersistence>(database),
+            [this](std::exception_ptr e, QString) { queueErrors.push_back(kit::describeException(e)); });
+        SyncEngineParts<TestEvent> parts;
+        parts.debugLog = debugLog;
+        parts.database = &database;
+        parts.errorReporting = errors;
+        parts.checker = checker;
+        parts.defaultUpdater = [](const TestEvent& e) { return e; };
+        parts.eventHandler = [this](const TestEvent& e) -> QCoro::Task<> {
+            if (e.sequenceIdOnly) {
+                database.sql().execute(QStringLiteral("UPDATE test_items SET seq = ?2 WHERE id = ?1"), {e.uuid, *e.seq});
+            } else {
+                database.sql().execute(QStringLiteral("INSERT OR REPLACE INTO test_items (id, title, seq) VALUES (?1, ?2, ?3)"),
+                                       {e.uuid, e.title, e.seq ? kit::SqlValue(*e.seq) : kit::sqlNull()});
+            }
+            co_return;
+        };
+        parts.referencesProvider = references;
+        parts.jobQueue = queue.get();
+        parts.name = QStringLiteral("TestEvent");
+        parts.deleter = deleter;
+        parts.service = domain;
+        parts.socket = connection;
+        engine = std::make_unique<ZynSyncEngine<TestEvent>>(std::move(parts));
+        sendReviver.registerKind<TestEvent>(deleter, domain, SendEventJobDiagnostics{errors, debugLog},
+                                            engine->refetchedHandler());
+    }
+
+    // Runs real network traffic and moves the fake clock 100 ms for every 25 ms of real time
+    // until `done`, bounded: the backend on loopback answers long before a virtual timeout.
+    template <class Pred>
+    bool until(Pred done) {
+        QDeadlineTimer deadline(60s);
+        while (!done() && !deadline.hasExpired()) {
+            QDeadlineTimer slice(25ms);
+            while (!done() && !slice.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            clock.advance(100ms);
+        }
+        return done();
+    }
+    template <class T>
+    T waitFor(QCoro::Task<T> task) {
+        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+        std::exception_ptr error;
+        auto runner = [&]() -> QCoro::Task<> {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    co_await std::move(task);
+                    result = true;
+                } else {
+                    result = co_await std::move(task);
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
+        };
+        auto running = runner();
+        QDeadlineTimer deadline(15s);
+        while (!result && !error && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (error) std::rethrow_exception(error);
+        if (!result) throw kit::StateError(QStringLiteral("no result in time"));
+        if constexpr (!std::is_void_v<T>) return std::move(*result);
+    }
+    std::optional<std::int64_t> seqOf(const QString& id) {
+        auto rows = database.sql().select(QStringLiteral("SELECT seq FROM test_items WHERE id = ?1"), {id});
+        return rows.empty() ? std::nullopt : rows[0].integerOrNull(QStringLiteral("seq"));
+    }
+    void fault(int status) {
+        server.control(QStringLiteral("fault"), {{"action", "error"}, {"status", status}, {"kind", "tasks"},
+                                                  {"event", "TaskEvent"}, {"count", 1}});
+    }
+};
+
+TEST_F(DevServerSync, ASentEventComesBackWithItsSequenceId) {
+    queue->wakeUp();
+    waitFor(engine->sendEvent(titled("11111111-1111-4111-8111-111111111111", std::nullopt, "hello")));
+    ASSERT_TRUE(until([&] { return seqOf("11111111-1111-4111-8111-111111111111") == 1; }));
+    waitFor(engine->sendEvent(titled("11111111-1111-4111-8111-111111111111", std::nullopt, "again")));
+    ASSERT_TRUE(until([&] { return seqOf("11111111-1111-4111-8111-111111111111") == 2 && storedJobs() == 0; }));
+    EXPECT_EQ(checker->lastSequenceId("11111111-1111-4111-8111-111111111111"), 2);
+}
+
+TEST_F(DevServerSync, AGapFetchesTheMissingEventsAndAppliesThem) {
+    const QString g = "22222222-2222-4222-8222-222222222222";
+    // Another device of the same user makes two events while this engine is away.
+    waitFor(engine->leave());
+    {
+        PhoenixQuillaneUserSocket otherDevice(socket->client()->currentUrl(), [this] {
+            QuillaneUserSocketParams params;
+            params.token = alice->token;
+            return params;
+        }, errors);
+        TasksTestService otherTasks(otherDevice, alice->userId, errors);
+        waitFor(otherDevice.connect());
+        waitFor(otherTasks.join());
+        for (const auto* title : {"one", "two"}) {
+            ASSERT_EQ(waitFor(otherTasks.sendEvent(titled(g, std::nullopt, title), UlidGenerator::create(), std::nullopt)),
+                      EventResponse::success());
+        }
+    }
+    waitFor(engine->join());
+    engine->resetSyncingStatus();
+    // The local store knows nothing of g; an event with sequence id 3 arrives.
+    auto broadcast = server.control(QStringLiteral("broadcast"),
+                                    {{"topic", ("tasks:" + alice->userId).toStdString()}, {"event", "TaskEvent"},
+                                     {"payload", {{"uuid", g.toStdString()}, {"sequenceId", 3}, {"taskTitleChanged", {{"title", "three"}}}}}});
+    ASSERT_EQ(broadcast.status, 200);
+    ASSERT_TRUE(until([&] { return items().count(g) == 1; }));
+    ASSERT_EQ(tasks->requests.size(), 1u);
+    EXPECT_EQ(tasks->requests[0], (std::vector<EventReference>{{g, std::nullopt}}));
+    EXPECT_EQ(items()[g], QStringLiteral("two"));
+    EXPECT_EQ(seqOf(g), 2);
+}
+
+TEST_F(DevServerSync, RepliesDiscardIgnoreOrRetry) {
+    const QString id = "33333333-3333-4333-8333-333333333333";
+    ASSERT_EQ(waitFor(tasks->sendEvent(titled(id, std::nullopt, "server"), UlidGenerator::create(), std::nullopt)),
+              EventResponse::success());
+    struct Case {
+        int status;  // 0: the reply is withheld
+        JobResult result;
+        bool deletes;
+    };
+    for (const auto& c : std::vector<Case>{{403, JobResult::failure, true}, {404, JobResult::failure, true},
+                                            {422, JobResult::failure, true}, {409, JobResult::success, false},
+                                            {500, JobResult::retry, false}, {0, JobResult::retry, false}}) {
+        SCOPED_TRACE(c.status);
+        deleter->deleted.clear();
+        database.sql().execute(QStringLiteral("INSERT OR REPLACE INTO test_items (id, title, seq) VALUES (?1, 'local', 1)"), {id});
+        if (c.status) {
+            fault(c.status);
+        } else {
+            server.control(QStringLiteral("fault"), {{"action", "withhold"}, {"kind", "tasks"}, {"event", "TaskEvent"}, {"count", 1}});
+        }
+        auto job = engine->makeJob(titled(id, std::nullopt, "local"), QStringLiteral("g"), UlidGenerator::create());
+        std::optional<JobResult> result;
+        QString failure;
+        auto runner = [&]() -> QCoro::Task<> {
+            try {
+                result = co_await job->execute(*queue, QString::fromLatin1("row"));
+            } catch (...) {
+                failure = kit::describeException(std::current_exception());
+            }
+        };
+        auto running = runner();
+        ASSERT_TRUE(until([&] { return result.has_value() || !failure.isEmpty(); }));
+        ASSERT_TRUE(result.has_value()) << failure.toStdString();
+        EXPECT_EQ(*result, c.result);
+        EXPECT_EQ(!deleter->deleted.empty(), c.deletes);
+        // After a discard the server's version is back at once.
+        EXPECT_EQ(items()[id], c.deletes ? QStringLiteral("server") : QStringLiteral("local"));
+    }
+}
+
+TEST_F(DevServerSync, AFailingSendIsRetriedWithBackOffAndAJobSurvivesARestart) {
+    const QString id = "44444444-4444-4444-8444-444444444444";
+    fault(500);
+    queue->wakeUp();
+    waitFor(engine->sendEvent(titled(id, std::nullopt, "persistent")));
+    ASSERT_TRUE(until([&] { return seqOf(id) == 1; }));
+
+    // Stored while asleep, then the process "restarts": a new queue and engine on the same file.
+    queue->putToSleep();
+    waitFor(engine->sendEvent(titled(id, std::nullopt, "after restart")));
+    EXPECT_EQ(storedJobs(), 1u);
+    engine.reset();
+    queue.reset();
+    buildWith(tasks);
+    waitFor(engine->join());
+    engine->resetSyncingStatus();
+    queue->wakeUp();
+    ASSERT_TRUE(until([&] { return storedJobs() == 0 && seqOf(id) == 2; }));
+    EXPECT_TRUE(queueErrors.empty());
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane {
+namespace {
+
+TEST(UserSocketSettings, TokenTravelsOnlyOverWssOrLoopbackInParamOrder) {
+    EXPECT_EQ(realtimeEndpoint(QUrl(QStringLiteral("wss://rt.example.com"))).toString(),
+              QStringLiteral("wss://rt.example.com/socket/websocket"));
+    EXPECT_EQ(realtimeEndpoint(QUrl(QStringLiteral("ws://127.0.0.1:4000/x?y=1"))).toString(),
+              QStringLiteral("ws://127.0.0.1:4000/socket/websocket"));
+    EXPECT_THROW(realtimeEndpoint(QUrl(QStringLiteral("ws://rt.example.com"))), kit::ArgumentError);
+    EXPECT_THROW(realtimeEndpoint(QUrl(QStringLiteral("http://127.0.0.1"))), kit::ArgumentError);
+
+    QuillaneUserSocketParams params{"anon", "1.2.3", "Mac14,2", "14.1", "macOS", "tok", {}};
+    EXPECT_EQ(params.toQuery().query(QUrl::FullyDecoded).toStdString(),
+              "anonymous_id=anon&app_version=1.2.3&device_model=Mac14,2&os_version=14.1&platform=macOS&token=tok&"
+              "active_feature_flags=");
+}
+
+TEST(QuillaneChannelPushResponse, JsonFormsAndEventMapping) {
+    const std::vector<QuillaneChannelPushResponse> all = {
+        QuillaneChannelPushResponseSuccess{kit::Json{{"a", 1}}}, QuillaneChannelPushResponseError{kit::Json{{"b", 2}}},
+        QuillaneChannelPushResponseTimeout{}, QuillaneChannelPushResponseStatusUnknown{QStringLiteral("weird"), kit::Json()},
+        QuillaneChannelPushResponseSocketException{QStringLiteral("closed")},
+        QuillaneChannelPushResponsePushFutureException{QStringLiteral("gone")}};
+    for (const auto& r : all) EXPECT_EQ(pushResponseFromJson(pushResponseToJson(r)), r);
+    EXPECT_THROW(pushResponseFromJson(kit::Json{{"status", "nope"}}), kit::StateError);
+
+    const auto error = [](int status) {
+        return QuillaneChannelPushResponse(QuillaneChannelPushResponseError{kit::Json{{"error", {{"status", status}}}}});
+    };
+    EXPECT_EQ(eventResponseOf(error(409)), EventResponse::ignore());
+    for (int code : {403, 404, 422}) EXPECT_EQ(eventResponseOf(error(code)), EventResponse::discard(code));
+    EXPECT_EQ(eventResponseOf(error(432)).toJson()["runtimeType"], "retry");
+    EXPECT_EQ(eventResponseOf(error(432), {432}), EventResponse::discard(432));
+    EXPECT_EQ(eventResponseOf(QuillaneChannelPushResponseTimeout{}), EventResponse::retry(QStringLiteral("timeout")));
+    EXPECT_EQ(eventResponseOf(all[3]), EventResponse::retry(QStringLiteral("status unknown")));
+}
+
+}  // namespace
+}  // namespace quillane
