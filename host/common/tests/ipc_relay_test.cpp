@@ -161,6 +161,28 @@ TEST_F(IpcRelay, ReconnectWithTheSameIdSupersedesTheEarlierConnectionQuietly) {
     EXPECT_EQ((*ipc_->client())->borrow()->connection_count(), 1u);
 }
 
+TEST_F(IpcRelay, InitEndsEveryConnectionOfTheEngine) {
+    start_both();
+    auto server = launch_server();
+    auto client = launch_client();
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 1; }));
+    // The same engine holds a second connection under another id.
+    kit::startDetached([](std::shared_ptr<ClientProgram> c) -> QCoro::Task<> {
+        auto pending = c->channel.invokeMethod("connect", panecraft::Value("second-id"));
+        co_await std::move(pending);
+    }(client));
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 2; }));
+    EXPECT_EQ((*ipc_->client())->borrow()->connection_count(), 2u);
+    kit::startDetached([](std::shared_ptr<ClientProgram> c) -> QCoro::Task<> {
+        auto pending = c->channel.invokeMethod("init");
+        co_await std::move(pending);
+    }(client));
+    ASSERT_TRUE(run_until([&] { return server->disconnected.size() == 2; }));
+    EXPECT_EQ((*ipc_->client())->borrow()->connection_count(), 0u);
+    // Cancelled connections end quietly: the engine asked for it.
+    EXPECT_TRUE(client->server_disconnected.empty());
+}
+
 TEST_F(IpcRelay, AnEngineErrorOnAMessageEndsThatClientCleanly) {
     start_both();
     auto server = launch_server();
