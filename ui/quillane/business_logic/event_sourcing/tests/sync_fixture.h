@@ -111,14 +111,22 @@ struct SyncFixture : ::testing::Test {
     std::unique_ptr<ZynSyncEngine<TestEvent>> engine;
 
     void SetUp() override {
+        prepareTable();
+        build();
+    }
+
+    void prepareTable() {
         database.sql().execute(QStringLiteral("CREATE TABLE test_items (id TEXT PRIMARY KEY, title TEXT, seq INTEGER)"));
         deleter->onDelete = [this](const QString& uuid) {
             database.sql().execute(QStringLiteral("DELETE FROM test_items WHERE id = ?1"), {uuid});
         };
-        build();
     }
 
-    void build() {
+    void build() { buildWith(service); }
+
+    // A new queue and engine over `domain` on the same database file (as after a restart).
+    void buildWith(std::shared_ptr<EventSourcingService<TestEvent>> domain) {
+        sendReviver = SendEventJobReviver();
         std::vector<JobReviver::Function> revivers;
         if (registerReviver) revivers.push_back(sendReviver.asFunction());
         queue = std::make_unique<RecoveringPersistentJobQueue>(
@@ -150,10 +158,10 @@ struct SyncFixture : ::testing::Test {
         parts.jobQueue = queue.get();
         parts.name = QStringLiteral("TestEvent");
         parts.deleter = deleter;
-        parts.service = service;
+        parts.service = domain;
         parts.socket = connection;
         engine = std::make_unique<ZynSyncEngine<TestEvent>>(std::move(parts));
-        sendReviver.registerKind<TestEvent>(deleter, service, SendEventJobDiagnostics{errors, debugLog},
+        sendReviver.registerKind<TestEvent>(deleter, domain, SendEventJobDiagnostics{errors, debugLog},
                                             engine->refetchedHandler());
     }
 

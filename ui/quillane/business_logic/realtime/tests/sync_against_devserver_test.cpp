@@ -87,10 +87,7 @@ struct DevServerSync : SyncFixture {
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         ASSERT_TRUE(alice);
-        database.sql().execute(QStringLiteral("CREATE TABLE test_items (id TEXT PRIMARY KEY, title TEXT, seq INTEGER)"));
-        deleter->onDelete = [this](const QString& uuid) {
-            database.sql().execute(QStringLiteral("DELETE FROM test_items WHERE id = ?1"), {uuid});
-        };
+        prepareTable();
         QUrl endpoint(server.baseUrl());
         endpoint.setScheme(QStringLiteral("ws"));
         socket = std::make_unique<PhoenixQuillaneUserSocket>(endpoint, [this] {
@@ -99,47 +96,10 @@ struct DevServerSync : SyncFixture {
             return params;
         }, errors);
         tasks = std::make_shared<TasksTestService>(*socket, alice->userId, errors);
-        service = nullptr;
-        rebuild();
+        buildWith(tasks);
         waitFor(socket->connect());
         waitFor(engine->join());
         engine->resetSyncingStatus();
-    }
-
-    void rebuild() {
-        std::shared_ptr<ScriptedService> unused;
-        buildWith(tasks);
-    }
-
-    void buildWith(std::shared_ptr<EventSourcingService<TestEvent>> domain) {
-        sendReviver = SendEventJobReviver();
-        queue = std::make_unique<RecoveringPersistentJobQueue>(
-            JobReviver({sendReviver.asFunction()}), std::make_shared<ZynDatabaseJobPersistence>(database),
-            [this](std::exception_ptr e, QString) { queueErrors.push_back(kit::describeException(e)); });
-        SyncEngineParts<TestEvent> parts;
-        parts.debugLog = debugLog;
-        parts.database = &database;
-        parts.errorReporting = errors;
-        parts.checker = checker;
-        parts.defaultUpdater = [](const TestEvent& e) { return e; };
-        parts.eventHandler = [this](const TestEvent& e) -> QCoro::Task<> {
-            if (e.sequenceIdOnly) {
-                database.sql().execute(QStringLiteral("UPDATE test_items SET seq = ?2 WHERE id = ?1"), {e.uuid, *e.seq});
-            } else {
-                database.sql().execute(QStringLiteral("INSERT OR REPLACE INTO test_items (id, title, seq) VALUES (?1, ?2, ?3)"),
-                                       {e.uuid, e.title, e.seq ? kit::SqlValue(*e.seq) : kit::sqlNull()});
-            }
-            co_return;
-        };
-        parts.referencesProvider = references;
-        parts.jobQueue = queue.get();
-        parts.name = QStringLiteral("TestEvent");
-        parts.deleter = deleter;
-        parts.service = domain;
-        parts.socket = connection;
-        engine = std::make_unique<ZynSyncEngine<TestEvent>>(std::move(parts));
-        sendReviver.registerKind<TestEvent>(deleter, domain, SendEventJobDiagnostics{errors, debugLog},
-                                            engine->refetchedHandler());
     }
 
     // Runs real network traffic and moves the fake clock 100 ms for every 25 ms of real time
