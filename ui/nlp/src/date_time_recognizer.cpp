@@ -4,6 +4,8 @@
 #include "ui/nlp/src/date_time/base_date_period_extractor.h"
 #include "ui/nlp/src/date_time/base_date_period_parser.h"
 #include "ui/nlp/src/date_time/base_date_time_extractor.h"
+#include "ui/nlp/src/date_time/base_date_time_period_extractor.h"
+#include "ui/nlp/src/date_time/base_date_time_period_parser.h"
 #include "ui/nlp/src/date_time/base_date_time_parser.h"
 #include "ui/nlp/src/date_time/base_merged_date_time_extractor.h"
 #include "ui/nlp/src/date_time/base_set_extractor.h"
@@ -35,13 +37,18 @@ struct DateTimeRecognizer::Assembly {
           dateTimeParser(given, BaseDateTimeParser::Parts{dateExtractor, timeExtractor, holidayExtractor,
                                                           durationExtractor, dateParser, timeParser, durationParser,
                                                           numberParser}),
+          dateTimePeriodExtractor(dateExtractor, timePeriodExtractor),
+          dateTimePeriodParser(BaseDateTimePeriodParser::Parts{dateExtractor, dateParser, timePeriodExtractor,
+                                                               timePeriodParser}),
           setExtractor(given, BaseSetExtractor::Parts{.dateExtractor = &dateExtractor,
                                                       .timeExtractor = &timeExtractor,
                                                       .dateTimeExtractor = &dateTimeExtractor,
                                                       .datePeriodExtractor = &datePeriodExtractor,
                                                       .timePeriodExtractor = &timePeriodExtractor,
+                                                      .dateTimePeriodExtractor = &dateTimePeriodExtractor,
                                                       .durationExtractor = &durationExtractor}),
-          setParser(given, BaseSetParser::Parts{.datePeriod = {&datePeriodExtractor, &datePeriodParser},
+          setParser(given, BaseSetParser::Parts{.dateTimePeriod = {&dateTimePeriodExtractor, &dateTimePeriodParser},
+                                                .datePeriod = {&datePeriodExtractor, &datePeriodParser},
                                                 .timePeriod = {&timePeriodExtractor, &timePeriodParser},
                                                 .dateTime = {&dateTimeExtractor, &dateTimeParser},
                                                 .date = {&dateExtractor, &dateParser},
@@ -53,6 +60,7 @@ struct DateTimeRecognizer::Assembly {
                             .datePeriodExtractor = &datePeriodExtractor,
                             .durationExtractor = &mergedDurationExtractor,
                             .timePeriodExtractor = &timePeriodExtractor,
+                            .dateTimePeriodExtractor = &dateTimePeriodExtractor,
                             .dateTimeExtractor = &dateTimeExtractor,
                             .setExtractor = &setExtractor,
                             .holidayExtractor = &holidayExtractor,
@@ -63,6 +71,7 @@ struct DateTimeRecognizer::Assembly {
                                                   .dateTimeParser = &dateTimeParser,
                                                   .datePeriodParser = &datePeriodParser,
                                                   .timePeriodParser = &timePeriodParser,
+                                                  .dateTimePeriodParser = &dateTimePeriodParser,
                                                   .durationParser = &durationParser,
                                                   .setParser = &setParser}) {}
 
@@ -83,6 +92,8 @@ struct DateTimeRecognizer::Assembly {
     BaseDateParser dateParser;
     BaseTimeParser timeParser;
     BaseDateTimeParser dateTimeParser;
+    BaseDateTimePeriodExtractor dateTimePeriodExtractor;
+    BaseDateTimePeriodParser dateTimePeriodParser;
     BaseSetExtractor setExtractor;
     BaseSetParser setParser;
     BaseMergedDateTimeExtractor merged;

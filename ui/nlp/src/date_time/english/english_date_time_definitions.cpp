@@ -232,6 +232,13 @@ constexpr PatternDefinition kDefinitions[] = {
     {u"FirstLastRegex", uR"~(\b(the\s+)?((?<first>first)|(?<last>last))\b)~"},
     {u"TodayNowRegex", uR"~(\b(tod(?:ay)?|now|current (date|time))\b)~"},
 
+    // Date-time periods.
+    {u"PeriodTimeOfDayRegex", uR"~(\b((in\s+(the\s+)?)?{LaterEarlyRegex}?((this\s+)?{DateTimeTimeOfDayRegex}|(?<timeOfDay>(?<pm>tonight))))\b)~"},
+    {u"PeriodTimeOfDayWithDateRegex", uR"~(\b(({PeriodTimeOfDayRegex}(\s+(on|of))?))\b)~"},
+    {u"MiddlePauseRegex", uR"~(\s*(,)\s*)~"},
+    {u"PrefixDayRegex", uR"~(\b((?<EarlyPrefix>earl(y|ier))|(?<MidPrefix>mid(dle)?)|(?<LatePrefix>later?))(\s+in)?(\s+the\s+day)?$)~"},
+    {u"HyphenDateRegex", uR"~(((?<year1>[0-9]{4})-?(?<month1>1[0-2]|0[1-9])-?(?<day1>3[01]|0[1-9]|[12][0-9]))|((?<month2>1[0-2]|0[1-9])-?(?<day2>3[01]|0[1-9]|[12][0-9])-?(?<year2>[0-9]{4}))|((?<day3>3[01]|0[1-9]|[12][0-9])-?(?<month3>1[0-2]|0[1-9])-?(?<year3>[0-9]{4})))~"},
+
     // Sets.
     {u"SetEachRegex", uR"~(\b(?<each>(each|every)(?<other>\s+(other|alternate))?\s*)(?!the|that)\b)~"},
     {u"EachDayRegex", uR"~(^\s*(each|every)\s*day\b)~"},

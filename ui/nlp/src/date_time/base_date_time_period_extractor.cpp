@@ -1,0 +1,201 @@
+#include "ui/nlp/src/date_time/base_date_time_period_extractor.h"
+
+#include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
+#include "ui/nlp/src/regular_expressions/text_utility.h"
+
+#include <algorithm>
+
+namespace nlp {
+
+namespace {
+
+bool prepositionOrBlank(const QString& middle) {
+    return middle.isEmpty() || NlpRegExp::matchExact(datePattern(u"PrepositionRegex"), middle, true).has_value();
+}
+
+bool notMealtime(const ExtractResult& r) {
+    return !r.metadata || !r.metadata->isMealtime;
+}
+
+}  // namespace
+
+ExtractResults BaseDateTimePeriodExtractor::extractDateTime(const QString& input, const QDateTime& reference) const {
+    const QString text = lowerCase(input);
+    ExtractResults dates = dateExtractor_.extractDateTime(text, reference);
+    std::vector<Token> tokens = MatchSimpleCases(text, reference);
+    for (const auto& found : {MergeTwoTimePoints(text, reference, dates), MatchTimeOfDay(text, reference, dates),
+                              MatchDateWithPeriodPrefix(text, dates)}) {
+        tokens.insert(tokens.end(), found.begin(), found.end());
+    }
+    return Token::mergeAllTokens(std::move(tokens), text, u"datetimerange"_qs);
+}
+
+std::vector<Token> BaseDateTimePeriodExtractor::MatchSimpleCases(const QString& text, const QDateTime& reference) const {
+    std::vector<Token> tokens;
+    for (const char16_t* name : {u"PureNumFromTo", u"PureNumBetweenAnd"}) {
+        for (const PlainMatch& m : datePattern(name).allMatches(text)) {
+            const QString before = text.left(m.start);
+            if (!before.isEmpty()) {
+                const ExtractResults dates = dateExtractor_.extractDateTime(before, reference);
+                if (!dates.empty()) {
+                    const ExtractResult& last = dates.back();
+                    if (prepositionOrBlank(trimmed(QStringView(before).mid(last.end())))) {
+                        tokens.push_back(Token{text, last.start, m.end, std::nullopt});
+                        continue;
+                    }
+                }
+            }
+            const QString after = text.mid(m.end);
+            if (!after.isEmpty()) {
+                const ExtractResults dates = dateExtractor_.extractDateTime(after, reference);
+                if (!dates.empty()) {
+                    const ExtractResult& first = dates.front();
+                    if (prepositionOrBlank(trimmed(QStringView(after).left(first.start)))) {
+                        tokens.push_back(Token{text, m.start, m.end + first.end(), std::nullopt});
+                    }
+                }
+            }
+        }
+    }
+    return tokens;
+}
+
+std::vector<Token> BaseDateTimePeriodExtractor::MergeTwoTimePoints(const QString& text, const QDateTime& reference,
+                                                                   ExtractResults& dates) const {
+    std::vector<Token> tokens;
+    for (const ExtractResult& tp : timePeriodExtractor_.extractDateTime(text, reference)) {
+        if (notMealtime(tp)) {
+            dates.push_back(tp);
+        }
+    }
+    ExtractResults copy = dates;
+    std::stable_sort(copy.begin(), copy.end(), [](const ExtractResult& a, const ExtractResult& b) { return a.start < b.start; });
+    size_t k = 0;
+    while (k + 1 < copy.size()) {
+        const ExtractResult& a = copy[k];
+        const ExtractResult& b = copy[k + 1];
+        if (a.type == b.type || b.start < a.end()) {
+            ++k;
+            continue;
+        }
+        const QString middle = text.mid(a.end(), b.start - a.end());
+        const bool joins = isBlank(middle) ||
+                           (trimmedStart(middle).startsWith(u"on ") && (b.type == u"date" || b.type == u"datetime"));
+        if (!joins) {
+            ++k;
+            continue;
+        }
+        const QString combined = a.text + text.mid(b.end());
+        const ExtractResults whole = dateExtractor_.extractDateTime(combined, reference);
+        const qsizetype extra = !whole.empty() && whole.front().start == 0 ? std::max<qsizetype>(0, whole.front().length - a.length) : 0;
+        tokens.push_back(Token{text, a.start, b.end() + extra, std::nullopt});
+        k += 2;
+    }
+    return tokens;
+}
+
+std::vector<Token> BaseDateTimePeriodExtractor::MatchTimeOfDay(const QString& text, const QDateTime& reference,
+                                                               const ExtractResults& dates) const {
+    std::vector<Token> tokens;
+    for (const PlainMatch& m : datePattern(u"SpecificTimeOfDayRegex").allMatches(text)) {
+        tokens.push_back(Token{text, m.start, m.end, std::nullopt});
+    }
+    const NlpRegex& periodOfDay = datePattern(u"PeriodTimeOfDayWithDateRegex");
+    for (const ExtractResult& d : dates) {
+        if (d.type != u"date") {
+            continue;  // the time periods appended to the dates join through MergeTwoTimePoints
+        }
+        const QString after = text.mid(d.end());
+        auto m = RegExpComposer::firstMatch(periodOfDay, after);
+        if (m && isBlank(QStringView(after).left(m->index))) {
+            const NlpMatchGroup g = m->getGroup(u"timeOfDay"_qs);
+            tokens.push_back(Token{text, d.start, d.end() + g.index + g.length, std::nullopt});
+            continue;
+        }
+        if (m && m->index > 0 && NlpRegExp::matchExact(datePattern(u"MiddlePauseRegex"), after.left(m->index)) &&
+            datePattern(u"GeneralEndingRegex").hasMatch(trimmedStart(QStringView(after).mid(m->end())))) {
+            tokens.push_back(Token{text, d.start, d.end() + m->end(), std::nullopt});
+        }
+        std::optional<NlpMatch> desc = m;
+        if (!desc) {
+            desc = RegExpComposer::firstMatch(datePattern(u"AmDescRegex"), after);
+        }
+        if (!desc || !isBlank(QStringView(after).left(desc->index))) {
+            desc = RegExpComposer::firstMatch(datePattern(u"PmDescRegex"), after);
+        }
+        if (desc && isBlank(QStringView(after).left(desc->index))) {
+            tokens.push_back(Token{text, d.start, d.end() + desc->end(), std::nullopt});
+        }
+        const QString before = text.left(d.start);
+        auto m2 = RegExpComposer::firstMatch(periodOfDay, before);
+        if (!m2) {
+            continue;
+        }
+        const QString gap = before.mid(m2->end());
+        if (!trimmed(gap).isEmpty()) {
+            if (!NlpRegExp::matchExact(datePattern(u"MiddlePauseRegex"), gap) ||
+                !datePattern(u"GeneralEndingRegex").hasMatch(trimmedStart(QStringView(text).mid(d.end())))) {
+                continue;
+            }
+        } else if (gap.isEmpty()) {
+            continue;
+        }
+        tokens.push_back(Token{text, m2->index, d.end(), std::nullopt});
+    }
+    // A time range right before or after a part of the day widens it ("this evening from 7 to 9").
+    const std::vector<Token> found = tokens;
+    for (const Token& t : found) {
+        if (t.start > 0) {
+            const QString before = text.left(t.start);
+            for (const ExtractResult& tp : timePeriodExtractor_.extractDateTime(before, reference)) {
+                if (isBlank(QStringView(before).mid(tp.end())) && notMealtime(tp)) {
+                    tokens.push_back(Token{text, tp.start, t.end, std::nullopt});
+                }
+            }
+        }
+        if (t.end < text.size()) {
+            const QString after = text.mid(t.end);
+            for (const ExtractResult& tp : timePeriodExtractor_.extractDateTime(after, reference)) {
+                if (isBlank(QStringView(after).left(tp.start)) && notMealtime(tp)) {
+                    tokens.push_back(Token{text, t.start, t.end + tp.end(), std::nullopt});
+                }
+            }
+        }
+        // Bare hours next to it ("tonight 8 to 10").
+        for (const char16_t* name : {u"PureNumFromTo", u"PureNumBetweenAnd"}) {
+            if (t.start > 0) {
+                const QString before = text.left(t.start);
+                for (const PlainMatch& m : datePattern(name).allMatches(before)) {
+                    if (isBlank(QStringView(before).mid(m.end))) {
+                        tokens.push_back(Token{text, m.start, t.end, std::nullopt});
+                    }
+                }
+            }
+            if (t.end < text.size()) {
+                const QString after = text.mid(t.end);
+                for (const PlainMatch& m : datePattern(name).allMatches(after)) {
+                    if (isBlank(QStringView(after).left(m.start))) {
+                        tokens.push_back(Token{text, t.start, t.end + m.end, std::nullopt});
+                    }
+                }
+            }
+        }
+    }
+    return tokens;
+}
+
+std::vector<Token> BaseDateTimePeriodExtractor::MatchDateWithPeriodPrefix(const QString& text, const ExtractResults& dates) {
+    std::vector<Token> tokens;
+    for (const ExtractResult& d : dates) {
+        if (d.type != u"date") {
+            continue;
+        }
+        const QString before = trimmedEnd(QStringView(text).left(d.start));
+        if (auto m = datePattern(u"PrefixDayRegex").firstMatch(before)) {
+            tokens.push_back(Token{text, m->start, d.end(), std::nullopt});
+        }
+    }
+    return tokens;
+}
+
+}  // namespace nlp

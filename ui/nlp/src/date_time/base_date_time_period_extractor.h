@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/nlp/src/date_time/base_date_extractor.h"
+#include "ui/nlp/src/date_time/base_time_period_extractor.h"
+#include "ui/nlp/src/date_time/parser_interfaces.h"
+#include "ui/nlp/src/date_time/token.h"
+
+#include <vector>
+
+namespace nlp {
+
+// Finds periods of time on a date ("tomorrow 5-6pm", "friday from 3 to 5", "tuesday morning",
+// "tonight", "early tomorrow") as spans of type "datetimerange" over the lower-cased text.
+class BaseDateTimePeriodExtractor final : public DateTimeExtractor {
+public:
+    BaseDateTimePeriodExtractor(const BaseDateExtractor& dateExtractor, const BaseTimePeriodExtractor& timePeriodExtractor)
+        : dateExtractor_(dateExtractor), timePeriodExtractor_(timePeriodExtractor) {}
+
+    ExtractResults extractDateTime(const QString& text, const QDateTime& reference) const override;
+
+    std::vector<Token> MatchSimpleCases(const QString& text, const QDateTime& reference) const;
+    // Joins dates with the time periods next to them; appends the time periods to `dates`.
+    std::vector<Token> MergeTwoTimePoints(const QString& text, const QDateTime& reference, ExtractResults& dates) const;
+    std::vector<Token> MatchTimeOfDay(const QString& text, const QDateTime& reference, const ExtractResults& dates) const;
+    static std::vector<Token> MatchDateWithPeriodPrefix(const QString& text, const ExtractResults& dates);
+
+private:
+    const BaseDateExtractor& dateExtractor_;
+    const BaseTimePeriodExtractor& timePeriodExtractor_;
+};
+
+}  // namespace nlp

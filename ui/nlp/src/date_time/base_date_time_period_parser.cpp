@@ -1,0 +1,424 @@
+#include "ui/nlp/src/date_time/base_date_time_period_parser.h"
+
+#include "ui/nlp/src/date_time/date_time_format_util.h"
+#include "ui/nlp/src/date_time/date_util.h"
+#include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
+#include "ui/nlp/src/date_time/english/english_date_time_maps.h"
+#include "ui/nlp/src/date_time/times_of_day.h"
+#include "ui/nlp/src/date_time/timex_utility.h"
+#include "ui/nlp/src/regular_expressions/text_utility.h"
+
+namespace nlp {
+
+namespace {
+
+using Result = DateTimeResolutionResult;
+using DateTimeExtensions::AddDays;
+
+QDateTime onDay(const QDateTime& day, int hour, int minute = 0, int second = 0) {
+    const QDate d = day.date();
+    if (hour >= 24) {
+        return DateTimeExtensions::AddHours(DateUtil::createSafeDate(d.year(), d.month(), d.day(), 0, minute, second), hour);
+    }
+    return DateUtil::createSafeDate(d.year(), d.month(), d.day(), hour, minute, second);
+}
+
+QString removeAll(QString text, const QString& part) {
+    return part.isEmpty() ? text : text.remove(part);
+}
+
+struct TimePeriodHours {
+    QString comment;
+    int beginHour = 0;
+    int endHour = 0;
+};
+
+std::optional<int> hourOf(const QString& text) {
+    if (auto n = lookup(EnglishDateTimeMaps::Numbers(), text)) {
+        return static_cast<int>(*n);
+    }
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? std::optional<int>(static_cast<int>(v)) : std::nullopt;
+}
+
+std::optional<TimePeriodHours> ParseTimePeriod(const NlpMatch& m) {
+    const NlpMatchGroup hours = m.getGroup(u"hour"_qs);
+    if (hours.captures.size() < 2) {
+        return std::nullopt;
+    }
+    const auto b = hourOf(hours.captures[0].value);
+    const auto e = hourOf(hours.captures[1].value);
+    if (!b || !e) {
+        return std::nullopt;
+    }
+    TimePeriodHours h{QString(), *b, *e};
+    bool am = false;
+    bool pm = false;
+    const QString leftDesc = trimmed(m.groupValue(u"leftDesc"_qs));
+    const QString rightDesc = trimmed(m.groupValue(u"rightDesc"_qs));
+    const QString desc = m.groupValue(u"desc"_qs);
+    if (!leftDesc.isEmpty() && !rightDesc.isEmpty()) {
+        if (leftDesc.startsWith(u'a')) {
+            h.beginHour -= h.beginHour >= 12 ? 12 : 0;
+            am = true;
+        } else if (leftDesc.startsWith(u'p')) {
+            h.beginHour += h.beginHour < 12 ? 12 : 0;
+            pm = true;
+        }
+        if (rightDesc.startsWith(u'a')) {
+            h.endHour -= h.endHour >= 12 ? 12 : 0;
+            am = true;
+        } else if (rightDesc.startsWith(u'p')) {
+            h.endHour += h.endHour < 12 ? 12 : 0;
+            pm = true;
+        }
+    } else {
+        if (m.getGroup(u"am"_qs).success() || desc.startsWith(u'a')) {
+            h.beginHour -= h.beginHour >= 12 ? 12 : 0;
+            h.endHour -= h.endHour >= 12 ? 12 : 0;
+            am = true;
+        } else if (m.getGroup(u"pm"_qs).success() || desc.startsWith(u'p')) {
+            h.beginHour += h.beginHour < 12 ? 12 : 0;
+            h.endHour += h.endHour < 12 ? 12 : 0;
+            pm = true;
+        }
+        if (h.endHour < h.beginHour && h.beginHour >= 12) {
+            h.beginHour -= 12;
+        }
+    }
+    if (!am && !pm && h.beginHour <= 12 && h.endHour <= 12) {
+        if (h.beginHour > h.endHour) {
+            if (h.beginHour == 12) {
+                h.beginHour = 0;
+            } else {
+                h.endHour += 12;
+            }
+        }
+        h.comment = u"ampm"_qs;
+    }
+    return h;
+}
+
+}  // namespace
+
+int BaseDateTimePeriodParser::GetSwiftPrefix(const QString& input) {
+    const QString text = trimmed(input);
+    if (text.startsWith(u"next")) return 1;
+    if (text.startsWith(u"last")) return -1;
+    return 0;
+}
+
+DateTimeParseResult BaseDateTimePeriodParser::parseDateTime(const ExtractResult& er, const QDateTime& reference) const {
+    std::shared_ptr<Result> value;
+    if (er.type == u"datetimerange") {
+        Result r = InternalParse(er.text, reference);
+        if (r.success && std::holds_alternative<DateTimeRange>(r.futureValue) &&
+            std::holds_alternative<DateTimeRange>(r.pastValue)) {
+            const auto& [fb, fe] = std::get<DateTimeRange>(r.futureValue);
+            const auto& [pb, pe] = std::get<DateTimeRange>(r.pastValue);
+            StringMap future;
+            future.set(u"startDateTime"_qs, DateTimeFormatUtil::formatDateTime(fb));
+            future.set(u"endDateTime"_qs, DateTimeFormatUtil::formatDateTime(fe));
+            StringMap past;
+            past.set(u"startDateTime"_qs, DateTimeFormatUtil::formatDateTime(pb));
+            past.set(u"endDateTime"_qs, DateTimeFormatUtil::formatDateTime(pe));
+            r.futureResolution = future;
+            r.pastResolution = past;
+            value = std::make_shared<Result>(std::move(r));
+        }
+    }
+    return makeParseResult(er, std::move(value));
+}
+
+Result BaseDateTimePeriodParser::InternalParse(const QString& text, const QDateTime& reference) const {
+    using Case = Result (BaseDateTimePeriodParser::*)(const QString&, const QDateTime&) const;
+    Result r;
+    for (Case c : {&BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod, &BaseDateTimePeriodParser::ParseSpecificTimeOfDay,
+                   &BaseDateTimePeriodParser::ParseDateWithPeriodPrefix}) {
+        r = (this->*c)(text, reference);
+        if (r.success) {
+            break;
+        }
+    }
+    return r;
+}
+
+Result BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod(const QString& input, const QDateTime& reference) const {
+    const QString text = trimmed(input);
+    const ExtractResults periods = parts_.timePeriodExtractor.extractDateTime(text, reference);
+    if (periods.empty()) {
+        return ParsePureNumberCases(input, reference);
+    }
+    if (periods.size() > 1) {
+        return {};
+    }
+    const ExtractResult& period = periods.front();
+    const DateTimeParseResult tp = parts_.timePeriodParser.parseDateTime(period, reference);
+    if (tp.value) {
+        if (!TimexUtility::IsRangeTimex(tp.timexStr)) {
+            return {};
+        }
+        ExtractResults dates = parts_.dateExtractor.extractDateTime(removeAll(text, period.text), reference);
+        if (dates.empty()) {
+            dates = parts_.dateExtractor.extractDateTime(u"on "_qs + text.left(period.start), reference);
+        }
+        QString remainder = trimmed(removeAll(text, period.text));
+        if (remainder.startsWith(u"on ")) {
+            remainder = trimmed(remainder.remove(u"on "_qs));
+        }
+        static const Regex at = RegExpComposer::compile(uR"(\bat\b)"_qs);
+        for (auto m = at->firstMatch(remainder); m; m = at->firstMatch(remainder)) {
+            remainder.remove(m->start, m->length());
+        }
+        remainder = trimmed(remainder);
+        if (dates.size() == 1 && dates.front().text == remainder) {
+            const DateTimeParseResult date = parts_.dateParser.parseDateTime(dates.front(), reference);
+            const RangeTimexComponents parts = TimexUtility::GetRangeTimexComponents(tp.timexStr);
+            if (date.value && parts.isValid) {
+                Result r;
+                r.timex = TimexUtility::GenerateDateTimePeriodTimex(date.timexStr + parts.beginTimex,
+                                                                    date.timexStr + parts.endTimex, parts.durationTimex);
+                const auto& [tb, te] = std::get<DateTimeRange>(tp.value->futureValue);
+                auto at = [](const QDateTime& day, const QDateTime& time) {
+                    return onDay(day, time.time().hour(), time.time().minute(), time.time().second());
+                };
+                const QDateTime fd = date.value->futureDate();
+                const QDateTime pd = date.value->pastDate();
+                // A range that runs past midnight keeps its end on the next day.
+                const qint64 endDay = tb.date().daysTo(te.date());
+                r.futureValue = DateTimeRange{at(fd, tb), at(AddDays(fd, endDay), te)};
+                r.pastValue = DateTimeRange{at(pd, tb), at(AddDays(pd, endDay), te)};
+                if (tp.value->comment == u"ampm" && tb.time().hour() < 12 && te.time().hour() < 12) {
+                    r.comment = u"ampm"_qs;
+                }
+                r.success = true;
+                r.subDateTimeEntities = {date, tp};
+                return r;
+            }
+        }
+    }
+    return ParsePureNumberCases(input, reference);
+}
+
+Result BaseDateTimePeriodParser::ParsePureNumberCases(const QString& input, const QDateTime& reference) const {
+    const QString text = trimmed(input);
+    auto m = RegExpComposer::firstMatch(datePattern(u"PureNumFromTo"), text);
+    if (!m) {
+        m = RegExpComposer::firstMatch(datePattern(u"PureNumBetweenAnd"), text);
+    }
+    if (!m || (m->index != 0 && m->end() != text.size())) {
+        return {};
+    }
+    if (auto h = RegExpComposer::firstMatch(datePattern(u"HyphenDateRegex"), text); h && h->index >= m->index && h->end() >= m->end()) {
+        return {};
+    }
+    auto hours = ParseTimePeriod(*m);
+    if (!hours) {
+        return {};
+    }
+    Result r;
+    r.comment = hours->comment;
+    ExtractResults dates = parts_.dateExtractor.extractDateTime(removeAll(text, m->value), reference);
+    if (dates.empty()) {
+        dates = parts_.dateExtractor.extractDateTime(u"on "_qs + text.left(m->index), reference);
+    }
+    QDateTime futureDay;
+    QDateTime pastDay;
+    QString dateTimex;
+    if (!dates.empty()) {
+        const DateTimeParseResult date = parts_.dateParser.parseDateTime(dates.front(), reference);
+        if (!date.value) {
+            return {};
+        }
+        futureDay = date.value->futureDate();
+        pastDay = date.value->pastDate();
+        dateTimex = date.timexStr;
+    } else {
+        auto specific = RegExpComposer::firstMatch(datePattern(u"SpecificTimeOfDayRegex"), text);
+        if (!specific) {
+            return {};
+        }
+        r.comment.clear();
+        const QDateTime day = AddDays(reference, GetSwiftPrefix(specific->value));
+        dateTimex = DateTimeFormatUtil::formatDate(day);
+        futureDay = pastDay = onDay(day, 0);
+        if (specific->getGroup(u"pm"_qs).success()) {
+            if (hours->beginHour <= 12) {
+                hours->beginHour += 12;
+            }
+            if (hours->endHour <= 12) {
+                hours->endHour += 12;
+            }
+        }
+    }
+    r.timex = TimexUtility::GenerateDateTimePeriodTimex(
+        dateTimex + DateTimeFormatUtil::ShortTime(hours->beginHour), dateTimex + DateTimeFormatUtil::ShortTime(hours->endHour),
+        TimexUtility::GenerateDurationTimex(u"H"_qs, hours->endHour - hours->beginHour));
+    r.futureValue = DateTimeRange{onDay(futureDay, hours->beginHour), onDay(futureDay, hours->endHour)};
+    r.pastValue = DateTimeRange{onDay(pastDay, hours->beginHour), onDay(pastDay, hours->endHour)};
+    r.success = true;
+    return r;
+}
+
+Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, const QDateTime& reference) const {
+    const QString t = trimmed(input);
+    Result r;
+    QString part = t;
+    bool early = false;
+    bool late = false;
+    auto m = RegExpComposer::firstMatch(datePattern(u"PeriodTimeOfDayWithDateRegex"), t);
+    if (m) {
+        part = m->groupValue(u"timeOfDay"_qs);
+        if (m->getGroup(u"early"_qs).success()) {
+            r.comment = u"early"_qs;
+            r.mod = u"start"_qs;
+            early = true;
+        } else if (m->getGroup(u"late"_qs).success()) {
+            r.comment = u"late"_qs;
+            r.mod = u"end"_qs;
+            late = true;
+        }
+    } else if (auto am = datePattern(u"AmDescRegex").firstMatch(t)) {
+        part = am->value;
+    } else if (auto pm = datePattern(u"PmDescRegex").firstMatch(t)) {
+        part = pm->value;
+    }
+    const TimeOfDayResolutionResult range = dateTimePeriodMatchedTimeRange(part, DateTimeOptions{});
+    if (range.timex.isEmpty()) {
+        return {};
+    }
+    int beginHour = range.beginHour;
+    int endHour = range.endHour;
+    int endMin = range.endMin;
+    if (early) {
+        endHour = beginHour + 2;
+        if (endMin == 59) {
+            endMin = 0;
+        }
+    } else if (late) {
+        beginHour += 2;
+    }
+    if (NlpRegExp::matchExact(datePattern(u"SpecificTimeOfDayRegex"), t, true)) {
+        const QDateTime day = AddDays(reference, GetSwiftPrefix(t));
+        r.timex = DateTimeFormatUtil::formatDate(day) + range.timex;
+        r.futureValue = r.pastValue = DateTimeRange{onDay(day, beginHour), onDay(day, endHour, endMin, endMin)};
+        r.success = true;
+        return r;
+    }
+    std::optional<PlainMatch> where = datePattern(u"PeriodTimeOfDayWithDateRegex").firstMatch(t);
+    if (!where) where = datePattern(u"AmDescRegex").firstMatch(t);
+    if (!where) where = datePattern(u"PmDescRegex").firstMatch(t);
+    if (!where) {
+        return {};
+    }
+    const QString before = trimmed(QStringView(t).left(where->start));
+    const QString after = trimmed(QStringView(t).mid(where->end));
+    ExtractResults periods = parts_.timePeriodExtractor.extractDateTime(before, reference);
+    if (periods.empty()) {
+        periods = parts_.timePeriodExtractor.extractDateTime(after, reference);
+    }
+    ExtractResults dates = parts_.dateExtractor.extractDateTime(before + u' ' + after, reference);
+    if (dates.empty()) {
+        // A relative part of the day with a time range or bare hours ("this evening from 7 to 9").
+        auto specific = RegExpComposer::firstMatch(datePattern(u"SpecificTimeOfDayRegex"), t);
+        if (!specific) {
+            return {};
+        }
+        const QDateTime day = AddDays(reference, GetSwiftPrefix(specific->value));
+        const QString dt = DateTimeFormatUtil::formatDate(day);
+        const DateTimeParseResult tp = periods.empty() ? DateTimeParseResult{}
+                                                       : parts_.timePeriodParser.parseDateTime(periods.front(), reference);
+        if (!tp.value) {
+            return ParsePureNumberCases(input, reference);
+        }
+        const RangeTimexComponents components = TimexUtility::GetRangeTimexComponents(tp.timexStr);
+        if (!components.isValid || !std::holds_alternative<DateTimeRange>(tp.value->futureValue)) {
+            return {};
+        }
+        const auto& [tb, te] = std::get<DateTimeRange>(tp.value->futureValue);
+        int bh = tb.time().hour();
+        int eh = te.time().hour();
+        QString bt = dt + components.beginTimex;
+        QString et = dt + components.endTimex;
+        auto toPm = [&](int& hour, QString& timex) {
+            if (hour <= 12) {
+                hour += 12;
+                const qsizetype at = timex.indexOf(u'T');
+                timex = timex.left(at) + u'T' + QString::number(hour) + timex.mid(at + 3);
+            }
+        };
+        if (specific->getGroup(u"pm"_qs).success()) {
+            toPm(bh, bt);
+            toPm(eh, et);
+        }
+        r.timex = TimexUtility::GenerateDateTimePeriodTimex(bt, et, components.durationTimex);
+        r.futureValue = r.pastValue = DateTimeRange{onDay(day, bh, tb.time().minute(), tb.time().second()),
+                                                    onDay(day, eh, te.time().minute(), te.time().second())};
+        r.success = true;
+        return r;
+    }
+    bool accepted = false;
+    if (!dates.empty() && dates.front().length >= before.size()) {
+        accepted = true;
+    } else if (!dates.empty() && dates.front().start == 0 &&
+               isBlank(QString(before.mid(dates.front().end())).replace(u',', u' '))) {
+        accepted = true;
+    } else {
+        dates = parts_.dateExtractor.extractDateTime(after, reference);
+        if (!dates.empty()) {
+            const ExtractResult& d = dates.front();
+            accepted = d.length == after.size() ||
+                       (d.end() == after.size() && isBlank(QString(after.left(d.start)).replace(u',', u' ')));
+        }
+    }
+    if (!accepted) {
+        return {};
+    }
+    const DateTimeParseResult date = parts_.dateParser.parseDateTime(dates.front(), reference);
+    if (!date.value) {
+        return {};
+    }
+    r.timex = date.timexStr + range.timex;
+    r.futureValue = DateTimeRange{onDay(date.value->futureDate(), beginHour), onDay(date.value->futureDate(), endHour, endMin, endMin)};
+    r.pastValue = DateTimeRange{onDay(date.value->pastDate(), beginHour), onDay(date.value->pastDate(), endHour, endMin, endMin)};
+    r.success = true;
+    return r;
+}
+
+Result BaseDateTimePeriodParser::ParseDateWithPeriodPrefix(const QString& text, const QDateTime& reference) const {
+    const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
+    if (dates.empty()) {
+        return {};
+    }
+    const ExtractResult& last = dates.back();
+    const QString before = trimmedEnd(QStringView(text).left(last.start));
+    auto m = RegExpComposer::firstMatch(datePattern(u"PrefixDayRegex"), before);
+    if (!m) {
+        return {};
+    }
+    const DateTimeParseResult date = parts_.dateParser.parseDateTime(last, reference);
+    if (!date.value) {
+        return {};
+    }
+    const QDateTime day = onDay(date.value->futureDate(), 0);
+    Result r;
+    if (m->getGroup(u"EarlyPrefix"_qs).success()) {
+        r.futureValue = DateTimeRange{day, DateTimeExtensions::AddHours(day, 12)};
+        r.mod = u"start"_qs;
+    } else if (m->getGroup(u"MidPrefix"_qs).success()) {
+        r.futureValue = DateTimeRange{DateTimeExtensions::AddHours(day, 10), DateTimeExtensions::AddHours(day, 14)};
+        r.mod = u"mid"_qs;
+    } else if (m->getGroup(u"LatePrefix"_qs).success()) {
+        r.futureValue = DateTimeRange{DateTimeExtensions::AddHours(day, 12), DateTimeExtensions::AddHours(day, 24)};
+        r.mod = u"end"_qs;
+    } else {
+        return {};
+    }
+    r.timex = date.timexStr;
+    r.pastValue = r.futureValue;
+    r.success = true;
+    return r;
+}
+
+}  // namespace nlp

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/nlp/src/date_time/base_date_extractor.h"
+#include "ui/nlp/src/date_time/base_date_parser.h"
+#include "ui/nlp/src/date_time/base_time_period_extractor.h"
+#include "ui/nlp/src/date_time/base_time_period_parser.h"
+#include "ui/nlp/src/date_time/parser_interfaces.h"
+
+namespace nlp {
+
+// Resolves a "datetimerange" span: a date with a time range ("tomorrow 5-6pm"), a date with
+// bare hours ("friday 3 to 5"), a part of the day ("tonight", "tuesday morning") and a date
+// with a prefix ("early tomorrow").
+class BaseDateTimePeriodParser final : public DateTimeParser {
+public:
+    struct Parts {
+        const BaseDateExtractor& dateExtractor;
+        const BaseDateParser& dateParser;
+        const BaseTimePeriodExtractor& timePeriodExtractor;
+        const BaseTimePeriodParser& timePeriodParser;
+    };
+    explicit BaseDateTimePeriodParser(Parts parts) : parts_(parts) {}
+
+    DateTimeParseResult parseDateTime(const ExtractResult& er, const QDateTime& reference) const override;
+
+    using Result = DateTimeResolutionResult;
+    Result InternalParse(const QString& text, const QDateTime& reference) const;
+    Result MergeDateWithSingleTimePeriod(const QString& text, const QDateTime& reference) const;
+    Result ParsePureNumberCases(const QString& text, const QDateTime& reference) const;
+    Result ParseSpecificTimeOfDay(const QString& text, const QDateTime& reference) const;
+    Result ParseDateWithPeriodPrefix(const QString& text, const QDateTime& reference) const;
+
+    // 1 when the text starts with "next", -1 with "last", else 0.
+    static int GetSwiftPrefix(const QString& text);
+
+private:
+    Parts parts_;
+};
+
+}  // namespace nlp
