@@ -1,5 +1,6 @@
 #include "host/common/app_state.h"
 
+#include "host/common/active_window_observer.h"
 #include "host/common/ipc_records.h"
 #include "host/panecraft/shell/context.h"
 
@@ -17,6 +18,7 @@ constexpr const char* kModuleHelper = "zynhelper";
 constexpr const char* kModuleMain = "quillane";
 constexpr const char* kReopenRequest = "reopen-request";
 constexpr const char* kUrlOpenRequest = "url-open-request";
+constexpr const char* kApplicationChanged = "application-changed";
 constexpr const char* kBrowsingWeb = "NSUserActivityTypeBrowsingWeb";
 constexpr const char* kAppScheme = "quillane";
 
@@ -123,11 +125,18 @@ AppStateRegistration AppStateRegistration::create(const panecraft::ContextRef& c
                                                   AppState::LaunchClient launch_client) {
     auto state = std::make_shared<panecraft::RefCell<AppState>>(context.weak(), std::move(start), server_engine,
                                                                 std::move(launch_client));
+    std::shared_ptr<void> observer;
+    if (server_engine) {
+        std::weak_ptr<panecraft::RefCell<AppState>> weak = state;
+        observer = ActiveWindowObserver::start([weak](const AppInfo& info) {
+            if (auto live = weak.lock()) live->borrow()->broadcast(AppNotification{kApplicationChanged, std::nullopt, info});
+        });
+    }
     auto notifications = panecraft::RegisteredEventChannel<AppState>::new_ref(context, kAppNotificationsChannel, state);
     context->application_delegate_manager.borrow_mut()->set_delegate_ref(
         std::make_shared<AppStateDelegate>(context.weak(), state));
     auto methods = panecraft::RegisteredAsyncMethodCallHandler<AppState>::new_ref(context, kAppStateChannel, state);
-    return AppStateRegistration(std::move(state), std::move(notifications), std::move(methods));
+    return AppStateRegistration(std::move(state), std::move(observer), std::move(notifications), std::move(methods));
 }
 
 }  // namespace quillane::host

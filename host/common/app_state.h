@@ -112,11 +112,14 @@ public:
     const panecraft::SharedHandler<AppState>& state() const { return state_; }
 
 private:
-    AppStateRegistration(panecraft::SharedHandler<AppState> state,
+    AppStateRegistration(panecraft::SharedHandler<AppState> state, std::shared_ptr<void> observer,
                          panecraft::RegisteredEventChannel<AppState> notifications,
                          panecraft::RegisteredAsyncMethodCallHandler<AppState> methods)
-        : state_(std::move(state)), notifications_(std::move(notifications)), methods_(std::move(methods)) {}
+        : state_(std::move(state)), observer_(std::move(observer)), notifications_(std::move(notifications)),
+          methods_(std::move(methods)) {}
     panecraft::SharedHandler<AppState> state_;
+    // The helper's observer of the active application (none in the main process or without X11).
+    std::shared_ptr<void> observer_;
     panecraft::RegisteredEventChannel<AppState> notifications_;
     panecraft::RegisteredAsyncMethodCallHandler<AppState> methods_;
 };

@@ -159,5 +159,20 @@ TEST(Relay, MainProcessLaunchesTheHelperAndFramesTravelBothWays) {
     end_helper(runtime);
 }
 
+TEST(ActiveWindow, TheObserverReportsTheActivatedApplicationWithItsIcon) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "no X server";
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", xvfb.display());
+    env.remove("QT_QPA_PLATFORM");
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QUILLANE_ACTIVE_WINDOW_PROBE, {});
+    ASSERT_TRUE(probe.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    EXPECT_TRUE(probe.readAllStandardOutput().contains("ACTIVE Probe probe 256x256"));
+}
+
 }  // namespace
 }  // namespace quillane::host
