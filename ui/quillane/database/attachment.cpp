@@ -1,6 +1,7 @@
 #include "ui/quillane/database/attachment.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -88,5 +89,22 @@ kit::Json Attachment::toJson() const {
         {"deleted_at", zynDatabaseJson.toJson(deletedAt)},
     };
 }
+
+const std::tuple attachmentFields{rowField("id", &Attachment::id),
+                                   rowField("sequenceId", &Attachment::sequenceId),
+                                   rowField("ownerId", &Attachment::ownerId),
+                                   rowField("ownerType", &Attachment::ownerType),
+                                   rowField("authorId", &Attachment::authorId),
+                                   rowField("type", &Attachment::type),
+                                   rowField("theme", &Attachment::theme),
+                                   rowField("fileName", &Attachment::fileName),
+                                   rowField("mimeType", &Attachment::mimeType),
+                                   rowField("url", &Attachment::url),
+                                   rowField("size", &Attachment::size),
+                                   rowField("metadata", &Attachment::metadata),
+                                   rowField("uploadState", &Attachment::uploadState),
+                                   rowField("deletedAt", &Attachment::deletedAt)};
+QString Attachment::toString() const { return rowText("Attachment", *this, attachmentFields); }
+std::size_t Attachment::hashCode() const { return rowHash(*this, attachmentFields); }
 
 }  // namespace quillane

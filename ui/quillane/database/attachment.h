@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -55,6 +57,10 @@ struct Attachment {
     // The upload state as a nested object, metadata as an object.
     kit::Json toJson() const;
     static Attachment fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 }  // namespace quillane

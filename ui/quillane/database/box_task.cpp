@@ -1,5 +1,6 @@
 #include "ui/quillane/database/box_task.h"
 
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,8 +32,6 @@ Box Box::fromJson(const kit::Json& json) {
     return {r.text("id"), r.integer("sequence_id")};
 }
 
-QString Box::toString() const { return QStringLiteral("Box(id: %1, sequenceId: %2)").arg(id).arg(sequenceId); }
-
 BoxTask BoxTask::fromRow(const kit::SqlRow& row, const QString& prefix) { return readBoxTask(RowReader(row, prefix)); }
 
 BoxTask BoxTask::fromJson(const kit::Json& json) { return readBoxTask(JsonReader(json)); }
@@ -51,12 +50,6 @@ kit::Json BoxTask::toJson() const {
     return kit::Json{{"id", id}, {"box_id", boxId}, {"task_id", taskId}, {"reason_in_box", reasonInBox}, {"position", position}};
 }
 
-QString BoxTask::toString() const {
-    return QStringLiteral("BoxTask(id: %1, boxId: %2, taskId: %3, reasonInBox: %4, position: %5)")
-        .arg(id)
-        .arg(boxId, taskId, reasonInBox, QString::fromStdString(kit::formatDouble(position)));
-}
-
 Companion boxesTasksCompanionInsert(const QString& boxId, const QString& taskId, const QString& reasonInBox,
                                     std::optional<double> position) {
     auto companion = Companion::of(QStringLiteral("boxes_tasks"));
@@ -65,5 +58,18 @@ Companion boxesTasksCompanionInsert(const QString& boxId, const QString& taskId,
     if (position) companion.set(QStringLiteral("position"), *position);
     return companion;
 }
+
+const std::tuple boxFields{rowField("id", &Box::id),
+                                   rowField("sequenceId", &Box::sequenceId)};
+QString Box::toString() const { return rowText("Box", *this, boxFields); }
+std::size_t Box::hashCode() const { return rowHash(*this, boxFields); }
+
+const std::tuple boxTaskFields{rowField("id", &BoxTask::id),
+                                   rowField("boxId", &BoxTask::boxId),
+                                   rowField("taskId", &BoxTask::taskId),
+                                   rowField("reasonInBox", &BoxTask::reasonInBox),
+                                   rowField("position", &BoxTask::position)};
+QString BoxTask::toString() const { return rowText("BoxTask", *this, boxTaskFields); }
+std::size_t BoxTask::hashCode() const { return rowHash(*this, boxTaskFields); }
 
 }  // namespace quillane

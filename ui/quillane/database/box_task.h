@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <optional>
 
@@ -21,7 +23,10 @@ struct Box {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static Box fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
     QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 // One row of boxes_tasks: a task in a box, why it is there and its place.
@@ -32,12 +37,19 @@ struct BoxTask {
     QString reasonInBox;
     double position = 0.0;
 
-    bool operator==(const BoxTask&) const = default;
+    // A row equals itself even when its position is NaN, which equals no other number.
+    friend bool operator==(const BoxTask& a, const BoxTask& b) {
+        return &a == &b || (a.id == b.id && a.boxId == b.boxId && a.taskId == b.taskId && a.reasonInBox == b.reasonInBox &&
+                            a.position == b.position);
+    }
     static BoxTask fromRow(const kit::SqlRow& row, const QString& prefix = {});
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static BoxTask fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
     QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 // The insert form: box, task and reason present, the id left to SQLite, the position only

@@ -1,5 +1,6 @@
 #include "ui/quillane/database/document.h"
 
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -78,6 +79,31 @@ kit::Json DocumentsSharedData::toJson() const {
 
 DocumentsSharedData DocumentsSharedData::fromJson(const kit::Json& json) {
     return {Document::fromJson(json), JsonReader(json).integer("is_shared")};
+}
+
+const std::tuple documentFields{rowField("id", &Document::id),
+                                   rowField("sequenceId", &Document::sequenceId),
+                                   rowField("title", &Document::title),
+                                   rowField("ownerId", &Document::ownerId),
+                                   rowField("ownerType", &Document::ownerType),
+                                   rowField("authorId", &Document::authorId),
+                                   rowField("createdAt", &Document::createdAt),
+                                   rowField("updatedAt", &Document::updatedAt),
+                                   rowField("deletedAt", &Document::deletedAt),
+                                   rowField("archivedAt", &Document::archivedAt),
+                                   rowField("emoji", &Document::emoji),
+                                   rowField("coverImageId", &Document::coverImageId),
+                                   rowField("isSeen", &Document::isSeen),
+                                   rowField("showCompletedTasks", &Document::showCompletedTasks),
+                                   rowField("shareLinkToken", &Document::shareLinkToken)};
+QString Document::toString() const { return rowText("Document", *this, documentFields); }
+std::size_t Document::hashCode() const { return rowHash(*this, documentFields); }
+
+QString DocumentsSharedData::toString() const {
+    return QStringLiteral("DocumentsSharedData(%1, isShared: %2)").arg(rowFieldsText(document, documentFields)).arg(isShared);
+}
+std::size_t DocumentsSharedData::hashCode() const {
+    return rowvalue::combine(rowHash(document, documentFields), rowvalue::hash(isShared));
 }
 
 }  // namespace quillane

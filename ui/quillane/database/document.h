@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <optional>
 
@@ -36,6 +38,10 @@ struct Document {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static Document fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 // One row of the documents_shared view: a document and whether it is shared (1) or not (0).
@@ -48,6 +54,9 @@ struct DocumentsSharedData {
     static DocumentsSharedData fromRow(const kit::SqlRow& row, const QString& prefix = {});
     kit::Json toJson() const;
     static DocumentsSharedData fromJson(const kit::Json& json);
+    // The document's fields, then isShared.
+    QString toString() const;
+    std::size_t hashCode() const;
 };
 
 }  // namespace quillane

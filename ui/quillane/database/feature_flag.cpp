@@ -1,5 +1,6 @@
 #include "ui/quillane/database/feature_flag.h"
 
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -29,5 +30,13 @@ Companion::ColumnValues FeatureFlag::toColumns() const {
 kit::Json FeatureFlag::toJson() const {
     return kit::Json{{"key", key}, {"name", name}, {"description", description}, {"value", value}, {"setByUser", setByUser}};
 }
+
+const std::tuple featureFlagFields{rowField("key", &FeatureFlag::key),
+                                   rowField("name", &FeatureFlag::name),
+                                   rowField("description", &FeatureFlag::description),
+                                   rowField("value", &FeatureFlag::value),
+                                   rowField("setByUser", &FeatureFlag::setByUser)};
+QString FeatureFlag::toString() const { return rowText("FeatureFlag", *this, featureFlagFields); }
+std::size_t FeatureFlag::hashCode() const { return rowHash(*this, featureFlagFields); }
 
 }  // namespace quillane

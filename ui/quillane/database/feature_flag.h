@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace quillane {
 
 // One cached feature flag. Its JSON keys are the field names ("setByUser").
@@ -21,6 +23,10 @@ struct FeatureFlag {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static FeatureFlag fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 }  // namespace quillane

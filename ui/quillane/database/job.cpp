@@ -1,6 +1,7 @@
 #include "ui/quillane/database/job.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,5 +44,13 @@ Companion jobsCompanionInsert(const QString& id, const QString& name, const kit:
                               const JobRetryOptions& retryOptions, const DateTime& persistedAt) {
     return Companion::of(QStringLiteral("jobs"), Job{id, name, arguments, retryOptions, persistedAt}.toColumns());
 }
+
+const std::tuple jobFields{rowField("id", &Job::id),
+                                   rowField("name", &Job::name),
+                                   rowField("arguments", &Job::arguments),
+                                   rowField("retryOptions", &Job::retryOptions),
+                                   rowField("persistedAt", &Job::persistedAt)};
+QString Job::toString() const { return rowText("Job", *this, jobFields); }
+std::size_t Job::hashCode() const { return rowHash(*this, jobFields); }
 
 }  // namespace quillane

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace quillane {
 
 // One row of the jobs table: a queued job of the persistent job queue.
@@ -24,6 +26,10 @@ struct Job {
     // {"id", "name", "arguments", "retry_options", "persisted_at"}
     kit::Json toJson() const;
     static Job fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 // The insert form of a job: the five required columns present, nothing else.

@@ -1,6 +1,7 @@
 #include "ui/quillane/database/link_rows.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -250,5 +251,82 @@ Companion::ColumnValues CollaboratorTeam::toColumns() const {
 kit::Json CollaboratorTeam::toJson() const {
     return {{"id", id}, {"name", name}, {"status", zynDatabaseJson.toJson(status)}, {"avatar_url", avatarUrl}};
 }
+
+const std::tuple teamsUserFields{rowField("teamId", &TeamsUser::teamId),
+                                   rowField("userId", &TeamsUser::userId),
+                                   rowField("inviteAccepted", &TeamsUser::inviteAccepted)};
+QString TeamsUser::toString() const { return rowText("TeamsUser", *this, teamsUserFields); }
+std::size_t TeamsUser::hashCode() const { return rowHash(*this, teamsUserFields); }
+
+const std::tuple documentsTaskFields{rowField("id", &DocumentsTask::id),
+                                   rowField("documentId", &DocumentsTask::documentId),
+                                   rowField("taskId", &DocumentsTask::taskId)};
+QString DocumentsTask::toString() const { return rowText("DocumentsTask", *this, documentsTaskFields); }
+std::size_t DocumentsTask::hashCode() const { return rowHash(*this, documentsTaskFields); }
+
+const std::tuple documentsSubscriberFields{rowField("id", &DocumentsSubscriber::id),
+                                   rowField("documentId", &DocumentsSubscriber::documentId),
+                                   rowField("userId", &DocumentsSubscriber::userId),
+                                   rowField("inviterId", &DocumentsSubscriber::inviterId),
+                                   rowField("invitedAt", &DocumentsSubscriber::invitedAt)};
+QString DocumentsSubscriber::toString() const { return rowText("DocumentsSubscriber", *this, documentsSubscriberFields); }
+std::size_t DocumentsSubscriber::hashCode() const { return rowHash(*this, documentsSubscriberFields); }
+
+const std::tuple documentsTeamFields{rowField("documentId", &DocumentsTeam::documentId),
+                                   rowField("teamId", &DocumentsTeam::teamId),
+                                   rowField("inviterId", &DocumentsTeam::inviterId),
+                                   rowField("invitedAt", &DocumentsTeam::invitedAt)};
+QString DocumentsTeam::toString() const { return rowText("DocumentsTeam", *this, documentsTeamFields); }
+std::size_t DocumentsTeam::hashCode() const { return rowHash(*this, documentsTeamFields); }
+
+const std::tuple documentsAttachmentFields{rowField("id", &DocumentsAttachment::id),
+                                   rowField("documentId", &DocumentsAttachment::documentId),
+                                   rowField("attachmentId", &DocumentsAttachment::attachmentId)};
+QString DocumentsAttachment::toString() const { return rowText("DocumentsAttachment", *this, documentsAttachmentFields); }
+std::size_t DocumentsAttachment::hashCode() const { return rowHash(*this, documentsAttachmentFields); }
+
+const std::tuple documentsSublistFields{rowField("id", &DocumentsSublist::id),
+                                   rowField("documentId", &DocumentsSublist::documentId),
+                                   rowField("sublistId", &DocumentsSublist::sublistId)};
+QString DocumentsSublist::toString() const { return rowText("DocumentsSublist", *this, documentsSublistFields); }
+std::size_t DocumentsSublist::hashCode() const { return rowHash(*this, documentsSublistFields); }
+
+const std::tuple collaboratorTeamFields{rowField("id", &CollaboratorTeam::id),
+                                   rowField("name", &CollaboratorTeam::name),
+                                   rowField("status", &CollaboratorTeam::status),
+                                   rowField("avatarUrl", &CollaboratorTeam::avatarUrl)};
+QString CollaboratorTeam::toString() const { return rowText("CollaboratorTeam", *this, collaboratorTeamFields); }
+std::size_t CollaboratorTeam::hashCode() const { return rowHash(*this, collaboratorTeamFields); }
+
+const std::tuple tasksSubtaskFields{rowField("id", &TasksSubtask::id),
+                                   rowField("taskId", &TasksSubtask::taskId),
+                                   rowField("subtaskId", &TasksSubtask::subtaskId)};
+QString TasksSubtask::toString() const { return rowText("TasksSubtask", *this, tasksSubtaskFields); }
+std::size_t TasksSubtask::hashCode() const { return rowHash(*this, tasksSubtaskFields); }
+
+const std::tuple labelFields{rowField("id", &Label::id),
+                                   rowField("title", &Label::title)};
+QString Label::toString() const { return rowText("Label", *this, labelFields); }
+std::size_t Label::hashCode() const { return rowHash(*this, labelFields); }
+
+const std::tuple tasksLabelFields{rowField("id", &TasksLabel::id),
+                                   rowField("taskId", &TasksLabel::taskId),
+                                   rowField("labelId", &TasksLabel::labelId)};
+QString TasksLabel::toString() const { return rowText("TasksLabel", *this, tasksLabelFields); }
+std::size_t TasksLabel::hashCode() const { return rowHash(*this, tasksLabelFields); }
+
+const std::tuple tasksAttachmentFields{rowField("id", &TasksAttachment::id),
+                                   rowField("taskId", &TasksAttachment::taskId),
+                                   rowField("attachmentId", &TasksAttachment::attachmentId)};
+QString TasksAttachment::toString() const { return rowText("TasksAttachment", *this, tasksAttachmentFields); }
+std::size_t TasksAttachment::hashCode() const { return rowHash(*this, tasksAttachmentFields); }
+
+const std::tuple taskAccessEntryFields{rowField("id", &TaskAccessEntry::id),
+                                   rowField("taskId", &TaskAccessEntry::taskId),
+                                   rowField("accessorId", &TaskAccessEntry::accessorId),
+                                   rowField("accessorType", &TaskAccessEntry::accessorType),
+                                   rowField("refCount", &TaskAccessEntry::refCount)};
+QString TaskAccessEntry::toString() const { return rowText("TaskAccessEntry", *this, taskAccessEntryFields); }
+std::size_t TaskAccessEntry::hashCode() const { return rowHash(*this, taskAccessEntryFields); }
 
 }  // namespace quillane

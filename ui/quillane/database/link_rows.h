@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,6 +28,10 @@ struct TasksSubtask {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static TasksSubtask fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 struct TasksLabel {
@@ -37,6 +43,10 @@ struct TasksLabel {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static TasksLabel fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 struct TasksAttachment {
@@ -48,6 +58,10 @@ struct TasksAttachment {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static TasksAttachment fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 enum class TaskAccessorType { individual, team };
@@ -66,6 +80,10 @@ struct TaskAccessEntry {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static TaskAccessEntry fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 struct Label {
@@ -76,6 +94,10 @@ struct Label {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static Label fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 struct DocumentsTask {
@@ -87,6 +109,10 @@ struct DocumentsTask {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static DocumentsTask fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 struct DocumentsSubscriber {
@@ -100,6 +126,10 @@ struct DocumentsSubscriber {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static DocumentsSubscriber fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 struct DocumentsTeam {
@@ -112,6 +142,10 @@ struct DocumentsTeam {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static DocumentsTeam fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 struct DocumentsAttachment {
@@ -123,6 +157,10 @@ struct DocumentsAttachment {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static DocumentsAttachment fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 struct DocumentsSublist {
@@ -134,6 +172,10 @@ struct DocumentsSublist {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static DocumentsSublist fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 struct TeamsUser {
@@ -145,6 +187,10 @@ struct TeamsUser {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static TeamsUser fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 enum class CollaboratorTeamStatus { active, deleted };
@@ -162,6 +208,10 @@ struct CollaboratorTeam {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static CollaboratorTeam fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 }  // namespace quillane

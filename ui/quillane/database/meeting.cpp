@@ -1,5 +1,6 @@
 #include "ui/quillane/database/meeting.h"
 
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -112,5 +113,30 @@ kit::Json MeetingRecording::toJson() const {
                      {"start_time_offset", zynDatabaseJson.toJson(startTimeOffset)},
                      {"length", length}};
 }
+
+const std::tuple meetingFields{rowField("id", &Meeting::id),
+                                   rowField("documentId", &Meeting::documentId),
+                                   rowField("startedAt", &Meeting::startedAt),
+                                   rowField("finishedAt", &Meeting::finishedAt)};
+QString Meeting::toString() const { return rowText("Meeting", *this, meetingFields); }
+std::size_t Meeting::hashCode() const { return rowHash(*this, meetingFields); }
+
+const std::tuple meetingUtteranceFields{rowField("id", &MeetingUtterance::id),
+                                   rowField("meetingId", &MeetingUtterance::meetingId),
+                                   rowField("startTimeOffset", &MeetingUtterance::startTimeOffset),
+                                   rowField("endTimeOffset", &MeetingUtterance::endTimeOffset),
+                                   rowField("transcript", &MeetingUtterance::transcript),
+                                   rowField("speakerId", &MeetingUtterance::speakerId)};
+QString MeetingUtterance::toString() const { return rowText("MeetingUtterance", *this, meetingUtteranceFields); }
+std::size_t MeetingUtterance::hashCode() const { return rowHash(*this, meetingUtteranceFields); }
+
+const std::tuple meetingRecordingFields{rowField("id", &MeetingRecording::id),
+                                   rowField("meetingId", &MeetingRecording::meetingId),
+                                   rowField("source", &MeetingRecording::source),
+                                   rowField("acknowledged", &MeetingRecording::acknowledged),
+                                   rowField("startTimeOffset", &MeetingRecording::startTimeOffset),
+                                   rowField("length", &MeetingRecording::length)};
+QString MeetingRecording::toString() const { return rowText("MeetingRecording", *this, meetingRecordingFields); }
+std::size_t MeetingRecording::hashCode() const { return rowHash(*this, meetingRecordingFields); }
 
 }  // namespace quillane

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -25,6 +27,10 @@ struct Meeting {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static Meeting fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 // One transcript utterance; its offsets are stored in whole milliseconds.
@@ -42,6 +48,10 @@ struct MeetingUtterance {
     // Offsets as whole milliseconds.
     kit::Json toJson() const;
     static MeetingUtterance fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 // One recorded audio chunk; its start offset is stored in whole microseconds.
@@ -59,6 +69,10 @@ struct MeetingRecording {
     // The start offset as whole milliseconds.
     kit::Json toJson() const;
     static MeetingRecording fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 }  // namespace quillane

@@ -1,6 +1,7 @@
 #include "ui/quillane/database/message.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -111,5 +112,29 @@ kit::Json Integration::toJson() const {
                      {"connectedAccounts", connectedAccounts},
                      {"integrationUrl", integrationUrl}};
 }
+
+const std::tuple messageFields{rowField("uuid", &Message::uuid),
+                                   rowField("taskId", &Message::taskId),
+                                   rowField("authorId", &Message::authorId),
+                                   rowField("isAuthorCurrentUser", &Message::isAuthorCurrentUser),
+                                   rowField("createdAt", &Message::createdAt),
+                                   rowField("updatedAt", &Message::updatedAt),
+                                   rowField("content", &Message::content),
+                                   rowField("read", &Message::read),
+                                   rowField("messageType", &Message::messageType),
+                                   rowField("attachmentId", &Message::attachmentId),
+                                   rowField("dismissChoice", &Message::dismissChoice)};
+QString Message::toString() const { return rowText("Message", *this, messageFields); }
+std::size_t Message::hashCode() const { return rowHash(*this, messageFields); }
+
+const std::tuple integrationFields{rowField("id", &Integration::id),
+                                   rowField("title", &Integration::title),
+                                   rowField("type", &Integration::type),
+                                   rowField("icon", &Integration::icon),
+                                   rowField("description", &Integration::description),
+                                   rowField("connectedAccounts", &Integration::connectedAccounts),
+                                   rowField("integrationUrl", &Integration::integrationUrl)};
+QString Integration::toString() const { return rowText("Integration", *this, integrationFields); }
+std::size_t Integration::hashCode() const { return rowHash(*this, integrationFields); }
 
 }  // namespace quillane

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <optional>
 
 namespace quillane {
@@ -33,6 +35,10 @@ struct Message {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static Message fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 // One connectable outside service. Its JSON keys are the field names ("connectedAccounts").
@@ -50,6 +56,10 @@ struct Integration {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static Integration fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 }  // namespace quillane

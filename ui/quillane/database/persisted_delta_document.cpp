@@ -1,5 +1,6 @@
 #include "ui/quillane/database/persisted_delta_document.h"
 
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -79,5 +80,22 @@ Companion::ColumnValues PersistedDeltaDocumentListSublist::toColumns() const {
 kit::Json PersistedDeltaDocumentListSublist::toJson() const {
     return kit::Json{{"parent_id", parentId}, {"sublist_id", sublistId}, {"position", position}};
 }
+
+const std::tuple persistedDeltaDocumentFields{rowField("parentId", &PersistedDeltaDocument::parentId),
+                                   rowField("parentType", &PersistedDeltaDocument::parentType),
+                                   rowField("version", &PersistedDeltaDocument::version),
+                                   rowField("lastUpdated", &PersistedDeltaDocument::lastUpdated),
+                                   rowField("contents", &PersistedDeltaDocument::contents),
+                                   rowField("queuedChanges", &PersistedDeltaDocument::queuedChanges),
+                                   rowField("queuedChangesOrigins", &PersistedDeltaDocument::queuedChangesOrigins),
+                                   rowField("changesBeingCurrentlyPushed", &PersistedDeltaDocument::changesBeingCurrentlyPushed)};
+QString PersistedDeltaDocument::toString() const { return rowText("PersistedDeltaDocument", *this, persistedDeltaDocumentFields); }
+std::size_t PersistedDeltaDocument::hashCode() const { return rowHash(*this, persistedDeltaDocumentFields); }
+
+const std::tuple persistedDeltaDocumentListSublistFields{rowField("parentId", &PersistedDeltaDocumentListSublist::parentId),
+                                   rowField("sublistId", &PersistedDeltaDocumentListSublist::sublistId),
+                                   rowField("position", &PersistedDeltaDocumentListSublist::position)};
+QString PersistedDeltaDocumentListSublist::toString() const { return rowText("PersistedDeltaDocumentListSublist", *this, persistedDeltaDocumentListSublistFields); }
+std::size_t PersistedDeltaDocumentListSublist::hashCode() const { return rowHash(*this, persistedDeltaDocumentListSublistFields); }
 
 }  // namespace quillane

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -32,6 +34,10 @@ struct PersistedDeltaDocument {
     // The deltas as strings holding their stored JSON text.
     kit::Json toJson() const;
     static PersistedDeltaDocument fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 // One row of delta_documents_list_sublists.
@@ -45,6 +51,10 @@ struct PersistedDeltaDocumentListSublist {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static PersistedDeltaDocumentListSublist fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 }  // namespace quillane

@@ -1,6 +1,7 @@
 #include "ui/quillane/database/source_app.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 #include <array>
@@ -111,5 +112,13 @@ kit::Json SourceApp::toJson() const {
                      {"platforms", zynDatabaseJson.toJson(platforms)},
                      {"checksum", zynDatabaseJson.toJson(checksum)}};
 }
+
+const std::tuple sourceAppFields{rowField("id", &SourceApp::id),
+                                   rowField("appIcons", &SourceApp::appIcons),
+                                   rowField("names", &SourceApp::names),
+                                   rowField("platforms", &SourceApp::platforms),
+                                   rowField("checksum", &SourceApp::checksum)};
+QString SourceApp::toString() const { return rowText("SourceApp", *this, sourceAppFields); }
+std::size_t SourceApp::hashCode() const { return rowHash(*this, sourceAppFields); }
 
 }  // namespace quillane

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <optional>
 #include <vector>
 
@@ -52,6 +54,10 @@ struct SourceApp {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static SourceApp fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 }  // namespace quillane

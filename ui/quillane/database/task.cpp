@@ -1,6 +1,7 @@
 #include "ui/quillane/database/task.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -81,5 +82,29 @@ kit::Json Task::toJson() const {
 }
 
 Task Task::fromJson(const kit::Json& json) { return readTask(JsonReader(json)); }
+
+const std::tuple taskFields{rowField("id", &Task::id),
+                                   rowField("sequenceId", &Task::sequenceId),
+                                   rowField("ownerId", &Task::ownerId),
+                                   rowField("ownerType", &Task::ownerType),
+                                   rowField("authorId", &Task::authorId),
+                                   rowField("title", &Task::title),
+                                   rowField("inceptionAt", &Task::inceptionAt),
+                                   rowField("updatedAt", &Task::updatedAt),
+                                   rowField("completedAt", &Task::completedAt),
+                                   rowField("dueDate", &Task::dueDate),
+                                   rowField("dueDateWithTime", &Task::dueDateWithTime),
+                                   rowField("reminderOffsetInMinutes", &Task::reminderOffsetInMinutes),
+                                   rowField("repetition", &Task::repetition),
+                                   rowField("deletedAt", &Task::deletedAt),
+                                   rowField("archivedAt", &Task::archivedAt),
+                                   rowField("assigneeId", &Task::assigneeId),
+                                   rowField("externalSourceSourceAppId", &Task::externalSourceSourceAppId),
+                                   rowField("externalSource", &Task::externalSource),
+                                   rowField("isSeen", &Task::isSeen),
+                                   rowField("subscribed", &Task::subscribed),
+                                   rowField("hasCompleteAccessInformation", &Task::hasCompleteAccessInformation)};
+QString Task::toString() const { return rowText("Task", *this, taskFields); }
+std::size_t Task::hashCode() const { return rowHash(*this, taskFields); }
 
 }  // namespace quillane

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <optional>
 
@@ -51,6 +53,10 @@ struct Task {
     // One key per column, in column order, every key present.
     kit::Json toJson() const;
     static Task fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 }  // namespace quillane

@@ -1,6 +1,7 @@
 #include "ui/quillane/database/update.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 #include <array>
@@ -118,5 +119,15 @@ kit::Json Update::toJson() const {
                      {"deleted_at", zynDatabaseJson.toJson(deletedAt)},
                      {"quick_action_done", zynDatabaseJson.toJson(quickActionDone)}};
 }
+
+const std::tuple updateFields{rowField("id", &Update::id),
+                                   rowField("sequenceId", &Update::sequenceId),
+                                   rowField("type", &Update::type),
+                                   rowField("read", &Update::read),
+                                   rowField("timestamp", &Update::timestamp),
+                                   rowField("deletedAt", &Update::deletedAt),
+                                   rowField("quickActionDone", &Update::quickActionDone)};
+QString Update::toString() const { return rowText("Update", *this, updateFields); }
+std::size_t Update::hashCode() const { return rowHash(*this, updateFields); }
 
 }  // namespace quillane

@@ -1,6 +1,7 @@
 #include "ui/quillane/database/user.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -83,5 +84,26 @@ kit::Json Team::toJson() const {
                      {"avatar_image_id", avatarImageId},
                      {"cover_image_id", coverImageId}};
 }
+
+const std::tuple userFields{rowField("id", &User::id),
+                                   rowField("email", &User::email),
+                                   rowField("firstName", &User::firstName),
+                                   rowField("lastName", &User::lastName),
+                                   rowField("photoUrl", &User::photoUrl),
+                                   rowField("status", &User::status),
+                                   rowField("serviceAccount", &User::serviceAccount),
+                                   rowField("updatedAt", &User::updatedAt)};
+QString User::toString() const { return rowText("User", *this, userFields); }
+std::size_t User::hashCode() const { return rowHash(*this, userFields); }
+
+const std::tuple teamFields{rowField("id", &Team::id),
+                                   rowField("sequenceId", &Team::sequenceId),
+                                   rowField("name", &Team::name),
+                                   rowField("authorId", &Team::authorId),
+                                   rowField("deletedAt", &Team::deletedAt),
+                                   rowField("avatarImageId", &Team::avatarImageId),
+                                   rowField("coverImageId", &Team::coverImageId)};
+QString Team::toString() const { return rowText("Team", *this, teamFields); }
+std::size_t Team::hashCode() const { return rowHash(*this, teamFields); }
 
 }  // namespace quillane

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <optional>
 
@@ -31,6 +33,10 @@ struct User {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static User fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 // One row of the teams table.
@@ -48,6 +54,10 @@ struct Team {
     Companion::ColumnValues toColumns() const;
     kit::Json toJson() const;
     static Team fromJson(const kit::Json& json);
+    // "Row(field: value, ...)" in field order.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hashCode() const;
 };
 
 }  // namespace quillane

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "kit/json/json.h"
+#include "ui/quillane/database/attachment.h"
+#include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/link_rows.h"
+#include "ui/quillane/database/message.h"
+#include "ui/quillane/database/source_app.h"
+#include "ui/quillane/database/task_values.h"
+#include "ui/quillane/database/update.h"
+#include "ui/quillane/database/user.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace quillane {
+
+// The value behaviour that every row shares, driven by one list of its fields in table order:
+// the text form "Row(name: value, ...)" and a hash code that agrees with the row's equality.
+
+template <typename Row, typename T>
+struct RowField {
+    const char* name;
+    T Row::*member;
+};
+
+template <typename Row, typename T>
+constexpr RowField<Row, T> rowField(const char* name, T Row::*member) {
+    return {name, member};
+}
+
+namespace rowvalue {
+
+// The text form of one field's value inside a row's text form: texts unquoted, integers in
+// decimal, booleans as true or false, enumeration values as Type.name, an absent value as null.
+QString text(const QString& value);
+QString text(std::int64_t value);
+QString text(bool value);
+QString text(double value);
+QString text(const DateTime& value);
+QString text(const zyn::LocalDate& value);
+QString text(const zyn::UtcDateTime& value);
+QString text(std::chrono::microseconds value);
+QString text(const kit::Json& value);
+QString text(const std::vector<QString>& value);
+QString text(const std::vector<SourceAppIcon>& value);
+QString text(const std::vector<SourceAppName>& value);
+QString text(const std::vector<SourceAppPlatform>& value);
+QString text(const TaskRepetition& value);
+QString text(const ExternalSource& value);
+QString text(const AttachmentUploadState& value);
+QString text(const UpdateType& value);
+QString text(const JobRetryOptions& value);
+QString text(OwnerType value);
+QString text(UserStatus value);
+QString text(AudioSource value);
+QString text(CollaboratorTeamStatus value);
+QString text(TaskAccessorType value);
+QString text(MessageType value);
+template <typename T>
+QString text(const std::optional<T>& value) {
+    return value ? text(*value) : QStringLiteral("null");
+}
+
+// Hash codes that agree with each type's equality: JSON values by value (an integer and a real
+// of the same number alike), date-times by instant and marking, reals so that 0.0 and -0.0 agree.
+std::size_t hash(const QString& value);
+std::size_t hash(std::int64_t value);
+std::size_t hash(bool value);
+std::size_t hash(double value);
+std::size_t hash(const DateTime& value);
+std::size_t hash(const zyn::LocalDate& value);
+std::size_t hash(const zyn::UtcDateTime& value);
+std::size_t hash(std::chrono::microseconds value);
+std::size_t hash(const kit::Json& value);
+std::size_t hash(const std::vector<QString>& value);
+std::size_t hash(const std::vector<SourceAppIcon>& value);
+std::size_t hash(const std::vector<SourceAppName>& value);
+std::size_t hash(const std::vector<SourceAppPlatform>& value);
+std::size_t hash(const TaskRepetition& value);
+std::size_t hash(const ExternalSource& value);
+std::size_t hash(const AttachmentUploadState& value);
+std::size_t hash(const UpdateType& value);
+std::size_t hash(const JobRetryOptions& value);
+template <typename E>
+    requires std::is_enum_v<E>
+std::size_t hash(E value) {
+    return hash(static_cast<std::int64_t>(value));
+}
+// The one hash code of the absent value.
+inline constexpr std::size_t absentHash = 0x9e3779b97f4a7c15ull;
+template <typename T>
+std::size_t hash(const std::optional<T>& value) {
+    return value ? hash(*value) : absentHash;
+}
+
+// An order-sensitive combination.
+inline std::size_t combine(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+}  // namespace rowvalue
+
+// "name: value, name: value" for the fields in order.
+template <typename Row, typename... F>
+QString rowFieldsText(const Row& row, const std::tuple<F...>& fields) {
+    QString out;
+    std::apply(
+        [&](const auto&... field) {
+            ((out += (out.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(field.name) + QStringLiteral(": ") +
+                     rowvalue::text(row.*(field.member))),
+             ...);
+        },
+        fields);
+    return out;
+}
+
+template <typename Row, typename... F>
+QString rowText(const char* className, const Row& row, const std::tuple<F...>& fields) {
+    return QLatin1String(className) + QLatin1Char('(') + rowFieldsText(row, fields) + QLatin1Char(')');
+}
+
+template <typename Row, typename... F>
+std::size_t rowHash(const Row& row, const std::tuple<F...>& fields, std::size_t seed = 0) {
+    std::apply([&](const auto&... field) { ((seed = rowvalue::combine(seed, rowvalue::hash(row.*(field.member)))), ...); },
+               fields);
+    return seed;
+}
+
+// For unordered containers of rows.
+struct RowHash {
+    template <typename Row>
+    std::size_t operator()(const Row& row) const {
+        return row.hashCode();
+    }
+};
+
+}  // namespace quillane
