@@ -94,6 +94,33 @@ TEST_F(DatePeriodTest, RangesAndDurations) {
           QDateTime(QDate(2021, 5, 16), QTime(9, 0), Qt::LocalTime));
 }
 
+TEST_F(DatePeriodTest, WeeksQuartersHalvesYearsDecadesAndCenturies) {
+    check({
+        {u"week 1 of 2021", u"week 1 of 2021", "2021-W01", "2021-01-04", "2021-01-11", ""},
+        {u"week 1 of 2020", u"week 1 of 2020", "2020-W01", "2019-12-30", "2020-01-06", ""},
+        {u"first week of 2021", u"first week of 2021", "2021-W01", "2021-01-04", "2021-01-10", ""},
+        {u"last week of 2021", u"last week of 2021", "2021-W52", "2021-12-27", "2022-01-02", ""},
+        {u"first week of may", u"first week of may", "XXXX-05-W01", "2022-05-02", "2022-05-08", ""},
+        {u"q3 2021", u"q3 2021", "(2021-07-01,2021-10-01,P3M)", "2021-07-01", "2021-10-01", ""},
+        {u"the second quarter", u"the second quarter", "(XXXX-04-01,XXXX-07-01,P3M)", "2021-04-01", "2021-07-01", ""},
+        {u"next 4 quarters", u"next 4 quarters", "(2021-07-01,2022-07-01,P12M)", "2021-07-01", "2022-07-01", ""},
+        {u"first half of 2021", u"first half of 2021", "(2021-01-01,2021-07-01,P6M)", "2021-01-01", "2021-07-01", ""},
+        {u"trip in 2024", u"2024", "2024", "2024-01-01", "2024-12-31", ""},
+        {u"the 1990s", u"the 1990s", "(1990-01-01,2000-01-01,P10Y)", "1990-01-01", "2000-01-01", ""},
+        {u"the 90s", u"the 90s", "(XX90-01-01,XX00-01-01,P10Y)", "2090-01-01", "2100-01-01", ""},
+        {u"next 2 decades", u"next 2 decades", "(2030-01-01,2050-01-01,P20Y)", "2030-01-01", "2050-01-01", ""},
+        {u"the 21st century", u"21st century", "(2000-01-01,2100-01-01,P100Y)", "2000-01-01", "2100-01-01", ""},
+    });
+    // Seasons and fiscal years carry a timex only.
+    for (const auto& [input, timex] : {std::pair{u"summer", u"SU"}, std::pair{u"next summer", u"2022-SU"},
+                                       std::pair{u"fy 2021", u"FY2021"}}) {
+        const auto results = recognizer.recognizeDateTime(QString::fromUtf16(input), kReference);
+        ASSERT_EQ(results.size(), 1u) << QString::fromUtf16(input).toStdString();
+        EXPECT_EQ(results[0].resolution->values.back().get(u"timex"_qs), QString::fromUtf16(timex));
+    }
+    EXPECT_EQ(describe(recognizer, u"in 1499"_qs, kReference), "none");
+}
+
 TEST_F(DatePeriodTest, ExclusiveEndsWithoutTheSwitch) {
     DateTimeRecognizer::setInclusiveEndPeriod(false);
     check({

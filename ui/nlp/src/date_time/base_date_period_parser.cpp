@@ -76,6 +76,42 @@ QDateTime dateOf(const QDateTime& d) {
     return createSafeDate(d.date().year(), d.date().month(), d.date().day());
 }
 
+QDateTime mondayOf(const QDateTime& d) {
+    return dateOf(This(d, kMonday));
+}
+
+QDateTime lastDay(int year, int month) {
+    return createSafeDate(year, month, DateUtil::daysInMonth(year, month));
+}
+
+// The last Thursday of the month, and a day in the week of its first Thursday.
+QDateTime lastThursday(int year, int month = 12) {
+    const QDateTime t = dateOf(This(lastDay(year, month), kThursday));
+    return t.date().month() == month ? t : AddDays(t, -7);
+}
+
+QDateTime firstThursday(int year, int month = 1) {
+    const QDateTime first = createSafeDate(year, month, 1);
+    const QDateTime t = dateOf(This(first, kThursday));
+    return t.date().month() == month ? t : AddDays(first, 7);
+}
+
+QDateTime weekEnd(const QDateTime& monday) {
+    return AddDays(monday, BaseDatePeriodParser::inclusiveEndPeriod() ? 6 : 7);
+}
+
+std::optional<QString> seasonCode(const QString& word) {
+    if (word == u"spring") return u"SP"_qs;
+    if (word == u"summer") return u"SU"_qs;
+    if (word == u"fall" || word == u"autumn") return u"FA"_qs;
+    if (word == u"winter") return u"WI"_qs;
+    return std::nullopt;
+}
+
+bool validYear(int year) {
+    return year >= 1500 && year <= 2100;
+}
+
 }  // namespace
 
 bool BaseDatePeriodParser::inclusiveEndPeriod() {
@@ -156,7 +192,11 @@ Result BaseDatePeriodParser::ParseBaseDatePeriod(const QString& text, const QDat
     Result r;
     for (Case c : {&BaseDatePeriodParser::ParseMonthWithYear, &BaseDatePeriodParser::ParseSimpleCases,
                    &BaseDatePeriodParser::ParseOneWordPeriod, &BaseDatePeriodParser::MergeTwoTimePoints,
-                   &BaseDatePeriodParser::ParseDuration}) {
+                   &BaseDatePeriodParser::ParseYear, &BaseDatePeriodParser::ParseWeekOfMonth,
+                   &BaseDatePeriodParser::ParseWeekOfYear, &BaseDatePeriodParser::ParseHalfYear,
+                   &BaseDatePeriodParser::ParseQuarter, &BaseDatePeriodParser::ParseSeason,
+                   &BaseDatePeriodParser::ParseWhichWeek, &BaseDatePeriodParser::ParseDecade,
+                   &BaseDatePeriodParser::ParseDuration, &BaseDatePeriodParser::ParseOrdinalNumberWithCenturySuffix}) {
         r = (this->*c)(text, reference);
         if (r.success) {
             break;
@@ -650,6 +690,348 @@ Result BaseDatePeriodParser::ParseDuration(const QString& text, const QDateTime&
         end = AddDays(end, -1);
     }
     return finish();
+}
+
+Result BaseDatePeriodParser::ParseYear(const QString& text, const QDateTime&) const {
+    const auto period = RegExpComposer::firstMatch(datePattern(u"YearPeriodRegex"), text);
+    const bool monthYear = found(u"MonthWithYear", text);
+    QDateTime begin;
+    QDateTime end;
+    Result r;
+    if (!period || monthYear) {
+        int year = DateTimeConstants::UnsetValue;
+        if (auto m = RegExpComposer::matchExact(datePattern(u"YearRegex"), text)) {
+            year = parts_.dateExtractor.getYearFromText(*m);
+            if (!validYear(year)) {
+                return {};
+            }
+        } else if (auto p = RegExpComposer::matchExact(datePattern(u"YearPlusNumberRegex"), text)) {
+            year = parts_.dateExtractor.getYearFromText(*p);
+            const NlpMatchGroup special = p->getGroup(u"special"_qs);
+            if (special.success()) {
+                const QString word = special.value.toLower();
+                const QString prefix = word == u"fiscal" || word == u"fy" ? u"FY"_qs : u"SY"_qs;
+                r.timex = TimexUtility::GenerateYearTimexFromYear(year, prefix);
+                r.success = true;
+                return r;
+            }
+            if (year == DateTimeConstants::UnsetValue) {
+                return {};
+            }
+        } else {
+            return {};
+        }
+        begin = createSafeDate(year, 1, 1);
+        end = inclusiveEndPeriod() ? createSafeDate(year, 12, 31) : createSafeDate(year + 1, 1, 1);
+        return rangeResult(DateTimeFormatUtil::luisDateFromYear(year), begin, end);
+    }
+    const auto years = RegExpComposer::getMatchesSimple(datePattern(u"YearRegex"), text);
+    if (years.size() != 2) {
+        return {};
+    }
+    const int first = parts_.dateExtractor.getYearFromText(years[0]);
+    const int second = parts_.dateExtractor.getYearFromText(years[1]);
+    if (!validYear(first) || !validYear(second)) {
+        return {};
+    }
+    begin = createSafeDate(first, 1, 1);
+    end = createSafeDate(second, 1, 1);
+    if (inclusiveEndPeriod()) {
+        end = AddDays(end, -1);
+    }
+    return rangeResult(TimexUtility::GenerateDatePeriodTimex(begin, end, DatePeriodTimexType::ByYear), begin, end);
+}
+
+Result BaseDatePeriodParser::ParseWeekOfMonth(const QString& text, const QDateTime& reference) const {
+    auto m = RegExpComposer::matchExact(datePattern(u"WeekOfMonthRegex"), text);
+    if (!m) {
+        return {};
+    }
+    int month = 0;
+    int year = 0;
+    bool noYear = false;
+    if (m->getGroup(u"month"_qs).success()) {
+        const auto named = mapped(EnglishDateTimeMaps::MonthOfYear(), m->groupValue(u"month"_qs));
+        if (!named) {
+            return {};
+        }
+        month = *named;
+        year = parts_.dateExtractor.getYearFromText(*m);
+        if (year == DateTimeConstants::UnsetValue) {
+            year = reference.date().year();
+            noYear = true;
+        }
+    } else {
+        const QString relmonth = m->groupValue(u"relmonth"_qs);
+        const QDateTime d = AddMonths(reference, GetSwiftDayOrMonth(relmonth.isEmpty() ? text : relmonth));
+        month = d.date().month();
+        year = d.date().year();
+    }
+    const QString cardinal = m->groupValue(u"cardinal"_qs);
+    const bool last = cardinal == u"last";
+    const std::optional<int> n = last ? std::optional<int>(5) : mapped(EnglishDateTimeMaps::CardinalMap(), cardinal);
+    if (!n) {
+        return {};
+    }
+    auto mondayIn = [&](int y) {
+        return last ? mondayOf(lastThursday(y, month)) : AddDays(mondayOf(firstThursday(y, month)), 7 * (*n - 1));
+    };
+    const QDateTime monday = mondayIn(year);
+    const QDateTime future = noYear && monday < reference ? mondayIn(year + 1) : monday;
+    const QDateTime past = noYear && !(reference > monday) ? mondayIn(year - 1) : monday;
+    Result r;
+    r.timex = TimexUtility::GenerateWeekOfMonthTimex(noYear ? DateTimeConstants::UnsetValue : year, month, *n);
+    r.futureValue = DateTimeRange{future, weekEnd(future)};
+    r.pastValue = DateTimeRange{past, weekEnd(past)};
+    r.success = true;
+    return r;
+}
+
+Result BaseDatePeriodParser::ParseWeekOfYear(const QString& text, const QDateTime& reference) const {
+    auto m = RegExpComposer::matchExact(datePattern(u"WeekOfYearRegex"), text);
+    if (!m) {
+        return {};
+    }
+    int year = parts_.dateExtractor.getYearFromText(*m);
+    if (year == DateTimeConstants::UnsetValue) {
+        const int swift = GetSwiftYear(m->groupValue(u"order"_qs));
+        if (swift < -1) {
+            return {};
+        }
+        year = reference.date().year() + swift;
+    }
+    const QString cardinal = m->groupValue(u"cardinal"_qs);
+    QDateTime begin;
+    QString timex;
+    if (cardinal == u"last") {
+        begin = mondayOf(lastThursday(year));
+        timex = TimexUtility::generateWeekTimex(begin);
+    } else {
+        const auto n = mapped(EnglishDateTimeMaps::CardinalMap(), cardinal);
+        if (!n) {
+            return {};
+        }
+        begin = AddDays(mondayOf(firstThursday(year)), 7 * (*n - 1));
+        timex = TimexUtility::GenerateWeekOfYearTimex(year, *n);
+    }
+    return rangeResult(timex, begin, weekEnd(begin));
+}
+
+Result BaseDatePeriodParser::ParseWhichWeek(const QString& text, const QDateTime& reference) const {
+    auto m = RegExpComposer::matchExact(datePattern(u"WhichWeekRegex"), text);
+    if (!m) {
+        return {};
+    }
+    const int n = m->groupValue(u"number"_qs).toInt();
+    if (n == 0) {
+        return {};
+    }
+    int year = parts_.dateExtractor.getYearFromText(*m);
+    if (year == DateTimeConstants::UnsetValue) {
+        const int swift = GetSwiftYear(m->groupValue(u"order"_qs));
+        year = reference.date().year() + (swift >= -1 ? swift : 0);
+    }
+    const QDateTime begin = AddDays(mondayOf(firstThursday(year)), 7 * (n - 1));
+    return rangeResult(DateTimeFormatUtil::pad4(year) + u"-W"_qs + DateTimeFormatUtil::pad2(n), begin, AddDays(begin, 7));
+}
+
+Result BaseDatePeriodParser::ParseHalfYear(const QString& text, const QDateTime& reference) const {
+    auto m = RegExpComposer::matchExact(datePattern(u"AllHalfYearRegex"), text);
+    if (!m) {
+        return {};
+    }
+    int year = parts_.dateExtractor.getYearFromText(*m);
+    if (year == DateTimeConstants::UnsetValue) {
+        const int swift = GetSwiftYear(m->groupValue(u"order"_qs));
+        year = reference.date().year() + (swift >= -1 ? swift : 0);
+    }
+    std::optional<int> n = m->getGroup(u"number"_qs).success() ? std::optional<int>(m->groupValue(u"number"_qs).toInt())
+                                                                : mapped(EnglishDateTimeMaps::CardinalMap(), m->groupValue(u"cardinal"_qs));
+    if (!n || *n < 1 || *n > 2) {
+        return {};
+    }
+    const QDateTime begin = createSafeDate(year, 6 * *n - 5, 1);
+    const QDateTime end = AddMonths(createSafeDate(year, 6 * *n, 1), 1);
+    return rangeResult(TimexUtility::GenerateDatePeriodTimex(begin, end, DatePeriodTimexType::ByMonth), begin, end);
+}
+
+Result BaseDatePeriodParser::ParseQuarter(const QString& text, const QDateTime& reference) const {
+    auto m = RegExpComposer::matchExact(datePattern(u"QuarterRegex"), text);
+    if (!m) {
+        m = RegExpComposer::matchExact(datePattern(u"QuarterRegexYearFront"), text);
+    }
+    if (!m) {
+        return {};
+    }
+    const bool relative = m->getGroup(u"orderQuarter"_qs).success();
+    int year = parts_.dateExtractor.getYearFromText(*m);
+    bool noYear = false;
+    if (year == DateTimeConstants::UnsetValue) {
+        int swift = relative ? 0 : GetSwiftYear(m->groupValue(u"order"_qs));
+        if (swift < -1) {
+            swift = 0;
+            noYear = true;
+        }
+        year = reference.date().year() + swift;
+    }
+    int q = 0;
+    int k = 0;
+    if (m->getGroup(u"number"_qs).success()) {
+        q = m->groupValue(u"number"_qs).toInt();
+    } else if (!relative) {
+        const auto cardinal = mapped(EnglishDateTimeMaps::CardinalMap(), m->groupValue(u"cardinal"_qs));
+        if (!cardinal) {
+            return {};
+        }
+        q = *cardinal;
+    } else {
+        const int current = (reference.date().month() + 2) / 3;
+        const int swift = GetSwiftYear(m->groupValue(u"orderQuarter"_qs));
+        q = current + swift;
+        const ExtractResults numbers = IntegerExtractor::getInstance().extract(m->groupValue(u"num"_qs));
+        if (numbers.size() == 1) {
+            k = std::max(0, static_cast<int>(numbers.front().text.toInt()) - 1);
+        }
+        if (k > 0 && swift >= 0) {
+            q += k;
+        }
+        if (q <= 0) {
+            q += 4;
+            --year;
+        } else if (q > 4) {
+            year += (q - 1) / 4;
+            q = (q - 1) % 4 + 1;
+        }
+    }
+    if (q < 1 || q > 4) {
+        return {};
+    }
+    const QDateTime begin = AddMonths(createSafeDate(year, 3 * q - 2, 1), -3 * k);
+    const QDateTime end = AddMonths(createSafeDate(year, 3 * q, 1), 1);
+    Result r;
+    if (noYear) {
+        DateTimeRange same{begin, end};
+        DateTimeRange other = end < reference ? DateTimeRange{AddYears(begin, 1), AddYears(end, 1)}
+                                              : DateTimeRange{AddYears(begin, -1), AddYears(end, -1)};
+        if (end < reference) {
+            r.pastValue = same;
+            r.futureValue = other;
+        } else if (end == reference) {
+            r.futureValue = r.pastValue = same;
+        } else {
+            r.futureValue = same;
+            r.pastValue = other;
+        }
+        r.timex = TimexUtility::GenerateDatePeriodTimex(begin, end, DatePeriodTimexType::ByMonth, std::nullopt, std::nullopt, false);
+    } else {
+        r.futureValue = r.pastValue = DateTimeRange{begin, end};
+        r.timex = TimexUtility::GenerateDatePeriodTimex(begin, end, DatePeriodTimexType::ByMonth);
+    }
+    r.success = true;
+    return r;
+}
+
+Result BaseDatePeriodParser::ParseSeason(const QString& text, const QDateTime& reference) const {
+    auto m = RegExpComposer::matchExact(datePattern(u"SeasonRegex"), text);
+    if (!m) {
+        return {};
+    }
+    const auto code = seasonCode(m->groupValue(u"seas"_qs));
+    if (!code) {
+        return {};
+    }
+    Result r;
+    if (m->getGroup(u"EarlyPrefix"_qs).success()) {
+        r.mod = u"start"_qs;
+    } else if (m->getGroup(u"MidPrefix"_qs).success()) {
+        r.mod = u"mid"_qs;
+    } else if (m->getGroup(u"LatePrefix"_qs).success()) {
+        r.mod = u"end"_qs;
+    }
+    const int year = parts_.dateExtractor.getYearFromText(*m);
+    if (year != DateTimeConstants::UnsetValue) {
+        r.timex = DateTimeFormatUtil::pad4(year) + u'-' + *code;
+    } else if (const int swift = GetSwiftYear(text); swift >= -1) {
+        r.timex = DateTimeFormatUtil::pad4(reference.date().year() + swift) + u'-' + *code;
+    } else {
+        r.timex = *code;
+    }
+    r.success = true;
+    return r;
+}
+
+Result BaseDatePeriodParser::ParseDecade(const QString& text, const QDateTime& reference) const {
+    int century = reference.date().year() / 100;
+    int decade = 0;
+    bool centuryStated = false;
+    int count = 1;
+    const QString t = trimmed(text);
+    if (auto m = RegExpComposer::matchExact(datePattern(u"DecadeWithCenturyRegex"), t)) {
+        const QString decadeText = m->groupValue(u"decade"_qs);
+        bool ok = false;
+        decade = decadeText.toInt(&ok);
+        if (!ok) {
+            return {};  // written decades are not read here
+        }
+        if (m->getGroup(u"century"_qs).success()) {
+            bool centuryOk = false;
+            century = m->groupValue(u"century"_qs).toInt(&centuryOk);
+            if (!centuryOk) {
+                return {};
+            }
+            centuryStated = true;
+        }
+    } else if (auto rel = RegExpComposer::matchExact(datePattern(u"RelativeDecadeRegex"), t)) {
+        count = GetSwiftDayOrMonth(t);
+        const ExtractResults numbers = IntegerExtractor::getInstance().extract(rel->groupValue(u"number"_qs));
+        if (numbers.size() == 1) {
+            count *= numbers.front().text.toInt();
+        }
+        const int yearInCentury = reference.date().year() % 100;
+        decade = 10 * (yearInCentury / 10 + (count < 0 ? count : (count > 0 ? 1 : 0)));
+        centuryStated = true;
+    } else {
+        return {};
+    }
+    if (count == 0) {
+        count = 1;
+    }
+    const int beginYear = 100 * century + decade;
+    const int length = 10 * std::abs(count);
+    Result r;
+    r.timex = TimexUtility::GenerateDecadeTimex(beginYear, length, decade, centuryStated);
+    int futureYear = beginYear;
+    int pastYear = beginYear;
+    if (!centuryStated) {
+        const QDateTime jan1 = createSafeDate(beginYear, 1, 1);
+        if (jan1 < reference) futureYear += 100;
+        if (!(reference > jan1)) pastYear -= 100;
+    }
+    r.futureValue = DateTimeRange{createSafeDate(futureYear, 1, 1), createSafeDate(futureYear + length, 1, 1)};
+    r.pastValue = DateTimeRange{createSafeDate(pastYear, 1, 1), createSafeDate(pastYear + length, 1, 1)};
+    r.success = true;
+    return r;
+}
+
+Result BaseDatePeriodParser::ParseOrdinalNumberWithCenturySuffix(const QString& text, const QDateTime&) const {
+    const ExtractResults ordinals = OrdinalExtractor::getInstance().extract(text);
+    if (ordinals.empty() || ordinals.front().end() >= text.size()) {
+        return {};
+    }
+    const ExtractResult& er = ordinals.front();
+    if (!datePattern(u"CenturySuffixRegex").hasMatch(trimmed(QStringView(text).mid(er.end())))) {
+        return {};
+    }
+    const ParseResult number = parts_.numberParser.parse(er);
+    if (!number.value) {
+        return {};
+    }
+    const int n = static_cast<int>(*number.value);
+    const QDateTime begin = createSafeDate(100 * n - 100, 1, 1);
+    const QDateTime end = createSafeDate(100 * n, 1, 1);
+    return rangeResult(u'(' + DateTimeFormatUtil::luisDateFromDateTime(begin) + u',' +
+                           DateTimeFormatUtil::luisDateFromDateTime(end) + u",P100Y)"_qs,
+                       begin, end);
 }
 
 }  // namespace nlp

@@ -35,6 +35,15 @@ public:
     Result ParseOneWordPeriod(const QString& text, const QDateTime& reference) const;
     Result MergeTwoTimePoints(const QString& text, const QDateTime& reference) const;
     Result ParseDuration(const QString& text, const QDateTime& reference) const;
+    Result ParseYear(const QString& text, const QDateTime& reference) const;
+    Result ParseWeekOfMonth(const QString& text, const QDateTime& reference) const;
+    Result ParseWeekOfYear(const QString& text, const QDateTime& reference) const;
+    Result ParseHalfYear(const QString& text, const QDateTime& reference) const;
+    Result ParseQuarter(const QString& text, const QDateTime& reference) const;
+    Result ParseSeason(const QString& text, const QDateTime& reference) const;
+    Result ParseWhichWeek(const QString& text, const QDateTime& reference) const;
+    Result ParseDecade(const QString& text, const QDateTime& reference) const;
+    Result ParseOrdinalNumberWithCenturySuffix(const QString& text, const QDateTime& reference) const;
 
     // Relative offsets: 2 after next, 1 next, -1 last, 0 this (-10 for none in GetSwiftYear).
     static int GetSwiftYear(const QString& text);
