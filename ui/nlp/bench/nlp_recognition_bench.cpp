@@ -1,5 +1,5 @@
-// Recognitions per second over 200 typical task titles (half of them with a date or time
-// expression), with one reference time. The figure is the benchmark's items_per_second.
+// Recognitions per second over 200 typical task titles (half of them with a date, time, range or
+// repetition expression), with one reference time. The figure is the benchmark's items_per_second.
 #include "ui/nlp/date_time_recognizer.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +21,10 @@ QStringList taskTitles() {
         u"tomorrow"_qs,        u"next friday"_qs,         u"at 5pm"_qs,       u"in 3 days"_qs,
         u"on the 20th of next month"_qs, u"tomorrow at 9am"_qs, u"monday at noon"_qs, u"by friday"_qs,
         u"in 2 hours"_qs,      u"march 15"_qs,
+        // Ranges and repetitions.
+        u"next week"_qs,       u"from monday to friday"_qs, u"every tuesday"_qs, u"this weekend"_qs,
+        u"in the morning"_qs,  u"rest of the month"_qs,   u"between 2 and 4pm"_qs, u"tomorrow evening"_qs,
+        u"every day at 5pm"_qs, u"q3 2024"_qs,
     };
     QStringList titles;
     for (const QString& task : tasks) {
