@@ -90,21 +90,20 @@ kit::Json Attachment::toJson() const {
     };
 }
 
-const std::tuple attachmentFields{rowField("id", &Attachment::id),
-                                   rowField("sequenceId", &Attachment::sequenceId),
-                                   rowField("ownerId", &Attachment::ownerId),
-                                   rowField("ownerType", &Attachment::ownerType),
-                                   rowField("authorId", &Attachment::authorId),
-                                   rowField("type", &Attachment::type),
-                                   rowField("theme", &Attachment::theme),
-                                   rowField("fileName", &Attachment::fileName),
-                                   rowField("mimeType", &Attachment::mimeType),
-                                   rowField("url", &Attachment::url),
-                                   rowField("size", &Attachment::size),
-                                   rowField("metadata", &Attachment::metadata),
-                                   rowField("uploadState", &Attachment::uploadState),
-                                   rowField("deletedAt", &Attachment::deletedAt)};
-QString Attachment::toString() const { return rowText("Attachment", *this, attachmentFields); }
-std::size_t Attachment::hashCode() const { return rowHash(*this, attachmentFields); }
+const std::tuple attachmentFields{QUILLANE_ROW_FIELD(Attachment, id),
+                                   QUILLANE_ROW_FIELD(Attachment, sequenceId),
+                                   QUILLANE_ROW_FIELD(Attachment, ownerId),
+                                   QUILLANE_ROW_FIELD(Attachment, ownerType),
+                                   QUILLANE_ROW_FIELD(Attachment, authorId),
+                                   QUILLANE_ROW_FIELD(Attachment, type),
+                                   QUILLANE_ROW_FIELD(Attachment, theme),
+                                   QUILLANE_ROW_FIELD(Attachment, fileName),
+                                   QUILLANE_ROW_FIELD(Attachment, mimeType),
+                                   QUILLANE_ROW_FIELD(Attachment, url),
+                                   QUILLANE_ROW_FIELD(Attachment, size),
+                                   QUILLANE_ROW_FIELD(Attachment, metadata),
+                                   QUILLANE_ROW_FIELD(Attachment, uploadState),
+                                   QUILLANE_ROW_FIELD(Attachment, deletedAt)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Attachment, attachmentFields)
 
 }  // namespace quillane

@@ -59,17 +59,15 @@ Companion boxesTasksCompanionInsert(const QString& boxId, const QString& taskId,
     return companion;
 }
 
-const std::tuple boxFields{rowField("id", &Box::id),
-                                   rowField("sequenceId", &Box::sequenceId)};
-QString Box::toString() const { return rowText("Box", *this, boxFields); }
-std::size_t Box::hashCode() const { return rowHash(*this, boxFields); }
+const std::tuple boxFields{QUILLANE_ROW_FIELD(Box, id),
+                                   QUILLANE_ROW_FIELD(Box, sequenceId)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Box, boxFields)
 
-const std::tuple boxTaskFields{rowField("id", &BoxTask::id),
-                                   rowField("boxId", &BoxTask::boxId),
-                                   rowField("taskId", &BoxTask::taskId),
-                                   rowField("reasonInBox", &BoxTask::reasonInBox),
-                                   rowField("position", &BoxTask::position)};
-QString BoxTask::toString() const { return rowText("BoxTask", *this, boxTaskFields); }
-std::size_t BoxTask::hashCode() const { return rowHash(*this, boxTaskFields); }
+const std::tuple boxTaskFields{QUILLANE_ROW_FIELD(BoxTask, id),
+                                   QUILLANE_ROW_FIELD(BoxTask, boxId),
+                                   QUILLANE_ROW_FIELD(BoxTask, taskId),
+                                   QUILLANE_ROW_FIELD(BoxTask, reasonInBox),
+                                   QUILLANE_ROW_FIELD(BoxTask, position)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(BoxTask, boxTaskFields)
 
 }  // namespace quillane

@@ -81,23 +81,22 @@ DocumentsSharedData DocumentsSharedData::fromJson(const kit::Json& json) {
     return {Document::fromJson(json), JsonReader(json).integer("is_shared")};
 }
 
-const std::tuple documentFields{rowField("id", &Document::id),
-                                   rowField("sequenceId", &Document::sequenceId),
-                                   rowField("title", &Document::title),
-                                   rowField("ownerId", &Document::ownerId),
-                                   rowField("ownerType", &Document::ownerType),
-                                   rowField("authorId", &Document::authorId),
-                                   rowField("createdAt", &Document::createdAt),
-                                   rowField("updatedAt", &Document::updatedAt),
-                                   rowField("deletedAt", &Document::deletedAt),
-                                   rowField("archivedAt", &Document::archivedAt),
-                                   rowField("emoji", &Document::emoji),
-                                   rowField("coverImageId", &Document::coverImageId),
-                                   rowField("isSeen", &Document::isSeen),
-                                   rowField("showCompletedTasks", &Document::showCompletedTasks),
-                                   rowField("shareLinkToken", &Document::shareLinkToken)};
-QString Document::toString() const { return rowText("Document", *this, documentFields); }
-std::size_t Document::hashCode() const { return rowHash(*this, documentFields); }
+const std::tuple documentFields{QUILLANE_ROW_FIELD(Document, id),
+                                   QUILLANE_ROW_FIELD(Document, sequenceId),
+                                   QUILLANE_ROW_FIELD(Document, title),
+                                   QUILLANE_ROW_FIELD(Document, ownerId),
+                                   QUILLANE_ROW_FIELD(Document, ownerType),
+                                   QUILLANE_ROW_FIELD(Document, authorId),
+                                   QUILLANE_ROW_FIELD(Document, createdAt),
+                                   QUILLANE_ROW_FIELD(Document, updatedAt),
+                                   QUILLANE_ROW_FIELD(Document, deletedAt),
+                                   QUILLANE_ROW_FIELD(Document, archivedAt),
+                                   QUILLANE_ROW_FIELD(Document, emoji),
+                                   QUILLANE_ROW_FIELD(Document, coverImageId),
+                                   QUILLANE_ROW_FIELD(Document, isSeen),
+                                   QUILLANE_ROW_FIELD(Document, showCompletedTasks),
+                                   QUILLANE_ROW_FIELD(Document, shareLinkToken)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Document, documentFields)
 
 QString DocumentsSharedData::toString() const {
     return QStringLiteral("DocumentsSharedData(%1, isShared: %2)").arg(rowFieldsText(document, documentFields)).arg(isShared);

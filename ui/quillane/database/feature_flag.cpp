@@ -31,12 +31,11 @@ kit::Json FeatureFlag::toJson() const {
     return kit::Json{{"key", key}, {"name", name}, {"description", description}, {"value", value}, {"setByUser", setByUser}};
 }
 
-const std::tuple featureFlagFields{rowField("key", &FeatureFlag::key),
-                                   rowField("name", &FeatureFlag::name),
-                                   rowField("description", &FeatureFlag::description),
-                                   rowField("value", &FeatureFlag::value),
-                                   rowField("setByUser", &FeatureFlag::setByUser)};
-QString FeatureFlag::toString() const { return rowText("FeatureFlag", *this, featureFlagFields); }
-std::size_t FeatureFlag::hashCode() const { return rowHash(*this, featureFlagFields); }
+const std::tuple featureFlagFields{QUILLANE_ROW_FIELD(FeatureFlag, key),
+                                   QUILLANE_ROW_FIELD(FeatureFlag, name),
+                                   QUILLANE_ROW_FIELD(FeatureFlag, description),
+                                   QUILLANE_ROW_FIELD(FeatureFlag, value),
+                                   QUILLANE_ROW_FIELD(FeatureFlag, setByUser)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(FeatureFlag, featureFlagFields)
 
 }  // namespace quillane

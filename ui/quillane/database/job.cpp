@@ -45,12 +45,11 @@ Companion jobsCompanionInsert(const QString& id, const QString& name, const kit:
     return Companion::of(QStringLiteral("jobs"), Job{id, name, arguments, retryOptions, persistedAt}.toColumns());
 }
 
-const std::tuple jobFields{rowField("id", &Job::id),
-                                   rowField("name", &Job::name),
-                                   rowField("arguments", &Job::arguments),
-                                   rowField("retryOptions", &Job::retryOptions),
-                                   rowField("persistedAt", &Job::persistedAt)};
-QString Job::toString() const { return rowText("Job", *this, jobFields); }
-std::size_t Job::hashCode() const { return rowHash(*this, jobFields); }
+const std::tuple jobFields{QUILLANE_ROW_FIELD(Job, id),
+                                   QUILLANE_ROW_FIELD(Job, name),
+                                   QUILLANE_ROW_FIELD(Job, arguments),
+                                   QUILLANE_ROW_FIELD(Job, retryOptions),
+                                   QUILLANE_ROW_FIELD(Job, persistedAt)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Job, jobFields)
 
 }  // namespace quillane

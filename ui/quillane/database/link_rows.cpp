@@ -252,81 +252,69 @@ kit::Json CollaboratorTeam::toJson() const {
     return {{"id", id}, {"name", name}, {"status", zynDatabaseJson.toJson(status)}, {"avatar_url", avatarUrl}};
 }
 
-const std::tuple teamsUserFields{rowField("teamId", &TeamsUser::teamId),
-                                   rowField("userId", &TeamsUser::userId),
-                                   rowField("inviteAccepted", &TeamsUser::inviteAccepted)};
-QString TeamsUser::toString() const { return rowText("TeamsUser", *this, teamsUserFields); }
-std::size_t TeamsUser::hashCode() const { return rowHash(*this, teamsUserFields); }
+const std::tuple teamsUserFields{QUILLANE_ROW_FIELD(TeamsUser, teamId),
+                                   QUILLANE_ROW_FIELD(TeamsUser, userId),
+                                   QUILLANE_ROW_FIELD(TeamsUser, inviteAccepted)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(TeamsUser, teamsUserFields)
 
-const std::tuple documentsTaskFields{rowField("id", &DocumentsTask::id),
-                                   rowField("documentId", &DocumentsTask::documentId),
-                                   rowField("taskId", &DocumentsTask::taskId)};
-QString DocumentsTask::toString() const { return rowText("DocumentsTask", *this, documentsTaskFields); }
-std::size_t DocumentsTask::hashCode() const { return rowHash(*this, documentsTaskFields); }
+const std::tuple documentsTaskFields{QUILLANE_ROW_FIELD(DocumentsTask, id),
+                                   QUILLANE_ROW_FIELD(DocumentsTask, documentId),
+                                   QUILLANE_ROW_FIELD(DocumentsTask, taskId)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(DocumentsTask, documentsTaskFields)
 
-const std::tuple documentsSubscriberFields{rowField("id", &DocumentsSubscriber::id),
-                                   rowField("documentId", &DocumentsSubscriber::documentId),
-                                   rowField("userId", &DocumentsSubscriber::userId),
-                                   rowField("inviterId", &DocumentsSubscriber::inviterId),
-                                   rowField("invitedAt", &DocumentsSubscriber::invitedAt)};
-QString DocumentsSubscriber::toString() const { return rowText("DocumentsSubscriber", *this, documentsSubscriberFields); }
-std::size_t DocumentsSubscriber::hashCode() const { return rowHash(*this, documentsSubscriberFields); }
+const std::tuple documentsSubscriberFields{QUILLANE_ROW_FIELD(DocumentsSubscriber, id),
+                                   QUILLANE_ROW_FIELD(DocumentsSubscriber, documentId),
+                                   QUILLANE_ROW_FIELD(DocumentsSubscriber, userId),
+                                   QUILLANE_ROW_FIELD(DocumentsSubscriber, inviterId),
+                                   QUILLANE_ROW_FIELD(DocumentsSubscriber, invitedAt)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(DocumentsSubscriber, documentsSubscriberFields)
 
-const std::tuple documentsTeamFields{rowField("documentId", &DocumentsTeam::documentId),
-                                   rowField("teamId", &DocumentsTeam::teamId),
-                                   rowField("inviterId", &DocumentsTeam::inviterId),
-                                   rowField("invitedAt", &DocumentsTeam::invitedAt)};
-QString DocumentsTeam::toString() const { return rowText("DocumentsTeam", *this, documentsTeamFields); }
-std::size_t DocumentsTeam::hashCode() const { return rowHash(*this, documentsTeamFields); }
+const std::tuple documentsTeamFields{QUILLANE_ROW_FIELD(DocumentsTeam, documentId),
+                                   QUILLANE_ROW_FIELD(DocumentsTeam, teamId),
+                                   QUILLANE_ROW_FIELD(DocumentsTeam, inviterId),
+                                   QUILLANE_ROW_FIELD(DocumentsTeam, invitedAt)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(DocumentsTeam, documentsTeamFields)
 
-const std::tuple documentsAttachmentFields{rowField("id", &DocumentsAttachment::id),
-                                   rowField("documentId", &DocumentsAttachment::documentId),
-                                   rowField("attachmentId", &DocumentsAttachment::attachmentId)};
-QString DocumentsAttachment::toString() const { return rowText("DocumentsAttachment", *this, documentsAttachmentFields); }
-std::size_t DocumentsAttachment::hashCode() const { return rowHash(*this, documentsAttachmentFields); }
+const std::tuple documentsAttachmentFields{QUILLANE_ROW_FIELD(DocumentsAttachment, id),
+                                   QUILLANE_ROW_FIELD(DocumentsAttachment, documentId),
+                                   QUILLANE_ROW_FIELD(DocumentsAttachment, attachmentId)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(DocumentsAttachment, documentsAttachmentFields)
 
-const std::tuple documentsSublistFields{rowField("id", &DocumentsSublist::id),
-                                   rowField("documentId", &DocumentsSublist::documentId),
-                                   rowField("sublistId", &DocumentsSublist::sublistId)};
-QString DocumentsSublist::toString() const { return rowText("DocumentsSublist", *this, documentsSublistFields); }
-std::size_t DocumentsSublist::hashCode() const { return rowHash(*this, documentsSublistFields); }
+const std::tuple documentsSublistFields{QUILLANE_ROW_FIELD(DocumentsSublist, id),
+                                   QUILLANE_ROW_FIELD(DocumentsSublist, documentId),
+                                   QUILLANE_ROW_FIELD(DocumentsSublist, sublistId)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(DocumentsSublist, documentsSublistFields)
 
-const std::tuple collaboratorTeamFields{rowField("id", &CollaboratorTeam::id),
-                                   rowField("name", &CollaboratorTeam::name),
-                                   rowField("status", &CollaboratorTeam::status),
-                                   rowField("avatarUrl", &CollaboratorTeam::avatarUrl)};
-QString CollaboratorTeam::toString() const { return rowText("CollaboratorTeam", *this, collaboratorTeamFields); }
-std::size_t CollaboratorTeam::hashCode() const { return rowHash(*this, collaboratorTeamFields); }
+const std::tuple collaboratorTeamFields{QUILLANE_ROW_FIELD(CollaboratorTeam, id),
+                                   QUILLANE_ROW_FIELD(CollaboratorTeam, name),
+                                   QUILLANE_ROW_FIELD(CollaboratorTeam, status),
+                                   QUILLANE_ROW_FIELD(CollaboratorTeam, avatarUrl)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(CollaboratorTeam, collaboratorTeamFields)
 
-const std::tuple tasksSubtaskFields{rowField("id", &TasksSubtask::id),
-                                   rowField("taskId", &TasksSubtask::taskId),
-                                   rowField("subtaskId", &TasksSubtask::subtaskId)};
-QString TasksSubtask::toString() const { return rowText("TasksSubtask", *this, tasksSubtaskFields); }
-std::size_t TasksSubtask::hashCode() const { return rowHash(*this, tasksSubtaskFields); }
+const std::tuple tasksSubtaskFields{QUILLANE_ROW_FIELD(TasksSubtask, id),
+                                   QUILLANE_ROW_FIELD(TasksSubtask, taskId),
+                                   QUILLANE_ROW_FIELD(TasksSubtask, subtaskId)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(TasksSubtask, tasksSubtaskFields)
 
-const std::tuple labelFields{rowField("id", &Label::id),
-                                   rowField("title", &Label::title)};
-QString Label::toString() const { return rowText("Label", *this, labelFields); }
-std::size_t Label::hashCode() const { return rowHash(*this, labelFields); }
+const std::tuple labelFields{QUILLANE_ROW_FIELD(Label, id),
+                                   QUILLANE_ROW_FIELD(Label, title)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Label, labelFields)
 
-const std::tuple tasksLabelFields{rowField("id", &TasksLabel::id),
-                                   rowField("taskId", &TasksLabel::taskId),
-                                   rowField("labelId", &TasksLabel::labelId)};
-QString TasksLabel::toString() const { return rowText("TasksLabel", *this, tasksLabelFields); }
-std::size_t TasksLabel::hashCode() const { return rowHash(*this, tasksLabelFields); }
+const std::tuple tasksLabelFields{QUILLANE_ROW_FIELD(TasksLabel, id),
+                                   QUILLANE_ROW_FIELD(TasksLabel, taskId),
+                                   QUILLANE_ROW_FIELD(TasksLabel, labelId)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(TasksLabel, tasksLabelFields)
 
-const std::tuple tasksAttachmentFields{rowField("id", &TasksAttachment::id),
-                                   rowField("taskId", &TasksAttachment::taskId),
-                                   rowField("attachmentId", &TasksAttachment::attachmentId)};
-QString TasksAttachment::toString() const { return rowText("TasksAttachment", *this, tasksAttachmentFields); }
-std::size_t TasksAttachment::hashCode() const { return rowHash(*this, tasksAttachmentFields); }
+const std::tuple tasksAttachmentFields{QUILLANE_ROW_FIELD(TasksAttachment, id),
+                                   QUILLANE_ROW_FIELD(TasksAttachment, taskId),
+                                   QUILLANE_ROW_FIELD(TasksAttachment, attachmentId)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(TasksAttachment, tasksAttachmentFields)
 
-const std::tuple taskAccessEntryFields{rowField("id", &TaskAccessEntry::id),
-                                   rowField("taskId", &TaskAccessEntry::taskId),
-                                   rowField("accessorId", &TaskAccessEntry::accessorId),
-                                   rowField("accessorType", &TaskAccessEntry::accessorType),
-                                   rowField("refCount", &TaskAccessEntry::refCount)};
-QString TaskAccessEntry::toString() const { return rowText("TaskAccessEntry", *this, taskAccessEntryFields); }
-std::size_t TaskAccessEntry::hashCode() const { return rowHash(*this, taskAccessEntryFields); }
+const std::tuple taskAccessEntryFields{QUILLANE_ROW_FIELD(TaskAccessEntry, id),
+                                   QUILLANE_ROW_FIELD(TaskAccessEntry, taskId),
+                                   QUILLANE_ROW_FIELD(TaskAccessEntry, accessorId),
+                                   QUILLANE_ROW_FIELD(TaskAccessEntry, accessorType),
+                                   QUILLANE_ROW_FIELD(TaskAccessEntry, refCount)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(TaskAccessEntry, taskAccessEntryFields)
 
 }  // namespace quillane

@@ -114,29 +114,26 @@ kit::Json MeetingRecording::toJson() const {
                      {"length", length}};
 }
 
-const std::tuple meetingFields{rowField("id", &Meeting::id),
-                                   rowField("documentId", &Meeting::documentId),
-                                   rowField("startedAt", &Meeting::startedAt),
-                                   rowField("finishedAt", &Meeting::finishedAt)};
-QString Meeting::toString() const { return rowText("Meeting", *this, meetingFields); }
-std::size_t Meeting::hashCode() const { return rowHash(*this, meetingFields); }
+const std::tuple meetingFields{QUILLANE_ROW_FIELD(Meeting, id),
+                                   QUILLANE_ROW_FIELD(Meeting, documentId),
+                                   QUILLANE_ROW_FIELD(Meeting, startedAt),
+                                   QUILLANE_ROW_FIELD(Meeting, finishedAt)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Meeting, meetingFields)
 
-const std::tuple meetingUtteranceFields{rowField("id", &MeetingUtterance::id),
-                                   rowField("meetingId", &MeetingUtterance::meetingId),
-                                   rowField("startTimeOffset", &MeetingUtterance::startTimeOffset),
-                                   rowField("endTimeOffset", &MeetingUtterance::endTimeOffset),
-                                   rowField("transcript", &MeetingUtterance::transcript),
-                                   rowField("speakerId", &MeetingUtterance::speakerId)};
-QString MeetingUtterance::toString() const { return rowText("MeetingUtterance", *this, meetingUtteranceFields); }
-std::size_t MeetingUtterance::hashCode() const { return rowHash(*this, meetingUtteranceFields); }
+const std::tuple meetingUtteranceFields{QUILLANE_ROW_FIELD(MeetingUtterance, id),
+                                   QUILLANE_ROW_FIELD(MeetingUtterance, meetingId),
+                                   QUILLANE_ROW_FIELD(MeetingUtterance, startTimeOffset),
+                                   QUILLANE_ROW_FIELD(MeetingUtterance, endTimeOffset),
+                                   QUILLANE_ROW_FIELD(MeetingUtterance, transcript),
+                                   QUILLANE_ROW_FIELD(MeetingUtterance, speakerId)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(MeetingUtterance, meetingUtteranceFields)
 
-const std::tuple meetingRecordingFields{rowField("id", &MeetingRecording::id),
-                                   rowField("meetingId", &MeetingRecording::meetingId),
-                                   rowField("source", &MeetingRecording::source),
-                                   rowField("acknowledged", &MeetingRecording::acknowledged),
-                                   rowField("startTimeOffset", &MeetingRecording::startTimeOffset),
-                                   rowField("length", &MeetingRecording::length)};
-QString MeetingRecording::toString() const { return rowText("MeetingRecording", *this, meetingRecordingFields); }
-std::size_t MeetingRecording::hashCode() const { return rowHash(*this, meetingRecordingFields); }
+const std::tuple meetingRecordingFields{QUILLANE_ROW_FIELD(MeetingRecording, id),
+                                   QUILLANE_ROW_FIELD(MeetingRecording, meetingId),
+                                   QUILLANE_ROW_FIELD(MeetingRecording, source),
+                                   QUILLANE_ROW_FIELD(MeetingRecording, acknowledged),
+                                   QUILLANE_ROW_FIELD(MeetingRecording, startTimeOffset),
+                                   QUILLANE_ROW_FIELD(MeetingRecording, length)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(MeetingRecording, meetingRecordingFields)
 
 }  // namespace quillane

@@ -113,28 +113,26 @@ kit::Json Integration::toJson() const {
                      {"integrationUrl", integrationUrl}};
 }
 
-const std::tuple messageFields{rowField("uuid", &Message::uuid),
-                                   rowField("taskId", &Message::taskId),
-                                   rowField("authorId", &Message::authorId),
-                                   rowField("isAuthorCurrentUser", &Message::isAuthorCurrentUser),
-                                   rowField("createdAt", &Message::createdAt),
-                                   rowField("updatedAt", &Message::updatedAt),
-                                   rowField("content", &Message::content),
-                                   rowField("read", &Message::read),
-                                   rowField("messageType", &Message::messageType),
-                                   rowField("attachmentId", &Message::attachmentId),
-                                   rowField("dismissChoice", &Message::dismissChoice)};
-QString Message::toString() const { return rowText("Message", *this, messageFields); }
-std::size_t Message::hashCode() const { return rowHash(*this, messageFields); }
+const std::tuple messageFields{QUILLANE_ROW_FIELD(Message, uuid),
+                                   QUILLANE_ROW_FIELD(Message, taskId),
+                                   QUILLANE_ROW_FIELD(Message, authorId),
+                                   QUILLANE_ROW_FIELD(Message, isAuthorCurrentUser),
+                                   QUILLANE_ROW_FIELD(Message, createdAt),
+                                   QUILLANE_ROW_FIELD(Message, updatedAt),
+                                   QUILLANE_ROW_FIELD(Message, content),
+                                   QUILLANE_ROW_FIELD(Message, read),
+                                   QUILLANE_ROW_FIELD(Message, messageType),
+                                   QUILLANE_ROW_FIELD(Message, attachmentId),
+                                   QUILLANE_ROW_FIELD(Message, dismissChoice)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Message, messageFields)
 
-const std::tuple integrationFields{rowField("id", &Integration::id),
-                                   rowField("title", &Integration::title),
-                                   rowField("type", &Integration::type),
-                                   rowField("icon", &Integration::icon),
-                                   rowField("description", &Integration::description),
-                                   rowField("connectedAccounts", &Integration::connectedAccounts),
-                                   rowField("integrationUrl", &Integration::integrationUrl)};
-QString Integration::toString() const { return rowText("Integration", *this, integrationFields); }
-std::size_t Integration::hashCode() const { return rowHash(*this, integrationFields); }
+const std::tuple integrationFields{QUILLANE_ROW_FIELD(Integration, id),
+                                   QUILLANE_ROW_FIELD(Integration, title),
+                                   QUILLANE_ROW_FIELD(Integration, type),
+                                   QUILLANE_ROW_FIELD(Integration, icon),
+                                   QUILLANE_ROW_FIELD(Integration, description),
+                                   QUILLANE_ROW_FIELD(Integration, connectedAccounts),
+                                   QUILLANE_ROW_FIELD(Integration, integrationUrl)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Integration, integrationFields)
 
 }  // namespace quillane

@@ -81,21 +81,19 @@ kit::Json PersistedDeltaDocumentListSublist::toJson() const {
     return kit::Json{{"parent_id", parentId}, {"sublist_id", sublistId}, {"position", position}};
 }
 
-const std::tuple persistedDeltaDocumentFields{rowField("parentId", &PersistedDeltaDocument::parentId),
-                                   rowField("parentType", &PersistedDeltaDocument::parentType),
-                                   rowField("version", &PersistedDeltaDocument::version),
-                                   rowField("lastUpdated", &PersistedDeltaDocument::lastUpdated),
-                                   rowField("contents", &PersistedDeltaDocument::contents),
-                                   rowField("queuedChanges", &PersistedDeltaDocument::queuedChanges),
-                                   rowField("queuedChangesOrigins", &PersistedDeltaDocument::queuedChangesOrigins),
-                                   rowField("changesBeingCurrentlyPushed", &PersistedDeltaDocument::changesBeingCurrentlyPushed)};
-QString PersistedDeltaDocument::toString() const { return rowText("PersistedDeltaDocument", *this, persistedDeltaDocumentFields); }
-std::size_t PersistedDeltaDocument::hashCode() const { return rowHash(*this, persistedDeltaDocumentFields); }
+const std::tuple persistedDeltaDocumentFields{QUILLANE_ROW_FIELD(PersistedDeltaDocument, parentId),
+                                   QUILLANE_ROW_FIELD(PersistedDeltaDocument, parentType),
+                                   QUILLANE_ROW_FIELD(PersistedDeltaDocument, version),
+                                   QUILLANE_ROW_FIELD(PersistedDeltaDocument, lastUpdated),
+                                   QUILLANE_ROW_FIELD(PersistedDeltaDocument, contents),
+                                   QUILLANE_ROW_FIELD(PersistedDeltaDocument, queuedChanges),
+                                   QUILLANE_ROW_FIELD(PersistedDeltaDocument, queuedChangesOrigins),
+                                   QUILLANE_ROW_FIELD(PersistedDeltaDocument, changesBeingCurrentlyPushed)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(PersistedDeltaDocument, persistedDeltaDocumentFields)
 
-const std::tuple persistedDeltaDocumentListSublistFields{rowField("parentId", &PersistedDeltaDocumentListSublist::parentId),
-                                   rowField("sublistId", &PersistedDeltaDocumentListSublist::sublistId),
-                                   rowField("position", &PersistedDeltaDocumentListSublist::position)};
-QString PersistedDeltaDocumentListSublist::toString() const { return rowText("PersistedDeltaDocumentListSublist", *this, persistedDeltaDocumentListSublistFields); }
-std::size_t PersistedDeltaDocumentListSublist::hashCode() const { return rowHash(*this, persistedDeltaDocumentListSublistFields); }
+const std::tuple persistedDeltaDocumentListSublistFields{QUILLANE_ROW_FIELD(PersistedDeltaDocumentListSublist, parentId),
+                                   QUILLANE_ROW_FIELD(PersistedDeltaDocumentListSublist, sublistId),
+                                   QUILLANE_ROW_FIELD(PersistedDeltaDocumentListSublist, position)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(PersistedDeltaDocumentListSublist, persistedDeltaDocumentListSublistFields)
 
 }  // namespace quillane

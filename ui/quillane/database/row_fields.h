@@ -133,6 +133,14 @@ std::size_t rowHash(const Row& row, const std::tuple<F...>& fields, std::size_t 
     return seed;
 }
 
+// Defines Row::toString and Row::hashCode over the field list `fields`.
+#define QUILLANE_ROW_VALUE_BEHAVIOUR(Row, fields)                                          \
+    QString Row::toString() const { return ::quillane::rowText(#Row, *this, fields); } \
+    std::size_t Row::hashCode() const { return ::quillane::rowHash(*this, fields); }
+
+// A field named as its member.
+#define QUILLANE_ROW_FIELD(Row, member) ::quillane::rowField(#member, &Row::member)
+
 // For unordered containers of rows.
 struct RowHash {
     template <typename Row>

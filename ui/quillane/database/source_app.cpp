@@ -113,12 +113,11 @@ kit::Json SourceApp::toJson() const {
                      {"checksum", zynDatabaseJson.toJson(checksum)}};
 }
 
-const std::tuple sourceAppFields{rowField("id", &SourceApp::id),
-                                   rowField("appIcons", &SourceApp::appIcons),
-                                   rowField("names", &SourceApp::names),
-                                   rowField("platforms", &SourceApp::platforms),
-                                   rowField("checksum", &SourceApp::checksum)};
-QString SourceApp::toString() const { return rowText("SourceApp", *this, sourceAppFields); }
-std::size_t SourceApp::hashCode() const { return rowHash(*this, sourceAppFields); }
+const std::tuple sourceAppFields{QUILLANE_ROW_FIELD(SourceApp, id),
+                                   QUILLANE_ROW_FIELD(SourceApp, appIcons),
+                                   QUILLANE_ROW_FIELD(SourceApp, names),
+                                   QUILLANE_ROW_FIELD(SourceApp, platforms),
+                                   QUILLANE_ROW_FIELD(SourceApp, checksum)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(SourceApp, sourceAppFields)
 
 }  // namespace quillane

@@ -83,28 +83,27 @@ kit::Json Task::toJson() const {
 
 Task Task::fromJson(const kit::Json& json) { return readTask(JsonReader(json)); }
 
-const std::tuple taskFields{rowField("id", &Task::id),
-                                   rowField("sequenceId", &Task::sequenceId),
-                                   rowField("ownerId", &Task::ownerId),
-                                   rowField("ownerType", &Task::ownerType),
-                                   rowField("authorId", &Task::authorId),
-                                   rowField("title", &Task::title),
-                                   rowField("inceptionAt", &Task::inceptionAt),
-                                   rowField("updatedAt", &Task::updatedAt),
-                                   rowField("completedAt", &Task::completedAt),
-                                   rowField("dueDate", &Task::dueDate),
-                                   rowField("dueDateWithTime", &Task::dueDateWithTime),
-                                   rowField("reminderOffsetInMinutes", &Task::reminderOffsetInMinutes),
-                                   rowField("repetition", &Task::repetition),
-                                   rowField("deletedAt", &Task::deletedAt),
-                                   rowField("archivedAt", &Task::archivedAt),
-                                   rowField("assigneeId", &Task::assigneeId),
-                                   rowField("externalSourceSourceAppId", &Task::externalSourceSourceAppId),
-                                   rowField("externalSource", &Task::externalSource),
-                                   rowField("isSeen", &Task::isSeen),
-                                   rowField("subscribed", &Task::subscribed),
-                                   rowField("hasCompleteAccessInformation", &Task::hasCompleteAccessInformation)};
-QString Task::toString() const { return rowText("Task", *this, taskFields); }
-std::size_t Task::hashCode() const { return rowHash(*this, taskFields); }
+const std::tuple taskFields{QUILLANE_ROW_FIELD(Task, id),
+                                   QUILLANE_ROW_FIELD(Task, sequenceId),
+                                   QUILLANE_ROW_FIELD(Task, ownerId),
+                                   QUILLANE_ROW_FIELD(Task, ownerType),
+                                   QUILLANE_ROW_FIELD(Task, authorId),
+                                   QUILLANE_ROW_FIELD(Task, title),
+                                   QUILLANE_ROW_FIELD(Task, inceptionAt),
+                                   QUILLANE_ROW_FIELD(Task, updatedAt),
+                                   QUILLANE_ROW_FIELD(Task, completedAt),
+                                   QUILLANE_ROW_FIELD(Task, dueDate),
+                                   QUILLANE_ROW_FIELD(Task, dueDateWithTime),
+                                   QUILLANE_ROW_FIELD(Task, reminderOffsetInMinutes),
+                                   QUILLANE_ROW_FIELD(Task, repetition),
+                                   QUILLANE_ROW_FIELD(Task, deletedAt),
+                                   QUILLANE_ROW_FIELD(Task, archivedAt),
+                                   QUILLANE_ROW_FIELD(Task, assigneeId),
+                                   QUILLANE_ROW_FIELD(Task, externalSourceSourceAppId),
+                                   QUILLANE_ROW_FIELD(Task, externalSource),
+                                   QUILLANE_ROW_FIELD(Task, isSeen),
+                                   QUILLANE_ROW_FIELD(Task, subscribed),
+                                   QUILLANE_ROW_FIELD(Task, hasCompleteAccessInformation)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Task, taskFields)
 
 }  // namespace quillane

@@ -120,14 +120,13 @@ kit::Json Update::toJson() const {
                      {"quick_action_done", zynDatabaseJson.toJson(quickActionDone)}};
 }
 
-const std::tuple updateFields{rowField("id", &Update::id),
-                                   rowField("sequenceId", &Update::sequenceId),
-                                   rowField("type", &Update::type),
-                                   rowField("read", &Update::read),
-                                   rowField("timestamp", &Update::timestamp),
-                                   rowField("deletedAt", &Update::deletedAt),
-                                   rowField("quickActionDone", &Update::quickActionDone)};
-QString Update::toString() const { return rowText("Update", *this, updateFields); }
-std::size_t Update::hashCode() const { return rowHash(*this, updateFields); }
+const std::tuple updateFields{QUILLANE_ROW_FIELD(Update, id),
+                                   QUILLANE_ROW_FIELD(Update, sequenceId),
+                                   QUILLANE_ROW_FIELD(Update, type),
+                                   QUILLANE_ROW_FIELD(Update, read),
+                                   QUILLANE_ROW_FIELD(Update, timestamp),
+                                   QUILLANE_ROW_FIELD(Update, deletedAt),
+                                   QUILLANE_ROW_FIELD(Update, quickActionDone)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Update, updateFields)
 
 }  // namespace quillane

@@ -85,25 +85,23 @@ kit::Json Team::toJson() const {
                      {"cover_image_id", coverImageId}};
 }
 
-const std::tuple userFields{rowField("id", &User::id),
-                                   rowField("email", &User::email),
-                                   rowField("firstName", &User::firstName),
-                                   rowField("lastName", &User::lastName),
-                                   rowField("photoUrl", &User::photoUrl),
-                                   rowField("status", &User::status),
-                                   rowField("serviceAccount", &User::serviceAccount),
-                                   rowField("updatedAt", &User::updatedAt)};
-QString User::toString() const { return rowText("User", *this, userFields); }
-std::size_t User::hashCode() const { return rowHash(*this, userFields); }
+const std::tuple userFields{QUILLANE_ROW_FIELD(User, id),
+                                   QUILLANE_ROW_FIELD(User, email),
+                                   QUILLANE_ROW_FIELD(User, firstName),
+                                   QUILLANE_ROW_FIELD(User, lastName),
+                                   QUILLANE_ROW_FIELD(User, photoUrl),
+                                   QUILLANE_ROW_FIELD(User, status),
+                                   QUILLANE_ROW_FIELD(User, serviceAccount),
+                                   QUILLANE_ROW_FIELD(User, updatedAt)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(User, userFields)
 
-const std::tuple teamFields{rowField("id", &Team::id),
-                                   rowField("sequenceId", &Team::sequenceId),
-                                   rowField("name", &Team::name),
-                                   rowField("authorId", &Team::authorId),
-                                   rowField("deletedAt", &Team::deletedAt),
-                                   rowField("avatarImageId", &Team::avatarImageId),
-                                   rowField("coverImageId", &Team::coverImageId)};
-QString Team::toString() const { return rowText("Team", *this, teamFields); }
-std::size_t Team::hashCode() const { return rowHash(*this, teamFields); }
+const std::tuple teamFields{QUILLANE_ROW_FIELD(Team, id),
+                                   QUILLANE_ROW_FIELD(Team, sequenceId),
+                                   QUILLANE_ROW_FIELD(Team, name),
+                                   QUILLANE_ROW_FIELD(Team, authorId),
+                                   QUILLANE_ROW_FIELD(Team, deletedAt),
+                                   QUILLANE_ROW_FIELD(Team, avatarImageId),
+                                   QUILLANE_ROW_FIELD(Team, coverImageId)};
+QUILLANE_ROW_VALUE_BEHAVIOUR(Team, teamFields)
 
 }  // namespace quillane
