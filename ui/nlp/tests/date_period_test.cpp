@@ -121,6 +121,19 @@ TEST_F(DatePeriodTest, WeeksQuartersHalvesYearsDecadesAndCenturies) {
     EXPECT_EQ(describe(recognizer, u"in 1499"_qs, kReference), "none");
 }
 
+TEST_F(DatePeriodTest, RangesBetweenPeriodsAndSharedYears) {
+    check({
+        {u"from march to may", u"from march to may", "(XXXX-03-01,XXXX-05-01,P2M)", "2021-03-01", "2021-05-01", ""},
+        {u"from may 5 to june 10 2022", u"from may 5 to june 10 2022", "(2022-05-05,2022-06-10,P36D)", "2022-05-05",
+         "2022-06-10", ""},
+        {u"from now to friday", u"from now to friday", "(2021-05-12,XXXX-WXX-5,P2D)", "2021-05-12", "2021-05-14", ""},
+    });
+    // Ends that have a timex but no days (seasons) give no range.
+    const auto seasons = recognizer.recognizeDateTime(u"between summer and winter"_qs, kReference);
+    ASSERT_EQ(seasons.size(), 1u);
+    EXPECT_TRUE(!seasons[0].resolution || seasons[0].resolution->values.empty());
+}
+
 TEST_F(DatePeriodTest, ExclusiveEndsWithoutTheSwitch) {
     DateTimeRecognizer::setInclusiveEndPeriod(false);
     check({

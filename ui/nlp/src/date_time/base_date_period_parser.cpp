@@ -161,6 +161,9 @@ DateTimeParseResult BaseDatePeriodParser::parseDateTime(const ExtractResult& er,
     std::shared_ptr<Result> value;
     if (er.type == u"daterange") {
         Result r = ParseBaseDatePeriod(er.text, reference);
+        if (!r.success) {
+            r = ParseComplexDatePeriod(er.text, reference);
+        }
         if (r.success) {
             StringMap future;
             StringMap past;
@@ -187,7 +190,8 @@ DateTimeParseResult BaseDatePeriodParser::parseDateTime(const ExtractResult& er,
     return pr;
 }
 
-Result BaseDatePeriodParser::ParseBaseDatePeriod(const QString& text, const QDateTime& reference) const {
+Result BaseDatePeriodParser::ParseBaseDatePeriod(const QString& text, const QDateTime& reference,
+                                                 const DateContext* dateContext) const {
     using Case = Result (BaseDatePeriodParser::*)(const QString&, const QDateTime&) const;
     Result r;
     for (Case c : {&BaseDatePeriodParser::ParseMonthWithYear, &BaseDatePeriodParser::ParseSimpleCases,
@@ -202,6 +206,142 @@ Result BaseDatePeriodParser::ParseBaseDatePeriod(const QString& text, const QDat
             break;
         }
     }
+    if (r.success && dateContext && std::holds_alternative<DateTimeRange>(r.futureValue) &&
+        std::holds_alternative<DateTimeRange>(r.pastValue)) {
+        dateContext->ProcessDatePeriodEntityResolution(r);
+    }
+    return r;
+}
+
+DateContext BaseDatePeriodParser::GetYearContext(const QString& startText, const QString& endText, const QString& text) const {
+    const NlpRegex& yearRegex = datePattern(u"YearRegex");
+    auto endYear = RegExpComposer::firstMatch(yearRegex, endText);
+    const bool endIsYear = endYear && endYear->length == endText.size();
+    const bool relative = found(u"RelativeRegex", startText) || found(u"RelativeRegex", endText);
+    DateContext context;
+    if (!endIsYear && !relative) {
+        int year = DateTimeConstants::UnsetValue;
+        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(yearRegex, text)) {
+            auto inner = RegExpComposer::firstMatch(yearRegex, m.value);
+            if (!inner) {
+                continue;
+            }
+            const int y = parts_.dateExtractor.getYearFromText(*inner);
+            if (y == DateTimeConstants::UnsetValue) {
+                continue;
+            }
+            if (year == DateTimeConstants::UnsetValue) {
+                year = y;
+            } else if (year != y) {
+                year = DateTimeConstants::UnsetValue;
+                break;
+            }
+        }
+        context.year = year;
+    }
+    return context;
+}
+
+Result BaseDatePeriodParser::ParseSingleTimePoint(const QString& text, const QDateTime& reference,
+                                                  const DateContext& context) const {
+    const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
+    Result r;
+    if (!dates.empty()) {
+        const DateTimeParseResult pr = parts_.dateParser.parseDateTime(dates.front(), reference);
+        if (!pr.value) {
+            return {};  // a date without a value fails this end
+        }
+        r.timex = u'(' + pr.timexStr;
+        r.futureValue = pr.value->futureValue;
+        r.pastValue = pr.value->pastValue;
+        r.success = true;
+        if (!found(u"SpecialDayRegex", dates.front().text)) {
+            context.ProcessDateEntityResolution(r);
+        }
+        return r;
+    }
+    auto now = RegExpComposer::firstMatch(datePattern(u"NowRegex"), text);
+    if (!now) {
+        return {};
+    }
+    const QDateTime date = dateOf(reference);
+    r.timex = u'(' + DateTimeFormatUtil::luisDateFromDateTime(date);
+    r.futureValue = r.pastValue = date;
+    r.success = true;
+    return r;
+}
+
+Result BaseDatePeriodParser::ParseComplexDatePeriod(const QString& text, const QDateTime& reference) const {
+    auto m = RegExpComposer::firstMatch(datePattern(u"ComplexDatePeriodRegex"), text);
+    if (!m) {
+        return {};
+    }
+    const QString s = trimmed(m->groupValue(u"start"_qs));
+    const QString e = trimmed(m->groupValue(u"end"_qs));
+    const DateContext context = GetYearContext(s, e, text);
+    // The begin (index 0) or end (index 1) of a period, moved by "end of" or "middle of".
+    auto shift = [&](const DateTimeRange& pair, size_t index) {
+        const NlpMatchGroup endOf = m->getGroup(u"EndOf"_qs);
+        const NlpMatchGroup middleOf = m->getGroup(u"MiddleOf"_qs);
+        if (endOf.captures.size() > 1 && !endOf.captures[index].value.isEmpty()) {
+            return pair.second;
+        }
+        if (middleOf.captures.size() > 1 && !middleOf.captures[index].value.isEmpty()) {
+            return AddDays(pair.first, pair.first.daysTo(pair.second) / 2);
+        }
+        return pair.first;
+    };
+    struct End {
+        QDateTime future;
+        QDateTime past;
+        bool point = false;
+        bool week = false;
+        QString timex;
+    };
+    auto resolveEnd = [&](const QString& part, size_t index) -> std::optional<End> {
+        Result point = ParseSingleTimePoint(part, reference, context);
+        if (point.success && std::holds_alternative<QDateTime>(point.futureValue)) {
+            return End{point.futureDate(), point.pastDate(), true, false, point.timex.mid(1)};
+        }
+        Result period = ParseBaseDatePeriod(part, reference, &context);
+        // An end with a timex but no range of days (a season, a fiscal year) cannot bound a range.
+        if (!period.success || !std::holds_alternative<DateTimeRange>(period.futureValue) ||
+            !std::holds_alternative<DateTimeRange>(period.pastValue)) {
+            return std::nullopt;
+        }
+        return End{shift(std::get<DateTimeRange>(period.futureValue), index),
+                   shift(std::get<DateTimeRange>(period.pastValue), index), false, period.timex.contains(u"-W"),
+                   period.timex};
+    };
+    const auto begin = resolveEnd(s, 0);
+    const auto end = begin ? resolveEnd(e, 1) : std::nullopt;
+    if (!begin || !end) {
+        return {};
+    }
+    QDateTime futureBegin = begin->future;
+    QDateTime pastBegin = begin->past;
+    QDateTime futureEnd = end->future;
+    QDateTime pastEnd = end->past;
+    const bool hasContext = context.year != DateTimeConstants::UnsetValue;
+    if (futureBegin > futureEnd) {
+        futureBegin = hasContext ? DateContext::SwiftDateObject(futureBegin, futureEnd) : pastBegin;
+    }
+    if (pastEnd < pastBegin) {
+        if (hasContext) {
+            pastBegin = DateContext::SwiftDateObject(pastBegin, pastEnd);
+        } else {
+            pastEnd = futureEnd;
+        }
+    }
+    const DatePeriodTimexType unit = begin->point || end->point ? DatePeriodTimexType::ByDay
+                                     : begin->week && end->week ? DatePeriodTimexType::ByWeek
+                                                                : DatePeriodTimexType::ByMonth;
+    const bool hasYear = !(begin->timex.startsWith(u"XXXX") && end->timex.startsWith(u"XXXX"));
+    Result r;
+    r.timex = TimexUtility::GenerateDatePeriodTimex(futureBegin, futureEnd, unit, pastBegin, pastEnd, hasYear);
+    r.futureValue = DateTimeRange{futureBegin, futureEnd};
+    r.pastValue = DateTimeRange{pastBegin, pastEnd};
+    r.success = true;
     return r;
 }
 
@@ -581,10 +721,20 @@ Result BaseDatePeriodParser::MergeTwoTimePoints(const QString& text, const QDate
                 }
             }
         }
+        const DateContext context = GetYearContext(ers[0].text, ers[1].text, text);
         first = parts_.dateParser.parseDateTime(ers[0], reference);
         second = parts_.dateParser.parseDateTime(ers[1], reference);
         if (!first.value || !second.value) {
             return {};
+        }
+        if (context.year == DateTimeConstants::UnsetValue &&
+            (DateContext::IsFeb29thDate(first.value->futureDate()) || DateContext::IsFeb29thDate(second.value->futureDate()))) {
+            context.SyncYear(first, second);
+        }
+        for (DateTimeParseResult* pr : {&first, &second}) {
+            if (!found(u"SpecialDayRegex", pr->text)) {
+                context.ProcessDateEntityParsingResult(*pr);
+            }
         }
     }
     QDateTime futureBegin = first.value->futureDate();

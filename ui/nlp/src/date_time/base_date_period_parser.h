@@ -2,6 +2,7 @@
 
 #include "ui/nlp/src/date_time/base_date_extractor.h"
 #include "ui/nlp/src/date_time/base_date_parser.h"
+#include "ui/nlp/src/date_time/date_util.h"
 #include "ui/nlp/src/date_time/parser_interfaces.h"
 #include "ui/nlp/src/duration/base_duration_parser.h"
 #include "ui/nlp/src/duration/duration_extractor.h"
@@ -29,7 +30,12 @@ public:
     DateTimeParseResult parseDateTime(const ExtractResult& er, const QDateTime& reference) const override;
 
     using Result = DateTimeResolutionResult;
-    Result ParseBaseDatePeriod(const QString& text, const QDateTime& reference) const;
+    Result ParseBaseDatePeriod(const QString& text, const QDateTime& reference,
+                               const DateContext* dateContext = nullptr) const;
+    // Two dates or periods joined by a connector ("end of may to end of june").
+    Result ParseComplexDatePeriod(const QString& text, const QDateTime& reference) const;
+    Result ParseSingleTimePoint(const QString& text, const QDateTime& reference, const DateContext& context) const;
+    DateContext GetYearContext(const QString& startText, const QString& endText, const QString& text) const;
     Result ParseMonthWithYear(const QString& text, const QDateTime& reference) const;
     Result ParseSimpleCases(const QString& text, const QDateTime& reference) const;
     Result ParseOneWordPeriod(const QString& text, const QDateTime& reference) const;
