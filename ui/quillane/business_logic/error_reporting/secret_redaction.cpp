@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 
 namespace quillane {
@@ -20,6 +21,12 @@ QString redactedUrl(const QUrl& url) {
     auto text = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     if (url.hasQuery()) text += QStringLiteral("?<redacted>");
     return text;
+}
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
+    QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 }  // namespace quillane

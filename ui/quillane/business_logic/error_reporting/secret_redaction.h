@@ -13,4 +13,8 @@ QString redactSecrets(QString text);
 // A URL for logs: scheme, host, port and path, the query replaced by "?<redacted>" when present.
 QString redactedUrl(const QUrl& url);
 
+// Whether a host is this machine ("localhost", 127.0.0.0/8, ::1): the only place secrets may
+// travel without TLS.
+bool isLoopbackHost(const QString& host);
+
 }  // namespace quillane

@@ -10,11 +10,6 @@ namespace quillane {
 namespace {
 const QString kCategory = QStringLiteral("websocket");
 
-bool isLoopbackHost(const QString& host) {
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
-    QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 QString eventText(const kit::PhoenixSocketEvent& event) {
     static const char* kinds[] = {"open", "close", "error"};

@@ -1,0 +1,124 @@
+#include "ui/quillane/business_logic/backend/http_interceptors.h"
+
+#include "devserver/testing/dev_server_process.h"
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingReporting final : public ErrorReportingService {
+public:
+    std::vector<QStringList> fingerprints;
+    std::vector<QString> reports;
+    std::vector<kit::Json> crumbs;
+    QCoro::Task<> init() override { co_return; }
+    QCoro::Task<> setUserIdentifier(QString) override { co_return; }
+    QCoro::Task<> clearUserIdentifier() override { co_return; }
+    QCoro::Task<> setContext(QString, kit::Json) override { co_return; }
+    QCoro::Task<> addBreadcrumb(Breadcrumb b) override {
+        crumbs.push_back(b.data.value_or(kit::Json()));
+        co_return;
+    }
+    QCoro::Task<> logException(std::exception_ptr e, QString, QStringList fingerprint) override {
+        reports.push_back(kit::describeException(e));
+        fingerprints.push_back(fingerprint);
+        co_return;
+    }
+    QCoro::Task<> logWarning(QString, QStringList) override { co_return; }
+};
+
+template <class T>
+T await(QCoro::Task<T> task) {
+    std::optional<T> result;
+    std::exception_ptr error;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    auto running = runner();
+    QDeadlineTimer deadline(15s);
+    while (!result && !error && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (error) std::rethrow_exception(error);
+    if (!result) throw kit::StateError(QStringLiteral("no result in time"));
+    return std::move(*result);
+}
+
+TEST(BearerDestination, OnlyHttpsToTheBackendHostsOrLoopback) {
+    const QSet<QString> hosts = {QStringLiteral("api.example.com")};
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    for (const auto& c : std::vector<Case>{{"https://api.example.com/v1", true},
+                                           {"http://api.example.com/v1", false},
+                                           {"https://evil.example.net/collect", false},
+                                           {"https://api.example.com.evil.net/", false},
+                                           {"http://127.0.0.1:4000/account", true},
+                                           {"http://[::1]:4000/account", true}}) {
+        EXPECT_EQ(mayCarryBearer(QUrl(QString::fromLatin1(c.url)), hosts), c.allowed) << c.url;
+    }
+}
+
+TEST(RequestLogText, RedactsQueriesAndIdentityBodies) {
+    kit::HttpResponse r;
+    r.status = 404;
+    r.reason = "Not Found";
+    r.body = "line one\nline two";
+    r.request.url = QUrl(QStringLiteral("https://api.example.com/short-link/tasks/x?token=abc"));
+    EXPECT_EQ(requestLogText(r), QStringLiteral("Request: GET https://api.example.com/short-link/tasks/x?<redacted>\n"
+                                                "Response: 404 Not Found\nBody: line one line two\nError: line one line two"));
+    r.status = 200;
+    r.body = R"({"email":"alice@example.com"})";
+    r.request.url = QUrl(QStringLiteral("https://api.example.com/account"));
+    EXPECT_EQ(requestLogText(r), QStringLiteral("Request: GET https://api.example.com/account\nResponse: 200 Not Found\n"
+                                                "Body: <Redacted Body>"));
+}
+
+TEST(RestClientAgainstDevServer, SendsTheHeadersAndReturnsEveryStatus) {
+    devserver::testing::DevServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    auto alice = server.mintToken(QStringLiteral("alice@example.com"));
+    ASSERT_TRUE(alice);
+    auto errors = std::make_shared<RecordingReporting>();
+    std::optional<QString> token = alice->token;
+    auto headers = std::make_shared<HttpRequestHeadersGenerator>(
+        [&]() -> QCoro::Task<std::optional<QString>> { co_return token; }, QStringLiteral("1.2.3+45"), errors);
+    kit::HttpClient client({std::make_shared<AuthenticationInterceptor>(headers, QSet<QString>{}),
+                            std::make_shared<LoggingResponseInterceptor>(errors)});
+
+    kit::HttpRequest request;
+    request.url = QUrl(server.baseUrl() + QStringLiteral("/account"));
+    request.setHeader("Accept", "text/html");
+    auto ok = await(client.send(request));
+    EXPECT_EQ(ok.status, 200) << ok.body.toStdString();
+    EXPECT_EQ(ok.request.header("accept"), QByteArray("application/json"));
+    EXPECT_EQ(ok.request.header("X-Custom-Bearer"), "Bearer " + alice->token.toUtf8());
+    EXPECT_EQ(ok.request.header("X-Custom-Release-Version"), QByteArray("1.2.3+45"));
+    EXPECT_TRUE(errors->reports.empty());
+
+    token.reset();
+    auto unauthorized = await(client.send(request));
+    EXPECT_EQ(unauthorized.status, 401);
+    EXPECT_TRUE(unauthorized.request.header("X-Custom-Bearer").isEmpty());
+    ASSERT_EQ(errors->fingerprints.size(), 1u);
+    EXPECT_EQ(errors->fingerprints[0], (QStringList{"http", "/account", "401"}));
+    EXPECT_FALSE(errors->reports[0].contains(QStringLiteral("alice@example.com")));
+    ASSERT_EQ(errors->crumbs.size(), 2u);
+    EXPECT_EQ(errors->crumbs[1]["status_code"], 401);
+
+    server.stop();
+    EXPECT_THROW(await(client.send(request)), kit::HttpTransportException);
+}
+
+}  // namespace
+}  // namespace quillane
