@@ -104,6 +104,23 @@ TEST(Helper, RefusesATokenWithAPathSeparator) {
     EXPECT_TRUE(QDir(runtime.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
+TEST(Helper, WhoseSocketCannotBeBoundEndsWithAFailureStatus) {
+    Runtime runtime;
+    // A runtime folder so deep that the socket's path does not fit a socket address.
+    const QString deep = runtime.dir.path() + "/" + QString(110, 'd');
+    ASSERT_TRUE(QDir().mkdir(deep));
+    QFile::setPermissions(deep, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    auto env = runtime.environment();
+    env.insert("XDG_RUNTIME_DIR", deep);
+    QProcess helper;
+    helper.setProcessEnvironment(env);
+    helper.start(QUILLANE_STAGED_HELPER, {"T"});
+    ASSERT_TRUE(helper.waitForFinished(kTimeoutMs));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(helper.exitCode(), 1);
+    EXPECT_TRUE(helper.readAllStandardError().contains("Failed to bind unix domain socket to"));
+}
+
 // A display of our own for the windowed processes.
 class Xvfb {
 public:
