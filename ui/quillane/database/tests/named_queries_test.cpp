@@ -1,5 +1,6 @@
 #include "ui/quillane/database/link_rows.h"
 #include "ui/quillane/database/named_queries.h"
+#include "ui/quillane/database/query_results.h"
 
 #include "database_test_support.h"
 
@@ -353,6 +354,162 @@ TEST_F(NamedQueriesTest, EveryNamedQueryPreparesAgainstTheSchema) {
         EXPECT_FALSE(ZynDatabase::readSetOf(*query).isEmpty());
     }
     EXPECT_EQ(std::size(q::all), 137u);
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+QString orNull(const std::optional<QString>& value) { return value.value_or(QStringLiteral("~")); }
+
+// One typed select: its records, each described as text, against the expected texts.
+struct RecordCase {
+    const char* name;
+    std::function<std::vector<QString>(ZynDatabase&)> records;
+    std::vector<QString> expected;
+    bool sorted = false;
+};
+
+template <typename Result, typename Describe>
+std::function<std::vector<QString>(ZynDatabase&)> described(const q::NamedQuery& query, SqlParams params, SqlParams list,
+                                                            Describe describe) {
+    return [&query, params, list, describe](ZynDatabase& db) {
+        std::vector<QString> out;
+        for (const auto& record : resultsOf<Result>(db.select(query, params, list))) out.push_back(describe(record));
+        return out;
+    };
+}
+
+TEST_F(NamedQueriesTest, TypedRecordsOfTheSeededWorld) {
+    const RecordCase cases[] = {
+        {"taskAccessors",
+         described<TaskAccessorsResult>(q::taskAccessors, {"t1"}, {},
+                                        [](const TaskAccessorsResult& r) {
+                                            return QStringLiteral("%1|%2|%3|%4").arg(r.taskId, r.accessorId,
+                                                taskAccessorTypeName(r.accessorType)).arg(r.refCount);
+                                        }),
+         {"t1|z|team|1", "t1|b|individual|2"}},
+        {"getSourceAppByTaskId",
+         described<GetSourceAppByTaskIdResult>(q::getSourceAppByTaskId, {"t1"}, {},
+                                               [](const GetSourceAppByTaskIdResult& r) {
+                                                   return QStringLiteral("%1|%2|%3|%4").arg(r.id, r.names.at(0).name)
+                                                       .arg(r.appIcons.size()).arg(r.platforms.size());
+                                               }),
+         {"app1|Mail|0|0"}},
+        {"getSourceAppsByTaskIds",
+         described<GetSourceAppsByTaskIdsResult>(q::getSourceAppsByTaskIds, {}, {"t1", "t2"},
+                                                 [](const GetSourceAppsByTaskIdsResult& r) {
+                                                     return orNull(r.taskId) + u'|' + r.id + u'|' + r.names.at(0).locale;
+                                                 }),
+         {"t1|app1|en"}},
+        {"taskPositionsForBoxId",
+         described<TaskPositionsForBoxIdResult>(q::taskPositionsForBoxId, {"inbox"}, {},
+                                                [](const TaskPositionsForBoxIdResult& r) {
+                                                    return r.taskId + u'|' + QString::number(r.position);
+                                                }),
+         {"nowhere|-2", "t5|-1", "t2|0", "t1|0"}},
+        {"selectTeams",
+         described<SelectTeamsResult>(q::selectTeams, {}, {},
+                                      [](const SelectTeamsResult& r) {
+                                          return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                                              .arg(r.id, r.name, r.authorId, r.avatarImageId, r.coverImageId,
+                                                   orNull(r.avatarImageUrl))
+                                              .arg(r.memberCount);
+                                      }),
+         {"team1|Team|u1|a3|a1|http://v|2", "team3|Empty|u1|a3|none|http://v|0"}, true},
+        {"attachmentsByDocumentId",
+         described<AttachmentsByDocumentIdResult>(q::attachmentsByDocumentId, {"d1"}, {},
+                                                  [](const AttachmentsByDocumentIdResult& r) {
+                                                      return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                                          .arg(r.id, r.fileName, orNull(r.url))
+                                                          .arg(r.size)
+                                                          .arg(r.mimeType, r.authorId, r.metadata ? kit::dumpJsonText(*r.metadata) : "~",
+                                                               kit::dumpJsonText(uploadStateToJson(r.uploadState)));
+                                                  }),
+         {"a1|c.png|http://c|1|image/png|u1|~|{\"runtimeType\":\"success\"}"}},
+        {"unacknowledgedRecordingsForMeeting",
+         described<UnacknowledgedRecordingsForMeetingResult>(
+             q::unacknowledgedRecordingsForMeeting, {"m1"}, {},
+             [](const UnacknowledgedRecordingsForMeetingResult& r) {
+                 return QStringLiteral("%1|%2|%3|%4").arg(r.id).arg(converters::audioSourceName(r.source))
+                     .arg(r.startTimeOffset.count()).arg(r.length);
+             }),
+         {"3|system|2|10", "1|mic|5|10"}},
+        {"allShareableDocuments",
+         described<AllShareableDocumentsResult>(q::allShareableDocuments, {}, {},
+                                                [](const AllShareableDocumentsResult& r) {
+                                                    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                                                        .arg(r.id, r.title, r.authorId, r.emoji)
+                                                        .arg(r.isShared)
+                                                        .arg(r.ownerId, converters::ownerTypeName(r.ownerType));
+                                                }),
+         {"d2|Apple|u1|a|1|team1|team", "d1|banana|u1|b|1|u1|account", "d5|child|u1|y|0|u1|account"}},
+        {"getSubtaskIdsByDeletedAt",
+         described<GetSubtaskIdsByDeletedAtResult>(q::getSubtaskIdsByDeletedAt, {"2024-02-02T00:00:00.000Z"}, {},
+                                                   [](const GetSubtaskIdsByDeletedAtResult& r) {
+                                                       return r.id + u'|' + orNull(r.subtaskId);
+                                                   }),
+         {"t1|t6"}},
+        {"listLabelsForTaskIds",
+         described<ListLabelsForTaskIdsResult>(q::listLabelsForTaskIds, {}, {"t1", "t2"},
+                                               [](const ListLabelsForTaskIdsResult& r) { return r.taskId + u'|' + orNull(r.title); }),
+         {"t1|work", "t1|Home", "t1|~", "t2|home"}, true},
+        {"listParentTasksBySubtaskIds",
+         described<ListParentTasksBySubtaskIdsResult>(q::listParentTasksBySubtaskIds, {}, {"t5"},
+                                                      [](const ListParentTasksBySubtaskIdsResult& r) {
+                                                          return orNull(r.subtaskId) + u'|' + orNull(r.taskId) + u'|' + r.title;
+                                                      }),
+         {"t5|t1|first", "t5|t3|third"}, true},
+        {"getCompletedSubtaskCountsByParentTaskIds",
+         described<GetCompletedSubtaskCountsByParentTaskIdsResult>(
+             q::getCompletedSubtaskCountsByParentTaskIds, {}, {"t1", "t3", "t4"},
+             [](const GetCompletedSubtaskCountsByParentTaskIdsResult& r) {
+                 return r.taskId + u'|' + QString::number(r.completedSubtaskCount);
+             }),
+         {"t1|1", "t3|1"}, true},
+        {"countUnreadMessagesByTaskIds",
+         described<CountUnreadMessagesByTaskIdsResult>(q::countUnreadMessagesByTaskIds, {}, {"t1", "t2"},
+                                                       [](const CountUnreadMessagesByTaskIdsResult& r) {
+                                                           return r.taskId + u'|' + QString::number(r.unreadMessageCount);
+                                                       }),
+         {"t1|2"}},
+        {"teamIdsAndNonNullSequenceIds",
+         described<TeamIdsAndNonNullSequenceIdsResult>(q::teamIdsAndNonNullSequenceIds, {}, {},
+                                                       [](const TeamIdsAndNonNullSequenceIdsResult& r) {
+                                                           return r.id + u'|' + QString::number(r.sequenceId.value_or(-1));
+                                                       }),
+         {"team1|9"}},
+        {"predefinedCoverImages",
+         described<PredefinedCoverImagesResult>(q::predefinedCoverImages, {}, {},
+                                                [](const PredefinedCoverImagesResult& r) {
+                                                    return r.id + u'|' + orNull(r.theme) + u'|' + orNull(r.url);
+                                                }),
+         {"a1|dark|http://c"}},
+        {"sublistsByDocumentId",
+         described<SublistsByDocumentIdResult>(q::sublistsByDocumentId, {"d1"}, {},
+                                               [](const SublistsByDocumentIdResult& r) {
+                                                   return r.id + u'|' + r.title + u'|' + r.emoji;
+                                               }),
+         {"d4|archived|x", "d5|child|y"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto actual = c.records(*db);
+        auto expected = c.expected;
+        if (c.sorted) {
+            std::sort(actual.begin(), actual.end());
+            std::sort(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(actual, expected);
+    }
+
+    // A NULL where a record requires a value fails the mapping.
+    const auto rows = db->sql().select("SELECT NULL AS task_id, 'a' AS accessor_id, 'team' AS accessor_type, 1 AS ref_count");
+    EXPECT_THROW(resultsOf<TaskAccessorsResult>(rows), kit::SqlException);
+    const auto badType = db->sql().select("SELECT 't1' AS task_id, 'a' AS accessor_id, 'robot' AS accessor_type, 1 AS ref_count");
+    EXPECT_THROW(resultsOf<TaskAccessorsResult>(badType), kit::ArgumentError);
 }
 
 }  // namespace
