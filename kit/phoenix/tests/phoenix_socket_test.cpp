@@ -4,6 +4,7 @@
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
+#include "kit/http/testing/await_network.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -37,20 +38,7 @@ bool waitFor(Pred done, std::chrono::milliseconds bound = 10s) {
 
 template <class T>
 T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    auto running = runner();
-    waitFor([&] { return result.has_value() || error; });
-    if (error) std::rethrow_exception(error);
-    if (!result) throw StateError(QStringLiteral("no result in time"));
-    return std::move(*result);
+    return testing::awaitNetwork(std::move(task));
 }
 
 struct SocketFixture : ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/detached.h"
+#include "kit/http/testing/await_network.h"
 #include "kit/async/exception.h"
 
 #include <QCoreApplication>
@@ -34,24 +35,7 @@ public:
     QCoro::Task<> logWarning(QString, QStringList) override { co_return; }
 };
 
-template <class T>
-T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    auto running = runner();
-    QDeadlineTimer deadline(15s);
-    while (!result && !error && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (error) std::rethrow_exception(error);
-    if (!result) throw kit::StateError(QStringLiteral("no result in time"));
-    return std::move(*result);
-}
+using kit::testing::awaitNetwork;
 
 TEST(BearerDestination, OnlyHttpsToTheBackendHostsOrLoopback) {
     const QSet<QString> hosts = {QStringLiteral("api.example.com")};
@@ -99,7 +83,7 @@ TEST(RestClientAgainstDevServer, SendsTheHeadersAndReturnsEveryStatus) {
     kit::HttpRequest request;
     request.url = QUrl(server.baseUrl() + QStringLiteral("/account"));
     request.setHeader("Accept", "text/html");
-    auto ok = await(client.send(request));
+    auto ok = awaitNetwork(client.send(request));
     EXPECT_EQ(ok.status, 200) << ok.body.toStdString();
     EXPECT_EQ(ok.request.header("accept"), QByteArray("application/json"));
     EXPECT_EQ(ok.request.header("X-Custom-Bearer"), "Bearer " + alice->token.toUtf8());
@@ -107,7 +91,7 @@ TEST(RestClientAgainstDevServer, SendsTheHeadersAndReturnsEveryStatus) {
     EXPECT_TRUE(errors->reports.empty());
 
     token.reset();
-    auto unauthorized = await(client.send(request));
+    auto unauthorized = awaitNetwork(client.send(request));
     EXPECT_EQ(unauthorized.status, 401);
     EXPECT_TRUE(unauthorized.request.header("X-Custom-Bearer").isEmpty());
     ASSERT_EQ(errors->fingerprints.size(), 1u);
@@ -117,7 +101,7 @@ TEST(RestClientAgainstDevServer, SendsTheHeadersAndReturnsEveryStatus) {
     EXPECT_EQ(errors->crumbs[1]["status_code"], 401);
 
     server.stop();
-    EXPECT_THROW(await(client.send(request)), kit::HttpTransportException);
+    EXPECT_THROW(awaitNetwork(client.send(request)), kit::HttpTransportException);
 }
 
 }  // namespace

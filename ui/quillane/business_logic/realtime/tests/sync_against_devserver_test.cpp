@@ -6,6 +6,7 @@
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/stream_operators.h"
+#include "kit/http/testing/await_network.h"
 
 #include <QDeadlineTimer>
 
@@ -116,26 +117,7 @@ struct DevServerSync : SyncFixture {
     }
     template <class T>
     T waitFor(QCoro::Task<T> task) {
-        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-        std::exception_ptr error;
-        auto runner = [&]() -> QCoro::Task<> {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    co_await std::move(task);
-                    result = true;
-                } else {
-                    result = co_await std::move(task);
-                }
-            } catch (...) {
-                error = std::current_exception();
-            }
-        };
-        auto running = runner();
-        QDeadlineTimer deadline(15s);
-        while (!result && !error && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (error) std::rethrow_exception(error);
-        if (!result) throw kit::StateError(QStringLiteral("no result in time"));
-        if constexpr (!std::is_void_v<T>) return std::move(*result);
+        return kit::testing::awaitNetwork(std::move(task));
     }
     std::optional<std::int64_t> seqOf(const QString& id) {
         auto rows = database.sql().select(QStringLiteral("SELECT seq FROM test_items WHERE id = ?1"), {id});

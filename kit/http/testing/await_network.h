@@ -1,0 +1,44 @@
+#pragma once
+
+#include "kit/async/exception.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+namespace kit::testing {
+
+// For tests that talk to a real peer on loopback: runs the event loop until `task` ends
+// (bounded by `bound` of real time), then returns its result or rethrows its failure. The
+// system's own timers are not waited for here; tests drive them with a FakeClock.
+template <class T>
+T awaitNetwork(QCoro::Task<T> task, std::chrono::milliseconds bound = std::chrono::seconds(15)) {
+    using Slot = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Slot> result;
+    std::exception_ptr error;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    auto running = runner();
+    QDeadlineTimer deadline(bound);
+    while (!result && !error && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (error) std::rethrow_exception(error);
+    if (!result) throw StateError(QStringLiteral("The network task did not finish in time"));
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+}  // namespace kit::testing
