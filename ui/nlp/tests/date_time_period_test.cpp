@@ -56,6 +56,32 @@ TEST(DateTimePeriodTest, PeriodsOnADay) {
     }
 }
 
+TEST(DateTimePeriodTest, SpansAroundNowAndDatesBeforeOrAfterATime) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"next 3 hours",
+         "next 3 hours@0 datetimeV2.datetimerange (2024-05-01T10:00:00,2024-05-01T13:00:00,PT3H) 2024-05-01 10:00:00 - "
+         "2024-05-01 13:00:00 "},
+        {u"last 3 hours",
+         "last 3 hours@0 datetimeV2.datetimerange (2024-05-01T07:00:00,2024-05-01T10:00:00,PT3H) 2024-05-01 07:00:00 - "
+         "2024-05-01 10:00:00 "},
+        {u"within the next 3 hours",
+         "within the next 3 hours@0 datetimeV2.datetimerange (2024-05-01T10:00:00,2024-05-01T13:00:00,PT3H) 2024-05-01 "
+         "10:00:00 - 2024-05-01 13:00:00 "},
+        {u"rest of the day",
+         "rest of the day@0 datetimeV2.datetimerange (2024-05-01T10:00:00,2024-05-01T23:59:59,PT50399.0S) 2024-05-01 "
+         "10:00:00 - 2024-05-01 23:59:59 "},
+        {u"next hour",
+         "next hour@0 datetimeV2.datetimerange (2024-05-01T10:00:00,2024-05-01T11:00:00,PT1H) 2024-05-01 10:00:00 - "
+         "2024-05-01 11:00:00 "},
+        {u"tomorrow before 5pm", "tomorrow before 5pm@0 datetimeV2.datetimerange 2024-05-02T17  - 2024-05-02 17:00:00 before"},
+        {u"3 hours", "3 hours@0 datetimeV2.duration PT3H  -  "},
+    };
+    const DateTimeRecognizer recognizer;
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(describe(recognizer, QString::fromUtf16(input)), expected) << QString::fromUtf16(input).toStdString();
+    }
+}
+
 TEST(DateTimePeriodTest, HyphenDatesAreNotHourRanges) {
     const DateTimeRecognizer recognizer;
     const auto results = recognizer.recognizeDateTime(u"10-12-2020"_qs, kReference);

@@ -1,6 +1,8 @@
 #include "ui/nlp/src/date_time/base_date_time_period_extractor.h"
 
+#include "ui/nlp/src/date_time/base_time_extractor.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
+#include "ui/nlp/src/numbers/number_extractors.h"
 #include "ui/nlp/src/regular_expressions/text_utility.h"
 
 #include <algorithm>
@@ -22,9 +24,11 @@ bool notMealtime(const ExtractResult& r) {
 ExtractResults BaseDateTimePeriodExtractor::extractDateTime(const QString& input, const QDateTime& reference) const {
     const QString text = lowerCase(input);
     ExtractResults dates = dateExtractor_.extractDateTime(text, reference);
+    const ExtractResults times = BaseTimeExtractor(DateTimeOptions{}).extractDateTime(text, reference);
     std::vector<Token> tokens = MatchSimpleCases(text, reference);
-    for (const auto& found : {MergeTwoTimePoints(text, reference, dates), MatchTimeOfDay(text, reference, dates),
-                              MatchDateWithPeriodPrefix(text, dates)}) {
+    for (const auto& found : {MergeTwoTimePoints(text, reference, dates), MatchDuration(text, reference),
+                              MatchTimeOfDay(text, reference, dates), MatchRelativeUnit(text),
+                              MatchDateWithPeriodPrefix(text, dates), MergeDateWithTimePeriodSuffix(text, dates, times)}) {
         tokens.insert(tokens.end(), found.begin(), found.end());
     }
     return Token::mergeAllTokens(std::move(tokens), text, u"datetimerange"_qs);
@@ -193,6 +197,105 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchDateWithPeriodPrefix(const 
         const QString before = trimmedEnd(QStringView(text).left(d.start));
         if (auto m = datePattern(u"PrefixDayRegex").firstMatch(before)) {
             tokens.push_back(Token{text, m->start, d.end(), std::nullopt});
+        }
+    }
+    return tokens;
+}
+
+std::vector<Token> BaseDateTimePeriodExtractor::MatchDuration(const QString& text, const QDateTime& reference) const {
+    std::vector<Token> tokens;
+    for (const ExtractResult& d : durationExtractor_.extractDateTime(text, reference)) {
+        auto unit = RegExpComposer::firstMatch(datePattern(u"TimeUnitRegex"), d.text);
+        if (!unit) {
+            continue;
+        }
+        const qsizetype plural = unit->getGroup(u"plural"_qs).length;
+        const QString before = text.left(d.start);
+        const QString after = text.mid(d.end());
+        if (isBlank(before) && isBlank(after)) {
+            continue;
+        }
+        if (auto within = datePattern(u"WithinNextPrefixRegex").firstMatch(before);
+            within && isBlank(QStringView(before).mid(within->end))) {
+            tokens.push_back(Token{text, within->start, d.end(), std::nullopt});
+            continue;
+        }
+        qsizetype p = -1;
+        for (const char16_t* name : {u"PreviousPrefixRegex", u"NextPrefixRegex"}) {
+            if (auto m = datePattern(name).firstMatch(before); m && isBlank(QStringView(before).mid(m->end))) {
+                p = m->start;
+                break;
+            }
+        }
+        if (p < 0) {
+            if (datePattern(u"DateUnitRegex").hasMatch(after)) {
+                continue;
+            }
+            for (const char16_t* name : {u"PreviousPrefixRegex", u"NextPrefixRegex", u"FutureSuffixRegex"}) {
+                if (auto m = datePattern(name).firstMatch(after); m && isBlank(QStringView(after).left(m->start))) {
+                    tokens.push_back(Token{text, d.start, d.end() + m->end, std::nullopt});
+                    break;
+                }
+            }
+            continue;
+        }
+        const QString prefix = trimmed(QStringView(before).left(p));
+        ExtractResults numbers = CardinalExtractor::getInstance().extract(prefix);
+        if (!numbers.empty() && CardinalExtractor::getInstance().extract(d.text).empty() && plural != 0) {
+            std::stable_sort(numbers.begin(), numbers.end(),
+                             [](const ExtractResult& a, const ExtractResult& b) { return a.end() < b.end(); });
+            if (numbers.back().end() == prefix.size()) {
+                tokens.push_back(Token{text, before.indexOf(prefix) + numbers.back().start, d.end(), std::nullopt});
+            }
+            continue;
+        }
+        tokens.push_back(Token{text, p, d.end(), std::nullopt});
+    }
+    return tokens;
+}
+
+std::vector<Token> BaseDateTimePeriodExtractor::MatchRelativeUnit(const QString& text) {
+    std::vector<Token> tokens = Token::getTokenFromRegex(datePattern(u"RelativeTimeUnitRegex"), text);
+    if (tokens.empty()) {
+        tokens = Token::getTokenFromRegex(datePattern(u"RestOfDateTimeRegex"), text);
+    }
+    return tokens;
+}
+
+std::vector<Token> BaseDateTimePeriodExtractor::MergeDateWithTimePeriodSuffix(const QString& text, ExtractResults dates,
+                                                                              const ExtractResults& times) {
+    std::vector<Token> tokens;
+    if (dates.empty() || times.empty()) {
+        return tokens;
+    }
+    dates.insert(dates.end(), times.begin(), times.end());
+    std::stable_sort(dates.begin(), dates.end(), [](const ExtractResult& a, const ExtractResult& b) { return a.start < b.start; });
+    auto connector = [](const QString& middle) {
+        return NlpRegExp::matchExact(datePattern(u"BeforeRegex"), middle, true) ||
+               NlpRegExp::matchExact(datePattern(u"AfterRegex"), middle, true);
+    };
+    size_t i = 0;
+    while (i + 1 < dates.size()) {
+        size_t j = i + 1;
+        while (j < dates.size() && dates[j].isOverlap(dates[i])) {
+            ++j;
+        }
+        if (j >= dates.size()) {
+            break;
+        }
+        const ExtractResult& a = dates[i];
+        const ExtractResult& b = dates[j];
+        if (a.type == u"date" && b.type == u"time") {
+            if (b.start >= a.end() && connector(trimmed(QStringView(text).mid(a.end(), b.start - a.end())))) {
+                qsizetype end = b.end();
+                if (auto suffix = datePattern(u"DateTimeSuffixRegex").firstMatch(text.mid(end))) {
+                    end += suffix->length();
+                }
+                tokens.push_back(Token{text, a.start, end, std::nullopt});
+            }
+            i = j + 1;
+        } else {
+            i = j;
         }
     }
     return tokens;

@@ -13,8 +13,9 @@ namespace nlp {
 // "tonight", "early tomorrow") as spans of type "datetimerange" over the lower-cased text.
 class BaseDateTimePeriodExtractor final : public DateTimeExtractor {
 public:
-    BaseDateTimePeriodExtractor(const BaseDateExtractor& dateExtractor, const BaseTimePeriodExtractor& timePeriodExtractor)
-        : dateExtractor_(dateExtractor), timePeriodExtractor_(timePeriodExtractor) {}
+    BaseDateTimePeriodExtractor(const BaseDateExtractor& dateExtractor, const BaseTimePeriodExtractor& timePeriodExtractor,
+                                const DateTimeExtractor& durationExtractor)
+        : dateExtractor_(dateExtractor), timePeriodExtractor_(timePeriodExtractor), durationExtractor_(durationExtractor) {}
 
     ExtractResults extractDateTime(const QString& text, const QDateTime& reference) const override;
 
@@ -23,10 +24,16 @@ public:
     std::vector<Token> MergeTwoTimePoints(const QString& text, const QDateTime& reference, ExtractResults& dates) const;
     std::vector<Token> MatchTimeOfDay(const QString& text, const QDateTime& reference, const ExtractResults& dates) const;
     static std::vector<Token> MatchDateWithPeriodPrefix(const QString& text, const ExtractResults& dates);
+    std::vector<Token> MatchDuration(const QString& text, const QDateTime& reference) const;
+    static std::vector<Token> MatchRelativeUnit(const QString& text);
+    // A date followed by "before"/"after" and a time ("monday before 3pm").
+    static std::vector<Token> MergeDateWithTimePeriodSuffix(const QString& text, ExtractResults dates,
+                                                            const ExtractResults& times);
 
 private:
     const BaseDateExtractor& dateExtractor_;
     const BaseTimePeriodExtractor& timePeriodExtractor_;
+    const DateTimeExtractor& durationExtractor_;
 };
 
 }  // namespace nlp

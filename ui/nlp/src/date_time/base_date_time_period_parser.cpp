@@ -4,6 +4,7 @@
 #include "ui/nlp/src/date_time/date_util.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/src/date_time/english/english_date_time_maps.h"
+#include "ui/nlp/src/numbers/number_extractors.h"
 #include "ui/nlp/src/date_time/times_of_day.h"
 #include "ui/nlp/src/date_time/timex_utility.h"
 #include "ui/nlp/src/regular_expressions/text_utility.h"
@@ -113,7 +114,16 @@ DateTimeParseResult BaseDateTimePeriodParser::parseDateTime(const ExtractResult&
     std::shared_ptr<Result> value;
     if (er.type == u"datetimerange") {
         Result r = InternalParse(er.text, reference);
-        if (r.success && std::holds_alternative<DateTimeRange>(r.futureValue) &&
+        if (r.success && (r.mod == u"before" || r.mod == u"after") && std::holds_alternative<QDateTime>(r.futureValue)) {
+            const QString key = r.mod == u"after" ? u"startDateTime"_qs : u"endDateTime"_qs;
+            StringMap future;
+            future.set(key, DateTimeFormatUtil::formatDateTime(r.futureDate()));
+            StringMap past;
+            past.set(key, DateTimeFormatUtil::formatDateTime(r.pastDate()));
+            r.futureResolution = future;
+            r.pastResolution = past;
+            value = std::make_shared<Result>(std::move(r));
+        } else if (r.success && std::holds_alternative<DateTimeRange>(r.futureValue) &&
             std::holds_alternative<DateTimeRange>(r.pastValue)) {
             const auto& [fb, fe] = std::get<DateTimeRange>(r.futureValue);
             const auto& [pb, pe] = std::get<DateTimeRange>(r.pastValue);
@@ -135,7 +145,9 @@ Result BaseDateTimePeriodParser::InternalParse(const QString& text, const QDateT
     using Case = Result (BaseDateTimePeriodParser::*)(const QString&, const QDateTime&) const;
     Result r;
     for (Case c : {&BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod, &BaseDateTimePeriodParser::ParseSpecificTimeOfDay,
-                   &BaseDateTimePeriodParser::ParseDateWithPeriodPrefix}) {
+                   &BaseDateTimePeriodParser::ParseDateWithPeriodPrefix,
+                   &BaseDateTimePeriodParser::ParseDateWithTimePeriodSuffix, &BaseDateTimePeriodParser::ParseDuration,
+                   &BaseDateTimePeriodParser::ParseRelativeUnit}) {
         r = (this->*c)(text, reference);
         if (r.success) {
             break;
@@ -417,6 +429,152 @@ Result BaseDateTimePeriodParser::ParseDateWithPeriodPrefix(const QString& text, 
     }
     r.timex = date.timexStr;
     r.pastValue = r.futureValue;
+    r.success = true;
+    return r;
+}
+
+Result BaseDateTimePeriodParser::ParseDateWithTimePeriodSuffix(const QString& text, const QDateTime& reference) const {
+    const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
+    const ExtractResults times = parts_.timeExtractor.extractDateTime(text, reference);
+    if (dates.empty() || times.empty()) {
+        return {};
+    }
+    const ExtractResult& date = dates.front();
+    const ExtractResult& time = times.front();
+    if (date.end() >= time.start) {
+        return {};
+    }
+    const QString connector = trimmed(QStringView(text).mid(date.end(), time.start - date.end()));
+    QString mod;
+    if (RegExpComposer::matchExact(datePattern(u"BeforeRegex"), connector)) {
+        mod = u"before"_qs;
+    } else if (RegExpComposer::matchExact(datePattern(u"AfterRegex"), connector)) {
+        mod = u"after"_qs;
+    } else {
+        return {};
+    }
+    const DateTimeParseResult d = parts_.dateParser.parseDateTime(date, reference);
+    const DateTimeParseResult t = parts_.timeParser.parseDateTime(time, reference);
+    if (!d.value || !t.value) {
+        return {};
+    }
+    Result r;
+    r.comment = t.value->comment;
+    r.timex = d.timexStr + t.timexStr;
+    auto at = [](const QDateTime& day, const QDateTime& clock) {
+        return onDay(day, clock.time().hour(), clock.time().minute(), clock.time().second());
+    };
+    r.futureValue = at(d.value->futureDate(), t.value->futureDate());
+    r.pastValue = at(d.value->pastDate(), t.value->pastDate());
+    r.mod = mod;
+    r.subDateTimeEntities = {d, t};
+    r.success = true;
+    return r;
+}
+
+Result BaseDateTimePeriodParser::ParseDuration(const QString& text, const QDateTime& reference) const {
+    if (datePattern(u"RestOfDateTimeRegex").hasMatch(text)) {
+        return {};
+    }
+    const ExtractResults durations = parts_.durationExtractor.extractDateTime(text, reference);
+    if (durations.size() != 1) {
+        return {};
+    }
+    DateTimeParseResult d = parts_.durationParser.parseDateTime(durations.front(), reference);
+    QString before = trimmed(QStringView(text).left(d.start));
+    const QString after = trimmed(QStringView(text).mid(d.start + d.length));
+    const ExtractResults numbers = CardinalExtractor::getInstance().extract(before);
+    if (!numbers.empty() && CardinalExtractor::getInstance().extract(durations.front().text).empty()) {
+        const ExtractResult& n = numbers.front();
+        const ExtractResults joined = parts_.durationExtractor.extractDateTime(n.text + u' ' + durations.front().text, reference);
+        if (!joined.empty()) {
+            d = parts_.durationParser.parseDateTime(joined.front(), reference);
+            before = trimmed(QStringView(before).mid(n.end()));
+        }
+    }
+    if (!d.value) {
+        return {};
+    }
+    const qint64 seconds = std::holds_alternative<double>(d.value->futureValue) && std::holds_alternative<double>(d.value->pastValue)
+                               ? static_cast<qint64>(std::get<double>(d.value->futureValue))
+                               : 0;
+    QDateTime begin = reference;
+    QDateTime end = reference;
+    QString mod;
+    auto exact = [](const char16_t* pattern, const QString& part) {
+        return NlpRegExp::matchExact(datePattern(pattern), part, true).has_value();
+    };
+    if (exact(u"PreviousPrefixRegex", before)) {
+        begin = DateTimeExtensions::AddSeconds(reference, -seconds);
+        mod = u"before"_qs;
+    }
+    if (exact(u"WithinNextPrefixRegex", before)) {
+        end = DateTimeExtensions::AddSeconds(begin, seconds);
+    }
+    if (exact(u"NextPrefixRegex", before)) {
+        end = DateTimeExtensions::AddSeconds(begin, seconds);
+        mod = u"after"_qs;
+    }
+    if (exact(u"PreviousPrefixRegex", after)) {
+        begin = DateTimeExtensions::AddSeconds(reference, -seconds);
+        mod = u"before"_qs;
+    }
+    if (exact(u"NextPrefixRegex", after) || exact(u"FutureSuffixRegex", after)) {
+        end = DateTimeExtensions::AddSeconds(begin, seconds);
+        mod = u"after"_qs;
+    }
+    Result r;
+    r.timex = u'(' + DateTimeFormatUtil::luisDateFromDateTime(begin) + u'T' + DateTimeFormatUtil::luisTime(begin) + u',' +
+              DateTimeFormatUtil::luisDateFromDateTime(end) + u'T' + DateTimeFormatUtil::luisTime(end) + u',' + d.timexStr +
+              u')';
+    r.futureValue = r.pastValue = DateTimeRange{begin, end};
+    if (!mod.isEmpty()) {
+        d.value->mod = mod;
+    }
+    r.subDateTimeEntities = {d};
+    r.success = true;
+    return r;
+}
+
+Result BaseDateTimePeriodParser::ParseRelativeUnit(const QString& text, const QDateTime& reference) const {
+    auto m = RegExpComposer::firstMatch(datePattern(u"RelativeTimeUnitRegex"), text);
+    if (!m) {
+        m = RegExpComposer::firstMatch(datePattern(u"RestOfDateTimeRegex"), text);
+    }
+    if (!m) {
+        return {};
+    }
+    const auto unit = EnglishDateTimeMaps::UnitMap().get(m->groupValue(u"unit"_qs));
+    if (!unit) {
+        return {};
+    }
+    const int swift = datePattern(u"PreviousPrefixRegex").hasMatch(text) ? -1 : 1;
+    QDateTime begin = reference;
+    QDateTime end = reference;
+    if (*unit == u"D") {
+        end = onDay(reference, 23, 59, 59);
+    } else if (*unit == u"H") {
+        end = DateTimeExtensions::AddHours(reference, swift);
+    } else if (*unit == u"M") {
+        end = DateTimeExtensions::AddMinutes(reference, swift);
+    } else if (*unit == u"S") {
+        end = DateTimeExtensions::AddSeconds(reference, swift);
+    } else {
+        return {};
+    }
+    QString duration;
+    if (*unit == u"D") {
+        duration = u"PT"_qs + QString::number(static_cast<double>(begin.msecsTo(end)) / 1000.0, 'f', 1) + u'S';
+    } else {
+        if (swift < 1) {
+            std::swap(begin, end);
+            end = reference;
+        }
+        duration = u"PT1"_qs + *unit;
+    }
+    Result r;
+    r.timex = TimexUtility::GenerateDateTimePeriodTimexFromDateTime(begin, end, duration);
+    r.futureValue = r.pastValue = DateTimeRange{begin, end};
     r.success = true;
     return r;
 }

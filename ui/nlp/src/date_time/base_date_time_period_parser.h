@@ -18,6 +18,10 @@ public:
         const BaseDateParser& dateParser;
         const BaseTimePeriodExtractor& timePeriodExtractor;
         const BaseTimePeriodParser& timePeriodParser;
+        const DateTimeExtractor& timeExtractor;
+        const DateTimeParser& timeParser;
+        const DateTimeExtractor& durationExtractor;
+        const DateTimeParser& durationParser;
     };
     explicit BaseDateTimePeriodParser(Parts parts) : parts_(parts) {}
 
@@ -29,6 +33,9 @@ public:
     Result ParsePureNumberCases(const QString& text, const QDateTime& reference) const;
     Result ParseSpecificTimeOfDay(const QString& text, const QDateTime& reference) const;
     Result ParseDateWithPeriodPrefix(const QString& text, const QDateTime& reference) const;
+    Result ParseDateWithTimePeriodSuffix(const QString& text, const QDateTime& reference) const;
+    Result ParseDuration(const QString& text, const QDateTime& reference) const;
+    Result ParseRelativeUnit(const QString& text, const QDateTime& reference) const;
 
     // 1 when the text starts with "next", -1 with "last", else 0.
     static int GetSwiftPrefix(const QString& text);

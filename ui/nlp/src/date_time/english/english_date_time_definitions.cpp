@@ -239,6 +239,9 @@ constexpr PatternDefinition kDefinitions[] = {
     {u"PrefixDayRegex", uR"~(\b((?<EarlyPrefix>earl(y|ier))|(?<MidPrefix>mid(dle)?)|(?<LatePrefix>later?))(\s+in)?(\s+the\s+day)?$)~"},
     {u"HyphenDateRegex", uR"~(((?<year1>[0-9]{4})-?(?<month1>1[0-2]|0[1-9])-?(?<day1>3[01]|0[1-9]|[12][0-9]))|((?<month2>1[0-2]|0[1-9])-?(?<day2>3[01]|0[1-9]|[12][0-9])-?(?<year2>[0-9]{4}))|((?<day3>3[01]|0[1-9]|[12][0-9])-?(?<month3>1[0-2]|0[1-9])-?(?<year3>[0-9]{4})))~"},
 
+    {u"RelativeTimeUnitRegex", uR"~((?:(?:(?:{NextPrefixRegex}|{PreviousPrefixRegex}|{ThisPrefixRegex})\s+({TimeUnitRegex}))|((the|my))\s+({RestrictedTimeUnitRegex})))~"},
+    {u"RestOfDateTimeRegex", uR"~(\b(rest|remaining)\s+(of\s+)?((the|my|this|current)\s+)?(?<unit>day)\b)~"},
+
     // Complex date periods.
     {u"StrictTillRegex", uR"~((?<till>\b(to|(un)?till?|thru|through)\b|{BaseDateTime.RangeConnectorSymbolRegex}(?!\s*(h[1-2]|q[1-4])(?!(\s+of|\s*,\s*)))))~"},
     {u"StrictRangeConnectorRegex", uR"~((?<and>\b(and|through|to)\b|{BaseDateTime.RangeConnectorSymbolRegex}(?!\s*(h[1-2]|q[1-4])(?!(\s+of|\s*,\s*)))))~"},
