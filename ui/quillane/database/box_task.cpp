@@ -1,5 +1,7 @@
 #include "ui/quillane/database/box_task.h"
 
+#include "kit/async/exception.h"
+
 #include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
@@ -57,6 +59,15 @@ Companion boxesTasksCompanionInsert(const QString& boxId, const QString& taskId,
     companion.set(QStringLiteral("reason_in_box"), reasonInBox);
     if (position) companion.set(QStringLiteral("position"), *position);
     return companion;
+}
+
+Companion boxesTasksCompanionCopyWith(const Companion& companion, std::optional<double> position) {
+    if (QLatin1String(companion.table().name) != QLatin1String("boxes_tasks")) {
+        throw kit::ArgumentError(companion.className(), QStringLiteral("companion"), QStringLiteral("Not a BoxesTasksCompanion"));
+    }
+    auto copy = companion;
+    if (position) copy.set(QStringLiteral("position"), *position);
+    return copy;
 }
 
 const std::tuple boxFields{QUILLANE_ROW_FIELD(Box, id),

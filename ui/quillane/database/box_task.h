@@ -56,5 +56,8 @@ struct BoxTask {
 // when given (else the column's default 0.0).
 Companion boxesTasksCompanionInsert(const QString& boxId, const QString& taskId, const QString& reasonInBox,
                                     std::optional<double> position = std::nullopt);
+// A copy of a boxes_tasks companion with its position slot replaced when one is given; every
+// other slot is kept. Another table's companion fails with kit::ArgumentError.
+Companion boxesTasksCompanionCopyWith(const Companion& companion, std::optional<double> position = std::nullopt);
 
 }  // namespace quillane

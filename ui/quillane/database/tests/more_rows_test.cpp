@@ -78,6 +78,22 @@ TEST_F(MoreRowsTest, BoxTasksKeepTheirRealPositions) {
     EXPECT_EQ(Box::fromJson(Box{"inbox", 7}.toJson()), (Box{"inbox", 7}));
 }
 
+TEST_F(MoreRowsTest, BoxTaskCompanionCopiesReplaceOnlyThePosition) {
+    const auto source = boxesTasksCompanionInsert("focus", "t3", "explicit_user_action");
+    const auto moved = boxesTasksCompanionCopyWith(source, 4.5);
+    EXPECT_EQ(moved.slot("position"), std::optional<kit::SqlValue>(4.5));
+    EXPECT_FALSE(source.isPresent("position"));
+    for (const auto* column : {"box_id", "task_id", "reason_in_box", "id"}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(moved.slot(column), source.slot(column));
+    }
+    EXPECT_EQ(boxesTasksCompanionCopyWith(moved), moved);
+    EXPECT_EQ(boxesTasksCompanionCopyWith(moved, -1.0).slot("position"), std::optional<kit::SqlValue>(-1.0));
+    db->insert(moved);
+    EXPECT_EQ(BoxTask::fromRow(*db->selectOneOrNone(queries::boxTaskById, {"focus", "t3"})).position, 4.5);
+    EXPECT_THROW(boxesTasksCompanionCopyWith(Companion::of("boxes"), 1.0), kit::ArgumentError);
+}
+
 TEST_F(MoreRowsTest, DeltaDocumentsCarryTheirDeltasAsText) {
     PersistedDeltaDocument d;
     d.parentId = "t1";
