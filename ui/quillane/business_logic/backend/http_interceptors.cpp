@@ -43,6 +43,11 @@ bool mayCarryBearer(const QUrl& url, const QSet<QString>& backendHosts) {
     return url.scheme() == QStringLiteral("https") && backendHosts.contains(host);
 }
 
+bool isOpenableOutsideUrl(const QUrl& url) {
+    const auto scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !url.host().isEmpty();
+}
+
 QCoro::Task<kit::HttpResponse> AuthenticationInterceptor::intercept(kit::HttpRequest request, Next next) {
     auto headers = co_await headers_->call(mayCarryBearer(request.url, hosts_));
     for (const auto& [name, value] : headers) request.setHeader(name, value);

@@ -29,6 +29,10 @@ private:
 // loopback host (the stand-in backend).
 bool mayCarryBearer(const QUrl& url, const QSet<QString>& backendHosts);
 
+// Whether a URL named by a server reply (the feedback-board redirect, a short link, an
+// integration's action) may be opened: only absolute http and https URLs with a host.
+bool isOpenableOutsideUrl(const QUrl& url);
+
 // Merges the generated headers into every request; the bearer only where mayCarryBearer holds.
 class AuthenticationInterceptor final : public kit::HttpInterceptor {
 public:

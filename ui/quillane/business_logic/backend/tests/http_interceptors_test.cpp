@@ -53,6 +53,15 @@ TEST(BearerDestination, OnlyHttpsToTheBackendHostsOrLoopback) {
     }
 }
 
+TEST(OutsideUrls, OnlyHttpAndHttpsOpen) {
+    for (const char* ok : {"https://board.example.com/sso?x=1", "http://example.com/"}) {
+        EXPECT_TRUE(isOpenableOutsideUrl(QUrl(QString::fromLatin1(ok)))) << ok;
+    }
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "/relative", "https://"}) {
+        EXPECT_FALSE(isOpenableOutsideUrl(QUrl(QString::fromLatin1(bad)))) << bad;
+    }
+}
+
 TEST(RequestLogText, RedactsQueriesAndIdentityBodies) {
     kit::HttpResponse r;
     r.status = 404;
