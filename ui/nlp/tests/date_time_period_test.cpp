@@ -75,6 +75,12 @@ TEST(DateTimePeriodTest, SpansAroundNowAndDatesBeforeOrAfterATime) {
          "2024-05-01 11:00:00 "},
         {u"tomorrow before 5pm", "tomorrow before 5pm@0 datetimeV2.datetimerange 2024-05-02T17  - 2024-05-02 17:00:00 before"},
         {u"3 hours", "3 hours@0 datetimeV2.duration PT3H  -  "},
+        {u"5pm today to 9am tomorrow",
+         "5pm today to 9am tomorrow@0 datetimeV2.datetimerange (2024-05-01T17,2024-05-02T09,PT16H) 2024-05-01 17:00:00 - "
+         "2024-05-02 09:00:00 "},
+        {u"from 3pm to tomorrow 5pm",
+         "from 3pm to tomorrow 5pm@0 datetimeV2.datetimerange (2024-05-02T15,2024-05-02T17,PT2H) 2024-05-02 15:00:00 - "
+         "2024-05-02 17:00:00 "},
     };
     const DateTimeRecognizer recognizer;
     for (const auto& [input, expected] : cases) {

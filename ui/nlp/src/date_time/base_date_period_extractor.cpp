@@ -81,6 +81,16 @@ std::vector<Token> BaseDatePeriodExtractor::MatchSimpleCases(const QString& text
     return tokens;
 }
 
+qsizetype BaseDatePeriodExtractor::RangeStart(const QString& before, qsizetype pointStart) {
+    if (auto from = datePattern(u"FromTokenRegex").firstMatch(before)) {
+        return from->start;
+    }
+    if (auto between = datePattern(u"BetweenTokenRegex").firstMatch(before)) {
+        return between->start;
+    }
+    return pointStart;
+}
+
 bool BaseDatePeriodExtractor::InfixBoundaryCheck(const NlpMatch& match, const QString& text) {
     return match.index > 0 && match.end() < text.size() && text.mid(match.index, match.length) == match.value;
 }
@@ -188,13 +198,7 @@ std::vector<Token> BaseDatePeriodExtractor::MergeMultipleExtractions(const QStri
                 tillForm = first && isBlank(QStringView(b.text).left(first->start));
             }
             if (tillForm) {
-                qsizetype start = a.start;
-                if (auto from = datePattern(u"FromTokenRegex").firstMatch(before)) {
-                    start = from->start;
-                } else if (auto between = datePattern(u"BetweenTokenRegex").firstMatch(before)) {
-                    start = between->start;
-                }
-                tokens.push_back(Token{text, start, b.end(), std::nullopt});
+                tokens.push_back(Token{text, RangeStart(before, a.start), b.end(), std::nullopt});
                 i += 2;
                 continue;
             }

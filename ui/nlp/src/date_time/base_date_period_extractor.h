@@ -29,6 +29,10 @@ public:
     static ExtractResults MatchNow(const QString& text, ExtractResults results);
     static std::vector<Token> MergeMultipleExtractions(const QString& text, const ExtractResults& results);
 
+    // Where a range that begins at `pointStart` really starts: at a "from" or "between" that ends
+    // `before` (the text before the point, trailing blanks removed), else at the point.
+    static qsizetype RangeStart(const QString& before, qsizetype pointStart);
+
     static bool InfixBoundaryCheck(const NlpMatch& match, const QString& text);
     static bool HasInvalidDashContext(const NlpMatch& match, const QString& text);
     static std::optional<qsizetype> HasDashPrefix(const NlpMatch& match, const QString& text);

@@ -1,5 +1,6 @@
 #include "ui/nlp/src/date_time/base_date_time_period_extractor.h"
 
+#include "ui/nlp/src/date_time/base_date_period_extractor.h"
 #include "ui/nlp/src/date_time/base_time_extractor.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/src/numbers/number_extractors.h"
@@ -26,7 +27,7 @@ ExtractResults BaseDateTimePeriodExtractor::extractDateTime(const QString& input
     ExtractResults dates = dateExtractor_.extractDateTime(text, reference);
     const ExtractResults times = BaseTimeExtractor(DateTimeOptions{}).extractDateTime(text, reference);
     std::vector<Token> tokens = MatchSimpleCases(text, reference);
-    for (const auto& found : {MergeTwoTimePoints(text, reference, dates), MatchDuration(text, reference),
+    for (const auto& found : {MergeTwoTimePoints(text, reference, dates, times), MatchDuration(text, reference),
                               MatchTimeOfDay(text, reference, dates), MatchRelativeUnit(text),
                               MatchDateWithPeriodPrefix(text, dates), MergeDateWithTimePeriodSuffix(text, dates, times)}) {
         tokens.insert(tokens.end(), found.begin(), found.end());
@@ -65,8 +66,49 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchSimpleCases(const QString& 
 }
 
 std::vector<Token> BaseDateTimePeriodExtractor::MergeTwoTimePoints(const QString& text, const QDateTime& reference,
-                                                                   ExtractResults& dates) const {
+                                                                   ExtractResults& dates, const ExtractResults& times) const {
     std::vector<Token> tokens;
+    // Two date-times, or a date-time and a time, joined by a till word ("5pm today to 9am tomorrow").
+    ExtractResults points;
+    size_t t = 0;
+    for (const ExtractResult& dt : dateTimeExtractor_.extractDateTime(text, reference)) {
+        points.push_back(dt);
+        while (t < times.size() && times[t].end() < dt.start) {
+            points.push_back(times[t++]);
+        }
+        while (t < times.size() && times[t].start < dt.end() && dt.start < times[t].end()) {
+            ++t;
+        }
+    }
+    if (!points.empty()) {
+        for (; t < times.size(); ++t) {
+            points.push_back(times[t]);
+        }
+    }
+    std::stable_sort(points.begin(), points.end(), [](const ExtractResult& a, const ExtractResult& b) { return a.start < b.start; });
+    for (size_t idx = 0; idx + 1 < points.size();) {
+        const ExtractResult& a = points[idx];
+        const ExtractResult& b = points[idx + 1];
+        if ((a.type == u"time" && b.type == u"time") || b.start < a.end()) {
+            ++idx;
+            continue;
+        }
+        const QString middle = trimmed(QStringView(text).mid(a.end(), b.start - a.end()));
+        const QString before = trimmedEnd(QStringView(text).left(a.start));
+        if (NlpRegExp::matchExact(datePattern(u"TillRegex"), middle, true)) {
+            tokens.push_back(Token{text, BaseDatePeriodExtractor::RangeStart(before, a.start), b.end(), std::nullopt});
+            idx += 2;
+        } else if (NlpRegExp::matchExact(datePattern(u"RangeConnectorRegex"), middle, true)) {
+            if (auto between = datePattern(u"BetweenTokenRegex").firstMatch(before)) {
+                tokens.push_back(Token{text, between->start, b.end(), std::nullopt});
+                idx += 2;
+            } else {
+                ++idx;
+            }
+        } else {
+            ++idx;
+        }
+    }
     for (const ExtractResult& tp : timePeriodExtractor_.extractDateTime(text, reference)) {
         if (notMealtime(tp)) {
             dates.push_back(tp);

@@ -14,14 +14,18 @@ namespace nlp {
 class BaseDateTimePeriodExtractor final : public DateTimeExtractor {
 public:
     BaseDateTimePeriodExtractor(const BaseDateExtractor& dateExtractor, const BaseTimePeriodExtractor& timePeriodExtractor,
-                                const DateTimeExtractor& durationExtractor)
-        : dateExtractor_(dateExtractor), timePeriodExtractor_(timePeriodExtractor), durationExtractor_(durationExtractor) {}
+                                const DateTimeExtractor& durationExtractor, const DateTimeExtractor& dateTimeExtractor)
+        : dateExtractor_(dateExtractor),
+          timePeriodExtractor_(timePeriodExtractor),
+          durationExtractor_(durationExtractor),
+          dateTimeExtractor_(dateTimeExtractor) {}
 
     ExtractResults extractDateTime(const QString& text, const QDateTime& reference) const override;
 
     std::vector<Token> MatchSimpleCases(const QString& text, const QDateTime& reference) const;
     // Joins dates with the time periods next to them; appends the time periods to `dates`.
-    std::vector<Token> MergeTwoTimePoints(const QString& text, const QDateTime& reference, ExtractResults& dates) const;
+    std::vector<Token> MergeTwoTimePoints(const QString& text, const QDateTime& reference, ExtractResults& dates,
+                                          const ExtractResults& times) const;
     std::vector<Token> MatchTimeOfDay(const QString& text, const QDateTime& reference, const ExtractResults& dates) const;
     static std::vector<Token> MatchDateWithPeriodPrefix(const QString& text, const ExtractResults& dates);
     std::vector<Token> MatchDuration(const QString& text, const QDateTime& reference) const;
@@ -34,6 +38,7 @@ private:
     const BaseDateExtractor& dateExtractor_;
     const BaseTimePeriodExtractor& timePeriodExtractor_;
     const DateTimeExtractor& durationExtractor_;
+    const DateTimeExtractor& dateTimeExtractor_;
 };
 
 }  // namespace nlp

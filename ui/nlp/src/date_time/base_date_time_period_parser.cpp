@@ -144,7 +144,8 @@ DateTimeParseResult BaseDateTimePeriodParser::parseDateTime(const ExtractResult&
 Result BaseDateTimePeriodParser::InternalParse(const QString& text, const QDateTime& reference) const {
     using Case = Result (BaseDateTimePeriodParser::*)(const QString&, const QDateTime&) const;
     Result r;
-    for (Case c : {&BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod, &BaseDateTimePeriodParser::ParseSpecificTimeOfDay,
+    for (Case c : {&BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod, &BaseDateTimePeriodParser::MergeTwoTimePoints,
+                   &BaseDateTimePeriodParser::ParseSpecificTimeOfDay,
                    &BaseDateTimePeriodParser::ParseDateWithPeriodPrefix,
                    &BaseDateTimePeriodParser::ParseDateWithTimePeriodSuffix, &BaseDateTimePeriodParser::ParseDuration,
                    &BaseDateTimePeriodParser::ParseRelativeUnit}) {
@@ -211,6 +212,94 @@ Result BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod(const QString& in
         }
     }
     return ParsePureNumberCases(input, reference);
+}
+
+Result BaseDateTimePeriodParser::MergeTwoTimePoints(const QString& text, const QDateTime& reference) const {
+    const ExtractResults times = parts_.timeExtractor.extractDateTime(text, reference);
+    const ExtractResults dateTimes = parts_.dateTimeExtractor.extractDateTime(text, reference);
+    enum class Kind { BothDateTimes, DateTimeThenTime, TimeThenDateTime } kind;
+    DateTimeParseResult first;
+    DateTimeParseResult second;
+    auto dt = [&](const ExtractResult& er) { return parts_.dateTimeParser.parseDateTime(er, reference); };
+    auto tm = [&](const ExtractResult& er) { return parts_.timeParser.parseDateTime(er, reference); };
+    if (dateTimes.size() == 2) {
+        first = dt(dateTimes[0]);
+        second = dt(dateTimes[1]);
+        kind = Kind::BothDateTimes;
+    } else if (dateTimes.size() == 1 && times.size() == 2) {
+        if (dateTimes[0].isOverlap(times[0])) {
+            first = dt(dateTimes[0]);
+            second = tm(times[1]);
+            kind = Kind::DateTimeThenTime;
+        } else {
+            first = tm(times[0]);
+            second = dt(dateTimes[0]);
+            kind = Kind::TimeThenDateTime;
+        }
+    } else if (dateTimes.size() == 1 && times.size() == 1) {
+        if (times[0].start < dateTimes[0].start) {
+            first = tm(times[0]);
+            second = dt(dateTimes[0]);
+            kind = Kind::TimeThenDateTime;
+        } else if (times[0].start < dateTimes[0].end()) {
+            return {};
+        } else {
+            first = dt(dateTimes[0]);
+            second = tm(times[0]);
+            kind = Kind::DateTimeThenTime;
+        }
+    } else {
+        return {};
+    }
+    if (!first.value || !second.value) {
+        return {};
+    }
+    QDateTime f1 = first.value->futureDate();
+    QDateTime p1 = first.value->pastDate();
+    QDateTime f2 = second.value->futureDate();
+    QDateTime p2 = second.value->pastDate();
+    const bool ampm1 = first.value->comment == u"ampm";
+    const bool ampm2 = second.value->comment == u"ampm";
+    if (ampm1 != ampm2) {
+        if (f1 > f2 && f1.date().day() == f2.date().day()) {
+            f2 = DateTimeExtensions::AddHours(f2, 12);
+        }
+        if (p1 > p2 && p1.date().day() == p2.date().day()) {
+            p2 = DateTimeExtensions::AddHours(p2, 12);
+        }
+    }
+    QString t1 = first.timexStr;
+    QString t2 = second.timexStr;
+    auto withTime = [](const QDateTime& day, const QDateTime& clock) {
+        return onDay(day, clock.time().hour(), clock.time().minute(), clock.time().second());
+    };
+    if (kind == Kind::BothDateTimes) {
+        const QDateTime p1Before = p1;
+        if (f1 > f2) {
+            f1 = p1;
+        }
+        if (p2 < p1Before) {
+            p2 = f2;
+        }
+    } else if (kind == Kind::DateTimeThenTime) {
+        f2 = withTime(f1, f2);
+        p2 = withTime(p1, p2);
+        t2 = TimexUtility::CombineDateTimeTimex(t2, t1, f2);
+    } else {
+        f1 = withTime(f2, f1);
+        p1 = withTime(p2, p1);
+        t1 = TimexUtility::CombineDateTimeTimex(t1, t2, p1);
+    }
+    Result r;
+    r.timex = TimexUtility::GenerateDateTimePeriodTimex(t1, t2, BaseTimePeriodParser::luisTimeSpan(f1.secsTo(f2)));
+    if (first.value->comment.endsWith(u"ampm") && second.value->comment.endsWith(u"ampm")) {
+        r.comment = u"ampm"_qs;
+    }
+    r.futureValue = DateTimeRange{f1, f2};
+    r.pastValue = DateTimeRange{p1, p2};
+    r.subDateTimeEntities = {first, second};
+    r.success = true;
+    return r;
 }
 
 Result BaseDateTimePeriodParser::ParsePureNumberCases(const QString& input, const QDateTime& reference) const {

@@ -22,6 +22,8 @@ public:
         const DateTimeParser& timeParser;
         const DateTimeExtractor& durationExtractor;
         const DateTimeParser& durationParser;
+        const DateTimeExtractor& dateTimeExtractor;
+        const DateTimeParser& dateTimeParser;
     };
     explicit BaseDateTimePeriodParser(Parts parts) : parts_(parts) {}
 
@@ -31,6 +33,7 @@ public:
     Result InternalParse(const QString& text, const QDateTime& reference) const;
     Result MergeDateWithSingleTimePeriod(const QString& text, const QDateTime& reference) const;
     Result ParsePureNumberCases(const QString& text, const QDateTime& reference) const;
+    Result MergeTwoTimePoints(const QString& text, const QDateTime& reference) const;
     Result ParseSpecificTimeOfDay(const QString& text, const QDateTime& reference) const;
     Result ParseDateWithPeriodPrefix(const QString& text, const QDateTime& reference) const;
     Result ParseDateWithTimePeriodSuffix(const QString& text, const QDateTime& reference) const;
