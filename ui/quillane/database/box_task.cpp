@@ -81,4 +81,10 @@ const std::tuple boxTaskFields{QUILLANE_ROW_FIELD(BoxTask, id),
                                    QUILLANE_ROW_FIELD(BoxTask, position)};
 QUILLANE_ROW_VALUE_BEHAVIOUR(BoxTask, boxTaskFields)
 
+Box Box::copyWith(const Changes& changes) const {
+    auto copy = *this;
+    replaceField(copy.sequenceId, changes.sequenceId);
+    return copy;
+}
+
 }  // namespace quillane

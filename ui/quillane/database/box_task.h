@@ -2,6 +2,7 @@
 
 #include "kit/json/json.h"
 #include "kit/sql/sql_row.h"
+#include "ui/quillane/database/column_value.h"
 #include "ui/quillane/database/companion.h"
 
 #include <QString>
@@ -15,6 +16,10 @@ namespace quillane {
 
 // One row of the boxes table.
 struct Box {
+    // The fields copyWith can replace, each left out by default (replaceField).
+    struct Changes {
+        std::optional<std::int64_t> sequenceId;
+    };
     QString id;
     std::int64_t sequenceId = 0;
 
@@ -27,6 +32,8 @@ struct Box {
     QString toString() const;
     // Agrees with ==.
     std::size_t hashCode() const;
+    // A new row with the given fields replaced; this row stays as it was.
+    Box copyWith(const Changes& changes) const;
 };
 
 // One row of boxes_tasks: a task in a box, why it is there and its place.

@@ -105,4 +105,21 @@ std::size_t DocumentsSharedData::hashCode() const {
     return rowvalue::combine(rowHash(document, documentFields), rowvalue::hash(isShared));
 }
 
+Document Document::copyWith(const Changes& changes) const {
+    auto copy = *this;
+    replaceField(copy.title, changes.title);
+    replaceField(copy.ownerId, changes.ownerId);
+    replaceField(copy.ownerType, changes.ownerType);
+    replaceField(copy.updatedAt, changes.updatedAt);
+    replaceField(copy.emoji, changes.emoji);
+    replaceField(copy.sequenceId, changes.sequenceId);
+    replaceField(copy.deletedAt, changes.deletedAt);
+    replaceField(copy.archivedAt, changes.archivedAt);
+    replaceField(copy.coverImageId, changes.coverImageId);
+    replaceField(copy.isSeen, changes.isSeen);
+    replaceField(copy.showCompletedTasks, changes.showCompletedTasks);
+    replaceField(copy.shareLinkToken, changes.shareLinkToken);
+    return copy;
+}
+
 }  // namespace quillane

@@ -3,6 +3,7 @@
 #include "kit/json/json.h"
 #include "kit/sql/sql_row.h"
 #include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/column_value.h"
 #include "ui/quillane/database/companion.h"
 
 #include <QString>
@@ -16,6 +17,21 @@ namespace quillane {
 
 // One row of the documents table (a list).
 struct Document {
+    // The fields copyWith can replace, each left out by default (replaceField).
+    struct Changes {
+        std::optional<QString> title;
+        std::optional<QString> ownerId;
+        std::optional<OwnerType> ownerType;
+        std::optional<DateTime> updatedAt;
+        std::optional<QString> emoji;
+        ColumnValue<std::int64_t> sequenceId;
+        ColumnValue<DateTime> deletedAt;
+        ColumnValue<DateTime> archivedAt;
+        ColumnValue<QString> coverImageId;
+        ColumnValue<bool> isSeen;
+        ColumnValue<bool> showCompletedTasks;
+        ColumnValue<QString> shareLinkToken;
+    };
     QString id;
     std::optional<std::int64_t> sequenceId;
     QString title;
@@ -42,6 +58,8 @@ struct Document {
     QString toString() const;
     // Agrees with ==.
     std::size_t hashCode() const;
+    // A new row with the given fields replaced; this row stays as it was.
+    Document copyWith(const Changes& changes) const;
 };
 
 // One row of the documents_shared view: a document and whether it is shared (1) or not (0).

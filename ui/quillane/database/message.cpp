@@ -135,4 +135,12 @@ const std::tuple integrationFields{QUILLANE_ROW_FIELD(Integration, id),
                                    QUILLANE_ROW_FIELD(Integration, integrationUrl)};
 QUILLANE_ROW_VALUE_BEHAVIOUR(Integration, integrationFields)
 
+Message Message::copyWith(const Changes& changes) const {
+    auto copy = *this;
+    replaceField(copy.content, changes.content);
+    replaceField(copy.read, changes.read);
+    replaceField(copy.dismissChoice, changes.dismissChoice);
+    return copy;
+}
+
 }  // namespace quillane

@@ -3,6 +3,7 @@
 #include "kit/json/json.h"
 #include "kit/sql/sql_row.h"
 #include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/column_value.h"
 #include "ui/quillane/database/companion.h"
 
 #include <QString>
@@ -18,6 +19,12 @@ enum class MessageType { text, audio, dueDateChangeSuggested };
 
 // One chat message of a task. Its JSON keys are the field names ("taskId").
 struct Message {
+    // The fields copyWith can replace, each left out by default (replaceField).
+    struct Changes {
+        std::optional<QString> content;
+        ColumnValue<bool> read;
+        ColumnValue<QString> dismissChoice;
+    };
     QString uuid;
     QString taskId;
     QString authorId;
@@ -39,6 +46,8 @@ struct Message {
     QString toString() const;
     // Agrees with ==.
     std::size_t hashCode() const;
+    // A new row with the given fields replaced; this row stays as it was.
+    Message copyWith(const Changes& changes) const;
 };
 
 // One connectable outside service. Its JSON keys are the field names ("connectedAccounts").

@@ -96,4 +96,15 @@ const std::tuple persistedDeltaDocumentListSublistFields{QUILLANE_ROW_FIELD(Pers
                                    QUILLANE_ROW_FIELD(PersistedDeltaDocumentListSublist, position)};
 QUILLANE_ROW_VALUE_BEHAVIOUR(PersistedDeltaDocumentListSublist, persistedDeltaDocumentListSublistFields)
 
+PersistedDeltaDocument PersistedDeltaDocument::copyWith(const Changes& changes) const {
+    auto copy = *this;
+    replaceField(copy.version, changes.version);
+    replaceField(copy.contents, changes.contents);
+    replaceField(copy.lastUpdated, changes.lastUpdated);
+    replaceField(copy.queuedChanges, changes.queuedChanges);
+    replaceField(copy.queuedChangesOrigins, changes.queuedChangesOrigins);
+    replaceField(copy.changesBeingCurrentlyPushed, changes.changesBeingCurrentlyPushed);
+    return copy;
+}
+
 }  // namespace quillane

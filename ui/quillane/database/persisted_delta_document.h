@@ -3,6 +3,7 @@
 #include "kit/json/json.h"
 #include "kit/sql/sql_row.h"
 #include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/column_value.h"
 #include "ui/quillane/database/companion.h"
 
 #include <QString>
@@ -18,6 +19,15 @@ namespace quillane {
 // One row of delta_documents: the rich-text body of a document or of a task's notes, with the
 // state of its push. Deltas are held as their operation lists (JSON arrays).
 struct PersistedDeltaDocument {
+    // The fields copyWith can replace, each left out by default (replaceField).
+    struct Changes {
+        std::optional<std::int64_t> version;
+        std::optional<kit::Json> contents;
+        ColumnValue<DateTime> lastUpdated;
+        ColumnValue<kit::Json> queuedChanges;
+        ColumnValue<std::vector<QString>> queuedChangesOrigins;
+        ColumnValue<kit::Json> changesBeingCurrentlyPushed;
+    };
     QString parentId;
     QString parentType;
     std::int64_t version = 0;
@@ -38,6 +48,8 @@ struct PersistedDeltaDocument {
     QString toString() const;
     // Agrees with ==.
     std::size_t hashCode() const;
+    // A new row with the given fields replaced; this row stays as it was.
+    PersistedDeltaDocument copyWith(const Changes& changes) const;
 };
 
 // One row of delta_documents_list_sublists.

@@ -106,4 +106,25 @@ const std::tuple taskFields{QUILLANE_ROW_FIELD(Task, id),
                                    QUILLANE_ROW_FIELD(Task, hasCompleteAccessInformation)};
 QUILLANE_ROW_VALUE_BEHAVIOUR(Task, taskFields)
 
+Task Task::copyWith(const Changes& changes) const {
+    auto copy = *this;
+    replaceField(copy.ownerId, changes.ownerId);
+    replaceField(copy.ownerType, changes.ownerType);
+    replaceField(copy.title, changes.title);
+    replaceField(copy.updatedAt, changes.updatedAt);
+    replaceField(copy.sequenceId, changes.sequenceId);
+    replaceField(copy.completedAt, changes.completedAt);
+    replaceField(copy.dueDate, changes.dueDate);
+    replaceField(copy.dueDateWithTime, changes.dueDateWithTime);
+    replaceField(copy.reminderOffsetInMinutes, changes.reminderOffsetInMinutes);
+    replaceField(copy.repetition, changes.repetition);
+    replaceField(copy.deletedAt, changes.deletedAt);
+    replaceField(copy.archivedAt, changes.archivedAt);
+    replaceField(copy.assigneeId, changes.assigneeId);
+    replaceField(copy.externalSource, changes.externalSource);
+    replaceField(copy.isSeen, changes.isSeen);
+    replaceField(copy.subscribed, changes.subscribed);
+    return copy;
+}
+
 }  // namespace quillane

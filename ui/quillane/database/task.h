@@ -3,6 +3,7 @@
 #include "kit/json/json.h"
 #include "kit/sql/sql_row.h"
 #include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/column_value.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/task_values.h"
 #include "ui/zyn_utils/local_date.h"
@@ -19,6 +20,25 @@ namespace quillane {
 
 // One row of the tasks table.
 struct Task {
+    // The fields copyWith can replace, each left out by default (replaceField).
+    struct Changes {
+        std::optional<QString> ownerId;
+        std::optional<OwnerType> ownerType;
+        std::optional<QString> title;
+        std::optional<DateTime> updatedAt;
+        ColumnValue<std::int64_t> sequenceId;
+        ColumnValue<DateTime> completedAt;
+        ColumnValue<zyn::LocalDate> dueDate;
+        ColumnValue<zyn::UtcDateTime> dueDateWithTime;
+        ColumnValue<std::int64_t> reminderOffsetInMinutes;
+        ColumnValue<TaskRepetition> repetition;
+        ColumnValue<DateTime> deletedAt;
+        ColumnValue<DateTime> archivedAt;
+        ColumnValue<QString> assigneeId;
+        ColumnValue<ExternalSource> externalSource;
+        ColumnValue<bool> isSeen;
+        ColumnValue<bool> subscribed;
+    };
     QString id;
     std::optional<std::int64_t> sequenceId;
     QString ownerId;
@@ -57,6 +77,8 @@ struct Task {
     QString toString() const;
     // Agrees with ==.
     std::size_t hashCode() const;
+    // A new row with the given fields replaced; this row stays as it was.
+    Task copyWith(const Changes& changes) const;
 };
 
 }  // namespace quillane

@@ -104,4 +104,11 @@ const std::tuple teamFields{QUILLANE_ROW_FIELD(Team, id),
                                    QUILLANE_ROW_FIELD(Team, coverImageId)};
 QUILLANE_ROW_VALUE_BEHAVIOUR(Team, teamFields)
 
+User User::copyWith(const Changes& changes) const {
+    auto copy = *this;
+    replaceField(copy.firstName, changes.firstName);
+    replaceField(copy.lastName, changes.lastName);
+    return copy;
+}
+
 }  // namespace quillane

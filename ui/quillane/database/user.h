@@ -3,6 +3,7 @@
 #include "kit/json/json.h"
 #include "kit/sql/sql_row.h"
 #include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/column_value.h"
 #include "ui/quillane/database/companion.h"
 
 #include <QString>
@@ -19,6 +20,11 @@ enum class UserStatus { pending, active, deleted };
 
 // One row of the users table.
 struct User {
+    // The fields copyWith can replace, each left out by default (replaceField).
+    struct Changes {
+        std::optional<QString> firstName;
+        std::optional<QString> lastName;
+    };
     QString id;
     QString email;
     QString firstName;
@@ -37,6 +43,8 @@ struct User {
     QString toString() const;
     // Agrees with ==.
     std::size_t hashCode() const;
+    // A new row with the given fields replaced; this row stays as it was.
+    User copyWith(const Changes& changes) const;
 };
 
 // One row of the teams table.
