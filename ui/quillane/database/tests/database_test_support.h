@@ -2,6 +2,7 @@
 
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/database/database_error_reporting.h"
+#include "ui/quillane/database/task.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QStringList>
@@ -70,5 +71,20 @@ protected:
     QTemporaryDir dir;
     RecordingReporter reporter;
 };
+
+// A UTC date-time from its ISO-8601 text.
+inline DateTime utc(const char* text) { return zyn::UtcDateTime::fromIso8601String(QString::fromLatin1(text)); }
+
+// A task with its required fields and nothing optional.
+inline Task sampleTask() {
+    Task t;
+    t.id = "t1";
+    t.ownerId = "u1";
+    t.authorId = "u1";
+    t.title = "Buy milk";
+    t.inceptionAt = utc("2024-03-01T08:00:00.000Z");
+    t.updatedAt = utc("2024-03-01T09:00:00.000Z");
+    return t;
+}
 
 }  // namespace quillane::testing

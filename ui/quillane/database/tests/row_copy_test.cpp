@@ -10,16 +10,8 @@
 namespace quillane::testing {
 namespace {
 
-DateTime utc(const char* text) { return zyn::UtcDateTime::fromIso8601String(QString::fromLatin1(text)); }
-
 Task dueTask() {
-    Task t;
-    t.id = "t1";
-    t.ownerId = "u1";
-    t.authorId = "u1";
-    t.title = "Buy milk";
-    t.inceptionAt = utc("2024-03-01T08:00:00.000Z");
-    t.updatedAt = utc("2024-03-01T09:00:00.000Z");
+    auto t = sampleTask();
     t.dueDate = zyn::LocalDate(2024, 3, 5);
     t.externalSourceSourceAppId = "mail";
     t.hasCompleteAccessInformation = true;

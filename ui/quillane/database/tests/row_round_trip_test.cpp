@@ -37,8 +37,6 @@ RoundTripCase roundTrip(const char* table, Row row) {
             }};
 }
 
-DateTime utc(const char* text) { return zyn::UtcDateTime::fromIso8601String(QString::fromLatin1(text)); }
-
 class RowRoundTripTest : public DatabaseFixture {};
 
 TEST_F(RowRoundTripTest, EveryRowReadsBackItsJsonAndItsColumns) {
