@@ -34,6 +34,8 @@ struct ExtractResult {
     QString text;
     std::optional<QString> data;  // a tag such as "more", "multipleDurationTime", "IntegerNum"
     std::optional<Metadata> metadata;
+    // The time zone joined to a time range (its data {"timezone": zone}); none otherwise.
+    std::shared_ptr<const ExtractResult> timeZone;
 
     qsizetype end() const { return start + length; }
     bool isOverlap(const ExtractResult& other) const {

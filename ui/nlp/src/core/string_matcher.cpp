@@ -94,6 +94,10 @@ std::vector<MatchResult> TrieTree::find(const QStringList& tokens) const {
     return results;
 }
 
+StringMatcher::StringMatcher() : tokenize_([](const QString& text) { return SimpleTokenizer().tokenize(text); }) {}
+
+StringMatcher::StringMatcher(Tokenize tokenize) : tokenize_(std::move(tokenize)) {}
+
 void StringMatcher::initFromValues(const QStringList& values) {
     initFromValuesAndIds(values, values);
 }
@@ -102,7 +106,7 @@ void StringMatcher::initFromValuesAndIds(const QStringList& values, const QStrin
     std::vector<QStringList> tokenized;
     for (const QString& value : values) {
         QStringList texts;
-        for (const Token& t : tokenizer_.tokenize(value)) {
+        for (const Token& t : tokenize_(value)) {
             texts << t.text();
         }
         tokenized.push_back(texts);
@@ -111,7 +115,7 @@ void StringMatcher::initFromValuesAndIds(const QStringList& values, const QStrin
 }
 
 std::vector<MatchResult> StringMatcher::findByQueryText(const QString& text) const {
-    const std::vector<Token> tokens = tokenizer_.tokenize(text);
+    const std::vector<Token> tokens = tokenize_(text);
     QStringList texts;
     for (const Token& t : tokens) {
         texts << t.text();

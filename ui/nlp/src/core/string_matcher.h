@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Phrase lookup by token trie: finds every occurrence of stored phrases in a text.
 
 #include "ui/nlp/src/date_time/token.h"
@@ -44,13 +46,18 @@ private:
 
 class StringMatcher {
 public:
+    using Tokenize = std::function<std::vector<Token>(const QString&)>;
+    // With the simple tokenizer, or with the given one.
+    StringMatcher();
+    explicit StringMatcher(Tokenize tokenize);
+
     void initFromValues(const QStringList& values);
     void initFromValuesAndIds(const QStringList& values, const QStringList& ids);
     // Matches in code units of the text.
     std::vector<MatchResult> findByQueryText(const QString& text) const;
 
 private:
-    SimpleTokenizer tokenizer_;
+    Tokenize tokenize_;
     TrieTree matcher_;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/nlp/src/date_time/base_time_period_extractor.h"
 
 #include "ui/nlp/src/date_time/base_time_extractor.h"
+#include "ui/nlp/src/date_time/base_time_zone_extractor.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/src/numbers/number_extractors.h"
 #include "ui/nlp/src/regular_expressions/text_utility.h"
@@ -49,7 +50,20 @@ ExtractResults BaseTimePeriodExtractor::extractDateTime(const QString& text, con
         auto pure = MatchPureNumberCases(text);
         tokens.insert(tokens.end(), pure.begin(), pure.end());
     }
-    return Token::mergeAllTokens(std::move(tokens), text, u"timerange"_qs);
+    ExtractResults results = Token::mergeAllTokens(std::move(tokens), text, u"timerange"_qs);
+    if (options_.match(DateTimeOptions::TimeZoneMode)) {
+        TimeZoneUtility::MergeTimeZones(results, BaseTimeZoneExtractor().extractTimeZone(text), text);
+    }
+    return results;
+}
+
+bool BaseTimePeriodExtractor::StartsWithTimeZone(const QString& text) {
+    ExtractResults zones = BaseTimeZoneExtractor().extractTimeZone(text);
+    if (zones.empty()) {
+        return false;
+    }
+    std::stable_sort(zones.begin(), zones.end(), [](const ExtractResult& a, const ExtractResult& b) { return a.start < b.start; });
+    return zones.front().start == 0;
 }
 
 std::vector<Token> BaseTimePeriodExtractor::MatchSimpleCases(const QString& text) const {
@@ -66,6 +80,7 @@ std::vector<Token> BaseTimePeriodExtractor::MatchSimpleCases(const QString& text
                 accepted = m.getGroup(u"pm"_qs).success() || m.getGroup(u"am"_qs).success() ||
                            m.getGroup(u"desc"_qs).success();
             }
+            accepted = accepted || (options_.match(DateTimeOptions::TimeZoneMode) && StartsWithTimeZone(rest));
             if (accepted) {
                 tokens.push_back(Token{text, m.index, end, std::nullopt});
             }

@@ -22,6 +22,8 @@ public:
     std::vector<Token> MatchTimeOfDay(const QString& text) const;
     // Ranges of two time points joined by a till word, or by "and" after "between".
     std::vector<Token> MergeTwoTimePoints(const QString& text, const QDateTime& reference) const;
+    // True when a time zone begins at the first character of the text.
+    static bool StartsWithTimeZone(const QString& text);
 
 private:
     DateTimeOptions options_;

@@ -248,6 +248,12 @@ constexpr PatternDefinition kDefinitions[] = {
     {u"StartMiddleEndRegex", uR"~(\b((?<StartOf>((the\s+)?(start|beginning)\s+of\s+)?)(?<MiddleOf>((the\s+)?middle\s+of\s+)?)(?<EndOf>((the\s+)?end\s+of\s+)?)))~"},
     {u"ComplexDatePeriodRegex", uR"~((?:((from|during|in)\s+)?{StartMiddleEndRegex}(?<start>.+)\s*({StrictTillRegex})\s*{StartMiddleEndRegex}(?<end>.+)|((between)\s+){StartMiddleEndRegex}(?<start>.+)\s*({StrictRangeConnectorRegex})\s*{StartMiddleEndRegex}(?<end>.+)))~"},
 
+    // Time zones (matched on lower-cased text).
+    {u"DirectUtcRegex", uR"~(\b(utc|gmt)(\s*[+\-±]?\s*[\d]{1,2}h?(\s*:\s*[\d]{1,2})?)?\b)~"},
+    {u"BaseTimeZoneSuffixRegex", uR"~(((\s+|-)(friendly|compatible))?(\s+|-)time(zone)?)~"},
+    {u"LocationTimeSuffixRegex", uR"~(({BaseTimeZoneSuffixRegex})\b)~"},
+    {u"BracketRegex", uR"~(^\s*[\)\]]|[\[\(]\s*$)~"},
+
     // Sets.
     {u"SetEachRegex", uR"~(\b(?<each>(each|every)(?<other>\s+(other|alternate))?\s*)(?!the|that)\b)~"},
     {u"EachDayRegex", uR"~(^\s*(each|every)\s*day\b)~"},
