@@ -1,5 +1,8 @@
 #include "ui/nlp/date_time_recognizer.h"
+#include "ui/nlp/src/core/recognition_scope.h"
+#include "ui/nlp/src/date_time/base_date_period_extractor.h"
 #include "ui/nlp/src/date_time/base_date_period_parser.h"
+#include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/tests/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +156,41 @@ TEST_F(DatePeriodTest, TimexOnlyAndOpenPeriods) {
     EXPECT_EQ(till[0].resolution->values.back().get(u"end"_qs), u"2021-05-12"_qs);
 }
 
+// The parser alone, on spans the extractor does not form yet.
+class DatePeriodParserTest : public DatePeriodTest {
+protected:
+    DateTimeParseResult parse(const char16_t* input) {
+        const QString text = QString::fromUtf16(input);
+        RecognitionScope scope;
+        return parser.parseDateTime(ExtractResult{0, text.size(), u"daterange"_qs, text, {}, {}}, kReference);
+    }
+    static std::string range(const DateTimeValue& value) {
+        const auto& [begin, end] = std::get<DateTimeRange>(value);
+        return begin.date().toString(Qt::ISODate).toStdString() + " " + end.date().toString(Qt::ISODate).toStdString();
+    }
+
+    BaseNumberParser numbers;
+    DurationExtractor durations;
+    BaseHolidayExtractor holidays;
+    BaseDateExtractor dates{numbers, durations, holidays};
+    BaseDurationParser durationParser{numbers};
+    BaseDateParser dateParser{DateTimeOptions{}, numbers, durations, durationParser, dates};
+    BaseDatePeriodParser parser{BaseDatePeriodParser::Parts{dates, dateParser, durations, durationParser, numbers}};
+};
+
+TEST_F(DatePeriodParserTest, WeekAndMonthOfADate) {
+    const auto week = parse(u"week of may 20");
+    ASSERT_TRUE(week.value);
+    EXPECT_EQ(week.value->comment, u"WeekOf"_qs);
+    EXPECT_EQ(range(week.value->futureValue), "2021-05-17 2021-05-23");
+    EXPECT_EQ(range(week.value->pastValue), "2020-05-18 2020-05-24");
+    const auto month = parse(u"month of 5/20/2021");
+    ASSERT_TRUE(month.value);
+    EXPECT_EQ(month.value->comment, u"MonthOf"_qs);
+    EXPECT_EQ(range(month.value->futureValue), "2021-05-01 2021-05-31");
+    EXPECT_FALSE(parse(u"the weekend of nothing").value);
+}
+
 TEST(DatePeriodTermsTest, TermTestsAndOffsets) {
     EXPECT_TRUE(BaseDatePeriodParser::IsWeekOnly(u"next week"_qs));
     EXPECT_TRUE(BaseDatePeriodParser::IsWeekOnly(u"the week after next"_qs));
@@ -168,6 +206,19 @@ TEST(DatePeriodTermsTest, TermTestsAndOffsets) {
         EXPECT_EQ(BaseDatePeriodParser::GetSwiftYear(QString::fromUtf16(text)), swift) << QString::fromUtf16(text).toStdString();
     }
     EXPECT_EQ(BaseDatePeriodParser::GetSwiftDayOrMonth(u"year"_qs), 0);
+}
+
+TEST(DatePeriodExtractorTest, PhrasesBeforeADateWidenIt) {
+    const QString text = u"meet the week of march 5"_qs;
+    const ExtractResult date{17, 7, u"date"_qs, text.mid(17, 7), {}, {}};
+    const auto token = BaseDatePeriodExtractor::GetTokenForRegexMatching(text.left(17), datePattern(u"WeekOfRegex"), date);
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->start, 5);
+    EXPECT_EQ(token->end, 24);
+    // Other words between the phrase and the date: nothing.
+    const QString far = u"week of the trip on march 5"_qs;
+    EXPECT_FALSE(BaseDatePeriodExtractor::GetTokenForRegexMatching(
+        far.left(20), datePattern(u"WeekOfRegex"), ExtractResult{20, 7, u"date"_qs, far.mid(20), {}, {}}));
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ ExtractResults BaseDatePeriodExtractor::extractDateTime(const QString& input, co
     std::vector<Token> tokens = MatchSimpleCases(text);
     const ExtractResults simpleCasesResults = Token::mergeAllTokens(tokens, text, u"daterange"_qs);
     const ExtractResults ordinals = OrdinalExtractor::getInstance().extract(text);
-    for (auto found : {MergeTwoTimePoints(text, reference), MatchDuration(text, reference), MatchComplexCases(text, simpleCasesResults, reference),
+    for (auto found : {MergeTwoTimePoints(text, reference), MatchDuration(text, reference),
+                       SingleTimePointWithPatterns(text, ordinals, reference), MatchComplexCases(text, simpleCasesResults, reference),
                        MatchYearPeriod(text), MatchOrdinalNumberWithCenturySuffix(text, ordinals)}) {
         tokens.insert(tokens.end(), found.begin(), found.end());
     }
@@ -304,6 +305,51 @@ std::optional<Token> BaseDatePeriodExtractor::MatchWithinNextAffixRegex(const QS
         return Token{text, m->start, durationToken.end, std::nullopt};
     }
     return std::nullopt;
+}
+
+std::vector<Token> BaseDatePeriodExtractor::SingleTimePointWithPatterns(const QString& text, const ExtractResults& ordinals,
+                                                                        const QDateTime& reference) const {
+    std::vector<Token> tokens;
+    ExtractResults points = dateExtractor_.extractDateTime(text, reference);
+    const ExtractResults dates = points;
+    for (const ExtractResult& o : ordinals) {
+        if (std::none_of(dates.begin(), dates.end(), [&](const ExtractResult& d) { return d.isOverlap(o); })) {
+            points.push_back(o);
+        }
+    }
+    static const QStringList restrictions = {u"today"_qs, u"tod"_qs, u"now"_qs, u"current date"_qs};
+    for (const ExtractResult& point : points) {
+        const QString before = text.left(point.start);
+        auto add = [&](const NlpRegex& pattern) {
+            if (auto t = GetTokenForRegexMatching(before, pattern, point)) {
+                tokens.push_back(*t);
+            }
+        };
+        add(datePattern(u"WeekOfRegex"));
+        add(datePattern(u"MonthOfRegex"));
+        if (datePattern(u"AgoRegex").hasMatch(point.text) || datePattern(u"LaterRegex").hasMatch(point.text)) {
+            add(datePattern(u"LessThanRegex"));
+            add(datePattern(u"MoreThanRegex"));
+            const bool restricted = std::any_of(restrictions.begin(), restrictions.end(),
+                                                [&](const QString& w) { return point.text.contains(w); });
+            if (restricted) {
+                auto within = RegExpComposer::firstMatch(datePattern(u"WithinNextPrefixRegex"), before);
+                if (within && !(within->getGroup(u"next"_qs).success() && datePattern(u"AgoRegex").hasMatch(point.text))) {
+                    add(datePattern(u"WithinNextPrefixRegex"));
+                }
+            }
+        }
+    }
+    return tokens;
+}
+
+std::optional<Token> BaseDatePeriodExtractor::GetTokenForRegexMatching(const QString& before, const NlpRegex& pattern,
+                                                                       const ExtractResult& result) {
+    auto m = RegExpComposer::firstMatch(pattern, before);
+    if (!m || !trimmed(before).endsWith(trimmed(m->value))) {
+        return std::nullopt;
+    }
+    return Token{before, before.lastIndexOf(m->value), result.end(), std::nullopt};
 }
 
 std::vector<Token> BaseDatePeriodExtractor::MatchYearPeriod(const QString& text) const {

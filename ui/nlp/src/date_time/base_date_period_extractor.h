@@ -24,6 +24,10 @@ public:
                                          const QDateTime& reference) const;
     std::vector<Token> MatchDuration(const QString& text, const QDateTime& reference) const;
     static std::optional<Token> MatchWithinNextAffixRegex(const QString& text, const Token& durationToken);
+    std::vector<Token> SingleTimePointWithPatterns(const QString& text, const ExtractResults& ordinals,
+                                                   const QDateTime& reference) const;
+    static std::optional<Token> GetTokenForRegexMatching(const QString& before, const NlpRegex& pattern,
+                                                         const ExtractResult& result);
     std::vector<Token> MatchYearPeriod(const QString& text) const;
     std::vector<Token> MatchOrdinalNumberWithCenturySuffix(const QString& text, const ExtractResults& ordinals) const;
     static ExtractResults MatchNow(const QString& text, ExtractResults results);

@@ -199,7 +199,8 @@ Result BaseDatePeriodParser::ParseBaseDatePeriod(const QString& text, const QDat
                    &BaseDatePeriodParser::ParseYear, &BaseDatePeriodParser::ParseWeekOfMonth,
                    &BaseDatePeriodParser::ParseWeekOfYear, &BaseDatePeriodParser::ParseHalfYear,
                    &BaseDatePeriodParser::ParseQuarter, &BaseDatePeriodParser::ParseSeason,
-                   &BaseDatePeriodParser::ParseWhichWeek, &BaseDatePeriodParser::ParseDecade,
+                   &BaseDatePeriodParser::ParseWhichWeek, &BaseDatePeriodParser::ParseWeekOfDate,
+                   &BaseDatePeriodParser::ParseMonthOfDate, &BaseDatePeriodParser::ParseDecade,
                    &BaseDatePeriodParser::ParseDuration, &BaseDatePeriodParser::ParseOrdinalNumberWithCenturySuffix}) {
         r = (this->*c)(text, reference);
         if (r.success) {
@@ -983,6 +984,55 @@ Result BaseDatePeriodParser::ParseWhichWeek(const QString& text, const QDateTime
     }
     const QDateTime begin = AddDays(mondayOf(firstThursday(year)), 7 * (n - 1));
     return rangeResult(DateTimeFormatUtil::pad4(year) + u"-W"_qs + DateTimeFormatUtil::pad2(n), begin, AddDays(begin, 7));
+}
+
+Result BaseDatePeriodParser::ParseWeekOfDate(const QString& text, const QDateTime& reference) const {
+    if (!found(u"WeekOfRegex", text)) {
+        return {};
+    }
+    const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
+    if (dates.size() != 1) {
+        return {};
+    }
+    const DateTimeParseResult pr = parts_.dateParser.parseDateTime(dates.front(), reference);
+    if (!pr.value) {
+        return {};
+    }
+    Result r;
+    r.timex = pr.timexStr;
+    r.comment = u"WeekOf"_qs;
+    const QDateTime future = mondayOf(pr.value->futureDate());
+    const QDateTime past = mondayOf(pr.value->pastDate());
+    r.futureValue = DateTimeRange{future, weekEnd(future)};
+    r.pastValue = DateTimeRange{past, weekEnd(past)};
+    r.success = true;
+    return r;
+}
+
+Result BaseDatePeriodParser::ParseMonthOfDate(const QString& text, const QDateTime& reference) const {
+    if (!found(u"MonthOfRegex", text)) {
+        return {};
+    }
+    const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
+    if (dates.size() != 1) {
+        return {};
+    }
+    const DateTimeParseResult pr = parts_.dateParser.parseDateTime(dates.front(), reference);
+    if (!pr.value) {
+        return {};
+    }
+    auto monthRange = [](const QDateTime& d) {
+        const QDateTime begin = createSafeDate(d.date().year(), d.date().month(), 1);
+        const QDateTime next = AddMonths(begin, 1);
+        return DateTimeRange{begin, inclusiveEndPeriod() ? AddDays(next, -1) : next};
+    };
+    Result r;
+    r.timex = pr.timexStr;
+    r.comment = u"MonthOf"_qs;
+    r.futureValue = monthRange(pr.value->futureDate());
+    r.pastValue = monthRange(pr.value->pastDate());
+    r.success = true;
+    return r;
 }
 
 Result BaseDatePeriodParser::ParseHalfYear(const QString& text, const QDateTime& reference) const {

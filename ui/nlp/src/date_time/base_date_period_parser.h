@@ -48,6 +48,8 @@ public:
     Result ParseQuarter(const QString& text, const QDateTime& reference) const;
     Result ParseSeason(const QString& text, const QDateTime& reference) const;
     Result ParseWhichWeek(const QString& text, const QDateTime& reference) const;
+    Result ParseWeekOfDate(const QString& text, const QDateTime& reference) const;
+    Result ParseMonthOfDate(const QString& text, const QDateTime& reference) const;
     Result ParseDecade(const QString& text, const QDateTime& reference) const;
     Result ParseOrdinalNumberWithCenturySuffix(const QString& text, const QDateTime& reference) const;
 

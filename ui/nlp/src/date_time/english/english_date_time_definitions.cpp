@@ -242,6 +242,9 @@ constexpr PatternDefinition kDefinitions[] = {
     {u"RelativeTimeUnitRegex", uR"~((?:(?:(?:{NextPrefixRegex}|{PreviousPrefixRegex}|{ThisPrefixRegex})\s+({TimeUnitRegex}))|((the|my))\s+({RestrictedTimeUnitRegex})))~"},
     {u"RestOfDateTimeRegex", uR"~(\b(rest|remaining)\s+(of\s+)?((the|my|this|current)\s+)?(?<unit>day)\b)~"},
 
+    {u"WeekOfRegex", uR"~((the\s+)?((week)(\s+(of|(commencing|starting|beginning)(\s+on)?))|w/c)(\s+the)?)~"},
+    {u"MonthOfRegex", uR"~((month)(\s*)(of))~"},
+
     // Complex date periods.
     {u"StrictTillRegex", uR"~((?<till>\b(to|(un)?till?|thru|through)\b|{BaseDateTime.RangeConnectorSymbolRegex}(?!\s*(h[1-2]|q[1-4])(?!(\s+of|\s*,\s*)))))~"},
     {u"StrictRangeConnectorRegex", uR"~((?<and>\b(and|through|to)\b|{BaseDateTime.RangeConnectorSymbolRegex}(?!\s*(h[1-2]|q[1-4])(?!(\s+of|\s*,\s*)))))~"},
