@@ -986,18 +986,28 @@ Result BaseDatePeriodParser::ParseWhichWeek(const QString& text, const QDateTime
     return rangeResult(DateTimeFormatUtil::pad4(year) + u"-W"_qs + DateTimeFormatUtil::pad2(n), begin, AddDays(begin, 7));
 }
 
-Result BaseDatePeriodParser::ParseWeekOfDate(const QString& text, const QDateTime& reference) const {
-    if (!found(u"WeekOfRegex", text)) {
-        return {};
+std::optional<DateTimeParseResult> BaseDatePeriodParser::singleDateAfter(const char16_t* phrase, const QString& text,
+                                                                          const QDateTime& reference) const {
+    if (!found(phrase, text)) {
+        return std::nullopt;
     }
     const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
     if (dates.size() != 1) {
-        return {};
+        return std::nullopt;
     }
-    const DateTimeParseResult pr = parts_.dateParser.parseDateTime(dates.front(), reference);
+    DateTimeParseResult pr = parts_.dateParser.parseDateTime(dates.front(), reference);
     if (!pr.value) {
+        return std::nullopt;  // a date without a value fails the case
+    }
+    return pr;
+}
+
+Result BaseDatePeriodParser::ParseWeekOfDate(const QString& text, const QDateTime& reference) const {
+    const auto date = singleDateAfter(u"WeekOfRegex", text, reference);
+    if (!date) {
         return {};
     }
+    const DateTimeParseResult& pr = *date;
     Result r;
     r.timex = pr.timexStr;
     r.comment = u"WeekOf"_qs;
@@ -1010,17 +1020,11 @@ Result BaseDatePeriodParser::ParseWeekOfDate(const QString& text, const QDateTim
 }
 
 Result BaseDatePeriodParser::ParseMonthOfDate(const QString& text, const QDateTime& reference) const {
-    if (!found(u"MonthOfRegex", text)) {
+    const auto date = singleDateAfter(u"MonthOfRegex", text, reference);
+    if (!date) {
         return {};
     }
-    const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
-    if (dates.size() != 1) {
-        return {};
-    }
-    const DateTimeParseResult pr = parts_.dateParser.parseDateTime(dates.front(), reference);
-    if (!pr.value) {
-        return {};
-    }
+    const DateTimeParseResult& pr = *date;
     auto monthRange = [](const QDateTime& d) {
         const QDateTime begin = createSafeDate(d.date().year(), d.date().month(), 1);
         const QDateTime next = AddMonths(begin, 1);

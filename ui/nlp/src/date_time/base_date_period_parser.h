@@ -63,6 +63,10 @@ public:
     static bool IsYearOnly(const QString& text);
 
 private:
+    // The parse of the only date of a text that holds the phrase, or none.
+    std::optional<DateTimeParseResult> singleDateAfter(const char16_t* phrase, const QString& text,
+                                                       const QDateTime& reference) const;
+
     Parts parts_;
 };
 
