@@ -4,6 +4,7 @@
 #include "host/panecraft/shell/context_ref.h"
 #include "host/panecraft/shell/engine_manager.h"
 #include "host/panecraft/shell/hot_key_manager.h"
+#include "host/panecraft/shell/keyboard_map_manager.h"
 #include "host/panecraft/shell/error.h"
 #include "host/panecraft/shell/menu_manager.h"
 #include "host/panecraft/shell/message_manager.h"
@@ -54,6 +55,7 @@ public:
     Late<RegisteredMethodCallHandler<ScreenManager>> screen_manager;
     Late<RegisteredMethodCallHandler<HotKeyManager>> hot_key_manager;
     Late<RegisteredMethodCallHandler<MenuManager>> menu_manager;
+    Late<RegisteredMethodCallHandler<KeyboardMapManager>> keyboard_map_manager;
 };
 
 // Start-up hook for a debugging listener; nothing to do on this platform.

@@ -3,6 +3,7 @@
 
 #include "host/panecraft/shell/context.h"
 #include "host/panecraft/shell/hot_key_manager.h"
+#include "host/panecraft/shell/keyboard_map_manager.h"
 #include "host/panecraft/shell/menu_manager.h"
 #include "host/panecraft/shell/window_manager.h"
 
@@ -25,7 +26,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -51,7 +53,14 @@ struct XServer {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) return;
+        pid = fork();
+        if (pid < 0) return;
+        if (pid == 0) {
+            // The server goes with this process, also when a test crashes.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            execvp("Xvfb", argv.data());
+            _exit(127);
+        }
         // Bounded wait for the server's socket: an external process, not a timer of the shell.
         const auto socket = "/tmp/.X11-unix/X" + std::to_string(display);
         for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
@@ -97,6 +106,7 @@ struct Program {
     std::vector<Value> broadcasts;
     std::vector<MethodCall> menu_events;
     std::vector<MethodCall> hot_key_events;
+    std::vector<KeyboardMap> keyboard_changes;
 
     explicit Program(kit::EngineInstance& e) : engine(&e), dispatcher(e.uiMessenger(), kWindowDispatcherChannel) {
         dispatcher.setMessageHandler([this](Value message) -> QCoro::Task<Value> {
@@ -105,6 +115,11 @@ struct Program {
         });
         kit::MethodChannel(e.uiMessenger(), kMenuManagerChannel).setMethodCallHandler([this](MethodCall c) -> QCoro::Task<Value> {
             menu_events.push_back(c);
+            co_return Value();
+        });
+        kit::MethodChannel(e.uiMessenger(), kKeyboardMapManagerChannel).setMethodCallHandler([this](MethodCall c) -> QCoro::Task<Value> {
+            if (auto map = from_value<KeyboardMap>(c.arguments); map && c.method == "KeyboardMap.onChanged")
+                keyboard_changes.push_back(*map);
             co_return Value();
         });
         kit::MethodChannel(e.uiMessenger(), kHotKeyManagerChannel).setMethodCallHandler([this](MethodCall c) -> QCoro::Task<Value> {
@@ -135,7 +150,8 @@ struct Program {
         auto out = std::make_shared<std::optional<Outcome>>();
         kit::startDetached([](kit::MethodChannel ch, std::string m, Value a, std::shared_ptr<std::optional<Outcome>> o) -> QCoro::Task<> {
             try {
-                *o = Outcome{co_await ch.invokeMethod(m, a), std::nullopt};
+                Value value = co_await ch.invokeMethod(m, a);
+                *o = Outcome{std::move(value), std::nullopt};
             } catch (const kit::PlatformException& e) {
                 *o = Outcome{std::nullopt, e.code()};
             }
@@ -311,6 +327,43 @@ TEST_F(X11SessionTest, APopUpMenuChosenWithTheMouseAndAHotKeyPressedOnTheKeyboar
     EXPECT_FALSE(refused.value.has_value());
     EXPECT_EQ(refused.error, "HotKeyRefused");
     xcb_disconnect(other);
+}
+
+std::optional<std::int64_t> logical_of(const KeyboardMap& map, std::int64_t platform) {
+    for (const Key& key : map.keys)
+        if (key.platform == platform) return key.logical;
+    return std::nullopt;
+}
+
+TEST_F(X11SessionTest, TheKeyboardMapFollowsALayoutSwitch) {
+    auto [window, program] = open_main_window();
+    (void)window;
+    ASSERT_EQ(QProcess::execute("setxkbmap", {"us"}), 0);
+    wait_until([] { return false; }, 300);
+    program->keyboard_changes.clear();
+    const auto first = program->invoke(kKeyboardMapManagerChannel, "KeyboardMap.get", Value());
+    ASSERT_TRUE(first.value);
+    const auto us = from_value<KeyboardMap>(*first.value);
+    ASSERT_TRUE(us.has_value());
+    // Platform key 0x10 is the key labelled Y on a US keyboard and Z on a German one.
+    EXPECT_EQ(logical_of(*us, 0x10), 'y');
+
+    ASSERT_EQ(QProcess::execute("setxkbmap", {"de"}), 0);
+    ASSERT_TRUE(wait_until([&] {
+        return !program->keyboard_changes.empty() && logical_of(program->keyboard_changes.back(), 0x10) == 'z';
+    }));
+    const auto second = program->invoke(kKeyboardMapManagerChannel, "KeyboardMap.get", Value());
+    ASSERT_TRUE(second.value) << second.error.value_or("no answer");
+    const auto de = from_value<KeyboardMap>(*second.value);
+    ASSERT_TRUE(de.has_value());
+    EXPECT_EQ(logical_of(*de, 0x10), 'z');
+
+    // Modifier presses change the state, not the layout: no new map.
+    const std::size_t changes = program->keyboard_changes.size();
+    EXPECT_TRUE(xdotool({"key", "shift"}));
+    wait_until([] { return false; }, 300);
+    EXPECT_EQ(program->keyboard_changes.size(), changes);
+    QProcess::execute("setxkbmap", {"us"});
 }
 
 }  // namespace
