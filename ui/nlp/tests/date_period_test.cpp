@@ -156,6 +156,18 @@ TEST_F(DatePeriodTest, TimexOnlyAndOpenPeriods) {
     EXPECT_EQ(till[0].resolution->values.back().get(u"end"_qs), u"2021-05-12"_qs);
 }
 
+TEST_F(DatePeriodTest, WeekAndMonthOfADateInText) {
+    // A month after "of" with no day before it must not take the place of the whole date.
+    check({
+        {u"meet the week of march 5", u"the week of march 5", "XXXX-03-05", "2022-02-28", "2022-03-06", ""},
+        {u"week of march 5th 2021", u"week of march 5th 2021", "2021-03-05", "2021-03-01", "2021-03-07", ""},
+        {u"month of june 1st", u"month of june 1st", "XXXX-06-01", "2021-06-01", "2021-06-30", ""},
+    });
+    const auto ofMonth = recognizer.recognizeDateTime(u"5th of march"_qs, kReference);
+    ASSERT_EQ(ofMonth.size(), 1u);
+    EXPECT_EQ(ofMonth[0].text, u"5th of march"_qs);
+}
+
 // The parser alone, on spans the extractor does not form yet.
 class DatePeriodParserTest : public DatePeriodTest {
 protected:

@@ -117,12 +117,19 @@ std::vector<Token> BaseDateExtractor::basicRegExpMatch(const QString& text) cons
             if (!DateUtil::validateMatch(m, text, list, datePattern(u"BaseDateTime.RangeConnectorSymbolRegex"))) {
                 continue;
             }
-            const QString before = text.left(m.index);
+            // Without a day, a separator before the month ("week of march 5") is not part of
+            // the date: the match starts at the month, so that a longer date there wins.
+            qsizetype start = m.index;
+            if (const NlpMatchGroup month = m.getGroup(u"month"_qs);
+                month.success() && !m.getGroup(u"day"_qs).success() && !m.getGroup(u"weekday"_qs).success()) {
+                start = month.index;
+            }
+            const QString before = text.left(start);
             const auto relatives = datePattern(u"StrictRelativeRegex").allMatches(before);
             if (!relatives.empty() && isBlank(QStringView(before).mid(relatives.back().end))) {
                 tokens.push_back(Token{text, relatives.back().start, m.end(), std::nullopt});
             } else {
-                tokens.push_back(Token{text, m.index, m.end(), std::nullopt});
+                tokens.push_back(Token{text, start, m.end(), std::nullopt});
             }
         }
     }
