@@ -16,15 +16,16 @@ namespace nlp {
 
 class DateTimeRecognizer {
 public:
-    // Throws std::invalid_argument for DateTimeOptions::TimeZoneMode, which is not supported.
+    // False for DateTimeOptions::TimeZoneMode, which the recognizer does not support.
+    static bool supports(DateTimeOptions options);
+
+    // Throws std::invalid_argument for options that `supports` refuses: a caller's mistake, found
+    // when the recognizer is built, never while it reads a text. recognizeDateTime does not throw
+    // for any text: a form it cannot resolve is left out of the results.
     explicit DateTimeRecognizer(DateTimeOptions options = {});
     ~DateTimeRecognizer();
     DateTimeRecognizer(const DateTimeRecognizer&) = delete;
     DateTimeRecognizer& operator=(const DateTimeRecognizer&) = delete;
-
-    // Process-wide: whole weeks, months and years end on their last day (true) or on the day
-    // after (false, the default). Set it before a call, not during one.
-    static void setInclusiveEndPeriod(bool inclusive);
 
     // The expressions of the text, ordered by start then end. The reference is read as local
     // time. Memos live for this call only.

@@ -31,7 +31,8 @@ struct DateTimeRecognizer::Assembly {
           timePeriodExtractor(given),
           datePeriodExtractor(dateExtractor, durationExtractor),
           datePeriodParser(BaseDatePeriodParser::Parts{dateExtractor, dateParser, durationExtractor, durationParser,
-                                                       numberParser}),
+                                                       numberParser},
+                           given.inclusiveEndPeriod),
           dateParser(DateTimeOptions{}, numberParser, durationExtractor, durationParser, dateExtractor),
           timeParser(given),
           dateTimeParser(given, BaseDateTimeParser::Parts{dateExtractor, timeExtractor, holidayExtractor,
@@ -107,7 +108,7 @@ namespace {
 // The time-zone option would run a whole recognition and then end it with an error: refuse it
 // up front instead.
 DateTimeOptions supported(DateTimeOptions options) {
-    if (options.match(DateTimeOptions::TimeZoneMode)) {
+    if (!DateTimeRecognizer::supports(options)) {
         throw std::invalid_argument("DateTimeOptions::TimeZoneMode is not supported by DateTimeRecognizer");
     }
     return options;
@@ -115,14 +116,14 @@ DateTimeOptions supported(DateTimeOptions options) {
 
 }  // namespace
 
+bool DateTimeRecognizer::supports(DateTimeOptions options) {
+    return !options.match(DateTimeOptions::TimeZoneMode);
+}
+
 DateTimeRecognizer::DateTimeRecognizer(DateTimeOptions options)
     : assembly_(std::make_unique<Assembly>(supported(options))) {}
 
 DateTimeRecognizer::~DateTimeRecognizer() = default;
-
-void DateTimeRecognizer::setInclusiveEndPeriod(bool inclusive) {
-    BaseDatePeriodParser::setInclusiveEndPeriod(inclusive);
-}
 
 std::vector<ModelResult> DateTimeRecognizer::recognizeDateTime(const QString& text, const QDateTime& referenceTime) const {
     RecognitionScope scope;

@@ -42,10 +42,11 @@ std::string describe(const DateTimeRecognizer& recognizer, const QString& input,
 
 class DatePeriodTest : public ::testing::Test {
 protected:
-    void SetUp() override { DateTimeRecognizer::setInclusiveEndPeriod(true); }
-    void TearDown() override { DateTimeRecognizer::setInclusiveEndPeriod(false); }
-
     void check(const std::vector<Expected>& cases, const QDateTime& reference = kReference) {
+        check(recognizer, cases, reference);
+    }
+    static void check(const DateTimeRecognizer& recognizer, const std::vector<Expected>& cases,
+                      const QDateTime& reference = kReference) {
         for (const Expected& c : cases) {
             const QString input = QString::fromUtf16(c.input);
             SCOPED_TRACE(input.toStdString());
@@ -56,7 +57,7 @@ protected:
         }
     }
 
-    DateTimeRecognizer recognizer;
+    DateTimeRecognizer recognizer{DateTimeOptions{.inclusiveEndPeriod = true}};
 };
 
 TEST_F(DatePeriodTest, OneWordPeriods) {
@@ -130,6 +131,12 @@ TEST_F(DatePeriodTest, RangesBetweenPeriodsAndSharedYears) {
         {u"from may 5 to june 10 2022", u"from may 5 to june 10 2022", "(2022-05-05,2022-06-10,P36D)", "2022-05-05",
          "2022-06-10", ""},
         {u"from now to friday", u"from now to friday", "(2021-05-12,XXXX-WXX-5,P2D)", "2021-05-12", "2021-05-14", ""},
+        {u"done within 3 days from today", u"within 3 days from today", "(2021-05-12,2021-05-15,P3D)", "2021-05-12",
+         "2021-05-15", ""},
+        {u"next 3 business days", u"next 3 business days", "(2021-05-13,2021-05-17,P3BD)", "2021-05-13",
+         "2021-05-17", ""},
+        {u"first 2 weeks of 2021", u"first 2 weeks of 2021", "(2021-01-04,2021-01-17,P2W)", "2021-01-04",
+         "2021-01-17", ""},
     });
     // Ends that have a timex but no days (seasons) give no range.
     const auto seasons = recognizer.recognizeDateTime(u"between summer and winter"_qs, kReference);
@@ -138,12 +145,15 @@ TEST_F(DatePeriodTest, RangesBetweenPeriodsAndSharedYears) {
 }
 
 TEST_F(DatePeriodTest, ExclusiveEndsWithoutTheSwitch) {
-    DateTimeRecognizer::setInclusiveEndPeriod(false);
-    check({
+    // The switch belongs to each recognizer: one built without it, beside the fixture's.
+    const DateTimeRecognizer exclusive;
+    check(exclusive, {
         {u"next week", u"next week", "2021-W20", "2021-05-17", "2021-05-24", ""},
         {u"this month", u"this month", "2021-05", "2021-05-01", "2021-06-01", ""},
         {u"rest of the month", u"rest of the month", "(2021-05-12,2021-06-01,P20D)", "2021-05-12", "2021-06-01", ""},
+        {u"first week of 2021", u"first week of 2021", "2021-W01", "2021-01-04", "2021-01-11", ""},
     });
+    check({{u"next week", u"next week", "2021-W20", "2021-05-17", "2021-05-23", ""}});
 }
 
 TEST_F(DatePeriodTest, TimexOnlyAndOpenPeriods) {
@@ -187,7 +197,8 @@ protected:
     BaseDateExtractor dates{numbers, durations, holidays};
     BaseDurationParser durationParser{numbers};
     BaseDateParser dateParser{DateTimeOptions{}, numbers, durations, durationParser, dates};
-    BaseDatePeriodParser parser{BaseDatePeriodParser::Parts{dates, dateParser, durations, durationParser, numbers}};
+    BaseDatePeriodParser parser{BaseDatePeriodParser::Parts{dates, dateParser, durations, durationParser, numbers},
+                                true};
 };
 
 TEST_F(DatePeriodParserTest, WeekAndMonthOfADate) {
@@ -201,6 +212,80 @@ TEST_F(DatePeriodParserTest, WeekAndMonthOfADate) {
     EXPECT_EQ(month.value->comment, u"MonthOf"_qs);
     EXPECT_EQ(range(month.value->futureValue), "2021-05-01 2021-05-31");
     EXPECT_FALSE(parse(u"the weekend of nothing").value);
+}
+
+TEST_F(DatePeriodParserTest, DurationsAnchoredAtTheReference) {
+    struct Case {
+        const char16_t* input;
+        const char* timex;
+        const char* range;
+        const char* durationMod;  // of the duration's own result
+    };
+    const Case cases[] = {
+        {u"next 3 days", "(2021-05-13,2021-05-15,P3D)", "2021-05-13 2021-05-15", "after"},
+        {u"past 2 weeks", "(2021-04-28,2021-05-11,P2W)", "2021-04-28 2021-05-11", "before"},
+        // "in" names the last day of the duration, and the timex counts that one day.
+        {u"in 3 days", "(2021-05-15,2021-05-15,P1D)", "2021-05-15 2021-05-15", "after"},
+        {u"in 2 weeks", "(2021-05-20,2021-05-26,P1W)", "2021-05-20 2021-05-26", "after"},
+        {u"within the next 3 days", "(2021-05-12,2021-05-14,P3D)", "2021-05-12 2021-05-14", "after"},
+        {u"3 past weeks", "(2021-04-21,2021-05-11,P3W)", "2021-04-21 2021-05-11", "before"},
+        // Business days skip the weekend.
+        {u"next 3 business days", "(2021-05-13,2021-05-17,P3BD)", "2021-05-13 2021-05-17", "after"},
+        {u"last 2 business days", "(2021-05-10,2021-05-11,P2BD)", "2021-05-10 2021-05-11", "before"},
+        // The first or last of a year counts from its ISO weeks or its days ("last" is also a
+        // past word, which marks the duration).
+        {u"first 2 weeks of 2021", "(2021-01-04,2021-01-17,P2W)", "2021-01-04 2021-01-17", ""},
+        {u"the last 3 days of next year", "(2022-12-29,2022-12-31,P3D)", "2022-12-29 2022-12-31", "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.input).toStdString());
+        const auto pr = parse(c.input);
+        ASSERT_TRUE(pr.value);
+        EXPECT_EQ(pr.timexStr.toStdString(), c.timex);
+        EXPECT_EQ(range(pr.value->futureValue), c.range);
+        ASSERT_EQ(pr.value->subDateTimeEntities.size(), 1u);
+        EXPECT_EQ(pr.value->subDateTimeEntities[0].value->mod.toStdString(), c.durationMod);
+    }
+    const auto business = parse(u"next 3 business days");
+    ASSERT_TRUE(business.value);
+    std::vector<QDate> days;
+    for (const QDateTime& d : business.value->list) {
+        days.push_back(d.date());
+    }
+    EXPECT_EQ(days, (std::vector<QDate>{QDate(2021, 5, 13), QDate(2021, 5, 14), QDate(2021, 5, 17)}));
+    // A duration alone gives no range.
+    EXPECT_FALSE(parse(u"3 weeks").value);
+}
+
+TEST_F(DatePeriodParserTest, RangesBetweenAShiftedDateAndItsAnchor) {
+    const auto within = parse(u"within 3 days from today");
+    ASSERT_TRUE(within.value);
+    EXPECT_EQ(within.timexStr, u"(2021-05-12,2021-05-15,P3D)"_qs);
+    EXPECT_EQ(range(within.value->futureValue), "2021-05-12 2021-05-15");
+    const auto lessAgo = parse(u"less than 3 days ago");
+    ASSERT_TRUE(lessAgo.value);
+    EXPECT_EQ(range(lessAgo.value->pastValue), "2021-05-09 2021-05-12");
+    // More than a shifted date: open on one side, with the date itself.
+    const auto more = parse(u"more than 2 weeks from now");
+    ASSERT_TRUE(more.value);
+    EXPECT_EQ(more.value->mod, u"after"_qs);
+    EXPECT_EQ(more.value->futureDate().date(), QDate(2021, 5, 26));
+    const auto moreAgo = parse(u"more than 3 days ago");
+    ASSERT_TRUE(moreAgo.value);
+    EXPECT_EQ(moreAgo.value->mod, u"before"_qs);
+    EXPECT_EQ(moreAgo.value->pastDate().date(), QDate(2021, 5, 9));
+    // Without a phrase before the shifted date there is no range.
+    EXPECT_FALSE(parse(u"3 days ago").value);
+}
+
+TEST_F(DatePeriodParserTest, WeekdayRangesInANamedWeek) {
+    for (const auto& [input, expected] : {std::pair{u"next week from monday to friday", "2021-05-17 2021-05-21"},
+                                          std::pair{u"last week between tuesday and thursday", "2021-05-04 2021-05-06"}}) {
+        SCOPED_TRACE(QString::fromUtf16(input).toStdString());
+        const auto pr = parse(input);
+        ASSERT_TRUE(pr.value);
+        EXPECT_EQ(range(pr.value->futureValue), expected);
+    }
 }
 
 TEST(DatePeriodTermsTest, TermTestsAndOffsets) {

@@ -199,6 +199,19 @@ TEST(DateTimeRecognizerTest, TimeZoneModeIsRefusedWhenBuilt) {
     EXPECT_THROW(DateTimeRecognizer(DateTimeOptions{DateTimeOptions::TimeZoneMode | DateTimeOptions::TasksMode}),
                  std::invalid_argument);
     EXPECT_NO_THROW(DateTimeRecognizer(DateTimeOptions{DateTimeOptions::TasksMode}));
+    EXPECT_FALSE(DateTimeRecognizer::supports(DateTimeOptions{DateTimeOptions::TimeZoneMode}));
+    EXPECT_TRUE(DateTimeRecognizer::supports(DateTimeOptions{DateTimeOptions::TasksMode | DateTimeOptions::FailFast}));
+}
+
+TEST(DateTimeRecognizerTest, UnsupportedFormsInTheTextAreLeftOut) {
+    // Tasks mode does not join a holiday with a time: that expression is dropped, the call
+    // returns, and the other expressions of the text resolve.
+    const DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::TasksMode});
+    std::vector<ModelResult> results;
+    ASSERT_NO_THROW(results = recognizer.recognizeDateTime(u"party christmas 8pm, call mom tomorrow"_qs, kReference));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].text, u"tomorrow"_qs);
+    EXPECT_EQ(results[0].typeName, u"datetimeV2.date"_qs);
 }
 
 TEST(DateTimeRecognizerTest, FailFastSkipsTextsWithoutDateWords) {

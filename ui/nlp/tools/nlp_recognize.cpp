@@ -1,5 +1,5 @@
 // Prints the recognizer's results for a text as JSON, for tests and for debugging recognition:
-//   nlp_recognize [--reference 2024-05-15T10:00:00] [--options 16777216] <text>
+//   nlp_recognize [--reference 2024-05-15T10:00:00] [--options 16777216] [--inclusive-end] <text>
 #include "ui/nlp/date_time_recognizer.h"
 
 #include <QCoreApplication>
@@ -33,7 +33,7 @@ nlohmann::ordered_json toJson(const nlp::ModelResult& result) {
 }
 
 int usage() {
-    std::cerr << "usage: nlp_recognize [--reference <ISO local date-time>] [--options <bits>] <text>\n";
+    std::cerr << "usage: nlp_recognize [--reference <ISO local date-time>] [--options <bits>] [--inclusive-end] <text>\n";
     return 2;
 }
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QDateTime reference = QDateTime::currentDateTime();
-    int options = 0;
+    nlp::DateTimeOptions options;
     QStringList words;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--reference" && i + 1 < args.size()) {
@@ -54,11 +54,13 @@ int main(int argc, char** argv) {
             }
         } else if (args[i] == u"--options" && i + 1 < args.size()) {
             bool ok = false;
-            options = args[++i].toInt(&ok, 0);
+            options.value = args[++i].toInt(&ok, 0);
             if (!ok) {
                 std::cerr << "invalid options\n";
                 return 2;
             }
+        } else if (args[i] == u"--inclusive-end") {
+            options.inclusiveEndPeriod = true;
         } else {
             words << args[i];
         }
@@ -66,8 +68,12 @@ int main(int argc, char** argv) {
     if (words.isEmpty()) {
         return usage();
     }
+    if (!nlp::DateTimeRecognizer::supports(options)) {
+        std::cerr << "unsupported options\n";
+        return 2;
+    }
     try {
-        nlp::DateTimeRecognizer recognizer(nlp::DateTimeOptions{options});
+        nlp::DateTimeRecognizer recognizer(options);
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
         for (const auto& result : recognizer.recognizeDateTime(words.join(u' '), reference)) {
             out.push_back(toJson(result));

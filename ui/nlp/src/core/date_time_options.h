@@ -2,9 +2,11 @@
 
 namespace nlp {
 
-// The recognizer's option bits.
+// The recognizer's option bits, and how the ends of date ranges are written.
 struct DateTimeOptions {
     int value = 0;
+    // Whole weeks, months and years end on their last day (true) or on the day after (false).
+    bool inclusiveEndPeriod = false;
 
     static constexpr int None = 0;
     static constexpr int SkipFromToMerge = 1;

@@ -6,11 +6,10 @@
 #include "ui/nlp/src/date_time/date_util.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/src/date_time/english/english_date_time_maps.h"
+#include "ui/nlp/src/date_time/mod_and_date_result.h"
 #include "ui/nlp/src/date_time/timex_utility.h"
 #include "ui/nlp/src/numbers/number_extractors.h"
 #include "ui/nlp/src/regular_expressions/text_utility.h"
-
-#include <atomic>
 
 namespace nlp {
 
@@ -23,8 +22,6 @@ using DateTimeExtensions::This;
 using DateUtil::createSafeDate;
 using Result = DateTimeResolutionResult;
 
-std::atomic<bool> gInclusiveEndPeriod{false};
-
 constexpr int kMonday = 1;
 constexpr int kTuesday = 2;
 constexpr int kWednesday = 3;
@@ -35,11 +32,6 @@ constexpr int kSunday = 7;
 
 bool found(const char16_t* pattern, const QString& text) {
     return datePattern(pattern).hasMatch(text);
-}
-
-// One more day unless whole periods end on their last day.
-QDateTime exclusiveEnd(const QDateTime& lastDay) {
-    return BaseDatePeriodParser::inclusiveEndPeriod() ? lastDay : AddDays(lastDay, 1);
 }
 
 Result rangeResult(const QString& timex, const QDateTime& begin, const QDateTime& end) {
@@ -96,10 +88,6 @@ QDateTime firstThursday(int year, int month = 1) {
     return t.date().month() == month ? t : AddDays(first, 7);
 }
 
-QDateTime weekEnd(const QDateTime& monday) {
-    return AddDays(monday, BaseDatePeriodParser::inclusiveEndPeriod() ? 6 : 7);
-}
-
 std::optional<QString> seasonCode(const QString& word) {
     if (word == u"spring") return u"SP"_qs;
     if (word == u"summer") return u"SU"_qs;
@@ -114,12 +102,12 @@ bool validYear(int year) {
 
 }  // namespace
 
-bool BaseDatePeriodParser::inclusiveEndPeriod() {
-    return gInclusiveEndPeriod.load();
+QDateTime BaseDatePeriodParser::exclusiveEnd(const QDateTime& lastDay) const {
+    return inclusiveEndPeriod_ ? lastDay : AddDays(lastDay, 1);
 }
 
-void BaseDatePeriodParser::setInclusiveEndPeriod(bool inclusive) {
-    gInclusiveEndPeriod.store(inclusive);
+QDateTime BaseDatePeriodParser::weekEnd(const QDateTime& monday) const {
+    return exclusiveEnd(AddDays(monday, 6));
 }
 
 int BaseDatePeriodParser::GetSwiftYear(const QString& input) {
@@ -201,7 +189,8 @@ Result BaseDatePeriodParser::ParseBaseDatePeriod(const QString& text, const QDat
                    &BaseDatePeriodParser::ParseQuarter, &BaseDatePeriodParser::ParseSeason,
                    &BaseDatePeriodParser::ParseWhichWeek, &BaseDatePeriodParser::ParseWeekOfDate,
                    &BaseDatePeriodParser::ParseMonthOfDate, &BaseDatePeriodParser::ParseDecade,
-                   &BaseDatePeriodParser::ParseDuration, &BaseDatePeriodParser::ParseOrdinalNumberWithCenturySuffix}) {
+                   &BaseDatePeriodParser::ParseDatePointWithAgoAndLater, &BaseDatePeriodParser::ParseDuration,
+                   &BaseDatePeriodParser::ParseOrdinalNumberWithCenturySuffix}) {
         r = (this->*c)(text, reference);
         if (r.success) {
             break;
@@ -248,7 +237,12 @@ Result BaseDatePeriodParser::ParseSingleTimePoint(const QString& text, const QDa
     const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
     Result r;
     if (!dates.empty()) {
-        const DateTimeParseResult pr = parts_.dateParser.parseDateTime(dates.front(), reference);
+        ExtractResult date = dates.front();
+        // "next week from monday to friday": each weekday is read in that week.
+        if (const QString week = weekOfWeekDayRange(text); !week.isEmpty()) {
+            date.text = week + u' ' + date.text;
+        }
+        const DateTimeParseResult pr = parts_.dateParser.parseDateTime(date, reference);
         if (!pr.value) {
             return {};  // a date without a value fails this end
         }
@@ -261,15 +255,39 @@ Result BaseDatePeriodParser::ParseSingleTimePoint(const QString& text, const QDa
         }
         return r;
     }
-    auto now = RegExpComposer::firstMatch(datePattern(u"NowRegex"), text);
-    if (!now) {
+    const DateTimeParseResult now = ParseNowAsDate(text, reference);
+    if (!now.value) {
         return {};
     }
-    const QDateTime date = dateOf(reference);
-    r.timex = u'(' + DateTimeFormatUtil::luisDateFromDateTime(date);
-    r.futureValue = r.pastValue = date;
+    r.timex = u'(' + now.timexStr;
+    r.futureValue = now.value->futureValue;
+    r.pastValue = now.value->pastValue;
     r.success = true;
     return r;
+}
+
+QString BaseDatePeriodParser::weekOfWeekDayRange(const QString& text) {
+    const auto week = RegExpComposer::firstMatch(datePattern(u"WeekWithWeekDayRangeRegex"), text);
+    return week ? week->groupValue(u"week"_qs) : QString();
+}
+
+DateTimeParseResult BaseDatePeriodParser::ParseNowAsDate(const QString& text, const QDateTime& reference) const {
+    DateTimeParseResult result;
+    auto now = RegExpComposer::firstMatch(datePattern(u"NowRegex"), text);
+    if (!now) {
+        return result;
+    }
+    const QDateTime date = dateOf(reference);
+    result.start = now->index;
+    result.length = now->length;
+    result.text = now->value;
+    result.type = u"date"_qs;
+    result.timexStr = DateTimeFormatUtil::luisDateFromDateTime(date);
+    auto value = std::make_shared<Result>();
+    value->timex = result.timexStr;
+    value->futureValue = value->pastValue = date;
+    result.value = std::move(value);
+    return result;
 }
 
 Result BaseDatePeriodParser::ParseComplexDatePeriod(const QString& text, const QDateTime& reference) const {
@@ -374,7 +392,7 @@ Result BaseDatePeriodParser::ParseMonthWithYear(const QString& text, const QDate
     }
     const QDateTime begin = createSafeDate(year, *month, 1);
     const QDateTime next = AddMonths(begin, 1);
-    const QDateTime end = inclusiveEndPeriod() ? AddDays(next, -1) : next;
+    const QDateTime end = exclusiveEnd(AddDays(next, -1));
     return rangeResult(DateTimeFormatUtil::luisDateFromComponents(year, *month), begin, end);
 }
 
@@ -682,21 +700,11 @@ Result BaseDatePeriodParser::MergeTwoTimePoints(const QString& text, const QDate
                 ers[i].start -= 3;
             }
         } else {
-            auto now = RegExpComposer::firstMatch(datePattern(u"NowRegex"), text);
-            if (!now || ers.empty()) {
+            const DateTimeParseResult nowResult = ParseNowAsDate(text, reference);
+            // A now word inside the date ("2 weeks from now") is not a second point.
+            if (!nowResult.value || ers.empty() || nowResult.isOverlap(ers[0])) {
                 return {};
             }
-            const QDateTime date = dateOf(reference);
-            DateTimeParseResult nowResult;
-            nowResult.start = now->index;
-            nowResult.length = now->length;
-            nowResult.text = now->value;
-            nowResult.type = u"date"_qs;
-            nowResult.timexStr = DateTimeFormatUtil::luisDateFromDateTime(date);
-            auto value = std::make_shared<Result>();
-            value->timex = nowResult.timexStr;
-            value->futureValue = value->pastValue = date;
-            nowResult.value = value;
             DateTimeParseResult pr = parts_.dateParser.parseDateTime(ers[0], reference);
             if (!pr.value) {
                 return {};
@@ -713,12 +721,10 @@ Result BaseDatePeriodParser::MergeTwoTimePoints(const QString& text, const QDate
             next && !datePattern(u"NextPrefixRegex").hasMatch(ers[1].text)) {
             ers[1].text = next->value + u' ' + ers[1].text;
         }
-        if (auto week = RegExpComposer::firstMatch(datePattern(u"WeekWithWeekDayRangeRegex"), text);
-            week && week->getGroup(u"week"_qs).success()) {
-            const QString w = week->groupValue(u"week"_qs);
+        if (const QString week = weekOfWeekDayRange(text); !week.isEmpty()) {
             for (size_t i = 0; i < 2; ++i) {
-                if (!ers[i].text.contains(w)) {
-                    ers[i].text = w + u' ' + ers[i].text;
+                if (!ers[i].text.contains(week)) {
+                    ers[i].text = week + u' ' + ers[i].text;
                 }
             }
         }
@@ -769,50 +775,80 @@ Result BaseDatePeriodParser::ParseDuration(const QString& text, const QDateTime&
     QDateTime begin = reference;
     QDateTime end = reference;
     QString timexPart;
-    const ExtractResults durations = parts_.durationExtractor.extractDateTime(text, reference);
     std::vector<DateTimeParseResult> subs;
+    std::vector<QDateTime> dateList;
+    const ExtractResults durations = parts_.durationExtractor.extractDateTime(text, reference);
+    if (!durations.empty()) {
+        DateTimeParseResult pr = parts_.durationParser.parseDateTime(durations.front(), reference);
+        QString before = trimmed(QStringView(text).left(pr.start));
+        const QString after = trimmed(QStringView(text).mid(pr.start + pr.length));
+        // "3 past weeks": the number stands before the prefix word.
+        const ExtractResults numbers = CardinalExtractor::getInstance().extract(before);
+        if (!numbers.empty() && CardinalExtractor::getInstance().extract(durations.front().text).empty()) {
+            const ExtractResults counted = parts_.durationExtractor.extractDateTime(
+                numbers.front().text + u' ' + durations.front().text, reference);
+            if (!counted.empty()) {
+                pr = parts_.durationParser.parseDateTime(counted.front(), reference);
+                before = trimmed(QStringView(before).mid(numbers.front().start + numbers.front().length));
+            }
+        }
+        if (pr.value) {
+            QString d = pr.value->timex;
+            if (d.isEmpty()) {
+                return {};
+            }
+            ModAndDateResult mad{reference, reference, {}, {}};
+            bool matched = false;
+            if (found(u"PreviousPrefixRegex", before) || found(u"PreviousPrefixRegex", after)) {
+                mad = ModAndDateResult::GetModAndDate(reference, reference, d, false);
+                begin = mad.BeginDate;
+            }
+            if (NlpRegExp::matchExact(datePattern(u"WithinNextPrefixRegex"), before, true) &&
+                DurationParsingUtil::isDateDuration(d) && after.isEmpty()) {
+                mad = ModAndDateResult::GetModAndDate(reference, reference, d, true);
+                begin = AddDays(mad.BeginDate, -1);
+                end = AddDays(mad.EndDate, -1);
+                matched = true;
+            }
+            if (NlpRegExp::matchExact(datePattern(u"NextPrefixRegex"), before, true)) {
+                mad = ModAndDateResult::GetModAndDate(end, reference, d, true);
+                begin = mad.BeginDate;
+                end = mad.EndDate;
+                matched = true;
+            }
+            if (found(u"FutureSuffixRegex", after)) {
+                mad = ModAndDateResult::GetModAndDate(end, reference, d, true);
+                begin = mad.BeginDate;
+                end = mad.EndDate;
+            }
+            // "in 3 days" is the third day from the reference.
+            if (!matched && NlpRegExp::matchEnd(datePattern(u"InConnectorRegex"), before) &&
+                !DurationParsingUtil::isMultipleDuration(d)) {
+                mad = ModAndDateResult::GetModAndDate(end, reference, d, true);
+                d = u"P1"_qs + d.back();
+                pr.value->timex = d;
+                begin = DurationParsingUtil::shiftDateTime(d, mad.EndDate, false);
+                end = mad.EndDate;
+            }
+            if (!firstOrLastOfYear(before, after, d, reference, begin, end)) {
+                return {};
+            }
+            if (!mad.Mod.isEmpty()) {
+                pr.value->mod = mad.Mod;
+            }
+            subs.push_back(pr);
+            timexPart = d;
+            dateList = std::move(mad.DateList);
+        }
+    }
     auto finish = [&] {
         Result r = rangeResult(u'(' + DateTimeFormatUtil::luisDateFromDateTime(begin) + u',' +
                                    DateTimeFormatUtil::luisDateFromDateTime(end) + u',' + timexPart + u')',
                                begin, end);
         r.subDateTimeEntities = subs;
+        r.list = dateList;
         return r;
     };
-    if (!durations.empty()) {
-        DateTimeParseResult pr = parts_.durationParser.parseDateTime(durations.front(), reference);
-        const QString before = trimmed(QStringView(text).left(pr.start));
-        const QString after = trimmed(QStringView(text).mid(pr.start + pr.length));
-        if (pr.value) {
-            const QString d = pr.value->timex;
-            if (d.isEmpty()) {
-                return {};
-            }
-            QString mod;
-            if (found(u"PreviousPrefixRegex", before) || found(u"PreviousPrefixRegex", after)) {
-                begin = DurationParsingUtil::shiftDateTime(d, reference, false);
-                mod = u"before"_qs;
-            }
-            if (NlpRegExp::matchExact(datePattern(u"WithinNextPrefixRegex"), before, true) &&
-                DurationParsingUtil::isDateDuration(d) && after.isEmpty()) {
-                const QDateTime b = AddDays(reference, 1);
-                const QDateTime e = DurationParsingUtil::shiftDateTime(d, b, true);
-                begin = AddDays(b, -1);
-                end = AddDays(e, -1);
-                mod = u"after"_qs;
-            }
-            if (NlpRegExp::matchExact(datePattern(u"NextPrefixRegex"), before, true) ||
-                found(u"FutureSuffixRegex", after)) {
-                begin = AddDays(reference, 1);
-                end = DurationParsingUtil::shiftDateTime(d, begin, true);
-                mod = u"after"_qs;
-            }
-            if (!mod.isEmpty()) {
-                pr.value->mod = mod;
-            }
-            subs.push_back(pr);
-            timexPart = d;
-        }
-    }
     if (auto rest = RegExpComposer::firstMatch(datePattern(u"RestOfDateRegex"), text)) {
         // The rest of a unit ends on its last day, today included.
         const QString unit = EnglishDateTimeMaps::UnitMap().get(rest->groupValue(u"duration"_qs)).value_or(QString());
@@ -828,19 +864,105 @@ Result BaseDatePeriodParser::ParseDuration(const QString& text, const QDateTime&
         if (last.isValid()) {
             const qint64 days = begin.date().daysTo(last.date()) + 1;
             timexPart = u'P' + QString::number(days) + u'D';
-            const QDateTime lastDay = createSafeDate(last.date().year(), last.date().month(), last.date().day(),
-                                                     begin.time().hour(), begin.time().minute(), begin.time().second());
-            end = inclusiveEndPeriod() ? lastDay : AddDays(lastDay, 1);
+            end = exclusiveEnd(createSafeDate(last.date().year(), last.date().month(), last.date().day(),
+                                              begin.time().hour(), begin.time().minute(), begin.time().second()));
             return finish();
         }
     }
     if (subs.empty() || begin == end) {
         return {};
     }
-    if (inclusiveEndPeriod()) {
+    if (inclusiveEndPeriod_) {
         end = AddDays(end, -1);
     }
     return finish();
+}
+
+bool BaseDatePeriodParser::firstOrLastOfYear(const QString& before, const QString& after, const QString& duration,
+                                             const QDateTime& reference, QDateTime& begin, QDateTime& end) const {
+    const auto firstLast = RegExpComposer::firstMatch(datePattern(u"FirstLastRegex"), before);
+    const auto ofYear = firstLast ? RegExpComposer::firstMatch(datePattern(u"OfYearRegex"), after) : std::nullopt;
+    if (!ofYear) {
+        return true;
+    }
+    int year = parts_.dateExtractor.getYearFromText(*ofYear);
+    if (year == DateTimeConstants::UnsetValue) {
+        const int swift = GetSwiftYear(ofYear->groupValue(u"order"_qs));
+        if (swift < -1) {
+            return false;
+        }
+        year = reference.date().year() + swift;
+    }
+    // Weeks count ISO weeks of the year.
+    if (duration.endsWith(u'W')) {
+        begin = mondayOf(firstThursday(year));
+        end = AddDays(mondayOf(lastThursday(year)), 7);
+    } else {
+        begin = createSafeDate(year, 1, 1);
+        end = createSafeDate(year + 1, 1, 1);
+    }
+    if (firstLast->getGroup(u"first"_qs).success()) {
+        end = DurationParsingUtil::shiftDateTime(duration, begin, true);
+    } else {
+        begin = DurationParsingUtil::shiftDateTime(duration, end, false);
+    }
+    return true;
+}
+
+std::pair<bool, bool> BaseDatePeriodParser::MatchWithinNextPrefix(const QString& text, bool isAgo) {
+    bool within = false;
+    if (auto m = RegExpComposer::firstMatch(datePattern(u"WithinNextPrefixRegex"), text)) {
+        within = !(m->getGroup(u"next"_qs).success() && isAgo);
+    }
+    within = within || found(u"LessThanRegex", text);
+    return {within, found(u"MoreThanRegex", text)};
+}
+
+Result BaseDatePeriodParser::ParseDatePointWithAgoAndLater(const QString& text, const QDateTime& reference) const {
+    const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
+    if (dates.empty()) {
+        return {};
+    }
+    const ExtractResult& er = dates.front();
+    const QString before = trimmed(QStringView(text).left(er.start));
+    const bool ago = found(u"AgoRegex", er.text);
+    const bool later = found(u"LaterRegex", er.text);
+    if (before.isEmpty() || (!ago && !later)) {
+        return {};
+    }
+    const auto [within, more] = found(u"TodayNowRegex", er.text)
+                                    ? MatchWithinNextPrefix(before, ago)
+                                    : std::pair{found(u"LessThanRegex", before), found(u"MoreThanRegex", before)};
+    const DateTimeParseResult pr = parts_.dateParser.parseDateTime(er, reference);
+    const ExtractResults durations = parts_.durationExtractor.extractDateTime(er.text, reference);
+    if (!pr.value || durations.empty()) {
+        return {};  // a date or duration without a value fails the case
+    }
+    const DateTimeParseResult duration = parts_.durationParser.parseDateTime(durations.front(), reference);
+    if (!duration.value || !std::holds_alternative<double>(duration.value->pastValue)) {
+        return {};
+    }
+    const auto seconds = static_cast<qint64>(std::get<double>(duration.value->pastValue));
+    if (within) {
+        const QDateTime begin = later ? pr.value->futureDate().addSecs(-seconds) : pr.value->pastDate();
+        const QDateTime end = later ? pr.value->futureDate() : begin.addSecs(seconds);
+        if (!begin.isValid() || !end.isValid()) {
+            return {};
+        }
+        return rangeResult(u'(' + DateTimeFormatUtil::luisDateFromDateTime(begin) + u',' +
+                               DateTimeFormatUtil::luisDateFromDateTime(end) + u',' + duration.value->timex + u')',
+                           begin, end);
+    }
+    if (!more) {
+        return {};
+    }
+    Result r;
+    r.mod = later ? u"after"_qs : u"before"_qs;
+    r.timex = pr.timexStr;
+    r.futureValue = pr.value->futureValue;
+    r.pastValue = pr.value->pastValue;
+    r.success = true;
+    return r;
 }
 
 Result BaseDatePeriodParser::ParseYear(const QString& text, const QDateTime&) const {
@@ -873,7 +995,7 @@ Result BaseDatePeriodParser::ParseYear(const QString& text, const QDateTime&) co
             return {};
         }
         begin = createSafeDate(year, 1, 1);
-        end = inclusiveEndPeriod() ? createSafeDate(year, 12, 31) : createSafeDate(year + 1, 1, 1);
+        end = exclusiveEnd(createSafeDate(year, 12, 31));
         return rangeResult(DateTimeFormatUtil::luisDateFromYear(year), begin, end);
     }
     const auto years = RegExpComposer::getMatchesSimple(datePattern(u"YearRegex"), text);
@@ -887,7 +1009,7 @@ Result BaseDatePeriodParser::ParseYear(const QString& text, const QDateTime&) co
     }
     begin = createSafeDate(first, 1, 1);
     end = createSafeDate(second, 1, 1);
-    if (inclusiveEndPeriod()) {
+    if (inclusiveEndPeriod_) {
         end = AddDays(end, -1);
     }
     return rangeResult(TimexUtility::GenerateDatePeriodTimex(begin, end, DatePeriodTimexType::ByYear), begin, end);
@@ -1025,10 +1147,10 @@ Result BaseDatePeriodParser::ParseMonthOfDate(const QString& text, const QDateTi
         return {};
     }
     const DateTimeParseResult& pr = *date;
-    auto monthRange = [](const QDateTime& d) {
+    auto monthRange = [this](const QDateTime& d) {
         const QDateTime begin = createSafeDate(d.date().year(), d.date().month(), 1);
         const QDateTime next = AddMonths(begin, 1);
-        return DateTimeRange{begin, inclusiveEndPeriod() ? AddDays(next, -1) : next};
+        return DateTimeRange{begin, exclusiveEnd(AddDays(next, -1))};
     };
     Result r;
     r.timex = pr.timexStr;

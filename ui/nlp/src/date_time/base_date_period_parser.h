@@ -21,11 +21,12 @@ public:
         const BaseDurationParser& durationParser;
         const BaseNumberParser& numberParser;
     };
-    explicit BaseDatePeriodParser(Parts parts) : parts_(parts) {}
+    // With `inclusiveEndPeriod` a whole week, month or year ends on its last day, else on the
+    // day after.
+    explicit BaseDatePeriodParser(Parts parts, bool inclusiveEndPeriod = false)
+        : parts_(parts), inclusiveEndPeriod_(inclusiveEndPeriod) {}
 
-    // Process-wide: a whole week, month or year ends on its last day (true) or the day after.
-    static bool inclusiveEndPeriod();
-    static void setInclusiveEndPeriod(bool inclusive);
+    bool inclusiveEndPeriod() const { return inclusiveEndPeriod_; }
 
     DateTimeParseResult parseDateTime(const ExtractResult& er, const QDateTime& reference) const override;
 
@@ -36,6 +37,12 @@ public:
     Result ParseComplexDatePeriod(const QString& text, const QDateTime& reference) const;
     Result ParseSingleTimePoint(const QString& text, const QDateTime& reference, const DateContext& context) const;
     DateContext GetYearContext(const QString& startText, const QString& endText, const QString& text) const;
+    // The reference's date when the text holds a now word ("now", "asap"); no value otherwise.
+    DateTimeParseResult ParseNowAsDate(const QString& text, const QDateTime& reference) const;
+    // A range between a shifted date and its anchor ("within 3 days from today").
+    Result ParseDatePointWithAgoAndLater(const QString& text, const QDateTime& reference) const;
+    // (within, more): a within-next or less-than phrase, and a more-than phrase, in the text.
+    static std::pair<bool, bool> MatchWithinNextPrefix(const QString& text, bool isAgo);
     Result ParseMonthWithYear(const QString& text, const QDateTime& reference) const;
     Result ParseSimpleCases(const QString& text, const QDateTime& reference) const;
     Result ParseOneWordPeriod(const QString& text, const QDateTime& reference) const;
@@ -63,11 +70,22 @@ public:
     static bool IsYearOnly(const QString& text);
 
 private:
+    // "next week" of "next week from monday to friday", or empty.
+    static QString weekOfWeekDayRange(const QString& text);
     // The parse of the only date of a text that holds the phrase, or none.
     std::optional<DateTimeParseResult> singleDateAfter(const char16_t* phrase, const QString& text,
                                                        const QDateTime& reference) const;
 
+    // "first 2 weeks of 2021", "last 3 days of next year": begin and end within that year.
+    // False for a relative year word that names no year.
+    bool firstOrLastOfYear(const QString& before, const QString& after, const QString& duration,
+                           const QDateTime& reference, QDateTime& begin, QDateTime& end) const;
+    // The end of a period whose last day is given, or of the week that starts on a Monday.
+    QDateTime exclusiveEnd(const QDateTime& lastDay) const;
+    QDateTime weekEnd(const QDateTime& monday) const;
+
     Parts parts_;
+    bool inclusiveEndPeriod_;
 };
 
 }  // namespace nlp

@@ -1,6 +1,7 @@
 #include "ui/nlp/src/date_time/date_time_model.h"
 
 #include "ui/nlp/src/core/nlp_log.h"
+#include "ui/nlp/src/date_time/base_time_extractor.h"
 #include "ui/nlp/src/date_time/date_time_format_util.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 
@@ -213,7 +214,16 @@ std::vector<ModelResult> DateTimeModel::parse(const QString& query, const QDateT
         logFine("DateTimeModel", [&] {
             return QStringLiteral("Attempting to parse extracted result of type \"%1\": \"%2\"").arg(er.type, er.text);
         });
-        auto pr = parseOne(er, reference);
+        std::optional<DateTimeParseResult> pr;
+        try {
+            pr = parseOne(er, reference);
+        } catch (const UnimplementedError& e) {
+            // A form the recognizer does not resolve (a holiday with a time in tasks mode) leaves
+            // that expression out; the rest of the user's text still resolves.
+            logAt("DateTimeModel", zyn::Level::WARNING,
+                  [&] { return u"Skipped an expression of an unsupported form: "_qs + QString::fromLatin1(e.what()); });
+            continue;
+        }
         if (!pr) {
             logFine("DateTimeModel", [&] { return u"Didn't parse any date time from extraction: "_qs + er.text; });
             continue;
