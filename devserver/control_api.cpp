@@ -4,6 +4,7 @@
 #include "devserver/channel_router.h"
 #include "devserver/control_script.h"
 #include "devserver/event_channel.h"
+#include "devserver/rest_api.h"
 
 #include <QCryptographicHash>
 
@@ -104,8 +105,23 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         channel_.setBatchSize(size);
         return HttpResponse::json(200, json::object());
     }
+    if (name == QLatin1String("rest-fault")) {
+        RestApi::Fault fault;
+        fault.method = textOf(body, "method").toLatin1();
+        fault.path = textOf(body, "path");
+        fault.status = intOf(body, "status", 500);
+        fault.message = textOf(body, "message");
+        fault.remaining = intOf(body, "count", 1);
+        if (!fault.path.startsWith(u'/') || fault.status < 100 || fault.status > 599 || fault.remaining < 1)
+            return HttpResponse::error(400, QStringLiteral("\"path\" must start with \"/\", \"status\" be 100 to 599 and \"count\" at least 1"));
+        if (fault.message.isEmpty()) fault.message = QStringLiteral("scripted status %1").arg(fault.status);
+        rest_.addFault(std::move(fault));
+        return HttpResponse::json(200, json::object());
+    }
+    if (name == QLatin1String("requests")) return HttpResponse::json(200, json{{"requests", rest_.receivedRequests(body.value("clear", false))}});
     if (name == QLatin1String("reset")) {
         script_.reset();
+        rest_.clearFaults();
         return HttpResponse::json(200, json::object());
     }
     return HttpResponse::error(404, QStringLiteral("no control command \"%1\"").arg(name));

@@ -12,6 +12,7 @@ class AccountStore;
 class ChannelRouter;
 class ControlScript;
 class EventChannel;
+class RestApi;
 
 inline constexpr char kControlPathPrefix[] = "/_control/";
 inline constexpr char kControlKeyHeader[] = "x-control-key";
@@ -23,8 +24,8 @@ inline constexpr char kControlKeyFile[] = "control-key";
 class ControlApi {
 public:
     ControlApi(QByteArray key, ControlScript& script, ChannelRouter& router, EventChannel& channel,
-               AccountStore& accounts)
-        : key_(std::move(key)), script_(script), router_(router), channel_(channel), accounts_(accounts) {}
+               AccountStore& accounts, RestApi& rest)
+        : key_(std::move(key)), script_(script), router_(router), channel_(channel), accounts_(accounts), rest_(rest) {}
 
     // Handles a request under the control prefix, or nothing for any other path.
     std::optional<HttpResponse> handle(const HttpRequest& request);
@@ -37,6 +38,7 @@ private:
     ChannelRouter& router_;
     EventChannel& channel_;
     AccountStore& accounts_;
+    RestApi& rest_;
 };
 
 }  // namespace devserver

@@ -34,7 +34,7 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
       router_(channel_),
       rest_(dir_, *db_, accounts_, events_, tokens_),
       control_(dir_.secret(QString::fromLatin1(kControlKeyFile), kSecretBytes).toHex(), script_, router_, channel_,
-               accounts_),
+               accounts_, rest_),
       webSockets_(QStringLiteral("quillane-devserver"), QWebSocketServer::NonSecureMode) {
     channel_.setRouter(&router_);
     channel_.setDeltaDocuments(&deltas_);

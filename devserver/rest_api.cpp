@@ -80,6 +80,27 @@ QByteArray imageSvg(const PredefinedImage& image) {
 
 QString imageFileName(const PredefinedImage& image) { return QString::fromLatin1(image.name).toLower() + ".svg"; }
 
+// The source apps the stand-in knows, found by id or by their macOS bundle id.
+struct SourceApp {
+    const char* uuid;
+    const char* name;
+    const char* bundleId;
+    const char* checksum;
+};
+
+constexpr SourceApp kSourceApps[] = {
+    {"5d2f8a40-7c1e-4b7a-9a51-3c2d9e0f1a01", "Mail", "com.apple.mail", "c1"},
+    {"5d2f8a40-7c1e-4b7a-9a51-3c2d9e0f1a02", "Safari", "com.apple.Safari", "c2"},
+};
+
+json sourceAppJson(const SourceApp& app) {
+    return json{{"app_icons", json::array({json{{"size", "64"}, {"url", std::string("https://icons.invalid/") + app.bundleId + ".png"}}})},
+                {"checksum", app.checksum},
+                {"names", json::array({json{{"locale", "en"}, {"name", app.name}}})},
+                {"platforms", json::array({json{{"ids", json::array({app.bundleId})}, {"platform", "macos"}}})},
+                {"uuid", app.uuid}};
+}
+
 }  // namespace
 
 RestApi::RestApi(const DataDir& dir, kit::SqlDatabase& db, AccountStore& accounts, EventStore& events,
@@ -109,10 +130,8 @@ const std::vector<RestApi::Route>& RestApi::routes() {
         {"GET", {"frill"}, true, false, &RestApi::frill},
         {"POST", {"analytics", "track"}, false, false, &RestApi::analytics},
         {"PATCH", {"delta-documents", "error"}, true, false, &RestApi::deltaError},
-        {"GET", {"source_apps"}, false, false,
-         [](RestApi&, const Call&) { return HttpResponse::json(200, json::array()); }},
-        {"GET", {"source_apps", "*"}, false, false,
-         [](RestApi&, const Call&) { return HttpResponse::error(404, QStringLiteral("no such source app")); }},
+        {"GET", {"source_apps"}, false, false, &RestApi::sourceApps},
+        {"GET", {"source_apps", "*"}, false, false, &RestApi::sourceApp},
         {"GET", {"internal", "integrations"}, true, false,
          [](RestApi&, const Call&) { return HttpResponse::json(200, json::array()); }},
         {"GET", {"settings", "v1"}, true, false, &RestApi::talkSettings},
@@ -144,6 +163,14 @@ std::optional<HttpResponse> RestApi::handle(const HttpRequest& request) {
         if (pathKnown) return HttpResponse::error(405, QStringLiteral("method not allowed"));
         return std::nullopt;
     }
+    std::optional<TokenClaims> claims;
+    if (request.hasHeader(kBearerHeader)) {
+        const QByteArray value = request.header(kBearerHeader);
+        if (value.startsWith("Bearer ")) claims = tokens_.verify(QString::fromLatin1(value.mid(7)), nowSeconds());
+        if (claims && !accounts_.byId(claims->userId)) claims.reset();
+    }
+    record(request, claims ? claims->userId : QString());
+    if (auto fault = takeFault(request)) return fault;
     if (!route->plain) {
         if (!request.header("accept").contains("application/json"))
             return HttpResponse::error(400, QStringLiteral("the request must accept application/json"));
@@ -152,17 +179,49 @@ std::optional<HttpResponse> RestApi::handle(const HttpRequest& request) {
     }
     Call call{request, segments, {}};
     if (request.hasHeader(kBearerHeader)) {
-        const QByteArray value = request.header(kBearerHeader);
-        const auto claims = value.startsWith("Bearer ")
-                                ? tokens_.verify(QString::fromLatin1(value.mid(7)), nowSeconds())
-                                : std::nullopt;
-        if (!claims || !accounts_.byId(claims->userId))
-            return HttpResponse::error(401, QStringLiteral("invalid or expired ID token"));
+        if (!claims) return HttpResponse::error(401, QStringLiteral("invalid or expired ID token"));
         call.userId = claims->userId;
     }
     if (route->needsUser && call.userId.isEmpty())
         return HttpResponse::error(401, QStringLiteral("this call needs X-Custom-Bearer with an ID token"));
     return route->handler(*this, call);
+}
+
+void RestApi::record(const HttpRequest& request, const QString& bearerUser) {
+    json query = json::array();
+    for (const auto& [name, value] : request.query.queryItems(QUrl::FullyDecoded)) query.push_back(json::array({text(name), text(value)}));
+    json headers = json::array();
+    for (const auto& [name, value] : request.headers) {
+        const bool bearer = name == kBearerHeader;
+        const QByteArray shown = !bearer ? value : value.startsWith("Bearer ") ? QByteArray("Bearer <redacted>") : QByteArray("<redacted>");
+        headers.push_back(json::array({name.toStdString(), shown.toStdString()}));
+    }
+    json body = json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    if (body.is_discarded()) body = request.body.isEmpty() ? json() : json(request.body.toStdString());
+    received_.push_back(json{{"method", request.method.toStdString()},
+                             {"path", text(request.path)},
+                             {"query", std::move(query)},
+                             {"headers", std::move(headers)},
+                             {"body", std::move(body)},
+                             {"bearer_user", bearerUser.isEmpty() ? json() : json(text(bearerUser))}});
+    while (received_.size() > kMaxRecorded) received_.pop_front();
+}
+
+json RestApi::receivedRequests(bool clear) {
+    json all = json::array();
+    for (const auto& entry : received_) all.push_back(entry);
+    if (clear) received_.clear();
+    return all;
+}
+
+std::optional<HttpResponse> RestApi::takeFault(const HttpRequest& request) {
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (it->path != request.path || (!it->method.isEmpty() && it->method != request.method)) continue;
+        HttpResponse response = HttpResponse::error(it->status, it->message);
+        if (--it->remaining <= 0) faults_.erase(it);
+        return response;
+    }
+    return std::nullopt;
 }
 
 HttpResponse RestApi::account(const Call& call) {
@@ -341,7 +400,23 @@ HttpResponse RestApi::frill(const Call& call) {
 HttpResponse RestApi::analytics(const Call& call) {
     const auto body = bodyObject(call.request);
     if (!body) return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
+    if (!textMember(*body, "anonymous_id") || !textMember(*body, "event"))
+        return HttpResponse::error(422, QStringLiteral("\"anonymous_id\" and \"event\" are required"));
     return HttpResponse::json(200, json{{"event", optionalText(textMember(*body, "event"))}});
+}
+
+HttpResponse RestApi::sourceApps(const Call&) {
+    json apps = json::array();
+    for (const auto& app : kSourceApps) apps.push_back(sourceAppJson(app));
+    return HttpResponse::json(200, apps);
+}
+
+HttpResponse RestApi::sourceApp(const Call& call) {
+    const QString& wanted = call.segments[1];
+    for (const auto& app : kSourceApps) {
+        if (wanted == QLatin1String(app.uuid) || wanted == QLatin1String(app.bundleId)) return HttpResponse::json(200, sourceAppJson(app));
+    }
+    return HttpResponse::error(404, QStringLiteral("no such source app"));
 }
 
 HttpResponse RestApi::deltaError(const Call& call) {

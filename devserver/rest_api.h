@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -31,6 +32,25 @@ public:
     // Handles the request, or nothing when no endpoint has its path.
     std::optional<HttpResponse> handle(const HttpRequest& request);
 
+    // A scripted answer: the next `remaining` calls of `method` (any when empty) to `path` get
+    // `status` with {"error": message} instead of their real answer.
+    struct Fault {
+        QByteArray method;
+        QString path;
+        int status = 500;
+        QString message;
+        int remaining = 1;
+    };
+    void addFault(Fault fault) { faults_.push_back(std::move(fault)); }
+    void clearFaults() { faults_.clear(); }
+
+    // The REST calls received (the last kMaxRecorded), oldest first, for tests to check what a
+    // client sent: {"method", "path", "query": [[name, value]...], "headers": [[name, value]...],
+    // "body", "bearer_user"}. The bearer's value is recorded as "Bearer <redacted>" and
+    // "bearer_user" names the user its token verified as (null without a valid one).
+    nlohmann::ordered_json receivedRequests(bool clear);
+    static constexpr std::size_t kMaxRecorded = 200;
+
 private:
     struct Call {
         const HttpRequest& request;
@@ -45,6 +65,8 @@ private:
         std::function<HttpResponse(RestApi&, const Call&)> handler;
     };
     static const std::vector<Route>& routes();
+    void record(const HttpRequest& request, const QString& bearerUser);
+    std::optional<HttpResponse> takeFault(const HttpRequest& request);
 
     HttpResponse account(const Call& call);
     HttpResponse accountById(const Call& call);
@@ -64,6 +86,8 @@ private:
     HttpResponse unsplashSearch(const Call& call);
     HttpResponse frill(const Call& call);
     HttpResponse analytics(const Call& call);
+    HttpResponse sourceApps(const Call& call);
+    HttpResponse sourceApp(const Call& call);
     HttpResponse deltaError(const Call& call);
     HttpResponse talkSettings(const Call& call);
     HttpResponse createMeeting(const Call& call);
@@ -75,6 +99,8 @@ private:
     EventStore& events_;
     const TokenService& tokens_;
     QString baseUrl_;
+    std::vector<Fault> faults_;
+    std::deque<nlohmann::ordered_json> received_;
 };
 
 }  // namespace devserver

@@ -710,6 +710,52 @@ TEST_F(DevServerTest, ChecksTheClientHeadersAndTheBearer) {
     EXPECT_EQ(server.request("GET", QStringLiteral("/no/such/endpoint"), DevServerProcess::clientHeaders()).status, 404);
 }
 
+TEST_F(DevServerTest, RecordsTheCallsItReceivesWithoutTheirTokens) {
+    server.request("GET", QStringLiteral("/accounts/search?email=a%2Bb%40example.com&x=1"), DevServerProcess::clientHeaders(alice.token));
+    server.request("POST", QStringLiteral("/analytics/track"), DevServerProcess::clientHeaders(QStringLiteral("forged.token")),
+                   R"({"anonymous_id":"a","event":"E"})");
+    const auto recorded = server.control(QStringLiteral("requests"), {{"clear", true}}).json()["requests"];
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0]["path"], "/accounts/search");
+    EXPECT_EQ(recorded[0]["query"], (json::array({json::array({"email", "a+b@example.com"}), json::array({"x", "1"})})));
+    EXPECT_EQ(recorded[0]["bearer_user"], alice.userId.toStdString());
+    EXPECT_EQ(recorded[1]["method"], "POST");
+    EXPECT_EQ(recorded[1]["body"], (json{{"anonymous_id", "a"}, {"event", "E"}}));
+    EXPECT_TRUE(recorded[1]["bearer_user"].is_null());
+    for (const auto& call : recorded) {
+        EXPECT_EQ(call.dump().find(alice.token.toStdString()), std::string::npos);
+        EXPECT_NE(std::find(call["headers"].begin(), call["headers"].end(), json::array({"x-custom-bearer", "Bearer <redacted>"})),
+                  call["headers"].end());
+    }
+    EXPECT_TRUE(server.control(QStringLiteral("requests")).json()["requests"].empty());
+}
+
+TEST_F(DevServerTest, AnswersScriptedRestStatusesForAPath) {
+    const auto headers = DevServerProcess::clientHeaders(alice.token);
+    ASSERT_EQ(server.control(QStringLiteral("rest-fault"), {{"path", "/account"}, {"method", "GET"}, {"status", 403}, {"count", 2}}).status,
+              200);
+    EXPECT_EQ(server.request("POST", QStringLiteral("/account"), headers, "{}").status, 409);  // another method: real answer
+    EXPECT_EQ(server.request("GET", QStringLiteral("/account"), headers).status, 403);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/account"), headers).status, 403);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/account"), headers).status, 200);
+    EXPECT_EQ(server.control(QStringLiteral("rest-fault"), {{"path", "account"}}).status, 400);
+    server.control(QStringLiteral("rest-fault"), {{"path", "/account"}, {"status", 500}});
+    server.control(QStringLiteral("reset"));
+    EXPECT_EQ(server.request("GET", QStringLiteral("/account"), headers).status, 200);
+}
+
+TEST_F(DevServerTest, KnowsSourceAppsByIdAndBundleId) {
+    const auto headers = DevServerProcess::clientHeaders();
+    const auto all = server.request("GET", QStringLiteral("/source_apps?expand=true"), headers).json();
+    ASSERT_EQ(all.size(), 2u);
+    const auto byBundle = server.request("GET", QStringLiteral("/source_apps/com.apple.mail"), headers);
+    EXPECT_EQ(byBundle.status, 200);
+    EXPECT_EQ(byBundle.json(), all[0]);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/source_apps/") + QString::fromStdString(all[1]["uuid"].get<std::string>()), headers).json(),
+              all[1]);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/source_apps/org.example.none"), headers).status, 404);
+}
+
 TEST_F(DevServerTest, SignsInThroughTheOutbox) {
     const auto headers = DevServerProcess::clientHeaders();
     const auto sent = server.request("POST", QStringLiteral("/send-sign-in-email"), headers,
