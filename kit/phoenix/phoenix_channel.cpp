@@ -67,8 +67,21 @@ QCoro::Task<PhoenixReply> PhoenixChannel::leave(std::chrono::milliseconds timeou
     PhoenixReply reply{QStringLiteral("ok"), Json::object()};
     if (wasJoined && socket_.isConnected()) {
         std::weak_ptr<bool> alive = alive_;
-        reply = co_await request(phoenix::kLeave, Json::object(), timeout, joinRef_);
-        if (alive.expired()) co_return reply;
+        std::exception_ptr failure;
+        try {
+            reply = co_await request(phoenix::kLeave, Json::object(), timeout, joinRef_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (alive.expired()) {
+            if (failure) std::rethrow_exception(failure);
+            co_return reply;
+        }
+        if (failure) {
+            state_ = State::closed;
+            joinRef_.reset();
+            std::rethrow_exception(failure);
+        }
     }
     state_ = State::closed;
     joinRef_.reset();
@@ -126,6 +139,16 @@ void PhoenixChannel::onSocketOpen() {
 
 void PhoenixChannel::onSocketClose() {
     if (state_ == State::joined || state_ == State::joining) state_ = State::errored;
+    // The server will never answer what it was asked on the dead connection.
+    const auto lost = [] { return std::make_exception_ptr(PhoenixException(QStringLiteral("Connection closed"))); };
+    for (auto& waiter : std::exchange(joinWaiters_, {})) {
+        if (waiter.timer) waiter.timer->cancel();
+        waiter.reply.completeError(lost());
+    }
+    for (auto& [ref, pending] : std::exchange(pending_, {})) {
+        if (pending.timer) pending.timer->cancel();
+        pending.reply.completeError(lost());
+    }
 }
 
 }  // namespace kit

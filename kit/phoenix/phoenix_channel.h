@@ -23,10 +23,14 @@ public:
     ~PhoenixChannel();
 
     const QString& topic() const { return topic_; }
+    const Json& params() const { return params_; }
     State state() const { return state_; }
     bool isJoined() const { return state_ == State::joined; }
+    // The ref of the current join; presence trackers tell a rejoin's messages apart by it.
+    const std::optional<QString>& joinRef() const { return joinRef_; }
 
-    // The join reply ("timeout" when none came in time).
+    // The join reply ("timeout" when none came in time). Replies still awaited when the
+    // connection ends fail with PhoenixException; a joined channel still rejoins on the next open.
     QCoro::Task<PhoenixReply> join(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     QCoro::Task<PhoenixReply> push(QString event, Json payload,
                                    std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -4,10 +4,9 @@
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
+#include "kit/phoenix/tests/wait_until.h"
 #include "kit/http/testing/await_network.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 namespace kit {
@@ -27,14 +26,6 @@ TEST(PhoenixMessage, EncodesAndDecodesArrayFrames) {
     }
 }
 
-// Waits for real network traffic (bounded), never for the system's own timers: those run on
-// the fake clock.
-template <class Pred>
-bool waitFor(Pred done, std::chrono::milliseconds bound = 10s) {
-    QDeadlineTimer deadline(bound);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 template <class T>
 T await(QCoro::Task<T> task) {
@@ -71,7 +62,7 @@ struct SocketFixture : ::testing::Test {
 
 TEST_F(SocketFixture, OpensAfterTheFirstHeartbeatJoinsAndPushes) {
     socket->connect();
-    ASSERT_TRUE(waitFor([&] { return socket->isConnected(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected(); }));
     EXPECT_EQ(count(PhoenixSocketEvent::Kind::open), 1);
     EXPECT_EQ(socket->currentUrl().query(), QStringLiteral("token=%1&vsn=2.0.0").arg(alice->token));
 
@@ -91,26 +82,26 @@ TEST_F(SocketFixture, OpensAfterTheFirstHeartbeatJoinsAndPushes) {
         if (m.topic == QStringLiteral("phoenix")) ++heartbeats;
     });
     clock.elapse(30s);
-    ASSERT_TRUE(waitFor([&] { return heartbeats == 1; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return heartbeats == 1; }));
 }
 
 TEST_F(SocketFixture, ReconnectsOnTheGivenDelaysAndRejoins) {
     socket->connect();
-    ASSERT_TRUE(waitFor([&] { return socket->isConnected(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected(); }));
     auto channel = socket->channel(QStringLiteral("tasks:") + alice->userId);
     ASSERT_TRUE(await(channel->join()).isOk());
 
     // Dropped: the first retry comes at once, and the channel joins again by itself.
     server.control(QStringLiteral("drop"), {{"userId", alice->userId.toStdString()}});
-    ASSERT_TRUE(waitFor([&] { return count(PhoenixSocketEvent::Kind::close) == 1; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return count(PhoenixSocketEvent::Kind::close) == 1; }));
     clock.flush();
-    ASSERT_TRUE(waitFor([&] { return socket->isConnected() && channel->isJoined(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected() && channel->isJoined(); }));
     EXPECT_EQ(paramBuilds, 2);
 
     // Refused attempts wait 0, 1, 2, 4, 8, 16, 32 and again 32 s.
     server.control(QStringLiteral("refuse-connects"), {{"count", 8}});
     server.control(QStringLiteral("drop"), {{"userId", alice->userId.toStdString()}});
-    ASSERT_TRUE(waitFor([&] { return count(PhoenixSocketEvent::Kind::close) == 2; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return count(PhoenixSocketEvent::Kind::close) == 2; }));
     const std::vector<std::chrono::seconds> delays = {0s, 1s, 2s, 4s, 8s, 16s, 32s, 32s};
     for (std::size_t i = 0; i < delays.size(); ++i) {
         const int builds = paramBuilds;
@@ -122,10 +113,10 @@ TEST_F(SocketFixture, ReconnectsOnTheGivenDelaysAndRejoins) {
             clock.flush();
         }
         EXPECT_EQ(paramBuilds, builds + 1) << i;
-        ASSERT_TRUE(waitFor([&] { return clock.pendingTimers() > 0 || socket->isConnected(); })) << i;
+        ASSERT_TRUE(testing::waitUntil([&] { return clock.pendingTimers() > 0 || socket->isConnected(); })) << i;
     }
     clock.elapse(32s);
-    ASSERT_TRUE(waitFor([&] { return socket->isConnected() && channel->isJoined(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected() && channel->isJoined(); }));
 }
 
 }  // namespace

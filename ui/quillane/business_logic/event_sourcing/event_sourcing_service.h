@@ -70,7 +70,7 @@ using BatchedEventHandlerFactory = std::function<QCoro::Task<std::shared_ptr<Bat
 class SocketConnection {
 public:
     virtual ~SocketConnection() = default;
-    virtual bool isConnected() const = 0;
+    virtual bool isConnectedNow() const = 0;
 };
 
 }  // namespace quillane

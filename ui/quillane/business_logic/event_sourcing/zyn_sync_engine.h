@@ -82,7 +82,7 @@ public:
     }
 
     QCoro::Task<> sendSynchronousEvent(T event, std::optional<QString> ulid = std::nullopt) override {
-        if (!p_.socket->isConnected()) throw CannotReachServerException();
+        if (!p_.socket->isConnectedNow()) throw CannotReachServerException();
         auto updated = p_.defaultUpdater(event);
         const auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
         const auto response = co_await p_.service->sendEvent(updated, eventUlid, synchronousSendTimeout);

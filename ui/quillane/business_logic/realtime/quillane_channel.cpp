@@ -1,5 +1,8 @@
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
 
+#include "kit/phoenix/phoenix_socket.h"
+
+#include "kit/async/behavior_subject.h"
 #include "kit/async/stream_operators.h"
 
 namespace quillane {
@@ -12,12 +15,7 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-QuillaneChannelPushResponse responseOf(const kit::PhoenixReply& reply) {
-    if (reply.isOk()) return QuillaneChannelPushResponseSuccess{reply.response};
-    if (reply.isError()) return QuillaneChannelPushResponseError{reply.response};
-    if (reply.isTimeout()) return QuillaneChannelPushResponseTimeout{};
-    return QuillaneChannelPushResponseStatusUnknown{reply.status, reply.response};
-}
+const QString kCategory = QStringLiteral("websocket");
 }  // namespace
 
 kit::Json pushResponseToJson(const QuillaneChannelPushResponse& response) {
@@ -80,27 +78,153 @@ EventResponse eventResponseOf(const QuillaneChannelPushResponse& response, const
         response);
 }
 
-QCoro::Task<kit::Json> QuillaneChannel::join() {
-    auto reply = co_await channel_->join(defaultTimeout);
-    if (!reply.isOk()) throw FailedToJoinChannelException(responseOf(reply));
-    co_return reply.response;
+QString pushResponseText(const QuillaneChannelPushResponse& response) {
+    return std::visit(
+        Overloaded{
+            [](const QuillaneChannelPushResponseSuccess& r) {
+                return QStringLiteral("QuillaneChannelPushResponseSuccess{payload: %1}").arg(kit::dumpJsonText(r.payload));
+            },
+            [](const QuillaneChannelPushResponseError& r) {
+                return QStringLiteral("QuillaneChannelPushResponseError{payload: %1}").arg(kit::dumpJsonText(r.payload));
+            },
+            [](const QuillaneChannelPushResponseTimeout&) { return QStringLiteral("QuillaneChannelPushResponseTimeout"); },
+            [](const QuillaneChannelPushResponseStatusUnknown& r) {
+                return QStringLiteral("QuillaneChannelPushResponseStatusUnknown{status: %1, payload: %2}")
+                    .arg(r.payloadStatus.value_or(QStringLiteral("null")), kit::dumpJsonText(r.payload));
+            },
+            [](const QuillaneChannelPushResponseSocketException& r) {
+                return QStringLiteral("QuillaneChannelPushResponseSocketException{exception: %1}").arg(r.exception);
+            },
+            [](const QuillaneChannelPushResponsePushFutureException& r) {
+                return QStringLiteral("QuillaneChannelPushResponsePushFutureException{exception: %1}").arg(r.exception);
+            },
+        },
+        response);
 }
 
-QCoro::Task<> QuillaneChannel::leave() { co_await channel_->leave(defaultTimeout); }
+UserPresenceData UserPresenceData::fromJson(const kit::Json& json) {
+    if (!json.is_object() || !json.contains("user_id") || !json["user_id"].is_string()) {
+        throw kit::FormatException(QStringLiteral("UserPresenceData needs a text \"user_id\""), kit::dumpJsonText(json));
+    }
+    return {json["user_id"].get<QString>()};
+}
 
-QCoro::Task<QuillaneChannelPushResponse> QuillaneChannel::push(QString event, kit::Json payload,
-                                                               std::optional<std::chrono::milliseconds> timeout) {
+PhoenixQuillaneChannel::PresenceFactory PhoenixQuillaneChannel::defaultPresenceFactory() {
+    return [](std::shared_ptr<kit::PhoenixChannel> channel) { return std::make_shared<kit::PhoenixPresence>(std::move(channel)); };
+}
+
+void PhoenixQuillaneChannel::logUnknownResponse(const kit::PhoenixReply& reply) {
+    const QString text = QStringLiteral("PhoenixQuillaneChannel._mapResponse() received unknown response");
+    errorReporting_->leaveBreadcrumb(text, kCategory,
+                                     kit::Json{{"topic", topic()},
+                                               {"params", channel_->params()},
+                                               {"status", reply.status},
+                                               {"payload", reply.response}});
+    errorReporting_->report(std::make_exception_ptr(kit::StateError(text)), {"phoenix", "response", "unknown"});
+}
+
+QCoro::Task<QuillaneChannelPushResponse> PhoenixQuillaneChannel::mapResponse(QCoro::Task<kit::PhoenixReply> pending) {
+    std::exception_ptr failure;
     try {
-        auto reply = co_await channel_->push(std::move(event), std::move(payload), timeout.value_or(defaultTimeout));
-        co_return responseOf(reply);
+        const auto reply = co_await std::move(pending);
+        if (reply.isError()) co_return QuillaneChannelPushResponseError{reply.response};
+        if (reply.isTimeout()) co_return QuillaneChannelPushResponseTimeout{};
+        if (reply.isOk()) co_return QuillaneChannelPushResponseSuccess{reply.response};
+        logUnknownResponse(reply);
+        co_return QuillaneChannelPushResponseStatusUnknown{reply.status, reply.response};
     } catch (...) {
-        co_return QuillaneChannelPushResponsePushFutureException{kit::describeException(std::current_exception())};
+        failure = std::current_exception();
+    }
+    errorReporting_->report(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const kit::PhoenixException&) {
+        co_return QuillaneChannelPushResponseSocketException{kit::describeException(failure)};
+    } catch (...) {
+        co_return QuillaneChannelPushResponsePushFutureException{kit::describeException(failure)};
     }
 }
 
-kit::Stream<kit::Json> QuillaneChannel::watch(const QString& event) {
-    auto matching = kit::where(channel_->messages(), [event](const kit::PhoenixMessage& m) { return m.event == event; });
-    return kit::map(matching, [](const kit::PhoenixMessage& m) { return m.payload; });
+QCoro::Task<kit::Json> PhoenixQuillaneChannel::join() {
+    auto response = co_await mapResponse(channel_->join(defaultTimeout));
+    if (auto* ok = std::get_if<QuillaneChannelPushResponseSuccess>(&response)) co_return ok->payload;
+    throw FailedToJoinChannelException(response);
+}
+
+QCoro::Task<> PhoenixQuillaneChannel::leave() {
+    try {
+        auto reply = co_await channel_->leave(defaultTimeout);
+        if (reply.isTimeout()) throw kit::StateError(QStringLiteral("Leaving %1 timed out").arg(topic()));
+    } catch (...) {
+        errorReporting_->report(std::current_exception());
+    }
+}
+
+QCoro::Task<QuillaneChannelPushResponse> PhoenixQuillaneChannel::push(QString event, kit::Json payload,
+                                                                      std::optional<std::chrono::milliseconds> timeout) {
+    co_return co_await mapResponse(channel_->push(std::move(event), std::move(payload), timeout.value_or(defaultTimeout)));
+}
+
+kit::Stream<kit::Json> PhoenixQuillaneChannel::watch(const QString& eventName) {
+    auto matching = kit::where(channel_->messages(), [topic = topic(), eventName](const kit::PhoenixMessage& m) {
+        return m.topic == topic && m.event == eventName;
+    });
+    return kit::Stream<kit::Json>::create(true, [matching](const std::shared_ptr<kit::StreamSink<kit::Json>>& sink) {
+        std::weak_ptr<kit::StreamSink<kit::Json>> weak = sink;
+        sink->addResource(matching.listen(
+            [weak](const kit::PhoenixMessage& m) {
+                auto s = weak.lock();
+                if (!s) return;
+                if (m.payload.is_null()) {
+                    s->addError(std::make_exception_ptr(kit::FormatException(QStringLiteral("A message without payload"), m.event)));
+                } else {
+                    s->add(m.payload);
+                }
+            },
+            [weak](std::exception_ptr error) {
+                if (auto s = weak.lock()) s->addError(std::move(error));
+            },
+            [weak] {
+                if (auto s = weak.lock()) s->close();
+            }));
+    });
+}
+
+kit::Stream<std::vector<UserPresenceData>> PhoenixQuillaneChannel::watchUserPresences() {
+    using Users = std::vector<UserPresenceData>;
+    struct Live {
+        kit::BehaviorSubject<Users> subject;
+        std::shared_ptr<kit::PhoenixPresence> presence;
+    };
+    auto live = std::make_shared<Live>();
+    live->presence = presenceFactory_(channel_);
+    live->presence->onSync([weak = std::weak_ptr<Live>(live)] {
+        auto self = weak.lock();
+        if (!self || !self->presence) return;
+        Users present;
+        for (const auto& entry : self->presence->list()) {
+            // The latest connection's meta speaks for the user.
+            const auto& meta = entry.metas.back();
+            const bool hasUser = meta.is_object() && meta.contains("user_id") && meta["user_id"].is_string();
+            present.push_back({hasUser ? meta["user_id"].get<QString>() : entry.key});
+        }
+        self->subject.add(present);
+    });
+    // The last listener's cancel disposes of the tracker.
+    live->subject.setOnCancel([weak = std::weak_ptr<Live>(live)] {
+        if (auto self = weak.lock()) self->presence.reset();
+    });
+    return kit::Stream<Users>::create(true, [live](const std::shared_ptr<kit::StreamSink<Users>>& sink) {
+        std::weak_ptr<kit::StreamSink<Users>> weak = sink;
+        sink->addResource(live->subject.stream().listen(
+            [weak](const Users& users) {
+                if (auto s = weak.lock()) s->add(users);
+            },
+            [weak](std::exception_ptr error) {
+                if (auto s = weak.lock()) s->addError(std::move(error));
+            }));
+        sink->addResource(kit::Subscription([live] {}));
+    });
 }
 
 }  // namespace quillane

@@ -3,6 +3,7 @@
 #include "kit/async/stream.h"
 #include "kit/json/json.h"
 #include "kit/phoenix/phoenix_channel.h"
+#include "kit/phoenix/phoenix_presence.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/event_response.h"
 
@@ -10,9 +11,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace quillane {
 
@@ -53,39 +56,86 @@ using QuillaneChannelPushResponse =
 kit::Json pushResponseToJson(const QuillaneChannelPushResponse& response);
 QuillaneChannelPushResponse pushResponseFromJson(const kit::Json& json);
 
+// "QuillaneChannelPushResponseSuccess{payload: <payload>}" and so on.
+QString pushResponseText(const QuillaneChannelPushResponse& response);
+
 class FailedToJoinChannelException : public kit::Exception {
 public:
-    explicit FailedToJoinChannelException(const QuillaneChannelPushResponse& response)
-        : Exception(QStringLiteral("FailedToJoinChannelException{originalResponse: %1}")
-                        .arg(kit::dumpJsonText(pushResponseToJson(response)))) {}
+    explicit FailedToJoinChannelException(QuillaneChannelPushResponse response)
+        : Exception(QStringLiteral("FailedToJoinChannelException{originalResponse: %1}").arg(pushResponseText(response))),
+          originalResponse_(std::move(response)) {}
     QString typeName() const override { return QStringLiteral("FailedToJoinChannelException"); }
+    const QuillaneChannelPushResponse& originalResponse() const { return originalResponse_; }
+
+private:
+    QuillaneChannelPushResponse originalResponse_;
 };
 
 // The reply mapping of every event push: success; 409 ignore; 403, 404, 422 (and the extra
 // codes given) discard; any other error, a timeout, an unknown status or a failure retry.
 EventResponse eventResponseOf(const QuillaneChannelPushResponse& response, const std::vector<int>& extraDiscardCodes = {});
 
-// One joined topic of the user socket.
+// Someone present on a channel.
+struct UserPresenceData {
+    QString userId;
+
+    kit::Json toJson() const { return kit::Json{{"user_id", userId}}; }
+    // Fails with FormatException without a text "user_id".
+    static UserPresenceData fromJson(const kit::Json& json);
+    QString toString() const { return QStringLiteral("UserPresenceData{userId: %1}").arg(userId); }
+    friend bool operator==(const UserPresenceData&, const UserPresenceData&) = default;
+};
+
+// One topic of the user socket: join, pushes with their replies, leave, the server's messages by
+// event name and who is present. Pushes never fail; a join that is not answered ok fails with
+// FailedToJoinChannelException; leave never fails.
 class QuillaneChannel {
 public:
     static constexpr std::chrono::seconds defaultTimeout{10};
 
-    QuillaneChannel(std::shared_ptr<kit::PhoenixChannel> channel, std::shared_ptr<ErrorReportingService> errorReporting)
-        : channel_(std::move(channel)), errorReporting_(std::move(errorReporting)) {}
+    virtual ~QuillaneChannel() = default;
+    virtual const QString& topic() const = 0;
+    // The success reply's payload.
+    virtual QCoro::Task<kit::Json> join() = 0;
+    virtual QCoro::Task<> leave() = 0;
+    // Without timeout the socket's default of 10 s holds.
+    virtual QCoro::Task<QuillaneChannelPushResponse> push(QString event, kit::Json payload,
+                                                          std::optional<std::chrono::milliseconds> timeout = std::nullopt) = 0;
+    // The payloads of the server's messages of one event name on this topic.
+    virtual kit::Stream<kit::Json> watch(const QString& eventName) = 0;
+    // The users present, once per user however many connections they have, after every change.
+    virtual kit::Stream<std::vector<UserPresenceData>> watchUserPresences() = 0;
+};
 
-    const QString& topic() const { return channel_->topic(); }
+// A channel of the Phoenix client in the server engine.
+class PhoenixQuillaneChannel final : public QuillaneChannel {
+public:
+    using PresenceFactory = std::function<std::shared_ptr<kit::PhoenixPresence>(std::shared_ptr<kit::PhoenixChannel>)>;
+    // The client's own presence tracker.
+    static PresenceFactory defaultPresenceFactory();
+
+    PhoenixQuillaneChannel(std::shared_ptr<kit::PhoenixChannel> channel, std::shared_ptr<ErrorReportingService> errorReporting,
+                           PresenceFactory presenceFactory = defaultPresenceFactory())
+        : channel_(std::move(channel)),
+          errorReporting_(std::move(errorReporting)),
+          presenceFactory_(std::move(presenceFactory)) {}
+
+    const QString& topic() const override { return channel_->topic(); }
     bool isJoined() const { return channel_->isJoined(); }
-    // Fails with FailedToJoinChannelException unless the reply is ok.
-    QCoro::Task<kit::Json> join();
-    QCoro::Task<> leave();
+    QCoro::Task<kit::Json> join() override;
+    QCoro::Task<> leave() override;
     QCoro::Task<QuillaneChannelPushResponse> push(QString event, kit::Json payload,
-                                                  std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-    // The payloads of the server's messages of one event name.
-    kit::Stream<kit::Json> watch(const QString& event);
+                                                  std::optional<std::chrono::milliseconds> timeout = std::nullopt) override;
+    kit::Stream<kit::Json> watch(const QString& eventName) override;
+    kit::Stream<std::vector<UserPresenceData>> watchUserPresences() override;
 
 private:
+    QCoro::Task<QuillaneChannelPushResponse> mapResponse(QCoro::Task<kit::PhoenixReply> reply);
+    void logUnknownResponse(const kit::PhoenixReply& reply);
+
     std::shared_ptr<kit::PhoenixChannel> channel_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
+    PresenceFactory presenceFactory_;
 };
 
 }  // namespace quillane

@@ -18,6 +18,22 @@ QString eventText(const kit::PhoenixSocketEvent& event) {
 }
 }  // namespace
 
+QString socketConnectionStatusName(SocketConnectionStatus status) {
+    switch (status) {
+    case SocketConnectionStatus::connected: return QStringLiteral("connected");
+    case SocketConnectionStatus::disconnected: return QStringLiteral("disconnected");
+    case SocketConnectionStatus::unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+SocketConnectionStatus socketConnectionStatusByName(const QString& name) {
+    for (auto status : {SocketConnectionStatus::unknown, SocketConnectionStatus::connected, SocketConnectionStatus::disconnected}) {
+        if (socketConnectionStatusName(status) == name) return status;
+    }
+    throw kit::ArgumentError(name, QStringLiteral("name"), QStringLiteral("No SocketConnectionStatus of this name"));
+}
+
 QUrlQuery QuillaneUserSocketParams::toQuery() const {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("anonymous_id"), anonymousId);
@@ -77,13 +93,21 @@ void PhoenixQuillaneUserSocket::initialize() {
         case kit::PhoenixSocketEvent::Kind::close:
             status_.add(SocketConnectionStatus::disconnected);
             crumb(QStringLiteral("Closed connection to Veltra.\n") + eventText(event));
+            failOpenWaiters(event);
             break;
         case kit::PhoenixSocketEvent::Kind::error:
             status_.add(SocketConnectionStatus::disconnected);
             crumb(QStringLiteral("An error occurred with the connection to Veltra.\n") + eventText(event));
+            failOpenWaiters(event);
             break;
         }
     });
+}
+
+void PhoenixQuillaneUserSocket::failOpenWaiters(const kit::PhoenixSocketEvent& event) {
+    for (auto& waiter : std::exchange(openWaiters_, {})) {
+        waiter.completeError(std::make_exception_ptr(kit::PhoenixException(eventText(event))));
+    }
 }
 
 QCoro::Task<> PhoenixQuillaneUserSocket::connect() {
@@ -93,7 +117,12 @@ QCoro::Task<> PhoenixQuillaneUserSocket::connect() {
     kit::Completer<void> opened;
     openWaiters_.push_back(opened);
     client_->connect();
-    co_await opened.future();
+    try {
+        co_await opened.future();
+    } catch (...) {
+        status_.add(SocketConnectionStatus::disconnected);
+        throw;
+    }
 }
 
 QCoro::Task<> PhoenixQuillaneUserSocket::disconnect() {
@@ -111,7 +140,9 @@ QCoro::Task<> PhoenixQuillaneUserSocket::disconnect() {
     co_return;
 }
 
-bool PhoenixQuillaneUserSocket::isConnected() const { return client_ && client_->isConnected(); }
+bool PhoenixQuillaneUserSocket::isConnectedNow() const { return client_ && client_->isConnected(); }
+
+QCoro::Task<bool> PhoenixQuillaneUserSocket::isConnected() { co_return isConnectedNow(); }
 
 kit::Stream<SocketConnectionStatus> PhoenixQuillaneUserSocket::connectionStateChanges() {
     return kit::distinct(status_.stream());
@@ -120,7 +151,7 @@ kit::Stream<SocketConnectionStatus> PhoenixQuillaneUserSocket::connectionStateCh
 std::shared_ptr<QuillaneChannel> PhoenixQuillaneUserSocket::channel(const QString& topic, kit::Json params) {
     initialize();
     auto& slot = channels_[topic];
-    if (!slot) slot = std::make_shared<QuillaneChannel>(client_->channel(topic, std::move(params)), errorReporting_);
+    if (!slot) slot = std::make_shared<PhoenixQuillaneChannel>(client_->channel(topic, std::move(params)), errorReporting_);
     return slot;
 }
 

@@ -13,6 +13,10 @@
 namespace quillane {
 
 enum class SocketConnectionStatus { unknown, connected, disconnected };
+// "unknown", "connected", "disconnected": the form the status crosses the IPC in.
+QString socketConnectionStatusName(SocketConnectionStatus status);
+// Fails with ArgumentError for a name that is none of them.
+SocketConnectionStatus socketConnectionStatusByName(const QString& name);
 
 // The connect parameters, gathered anew for every connection attempt.
 struct QuillaneUserSocketParams {
@@ -35,25 +39,42 @@ struct QuillaneUserSocketParams {
 QUrl realtimeEndpoint(const QUrl& configured);
 
 // The signed-in user's one realtime connection.
-class PhoenixQuillaneUserSocket final : public SocketConnection {
+class QuillaneUserSocket {
+public:
+    virtual ~QuillaneUserSocket() = default;
+    // Completes once the connection is open (at once when it is); fails when the attempt fails,
+    // while the socket goes on trying in the background.
+    virtual QCoro::Task<> connect() = 0;
+    virtual QCoro::Task<> disconnect() = 0;
+    virtual QCoro::Task<bool> isConnected() = 0;
+    // The current status first, then each change (equal neighbours dropped).
+    virtual kit::Stream<SocketConnectionStatus> connectionStateChanges() = 0;
+    // The channel of a topic; the params are its join payload.
+    virtual std::shared_ptr<QuillaneChannel> channel(const QString& topic, kit::Json params = kit::Json::object()) = 0;
+};
+
+// The socket itself, in the server engine, over the Phoenix client.
+class PhoenixQuillaneUserSocket final : public QuillaneUserSocket, public SocketConnection {
 public:
     using ParamsProvider = std::function<QuillaneUserSocketParams()>;
 
     PhoenixQuillaneUserSocket(QUrl endpoint, ParamsProvider params, std::shared_ptr<ErrorReportingService> errorReporting);
     ~PhoenixQuillaneUserSocket() override;
 
-    QCoro::Task<> connect();
-    QCoro::Task<> disconnect();
-    bool isConnected() const override;
-    kit::Stream<SocketConnectionStatus> connectionStateChanges();
+    QCoro::Task<> connect() override;
+    QCoro::Task<> disconnect() override;
+    QCoro::Task<bool> isConnected() override;
+    bool isConnectedNow() const override;
+    kit::Stream<SocketConnectionStatus> connectionStateChanges() override;
     // One channel per topic; asked again, the first params stay.
-    std::shared_ptr<QuillaneChannel> channel(const QString& topic, kit::Json params = kit::Json::object());
+    std::shared_ptr<QuillaneChannel> channel(const QString& topic, kit::Json params = kit::Json::object()) override;
 
     kit::PhoenixSocket* client() const { return client_.get(); }
 
 private:
     void initialize();
     void crumb(const QString& message);
+    void failOpenWaiters(const kit::PhoenixSocketEvent& event);
 
     QUrl endpoint_;
     ParamsProvider params_;

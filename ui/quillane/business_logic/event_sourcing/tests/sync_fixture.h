@@ -72,7 +72,7 @@ public:
 class Connection final : public SocketConnection {
 public:
     bool connected = true;
-    bool isConnected() const override { return connected; }
+    bool isConnectedNow() const override { return connected; }
 };
 
 class NullErrorReporting final : public ErrorReportingService {

@@ -32,8 +32,14 @@ public:
 
     std::vector<std::vector<EventReference>> requests;
 
-    QCoro::Task<> join() override { co_await channel_->join(); }
-    QCoro::Task<> leave() override { co_await channel_->leave(); }
+    QCoro::Task<> join() override {
+        co_await channel_->join();
+        joined_ = true;
+    }
+    QCoro::Task<> leave() override {
+        joined_ = false;
+        co_await channel_->leave();
+    }
     kit::Stream<TestEvent> watchEvents() override {
         return kit::merge(std::vector<kit::Stream<TestEvent>>{
             kit::map(channel_->watch(QStringLiteral("TaskEvent")), fromTaskJson), sequenceIds_.stream()});
@@ -54,7 +60,7 @@ public:
         co_return response;
     }
     QCoro::Task<std::vector<TestEvent>> requestEvents(std::vector<EventReference> refs, bool extend) override {
-        if (!channel_->isJoined()) throw RequestEventsFailedChannelNotJoined();
+        if (!joined_) throw RequestEventsFailedChannelNotJoined();
         requests.push_back(refs);
         kit::Json tasks = kit::Json::array();
         for (const auto& r : refs) {
@@ -75,6 +81,7 @@ public:
 private:
     std::shared_ptr<QuillaneChannel> channel_;
     std::shared_ptr<ErrorReportingService> errors_;
+    bool joined_ = false;
     kit::PublishSubject<TestEvent> sequenceIds_;
 };
 
