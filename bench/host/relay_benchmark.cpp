@@ -1,6 +1,8 @@
 // Round trip of a 200-byte frame between two processes over the relay (client channel, socket,
-// the helper's server channel and server engine, and back), beside a bare Unix-socket
-// ping-pong of the same frames. The relay's counters show both times and their ratio.
+// the helper's server channel and server engine, and back), beside bare Unix-socket ping-pongs
+// of the same frames: one where both processes run Qt's event loop and wait on socket notifiers
+// as the relay's two ends do, and one of plain blocking reads and writes. The relay's counters
+// show the three times and the relay's ratio to each bare one.
 #include "host/common/ipc_context.h"
 #include "host/common/tests/relay_programs.h"
 
@@ -11,14 +13,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -27,13 +36,9 @@ using quillane::host::testing::Payload;
 
 constexpr std::size_t kPayload = 200;
 constexpr std::size_t kFrame = 4 + kPayload;
-
-void ensure_application() {
-    static int argc = 1;
-    static char name[] = "relay_benchmark";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
+constexpr int kBareIterations = 5000;
+// Set in the environment of the event-loop echo process: the number of its socket descriptor.
+constexpr const char* kEchoFdVariable = "QUILLANE_RELAY_BENCH_ECHO_FD";
 
 bool read_exactly(int fd, std::uint8_t* data, std::size_t size) {
     for (std::size_t done = 0; done < size;) {
@@ -44,11 +49,87 @@ bool read_exactly(int fd, std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-// A child process that sends every frame straight back.
-struct BareEcho {
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Reads what the non-blocking socket holds into `buffer`; false at end of stream or on an error.
+bool read_available(int fd, std::vector<std::uint8_t>& buffer) {
+    std::uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            buffer.insert(buffer.end(), chunk, chunk + n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+// The echo process of the event-loop ping-pong: this program started again with kEchoFdVariable
+// set. It runs before the benchmarks' main, on a Qt event loop, and never returns.
+int run_event_loop_echo_if_asked() {
+    const char* variable = std::getenv(kEchoFdVariable);
+    if (!variable) return 0;
+    const int fd = std::atoi(variable);
+    static int argc = 1;
+    static char name[] = "relay_benchmark_echo";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::vector<std::uint8_t> buffer;
+    QSocketNotifier notifier(qintptr(fd), QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        const bool open = read_available(fd, buffer);
+        std::size_t taken = 0;
+        for (; buffer.size() - taken >= kFrame; taken += kFrame)
+            if (!write_all(fd, buffer.data() + taken, kFrame)) QCoreApplication::exit(1);
+        buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(taken));
+        if (!open) QCoreApplication::exit(0);
+    });
+    std::_Exit(app.exec());
+}
+const int kEventLoopEchoStatus = run_event_loop_echo_if_asked();
+
+void ensure_application() {
+    static int argc = 1;
+    static char name[] = "relay_benchmark";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+// Runs this thread's event loop, waiting for events as an application's loop does, until
+// `done` holds or the time is up. A coarse timer wakes the loop now and then for the deadline.
+template <class F>
+bool pump_until(F done, int timeout_ms) {
+    static QTimer* ticker = [] {
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->start(100);
+        return timer;
+    }();
+    (void)ticker;
+    QEventLoop loop;
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeout_ms) return false;
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// A child process that sends every frame straight back with blocking reads and writes.
+struct BlockingEcho {
     int fd = -1;
     pid_t child = -1;
-    BareEcho() {
+    BlockingEcho() {
         int fds[2];
         ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
         child = ::fork();
@@ -62,7 +143,7 @@ struct BareEcho {
         ::close(fds[1]);
         fd = fds[0];
     }
-    ~BareEcho() {
+    ~BlockingEcho() {
         ::close(fd);
         ::waitpid(child, nullptr, 0);
     }
@@ -72,19 +153,72 @@ struct BareEcho {
     }
 };
 
+// The event-loop echo process, and this side's notifier on the same event loop the relay's
+// client end uses.
+struct EventLoopEcho {
+    int fd = -1;
+    pid_t child = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::vector<std::uint8_t> received;
+    bool open = true;
+
+    EventLoopEcho() {
+        ensure_application();
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+        const int child_fd = ::fcntl(fds[1], F_DUPFD, 3);  // without close-on-exec
+        ::close(fds[1]);
+        const std::string variable = std::string(kEchoFdVariable) + "=" + std::to_string(child_fd);
+        std::vector<char*> env;
+        for (char** entry = environ; *entry; ++entry) env.push_back(*entry);
+        env.push_back(const_cast<char*>(variable.c_str()));
+        env.push_back(nullptr);
+        char program[] = "/proc/self/exe";
+        char* argv[] = {program, nullptr};
+        if (::posix_spawn(&child, program, nullptr, nullptr, argv, env.data()) != 0) child = -1;
+        ::close(child_fd);
+        fd = fds[0];
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        notifier = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                         [this] { open = read_available(fd, received) && open; });
+    }
+    ~EventLoopEcho() {
+        notifier.reset();
+        if (fd >= 0) ::close(fd);
+        if (child > 0) ::waitpid(child, nullptr, 0);
+    }
+    bool round_trip() {
+        std::uint8_t frame[kFrame] = {std::uint8_t(kPayload), 0, 0, 0};
+        if (child <= 0 || !write_all(fd, frame, kFrame)) return false;
+        const bool back = pump_until([this] { return received.size() >= kFrame || !open; }, 5000);
+        const bool whole = back && received.size() >= kFrame;
+        if (whole) received.erase(received.begin(), received.begin() + kFrame);
+        return whole;
+    }
+};
+
+template <class Echo>
 double bare_round_trip_seconds(int iterations) {
-    BareEcho echo;
+    Echo echo;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < iterations; ++i) echo.round_trip();
+    for (int i = 0; i < iterations; ++i)
+        if (!echo.round_trip()) return 0;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / iterations;
 }
 
-void BM_BareUnixSocketPingPong(benchmark::State& state) {
-    BareEcho echo;
+template <class Echo>
+void run_bare(benchmark::State& state) {
+    Echo echo;
     for (auto _ : state)
         if (!echo.round_trip()) state.SkipWithError("echo process failed");
 }
+
+void BM_BareUnixSocketPingPong(benchmark::State& state) { run_bare<BlockingEcho>(state); }
 BENCHMARK(BM_BareUnixSocketPingPong)->UseRealTime();
+
+void BM_BareEventLoopPingPong(benchmark::State& state) { run_bare<EventLoopEcho>(state); }
+BENCHMARK(BM_BareEventLoopPingPong)->UseRealTime();
 
 // This process plays the main process with one client engine; the helper is a real process
 // with an echoing server engine, launched on the first connect.
@@ -120,17 +254,6 @@ struct RelaySetup {
         return pump_until([this] { return client && client->connected; }, 20000);
     }
 
-    template <class F>
-    static bool pump_until(F done, int timeout_ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > timeout_ms) return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        return true;
-    }
-
     bool round_trip(const Payload& payload) {
         const std::size_t before = client->received.size();
         ClientProgram::send(client, payload);
@@ -142,7 +265,9 @@ struct RelaySetup {
         if (context) {
             for (auto engine : (*context)->engine_manager.borrow()->get_all_engines())
                 (void)(*context)->engine_manager.borrow_mut()->remove_engine(engine);
-            pump_until([] { return false; }, 200);
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         ipc.reset();
         current.reset();
@@ -169,10 +294,13 @@ void BM_RelayRoundTrip(benchmark::State& state) {
     }
     if (trips == 0) return;
     const double relay_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(trips);
-    const double bare_s = bare_round_trip_seconds(5000);
+    const double bare_s = bare_round_trip_seconds<EventLoopEcho>(kBareIterations);
+    const double blocking_s = bare_round_trip_seconds<BlockingEcho>(kBareIterations);
     state.counters["relay_us"] = relay_s * 1e6;
     state.counters["bare_us"] = bare_s * 1e6;
-    state.counters["ratio"] = relay_s / bare_s;
+    state.counters["blocking_us"] = blocking_s * 1e6;
+    if (bare_s > 0) state.counters["ratio"] = relay_s / bare_s;
+    if (blocking_s > 0) state.counters["ratio_blocking"] = relay_s / blocking_s;
 }
 BENCHMARK(BM_RelayRoundTrip)->UseRealTime();
 

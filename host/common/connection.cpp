@@ -1,6 +1,7 @@
 #include "host/common/connection.h"
 
 #include "kit/async/completer.h"
+#include "kit/engine/engine_instance.h"
 
 #include <QSocketNotifier>
 
@@ -40,8 +41,18 @@ Connection::~Connection() {
 }
 
 void Connection::on_ready(Direction direction) {
-    notifiers_[direction]->setEnabled(false);
-    if (auto waiter = std::move(waiting_[direction])) waiter->complete();
+    // The read notifier stays on while a reader comes back for more: switching a notifier costs
+    // the event loop a wake-up of its own each time. It goes off once it fires with nobody
+    // waiting (the reader is busy with what it read), so that unread bytes do not wake the loop
+    // again and again. The write notifier goes off at once: the socket stays writable.
+    auto waiter = std::move(waiting_[direction]);
+    if (!waiter || direction == Write) notifiers_[direction]->setEnabled(false);
+    if (!waiter) return;
+    // The engine messages the woken task sends (a frame read becomes a method call) are
+    // delivered as this handler returns rather than on a further pass of the event loop.
+    kit::DeliveryBatch batch;
+    // The woken task may end the connection: nothing here touches it afterwards.
+    waiter->complete();
 }
 
 QCoro::Task<> Connection::wait_ready(Direction direction) {

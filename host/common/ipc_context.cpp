@@ -30,9 +30,9 @@ HostResult<bool> IpcContext::start_server(const panecraft::ContextRef& context,
     if (*locked == NamedLock::TryLock::WouldBlock) return true;
     // The lock stays held until the process exits. The channel is there before any engine
     // runs, so the server engine's first "register" finds it.
-    server_ = std::make_shared<std::optional<panecraft::RegisteredAsyncMethodCallHandler<IpcServer>>>(
-        panecraft::RegisteredAsyncMethodCallHandler<IpcServer>::new_(context, kIpcServerChannel, IpcServer()));
-    auto accept_loop = [](std::weak_ptr<std::optional<panecraft::RegisteredAsyncMethodCallHandler<IpcServer>>> slot,
+    server_ = std::make_shared<std::optional<RelayHandlerRegistration<IpcServer>>>(
+        RelayHandlerRegistration<IpcServer>::new_(context, kIpcServerChannel, IpcServer()));
+    auto accept_loop = [](std::weak_ptr<std::optional<RelayHandlerRegistration<IpcServer>>> slot,
                           std::string name, std::string directory,
                           std::function<void(const HostError&)> on_failed) -> QCoro::Task<Outcome> {
         QCoro::Task<Outcome> loop;
@@ -57,7 +57,7 @@ void IpcContext::set_server_engine(panecraft::EngineHandle engine) {
 void IpcContext::start_client(const panecraft::ContextRef& context, ToolLauncher::ToolPath tool_path) {
     if (client_) panecraft::fatal("start_client may only be called once");
     auto launcher = std::make_shared<ToolLauncher>(token_, lock_, std::move(tool_path));
-    client_.emplace(panecraft::RegisteredAsyncMethodCallHandler<IpcClient>::new_(
+    client_.emplace(RelayHandlerRegistration<IpcClient>::new_(
         context, kIpcClientChannel, IpcClient(pipe_name(), directory_, std::move(launcher))));
 }
 

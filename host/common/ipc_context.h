@@ -4,6 +4,7 @@
 #include "host/common/ipc_client.h"
 #include "host/common/ipc_server.h"
 #include "host/common/named_lock.h"
+#include "host/common/relay_handler.h"
 #include "host/common/tool_launcher.h"
 
 #include "host/panecraft/shell/async_handlers.h"
@@ -51,8 +52,8 @@ private:
     std::string user_;
     std::string directory_;
     std::shared_ptr<NamedLock> lock_;
-    std::shared_ptr<std::optional<panecraft::RegisteredAsyncMethodCallHandler<IpcServer>>> server_;
-    std::optional<panecraft::RegisteredAsyncMethodCallHandler<IpcClient>> client_;
+    std::shared_ptr<std::optional<RelayHandlerRegistration<IpcServer>>> server_;
+    std::optional<RelayHandlerRegistration<IpcClient>> client_;
 };
 
 }  // namespace quillane::host

@@ -1,8 +1,12 @@
 #include "kit/engine/engine_instance.h"
 
 
+#include <QAbstractEventDispatcher>
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -29,10 +33,99 @@ void BinaryReply::send(Bytes bytes) {
 
 namespace {
 
-// The state both ends of a pair share. Posted callbacks go to `guard`; destroying it at shut-down
-// drops every callback that has not run, so nothing is delivered into a dead engine.
+struct PairState;
+
+// The callbacks of every engine pair on one thread, in the order they were posted. One posted
+// Qt event runs them: those queued by then and those queued while they run, so that a message,
+// the answers it leads to and their answers take one pass of the event loop, not one pass each.
+// A pass stops after kPassBudget callbacks, so that engines talking to each other without end
+// never starve the rest of the event loop. Should a callback run a nested event loop, the
+// dispatcher's awake/aboutToBlock signals post a wake-up for whatever waits, so delivery goes on
+// there.
+class DeliveryQueue {
+public:
+    static constexpr int kPassBudget = 256;
+
+    // The queue of the calling thread.
+    static const std::shared_ptr<DeliveryQueue>& current() {
+        thread_local const std::shared_ptr<DeliveryQueue> queue = std::make_shared<DeliveryQueue>();
+        return queue;
+    }
+
+    DeliveryQueue() : thread_(QThread::currentThread()) {}
+    QThread* thread() const { return thread_; }
+
+    void push(const PairState* owner, std::weak_ptr<PairState> weak, std::function<void()> callback) {
+        entries_.push_back(Entry{owner, std::move(weak), std::move(callback)});
+        // While callbacks run or a batch is open, whoever runs them takes this one too.
+        if (depth_ == 0) wake();
+    }
+
+    // Takes out every callback of the pair; the caller destroys them.
+    std::vector<std::function<void()>> take(const PairState* owner) {
+        std::vector<std::function<void()>> taken;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (it->owner == owner) {
+                taken.push_back(std::move(it->callback));
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return taken;
+    }
+
+    void open_batch() { ++depth_; }
+    void close_batch() {
+        --depth_;
+        drain();
+    }
+
+private:
+    struct Entry {
+        const PairState* owner;
+        std::weak_ptr<PairState> weak;
+        std::function<void()> callback;
+    };
+
+    // Posts one wake-up for the waiting callbacks unless one is pending.
+    void wake() {
+        if (wake_posted_ || entries_.empty()) return;
+        hook_dispatcher();
+        wake_posted_ = true;
+        QMetaObject::invokeMethod(
+            &target_,
+            [this] {
+                wake_posted_ = false;
+                drain();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void hook_dispatcher() {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread_);
+        if (!dispatcher || dispatcher == hooked_) return;
+        hooked_ = dispatcher;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &target_, [this] { wake(); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &target_, [this] { wake(); });
+    }
+
+    void drain();
+
+    QThread* thread_;
+    QObject target_;
+    QPointer<QAbstractEventDispatcher> hooked_;
+    std::deque<Entry> entries_;
+    int depth_ = 0;
+    bool wake_posted_ = false;
+};
+
+// The state both ends of a pair share. Callbacks go through the thread's delivery queue;
+// shut-down takes this pair's callbacks out of it, so nothing is delivered into a dead engine.
+// A callback posted from another thread first crosses to the engine's thread through `guard`.
 struct PairState : std::enable_shared_from_this<PairState> {
     std::map<std::string, BinaryMessageHandler> handlers[2];
+    std::shared_ptr<DeliveryQueue> queue = DeliveryQueue::current();
     std::unique_ptr<QObject> guard = std::make_unique<QObject>();
     bool closed = false;
     ErrorHook error_hook;
@@ -41,22 +134,29 @@ struct PairState : std::enable_shared_from_this<PairState> {
 
     void post(std::function<void()> callback) {
         if (closed || !guard) return;
-        QMetaObject::invokeMethod(
-            guard.get(),
-            [weak = weak_from_this(), callback = std::move(callback)] {
-                auto self = weak.lock();
-                if (!self) return;
-                std::optional<ErrorHookScope> hook;
-                if (self->error_hook) hook.emplace(self->error_hook);
-                std::optional<ClockScope> time;
-                if (self->clock && self->timers) time.emplace(*self->clock, *self->timers);
-                try {
-                    callback();
-                } catch (...) {
-                    reportError(std::current_exception());
-                }
-            },
-            Qt::QueuedConnection);
+        if (QThread::currentThread() != queue->thread()) {
+            QMetaObject::invokeMethod(
+                guard.get(),
+                [weak = weak_from_this(), callback = std::move(callback)]() mutable {
+                    if (auto self = weak.lock()) self->post(std::move(callback));
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        queue->push(this, weak_from_this(), std::move(callback));
+    }
+
+    // Runs one delivered callback with the engine's error hook and clock.
+    void run(std::function<void()>& callback) {
+        std::optional<ErrorHookScope> hook;
+        if (error_hook) hook.emplace(error_hook);
+        std::optional<ClockScope> time;
+        if (clock && timers) time.emplace(*clock, *timers);
+        try {
+            callback();
+        } catch (...) {
+            reportError(std::current_exception());
+        }
     }
 
     void deliver(int to, const std::string& channel, const Bytes& message, const BinaryReplyCallback& onReply) {
@@ -76,6 +176,17 @@ struct PairState : std::enable_shared_from_this<PairState> {
         handler(ByteView(message), std::move(reply));
     }
 };
+
+void DeliveryQueue::drain() {
+    ++depth_;
+    for (int budget = kPassBudget; budget > 0 && !entries_.empty(); --budget) {
+        Entry entry = std::move(entries_.front());
+        entries_.pop_front();
+        if (auto self = entry.weak.lock(); self && !self->closed) self->run(entry.callback);
+    }
+    --depth_;
+    wake();  // what is left over waits for the next pass
+}
 
 class End final : public BinaryMessenger {
 public:
@@ -148,6 +259,8 @@ void EngineInstance::shutDown() {
     auto handlers1 = std::move(pair.handlers[1]);
     handlers0.clear();
     handlers1.clear();
+    auto queued = pair.queue->take(&pair);
+    queued.clear();
     auto guard = std::move(pair.guard);
     guard.reset();
 }
@@ -165,6 +278,10 @@ bool EngineInstance::isShutDown() const { return impl_->pair->closed; }
 void EngineInstance::keepAlive(std::shared_ptr<void> object) {
     if (!impl_->pair->closed) impl_->kept.push_back(std::move(object));
 }
+
+DeliveryBatch::DeliveryBatch() : queue_(DeliveryQueue::current()) { DeliveryQueue::current()->open_batch(); }
+
+DeliveryBatch::~DeliveryBatch() { static_cast<DeliveryQueue*>(queue_.get())->close_batch(); }
 
 BinaryMessenger& PluginRegistrar::messenger() const { return engine_.binaryMessenger(); }
 

@@ -52,4 +52,19 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Holds back, while it lives, the wake-up for engine callbacks queued on the calling thread, and
+// runs them as it ends. For an event handler at the top of the event loop (a socket notifier)
+// whose work sends engine messages: they are then delivered as the handler returns, still
+// after the sends, instead of on a further pass of the event loop.
+class DeliveryBatch {
+public:
+    DeliveryBatch();
+    ~DeliveryBatch();
+    DeliveryBatch(const DeliveryBatch&) = delete;
+    DeliveryBatch& operator=(const DeliveryBatch&) = delete;
+
+private:
+    std::shared_ptr<void> queue_;
+};
+
 }  // namespace kit
