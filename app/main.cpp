@@ -1,15 +1,21 @@
-// The application executable: makes the process's descriptors and signals safe, then hands
-// control to the host library's quillane_main for the life of the application.
+// The application executable: makes the process's descriptors and signals safe, installs the UI
+// program that every engine of the process runs, then hands control to the host library's
+// quillane_main for the life of the application.
+#include "host/common/host_start.h"
+#include "host/dylib/quillane_shared.h"
+#include "ui/quillane/di/run_app/run_app.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern "C" void quillane_main();
-
 namespace quillane {
 
-void main() { quillane_main(); }
+void main() {
+    host::install_ui_program(&runApp);
+    quillane_main();
+}
 
 }  // namespace quillane
 

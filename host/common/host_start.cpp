@@ -11,8 +11,10 @@
 #include "host/panecraft/util/log.h"
 #include "kit/async/detached.h"
 
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,19 @@ void host_filter(QLoggingCategory* category) {
     for (const auto& rule : category_rules())
         if (matches(rule.pattern, name)) debug = rule.debug;
     category->setEnabled(QtDebugMsg, debug.value_or(false));
+}
+
+// Runs the shell's run loop until it ends and returns the status the process should end with.
+// QCoreApplication::exit(status) ends every running event loop with that status, but the shell's
+// loop drops it; so the shell's loop runs inside an outer loop of ours, which keeps the status of
+// an application exit. A loop that ended by its own stop() gives `stopped_status`.
+int run_keeping_exit_status(const panecraft::RunLoop& run_loop, const int& stopped_status) {
+    QEventLoop outer;
+    QTimer::singleShot(0, &outer, [&] {
+        run_loop.run();
+        if (outer.isRunning()) outer.exit(stopped_status);
+    });
+    return outer.exec();
 }
 
 }  // namespace
@@ -161,7 +176,7 @@ int quillane_common(HostStartOptions options) {
     auto app_state = AppStateRegistration::create(context, start, server_engine, launch_client_executable);
     auto channels = HostChannels::window_channels(context);
 
-    context->run_loop.borrow()->run();
+    exit_status = run_keeping_exit_status(*context->run_loop.borrow(), exit_status);
 
     // Teardown in the reverse order of the start-up; the context goes last.
     channels.reset();

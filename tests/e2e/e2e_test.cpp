@@ -1,68 +1,26 @@
 #include "host/common/ipc_names.h"
+#include "tests/e2e/e2e_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
-#include <sys/stat.h>
 
 namespace quillane::host {
 namespace {
 
-constexpr int kTimeoutMs = 30000;
-
-// A private runtime folder for one test: the helper's socket and lock go there.
-struct Runtime {
-    QTemporaryDir dir;
-    Runtime() { QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
-    std::string path() const { return dir.path().toStdString(); }
-    QProcessEnvironment environment() const {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", dir.path());
-        return env;
-    }
-};
-
-mode_t mode_of(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return 0;
-    return info.st_mode & 07777;
-}
-
-bool wait_for_file(const std::string& path, int timeout_ms) {
-    for (int waited = 0; waited < timeout_ms; waited += 20) {
-        if (QFile::exists(QString::fromStdString(path))) return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
-
-// Ends a process the test started, if it still runs.
-void end_process(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
+using namespace e2e;
 
 // Ends the helper that the application launched (it runs in its own session).
 void end_helper(const Runtime& runtime) {
     QFile pid_file(QString::fromStdString(runtime.path() + "/e2e-helper.pid"));
     if (!pid_file.open(QIODevice::ReadOnly)) return;
-    const pid_t pid = pid_t(pid_file.readAll().trimmed().toInt());
-    if (pid <= 0 || ::kill(pid, 0) != 0) return;
-    ::kill(pid, SIGTERM);
-    for (int waited = 0; waited < 5000 && ::kill(pid, 0) == 0; waited += 20) QThread::msleep(20);
-    if (::kill(pid, 0) == 0) ::kill(pid, SIGKILL);
+    end_pid(pid_t(pid_file.readAll().trimmed().toInt()));
 }
 
 TEST(Helper, HoldsOneInstancePerTokenWithPrivateSocketAndLock) {
@@ -120,29 +78,6 @@ TEST(Helper, WhoseSocketCannotBeBoundEndsWithAFailureStatus) {
     EXPECT_EQ(helper.exitCode(), 1);
     EXPECT_TRUE(helper.readAllStandardError().contains("Failed to bind unix domain socket to"));
 }
-
-// A display of our own for the windowed processes.
-class Xvfb {
-public:
-    Xvfb() {
-        for (int display = 91; display < 140; ++display) {
-            if (QFile::exists(QString("/tmp/.X%1-lock").arg(display))) continue;
-            process_.start("Xvfb", {QString(":%1").arg(display), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-            if (!process_.waitForStarted(5000)) return;
-            if (wait_for_file("/tmp/.X11-unix/X" + std::to_string(display), 10000)) {
-                display_ = QString(":%1").arg(display);
-                return;
-            }
-            end_process(process_);
-        }
-    }
-    ~Xvfb() { end_process(process_); }
-    const QString& display() const { return display_; }
-
-private:
-    QProcess process_;
-    QString display_;
-};
 
 TEST(Relay, MainProcessLaunchesTheHelperAndFramesTravelBothWays) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";

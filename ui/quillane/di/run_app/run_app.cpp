@@ -6,6 +6,7 @@
 #include "kit/engine/method_channel.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/di/di_container_initializer.h"
+#include "ui/quillane/di/run_app/e2e_ipc_probe.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
 #include "ui/quillane/ipc/helper_interface_server.h"
@@ -87,6 +88,9 @@ QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options) {
 
     const kit::MethodChannel appState(context.messenger(), kAppStateChannel);
     if (info.isServer) {
+        // The test probe's channel is made in the same pass as the helper interface, which
+        // registers the engine as the server: no client message can arrive before it exists.
+        if (e2eIpcProbeEnabled()) startE2eIpcProbe(context);
         HelperInterfaceServer& helper = HelperInterfaceServer::instance(context);
         helper.setLaunchClientAction([appState] { kit::startDetached(appState.invokeMethod("launchClient")); });
         auto initial = appState.invokeMethod("getInitialUrl");
@@ -108,6 +112,8 @@ QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options) {
 
     // The cloud push messaging is not part of this system: nothing supports it.
     initializeDIContainer(DIContainer::of(context), std::move(configuration), false);
+
+    if (e2eIpcProbeEnabled() && !info.isServer) startE2eIpcProbe(context);
 }
 
 void runApp(kit::EngineInstance& engine) {

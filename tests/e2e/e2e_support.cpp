@@ -1,0 +1,99 @@
+#include "tests/e2e/e2e_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace quillane::host::e2e {
+
+Runtime::Runtime() {
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QProcessEnvironment Runtime::environment() const {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+        const QString folder = home.path() + "/" + QString::fromLatin1(name).toLower();
+        QDir().mkpath(folder);
+        env.insert(name, folder);
+    }
+    return env;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+bool wait_for_file(const std::string& path, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        if (QFile::exists(QString::fromStdString(path))) return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+void end_process(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+bool process_alive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+bool wait_for_exit(pid_t pid, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        if (!process_alive(pid)) return true;
+        QThread::msleep(20);
+    }
+    return !process_alive(pid);
+}
+
+void end_pid(pid_t pid) {
+    if (!process_alive(pid)) return;
+    ::kill(pid, SIGTERM);
+    if (!wait_for_exit(pid, 5000)) ::kill(pid, SIGKILL);
+}
+
+Xvfb::Xvfb() {
+    for (int display = 91; display < 140; ++display) {
+        if (QFile::exists(QString("/tmp/.X%1-lock").arg(display))) continue;
+        process_.start("Xvfb", {QString(":%1").arg(display), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        if (!process_.waitForStarted(5000)) return;
+        if (wait_for_file("/tmp/.X11-unix/X" + std::to_string(display), 10000)) {
+            display_ = QString(":%1").arg(display);
+            return;
+        }
+        end_process(process_);
+    }
+}
+
+Xvfb::~Xvfb() { end_process(process_); }
+
+std::optional<QString> LineReader::find(const std::function<bool(const QString&)>& matches, int timeout_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    for (qsizetype checked = 0;;) {
+        for (; checked < seen_.size(); ++checked)
+            if (matches(seen_[checked])) return seen_[checked];
+        const qint64 left = timeout_ms - clock.elapsed();
+        if (left <= 0) return std::nullopt;
+        if (process_.bytesAvailable() == 0 && !process_.waitForReadyRead(int(qMin<qint64>(left, 200))) &&
+            process_.state() == QProcess::NotRunning && process_.bytesAvailable() == 0)
+            return std::nullopt;
+        partial_ += process_.readAllStandardOutput();
+        for (qsizetype end; (end = partial_.indexOf('\n')) >= 0; partial_.remove(0, end + 1))
+            seen_.push_back(QString::fromUtf8(partial_.left(end)));
+    }
+}
+
+}  // namespace quillane::host::e2e

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace quillane::host::e2e {
+
+inline constexpr int kTimeoutMs = 30000;
+
+// A private runtime folder for one test, where the helper's socket and lock go, and a private
+// home with the data, configuration, cache and temporary folders of the processes, so that a
+// test never touches the user's own files.
+struct Runtime {
+    QTemporaryDir dir;
+    QTemporaryDir home;
+    Runtime();
+    std::string path() const { return dir.path().toStdString(); }
+    QProcessEnvironment environment() const;
+};
+
+mode_t mode_of(const std::string& path);
+bool wait_for_file(const std::string& path, int timeout_ms);
+// Ends a process the test started, if it still runs.
+void end_process(QProcess& process);
+bool process_alive(pid_t pid);
+// Waits until the process is gone; false when it still runs after the time.
+bool wait_for_exit(pid_t pid, int timeout_ms);
+// Ends a process the test did not start (one the application launched), if it still runs.
+void end_pid(pid_t pid);
+
+// A display of our own for the windowed processes.
+class Xvfb {
+public:
+    Xvfb();
+    ~Xvfb();
+    const QString& display() const { return display_; }
+
+private:
+    QProcess process_;
+    QString display_;
+};
+
+// The lines a running process writes on standard output, read as they come.
+class LineReader {
+public:
+    explicit LineReader(QProcess& process) : process_(process) {}
+    // The first line written so far, or within `timeout_ms`, that satisfies `matches`.
+    std::optional<QString> find(const std::function<bool(const QString&)>& matches, int timeout_ms = kTimeoutMs);
+    // Everything read so far, for failure messages.
+    QString transcript() const { return seen_.join('\n'); }
+
+private:
+    QProcess& process_;
+    QStringList seen_;
+    QByteArray partial_;
+};
+
+}  // namespace quillane::host::e2e
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -1,0 +1,152 @@
+#include "ui/quillane/di/run_app/e2e_ipc_probe.h"
+
+#include "kit/async/completer.h"
+#include "kit/async/detached.h"
+#include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ipc/helper_interface_client.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/server_method_channel.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+#include <vector>
+
+namespace quillane {
+
+namespace {
+
+constexpr const char* kProbeChannel = "quillane.e2e/probe";
+constexpr std::chrono::milliseconds kTickPeriod{200};
+
+void printLine(const QString& line) {
+    std::printf("IPC-PROBE %s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+std::int64_t field(const IpcValue& value, const char* key) {
+    const panecraft::ValueMap* map = value.as_map();
+    const panecraft::Value* entry = map ? map->find_key(key) : nullptr;
+    return entry && entry->as_i64() ? *entry->as_i64() : -1;
+}
+
+class ServerProbe {
+public:
+    explicit ServerProbe(EngineContext& context) : channel_(context, kProbeChannel) {
+        channel_.setMethodCallHandler(
+            [this](const QString&, IpcMethodCall call) { return onMethodCall(std::move(call)); });
+        channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { startTicks(sink); },
+                                      [this](const ServerEventSinkPtr& sink) { ticks_.erase(sink->id()); });
+        printLine(QStringLiteral("server serving pid=%1").arg(::getpid()));
+    }
+    ~ServerProbe() {
+        for (auto& [id, timer] : ticks_) timer->cancel();
+    }
+
+private:
+    QCoro::Task<IpcValue> onMethodCall(IpcMethodCall call) {
+        if (call.method == QLatin1String("echo")) {
+            co_return panecraft::ValueMap{{"answer", call.arguments}, {"pid", std::int64_t(::getpid())}};
+        }
+        if (call.method == QLatin1String("hold")) {
+            printLine(QStringLiteral("server holding"));
+            held_.emplace_back();
+            auto never = held_.back().future();
+            co_await std::move(never);
+        }
+        co_return IpcValue();
+    }
+
+    void startTicks(const ServerEventSinkPtr& sink) {
+        std::weak_ptr<ServerMethodChannelEventSink> weak = sink;
+        auto counter = std::make_shared<std::int64_t>(0);
+        ticks_[sink->id()] = kit::currentTimers().startPeriodic(
+            std::chrono::duration_cast<kit::Micros>(kTickPeriod), [weak, counter] {
+                runReporting([&] {
+                    const auto live = weak.lock();
+                    if (!live || live->isClosed()) return;
+                    live->add(panecraft::ValueMap{{"streamId", live->streamId()},
+                                                  {"pid", std::int64_t(::getpid())},
+                                                  {"n", (*counter)++}});
+                });
+            });
+    }
+
+    ServerMethodChannel channel_;
+    std::map<QString, std::shared_ptr<kit::Timer>> ticks_;
+    std::vector<kit::Completer<void>> held_;
+};
+
+class ClientProbe {
+public:
+    explicit ClientProbe(EngineContext& context) : context_(context), channel_(context, kProbeChannel) {}
+
+    void start() {
+        kit::startDetached(echo());
+        ticks_ = channel_.receiveBroadcastStream("ticks").listen([this](const IpcValue& tick) { onTick(tick); });
+    }
+
+private:
+    // Every answer names the helper that gave it, and every helper is asked once whether this
+    // window is its only client (true only once the helper has learnt the window's hello).
+    QCoro::Task<> echo() {
+        auto answered = channel_.invokeMethod("echo", "ping");
+        const IpcValue answer = co_await std::move(answered);
+        const panecraft::Value* text = answer.as_map() ? answer.as_map()->find_key("answer") : nullptr;
+        printLine(QStringLiteral("echo %1 pid=%2")
+                      .arg(text && text->as_string() ? ipcText(*text->as_string()) : QStringLiteral("?"))
+                      .arg(field(answer, "pid")));
+    }
+
+    QCoro::Task<> askLastWindow(std::int64_t pid) {
+        auto asked = HelperInterfaceClient::instance(context_).isLastClientWindow();
+        const bool last = co_await std::move(asked);
+        printLine(QStringLiteral("last-window %1 pid=%2").arg(last ? "true" : "false").arg(pid));
+    }
+
+    // Sent once, to the first helper: its restart must fail it.
+    QCoro::Task<> hold() {
+        printLine(QStringLiteral("hold sent"));
+        try {
+            auto held = channel_.invokeMethod("hold");
+            co_await std::move(held);
+            printLine(QStringLiteral("hold answered"));
+        } catch (...) {
+            printLine(QStringLiteral("hold failed: %1").arg(errorMessage(std::current_exception())));
+        }
+        auto again = echo();
+        co_await std::move(again);
+    }
+
+    void onTick(const IpcValue& tick) {
+        const std::int64_t pid = field(tick, "pid");
+        printLine(QStringLiteral("tick stream=%1 pid=%2 n=%3").arg(field(tick, "streamId")).arg(pid).arg(field(tick, "n")));
+        if (pid == lastPid_) return;
+        if (lastPid_ < 0) kit::startDetached(hold());
+        lastPid_ = pid;
+        kit::startDetached(askLastWindow(pid));
+    }
+
+    EngineContext& context_;
+    ClientMethodChannel channel_;
+    kit::Subscription ticks_;
+    std::int64_t lastPid_ = -1;
+};
+
+}  // namespace
+
+bool e2eIpcProbeEnabled() { return qEnvironmentVariable(kE2eIpcProbeVariable) == QLatin1String("1"); }
+
+void startE2eIpcProbe(EngineContext& context) {
+    const IsolateInfo& info = context.isolateInfo();
+    if (info.isServer) {
+        context.object<ServerProbe>([&] { return std::make_shared<ServerProbe>(context); });
+    } else if (info.module == Module::quillane) {
+        context.object<ClientProbe>([&] { return std::make_shared<ClientProbe>(context); }).start();
+    }
+}
+
+}  // namespace quillane
