@@ -156,6 +156,16 @@ bool ValueMap::erase(const Value& key) {
     return true;
 }
 
+Value ValueMap::take_key(std::string_view key) {
+    const Value k{std::string(key)};
+    const auto at = index_of(k, index_.empty() ? 0 : k.hash());
+    if (at < 0) return Value();
+    Value out = std::move(entries_[std::size_t(at)].second);
+    entries_.erase(entries_.begin() + at);
+    rebuild_index();
+    return out;
+}
+
 bool ValueMap::operator==(const ValueMap& other) const {
     if (entries_.size() != other.entries_.size()) return false;
     for (const auto& [key, value] : entries_) {

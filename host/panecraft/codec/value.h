@@ -38,6 +38,8 @@ public:
     // Convenience lookup by text key.
     const Value* find_key(std::string_view key) const;
     bool erase(const Value& key);
+    // Removes the entry of a text key and returns its value; Null when there is none.
+    Value take_key(std::string_view key);
 
     // For readers that build entries in place: append an empty entry, fill it, then settle it,
     // which keeps the entry or, when an earlier entry has an equal key, moves the value there and

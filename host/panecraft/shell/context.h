@@ -29,6 +29,8 @@ struct ContextOptions {
     std::function<void(const ContextRef&)> last_engine_removed_action;
     // How an engine runs the UI program once it is launched (the toolkit's project).
     kit::EngineInstance::Entrypoint engine_entrypoint;
+    // Drag-data adapters of the host, consulted before the built-in ones.
+    std::vector<std::shared_ptr<DragDataAdapter>> drag_data_adapters;
 
     // Empty namespace, no plug-ins, a last-engine action that stops the run loop, no entry point.
     static ContextOptions default_options();

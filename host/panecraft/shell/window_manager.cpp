@@ -94,6 +94,52 @@ void Window::geometry_changed() {
     if (auto geometry = platform_window->get_geometry()) broadcast_message("event:Window.geometryChanged", to_value(*geometry));
 }
 
+std::optional<WindowMethodInvoker> Window::invoker_on(const char* inner_channel) const {
+    auto ctx = context.get();
+    if (!ctx) return std::nullopt;
+    auto sender = (*ctx)->window_manager.borrow()->message_sender_for_window(window_handle);
+    if (!sender) return std::nullopt;
+    return WindowMethodInvoker(std::move(*sender), window_handle, inner_channel);
+}
+
+std::optional<WindowMethodInvoker> Window::drop_target_invoker() const { return invoker_on(kDropTargetInnerChannel); }
+
+void Window::dragging_updated(const DraggingInfo& info) {
+    auto invoker = drop_target_invoker();
+    if (!invoker) return;
+    // The answer decides for the drag it was asked about only.
+    DragContext* drag = platform_window ? platform_window->drag_context() : nullptr;
+    const std::uint64_t session = drag ? drag->target_session() : 0;
+    std::weak_ptr<Window> weak = weak_self;
+    ok_log(invoker->call_method("DragDriver.draggingUpdated", to_value(info), [weak, session](Value answer) {
+        const MethodCallResult result = window_method_channel::decode_result(answer);
+        if (!result) return;
+        auto self = weak.lock();
+        if (!self || !self->platform_window) return;
+        DragEffect effect = DragEffect::None;
+        if (auto decoded = from_value<DragResult>(*result)) {
+            effect = decoded->effect;
+        } else {
+            ok_log(Result<>(std::unexpected(Error::value(decoded.error()))));
+        }
+        if (DragContext* context = self->platform_window->drag_context())
+            context->set_drop_operation(session, operation_for_effect(effect));
+    }));
+}
+
+void Window::dragging_exited() {
+    if (auto invoker = drop_target_invoker()) ok_log(invoker->call_method("DragDriver.draggingExited", Value(), [](Value) {}));
+}
+
+void Window::perform_drop(const DraggingInfo& info) {
+    if (auto invoker = drop_target_invoker()) ok_log(invoker->call_method("DragDriver.performDrop", to_value(info), [](Value) {}));
+}
+
+void Window::drag_ended(DragEffect effect) {
+    if (auto invoker = invoker_on(kDragSourceInnerChannel))
+        ok_log(invoker->call_method("DragSource.dragSessionEnded", to_value(effect), [](Value) {}));
+}
+
 void Window::on_message(const std::string& method, Value arguments, WindowMethodCallReply reply) {
     const std::shared_ptr<PlatformWindow> w = platform_window;
     if (!w) {
@@ -146,6 +192,8 @@ void Window::on_message(const std::string& method, Value arguments, WindowMethod
         reply_with<WindowCollectionBehavior>(arguments, reply, [&](const auto& r) { return w->set_collection_behavior(r); });
     } else if (method == "Window.performWindowDrag") {
         reply_without(arguments, reply, [&] { return w->perform_window_drag(); });
+    } else if (method == "DragSource.beginDragSession") {
+        reply_with<DragRequest>(arguments, reply, [&](const DragRequest& r) { return w->begin_drag_session(r); });
     } else if (method == "Window.savePositionToString") {
         reply_without(arguments, reply, [&] { return w->save_position_to_string(); });
     } else if (method == "Window.restorePositionFromString") {

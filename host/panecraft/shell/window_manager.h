@@ -32,11 +32,17 @@ public:
     void will_close() override;
     void state_flags_changed() override;
     void geometry_changed() override;
-    void dragging_exited() override {}
-    void dragging_updated(const DraggingInfo&) override {}
-    void perform_drop(const DraggingInfo&) override {}
-    void drag_ended(DragEffect) override {}
+    void dragging_exited() override;
+    void dragging_updated(const DraggingInfo& info) override;
+    void perform_drop(const DraggingInfo& info) override;
+    void drag_ended(DragEffect effect) override;
     std::int64_t get_engine_handle() const override { return engine_handle; }
+
+    // Calls the window's own UI program on ".window.drop-target"; none when it is gone.
+    std::optional<WindowMethodInvoker> drop_target_invoker() const;
+
+private:
+    std::optional<WindowMethodInvoker> invoker_on(const char* inner_channel) const;
 };
 
 // Posts a broadcast envelope to every initialized window.

@@ -7,15 +7,6 @@
 namespace panecraft {
 namespace {
 const char* const kLogTarget = "panecraft::shell::window_method_channel";
-
-Value take(ValueMap& map, const char* key) {
-    const Value k(key);
-    const Value* found = map.find(k);
-    if (!found) return Value();
-    Value out = *found;
-    map.erase(k);
-    return out;
-}
 }  // namespace
 
 void WindowMethodCallReply::send(const MethodCallResult& result) const {
@@ -56,10 +47,10 @@ MethodCallResult decode_result(const Value& value) {
     const bool has_message = map.find_key("message") != nullptr;
     const bool has_details = map.find_key("details") != nullptr;
     const bool has_result = map.find_key("result") != nullptr;
-    Value code = take(map, "code");
-    Value message = take(map, "message");
-    Value details = take(map, "details");
-    Value result = take(map, "result");
+    Value code = map.take_key("code");
+    Value message = map.take_key("message");
+    Value details = map.take_key("details");
+    Value result = map.take_key("result");
     if (!has_code) {
         if (has_message || has_details || !has_result) return invalid();
         return result;

@@ -18,6 +18,19 @@
 
 namespace panecraft::testing {
 
+// A codec map with text keys.
+inline Value map(std::initializer_list<std::pair<const char*, Value>> entries) {
+    ValueMap out;
+    for (const auto& [key, value] : entries) out.insert(Value(key), value);
+    return Value(std::move(out));
+}
+
+// The value under a text key of a map value, or none.
+inline const Value* entry(const Value& value, const char* key) {
+    const ValueMap* m = value.as_map();
+    return m ? m->find_key(key) : nullptr;
+}
+
 // Processes posted work until `done` holds; a bounded number of passes, never a sleep.
 inline bool pump_until(const std::function<bool()>& done, int passes = 4000) {
     for (int pass = 0; pass < passes && !done(); ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents);

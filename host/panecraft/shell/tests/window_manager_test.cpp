@@ -9,18 +9,10 @@
 namespace panecraft {
 namespace {
 
+using testing::entry;
+using testing::map;
+
 using testing::pump_until;
-
-Value map(std::initializer_list<std::pair<const char*, Value>> entries) {
-    ValueMap out;
-    for (const auto& [key, value] : entries) out.insert(Value(key), value);
-    return Value(std::move(out));
-}
-
-const Value* entry(const Value& value, const char* key) {
-    const ValueMap* m = value.as_map();
-    return m ? m->find_key(key) : nullptr;
-}
 
 // What runs in each window's engine: sends dispatcher envelopes, keeps every broadcast, and
 // answers forwarded calls with {"result": "<method> done"}.

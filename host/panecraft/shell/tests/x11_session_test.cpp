@@ -6,6 +6,7 @@
 #include "host/panecraft/shell/keyboard_map_manager.h"
 #include "host/panecraft/shell/menu_manager.h"
 #include "host/panecraft/shell/window_manager.h"
+#include "host/panecraft/shell/tests/shell_test_support.h"
 
 #include "kit/async/detached.h"
 #include "kit/engine/basic_message_channel.h"
@@ -20,6 +21,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -35,6 +37,9 @@ extern char** environ;
 
 namespace panecraft {
 namespace {
+
+using testing::entry;
+using testing::map;
 
 // The X server of this executable, started before main() creates the application object.
 struct XServer {
@@ -80,17 +85,6 @@ struct XServer {
 };
 XServer x_server;
 
-Value map(std::initializer_list<std::pair<const char*, Value>> entries) {
-    ValueMap out;
-    for (const auto& [key, value] : entries) out.insert(Value(key), value);
-    return Value(std::move(out));
-}
-
-const Value* entry(const Value& value, const char* key) {
-    const ValueMap* m = value.as_map();
-    return m ? m->find_key(key) : nullptr;
-}
-
 // Waits for X events, at most `ms` milliseconds.
 bool wait_until(const std::function<bool()>& done, int ms = 10000) {
     QDeadlineTimer deadline(ms);
@@ -104,12 +98,20 @@ struct Program {
     kit::EngineInstance* engine;
     kit::BasicMessageChannel dispatcher;
     std::vector<Value> broadcasts;
+    // Calls of the shell to this program's window: drop-target and drag-source methods.
+    std::vector<WindowMethodCall> window_calls;
+    DragEffect drop_effect = DragEffect::None;
     std::vector<MethodCall> menu_events;
     std::vector<MethodCall> hot_key_events;
     std::vector<KeyboardMap> keyboard_changes;
 
     explicit Program(kit::EngineInstance& e) : engine(&e), dispatcher(e.uiMessenger(), kWindowDispatcherChannel) {
         dispatcher.setMessageHandler([this](Value message) -> QCoro::Task<Value> {
+            if (auto call = window_method_channel::decode_method_call(message)) {
+                window_calls.push_back(*call);
+                if (call->method == "DragDriver.draggingUpdated") co_return map({{"result", to_value(DragResult{drop_effect})}});
+                co_return map({{"result", Value()}});
+            }
             broadcasts.push_back(message);
             co_return Value();
         });
@@ -128,11 +130,12 @@ struct Program {
         });
     }
 
-    std::shared_ptr<std::optional<Value>> send(std::int64_t target, const std::string& method, Value arguments = {}) {
+    std::shared_ptr<std::optional<Value>> send(std::int64_t target, const std::string& method, Value arguments = {},
+                                               const char* channel = kWindowManagerInnerChannel) {
         auto answer = std::make_shared<std::optional<Value>>();
         kit::startDetached([](kit::BasicMessageChannel ch, Value envelope, std::shared_ptr<std::optional<Value>> out) -> QCoro::Task<> {
             *out = co_await ch.send(envelope);
-        }(dispatcher, map({{"targetWindowHandle", Value(target)}, {"channel", Value(kWindowManagerInnerChannel)},
+        }(dispatcher, map({{"targetWindowHandle", Value(target)}, {"channel", Value(channel)},
                             {"method", Value(method)}, {"arguments", arguments}}),
                                               answer));
         return answer;
@@ -159,6 +162,12 @@ struct Program {
         wait_until([&] { return out->has_value(); });
         return out->value_or(Outcome{});
     }
+    std::vector<const WindowMethodCall*> calls_of(const char* method) const {
+        std::vector<const WindowMethodCall*> out;
+        for (const auto& call : window_calls)
+            if (call.method == method) out.push_back(&call);
+        return out;
+    }
     bool heard(const char* event) const {
         for (const Value& b : broadcasts)
             if (const Value* m = entry(b, "message"); m && *m == Value(event)) return true;
@@ -171,6 +180,7 @@ protected:
     void SetUp() override {
         if (!x_server.running || QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X server for this test";
         options_ = ContextOptions::default_options();
+        options_.application_namespace = "com.quillane";
         options_.last_engine_removed_action = [](const ContextRef&) {};
         options_.engine_entrypoint = [this](kit::EngineInstance& engine) {
             auto program = std::make_shared<Program>(engine);
@@ -185,9 +195,10 @@ protected:
     }
 
     std::pair<WindowHandle, Program*> open_main_window() {
+        const std::size_t before = programs_.size();
         auto handle = (*context_)->window_manager.borrow_mut()->create_window(Value(), std::nullopt);
         EXPECT_TRUE(handle.has_value());
-        wait_until([&] { return !programs_.empty(); });
+        wait_until([&] { return programs_.size() > before; });
         Program* program = programs_.back().get();
         program->call(handle->value, "WindowManager.initWindow");
         return {*handle, program};
@@ -327,6 +338,94 @@ TEST_F(X11SessionTest, APopUpMenuChosenWithTheMouseAndAHotKeyPressedOnTheKeyboar
     EXPECT_FALSE(refused.value.has_value());
     EXPECT_EQ(refused.error, "HotKeyRefused");
     xcb_disconnect(other);
+}
+
+// Shows a window with its content at (x, y) and the given size.
+QWidget* show_window(const ContextRef& context, WindowHandle window, Program* program, Rect content) {
+    WindowGeometryRequest request;
+    request.geometry.content_origin = Point{content.x, content.y};
+    request.geometry.content_size = Size{content.width, content.height};
+    request.preference = GeometryPreference::PreferContent;
+    program->call(window.value, "Window.setGeometry", to_value(request));
+    program->call(window.value, "Window.readyToShow");
+    program->call(window.value, "Window.show");
+    QWidget* widget = context->window_manager.borrow()->get_platform_window(window);
+    wait_until([&] { return widget->isVisible() && widget->geometry() == QRect(int(content.x), int(content.y), int(content.width), int(content.height)); });
+    return widget;
+}
+
+TEST_F(X11SessionTest, FilesAndPrivateDataDraggedFromOneWindowToAnother) {
+    auto [source, source_program] = open_main_window();
+    auto [target, target_program] = open_main_window();
+    ASSERT_NE(source_program, target_program);
+    QWidget* source_widget = show_window(*context_, source, source_program, Rect{100, 100, 300, 200});
+    QWidget* target_widget = show_window(*context_, target, target_program, Rect{600, 100, 300, 200});
+    ASSERT_TRUE(source_widget->isVisible() && target_widget->isVisible());
+    DragContext* source_drag = (*context_)->window_manager.borrow()->get_window(source)->platform_window->drag_context();
+    DragContext* target_drag = (*context_)->window_manager.borrow()->get_window(target)->platform_window->drag_context();
+    target_program->drop_effect = DragEffect::Copy;
+
+    // The press that the drag continues.
+    ASSERT_TRUE(xdotool({"mousemove", "250", "200", "mousedown", "1"}));
+    ASSERT_TRUE(wait_until([] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }));
+
+    DragRequest request;
+    request.image = ImageData{8, 8, 32, Bytes(8 * 32, 0xff)};
+    request.rect = Rect{146, 96, 8, 8};
+    request.allowed_effects = {DragEffect::Copy, DragEffect::Move};
+    request.data.properties = *map({{kFilesDragDataKey, Value(Value::List{Value("/tmp/quillane drag/a.txt"),
+                                                                          Value("/tmp/quillane drag/\xc3\xbc.txt")})},
+                                    {kUrlsDragDataKey, Value(Value::List{Value("https://example.com/list?id=7")})},
+                                    {"task", map({{"id", Value(std::int64_t(7))}, {"title", Value("Plan")}})}})
+                                    .as_map();
+
+    // Qt runs the drag in a loop of its own: the pointer is moved from inside it, one step once
+    // the shell has seen the previous one.
+    int step = 0;
+    std::size_t updates_seen = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        const std::size_t updates = target_program->calls_of("DragDriver.draggingUpdated").size();
+        if (step == 0 && source_drag->dragging()) {
+            xdotool({"mousemove", "700", "180"});
+            step = 1;
+        } else if (step == 1 && updates > 0 && target_drag->drop_operation() == Qt::CopyAction) {
+            // The target's answer has arrived: the next position is answered with it.
+            updates_seen = updates;
+            xdotool({"mousemove", "722", "192"});
+            step = 2;
+        } else if (step == 2 && updates > updates_seen) {
+            step = 3;
+        } else if (step == 3) {
+            xdotool({"mouseup", "1"});
+            step = 4;
+        }
+    });
+    driver.start(20);
+    auto answer = source_program->send(source.value, "DragSource.beginDragSession", to_value(request), kDragSourceInnerChannel);
+    const bool ended = wait_until([&] { return !source_program->calls_of("DragSource.dragSessionEnded").empty(); }, 20000);
+    driver.stop();
+    if (step < 4) xdotool({"mouseup", "1"});
+    ASSERT_TRUE(ended) << "step " << step;
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ(**answer, map({{"result", Value()}}));
+
+    const auto ended_calls = source_program->calls_of("DragSource.dragSessionEnded");
+    EXPECT_EQ(ended_calls[0]->arguments, Value("Copy"));
+    EXPECT_EQ(ended_calls[0]->channel, kDragSourceInnerChannel);
+    const auto drops = target_program->calls_of("DragDriver.performDrop");
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0]->channel, kDropTargetInnerChannel);
+    const auto info = from_value<DraggingInfo>(drops[0]->arguments);
+    ASSERT_TRUE(info.has_value()) << drops[0]->arguments.debug();
+    // The target gets the same keys back: files and URLs through the URI list, the rest through
+    // the shell's own type.
+    EXPECT_EQ(info->data, request.data);
+    EXPECT_EQ(info->allowed_effects, (std::vector<DragEffect>{DragEffect::Copy, DragEffect::Move}));
+    EXPECT_EQ(info->location, (Point{122, 92}));
+    EXPECT_TRUE(source_program->calls_of("DragDriver.performDrop").empty());
+    // The decision ended with the drop.
+    EXPECT_EQ(target_drag->drop_operation(), Qt::IgnoreAction);
 }
 
 std::optional<std::int64_t> logical_of(const KeyboardMap& map, std::int64_t platform) {

@@ -6,6 +6,10 @@
 #include "host/panecraft/util/log.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -141,6 +145,60 @@ void EngineWindow::resizeEvent(QResizeEvent* event) {
     if (owner_) owner_->on_geometry_changed();
 }
 
+void EngineWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Presses reach the native window first, whichever child widget takes them; the native
+    // window may be a new one after a style change, so the filter is set again on each show.
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+}
+
+bool EngineWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && owner_ &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        owner_->on_mouse_button(event->type() == QEvent::MouseButtonPress, mouse->button(), mouse->scenePosition());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+DragContext* EngineWindow::drag_context() const { return owner_ ? owner_->drag_context() : nullptr; }
+
+namespace {
+// Answers a move or a drop with what the drag context decides; IgnoreAction refuses.
+using DragStep = Qt::DropAction (DragContext::*)(const QMimeData&, QPointF, Qt::DropActions);
+void answer_drag(DragContext* drag, QDropEvent* event, DragStep step) {
+    const Qt::DropAction action =
+        drag && event->mimeData() ? (drag->*step)(*event->mimeData(), event->position(), event->possibleActions()) : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+}  // namespace
+
+void EngineWindow::dragEnterEvent(QDragEnterEvent* event) {
+    DragContext* drag = drag_context();
+    if (!drag || !event->mimeData() || !drag->offers_registered_type(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    drag->dragging_entered(*event->mimeData(), event->position(), event->possibleActions());
+    // Accepted so that the moves come here; no operation until the UI program has answered.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void EngineWindow::dragMoveEvent(QDragMoveEvent* event) { answer_drag(drag_context(), event, &DragContext::dragging_updated); }
+
+void EngineWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (DragContext* drag = drag_context()) drag->dragging_exited();
+    event->accept();
+}
+
+void EngineWindow::dropEvent(QDropEvent* event) { answer_drag(drag_context(), event, &DragContext::perform_drag_operation); }
+
 void EngineWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if ((event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) && owner_)
@@ -170,6 +228,10 @@ PlatformWindow::~PlatformWindow() {
 
 void PlatformWindow::assign_weak_self(std::weak_ptr<PlatformWindow> weak_self) {
     weak_self_ = std::move(weak_self);
+    if (context_.get()) {
+        drag_context_ = make_drag_context(context_, weak_self_);
+        drag_context_->register_types();
+    }
     window_->resize(1, 1);
     attached_ = true;
 }
@@ -402,6 +464,19 @@ Result<> PlatformWindow::perform_window_drag() {
     if (!window_ || !window_->windowHandle() || !window_->windowHandle()->startSystemMove())
         return std::unexpected(Error::platform(PlatformError::no_event_found()));
     return {};
+}
+
+Result<> PlatformWindow::begin_drag_session(const DragRequest& request) {
+    // Qt's drag follows the held button: without one it would wait for a click that the UI
+    // program never asked for.
+    if (!window_ || !last_left_mouse_down_ || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return std::unexpected(Error::platform(PlatformError::no_event_found()));
+    if (!drag_context_) return std::unexpected(Error::invalid_context());
+    return drag_context_->start_drag(request, window_->content_view(), *last_left_mouse_down_);
+}
+
+void PlatformWindow::on_mouse_button(bool press, Qt::MouseButton button, QPointF position) {
+    if (press && button == Qt::LeftButton) last_left_mouse_down_ = position;
 }
 
 Result<std::string> PlatformWindow::save_position_to_string() const {

@@ -7,6 +7,7 @@
 #include "host/panecraft/codec/value.h"
 #include "host/panecraft/shell/context_ref.h"
 #include "host/panecraft/shell/error.h"
+#include "host/panecraft/shell/platform/linux/drag_context.h"
 #include "host/panecraft/shell/window_records.h"
 
 #include <QPointer>
@@ -97,8 +98,16 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    DragContext* drag_context() const;
+
     PlatformWindow* owner_;
     ContentView* content_;
     bool closing_ = false;
@@ -136,6 +145,9 @@ public:
     Result<WindowStateFlags> get_window_state_flags() const { return state_flags_; }
     Result<> set_collection_behavior(const WindowCollectionBehavior& behavior);
     Result<> perform_window_drag();
+    // Starts a drag of the content view; needs a left press in the window that is still held.
+    Result<> begin_drag_session(const DragRequest& request);
+    DragContext* drag_context() const { return drag_context_.get(); }
     Result<std::string> save_position_to_string() const;
     Result<> restore_position_from_string(const std::string& text);
     Result<> show_system_menu() { return std::unexpected(Error::platform(PlatformError::not_available())); }
@@ -160,6 +172,8 @@ public:
     void on_will_close();
     void on_geometry_changed();
     void on_state_changed(Qt::WindowStates states, bool active);
+    // A mouse press or release in the window, at a point of its content view.
+    void on_mouse_button(bool press, Qt::MouseButton button, QPointF position);
 
 private:
     void show_when_ready();
@@ -173,6 +187,8 @@ private:
     WindowStateFlags state_flags_{BoolTransition::No, BoolTransition::No, BoolTransition::No, false};
     std::unique_ptr<QWidget> retired_engine_view_;
     QPointer<QMenu> open_popup_;
+    std::shared_ptr<DragContext> drag_context_;
+    std::optional<QPointF> last_left_mouse_down_;
     std::optional<WindowStyle> style_;
     bool ready_to_show_ = false;
     bool show_pending_ = false;
