@@ -112,6 +112,8 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         fault.status = intOf(body, "status", 500);
         fault.message = textOf(body, "message");
         fault.remaining = intOf(body, "count", 1);
+        if (const auto text = body.find("body"); text != body.end() && text->is_string())
+            fault.body = QByteArray::fromStdString(text->get<std::string>());
         if (!fault.path.startsWith(u'/') || fault.status < 100 || fault.status > 599 || fault.remaining < 1)
             return HttpResponse::error(400, QStringLiteral("\"path\" must start with \"/\", \"status\" be 100 to 599 and \"count\" at least 1"));
         if (fault.message.isEmpty()) fault.message = QStringLiteral("scripted status %1").arg(fault.status);

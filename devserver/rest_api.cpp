@@ -217,7 +217,8 @@ json RestApi::receivedRequests(bool clear) {
 std::optional<HttpResponse> RestApi::takeFault(const HttpRequest& request) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (it->path != request.path || (!it->method.isEmpty() && it->method != request.method)) continue;
-        HttpResponse response = HttpResponse::error(it->status, it->message);
+        HttpResponse response =
+            it->body ? HttpResponse{it->status, "application/json", *it->body} : HttpResponse::error(it->status, it->message);
         if (--it->remaining <= 0) faults_.erase(it);
         return response;
     }

@@ -33,12 +33,14 @@ public:
     std::optional<HttpResponse> handle(const HttpRequest& request);
 
     // A scripted answer: the next `remaining` calls of `method` (any when empty) to `path` get
-    // `status` with {"error": message} instead of their real answer.
+    // `status` with {"error": message}, or with `body` exactly when given, instead of their real
+    // answer.
     struct Fault {
         QByteArray method;
         QString path;
         int status = 500;
         QString message;
+        std::optional<QByteArray> body;
         int remaining = 1;
     };
     void addFault(Fault fault) { faults_.push_back(std::move(fault)); }

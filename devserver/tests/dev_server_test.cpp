@@ -739,6 +739,10 @@ TEST_F(DevServerTest, AnswersScriptedRestStatusesForAPath) {
     EXPECT_EQ(server.request("GET", QStringLiteral("/account"), headers).status, 403);
     EXPECT_EQ(server.request("GET", QStringLiteral("/account"), headers).status, 200);
     EXPECT_EQ(server.control(QStringLiteral("rest-fault"), {{"path", "account"}}).status, 400);
+    server.control(QStringLiteral("rest-fault"), {{"path", "/account"}, {"status", 200}, {"body", "not json"}});
+    const auto scripted = server.request("GET", QStringLiteral("/account"), headers);
+    EXPECT_EQ(scripted.status, 200);
+    EXPECT_EQ(scripted.body, "not json");
     server.control(QStringLiteral("rest-fault"), {{"path", "/account"}, {"status", 500}});
     server.control(QStringLiteral("reset"));
     EXPECT_EQ(server.request("GET", QStringLiteral("/account"), headers).status, 200);

@@ -18,9 +18,10 @@ RestClient RestClient::create(QUrl baseUrl, std::shared_ptr<HttpRequestHeadersGe
 
 QUrl RestClient::resolve(const QString& path, const QList<RestQueryParameter>& query) const {
     QUrl url = baseUrl_;
-    QString basePath = url.path();
+    QString basePath = url.path(QUrl::FullyEncoded);
     while (basePath.endsWith(QLatin1Char('/'))) basePath.chop(1);
-    url.setPath(basePath + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path));
+    // Tolerant: the generated operations percent-encode the values they put into a path.
+    url.setPath(basePath + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path), QUrl::TolerantMode);
     for (const auto& [name, value] : query) {
         if (value) url = withQueryParameter(std::move(url), name, value);
     }

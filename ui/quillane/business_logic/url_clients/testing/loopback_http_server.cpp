@@ -49,7 +49,7 @@ QUrl LoopbackHttpServer::url(const QString& path) const {
 }
 
 bool LoopbackHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    RecordedRequest recorded{methodName(request.method()), request.url().path(), request.url().query(QUrl::FullyEncoded),
+    RecordedRequest recorded{methodName(request.method()), request.url().path(QUrl::FullyEncoded), request.url().query(QUrl::FullyEncoded),
                              request.headers(), request.body()};
     requests_.push_back(recorded);
     const ScriptedReply reply = handler_ ? handler_(recorded) : ScriptedReply{404, "no handler"};

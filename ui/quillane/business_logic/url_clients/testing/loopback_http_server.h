@@ -13,7 +13,8 @@
 
 namespace quillane::testing {
 
-// What the server received: method, path, the query as sent, headers and body.
+// What the server received: method, the path and the query as sent (percent-encoded), headers
+// and body.
 struct RecordedRequest {
     QByteArray method;
     QString path;

@@ -1,0 +1,143 @@
+#include "ui/quillane/business_logic/backend/zyn_backend.h"
+
+#include "kit/async/exception.h"
+#include "ui/quillane/business_logic/backend/auth_token_source.h"
+#include "ui/quillane/business_logic/backend/http_interceptors.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/utils/package_info_extensions.h"
+
+namespace quillane {
+
+namespace {
+
+using namespace swagger;
+
+// Registers the factory an operation's answer is decoded with; untyped answers need none.
+template <class T>
+void addFactoryOf(GeneratedMapping& mapping) {
+    if constexpr (IsModelList<T>::value) {
+        mapping.addIfAbsent<typename T::value_type>();
+    } else if constexpr (!std::is_same_v<T, kit::Json>) {
+        mapping.addIfAbsent<T>();
+    }
+}
+
+RestRequest withParameter(QByteArray method, QString prefix, QString parameter) {
+    return RestRequest{std::move(method), std::move(prefix), std::move(parameter), {}, {}};
+}
+
+RestRequest withQuery(QString path, std::vector<std::pair<QString, std::optional<QString>>> query) {
+    return RestRequest{"GET", std::move(path), {}, std::move(query), {}};
+}
+
+template <class Model>
+RestRequest withBody(QByteArray method, QString path, const Model& body, std::optional<QString> parameter = {}) {
+    return RestRequest{std::move(method), std::move(path), std::move(parameter), {}, body.toJson()};
+}
+
+QCoro::Task<std::optional<QString>> tokenOf(std::shared_ptr<AuthTokenSource> auth) { co_return co_await auth->getToken(); }
+
+class ZynBackendImpl final : public ZynBackend {
+public:
+    explicit ZynBackendImpl(std::shared_ptr<RestClient> client) : client_(std::move(client)) {}
+
+    Response<AnalyticsTrackResponse> analyticsTrackPost(AnalyticsTrackRequest body) override {
+        return send<AnalyticsTrackResponse>(withBody("POST", "/analytics/track", body));
+    }
+    Response<FavIconResponse> favIconDomainGet(QString domain) override {
+        return send<FavIconResponse>(withParameter("GET", "/fav-icon/", std::move(domain)));
+    }
+    Response<SourceAppResponse> sourceAppsIdentifierGet(QString identifier) override {
+        return send<SourceAppResponse>(withParameter("GET", "/source_apps/", std::move(identifier)));
+    }
+    Response<EMailAddress> sendSignInEmailPost(EMailSignIn body) override {
+        return send<EMailAddress>(withBody("POST", "/send-sign-in-email", body));
+    }
+    Response<UserInviteResponse> accountsInvitePost(UserInviteRequest body) override {
+        return send<UserInviteResponse>(withBody("POST", "/accounts/invite", body));
+    }
+    Response<UserInviteCheckResponse> accountsInviteGet(std::optional<QString> email) override {
+        return send<UserInviteCheckResponse>(withQuery("/accounts/invite", {{"email", std::move(email)}}));
+    }
+    Response<Account> accountsSearchGet(std::optional<QString> email) override {
+        return send<Account>(withQuery("/accounts/search", {{"email", std::move(email)}}));
+    }
+    Response<AccountUUID> accountGet() override { return send<AccountUUID>(withQuery("/account", {})); }
+    Response<Account> accountsAccountUuidGet(QString accountUuid) override {
+        return send<Account>(withParameter("GET", "/accounts/", std::move(accountUuid)));
+    }
+    Response<AccountCreated> accountPost(NewAccount body) override { return send<AccountCreated>(withBody("POST", "/account", body)); }
+    Response<UserHashResponse> accountHashGet(std::optional<QString> platform) override {
+        return send<UserHashResponse>(withQuery("/account/hash", {{"platform", std::move(platform)}}));
+    }
+    Response<kit::Json> sourceAppsGet() override { return send<kit::Json>(withQuery("/source_apps", {{"expand", queryValue(true)}})); }
+    Response<std::vector<PredefinedImage>> predefinedImagesGet() override {
+        return send<std::vector<PredefinedImage>>(withQuery("/predefined-images", {}));
+    }
+    Response<ShortLinkResponse> shortLinkTasksTaskUuidGet(QString taskUuid) override {
+        return send<ShortLinkResponse>(withParameter("GET", "/short-link/tasks/", std::move(taskUuid)));
+    }
+    Response<ShortLinkResponse> shortLinkListListUuidGet(QString listUuid) override {
+        return send<ShortLinkResponse>(withParameter("GET", "/short-link/list/", std::move(listUuid)));
+    }
+    Response<TeamCoverImageChangedEvent> teamsUnsplashCoverImageTeamUuidPut(SelectUnsplashCoverImage body, QString teamUuid) override {
+        return send<TeamCoverImageChangedEvent>(withBody("PUT", "/teams/unsplash-cover-image/", body, std::move(teamUuid)));
+    }
+    Response<ListCoverImageChangedEvent> listsUnsplashCoverImageListUuidPut(SelectUnsplashCoverImage body, QString listUuid) override {
+        return send<ListCoverImageChangedEvent>(withBody("PUT", "/lists/unsplash-cover-image/", body, std::move(listUuid)));
+    }
+    Response<UnsplashSearchResults> unsplashSearchGet(std::optional<QString> term, std::optional<std::int64_t> page) override {
+        return send<UnsplashSearchResults>(withQuery(
+            "/unsplash/search",
+            {{"term", std::move(term)}, {"page", queryValue(page)}, {"per_page", queryValue(std::optional(kUnsplashResultsPerPage))}}));
+    }
+    Response<FrillRedirectURL> frillGet(std::optional<QString> redirect) override {
+        return send<FrillRedirectURL>(withQuery("/frill", {{"redirect", std::move(redirect)}}));
+    }
+    Response<kit::Json> deltaDocumentsErrorPatch(UpdateDeltaErrorRequest body) override {
+        return send<kit::Json>(withBody("PATCH", "/delta-documents/error", body));
+    }
+
+private:
+    template <class T>
+    Response<T> send(RestRequest request) {
+        addFactoryOf<T>(client_->converter().mapping());
+        return client_->call<T>(std::move(request));
+    }
+
+    std::shared_ptr<RestClient> client_;
+};
+
+}  // namespace
+
+QCoro::Task<FavIconApiResponse> ZynBackendFavIconApi::favIconDomainGet(QString domainSegment) {
+    auto backend = backend_;
+    auto response = co_await backend->favIconDomainGet(std::move(domainSegment));
+    FavIconApiResponse answer;
+    answer.success = response.isSuccessful();
+    if (response.body) answer.url = response.body->url;
+    if (!answer.success) answer.error = std::make_exception_ptr(kit::Exception(response.error.value_or(QString())));
+    co_return answer;
+}
+
+std::shared_ptr<ZynBackend> ZynBackend::create(std::shared_ptr<RestClient> client) {
+    return std::make_shared<ZynBackendImpl>(std::move(client));
+}
+
+std::shared_ptr<ZynBackend> createZynBackend(DIContainer& registry, std::shared_ptr<kit::HttpClient> client, QUrl baseUrl,
+                                             ZynBackendServices services) {
+    auto auth = services.authService ? services.authService : registry.get<AuthTokenSource>();
+    auto errors = services.errorReportingService ? services.errorReportingService : registry.get<ErrorReportingService>();
+    if (!registry.isRegistered<GeneratedMapping>()) registry.registerSingleton(std::make_shared<GeneratedMapping>());
+    auto headers = std::make_shared<HttpRequestHeadersGenerator>(
+        [auth] { return tokenOf(auth); },
+        PackageInfoExtensions::versionName(), errors);
+    std::vector<std::shared_ptr<kit::HttpInterceptor>> interceptors{
+        std::make_shared<AuthenticationInterceptor>(headers, QSet<QString>{baseUrl.host().toLower()}),
+        std::make_shared<LoggingResponseInterceptor>(errors)};
+    auto converter = std::make_shared<ModelJsonConverter>(registry.get<GeneratedMapping>());
+    return ZynBackend::create(
+        std::make_shared<RestClient>(std::move(baseUrl), std::move(interceptors), std::move(converter), std::move(client)));
+}
+
+}  // namespace quillane
