@@ -30,7 +30,8 @@ Point position_in_item(const QRect& item, QPoint cursor) {
 PlatformStatusItem::PlatformStatusItem(StatusItemHandle handle, EngineHandle engine, Delegate delegate)
     : handle_(handle), engine_(engine), delegate_(std::move(delegate)), tray_(std::make_unique<QSystemTrayIcon>()) {
     QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(), [this](QSystemTrayIcon::ActivationReason reason) {
-        on_activated(reason, QGuiApplication::queryKeyboardModifiers(), QCursor::pos());
+        // The modifiers of the input event that made the activation, not those held now.
+        on_activated(reason, QGuiApplication::keyboardModifiers(), QCursor::pos());
     });
 }
 
