@@ -24,6 +24,7 @@ Result<ContextRef> ContextImpl::new_(ContextOptions options) {
     context->hot_key_manager.set(HotKeyManager::new_(context));
     context->menu_manager.set(MenuManager::new_(context));
     context->keyboard_map_manager.set(KeyboardMapManager::new_(context));
+    context->status_item_manager.set(StatusItemManager::new_(context));
     context->run_loop.borrow_mut()->set_on_started([weak] {
         if (auto ctx = weak.get()) (*ctx)->application_delegate_manager.borrow_mut()->on_run_loop_started();
     });

@@ -10,6 +10,7 @@
 #include "host/panecraft/shell/message_manager.h"
 #include "host/panecraft/shell/run_loop.h"
 #include "host/panecraft/shell/screen_manager.h"
+#include "host/panecraft/shell/status_item_manager.h"
 #include "host/panecraft/shell/window_manager.h"
 #include "host/panecraft/shell/window_method_channel.h"
 #include "host/panecraft/util/late.h"
@@ -58,6 +59,7 @@ public:
     Late<RegisteredMethodCallHandler<HotKeyManager>> hot_key_manager;
     Late<RegisteredMethodCallHandler<MenuManager>> menu_manager;
     Late<RegisteredMethodCallHandler<KeyboardMapManager>> keyboard_map_manager;
+    Late<RegisteredMethodCallHandler<StatusItemManager>> status_item_manager;
 };
 
 // Start-up hook for a debugging listener; nothing to do on this platform.

@@ -335,6 +335,25 @@ void PlatformMenuManager::update_menu() {
     installed_menu_ = menu;
 }
 
+void popup_menu(const std::shared_ptr<PlatformMenu>& menu, QPoint at, const Context& context,
+                std::function<void(bool item_selected)> closed) {
+    QMenu* qmenu = menu->menu();
+    auto chosen = std::make_shared<bool>(false);
+    auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
+    connections->push_back(QObject::connect(qmenu, &QMenu::triggered, qmenu, [chosen](QAction*) { *chosen = true; }));
+    connections->push_back(QObject::connect(qmenu, &QMenu::aboutToHide, qmenu, [menu, chosen, connections, closed, context] {
+        QObject::disconnect((*connections)[1]);
+        // The chosen action is triggered right after the menu hides: answer on a later pass.
+        auto ctx = context.get();
+        if (!ctx) return;
+        (*ctx)->run_loop.borrow()->schedule(0us, [menu, chosen, connections, closed] {
+            QObject::disconnect((*connections)[0]);
+            closed(*chosen);
+        }).detach();
+    }));
+    qmenu->popup(at);
+}
+
 RegisteredMethodCallHandler<MenuManager> MenuManager::new_(const ContextRef& context) {
     auto handler = std::make_shared<RefCell<MenuManager>>();
     {

@@ -75,6 +75,12 @@ private:
     std::map<std::int64_t, QAction*> items_by_id_;
 };
 
+// Pops the menu up at a global point. `closed` hears whether an item was chosen, on a run-loop
+// pass after the menu has closed, so that the chosen item's action has been reported first; it
+// is not called once the context is gone.
+void popup_menu(const std::shared_ptr<PlatformMenu>& menu, QPoint at, const Context& context,
+                std::function<void(bool item_selected)> closed);
+
 // Chooses which menu's actions live on the active shell window; one update per run-loop pass.
 class PlatformMenuManager {
 public:

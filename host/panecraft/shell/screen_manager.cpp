@@ -39,6 +39,12 @@ double PlatformScreenManager::top_line(const std::vector<Rect>& system_frames) {
     return top;
 }
 
+double PlatformScreenManager::global_top() {
+    std::vector<Rect> frames;
+    for (const QScreen* screen : QGuiApplication::screens()) frames.push_back(rect_of(screen->geometry()));
+    return top_line(frames);
+}
+
 std::vector<Screen> PlatformScreenManager::get_screens() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     std::vector<Rect> frames;

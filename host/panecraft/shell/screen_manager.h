@@ -29,6 +29,8 @@ public:
     // The top line of the global coordinate space in Qt's (y-down) coordinates: the top edge of
     // the union of all screen frames, the union started from the empty rectangle at the origin.
     static double top_line(const std::vector<Rect>& system_frames);
+    // The top line of the screens there are now.
+    static double global_top();
     // A Qt rectangle in the shell's global coordinates.
     static Rect to_global(const Rect& system_rect, double top) {
         return Rect{system_rect.x, system_rect.y - top, system_rect.width, system_rect.height};

@@ -80,19 +80,22 @@ TEST_F(DragContextTest, FileUrisGiveTheirPathBytesExactlyAndPathsThatAreNoTextAr
     struct Case {
         QByteArray uri;
         std::optional<QByteArray> path;
+        std::optional<std::string> text;
     };
     const Case cases[] = {
-        {"file:///tmp/a%20b.txt", QByteArray("/tmp/a b.txt")},
-        {"file:///tmp/caf%C3%A9", QByteArray("/tmp/caf\xc3\xa9")},
+        {"file:///tmp/a%20b.txt", QByteArray("/tmp/a b.txt"), "/tmp/a b.txt"},
+        {"file:///tmp/caf%C3%A9", QByteArray("/tmp/caf\xc3\xa9"), "/tmp/caf\xc3\xa9"},
         // Latin-1 bytes: not UTF-8, so no text could name this file.
-        {"file:///tmp/caf%E9.txt", QByteArray("/tmp/caf\xe9.txt")},
-        {"file:///tmp/100%25", QByteArray("/tmp/100%")},
-        {"file://localhost/etc/hosts", QByteArray("/etc/hosts")},
-        {"file://fileserver/share/x", std::nullopt},
-        {"https://example.com/x", std::nullopt},
+        {"file:///tmp/caf%E9.txt", QByteArray("/tmp/caf\xe9.txt"), std::nullopt},
+        {"file:///tmp/caf%C3.txt", QByteArray("/tmp/caf\xc3.txt"), std::nullopt},
+        {"file:///tmp/100%25", QByteArray("/tmp/100%"), "/tmp/100%"},
+        {"file://localhost/etc/hosts", QByteArray("/etc/hosts"), "/etc/hosts"},
+        {"file://fileserver/share/x", std::nullopt, std::nullopt},
+        {"https://example.com/x", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FilesDragDataAdapter::local_path_bytes(c.uri), c.path) << c.uri.toStdString();
+        EXPECT_EQ(FilesDragDataAdapter::local_path(c.uri), c.text) << c.uri.toStdString();
         // The bytes make the same URI again.
         if (c.path && !c.uri.startsWith("file://localhost")) {
             EXPECT_EQ(FilesDragDataAdapter::file_uri(*c.path), c.uri);

@@ -76,8 +76,9 @@ struct CallOutcome {
     bool done = false;
 };
 
-inline CallOutcome call_from_ui(kit::BinaryMessenger& messenger, const std::string& channel, const std::string& method,
-                                Value arguments = {}) {
+// Starts the call and returns at once; `done` tells when the answer is there.
+inline std::shared_ptr<CallOutcome> start_call_from_ui(kit::BinaryMessenger& messenger, const std::string& channel,
+                                                       const std::string& method, Value arguments = {}) {
     auto outcome = std::make_shared<CallOutcome>();
     kit::startDetached([](kit::MethodChannel ch, std::string m, Value a, std::shared_ptr<CallOutcome> out) -> QCoro::Task<> {
         try {
@@ -89,6 +90,12 @@ inline CallOutcome call_from_ui(kit::BinaryMessenger& messenger, const std::stri
         }
         out->done = true;
     }(kit::MethodChannel(messenger, channel), method, std::move(arguments), outcome));
+    return outcome;
+}
+
+inline CallOutcome call_from_ui(kit::BinaryMessenger& messenger, const std::string& channel, const std::string& method,
+                                Value arguments = {}) {
+    auto outcome = start_call_from_ui(messenger, channel, method, std::move(arguments));
     pump_until([&] { return outcome->done; });
     return *outcome;
 }

@@ -77,16 +77,29 @@ QByteArray FilesDragDataAdapter::file_uri(const QByteArray& path) {
     return QByteArray("file://") + path.toPercentEncoding("/");
 }
 
+std::optional<std::string> FilesDragDataAdapter::local_path(const QByteArray& uri) {
+    const auto bytes = local_path_bytes(uri);
+    if (!bytes) return std::nullopt;
+    // Qt's text of the path puts U+FFFD in place of bytes that are not UTF-8: such a text would
+    // name another file, so only a path that comes back byte for byte is taken.
+    // "localhost" names this machine; Qt would make it part of the path.
+    QUrl url = QUrl::fromEncoded(uri);
+    url.setHost(QString());
+    const QByteArray back = url.toLocalFile().toUtf8();
+    if (back != *bytes) return std::nullopt;
+    return back.toStdString();
+}
+
 void FilesDragDataAdapter::retrieve_drag_data(const QMimeData& pasteboard, ValueMap& properties) const {
     std::vector<std::string> paths;
     for (const QByteArray& uri : uri_list_entries(pasteboard.data(QString::fromLatin1(kUriListMimeType)))) {
-        const auto path = local_path_bytes(uri);
-        if (!path) continue;
-        if (!is_valid_utf8(bytes_of(*path))) {
+        if (!local_path_bytes(uri)) continue;
+        auto path = local_path(uri);
+        if (!path) {
             log(LogLevel::Warning, kLogTarget, "Dragged file path is not valid UTF-8, left out: " + uri.toStdString());
             continue;
         }
-        paths.emplace_back(path->constData(), std::size_t(path->size()));
+        paths.push_back(std::move(*path));
     }
     if (!paths.empty()) properties.insert(Value(kFilesDragDataKey), string_list(paths));
 }
@@ -300,23 +313,21 @@ std::expected<std::unique_ptr<QMimeData>, ValueError> DragContext::prepare_mime_
 
 Result<> DragContext::start_drag(const DragRequest& request, QWidget* view, QPointF press_position) {
     if (!view) return std::unexpected(Error::platform(PlatformError::unknown_error()));
-    const QImage image = image_from(request.image);
-    if (image.isNull())
-        return std::unexpected(Error::value(ValueError::message(
-            "Invalid value: drag image, expected positive sizes, bytesPerRow of at least 4 x width and bytesPerRow x height bytes")));
+    const auto image = image_from(request.image);
+    if (!image) return std::unexpected(Error::value(image.error()));
     auto mime = prepare_mime_data(request.data.properties);
     if (!mime) return std::unexpected(Error::value(mime.error()));
 
     Qt::DropActions mask;
     for (DragEffect effect : request.allowed_effects) mask |= operation_for_effect(effect);
-    QPixmap pixmap = QPixmap::fromImage(image);
-    const QSize size(int(request.rect.width), int(request.rect.height));
+    QPixmap pixmap = QPixmap::fromImage(*image);
+    const QSize size(to_int(request.rect.width), to_int(request.rect.height));
     if (size.width() > 0 && size.height() > 0 && size != pixmap.size()) pixmap = pixmap.scaled(size);
 
     QPointer<QDrag> drag = new QDrag(view);
     drag->setMimeData(mime->release());
     drag->setPixmap(pixmap);
-    drag->setHotSpot(QPoint(int(press_position.x() - request.rect.x), int(press_position.y() - request.rect.y)));
+    drag->setHotSpot(QPoint(to_int(press_position.x() - request.rect.x), to_int(press_position.y() - request.rect.y)));
     source_operation_mask_ = mask;
     dragging_ = true;
     std::weak_ptr<DragContext> weak = weak_self_;

@@ -67,10 +67,10 @@ public:
     virtual void register_types(QStringList& types) const = 0;
 };
 
-// "drag-data:internal:files": local file paths as file URLs. Paths are byte strings here: the
-// URL's percent-encoded bytes are the path's bytes exactly. A path whose bytes are not UTF-8
-// cannot travel as a text without turning into other characters (and so into another file), so
-// it is left out with a warning.
+// "drag-data:internal:files": local file paths as file URLs. A path is read with
+// QUrl::toLocalFile and kept only when its text gives back the URL's percent-decoded bytes
+// exactly: a path whose bytes are not UTF-8 cannot travel as a text without turning into other
+// characters (and so into another file), so it is left out with a warning.
 class FilesDragDataAdapter : public DragDataAdapter {
 public:
     void retrieve_drag_data(const QMimeData& pasteboard, ValueMap& properties) const override;
@@ -79,6 +79,9 @@ public:
 
     // The exact bytes of the local path of a "file:" URI, or none for any other URI.
     static std::optional<QByteArray> local_path_bytes(const QByteArray& uri);
+    // The path of a local "file:" URI as a text, or none when there is none or it does not
+    // round-trip to the same bytes.
+    static std::optional<std::string> local_path(const QByteArray& uri);
     // The "file://" URI of an absolute path, every byte kept.
     static QByteArray file_uri(const QByteArray& path);
 };

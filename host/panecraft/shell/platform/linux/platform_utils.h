@@ -1,21 +1,33 @@
 #pragma once
 
+#include "host/panecraft/codec/value_error.h"
 #include "host/panecraft/shell/window_records.h"
 
 #include <QIcon>
 #include <QImage>
 
+#include <expected>
+#include <limits>
 #include <vector>
 
 namespace panecraft {
 
+// The error for an image record whose sizes do not fit its bytes.
+inline constexpr const char* kInvalidImageData =
+    "Invalid value: image data, expected positive width and height, bytesPerRow of at least 4 x width and at least "
+    "bytesPerRow x height bytes";
+
 // One image of 8-bit RGBA pixels (alpha not premultiplied, rows from the top, bytesPerRow bytes
 // each), copied out of the record. A record whose sizes do not fit its bytes (a short buffer,
-// rows narrower than the width, negative sizes) gives a null image instead of a read past the
-// end of the buffer.
-QImage image_from(const ImageData& image);
+// rows narrower than the width, sizes that are not positive) is refused instead of being read
+// past the end of its buffer.
+std::expected<QImage, ValueError> image_from(const ImageData& image);
 
-// One icon with one representation per valid element, in list order; invalid ones are left out.
-QIcon icon_from(const std::vector<ImageData>& images);
+// One icon with one representation per element, in list order; refused when any element is.
+std::expected<QIcon, ValueError> icon_from(const std::vector<ImageData>& images);
+
+// A coordinate from the UI program as a Qt integer: NaN becomes 0 and values beyond Qt's widget
+// range are clamped to it, since converting them to int directly is undefined.
+int to_int(double value);
 
 }  // namespace panecraft

@@ -2,6 +2,7 @@
 
 #include "host/panecraft/shell/context.h"
 #include "host/panecraft/shell/menu_manager.h"
+#include "host/panecraft/shell/platform/linux/platform_utils.h"
 #include "host/panecraft/shell/screen_manager.h"
 #include "host/panecraft/util/log.h"
 
@@ -24,22 +25,6 @@ namespace {
 
 const char* const kLogTarget = "panecraft::shell::platform::linux::platform_window";
 constexpr int kResizeBorder = 4;
-
-double global_top() {
-    std::vector<Rect> frames;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        frames.push_back(Rect{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
-    }
-    return PlatformScreenManager::top_line(frames);
-}
-
-int to_int(double value) {
-    if (!(value == value)) return 0;
-    if (value >= double(QWIDGETSIZE_MAX)) return QWIDGETSIZE_MAX;
-    if (value <= -double(QWIDGETSIZE_MAX)) return -QWIDGETSIZE_MAX;
-    return int(value);
-}
 
 Size size_of(const QSize& s) { return Size{double(s.width()), double(s.height())}; }
 
@@ -346,7 +331,7 @@ Result<> PlatformWindow::set_style(const WindowStyle& style) {
 
 Result<WindowGeometry> PlatformWindow::get_geometry() const {
     if (!window_) return std::unexpected(Error::platform(PlatformError::unknown_error()));
-    const double top = global_top();
+    const double top = PlatformScreenManager::global_top();
     const QRect frame = window_->frameGeometry();
     const QRect content = window_->geometry();
     const QSize extra(frame.width() - content.width(), frame.height() - content.height());
@@ -387,7 +372,7 @@ Result<WindowGeometryFlags> PlatformWindow::set_geometry(const WindowGeometryReq
         if (g.min_frame_size) g.min_content_size.reset();
         if (g.max_frame_size) g.max_content_size.reset();
     }
-    const double top = global_top();
+    const double top = PlatformScreenManager::global_top();
     const QRect frame = window_->frameGeometry();
     const QRect content = window_->geometry();
     const QSize extra(frame.width() - content.width(), frame.height() - content.height());
@@ -500,22 +485,8 @@ void PlatformWindow::show_popup_menu(std::shared_ptr<PlatformMenu> menu, const P
     (*context)->run_loop.borrow()->schedule(std::chrono::microseconds(0), [weak, weak_context, menu, at, completion] {
         auto self = weak.lock();
         if (!self) return;
-        QMenu* qmenu = menu->menu();
-        auto chosen = std::make_shared<bool>(false);
-        auto connections = std::make_shared<std::vector<QMetaObject::Connection>>();
-        connections->push_back(QObject::connect(qmenu, &QMenu::triggered, qmenu, [chosen](QAction*) { *chosen = true; }));
-        connections->push_back(QObject::connect(qmenu, &QMenu::aboutToHide, qmenu, [menu, chosen, connections, completion, weak_context] {
-            QObject::disconnect((*connections)[1]);
-            // The chosen action is triggered right after the menu hides: answer on a later pass.
-            auto ctx = weak_context.get();
-            if (!ctx) return;
-            (*ctx)->run_loop.borrow()->schedule(std::chrono::microseconds(0), [menu, chosen, connections, completion] {
-                QObject::disconnect((*connections)[0]);
-                completion(PopupMenuResponse{*chosen});
-            }).detach();
-        }));
-        self->open_popup_ = qmenu;
-        qmenu->popup(at);
+        self->open_popup_ = menu->menu();
+        popup_menu(menu, at, weak_context, [completion](bool item_selected) { completion(PopupMenuResponse{item_selected}); });
     }).detach();
 }
 
