@@ -100,7 +100,7 @@ QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options) {
         HelperInterfaceClient::instance(context);
     }
 
-    auto configured = createIpcDIConfiguration(options.webApiKey, info.isServer, options.serverPaths);
+    auto configured = createIpcDIConfiguration(context, options.webApiKey, info.isServer, options.serverPaths);
     DIConfiguration configuration = co_await std::move(configured);
 
     EngineContext* contextPtr = &context;
