@@ -4,19 +4,23 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quillane {
 
+class AuthTokenSource;
 class DebugLogRepository;
 class ErrorReportingService;
+class NavigationService;
 class RecoveringPersistentJobQueue;
 class SendEventJobReviver;
 class ZynDatabase;
 
 // What differs between the server engine and the client engines, gathered once per engine
-// before its container is filled. A field is an object or a builder; an empty one leaves the
-// container's default (or, where there is none, a row that reports the missing field). The
-// domains add their fields (repositories, services, sync engines and their IPC proxies) here.
+// before its container is filled. A field is an object or a builder (called when the container
+// first needs the type); an empty one leaves the container's default, or, where a row has none,
+// makes the row fail on request naming the field. The domains add their fields (repositories,
+// services, sync engines and their IPC proxies) here, in the order of the role table.
 struct DIConfiguration {
     template <class T>
     using Builder = std::function<std::shared_ptr<T>()>;
@@ -25,12 +29,23 @@ struct DIConfiguration {
     // The server: the opened database. Clients: fails with "Client must not create an instance
     // of ZynDatabase".
     Builder<ZynDatabase> databaseBuilder;
+    // The signed-in user's ID token for the REST clients' headers: in the server engine the
+    // cloud sign-in client's (no user is signed in on this platform yet); clients get theirs from
+    // the authentication proxy once it exists.
+    Builder<AuthTokenSource> authServiceBuilder;
     std::shared_ptr<DebugLogRepository> debugLogRepository;
     Builder<ErrorReportingService> errorReportingServiceBuilder;
+    // The cloud back-end project's web API key (a build setting).
     QString webApiKey;
+    // The server: none (NoopNavigationService). Clients: the helper's pending deep link and its
+    // deep links (DesktopNavigationService).
+    std::shared_ptr<NavigationService> navigationService;
 
     // The server's reviver of stored send-event jobs; each domain registers its event kind.
     std::shared_ptr<SendEventJobReviver> sendEventJobReviver;
+    // The server's IPC handlers, each registered on its channel while the configuration is
+    // built; kept here, so for the engine's life.
+    std::vector<std::shared_ptr<void>> handlers;
     // The role the configuration was made for.
     bool isServer = false;
 };

@@ -26,7 +26,15 @@ void DIContainer::add(const Key& key, Lifetime lifetime, ErasedBuilder build, st
     const QString name = demangledTypeName(key.mangledName);
     if (rows_.contains(key.type)) throw DependencyException(QStringLiteral("Type %1 is already registered").arg(name));
     rows_.emplace(key.type, Row{lifetime, std::move(build), std::move(instance), name});
+    typesByName_.emplace(name, key.type);
     order_.push_back(name);
+}
+
+std::shared_ptr<void> DIContainer::getByName(const QString& typeName) {
+    const auto found = typesByName_.find(typeName);
+    if (found == typesByName_.end()) throw DependencyException(QStringLiteral("No registration for type %1").arg(typeName));
+    // The row exists, so resolve() never needs the mangled name.
+    return resolve(Key{found->second, nullptr});
 }
 
 std::shared_ptr<void> DIContainer::resolve(const Key& key) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -71,6 +72,10 @@ public:
         }
     }
 
+    // The object of the row registered under `typeName` (a name of registeredTypeNames()), for
+    // diagnostics and tests that walk every row; fails as get() does.
+    std::shared_ptr<void> getByName(const QString& typeName);
+
     template <class T>
     bool isRegistered() const {
         return rows_.contains(key<T>().type);
@@ -110,6 +115,7 @@ private:
     std::shared_ptr<void> resolve(const Key& key);
 
     std::unordered_map<std::type_index, Row> rows_;
+    std::map<QString, std::type_index> typesByName_;
     QStringList order_;
     QStringList resolving_;
 };

@@ -25,7 +25,10 @@ struct DIContainerState {
 
 // Fills an engine's container once at start-up. Registering builds nothing but the checkers;
 // the rows are the same in both roles and differ only through the configuration. A row whose
-// configuration field is empty fails on request with DependencyException naming the field.
+// configuration field is empty fails on request with DependencyException "<field> is not set in
+// the <server|client> configuration". The rows go in this order: infrastructure, repositories
+// and services; the first run of use cases; the second run of use cases; the view models; the
+// REST clients and observers that close the sequence.
 void initializeDIContainer(DIContainer& container, DIConfiguration configuration, bool pushMessagingSupported);
 
 }  // namespace quillane

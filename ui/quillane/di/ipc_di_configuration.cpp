@@ -2,12 +2,16 @@
 
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/remote_error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/database/database_error_reporting.h"
 #include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/di/cloud_clients.h"
+#include "ui/quillane/di/navigation_service.h"
+#include "ui/quillane/ipc/helper_interface_client.h"
 
 #include <QFileInfo>
 
@@ -45,7 +49,7 @@ struct OpenedDatabase {
     std::shared_ptr<ZynDatabase> database;
 };
 
-DIConfiguration createServerConfiguration(QString webApiKey, const ServerConfigurationPaths& paths) {
+DIConfiguration createServerConfiguration(EngineContext& context, QString webApiKey, const ServerConfigurationPaths& paths) {
     DIConfiguration configuration;
     configuration.isServer = true;
     configuration.webApiKey = std::move(webApiKey);
@@ -57,6 +61,7 @@ DIConfiguration createServerConfiguration(QString webApiKey, const ServerConfigu
     const std::shared_ptr<ErrorReportingService> errorReporting = ErrorReportingServiceFactory::create(
         QStringLiteral(QUILLANE_ERROR_REPORTING_LOG), QStringLiteral(QUILLANE_ERROR_REPORTING_DSN), reportsFile);
     configuration.errorReportingServiceBuilder = [errorReporting] { return errorReporting; };
+    configuration.handlers.push_back(std::make_shared<IpcErrorReportingServiceHandler>(context, errorReporting));
 
     auto opened = std::make_shared<OpenedDatabase>();
     opened->reporting = std::make_shared<DatabaseReportsToService>(errorReporting);
@@ -75,20 +80,29 @@ DIConfiguration createServerConfiguration(QString webApiKey, const ServerConfigu
         [errorReporting](std::exception_ptr error, QString stackTrace) {
             errorReporting->report(std::move(error), {}, std::move(stackTrace));
         });
+
+    const std::shared_ptr<AuthTokenSource> signIn = CloudBackend::of(context).auth();
+    configuration.authServiceBuilder = [signIn] { return signIn; };
+    configuration.navigationService = std::make_shared<NoopNavigationService>();
     return configuration;
 }
 
-DIConfiguration createClientConfiguration(QString webApiKey) {
+DIConfiguration createClientConfiguration(EngineContext& context, QString webApiKey) {
     DIConfiguration configuration;
-    configuration.webApiKey = std::move(webApiKey);
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
+    EngineContext* engine = &context;
+    configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };
+    configuration.webApiKey = std::move(webApiKey);
+    configuration.navigationService = std::make_shared<DesktopNavigationService>(HelperInterfaceClient::instance(context));
     return configuration;
 }
 
 }  // namespace
 
-QCoro::Task<DIConfiguration> createIpcDIConfiguration(QString webApiKey, bool isServer, ServerConfigurationPaths paths) {
-    co_return isServer ? createServerConfiguration(std::move(webApiKey), paths) : createClientConfiguration(std::move(webApiKey));
+QCoro::Task<DIConfiguration> createIpcDIConfiguration(EngineContext& context, QString webApiKey, bool isServer,
+                                                      ServerConfigurationPaths paths) {
+    co_return isServer ? createServerConfiguration(context, std::move(webApiKey), paths)
+                       : createClientConfiguration(context, std::move(webApiKey));
 }
 
 }  // namespace quillane

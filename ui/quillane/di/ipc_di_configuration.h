@@ -6,6 +6,8 @@
 
 namespace quillane {
 
+class EngineContext;
+
 // Where the server configuration keeps its files; empty fields take the installation's own
 // places (the database in the application-support folder, reports beside it).
 struct ServerConfigurationPaths {
@@ -16,9 +18,12 @@ struct ServerConfigurationPaths {
 
 inline const QString kClientMustNotCreateDatabase = QStringLiteral("Client must not create an instance of ZynDatabase");
 
-// Builds the engine's role configuration, once per engine at start-up. The server opens the
-// installation's one database and builds what exists once per installation; a client builds
-// the IPC proxies of the same interfaces (those of the domains arrive with them).
-QCoro::Task<DIConfiguration> createIpcDIConfiguration(QString webApiKey, bool isServer, ServerConfigurationPaths paths = {});
+// Builds the engine's role configuration, once per engine at start-up (after the engine's role
+// and its helper-interface end exist). The server opens the installation's one database, builds
+// what exists once per installation and registers an IPC handler per served interface on
+// `context`; a client builds the IPC proxies of the same interfaces (those of the domains arrive
+// with them).
+QCoro::Task<DIConfiguration> createIpcDIConfiguration(EngineContext& context, QString webApiKey, bool isServer,
+                                                      ServerConfigurationPaths paths = {});
 
 }  // namespace quillane

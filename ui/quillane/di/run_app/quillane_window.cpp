@@ -4,6 +4,7 @@
 #include "kit/async/detached.h"
 #include "kit/engine/method_channel.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "ui/zyn_logger/logger.h"
 
 namespace quillane {
 
@@ -20,11 +21,54 @@ QCoro::Task<> sleepFor(std::chrono::milliseconds delay) {
 }  // namespace
 
 QuillaneWindow::QuillaneWindow(kit::BinaryMessenger& messenger, MainWindowPort& window, IsLastClientWindow isLast,
-                               SavePosition save)
-    : messenger_(messenger), window_(window), isLastClientWindow_(std::move(isLast)), savePosition_(std::move(save)) {}
+                               SavePosition save, ReadPreference read)
+    : messenger_(messenger),
+      window_(window),
+      isLastClientWindow_(std::move(isLast)),
+      savePosition_(std::move(save)),
+      readPreference_(std::move(read)) {}
 
 QuillaneWindow::~QuillaneWindow() {
     if (pendingSave_) pendingSave_->cancel();
+}
+
+QCoro::Task<> QuillaneWindow::initializeWindow(MainWindowHooks hooks) {
+    std::weak_ptr<bool> alive = alive_;
+    const auto log = [&hooks](const char* line) {
+        if (hooks.startupLogger) hooks.startupLogger->info(QString::fromLatin1(line));
+    };
+    log("Initializing main window");
+    window_.setStyle(WindowStyle{});
+    window_.setTitle(kMainWindowTitle);
+    window_.setMinContentSize(minContentSize);
+    log("Restoring window position");
+    const QString position = readPreference_ ? readPreference_(kMainWindowPositionKey) : QString();
+    if (!position.isEmpty()) {
+        window_.restorePositionFromString(position);
+    } else {
+        window_.setContentSize(defaultContentSize);
+    }
+    if (hooks.setReopenAction) {
+        hooks.setReopenAction([this, alive] {
+            if (alive.expired()) return;
+            window_.show();
+            window_.activate();
+        });
+    }
+    if (hooks.closeRequests) {
+        closeRequests_ = hooks.closeRequests->listen([this](const std::monostate&) { window_.close(); });
+    }
+    // A one-pixel nudge and back makes the shell lay the content out at its restored size.
+    const QRect geometry = window_.contentGeometry();
+    window_.setContentSize(QSize(geometry.width() + 1, geometry.height()));
+    auto nudged = sleepFor(std::chrono::milliseconds(1));
+    co_await std::move(nudged);
+    if (alive.expired()) co_return;
+    window_.setContentGeometry(geometry);
+    cornerRadiusDisabled_ = true;
+    log("Showing main window");
+    window_.show();
+    window_.activate();
 }
 
 void QuillaneWindow::geometryChanged() {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "kit/async/clock.h"
+#include "kit/async/stream.h"
 #include "kit/engine/binary_messenger.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -10,20 +13,52 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <variant>
+
+namespace zyn {
+class Logger;
+}
 
 namespace quillane {
 
 inline constexpr const char* kVisualEffectChannel = "quillane/visual-effect";
 inline const QString kMainWindowPositionKey = QStringLiteral("mainWindowPosition");
 
+inline const QString kMainWindowTitle = QStringLiteral("Quillane");
+
 // A window state flag of the window shell as it moves between its two values.
 enum class BoolTransition { no, noToYes, yes, yesToNo };
+
+// The window shell's style of a window.
+struct WindowStyle {
+    QString frame = QStringLiteral("noTitle");
+    bool canResize = true;
+    bool canClose = true;
+    bool canMinimize = true;
+    bool canMaximize = true;
+    bool canFullScreen = true;
+    bool alwaysOnTop = false;
+    std::optional<int> alwaysOnTopLevel;
+    QPoint trafficLightOffset{-2000, -2000};
+    bool operator==(const WindowStyle&) const = default;
+};
 
 // What the main window's behaviour needs of its window in the window shell.
 class MainWindowPort {
 public:
     virtual ~MainWindowPort() = default;
     virtual std::int64_t handle() const = 0;
+    virtual void setStyle(const WindowStyle& style) = 0;
+    virtual void setTitle(const QString& title) = 0;
+    virtual void setMinContentSize(QSize size) = 0;
+    virtual void setContentSize(QSize size) = 0;
+    // The content's origin and size.
+    virtual QRect contentGeometry() const = 0;
+    virtual void setContentGeometry(const QRect& geometry) = 0;
+    virtual void restorePositionFromString(const QString& position) = 0;
+    virtual void show() = 0;
+    virtual void activate() = 0;
     // The work area of the window's screen; 0 x 0 when the window has no screen.
     virtual QSize workAreaSize() const = 0;
     virtual QSize contentSize() const = 0;
@@ -34,17 +69,32 @@ public:
     virtual QString savePositionToString() const = 0;
 };
 
-// The main window of a client engine: rounded corners that follow its size (square when it
-// covers at least 90 % of its screen's work area in either direction), its position saved 500 ms
-// after the last move, and its closing rules (the last window is hidden, after leaving full
-// screen, so the dock can show it again).
+// What the main window's set-up hooks into: the start-up log, the engine's reopen action and
+// the helper's close requests.
+struct MainWindowHooks {
+    zyn::Logger* startupLogger = nullptr;
+    std::function<void(std::function<void()> showAndActivate)> setReopenAction;
+    std::optional<kit::Stream<std::monostate>> closeRequests;
+};
+
+// The main window of a client engine: its set-up (style, title, size limits, remembered
+// position), rounded corners that follow its size (square when it covers at least 90 % of its
+// screen's work area in either direction), its position saved 500 ms after the last move, and
+// its closing rules (the last window is hidden, after leaving full screen, so the dock can show
+// it again).
 class QuillaneWindow {
 public:
     using IsLastClientWindow = std::function<QCoro::Task<bool>()>;
     using SavePosition = std::function<void(const QString& key, const QString& position)>;
+    using ReadPreference = std::function<QString(const QString& key)>;
 
-    QuillaneWindow(kit::BinaryMessenger& messenger, MainWindowPort& window, IsLastClientWindow isLast, SavePosition save);
+    QuillaneWindow(kit::BinaryMessenger& messenger, MainWindowPort& window, IsLastClientWindow isLast, SavePosition save,
+                   ReadPreference read = {});
     ~QuillaneWindow();
+
+    // Run once after the window's first layout, before it is shown; ends with the window shown
+    // and active.
+    QCoro::Task<> initializeWindow(MainWindowHooks hooks);
 
     // The geometry-changed event of the window.
     void geometryChanged();
@@ -58,6 +108,8 @@ public:
     static constexpr std::chrono::milliseconds fullScreenPoll{50};
     static constexpr std::chrono::milliseconds fullScreenWaitLimit{2000};
     static constexpr std::chrono::milliseconds positionSaveDelay{500};
+    static constexpr QSize minContentSize{550, 540};
+    static constexpr QSize defaultContentSize{1280, 720};
 
 private:
     QCoro::Task<> waitWhileLeavingFullScreen();
@@ -66,6 +118,8 @@ private:
     MainWindowPort& window_;
     IsLastClientWindow isLastClientWindow_;
     SavePosition savePosition_;
+    ReadPreference readPreference_;
+    kit::Subscription closeRequests_;
     bool cornerRadiusDisabled_ = true;
     bool followsGeometry_ = true;
     std::shared_ptr<kit::Timer> pendingSave_;

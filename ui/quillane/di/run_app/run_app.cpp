@@ -4,13 +4,23 @@
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/event_channel.h"
 #include "kit/engine/method_channel.h"
+#include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/di_container_initializer.h"
+#include "ui/quillane/di/navigation_service.h"
+#include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 #include "ui/quillane/di/run_app/e2e_ipc_probe.h"
+#include "ui/quillane/di/run_app/logger_setup.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
 #include "ui/quillane/ipc/helper_interface_server.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_logger/logger_registry.h"
+#include "ui/zyn_utils/directory_utils.h"
+
+#include <QDesktopServices>
 
 #include <cstdio>
 
@@ -21,11 +31,18 @@ namespace {
 #ifndef QUILLANE_WEB_API_KEY
 #define QUILLANE_WEB_API_KEY ""
 #endif
+#ifndef QUILLANE_FEEDBACK_BOARD_URL
+#define QUILLANE_FEEDBACK_BOARD_URL "https://feedback.quillane.com"
+#endif
 
 // Keeps the notification subscription as long as the engine.
 struct NotificationSubscription {
     kit::Subscription subscription;
 };
+
+zyn::LoggerRegistry& loggersOf(EngineContext& context) {
+    return context.object<zyn::LoggerRegistry>([] { return std::make_shared<zyn::LoggerRegistry>(); });
+}
 
 const panecraft::Value* entry(const panecraft::Value& map, const char* key) {
     const panecraft::ValueMap* m = map.as_map();
@@ -48,23 +65,37 @@ AppInfo readAppInfo(const panecraft::Value& map) {
     return info;
 }
 
-// The engine's error hook: printed until the error-reporting service is there, then reported.
-void handleUncaught(EngineContext* context, std::exception_ptr error) {
-    DIContainer* container = context->findObject<DIContainer>();
-    const auto service = container && container->isRegistered<ErrorReportingService>()
-                             ? container->maybeGet<ErrorReportingService>()
-                             : nullptr;
-    if (service) {
-        service->report(std::move(error));
-        return;
-    }
-    std::fprintf(stderr, "%s\n", errorTextForm(error).toUtf8().constData());
+// Addresses from outside open in the platform's handler only for the web and e-mail.
+void openOutsideUrl(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) return;
+    QDesktopServices::openUrl(url);
+}
+
+DeepLinkRouteInfoProvider::FrillRedirect feedbackBoardOf(EngineContext& context) {
+    EngineContext* engine = &context;
+    return [engine](QString redirect) -> QCoro::Task<std::optional<QString>> {
+        const auto backend = DIContainer::of(*engine).get<ZynBackend>();
+        auto asked = backend->frillGet(std::move(redirect));
+        const RestResponse<swagger::FrillRedirectURL> answer = co_await std::move(asked);
+        if (!answer.body || !answer.body->url) co_return std::nullopt;
+        co_return *answer.body->url;
+    };
 }
 
 }  // namespace
 
 EngineStartState& EngineStartState::of(EngineContext& context) {
     return context.object<EngineStartState>([] { return std::make_shared<EngineStartState>(); });
+}
+
+void reportUncaught(EngineContext& context, std::exception_ptr error) {
+    const EngineStartState* state = context.findObject<EngineStartState>();
+    if (state && state->errorReporter) {
+        state->errorReporter->report(std::move(error));
+        return;
+    }
+    std::fprintf(stderr, "%s\n", errorTextForm(error).toUtf8().constData());
 }
 
 void onAppNotification(EngineContext& context, const panecraft::Value& notification) {
@@ -82,10 +113,15 @@ void onAppNotification(EngineContext& context, const panecraft::Value& notificat
 }
 
 QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options) {
+    zyn::Logger& startup = startupLogger(loggersOf(context));
+    zyn::ZynLogger::initStartupLogger(startup);
+    startup.info(QStringLiteral("Running main_pc_prod"));
+    zyn::DirectoryUtils::createFolder();
+
+    startup.info(QStringLiteral("Initializing isolate info"));
     auto asked = queryIsolateInfo(context.messenger());
     const IsolateInfo info = co_await std::move(asked);
     context.setIsolateInfo(info);
-
     const kit::MethodChannel appState(context.messenger(), kAppStateChannel);
     if (info.isServer) {
         // The test probe's channel is made in the same pass as the helper interface, which
@@ -100,29 +136,85 @@ QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options) {
         HelperInterfaceClient::instance(context);
     }
 
-    auto configured = createIpcDIConfiguration(options.webApiKey, info.isServer, options.serverPaths);
+    startup.info(QStringLiteral("Creating IPC DI configuration (isServer: %1)").arg(info.isServer ? "true" : "false"));
+    auto configured = createIpcDIConfiguration(context, options.webApiKey, info.isServer, options.serverPaths);
     DIConfiguration configuration = co_await std::move(configured);
 
+    startup.info(QStringLiteral("Initializing panecraft"));
     EngineContext* contextPtr = &context;
     const auto notifications = kit::EventChannel(context.messenger(), kAppNotificationsChannel).receiveBroadcastStream();
     context.object<NotificationSubscription>([&] {
         return std::make_shared<NotificationSubscription>(NotificationSubscription{notifications.listen(
             [contextPtr](const panecraft::Value& notification) { onAppNotification(*contextPtr, notification); })});
     });
+    const bool isServer = info.isServer;
+    EngineStartState::of(context).windowKind = [isServer](const panecraft::Value& initData) {
+        return windowKindFor(initData, isServer);
+    };
 
-    // The cloud push messaging is not part of this system: nothing supports it.
-    initializeDIContainer(DIContainer::of(context), std::move(configuration), false);
+    startup.info(QStringLiteral("Registering GoogleSignIn"));
+    GoogleSignInDesktop::registerWith(context);
 
-    if (e2eIpcProbeEnabled() && !info.isServer) startE2eIpcProbe(context);
+    auto common = mainCommon(context, std::move(configuration), isServer, std::move(options));
+    co_await std::move(common);
+
+    if (e2eIpcProbeEnabled() && !isServer) startE2eIpcProbe(context);
+}
+
+QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, bool initializeCloudServices,
+                         AppStartOptions options) {
+    zyn::LoggerRegistry& loggers = loggersOf(context);
+    zyn::Logger& startup = startupLogger(loggers);
+    initLoggers(loggers, LoggerSettings::fromBuild(), configuration.debugLogRepository.get());
+    OverTheAirTranslations::of(context).start();
+
+    // Only the server engine has the cloud back-end; a window's answer is false.
+    bool pushMessagingSupported = false;
+    if (initializeCloudServices) {
+        startup.info(QStringLiteral("Initializing firebase"));
+        CloudBackend& cloud = CloudBackend::of(context);
+        auto initialized = cloud.initializeApp(configuration.webApiKey);
+        co_await std::move(initialized);
+        cloud.setAnalyticsCollectionEnabled(true);
+        auto supported = cloud.pushMessaging().isSupported();
+        pushMessagingSupported = co_await std::move(supported);
+        startup.info(QStringLiteral("Firebase initialization done (fcm supported %1)").arg(pushMessagingSupported ? "true" : "false"));
+    }
+
+    DIContainer& container = DIContainer::of(context);
+    initializeDIContainer(container, std::move(configuration), pushMessagingSupported);
+
+    EngineStartState& state = EngineStartState::of(context);
+    const std::shared_ptr<ErrorReportingService> errors = container.get<ErrorReportingService>();
+    state.errorReporter = errors;
+    startup.info(QStringLiteral("Initializing error reporting service"));
+    auto initialized = errors->init();
+    co_await std::move(initialized);
+
+    startup.info(QStringLiteral("Getting initial path"));
+    auto pathAsked = container.get<GetInitialPathUseCase>()->call();
+    const std::optional<QString> initialPath = co_await std::move(pathAsked);
+
+    startup.info(QStringLiteral("Launching application"));
+    const auto watchDeepLinks = container.get<WatchDeepLinksUseCase>();
+    const QString board = options.defaultFeedbackBoard.isEmpty() ? QStringLiteral(QUILLANE_FEEDBACK_BOARD_URL)
+                                                                 : options.defaultFeedbackBoard;
+    state.routeInfo = std::make_shared<DeepLinkRouteInfoProvider>(initialPath, *watchDeepLinks, feedbackBoardOf(context),
+                                                                  &openOutsideUrl, board, deepLinksLogger(loggers));
+    EngineStartState* statePtr = &state;
+    state.routeInfo->addListener([statePtr] {
+        if (statePtr->showAndActivateWindow) statePtr->showAndActivateWindow();
+    });
+    state.launched = true;
 }
 
 void runApp(kit::EngineInstance& engine) {
     EngineContext& context = EngineContext::attach(engine);
     EngineContext* contextPtr = &context;
-    kit::ErrorHook hook = [contextPtr](std::exception_ptr error) { handleUncaught(contextPtr, std::move(error)); };
+    kit::ErrorHook hook = [contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); };
     engine.setErrorHook(hook);
     context.setErrorHook(hook);
-    kit::startDetached(startEngine(context, AppStartOptions{QStringLiteral(QUILLANE_WEB_API_KEY), {}}), hook);
+    kit::startDetached(startEngine(context, AppStartOptions{QStringLiteral(QUILLANE_WEB_API_KEY), {}, {}}), hook);
 }
 
 }  // namespace quillane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/quillane/di/ipc_di_configuration.h"
+#include "ui/quillane/di/run_app/window_kind.h"
 
 #include "host/panecraft/codec/value.h"
 #include "kit/async/stream_controller.h"
@@ -9,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kit {
@@ -17,7 +19,9 @@ class EngineInstance;
 
 namespace quillane {
 
+class DeepLinkRouteInfoProvider;
 class EngineContext;
+class ErrorReportingService;
 
 inline constexpr const char* kAppNotificationsChannel = "zynshell/app-notifications";
 
@@ -35,6 +39,16 @@ struct EngineStartState {
     // The main window's action that shows and activates it; a dock reopen runs it.
     std::function<void()> reopenAction;
     kit::StreamController<AppInfo> currentAppInfo{kit::StreamKind::Broadcast};
+    // The engine's error reporter: unset until error reporting has been initialised.
+    std::shared_ptr<ErrorReportingService> errorReporter;
+    // The window builder: the kind of window this engine shows for its window's init data.
+    std::function<WindowKind(const panecraft::Value& initData)> windowKind;
+    // The router's route information (the initial path, then the deep links) once the
+    // application is launched. Each change shows and activates the engine's window.
+    std::shared_ptr<DeepLinkRouteInfoProvider> routeInfo;
+    // Set by the engine's window once it exists.
+    std::function<void()> showAndActivateWindow;
+    bool launched = false;
 
     static EngineStartState& of(EngineContext& context);
 };
@@ -43,18 +57,32 @@ struct AppStartOptions {
     // The cloud back-end project's web API key (a build setting).
     QString webApiKey;
     ServerConfigurationPaths serverPaths;
+    // The feedback board a "/frill" deep link opens when it names no "redirect" (a setting).
+    QString defaultFeedbackBoard;
 };
 
-// The engine start-up, in this order: the engine's role from the host; in the server engine the
-// helper-interface server (its launch-client action and the host's pending launch URL), in a
-// client engine the helper-interface client (which connects and says hello); the role
-// configuration; the host's application notifications; the dependency container.
+// The engine start-up, in this order: the start-up logger; the application-support folder; the
+// engine's role from the host; in the server engine the helper-interface server (its
+// launch-client action and the host's pending launch URL), in a client engine the
+// helper-interface client (which connects and says hello); the role configuration; the host's
+// application notifications and the window builder; the desktop Google sign-in; then
+// mainCommon.
 QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options);
 
+// The start-up common to both roles, in this order: logging, the over-the-air translations, the
+// cloud back-end (when `initializeCloudServices`, the server engine), the dependency container,
+// error reporting (from then on the engine's error reporter), the initial path and the route
+// information with the deep links.
+QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, bool initializeCloudServices,
+                         AppStartOptions options);
+
 // The UI program's entry point, handed to the host for every engine: makes the engine's
-// context, installs its error hook and runs startEngine without waiting. Uncaught errors are
-// printed until the engine's error-reporting service exists, then reported to it.
+// context, installs its error hook and runs startEngine without waiting.
 void runApp(kit::EngineInstance& engine);
+
+// The engine's handling of an uncaught error: printed with its text on the console until the
+// engine has an error reporter, then reported to it.
+void reportUncaught(EngineContext& context, std::exception_ptr error);
 
 // Handles one host notification map {"event", "detail", "appInfo"}.
 void onAppNotification(EngineContext& context, const panecraft::Value& notification);

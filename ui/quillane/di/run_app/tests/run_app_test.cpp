@@ -6,6 +6,8 @@
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/method_channel.h"
 #include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/di/cloud_clients.h"
+#include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
@@ -13,6 +15,8 @@
 #include "ui/quillane/ipc/tests/in_process_relay.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -63,6 +67,9 @@ void pump() {
 
 class RunAppTest : public ::testing::Test {
 protected:
+    // The application-support folder goes to the test's own data folder.
+    RunAppTest() { QStandardPaths::setTestModeEnabled(true); }
+
     EngineContext& start(kit::EngineInstance& engine, bool isServer) {
         if (isServer) {
             relay.attachServer(engine);
@@ -70,7 +77,7 @@ protected:
             relay.attachClient(engine);
         }
         EngineContext& context = EngineContext::attach(engine);
-        AppStartOptions options{"key", {dir.filePath("db.sqlite"), dir.filePath("reports.jsonl"), dir.path()}};
+        AppStartOptions options{"key", {dir.filePath("db.sqlite"), dir.filePath("reports.jsonl"), dir.path()}, {}};
         kit::runPostedUntilDone(startEngine(context, options), 5000);
         return context;
     }
@@ -95,8 +102,51 @@ TEST_F(RunAppTest, TheHelperKeepsItsLaunchUrlForTheFirstWindow) {
     EngineContext& window = start(windowEngine, false);
     pump();
     EXPECT_EQ(HelperInterfaceServer::instance(server).clientIds().size(), 1u);
-    EXPECT_EQ(kit::runPostedUntilDone(HelperInterfaceClient::instance(window).getPendingDeepLink()), QUrl("quillane://tasks/1"));
+    // The window's start-up took the link as its initial route; the helper hands it out once.
+    ASSERT_TRUE(EngineStartState::of(window).launched);
+    EXPECT_EQ(EngineStartState::of(window).routeInfo->routeInformation(), QUrl("/1"));
+    EXPECT_EQ(kit::runPostedUntilDone(HelperInterfaceClient::instance(window).getPendingDeepLink()), std::nullopt);
     EXPECT_EQ(DIContainer::of(window).maybeGet<ZynDatabase>(), nullptr);
+    EXPECT_EQ(EngineStartState::of(server).routeInfo->routeInformation(), QUrl("/"));
+}
+
+// Only the server engine has the cloud back-end; both register the desktop Google sign-in.
+TEST_F(RunAppTest, OnlyTheServerEngineInitialisesTheCloudBackEnd) {
+    HostAppState serverHost(serverEngine, "zynhelper", true, std::nullopt);
+    EngineContext& server = start(serverEngine, true);
+    HostAppState windowHost(windowEngine, "quillane", false, std::nullopt);
+    EngineContext& window = start(windowEngine, false);
+    ASSERT_NE(server.findObject<CloudBackend>(), nullptr);
+    EXPECT_TRUE(server.findObject<CloudBackend>()->isInitialized());
+    EXPECT_TRUE(server.findObject<CloudBackend>()->analyticsCollectionEnabled());
+    EXPECT_EQ(server.findObject<CloudBackend>()->webApiKey(), "key");
+    EXPECT_EQ(window.findObject<CloudBackend>(), nullptr);
+    EXPECT_NE(GoogleSignInDesktop::registered(server), nullptr);
+    EXPECT_NE(GoogleSignInDesktop::registered(window), nullptr);
+    EXPECT_EQ(EngineStartState::of(server).windowKind(panecraft::Value()), WindowKind::hidden);
+    EXPECT_EQ(EngineStartState::of(window).windowKind(panecraft::Value()), WindowKind::main);
+}
+
+// Until error reporting is initialised an uncaught error is printed; afterwards it is reported.
+TEST_F(RunAppTest, UncaughtErrorsArePrintedUntilErrorReportingIsUpThenReported) {
+    HostAppState serverHost(serverEngine, "zynhelper", true, std::nullopt);
+    relay.attachServer(serverEngine);
+    EngineContext& server = EngineContext::attach(serverEngine);
+    ::testing::internal::CaptureStderr();
+    reportUncaught(server, std::make_exception_ptr(kit::StateError("early failure")));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("early failure"), std::string::npos);
+
+    AppStartOptions options{"key", {dir.filePath("db.sqlite"), dir.filePath("reports.jsonl"), dir.path()}, {}};
+    kit::runPostedUntilDone(startEngine(server, options), 5000);
+    ::testing::internal::CaptureStderr();
+    reportUncaught(server, std::make_exception_ptr(kit::StateError("late failure")));
+    pump();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("late failure"), std::string::npos);
+    QFile reports(dir.filePath("reports.jsonl"));
+    ASSERT_TRUE(reports.open(QIODevice::ReadOnly));
+    const QByteArray written = reports.readAll();
+    EXPECT_TRUE(written.contains("late failure")) << written.toStdString();
+    EXPECT_FALSE(written.contains("early failure"));
 }
 
 TEST_F(RunAppTest, HostNotificationsReachTheirEngines) {

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "kit/async/stream.h"
+#include "kit/async/stream_controller.h"
+
+#include <QString>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace quillane {
+
+class HelperInterfaceClient;
+
+// Where an engine's launch URL and later deep links come from.
+class NavigationService {
+public:
+    virtual ~NavigationService() = default;
+    // The URI the application was opened with, or none.
+    virtual QCoro::Task<std::optional<QUrl>> getInitialUri() = 0;
+    virtual kit::Stream<QUrl> watchDeepLinks() = 0;
+};
+
+// The server engine's: it is never opened with a URL and gets no deep links.
+class NoopNavigationService final : public NavigationService {
+public:
+    QCoro::Task<std::optional<QUrl>> getInitialUri() override;
+    kit::Stream<QUrl> watchDeepLinks() override { return none_.stream(); }
+
+private:
+    kit::StreamController<QUrl> none_{kit::StreamKind::Broadcast};
+};
+
+// A window's: the helper's pending deep link (which the helper hands out once) and the deep
+// links the helper announces to this window.
+class DesktopNavigationService final : public NavigationService {
+public:
+    explicit DesktopNavigationService(HelperInterfaceClient& helper) : helper_(helper) {}
+    QCoro::Task<std::optional<QUrl>> getInitialUri() override;
+    kit::Stream<QUrl> watchDeepLinks() override;
+
+private:
+    HelperInterfaceClient& helper_;
+};
+
+class GetInitialUriUseCase {
+public:
+    explicit GetInitialUriUseCase(std::shared_ptr<NavigationService> navigation) : navigation_(std::move(navigation)) {}
+    QCoro::Task<std::optional<QUrl>> call();
+
+private:
+    std::shared_ptr<NavigationService> navigation_;
+};
+
+// The path (without query) of the engine's launch URI, or none.
+class GetInitialPathUseCase {
+public:
+    explicit GetInitialPathUseCase(std::shared_ptr<NavigationService> navigation) : navigation_(std::move(navigation)) {}
+    QCoro::Task<std::optional<QString>> call();
+
+private:
+    std::shared_ptr<NavigationService> navigation_;
+};
+
+class WatchDeepLinksUseCase {
+public:
+    explicit WatchDeepLinksUseCase(std::shared_ptr<NavigationService> navigation) : navigation_(std::move(navigation)) {}
+    kit::Stream<QUrl> call() { return navigation_->watchDeepLinks(); }
+
+private:
+    std::shared_ptr<NavigationService> navigation_;
+};
+
+}  // namespace quillane

@@ -1,0 +1,61 @@
+#pragma once
+
+// The row builders the registration tables share, and the tables themselves (one function per
+// stretch of the registration sequence). Private to the container's initialisation.
+
+#include "ui/quillane/di/di_container_initializer.h"
+
+namespace quillane::registrations {
+
+using State = std::shared_ptr<const DIContainerState>;
+
+[[noreturn]] void fieldNotSet(const DIContainerState& state, const char* field);
+
+// A row that yields the configuration's object.
+template <class T>
+DIContainer::Builder<T> fromConfiguration(const State& state, std::shared_ptr<T> DIConfiguration::* field, const char* name) {
+    return [state, field, name](DIContainer&) {
+        if (!(state->configuration.*field)) fieldNotSet(*state, name);
+        return state->configuration.*field;
+    };
+}
+
+// A row that calls the configuration's builder.
+template <class T>
+DIContainer::Builder<T> fromConfigurationBuilder(const State& state, DIConfiguration::Builder<T> DIConfiguration::* field,
+                                                 const char* name) {
+    return [state, field, name](DIContainer&) {
+        if (!(state->configuration.*field)) fieldNotSet(*state, name);
+        return (state->configuration.*field)();
+    };
+}
+
+// A singleton of the configuration's object; while the role leaves the field empty, a row that
+// says so on request.
+template <class T>
+void registerConfigurationSingleton(DIContainer& container, const State& state, std::shared_ptr<T> DIConfiguration::* field,
+                                    const char* name) {
+    if (state->configuration.*field) {
+        container.registerSingleton<T>(state->configuration.*field);
+    } else {
+        container.registerLazySingleton<T>(fromConfiguration(state, field, name));
+    }
+}
+
+// Infrastructure, repositories, services and the rest of the engine's shared objects.
+void registerInfrastructureRows(DIContainer& container, const State& state);
+void registerRepositoryRows(DIContainer& container, const State& state);
+void registerServiceRows(DIContainer& container, const State& state);
+// The first run of use cases: tasks and documents; account, teams, sidebar, boxes and
+// attachments; sign-in, connection, settings and app services.
+void registerFirstUseCaseRows(DIContainer& container, const State& state);
+// The second run of use cases.
+void registerSecondUseCaseRows(DIContainer& container, const State& state);
+// The screens' view models and per-target factories.
+void registerViewModelRows(DIContainer& container, const State& state);
+// The REST clients, the navigator observers and the foreground document.
+void registerClosingRows(DIContainer& container, const State& state);
+// The backend client's row, registered first among the closing rows.
+void registerBackendRow(DIContainer& container);
+
+}  // namespace quillane::registrations

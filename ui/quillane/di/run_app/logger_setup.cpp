@@ -1,0 +1,57 @@
+#include "ui/quillane/di/run_app/logger_setup.h"
+
+#include "kit/async/detached.h"
+#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_logger/logger_registry.h"
+
+namespace quillane {
+
+namespace {
+
+#ifndef ZYNLOGGER_OUTPUT
+#define ZYNLOGGER_OUTPUT "console"
+#endif
+#ifndef QUILLANE_LOG_ALL_LOGGERS
+#define QUILLANE_LOG_ALL_LOGGERS ""
+#endif
+
+}  // namespace
+
+LoggerSettings LoggerSettings::fromBuild() {
+    return LoggerSettings{QStringLiteral(ZYNLOGGER_OUTPUT), QStringLiteral(QUILLANE_LOG_ALL_LOGGERS), zyn::levelFromEnvironment()};
+}
+
+void initLoggers(zyn::LoggerRegistry& registry, const LoggerSettings& settings, DebugLogRepository* debugLogRepository,
+                 zyn::ZynLogger::PrintLog fileReporter) {
+    const zyn::LoggerRegistryScope scope(registry);
+    const QString mode = settings.output.toLower();
+    const bool toFile = mode == QLatin1String("file") || mode == QLatin1String("both");
+    if (debugLogRepository) kit::startDetached(debugLogRepository->setFileLoggingEnabled(toFile));
+    const zyn::ZynLogger::PrintLog reporter = fileReporter ? fileReporter : zyn::ZynLogger::PrintLog(&zyn::ZynLogger::defaultPrintLog);
+
+    zyn::ZynLogger::PrintLog print;
+    if (mode == QLatin1String("file")) {
+        print = reporter;
+    } else if (mode == QLatin1String("console")) {
+        print = &zyn::ZynLogger::defaultPrintLog;
+    } else if (mode == QLatin1String("both")) {
+        print = [reporter](const zyn::LogRecord& record) {
+            reporter(record);
+            zyn::ZynLogger::defaultPrintLog(record);
+        };
+    } else {
+        startupLogger(registry).warning(
+            QStringLiteral("Unrecognized ZYNLOGGER_OUTPUT value \"%1\", will use console").arg(settings.output));
+        print = &zyn::ZynLogger::defaultPrintLog;
+    }
+
+    if (settings.allLoggers.toLower() == QLatin1String("true")) {
+        zyn::ZynLogger::initAll(zyn::Level::WARNING, print);
+        quillaneRootLogger(registry).setLevel(settings.level.value_or(zyn::Level::INFO));
+    } else {
+        zyn::ZynLogger::init({&errorReportingServiceLogger(registry)}, print);
+    }
+}
+
+}  // namespace quillane

@@ -1,0 +1,93 @@
+#include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
+
+#include "kit/async/stream_controller.h"
+#include "ui/quillane/di/navigation_service.h"
+#include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_logger/logger.h"
+#include "ui/zyn_logger/logger_registry.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+// Deep links as a window's navigation service delivers them.
+class LinkSource final : public NavigationService {
+public:
+    QCoro::Task<std::optional<QUrl>> getInitialUri() override { co_return std::nullopt; }
+    kit::Stream<QUrl> watchDeepLinks() override { return links.stream(); }
+    kit::StreamController<QUrl> links{kit::StreamKind::Broadcast};
+};
+
+void pump() {
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+class DeepLinkRouteInfoProviderTest : public ::testing::Test {
+protected:
+    DeepLinkRouteInfoProviderTest() {
+        deepLinksLogger(loggers).onRecord([this](const zyn::LogRecord& record) { logged.push_back(record.message); });
+    }
+
+    std::unique_ptr<DeepLinkRouteInfoProvider> make(std::optional<QString> initialPath) {
+        auto provider = std::make_unique<DeepLinkRouteInfoProvider>(
+            initialPath, watch,
+            [this](QString redirect) -> QCoro::Task<std::optional<QString>> {
+                asked.push_back(redirect);
+                co_return QStringLiteral("https://board.example/sso?to=") + redirect;
+            },
+            [this](const QUrl& url) { opened.push_back(url); }, "https://board.example/default", deepLinksLogger(loggers));
+        provider->addListener([this, p = provider.get()] { routes.push_back(p->routeInformation()); });
+        return provider;
+    }
+
+    zyn::LoggerRegistry loggers;
+    std::shared_ptr<LinkSource> source = std::make_shared<LinkSource>();
+    WatchDeepLinksUseCase watch{source};
+    std::vector<QString> logged, asked;
+    std::vector<QUrl> opened, routes;
+};
+
+TEST_F(DeepLinkRouteInfoProviderTest, TheRouteStartsAtTheInitialPathOrAtTheRoot) {
+    EXPECT_EQ(make(std::nullopt)->routeInformation(), QUrl("/"));
+    EXPECT_EQ(make(QString())->routeInformation(), QUrl("/"));
+    EXPECT_EQ(make(QStringLiteral("/lists/4"))->routeInformation(), QUrl("/lists/4"));
+}
+
+TEST_F(DeepLinkRouteInfoProviderTest, DeepLinksBecomeTheirPathAndQuery) {
+    auto provider = make(std::nullopt);
+    source->links.add(QUrl("quillane://app/lists/1?focus=2"));
+    source->links.add(QUrl("quillane://app/tasks/7?"));
+    source->links.add(QUrl("quillane://app/tasks/8"));
+    EXPECT_EQ(routes, (std::vector<QUrl>{QUrl("/lists/1?focus=2"), QUrl("/tasks/7"), QUrl("/tasks/8")}));
+    EXPECT_EQ(logged, (std::vector<QString>{"Deep link received: '/lists/1?focus=2'", "Deep link received: '/tasks/7'",
+                                            "Deep link received: '/tasks/8'"}));
+}
+
+TEST_F(DeepLinkRouteInfoProviderTest, FeedbackLinksOpenTheBoardTheBackendNamesInsteadOfRouting) {
+    auto provider = make(std::nullopt);
+    source->links.add(QUrl("quillane://app/frill"));
+    source->links.add(QUrl("quillane://app/frill?redirect=https%3A%2F%2Fboard.example%2Fpost%2F1"));
+    pump();
+    EXPECT_EQ(asked, (std::vector<QString>{"https://board.example/default", "https://board.example/post/1"}));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], QUrl("https://board.example/sso?to=https://board.example/post/1"));
+    EXPECT_TRUE(routes.empty());
+    EXPECT_EQ(provider->routeInformation(), QUrl("/"));
+    EXPECT_EQ(logged.size(), 2u);
+}
+
+TEST_F(DeepLinkRouteInfoProviderTest, DisposingEndsTheSubscription) {
+    auto provider = make(std::nullopt);
+    provider->dispose();
+    source->links.add(QUrl("quillane://app/lists/1"));
+    EXPECT_TRUE(routes.empty());
+    EXPECT_TRUE(logged.empty());
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,95 @@
+#include "ui/quillane/di/run_app/logger_setup.h"
+
+#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_logger/logger.h"
+#include "ui/zyn_logger/logger_registry.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+void pump() {
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+class LoggerSetupTest : public ::testing::Test {
+protected:
+    LoggerSetupTest() {
+        loggers.setConsoleOutput([this](const QByteArray& line) { console.push_back(line); });
+        startupLogger(loggers).onRecord([this](const zyn::LogRecord& record) { warnings.push_back(record.message); });
+    }
+
+    QTemporaryDir dir;
+    zyn::LoggerRegistry loggers;
+    ZynDebugLogRepository debugLog{dir.path()};
+    std::vector<QByteArray> console;
+    std::vector<QString> warnings, reported;
+    zyn::ZynLogger::PrintLog reporter = [this](const zyn::LogRecord& record) { reported.push_back(record.message); };
+};
+
+// Where records go in each output mode (every logger on), and whether the debug log writes
+// files.
+TEST_F(LoggerSetupTest, TheOutputModeChoosesTheWriters) {
+    struct Case {
+        QString output;
+        std::size_t consoleLines;
+        std::size_t reportedRecords;
+        bool fileLogging;
+        std::size_t warnings;
+    };
+    const std::vector<Case> cases = {
+        {"console", 1, 0, false, 0},
+        {"FILE", 0, 1, true, 0},
+        {"Both", 1, 1, true, 0},
+        {"syslog", 1, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        console.clear();
+        reported.clear();
+        warnings.clear();
+        zyn::LoggerRegistry fresh;
+        fresh.setConsoleOutput([this](const QByteArray& line) { console.push_back(line); });
+        startupLogger(fresh).onRecord([this](const zyn::LogRecord& record) { warnings.push_back(record.message); });
+        initLoggers(fresh, LoggerSettings{c.output, "true", std::nullopt}, &debugLog, reporter);
+        pump();
+        databaseLogger(fresh).info(QStringLiteral("written"));
+        EXPECT_EQ(console.size(), c.consoleLines) << c.output.toStdString();
+        EXPECT_EQ(reported.size(), c.reportedRecords) << c.output.toStdString();
+        EXPECT_EQ(debugLog.fileLogger() != nullptr, c.fileLogging) << c.output.toStdString();
+        ASSERT_EQ(warnings.size(), c.warnings) << c.output.toStdString();
+        if (c.warnings) {
+            EXPECT_EQ(warnings[0], "Unrecognized ZYNLOGGER_OUTPUT value \"syslog\", will use console");
+        }
+    }
+}
+
+// Without the switch only the error-reporting service's logger writes.
+TEST_F(LoggerSetupTest, WithoutTheAllLoggersSwitchOnlyErrorReportingLogs) {
+    initLoggers(loggers, LoggerSettings{"console", {}, std::nullopt}, nullptr, reporter);
+    EXPECT_TRUE(zyn::ZynLogger::isLogActive(errorReportingServiceLogger(loggers)));
+    EXPECT_FALSE(zyn::ZynLogger::isLogActive(databaseLogger(loggers)));
+    EXPECT_FALSE(zyn::ZynLogger::isLogActive(loggers.root()));
+}
+
+TEST_F(LoggerSetupTest, TheAllLoggersSwitchTurnsOnEveryLoggerAtTheBuildLevel) {
+    initLoggers(loggers, LoggerSettings{"file", "TRUE", std::nullopt}, nullptr, reporter);
+    EXPECT_EQ(loggers.root().level(), zyn::Level::WARNING);
+    EXPECT_EQ(quillaneRootLogger(loggers).level(), zyn::Level::INFO);
+    databaseLogger(loggers).info(QStringLiteral("on"));
+    databaseLogger(loggers).fine(QStringLiteral("below the level"));
+    EXPECT_EQ(reported, (std::vector<QString>{"on"}));
+
+    zyn::LoggerRegistry other;
+    initLoggers(other, LoggerSettings{"file", "true", zyn::Level::FINE}, nullptr, reporter);
+    EXPECT_EQ(quillaneRootLogger(other).level(), zyn::Level::FINE);
+}
+
+}  // namespace
+}  // namespace quillane

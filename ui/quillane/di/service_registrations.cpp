@@ -1,0 +1,82 @@
+// The container's rows from the HTTP client to the job queue: infrastructure, repositories and
+// services, in registration order. Builders fetch their collaborators into locals, in the order
+// the rows name them (argument evaluation order is unspecified).
+#include "kit/http/http_client.h"
+#include "ui/quillane/business_logic/backend/auth_token_source.h"
+#include "ui/quillane/business_logic/backend/http_interceptors.h"
+#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/integrations/integration_action_api_client.h"
+#include "ui/quillane/business_logic/integrations/integrations_api.h"
+#include "ui/quillane/business_logic/integrations/integrations_http_service.h"
+#include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "ui/quillane/business_logic/url_clients/url_client_factory.h"
+#include "ui/quillane/business_logic/url_clients/url_request_logger.h"
+#include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/di/endpoint_url_config.h"
+#include "ui/quillane/di/registration_rows.h"
+#include "ui/quillane/utils/package_info_extensions.h"
+
+#include <QUrl>
+
+namespace quillane::registrations {
+
+namespace {
+
+// The hosts of the maker's own APIs: the only ones a URL client sends the bearer to.
+QSet<QString> apiHosts(const EndpointUrlConfig& endpoints) {
+    return {QUrl(endpoints.backendUrl).host(), QUrl(endpoints.integrationsUrl).host(), QUrl(endpoints.zynpowersUrl).host()};
+}
+
+}  // namespace
+
+void registerInfrastructureRows(DIContainer& container, const State& state) {
+    // The program installs no HTTP client factory of its own, so this is a default client.
+    container.registerLazySingleton<kit::HttpClient>([](DIContainer&) { return std::make_shared<kit::HttpClient>(); });
+    container.registerLazySingleton<HttpRequestHeadersGenerator>([](DIContainer& c) {
+        auto auth = c.get<AuthTokenSource>();
+        auto errors = c.get<ErrorReportingService>();
+        HttpRequestHeadersGenerator::TokenProvider token = [auth]() -> QCoro::Task<std::optional<QString>> {
+            auto asked = auth->getToken();
+            co_return co_await std::move(asked);
+        };
+        return std::make_shared<HttpRequestHeadersGenerator>(std::move(token), PackageInfoExtensions::versionName(), std::move(errors));
+    });
+    container.registerLazySingleton<UrlClientFactory>([](DIContainer& c) {
+        auto headers = c.get<HttpRequestHeadersGenerator>();
+        return std::make_shared<UrlClientFactory>(std::move(headers), apiHosts(EndpointUrlConfig::builtIn()));
+    });
+    container.registerLazySingleton<EndpointUrlConfig>(
+        [](DIContainer&) { return std::make_shared<EndpointUrlConfig>(EndpointUrlConfig::builtIn()); });
+    container.registerLazySingleton<ZynDatabase>(fromConfigurationBuilder(state, &DIConfiguration::databaseBuilder, "databaseBuilder"));
+}
+
+void registerRepositoryRows(DIContainer& container, const State& state) {
+    container.registerLazySingleton<DebugLogRepository>(
+        fromConfiguration(state, &DIConfiguration::debugLogRepository, "debugLogRepository"));
+}
+
+void registerServiceRows(DIContainer& container, const State& state) {
+    // Stands where the authentication service's row goes; the REST clients' headers ask it for
+    // the ID token.
+    container.registerLazySingleton<AuthTokenSource>(
+        fromConfigurationBuilder(state, &DIConfiguration::authServiceBuilder, "authServiceBuilder"));
+    container.registerLazySingleton<ErrorReportingService>(
+        fromConfigurationBuilder(state, &DIConfiguration::errorReportingServiceBuilder, "errorReportingServiceBuilder"));
+
+    container.registerFactory<integrations::IntegrationsHttpService>([](DIContainer& c) {
+        auto api = c.get<integrations::IntegrationsApi>();
+        auto actions = c.get<integrations::IntegrationActionApiClient>();
+        return std::make_shared<integrations::IntegrationsHttpService>(std::move(api), std::move(actions));
+    });
+    container.registerLazySingleton<integrations::IntegrationActionApiClient>([](DIContainer& c) {
+        auto clients = c.get<UrlClientFactory>();
+        auto errors = c.get<ErrorReportingService>();
+        return std::make_shared<integrations::IntegrationActionApiClient>(std::move(clients),
+                                                                         std::make_shared<UrlRequestLogger>(std::move(errors)));
+    });
+
+    registerConfigurationSingleton(container, state, &DIConfiguration::jobQueue, "jobQueue");
+}
+
+}  // namespace quillane::registrations
