@@ -1,0 +1,32 @@
+#include "ui/quillane/business_logic/analytics/device_info_service.h"
+
+#include <QFile>
+#include <QSysInfo>
+
+namespace quillane {
+
+namespace {
+
+QString firstLineOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    // Device-tree strings end in a NUL; firmware strings in a line break.
+    return QString::fromUtf8(file.read(256)).section(QLatin1Char('\n'), 0, 0).remove(QChar(0)).trimmed();
+}
+
+}  // namespace
+
+QMap<QString, QString> DeviceInfo::toMap() const {
+    return {{QStringLiteral("device_model"), model}, {QStringLiteral("os_version"), osVersion}};
+}
+
+QCoro::Task<DeviceInfo> PlatformDeviceInfoService::deviceInfo() {
+    QString model = firstLineOf(sysRoot_ + QStringLiteral("/sys/class/dmi/id/product_name"));
+    const QString vendor = firstLineOf(sysRoot_ + QStringLiteral("/sys/class/dmi/id/sys_vendor"));
+    if (!model.isEmpty() && !vendor.isEmpty() && !model.startsWith(vendor)) model = vendor + QLatin1Char(' ') + model;
+    if (model.isEmpty()) model = firstLineOf(sysRoot_ + QStringLiteral("/proc/device-tree/model"));
+    if (model.isEmpty()) model = QSysInfo::currentCpuArchitecture();
+    co_return DeviceInfo{model, QSysInfo::kernelVersion()};
+}
+
+}  // namespace quillane

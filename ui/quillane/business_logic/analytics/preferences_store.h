@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kit/json/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quillane {
+
+// The server engine's small key-value preferences: text values by key.
+class PreferencesStore {
+public:
+    virtual ~PreferencesStore() = default;
+    virtual std::optional<QString> getString(const QString& key) = 0;
+    virtual void setString(const QString& key, const QString& value) = 0;
+    virtual void remove(const QString& key) = 0;
+};
+
+// Keeps the preferences as one JSON object in a file (0600, replaced atomically on every change),
+// read once when made. A file that is missing starts empty; one that cannot be read as a JSON
+// object also starts empty and is replaced by the next change. A failed write fails the change
+// with kit::StateError and leaves the value in memory unchanged.
+class JsonFilePreferencesStore final : public PreferencesStore {
+public:
+    explicit JsonFilePreferencesStore(QString path);
+
+    std::optional<QString> getString(const QString& key) override;
+    void setString(const QString& key, const QString& value) override;
+    void remove(const QString& key) override;
+
+    const QString& path() const { return path_; }
+
+private:
+    void write(const kit::Json& values);
+
+    QString path_;
+    kit::Json values_ = kit::Json::object();
+};
+
+}  // namespace quillane
