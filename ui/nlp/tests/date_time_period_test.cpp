@@ -1,7 +1,12 @@
 #include "ui/nlp/date_time_recognizer.h"
+#include "ui/nlp/src/core/recognition_scope.h"
+#include "ui/nlp/src/date_time/base_date_time_period_extractor.h"
 #include "ui/nlp/tests/qstring_printer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
 
 namespace nlp {
 namespace {
@@ -85,6 +90,60 @@ TEST(DateTimePeriodTest, SpansAroundNowAndDatesBeforeOrAfterATime) {
     const DateTimeRecognizer recognizer;
     for (const auto& [input, expected] : cases) {
         EXPECT_EQ(describe(recognizer, QString::fromUtf16(input)), expected) << QString::fromUtf16(input).toStdString();
+    }
+}
+
+TEST(DateTimePeriodTest, TimeRangesWithinAPartOfADay) {
+    // The range inside "<date> <part of the day> <range>" wins over the part of the day; hours
+    // that could be morning or afternoon are read in that part of the day.
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"tomorrow evening from 7 to 9",
+         "tomorrow evening from 7 to 9@0 datetimeV2.datetimerange (2024-05-02T19,2024-05-02T21,PT2H) 2024-05-02 "
+         "19:00:00 - 2024-05-02 21:00:00 "},
+        {u"tomorrow evening 7:30 to 9",
+         "tomorrow evening 7:30 to 9@0 datetimeV2.datetimerange (2024-05-02T19:30,2024-05-02T21,PT1H30M) 2024-05-02 "
+         "19:30:00 - 2024-05-02 21:00:00 "},
+        {u"tomorrow afternoon between 1 and 3",
+         "tomorrow afternoon between 1 and 3@0 datetimeV2.datetimerange (2024-05-02T13,2024-05-02T15,PT2H) 2024-05-02 "
+         "13:00:00 - 2024-05-02 15:00:00 "},
+        {u"tomorrow morning from 9 to 11",
+         "tomorrow morning from 9 to 11@0 datetimeV2.datetimerange (2024-05-02T09,2024-05-02T11,PT2H) 2024-05-02 "
+         "09:00:00 - 2024-05-02 11:00:00 "},
+        {u"tomorrow night 9-11pm",
+         "tomorrow night 9-11pm@0 datetimeV2.datetimerange (2024-05-02T21,2024-05-02T23,PT2H) 2024-05-02 21:00:00 - "
+         "2024-05-02 23:00:00 "},
+    };
+    const DateTimeRecognizer recognizer;
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(describe(recognizer, QString::fromUtf16(input)), expected) << QString::fromUtf16(input).toStdString();
+    }
+}
+
+TEST(DateTimePeriodExtractorTest, TimePeriodsJoinAPartOfTheDayLikeDates) {
+    // The time periods that MergeTwoTimePoints appends to the dates are joined with a part of the
+    // day (or an am/pm word) by MatchTimeOfDay just as a date is.
+    RecognitionScope scope;
+    BaseNumberParser numbers;
+    DurationExtractor durations;
+    BaseHolidayExtractor holidays;
+    BaseDateExtractor dates{numbers, durations, holidays};
+    BaseTimePeriodExtractor periods;
+    const BaseDateTimePeriodExtractor extractor(dates, periods, durations, durations);
+    const std::tuple<const char16_t*, qsizetype, qsizetype> cases[] = {
+        {u"5-7pm, in the evening", 0, 21},  // the part of the day after a pause
+        {u"evening, 5-7pm", 0, 14},         // and before it
+        {u"5 to 7pm pm", 0, 11},            // an am/pm word after the period
+    };
+    for (const auto& [input, start, end] : cases) {
+        const QString text = QString::fromUtf16(input);
+        ExtractResults list = dates.extractDateTime(text, kReference);
+        ASSERT_TRUE(list.empty()) << text.toStdString();
+        extractor.MergeTwoTimePoints(text, kReference, list, {});
+        ASSERT_FALSE(list.empty()) << text.toStdString();
+        const auto tokens = extractor.MatchTimeOfDay(text, kReference, list);
+        const bool found = std::any_of(tokens.begin(), tokens.end(),
+                                       [&](const Token& t) { return t.start == start && t.end == end; });
+        EXPECT_TRUE(found) << text.toStdString();
     }
 }
 

@@ -147,10 +147,9 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchTimeOfDay(const QString& te
         tokens.push_back(Token{text, m.start, m.end, std::nullopt});
     }
     const NlpRegex& periodOfDay = datePattern(u"PeriodTimeOfDayWithDateRegex");
+    // The dates include the time periods that MergeTwoTimePoints appended: "5 to 7pm in the
+    // evening" joins the same way as "tomorrow in the evening".
     for (const ExtractResult& d : dates) {
-        if (d.type != u"date") {
-            continue;  // the time periods appended to the dates join through MergeTwoTimePoints
-        }
         const QString after = text.mid(d.end());
         auto m = RegExpComposer::firstMatch(periodOfDay, after);
         if (m && isBlank(QStringView(after).left(m->index))) {

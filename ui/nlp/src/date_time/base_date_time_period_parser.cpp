@@ -413,11 +413,39 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
     if (!where) {
         return {};
     }
-    const QString before = trimmed(QStringView(t).left(where->start));
-    const QString after = trimmed(QStringView(t).mid(where->end));
-    ExtractResults periods = parts_.timePeriodExtractor.extractDateTime(before, reference);
+    QString before = trimmed(QStringView(t).left(where->start));
+    QString after = trimmed(QStringView(t).mid(where->end));
+    // A time range on either side ("tomorrow evening from 7 to 9") is taken out of the text
+    // that must hold the date.
+    auto cutPeriod = [&](QString& side) {
+        ExtractResults found = parts_.timePeriodExtractor.extractDateTime(side, reference);
+        if (!found.empty()) {
+            side = trimmed(side.left(found.front().start) + side.mid(found.front().end()));
+        }
+        return found;
+    };
+    ExtractResults periods = cutPeriod(before);
     if (periods.empty()) {
-        periods = parts_.timePeriodExtractor.extractDateTime(after, reference);
+        periods = cutPeriod(after);
+    }
+    // Bare hours ("tomorrow evening from 7 to 9") are a time range too.
+    auto cutHours = [&](QString& side) -> std::optional<TimePeriodHours> {
+        auto m = RegExpComposer::firstMatch(datePattern(u"PureNumFromTo"), side);
+        if (!m) {
+            m = RegExpComposer::firstMatch(datePattern(u"PureNumBetweenAnd"), side);
+        }
+        auto hours = m ? ParseTimePeriod(*m) : std::nullopt;
+        if (hours) {
+            side = trimmed(side.left(m->index) + side.mid(m->end()));
+        }
+        return hours;
+    };
+    std::optional<TimePeriodHours> bareHours;
+    if (periods.empty()) {
+        bareHours = cutHours(before);
+        if (!bareHours) {
+            bareHours = cutHours(after);
+        }
     }
     ExtractResults dates = parts_.dateExtractor.extractDateTime(before + u' ' + after, reference);
     if (dates.empty()) {
@@ -476,15 +504,82 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
     if (!accepted) {
         return {};
     }
+    std::optional<DateTimeRange> period;
+    if (!periods.empty()) {
+        period = periodWithinPartOfDay(periods.front(), reference, range, beginHour, endHour);
+        if (!period) {
+            return {};
+        }
+    } else if (bareHours) {
+        period = readWithinPartOfDay({onDay(reference, bareHours->beginHour), onDay(reference, bareHours->endHour)},
+                                     bareHours->comment, range);
+    }
     const DateTimeParseResult date = parts_.dateParser.parseDateTime(dates.front(), reference);
     if (!date.value) {
         return {};
+    }
+    if (period) {
+        const auto& [pb, pe] = *period;
+        auto at = [](const QDateTime& day, const QDateTime& time) {
+            return onDay(day, time.time().hour(), time.time().minute(), time.time().second());
+        };
+        r.timex = dateTimePeriodTimex(date.timexStr, pb.time(), pe.time());
+        r.futureValue = DateTimeRange{at(date.value->futureDate(), pb), at(date.value->futureDate(), pe)};
+        r.pastValue = DateTimeRange{at(date.value->pastDate(), pb), at(date.value->pastDate(), pe)};
+        r.success = true;
+        return r;
     }
     r.timex = date.timexStr + range.timex;
     r.futureValue = DateTimeRange{onDay(date.value->futureDate(), beginHour), onDay(date.value->futureDate(), endHour, endMin, endMin)};
     r.pastValue = DateTimeRange{onDay(date.value->pastDate(), beginHour), onDay(date.value->pastDate(), endHour, endMin, endMin)};
     r.success = true;
     return r;
+}
+
+std::optional<DateTimeRange> BaseDateTimePeriodParser::periodWithinPartOfDay(const ExtractResult& period,
+                                                                            const QDateTime& reference,
+                                                                            const TimeOfDayResolutionResult& partOfDay,
+                                                                            int beginHour, int endHour) const {
+    const DateTimeParseResult tp = parts_.timePeriodParser.parseDateTime(period, reference);
+    if (!tp.value || !std::holds_alternative<DateTimeRange>(tp.value->futureValue) ||
+        !std::holds_alternative<DateTimeRange>(tp.value->pastValue)) {
+        return std::nullopt;
+    }
+    const auto& future = std::get<DateTimeRange>(tp.value->futureValue);
+    const auto& pastPair = std::get<DateTimeRange>(tp.value->pastValue);
+    const bool past = future != pastPair && future.first.time().hour() < beginHour &&
+                      endHour < future.second.time().hour();
+    return readWithinPartOfDay(past ? pastPair : future, tp.value->comment, partOfDay);
+}
+
+DateTimeRange BaseDateTimePeriodParser::readWithinPartOfDay(const DateTimeRange& hours, const QString& comment,
+                                                           const TimeOfDayResolutionResult& partOfDay) {
+    // Hours that could be morning or afternoon ("7 to 9") are read in an afternoon, evening or
+    // night: "tomorrow evening from 7 to 9" is 19:00 to 21:00.
+    if (comment == u"ampm" && partOfDay.beginHour >= 12 && hours.first.time().hour() < 12 &&
+        hours.second.time().hour() < 12) {
+        return {DateTimeExtensions::AddHours(hours.first, 12), DateTimeExtensions::AddHours(hours.second, 12)};
+    }
+    return hours;
+}
+
+QString BaseDateTimePeriodParser::dateTimePeriodTimex(const QString& date, const QTime& begin, const QTime& end) {
+    auto clock = [&](const QTime& time) {
+        QString text = date + u'T' + DateTimeFormatUtil::pad2(time.hour());
+        if (time.minute() != 0) {
+            text += u':' + DateTimeFormatUtil::pad2(time.minute());
+        }
+        return text;
+    };
+    const int minutes = (begin.secsTo(end) / 60 + 24 * 60) % (24 * 60);
+    QString duration = u"PT"_qs;
+    if (minutes / 60 != 0 || minutes % 60 == 0) {
+        duration += QString::number(minutes / 60) + u'H';
+    }
+    if (minutes % 60 != 0) {
+        duration += QString::number(minutes % 60) + u'M';
+    }
+    return u'(' + clock(begin) + u',' + clock(end) + u',' + duration + u')';
 }
 
 Result BaseDateTimePeriodParser::ParseDateWithPeriodPrefix(const QString& text, const QDateTime& reference) const {
