@@ -1,6 +1,7 @@
 #include "ui/nlp/date_time_recognizer.h"
 #include "ui/nlp/src/core/recognition_scope.h"
 #include "ui/nlp/src/date_time/base_date_time_period_extractor.h"
+#include "ui/nlp/src/date_time/base_holiday_extractor.h"
 #include "ui/nlp/tests/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,67 @@ TEST(DateTimePeriodExtractorTest, TimePeriodsJoinAPartOfTheDayLikeDates) {
         const bool found = std::any_of(tokens.begin(), tokens.end(),
                                        [&](const Token& t) { return t.start == start && t.end == end; });
         EXPECT_TRUE(found) << text.toStdString();
+    }
+}
+
+TEST(DateTimePeriodExtractorTest, HolidaysAndMealtimesJoinOnlyInTheTasksMode) {
+    RecognitionScope scope;
+    BaseNumberParser numbers;
+    DurationExtractor durations;
+    BaseHolidayExtractor holidays;
+    BaseDateExtractor dates{numbers, durations, holidays};
+    const BaseTimePeriodExtractor periods;
+    const BaseTimePeriodExtractor tasksPeriods(DateTimeOptions{DateTimeOptions::TasksMode});
+    const BaseDateTimePeriodExtractor plain(dates, periods, durations, durations, DateTimeOptions{}, &holidays);
+    const BaseDateTimePeriodExtractor tasks(dates, tasksPeriods, durations, durations,
+                                            DateTimeOptions{DateTimeOptions::TasksMode}, &holidays);
+    auto spans = [&](const BaseDateTimePeriodExtractor& extractor, const QString& text) {
+        std::vector<std::string> out;
+        for (const ExtractResult& r : extractor.extractDateTime(text, kReference)) {
+            out.push_back(std::to_string(r.start) + ":" + r.text.toStdString());
+        }
+        return out;
+    };
+    struct Case {
+        const char16_t* text;
+        std::vector<std::string> plain;
+        std::vector<std::string> tasks;
+    };
+    const Case cases[] = {
+        {u"from 3 to 5 on christmas", {}, {"0:from 3 to 5 on christmas"}},
+        {u"christmas 4-6pm", {}, {"0:christmas 4-6pm"}},
+        {u"tomorrow lunchtime", {}, {"0:tomorrow lunchtime"}},
+        {u"tomorrow 5-6pm", {"0:tomorrow 5-6pm"}, {"0:tomorrow 5-6pm"}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(spans(plain, text), c.plain);
+        EXPECT_EQ(spans(tasks, text), c.tasks);
+    }
+}
+
+TEST(DateTimePeriodTest, BareHoursAreReadInThePartOfTheDayTheyAreSaidWith) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"this evening 7-9",
+         "this evening 7-9@0 datetimeV2.datetimerange (2024-05-01T19,2024-05-01T21,PT2.0H) 2024-05-01 19:00:00 - "
+         "2024-05-01 21:00:00 "},
+        {u"this afternoon from 1 to 3",
+         "this afternoon from 1 to 3@0 datetimeV2.datetimerange (2024-05-01T13,2024-05-01T15,PT2.0H) 2024-05-01 "
+         "13:00:00 - 2024-05-01 15:00:00 "},
+        {u"this morning 9 to 11",
+         "this morning 9 to 11@0 datetimeV2.datetimerange (2024-05-01T09,2024-05-01T11,PT2.0H) 2024-05-01 09:00:00 - "
+         "2024-05-01 11:00:00 "},
+        {u"this evening 7am to 9am",
+         "this evening 7am to 9am@0 datetimeV2.datetimerange (2024-05-01T07,2024-05-01T09,PT2.0H) 2024-05-01 "
+         "07:00:00 - 2024-05-01 09:00:00 "},
+        {u"friday 7 to 9 in the evening",
+         "friday 7 to 9 in the evening@0 datetimeV2.datetimerange (XXXX-WXX-5T19,XXXX-WXX-5T21,PT2H) 2024-04-26 "
+         "19:00:00 - 2024-04-26 21:00:00 "},
+    };
+    const DateTimeRecognizer recognizer;
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(describe(recognizer, QString::fromUtf16(input)), expected) << QString::fromUtf16(input).toStdString();
     }
 }
 

@@ -24,7 +24,7 @@ bool notMealtime(const ExtractResult& r) {
 
 ExtractResults BaseDateTimePeriodExtractor::extractDateTime(const QString& input, const QDateTime& reference) const {
     const QString text = lowerCase(input);
-    ExtractResults dates = dateExtractor_.extractDateTime(text, reference);
+    ExtractResults dates = datesOf(text, reference);
     const ExtractResults times = BaseTimeExtractor(DateTimeOptions{}).extractDateTime(text, reference);
     std::vector<Token> tokens = MatchSimpleCases(text, reference);
     for (const auto& found : {MergeTwoTimePoints(text, reference, dates, times), MatchDuration(text, reference),
@@ -35,13 +35,22 @@ ExtractResults BaseDateTimePeriodExtractor::extractDateTime(const QString& input
     return Token::mergeAllTokens(std::move(tokens), text, u"datetimerange"_qs);
 }
 
+ExtractResults BaseDateTimePeriodExtractor::datesOf(const QString& text, const QDateTime& reference) const {
+    ExtractResults dates = dateExtractor_.extractDateTime(text, reference);
+    if (tasksMode()) {
+        const ExtractResults holidays = holidayExtractor_->extractDateTime(text, reference);
+        dates.insert(dates.end(), holidays.begin(), holidays.end());
+    }
+    return dates;
+}
+
 std::vector<Token> BaseDateTimePeriodExtractor::MatchSimpleCases(const QString& text, const QDateTime& reference) const {
     std::vector<Token> tokens;
     for (const char16_t* name : {u"PureNumFromTo", u"PureNumBetweenAnd"}) {
         for (const PlainMatch& m : datePattern(name).allMatches(text)) {
             const QString before = text.left(m.start);
             if (!before.isEmpty()) {
-                const ExtractResults dates = dateExtractor_.extractDateTime(before, reference);
+                const ExtractResults dates = datesOf(before, reference);
                 if (!dates.empty()) {
                     const ExtractResult& last = dates.back();
                     if (prepositionOrBlank(trimmed(QStringView(before).mid(last.end())))) {
@@ -52,7 +61,7 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchSimpleCases(const QString& 
             }
             const QString after = text.mid(m.end);
             if (!after.isEmpty()) {
-                const ExtractResults dates = dateExtractor_.extractDateTime(after, reference);
+                const ExtractResults dates = datesOf(after, reference);
                 if (!dates.empty()) {
                     const ExtractResult& first = dates.front();
                     if (prepositionOrBlank(trimmed(QStringView(after).left(first.start)))) {
@@ -109,8 +118,11 @@ std::vector<Token> BaseDateTimePeriodExtractor::MergeTwoTimePoints(const QString
             ++idx;
         }
     }
+    // Mealtimes ("lunch") stand for a time period only in the tasks mode, and only when the text
+    // holds no single time.
+    const bool mealtimes = tasksMode() && times.empty();
     for (const ExtractResult& tp : timePeriodExtractor_.extractDateTime(text, reference)) {
-        if (notMealtime(tp)) {
+        if (notMealtime(tp) || mealtimes) {
             dates.push_back(tp);
         }
     }

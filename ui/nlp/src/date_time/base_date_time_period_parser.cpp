@@ -101,6 +101,16 @@ std::optional<TimePeriodHours> ParseTimePeriod(const NlpMatch& m) {
     return h;
 }
 
+// True for a part of the day that starts at noon or later ("this evening", "next afternoon").
+bool partOfDayIsAfterNoon(const QString& text) {
+    auto m = RegExpComposer::firstMatch(datePattern(u"PeriodTimeOfDayWithDateRegex"), text);
+    if (!m) {
+        return false;
+    }
+    const TimeOfDayResolutionResult range = dateTimePeriodMatchedTimeRange(m->groupValue(u"timeOfDay"_qs), DateTimeOptions{});
+    return !range.timex.isEmpty() && range.beginHour >= 12;
+}
+
 }  // namespace
 
 int BaseDateTimePeriodParser::GetSwiftPrefix(const QString& input) {
@@ -344,7 +354,10 @@ Result BaseDateTimePeriodParser::ParsePureNumberCases(const QString& input, cons
         const QDateTime day = AddDays(reference, GetSwiftPrefix(specific->value));
         dateTimex = DateTimeFormatUtil::formatDate(day);
         futureDay = pastDay = onDay(day, 0);
-        if (specific->getGroup(u"pm"_qs).success()) {
+        // Hours given without am or pm are read in the part of the day they are said with:
+        // "this evening 7-9" is 19:00 to 21:00, as "tonight 8 to 10" is 20:00 to 22:00.
+        const bool ambiguous = hours->comment == u"ampm";
+        if (specific->getGroup(u"pm"_qs).success() || (ambiguous && partOfDayIsAfterNoon(specific->value))) {
             if (hours->beginHour <= 12) {
                 hours->beginHour += 12;
             }
