@@ -1,7 +1,10 @@
 #include "ui/nlp/date_time_recognizer.h"
 #include "ui/nlp/src/core/recognition_scope.h"
 #include "ui/nlp/src/date_time/base_date_time_period_extractor.h"
+#include "ui/nlp/src/date_time/base_date_time_extractor.h"
 #include "ui/nlp/src/date_time/base_holiday_extractor.h"
+#include "ui/nlp/src/date_time/base_time_extractor.h"
+#include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/tests/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +210,129 @@ TEST(DateTimePeriodTest, BareHoursAreReadInThePartOfTheDayTheyAreSaidWith) {
     for (const auto& [input, expected] : cases) {
         EXPECT_EQ(describe(recognizer, QString::fromUtf16(input)), expected) << QString::fromUtf16(input).toStdString();
     }
+}
+
+// The date-time period extractor over the sub-extractors the recognizer gives it.
+class DateTimePeriodExtractorSpansTest : public ::testing::Test {
+protected:
+    std::vector<std::string> spans(const QString& text) const {
+        RecognitionScope scope;
+        std::vector<std::string> out;
+        for (const ExtractResult& r : extractor.extractDateTime(text, kReference)) {
+            EXPECT_EQ(r.type, u"datetimerange"_qs);
+            out.push_back(std::to_string(r.start) + ":" + r.text.toStdString());
+        }
+        return out;
+    }
+
+    BaseNumberParser numbers;
+    DurationExtractor durations;
+    BaseHolidayExtractor holidays;
+    BaseTimeExtractor times{DateTimeOptions{}};
+    BaseDateExtractor dates{numbers, durations, holidays};
+    BaseDateTimeExtractor dateTimes{DateTimeOptions{}, dates, times, durations, holidays};
+    BaseTimePeriodExtractor periods;
+    BaseDateTimePeriodExtractor extractor{dates, periods, durations, dateTimes, DateTimeOptions{}, &holidays};
+};
+
+TEST_F(DateTimePeriodExtractorSpansTest, SpansOfPeriodsOnADayOrAroundNow) {
+    using Spans = std::vector<std::string>;
+    const std::pair<const char16_t*, Spans> cases[] = {
+        {u"this evening from 7 to 9", {"0:this evening from 7 to 9"}},
+        {u"from 3 to 5 tomorrow", {"0:from 3 to 5 tomorrow"}},
+        {u"tomorrow from 3 to 5", {"0:tomorrow from 3 to 5"}},
+        {u"from 3 to 5 on friday", {"0:from 3 to 5 on friday"}},
+        {u"from 3 to 5, tomorrow", {}},  // a comma alone does not join the date
+        {u"tuesday morning", {"0:tuesday morning"}},
+        {u"morning on tuesday", {"0:morning on tuesday"}},
+        {u"this morning, tuesday", {"0:this morning, tuesday"}},
+        {u"morning, tuesday at 5", {}},  // text follows the date
+        {u"tuesday pm", {"0:tuesday pm"}},
+        {u"tuesday am", {"0:tuesday am"}},
+        {u"next 3 hours", {"0:next 3 hours"}},
+        {u"last 2 minutes", {"0:last 2 minutes"}},
+        {u"within the next 5 hours", {"0:within the next 5 hours"}},
+        {u"2 hours hence", {"0:2 hours hence"}},
+        {u"3 hours", {}},
+        {u"the rest of the day", {"4:rest of the day"}},
+        {u"early in the day monday", {"0:early in the day monday"}},
+        {u"monday before 3pm", {"0:monday before 3pm"}},
+        {u"monday at 3pm", {}},
+        {u"Tuesday Morning", {"0:tuesday morning"}},  // result texts are lower-case
+        {u"tomorrow 3pm to friday 5pm", {"0:tomorrow 3pm to friday 5pm"}},
+        {u"3pm to 5pm", {}},  // two times are a time range, not found here
+        {u"tuesday 3-5pm and wednesday 6-8pm", {"0:tuesday 3-5pm", "18:wednesday 6-8pm"}},
+        {u"3-5pm on tuesday", {"0:3-5pm on tuesday"}},
+        {u"may 5 3-5pm 2016", {"0:may 5 3-5pm 2016"}},  // the date split by the period is read whole
+    };
+    for (const auto& [input, expected] : cases) {
+        const QString text = QString::fromUtf16(input);
+        EXPECT_EQ(spans(text), expected) << text.toStdString();
+    }
+}
+
+TEST_F(DateTimePeriodExtractorSpansTest, OnlyABlankGapOrOnBeforeADateJoinsATimePeriod) {
+    RecognitionScope scope;
+    auto merged = [&](const QString& text) {
+        ExtractResults list = dates.extractDateTime(text, kReference);
+        const ExtractResults found = times.extractDateTime(text, kReference);
+        return extractor.MergeTwoTimePoints(text, kReference, list, found).size();
+    };
+    EXPECT_EQ(merged(u"3-5pm on tuesday"_qs), 1u);
+    EXPECT_EQ(merged(u"tuesday 3-5pm"_qs), 1u);
+    // A comma or a word other than "on" between them keeps them apart.
+    EXPECT_EQ(merged(u"tuesday, 3-5pm"_qs), 0u);
+    EXPECT_EQ(merged(u"tuesday in 3-5pm"_qs), 0u);
+}
+
+TEST(DateTimePeriodPatternsTest, WordsOfTimeRangesAndPartsOfTheDay) {
+    // Each pattern's matches in a text, left to right, as "start:text".
+    auto matches = [](const char16_t* name, const QString& text) {
+        std::vector<std::string> out;
+        for (const PlainMatch& m : datePattern(name).allMatches(text)) {
+            out.push_back(std::to_string(m.start) + ":" + m.value.toStdString());
+        }
+        return out;
+    };
+    using Strings = std::vector<std::string>;
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* text;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {u"PmDescRegex", u"pm p.m. p. m. p m", {"0:pm", "3:p.m.", "8:p. m.", "14:p m"}},
+        {u"PmDescRegex", u"5:pm", {"1::pm"}},
+        {u"AmDescRegex", u"am a.m.", {"0:am", "3:a.m."}},
+        {u"AmDescRegex", u"5:am", {"2:am"}},
+        {u"PeriodHourNumRegex", u"seven", {"0:seven"}},
+        {u"PeriodHourNumRegex", u"nineteen", {"0:nineteen"}},
+        {u"PeriodHourNumRegex", u"twenty one", {"0:twenty one"}},
+        {u"PeriodHourNumRegex", u"twenty five", {"0:twenty", "7:five"}},  // not "twenty five"
+        {u"HourRegex", u"1.5", {"0:1"}},  // no hour 5 after "1."
+        {u"PrefixDayRegex", u"early", {"0:early"}},
+        {u"PrefixDayRegex", u"earlier in the day", {"0:earlier in the day"}},
+        {u"PrefixDayRegex", u"middle in", {"0:middle in"}},
+        {u"PrefixDayRegex", u"mid", {"0:mid"}},
+        {u"PrefixDayRegex", u"later the day", {"0:later the day"}},
+        {u"PrefixDayRegex", u"late monday", {}},  // only at the end of the text
+        {u"SpecificTimeOfDayRegex", u"tonight tonite", {"0:tonight", "8:tonite"}},
+        {u"SpecificTimeOfDayRegex", u"this morning, next evening, last night", {"0:this morning", "14:next evening",
+                                                                                 "28:last night"}},
+        {u"SpecificTimeOfDayRegex", u"this lunchtime", {"0:this lunchtime"}},
+        {u"SpecificTimeOfDayRegex", u"morning", {}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(matches(c.pattern, text), c.expected) << QString::fromUtf16(c.pattern).toStdString() << " in "
+                                                        << text.toStdString();
+    }
+    for (const char16_t* ending : {u"", u"  ", u".,", u" . ", u",", u"!", u" ? "}) {
+        EXPECT_TRUE(datePattern(u"GeneralEndingRegex").hasMatch(QString::fromUtf16(ending)))
+            << QString::fromUtf16(ending).toStdString();
+    }
+    EXPECT_FALSE(datePattern(u"GeneralEndingRegex").hasMatch(u"., !"_qs));
+    EXPECT_FALSE(datePattern(u"GeneralEndingRegex").hasMatch(u"at 5"_qs));
 }
 
 TEST(DateTimePeriodTest, HyphenDatesAreNotHourRanges) {
