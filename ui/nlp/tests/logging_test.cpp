@@ -25,6 +25,7 @@ TEST(RecognizerLoggingTest, TheUsersTextIsNeverLoggedAtInfo) {
     registry.root().setLevel(zyn::Level::INFO);
     auto captured = capture(registry);
     DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow at 5pm"_qs, kReference);
+    DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow 5-6pm, this evening from 7 to 9"_qs, kReference);
     for (const auto& r : captured->records) {
         EXPECT_FALSE(r.message.contains(u"milk")) << r.loggerName.toStdString() << ": " << r.message.toStdString();
     }
@@ -48,6 +49,33 @@ TEST(RecognizerLoggingTest, FineShowsTheModelAndPatternTrace) {
     for (const auto& r : captured->records) {
         EXPECT_LT(r.level.value, zyn::Level::INFO.value);
     }
+}
+
+TEST(RecognizerLoggingTest, PeriodsOnADayTellWhichCaseResolvedThem) {
+    zyn::LoggerRegistry registry;
+    zyn::LoggerRegistryScope scope(registry);
+    registry.root().setLevel(zyn::Level::FINE);
+    auto captured = capture(registry);
+    DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow 5-6pm"_qs, kReference);
+    auto find = [&](const QString& logger, const QString& start) -> const zyn::LogRecord* {
+        for (const auto& r : captured->records) {
+            if (r.loggerName == logger && r.message.startsWith(start)) {
+                return &r;
+            }
+        }
+        return nullptr;
+    };
+    const auto* resolved = find(u"BaseDateTimePeriodParser"_qs, u"Successful result from MergeDateWithSingleTimePeriod"_qs);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->level.value, zyn::Level::INFO.value);  // names the case only
+    // Lines with the user's text stay below INFO.
+    const auto* dates = find(u"BaseDateTimePeriodExtractor"_qs, u"SingleDateExtractor extracted ["_qs);
+    ASSERT_TRUE(dates);
+    EXPECT_TRUE(dates->message.contains(u"tomorrow"));
+    EXPECT_LT(dates->level.value, zyn::Level::INFO.value);
+    const auto* inner = find(u"BaseDateTimePeriodParser"_qs, u"Processing inner result: "_qs);
+    ASSERT_TRUE(inner);
+    EXPECT_LT(inner->level.value, zyn::Level::INFO.value);
 }
 
 }  // namespace

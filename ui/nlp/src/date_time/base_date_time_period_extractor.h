@@ -49,8 +49,8 @@ private:
     DateTimeOptions options_;
 
     bool tasksMode() const { return holidayExtractor_ && options_.match(DateTimeOptions::TasksMode); }
-    // The dates of the text, with its holidays in the tasks mode.
-    ExtractResults datesOf(const QString& text, const QDateTime& reference) const;
+    // The dates of the text, with its holidays in the tasks mode; `logged` for the whole text.
+    ExtractResults datesOf(const QString& text, const QDateTime& reference, bool logged) const;
 };
 
 }  // namespace nlp

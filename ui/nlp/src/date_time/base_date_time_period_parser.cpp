@@ -1,5 +1,7 @@
 #include "ui/nlp/src/date_time/base_date_time_period_parser.h"
 
+#include "ui/nlp/src/core/nlp_log.h"
+
 #include "ui/nlp/src/date_time/date_time_format_util.h"
 #include "ui/nlp/src/date_time/date_util.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
@@ -15,6 +17,8 @@ namespace {
 
 using Result = DateTimeResolutionResult;
 using DateTimeExtensions::AddDays;
+
+constexpr const char* kLogger = "BaseDateTimePeriodParser";
 
 QDateTime onDay(const QDateTime& day, int hour, int minute = 0, int second = 0) {
     const QDate d = day.date();
@@ -122,8 +126,12 @@ int BaseDateTimePeriodParser::GetSwiftPrefix(const QString& input) {
 
 DateTimeParseResult BaseDateTimePeriodParser::parseDateTime(const ExtractResult& er, const QDateTime& reference) const {
     std::shared_ptr<Result> value;
-    if (er.type == u"datetimerange") {
+    if (er.type != u"datetimerange") {
+        logAt(kLogger, zyn::Level::INFO, [&] { return u"Mismatched parser name: "_qs + er.type + u" != datetimerange"_qs; });
+    } else {
         Result r = InternalParse(er.text, reference);
+        // The values carry the user's text: FINE, not INFO.
+        logFine(kLogger, [&] { return u"Processing inner result: "_qs + r.toString(); });
         if (r.success && (r.mod == u"before" || r.mod == u"after") && std::holds_alternative<QDateTime>(r.futureValue)) {
             const QString key = r.mod == u"after" ? u"startDateTime"_qs : u"endDateTime"_qs;
             StringMap future;
@@ -147,20 +155,29 @@ DateTimeParseResult BaseDateTimePeriodParser::parseDateTime(const ExtractResult&
             r.pastResolution = past;
             value = std::make_shared<Result>(std::move(r));
         }
+        if (value) {
+            logFine(kLogger, [&] { return u"Success: "_qs + value->toString(); });
+        }
     }
     return makeParseResult(er, std::move(value));
 }
 
 Result BaseDateTimePeriodParser::InternalParse(const QString& text, const QDateTime& reference) const {
     using Case = Result (BaseDateTimePeriodParser::*)(const QString&, const QDateTime&) const;
+    static const std::pair<Case, const char*> cases[] = {
+        {&BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod, "MergeDateWithSingleTimePeriod"},
+        {&BaseDateTimePeriodParser::MergeTwoTimePoints, "MergeTwoTimePoints"},
+        {&BaseDateTimePeriodParser::ParseSpecificTimeOfDay, "ParseSpecificTimeOfDay"},
+        {&BaseDateTimePeriodParser::ParseDateWithPeriodPrefix, "ParseDateWithPeriodPrefix"},
+        {&BaseDateTimePeriodParser::ParseDateWithTimePeriodSuffix, "ParseDateWithTimePeriodSuffix"},
+        {&BaseDateTimePeriodParser::ParseDuration, "ParseDuration"},
+        {&BaseDateTimePeriodParser::ParseRelativeUnit, "ParseRelativeUnit"},
+    };
     Result r;
-    for (Case c : {&BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod, &BaseDateTimePeriodParser::MergeTwoTimePoints,
-                   &BaseDateTimePeriodParser::ParseSpecificTimeOfDay,
-                   &BaseDateTimePeriodParser::ParseDateWithPeriodPrefix,
-                   &BaseDateTimePeriodParser::ParseDateWithTimePeriodSuffix, &BaseDateTimePeriodParser::ParseDuration,
-                   &BaseDateTimePeriodParser::ParseRelativeUnit}) {
+    for (const auto& [c, name] : cases) {
         r = (this->*c)(text, reference);
         if (r.success) {
+            logAt(kLogger, zyn::Level::INFO, [&] { return u"Successful result from "_qs + QLatin1String(name); });
             break;
         }
     }
@@ -171,6 +188,8 @@ Result BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod(const QString& in
     const QString text = trimmed(input);
     const ExtractResults periods = parts_.timePeriodExtractor.extractDateTime(text, reference);
     if (periods.empty()) {
+        logAt(kLogger, zyn::Level::INFO,
+              [] { return u"Time period extractor returned no results, returning ParsePureNumberCases"_qs; });
         return ParsePureNumberCases(input, reference);
     }
     if (periods.size() > 1) {
@@ -315,10 +334,16 @@ Result BaseDateTimePeriodParser::MergeTwoTimePoints(const QString& text, const Q
 Result BaseDateTimePeriodParser::ParsePureNumberCases(const QString& input, const QDateTime& reference) const {
     const QString text = trimmed(input);
     auto m = RegExpComposer::firstMatch(datePattern(u"PureNumFromTo"), text);
-    if (!m) {
+    if (m) {
+        logFine(kLogger, [&] { return u"Matched using PureNumberFromToRegex: "_qs + m->value; });
+    } else {
         m = RegExpComposer::firstMatch(datePattern(u"PureNumBetweenAnd"), text);
     }
-    if (!m || (m->index != 0 && m->end() != text.size())) {
+    if (!m) {
+        return {};
+    }
+    logFiner(kLogger, [&] { return u"Found match: "_qs + m->value; });
+    if (m->index != 0 && m->end() != text.size()) {
         return {};
     }
     if (auto h = RegExpComposer::firstMatch(datePattern(u"HyphenDateRegex"), text); h && h->index >= m->index && h->end() >= m->end()) {
@@ -674,10 +699,12 @@ Result BaseDateTimePeriodParser::ParseDuration(const QString& text, const QDateT
         return {};
     }
     const ExtractResults durations = parts_.durationExtractor.extractDateTime(text, reference);
+    logFiner(kLogger, [&] { return QStringLiteral("DurationExtractor extracted %1 results").arg(durations.size()); });
     if (durations.size() != 1) {
         return {};
     }
     DateTimeParseResult d = parts_.durationParser.parseDateTime(durations.front(), reference);
+    logFiner(kLogger, [&] { return u"DurationParser returned "_qs + d.toString() + u" from first extraction result"_qs; });
     QString before = trimmed(QStringView(text).left(d.start));
     const QString after = trimmed(QStringView(text).mid(d.start + d.length));
     const ExtractResults numbers = CardinalExtractor::getInstance().extract(before);
