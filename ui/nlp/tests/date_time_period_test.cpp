@@ -113,6 +113,16 @@ TEST(DateTimePeriodTest, TimeRangesWithinAPartOfADay) {
         {u"tomorrow morning from 9 to 11",
          "tomorrow morning from 9 to 11@0 datetimeV2.datetimerange (2024-05-02T09,2024-05-02T11,PT2H) 2024-05-02 "
          "09:00:00 - 2024-05-02 11:00:00 "},
+        // Without a date the range is on the reference day.
+        {u"5-7pm, in the evening",
+         "5-7pm, in the evening@0 datetimeV2.datetimerange (2024-05-01T17,2024-05-01T19,PT2H) 2024-05-01 17:00:00 - "
+         "2024-05-01 19:00:00 "},
+        {u"evening, 5-7pm",
+         "evening, 5-7pm@0 datetimeV2.datetimerange (2024-05-01T17,2024-05-01T19,PT2H) 2024-05-01 17:00:00 - "
+         "2024-05-01 19:00:00 "},
+        {u"tonight, 8-10pm",
+         "tonight, 8-10pm@0 datetimeV2.datetimerange (2024-05-01T20,2024-05-01T22,PT2.0H) 2024-05-01 20:00:00 - "
+         "2024-05-01 22:00:00 "},
         {u"tomorrow night 9-11pm",
          "tomorrow night 9-11pm@0 datetimeV2.datetimerange (2024-05-02T21,2024-05-02T23,PT2H) 2024-05-02 21:00:00 - "
          "2024-05-02 23:00:00 "},

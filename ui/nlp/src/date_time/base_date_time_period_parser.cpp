@@ -490,7 +490,16 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
         // A relative part of the day with a time range or bare hours ("this evening from 7 to 9").
         auto specific = RegExpComposer::firstMatch(datePattern(u"SpecificTimeOfDayRegex"), t);
         if (!specific) {
-            return {};
+            // A time range said with a bare part of the day ("5-7pm, in the evening", "evening,
+            // 7-9pm") is on the reference day, as the range alone would be.
+            if (periods.empty()) {
+                return {};
+            }
+            const auto period = periodWithinPartOfDay(periods.front(), reference, range, beginHour, endHour);
+            if (!period) {
+                return {};
+            }
+            return rangeOnDay(reference, DateTimeFormatUtil::formatDate(reference), *period);
         }
         const QDateTime day = AddDays(reference, GetSwiftPrefix(specific->value));
         const QString dt = DateTimeFormatUtil::formatDate(day);
@@ -557,15 +566,9 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
         return {};
     }
     if (period) {
-        const auto& [pb, pe] = *period;
-        auto at = [](const QDateTime& day, const QDateTime& time) {
-            return onDay(day, time.time().hour(), time.time().minute(), time.time().second());
-        };
-        r.timex = dateTimePeriodTimex(date.timexStr, pb.time(), pe.time());
-        r.futureValue = DateTimeRange{at(date.value->futureDate(), pb), at(date.value->futureDate(), pe)};
-        r.pastValue = DateTimeRange{at(date.value->pastDate(), pb), at(date.value->pastDate(), pe)};
-        r.success = true;
-        return r;
+        Result onDate = rangeOnDay(date.value->futureDate(), date.timexStr, *period);
+        onDate.pastValue = rangeOnDay(date.value->pastDate(), date.timexStr, *period).futureValue;
+        return onDate;
     }
     r.timex = date.timexStr + range.timex;
     r.futureValue = DateTimeRange{onDay(date.value->futureDate(), beginHour), onDay(date.value->futureDate(), endHour, endMin, endMin)};
@@ -599,6 +602,18 @@ DateTimeRange BaseDateTimePeriodParser::readWithinPartOfDay(const DateTimeRange&
         return {DateTimeExtensions::AddHours(hours.first, 12), DateTimeExtensions::AddHours(hours.second, 12)};
     }
     return hours;
+}
+
+DateTimeResolutionResult BaseDateTimePeriodParser::rangeOnDay(const QDateTime& day, const QString& dateTimex,
+                                                              const DateTimeRange& hours) {
+    auto at = [&](const QDateTime& time) {
+        return onDay(day, time.time().hour(), time.time().minute(), time.time().second());
+    };
+    Result r;
+    r.timex = dateTimePeriodTimex(dateTimex, hours.first.time(), hours.second.time());
+    r.futureValue = r.pastValue = DateTimeRange{at(hours.first), at(hours.second)};
+    r.success = true;
+    return r;
 }
 
 QString BaseDateTimePeriodParser::dateTimePeriodTimex(const QString& date, const QTime& begin, const QTime& end) {

@@ -51,6 +51,8 @@ private:
                                                        int endHour) const;
     static DateTimeRange readWithinPartOfDay(const DateTimeRange& hours, const QString& comment,
                                              const TimeOfDayResolutionResult& partOfDay);
+    // The hours of `hours` on `day`, with the timex of that day's date.
+    static DateTimeResolutionResult rangeOnDay(const QDateTime& day, const QString& dateTimex, const DateTimeRange& hours);
     // "(<date>T19,<date>T21,PT2H)"; minutes are written only when present ("T19:30").
     static QString dateTimePeriodTimex(const QString& date, const QTime& begin, const QTime& end);
 
