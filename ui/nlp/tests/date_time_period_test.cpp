@@ -1,9 +1,14 @@
 #include "ui/nlp/date_time_recognizer.h"
 #include "ui/nlp/src/core/recognition_scope.h"
-#include "ui/nlp/src/date_time/base_date_time_period_extractor.h"
+#include "ui/nlp/src/date_time/base_date_parser.h"
 #include "ui/nlp/src/date_time/base_date_time_extractor.h"
+#include "ui/nlp/src/date_time/base_date_time_parser.h"
+#include "ui/nlp/src/date_time/base_date_time_period_extractor.h"
+#include "ui/nlp/src/date_time/base_date_time_period_parser.h"
 #include "ui/nlp/src/date_time/base_holiday_extractor.h"
 #include "ui/nlp/src/date_time/base_time_extractor.h"
+#include "ui/nlp/src/date_time/base_time_parser.h"
+#include "ui/nlp/src/date_time/base_time_period_parser.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/tests/qstring_printer.h"
 
@@ -293,6 +298,83 @@ TEST_F(DateTimePeriodExtractorSpansTest, OnlyABlankGapOrOnBeforeADateJoinsATimeP
     // A comma or a word other than "on" between them keeps them apart.
     EXPECT_EQ(merged(u"tuesday, 3-5pm"_qs), 0u);
     EXPECT_EQ(merged(u"tuesday in 3-5pm"_qs), 0u);
+}
+
+// The date-time period parser over the parts the recognizer gives it.
+class DateTimePeriodParserTest : public ::testing::Test {
+protected:
+    // "timex begin end comment" of the future value, or "fails".
+    static std::string range(const DateTimeResolutionResult& r) {
+        if (!r.success || !std::holds_alternative<DateTimeRange>(r.futureValue)) {
+            return "fails";
+        }
+        const auto& [b, e] = std::get<DateTimeRange>(r.futureValue);
+        return (r.timex + u' ' + b.toString(Qt::ISODate) + u' ' + e.toString(Qt::ISODate) + u' ' + r.comment)
+            .toStdString();
+    }
+
+    RecognitionScope scope;
+    BaseNumberParser numbers;
+    DurationExtractor durations;
+    BaseDurationParser durationParser{numbers};
+    BaseHolidayExtractor holidays;
+    BaseTimeExtractor times{DateTimeOptions{}};
+    BaseTimeParser timeParser;
+    BaseDateExtractor dates{numbers, durations, holidays};
+    BaseDateParser dateParser{DateTimeOptions{}, numbers, durations, durationParser, dates};
+    BaseDateTimeExtractor dateTimes{DateTimeOptions{}, dates, times, durations, holidays};
+    BaseDateTimeParser dateTimeParser{DateTimeOptions{}, BaseDateTimeParser::Parts{dates, times, holidays, durations,
+                                                                                   dateParser, timeParser, durationParser,
+                                                                                   numbers}};
+    BaseTimePeriodExtractor periods;
+    BaseTimePeriodParser periodParser;
+    BaseDateTimePeriodParser parser{BaseDateTimePeriodParser::Parts{dates, dateParser, periods, periodParser, times,
+                                                                    timeParser, durations, durationParser, dateTimes,
+                                                                    dateTimeParser}};
+};
+
+TEST_F(DateTimePeriodParserTest, BareHourRanges) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        // The hours of "5 to 6" could be morning or afternoon.
+        {u"5 to 6 tomorrow", "(2024-05-02T05,2024-05-02T06,PT1.0H) 2024-05-02T05:00:00 2024-05-02T06:00:00 ampm"},
+        {u"11 to 1 tomorrow", "(2024-05-02T11,2024-05-02T13,PT2.0H) 2024-05-02T11:00:00 2024-05-02T13:00:00 ampm"},
+        {u"12 to 2 tomorrow", "(2024-05-02T00,2024-05-02T02,PT2.0H) 2024-05-02T00:00:00 2024-05-02T02:00:00 ampm"},
+        {u"11 to 1pm tomorrow", "(2024-05-02T11,2024-05-02T13,PT2.0H) 2024-05-02T11:00:00 2024-05-02T13:00:00 "},
+        {u"5am to 7pm tomorrow", "(2024-05-02T05,2024-05-02T19,PT14.0H) 2024-05-02T05:00:00 2024-05-02T19:00:00 "},
+        // "tonight" moves the hours into the evening and leaves no doubt.
+        {u"tonight 8 to 10", "(2024-05-01T20,2024-05-01T22,PT2.0H) 2024-05-01T20:00:00 2024-05-01T22:00:00 "},
+        {u"on 3 to 5 monday", "fails"},  // the range must open or close the text
+        {u"10-12-2020", "fails"},        // a date written with hyphens
+    };
+    for (const auto& [input, expected] : cases) {
+        const QString text = QString::fromUtf16(input);
+        EXPECT_EQ(range(parser.ParsePureNumberCases(text, kReference)), expected) << text.toStdString();
+    }
+}
+
+TEST_F(DateTimePeriodParserTest, CasesInTheirOrder) {
+    // The first case that succeeds gives the result.
+    EXPECT_EQ(range(parser.MergeDateWithSingleTimePeriod(u"saturday at 5-6pm"_qs, kReference)),
+              "(XXXX-WXX-6T17,XXXX-WXX-6T18,PT1H) 2024-05-04T17:00:00 2024-05-04T18:00:00 ");
+    EXPECT_EQ(range(parser.MergeDateWithSingleTimePeriod(u"tomorrow 5-6pm and 7-8pm"_qs, kReference)), "fails");
+    EXPECT_EQ(range(parser.ParseSpecificTimeOfDay(u"early tonight"_qs, kReference)), "fails");
+    EXPECT_EQ(range(parser.ParseSpecificTimeOfDay(u"tomorrow early evening"_qs, kReference)),
+              "2024-05-02TEV 2024-05-02T16:00:00 2024-05-02T18:00:00 early");
+    const auto before = parser.ParseDateWithTimePeriodSuffix(u"tomorrow before 5pm"_qs, kReference);
+    ASSERT_TRUE(before.success);
+    EXPECT_EQ(before.mod, u"before"_qs);
+    EXPECT_EQ(before.futureDate(), QDateTime(QDate(2024, 5, 2), QTime(17, 0), Qt::LocalTime));
+    EXPECT_FALSE(parser.ParseDateWithTimePeriodSuffix(u"tomorrow 5pm"_qs, kReference).success);
+    EXPECT_FALSE(parser.ParseDuration(u"rest of the day"_qs, kReference).success);
+    EXPECT_EQ(range(parser.ParseRelativeUnit(u"rest of the day"_qs, kReference)),
+              "(2024-05-01T10:00:00,2024-05-01T23:59:59,PT50399.0S) 2024-05-01T10:00:00 2024-05-01T23:59:59 ");
+    const auto next = parser.ParseDuration(u"next 3 hours"_qs, kReference);
+    ASSERT_EQ(next.subDateTimeEntities.size(), 1u);
+    EXPECT_EQ(next.subDateTimeEntities[0].value->mod, u"after"_qs);  // the mod goes to the duration
+    EXPECT_TRUE(next.mod.isEmpty());
+    const auto within = parser.ParseDuration(u"within the next 3 hours"_qs, kReference);
+    ASSERT_EQ(within.subDateTimeEntities.size(), 1u);
+    EXPECT_TRUE(within.subDateTimeEntities[0].value->mod.isEmpty());
 }
 
 TEST(DateTimePeriodPatternsTest, WordsOfTimeRangesAndPartsOfTheDay) {
