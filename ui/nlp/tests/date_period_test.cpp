@@ -142,6 +142,12 @@ TEST_F(DatePeriodTest, RangesBetweenPeriodsAndSharedYears) {
     const auto seasons = recognizer.recognizeDateTime(u"between summer and winter"_qs, kReference);
     ASSERT_EQ(seasons.size(), 1u);
     EXPECT_TRUE(!seasons[0].resolution || seasons[0].resolution->values.empty());
+    // An end with a day the month lacks is no month of a two-digit year either ("june 31" is not
+    // June of the year 31): the range is not resolved.
+    const auto june31 = recognizer.recognizeDateTime(u"from june 31 to july 5"_qs, kReference);
+    ASSERT_EQ(june31.size(), 1u);
+    EXPECT_TRUE(!june31[0].resolution || june31[0].resolution->values.empty());
+    check({{u"june 99 to july 99", u"june 99 to july 99", "(1999-06,1999-07,P30D)", "1999-06-01", "1999-07-01", ""}});
 }
 
 TEST_F(DatePeriodTest, ExclusiveEndsWithoutTheSwitch) {

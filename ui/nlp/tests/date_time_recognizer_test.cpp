@@ -158,6 +158,9 @@ TEST(DateTimeRecognizerTest, OddTextsKeepOffsetsInsideTheText) {
         u"\U0001F600 tomorrow at 5pm \u00e9t\u00e9"_qs, u"\u0130stanbul next friday"_qs, QString(2000, u'a'),
         QString(300, u'5'),   u"(?<=x) tomorrow [a-z]+ \\d"_qs, u"at at at at at 5"_qs,
         u"\tmonday\n\n at 9"_qs, u"\u00bd day"_qs,
+        // Lower-casing "\u0130" gives two code units; spans of every kind keep the positions of
+        // the text as given.
+        u"\u0130\u0130 every tuesday"_qs, u"\u0130\u0130 tomorrow 5-6pm"_qs, u"\u0130 from monday to friday"_qs,
     };
     for (const QString& input : inputs) {
         SCOPED_TRACE(input.left(40).toStdString());
@@ -168,6 +171,12 @@ TEST(DateTimeRecognizerTest, OddTextsKeepOffsetsInsideTheText) {
             ASSERT_LT(r.end, input.size());
             EXPECT_EQ(r.text, input.mid(r.start, r.end - r.start + 1));
         }
+    }
+    // Each text with "\u0130" ends with its expression.
+    for (const QString& input : {inputs[8], inputs[9], inputs[10]}) {
+        const auto results = recognizer.recognizeDateTime(input, kReference);
+        ASSERT_EQ(results.size(), 1u) << input.toStdString();
+        EXPECT_EQ(results.front().end, input.size() - 1) << input.toStdString();
     }
     // Offsets count UTF-16 code units: the emoji before "tomorrow" takes two.
     const auto emoji = recognizer.recognizeDateTime(inputs[0], kReference);
@@ -184,6 +193,33 @@ TEST(DateTimeRecognizerTest, TimeRanges) {
         {u"gym from 6pm to 9pm", {{u"from 6pm to 9pm", 4, 18, "datetimeV2.timerange", {{"(T18,T21,PT3H)", "21:00:00"}}}}},
     };
     const DateTimeRecognizer recognizer;
+    for (const Case& c : cases) {
+        check(recognizer, c);
+    }
+}
+
+TEST(DateTimeRecognizerTest, TaskTitlesAsTheDueDateFieldReadsThem) {
+    // Built as the due-date field builds it: whole periods end on their last day. A range's main
+    // value below is its end.
+    const Case cases[] = {
+        {u"call mom tomorrow at 5pm",
+         {{u"tomorrow at 5pm", 9, 23, "datetimeV2.datetime", {{"2024-05-16T17", "2024-05-16 17:00:00"}}}}},
+        {u"next week", {{u"next week", 0, 8, "datetimeV2.daterange", {{"2024-W21", "2024-05-26"}}}}},
+        {u"from monday to friday",
+         {{u"from monday to friday", 0, 20, "datetimeV2.daterange", {{"(XXXX-WXX-1,XXXX-WXX-5,P4D)", "2024-05-17"}}}}},
+        {u"every tuesday", {{u"every tuesday", 0, 12, "datetimeV2.set", {{"XXXX-WXX-2", "not resolved"}}}}},
+        {u"this weekend", {{u"this weekend", 0, 11, "datetimeV2.daterange", {{"2024-W20-WE", "2024-05-19"}}}}},
+        {u"in the morning", {{u"in the morning", 0, 13, "datetimeV2.timerange", {{"TMO", "12:00:00"}}}}},
+        {u"rest of the month",
+         {{u"rest of the month", 0, 16, "datetimeV2.daterange", {{"(2024-05-15,2024-05-31,P17D)", "2024-05-31"}}}}},
+        {u"between 2 and 4pm", {{u"between 2 and 4pm", 0, 16, "datetimeV2.timerange", {{"(T14,T16,PT2H)", "16:00:00"}}}}},
+        {u"dentist tomorrow 5-6pm",
+         {{u"tomorrow 5-6pm", 8, 21, "datetimeV2.datetimerange",
+           {{"(2024-05-16T17,2024-05-16T18,PT1H)", "2024-05-16 18:00:00"}}}}},
+        {u"call mom tonight",
+         {{u"tonight", 9, 15, "datetimeV2.datetimerange", {{"2024-05-15TNI", "2024-05-15 23:59:59"}}}}},
+    };
+    const DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::None, true});
     for (const Case& c : cases) {
         check(recognizer, c);
     }

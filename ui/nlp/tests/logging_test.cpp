@@ -13,31 +13,35 @@ struct Captured {
     std::vector<zyn::LogRecord> records;
 };
 
-std::shared_ptr<Captured> capture(zyn::LoggerRegistry& registry) {
-    auto captured = std::make_shared<Captured>();
-    registry.root().onRecord([captured](const zyn::LogRecord& r) { captured->records.push_back(r); });
-    return captured;
-}
+// The recognizer's log records at a root level, in a registry of their own.
+class Capture {
+public:
+    explicit Capture(zyn::Level level) : scope_(registry_), captured_(std::make_shared<Captured>()) {
+        registry_.root().setLevel(level);
+        registry_.root().onRecord([captured = captured_](const zyn::LogRecord& r) { captured->records.push_back(r); });
+    }
+    const std::vector<zyn::LogRecord>& records() const { return captured_->records; }
+
+private:
+    zyn::LoggerRegistry registry_;
+    zyn::LoggerRegistryScope scope_;
+    std::shared_ptr<Captured> captured_;
+};
 
 TEST(RecognizerLoggingTest, TheUsersTextIsNeverLoggedAtInfo) {
-    zyn::LoggerRegistry registry;
-    zyn::LoggerRegistryScope scope(registry);
-    registry.root().setLevel(zyn::Level::INFO);
-    auto captured = capture(registry);
+    const Capture captured(zyn::Level::INFO);
     DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow at 5pm"_qs, kReference);
-    for (const auto& r : captured->records) {
+    DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow 5-6pm, this evening from 7 to 9"_qs, kReference);
+    for (const auto& r : captured.records()) {
         EXPECT_FALSE(r.message.contains(u"milk")) << r.loggerName.toStdString() << ": " << r.message.toStdString();
     }
 }
 
 TEST(RecognizerLoggingTest, FineShowsTheModelAndPatternTrace) {
-    zyn::LoggerRegistry registry;
-    zyn::LoggerRegistryScope scope(registry);
-    registry.root().setLevel(zyn::Level::FINE);
-    auto captured = capture(registry);
+    const Capture captured(zyn::Level::FINE);
     DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow"_qs, kReference);
     auto has = [&](const QString& logger, const QString& message) {
-        return std::any_of(captured->records.begin(), captured->records.end(), [&](const zyn::LogRecord& r) {
+        return std::any_of(captured.records().begin(), captured.records().end(), [&](const zyn::LogRecord& r) {
             return r.loggerName == logger && r.message == message;
         });
     };
@@ -45,9 +49,33 @@ TEST(RecognizerLoggingTest, FineShowsTheModelAndPatternTrace) {
                     u"Parsing date time from \"buy milk tomorrow\" with reference time 2024-05-15T10:00:00"_qs));
     EXPECT_TRUE(has(u"DateTimeModel"_qs, u"Extracted 1 extractions from the query."_qs));
     EXPECT_TRUE(has(u"BaseMergedDateTimeExtractor"_qs, u"dateExtractor extracted 1 results"_qs));
-    for (const auto& r : captured->records) {
+    for (const auto& r : captured.records()) {
         EXPECT_LT(r.level.value, zyn::Level::INFO.value);
     }
+}
+
+TEST(RecognizerLoggingTest, PeriodsOnADayTellWhichCaseResolvedThem) {
+    const Capture captured(zyn::Level::FINE);
+    DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow 5-6pm"_qs, kReference);
+    auto find = [&](const QString& logger, const QString& start) -> const zyn::LogRecord* {
+        for (const auto& r : captured.records()) {
+            if (r.loggerName == logger && r.message.startsWith(start)) {
+                return &r;
+            }
+        }
+        return nullptr;
+    };
+    const auto* resolved = find(u"BaseDateTimePeriodParser"_qs, u"Successful result from MergeDateWithSingleTimePeriod"_qs);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->level.value, zyn::Level::INFO.value);  // names the case only
+    // Lines with the user's text stay below INFO.
+    const auto* dates = find(u"BaseDateTimePeriodExtractor"_qs, u"SingleDateExtractor extracted ["_qs);
+    ASSERT_TRUE(dates);
+    EXPECT_TRUE(dates->message.contains(u"tomorrow"));
+    EXPECT_LT(dates->level.value, zyn::Level::INFO.value);
+    const auto* inner = find(u"BaseDateTimePeriodParser"_qs, u"Processing inner result: "_qs);
+    ASSERT_TRUE(inner);
+    EXPECT_LT(inner->level.value, zyn::Level::INFO.value);
 }
 
 }  // namespace

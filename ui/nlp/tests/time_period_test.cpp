@@ -45,6 +45,11 @@ TEST(TimePeriodExtractorTest, RangesAndPartsOfTheDay) {
         {u"in the morning", {"0:in the morning"}, {"0:in the morning"}},
         {u"call mom from 9am till noon", {"9:from 9am till noon"}, {"9:from 9am till noon"}},
         {u"5 To 7PM", {}, {}},
+        {u"3 to 5pm", {"0:3 to 5pm"}, {"0:3 to 5pm"}},
+        {u"  from 9am to 11am", {"2:from 9am to 11am"}, {"2:from 9am to 11am"}},
+        {u"  between 3 and 5pm", {"2:between 3 and 5pm"}, {"2:between 3 and 5pm"}},
+        {u"3 and 5pm", {}, {}},
+        {u"from 3pm", {}, {}},
     };
     const BaseTimePeriodExtractor plain;
     const BaseTimePeriodExtractor calendar(DateTimeOptions{DateTimeOptions::CalendarMode});

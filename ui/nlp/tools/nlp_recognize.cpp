@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -68,14 +70,16 @@ int main(int argc, char** argv) {
     if (words.isEmpty()) {
         return usage();
     }
-    if (!nlp::DateTimeRecognizer::supports(options)) {
-        std::cerr << "unsupported options\n";
+    std::unique_ptr<nlp::DateTimeRecognizer> recognizer;
+    try {
+        recognizer = std::make_unique<nlp::DateTimeRecognizer>(options);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "unsupported options: " << e.what() << '\n';
         return 2;
     }
     try {
-        nlp::DateTimeRecognizer recognizer(options);
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const auto& result : recognizer.recognizeDateTime(words.join(u' '), reference)) {
+        for (const auto& result : recognizer->recognizeDateTime(words.join(u' '), reference)) {
             out.push_back(toJson(result));
         }
         std::cout << out.dump(2) << '\n';

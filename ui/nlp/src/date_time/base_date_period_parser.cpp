@@ -389,6 +389,8 @@ Result BaseDatePeriodParser::ParseMonthWithYear(const QString& text, const QDate
             return {};
         }
         year = reference.date().year() + swift;
+    } else if (!validYear(year)) {
+        return {};  // "june 31" is no month of the year 31
     }
     const QDateTime begin = createSafeDate(year, *month, 1);
     const QDateTime next = AddMonths(begin, 1);

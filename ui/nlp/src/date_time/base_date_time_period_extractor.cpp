@@ -1,5 +1,7 @@
 #include "ui/nlp/src/date_time/base_date_time_period_extractor.h"
 
+#include "ui/nlp/src/core/nlp_log.h"
+
 #include "ui/nlp/src/date_time/base_date_period_extractor.h"
 #include "ui/nlp/src/date_time/base_time_extractor.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
@@ -16,6 +18,16 @@ bool prepositionOrBlank(const QString& middle) {
     return middle.isEmpty() || NlpRegExp::matchExact(datePattern(u"PrepositionRegex"), middle, true).has_value();
 }
 
+constexpr const char* kLogger = "BaseDateTimePeriodExtractor";
+
+QString listText(const ExtractResults& results) {
+    QStringList parts;
+    for (const ExtractResult& r : results) {
+        parts << r.toString();
+    }
+    return u'[' + parts.join(u", "_qs) + u']';
+}
+
 bool notMealtime(const ExtractResult& r) {
     return !r.metadata || !r.metadata->isMealtime;
 }
@@ -24,7 +36,7 @@ bool notMealtime(const ExtractResult& r) {
 
 ExtractResults BaseDateTimePeriodExtractor::extractDateTime(const QString& input, const QDateTime& reference) const {
     const QString text = lowerCase(input);
-    ExtractResults dates = dateExtractor_.extractDateTime(text, reference);
+    ExtractResults dates = datesOf(text, reference, true);
     const ExtractResults times = BaseTimeExtractor(DateTimeOptions{}).extractDateTime(text, reference);
     std::vector<Token> tokens = MatchSimpleCases(text, reference);
     for (const auto& found : {MergeTwoTimePoints(text, reference, dates, times), MatchDuration(text, reference),
@@ -35,24 +47,52 @@ ExtractResults BaseDateTimePeriodExtractor::extractDateTime(const QString& input
     return Token::mergeAllTokens(std::move(tokens), text, u"datetimerange"_qs);
 }
 
+ExtractResults BaseDateTimePeriodExtractor::datesOf(const QString& text, const QDateTime& reference, bool logged) const {
+    ExtractResults dates = dateExtractor_.extractDateTime(text, reference);
+    // The found spans carry the user's text: FINE, not INFO.
+    if (logged) {
+        logFine(kLogger, [&] { return u"SingleDateExtractor extracted "_qs + listText(dates); });
+    }
+    if (tasksMode()) {
+        const ExtractResults holidays = holidayExtractor_->extractDateTime(text, reference);
+        if (logged) {
+            logFine(kLogger, [&] { return u"Adding holidates: "_qs + listText(holidays); });
+        }
+        dates.insert(dates.end(), holidays.begin(), holidays.end());
+    }
+    return dates;
+}
+
 std::vector<Token> BaseDateTimePeriodExtractor::MatchSimpleCases(const QString& text, const QDateTime& reference) const {
+    logFine(kLogger, [&] {
+        return u"MatchSimpleCases(\""_qs + text + u"\", reference: "_qs + reference.toString(Qt::ISODate) + u')';
+    });
     std::vector<Token> tokens;
     for (const char16_t* name : {u"PureNumFromTo", u"PureNumBetweenAnd"}) {
         for (const PlainMatch& m : datePattern(name).allMatches(text)) {
             const QString before = text.left(m.start);
             if (!before.isEmpty()) {
-                const ExtractResults dates = dateExtractor_.extractDateTime(before, reference);
+                const ExtractResults dates = datesOf(before, reference, false);
                 if (!dates.empty()) {
                     const ExtractResult& last = dates.back();
-                    if (prepositionOrBlank(trimmed(QStringView(before).mid(last.end())))) {
-                        tokens.push_back(Token{text, last.start, m.end, std::nullopt});
+                    logFiner(kLogger, [&] {
+                        return QStringLiteral("MatchSimpleCases: SingleDateExtractor returned %1 results, using %2")
+                            .arg(dates.size())
+                            .arg(last.toString());
+                    });
+                    const QString middle = trimmed(QStringView(before).mid(last.end()));
+                    if (prepositionOrBlank(middle)) {
+                        const Token token{text, last.start, m.end, std::nullopt};
+                        logFiner(kLogger, [&] { return u"MatchSimpleCases: Adding token from SingleDateExtractor: "_qs + token.toString(); });
+                        logFiner(kLogger, [&] { return u"MatchSimpleCases: middleStr: \""_qs + middle + u'"'; });
+                        tokens.push_back(token);
                         continue;
                     }
                 }
             }
             const QString after = text.mid(m.end);
             if (!after.isEmpty()) {
-                const ExtractResults dates = dateExtractor_.extractDateTime(after, reference);
+                const ExtractResults dates = datesOf(after, reference, false);
                 if (!dates.empty()) {
                     const ExtractResult& first = dates.front();
                     if (prepositionOrBlank(trimmed(QStringView(after).left(first.start)))) {
@@ -109,8 +149,11 @@ std::vector<Token> BaseDateTimePeriodExtractor::MergeTwoTimePoints(const QString
             ++idx;
         }
     }
+    // Mealtimes ("lunch") stand for a time period only in the tasks mode, and only when the text
+    // holds no single time.
+    const bool mealtimes = tasksMode() && times.empty();
     for (const ExtractResult& tp : timePeriodExtractor_.extractDateTime(text, reference)) {
-        if (notMealtime(tp)) {
+        if (notMealtime(tp) || mealtimes) {
             dates.push_back(tp);
         }
     }
@@ -147,10 +190,9 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchTimeOfDay(const QString& te
         tokens.push_back(Token{text, m.start, m.end, std::nullopt});
     }
     const NlpRegex& periodOfDay = datePattern(u"PeriodTimeOfDayWithDateRegex");
+    // The dates include the time periods that MergeTwoTimePoints appended: "5 to 7pm in the
+    // evening" joins the same way as "tomorrow in the evening".
     for (const ExtractResult& d : dates) {
-        if (d.type != u"date") {
-            continue;  // the time periods appended to the dates join through MergeTwoTimePoints
-        }
         const QString after = text.mid(d.end());
         auto m = RegExpComposer::firstMatch(periodOfDay, after);
         if (m && isBlank(QStringView(after).left(m->index))) {

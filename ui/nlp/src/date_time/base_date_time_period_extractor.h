@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/nlp/src/core/date_time_options.h"
 #include "ui/nlp/src/date_time/base_date_extractor.h"
 #include "ui/nlp/src/date_time/base_time_period_extractor.h"
 #include "ui/nlp/src/date_time/parser_interfaces.h"
@@ -13,12 +14,17 @@ namespace nlp {
 // "tonight", "early tomorrow") as spans of type "datetimerange" over the lower-cased text.
 class BaseDateTimePeriodExtractor final : public DateTimeExtractor {
 public:
+    // In the tasks mode the holidays of `holidayExtractor` count as dates too, and mealtimes as
+    // time periods when the text holds no single time.
     BaseDateTimePeriodExtractor(const BaseDateExtractor& dateExtractor, const BaseTimePeriodExtractor& timePeriodExtractor,
-                                const DateTimeExtractor& durationExtractor, const DateTimeExtractor& dateTimeExtractor)
+                                const DateTimeExtractor& durationExtractor, const DateTimeExtractor& dateTimeExtractor,
+                                DateTimeOptions options = {}, const DateTimeExtractor* holidayExtractor = nullptr)
         : dateExtractor_(dateExtractor),
           timePeriodExtractor_(timePeriodExtractor),
           durationExtractor_(durationExtractor),
-          dateTimeExtractor_(dateTimeExtractor) {}
+          dateTimeExtractor_(dateTimeExtractor),
+          holidayExtractor_(holidayExtractor),
+          options_(options) {}
 
     ExtractResults extractDateTime(const QString& text, const QDateTime& reference) const override;
 
@@ -39,6 +45,12 @@ private:
     const BaseTimePeriodExtractor& timePeriodExtractor_;
     const DateTimeExtractor& durationExtractor_;
     const DateTimeExtractor& dateTimeExtractor_;
+    const DateTimeExtractor* holidayExtractor_;
+    DateTimeOptions options_;
+
+    bool tasksMode() const { return holidayExtractor_ && options_.match(DateTimeOptions::TasksMode); }
+    // The dates of the text, with its holidays in the tasks mode; `logged` for the whole text.
+    ExtractResults datesOf(const QString& text, const QDateTime& reference, bool logged) const;
 };
 
 }  // namespace nlp

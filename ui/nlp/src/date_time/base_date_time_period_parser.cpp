@@ -1,5 +1,7 @@
 #include "ui/nlp/src/date_time/base_date_time_period_parser.h"
 
+#include "ui/nlp/src/core/nlp_log.h"
+
 #include "ui/nlp/src/date_time/date_time_format_util.h"
 #include "ui/nlp/src/date_time/date_util.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
@@ -15,6 +17,8 @@ namespace {
 
 using Result = DateTimeResolutionResult;
 using DateTimeExtensions::AddDays;
+
+constexpr const char* kLogger = "BaseDateTimePeriodParser";
 
 QDateTime onDay(const QDateTime& day, int hour, int minute = 0, int second = 0) {
     const QDate d = day.date();
@@ -101,6 +105,16 @@ std::optional<TimePeriodHours> ParseTimePeriod(const NlpMatch& m) {
     return h;
 }
 
+// True for a part of the day that starts at noon or later ("this evening", "next afternoon").
+bool partOfDayIsAfterNoon(const QString& text) {
+    auto m = RegExpComposer::firstMatch(datePattern(u"PeriodTimeOfDayWithDateRegex"), text);
+    if (!m) {
+        return false;
+    }
+    const TimeOfDayResolutionResult range = dateTimePeriodMatchedTimeRange(m->groupValue(u"timeOfDay"_qs), DateTimeOptions{});
+    return !range.timex.isEmpty() && range.beginHour >= 12;
+}
+
 }  // namespace
 
 int BaseDateTimePeriodParser::GetSwiftPrefix(const QString& input) {
@@ -112,8 +126,12 @@ int BaseDateTimePeriodParser::GetSwiftPrefix(const QString& input) {
 
 DateTimeParseResult BaseDateTimePeriodParser::parseDateTime(const ExtractResult& er, const QDateTime& reference) const {
     std::shared_ptr<Result> value;
-    if (er.type == u"datetimerange") {
+    if (er.type != u"datetimerange") {
+        logAt(kLogger, zyn::Level::INFO, [&] { return u"Mismatched parser name: "_qs + er.type + u" != datetimerange"_qs; });
+    } else {
         Result r = InternalParse(er.text, reference);
+        // The values carry the user's text: FINE, not INFO.
+        logFine(kLogger, [&] { return u"Processing inner result: "_qs + r.toString(); });
         if (r.success && (r.mod == u"before" || r.mod == u"after") && std::holds_alternative<QDateTime>(r.futureValue)) {
             const QString key = r.mod == u"after" ? u"startDateTime"_qs : u"endDateTime"_qs;
             StringMap future;
@@ -137,20 +155,29 @@ DateTimeParseResult BaseDateTimePeriodParser::parseDateTime(const ExtractResult&
             r.pastResolution = past;
             value = std::make_shared<Result>(std::move(r));
         }
+        if (value) {
+            logFine(kLogger, [&] { return u"Success: "_qs + value->toString(); });
+        }
     }
     return makeParseResult(er, std::move(value));
 }
 
 Result BaseDateTimePeriodParser::InternalParse(const QString& text, const QDateTime& reference) const {
     using Case = Result (BaseDateTimePeriodParser::*)(const QString&, const QDateTime&) const;
+    static const std::pair<Case, const char*> cases[] = {
+        {&BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod, "MergeDateWithSingleTimePeriod"},
+        {&BaseDateTimePeriodParser::MergeTwoTimePoints, "MergeTwoTimePoints"},
+        {&BaseDateTimePeriodParser::ParseSpecificTimeOfDay, "ParseSpecificTimeOfDay"},
+        {&BaseDateTimePeriodParser::ParseDateWithPeriodPrefix, "ParseDateWithPeriodPrefix"},
+        {&BaseDateTimePeriodParser::ParseDateWithTimePeriodSuffix, "ParseDateWithTimePeriodSuffix"},
+        {&BaseDateTimePeriodParser::ParseDuration, "ParseDuration"},
+        {&BaseDateTimePeriodParser::ParseRelativeUnit, "ParseRelativeUnit"},
+    };
     Result r;
-    for (Case c : {&BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod, &BaseDateTimePeriodParser::MergeTwoTimePoints,
-                   &BaseDateTimePeriodParser::ParseSpecificTimeOfDay,
-                   &BaseDateTimePeriodParser::ParseDateWithPeriodPrefix,
-                   &BaseDateTimePeriodParser::ParseDateWithTimePeriodSuffix, &BaseDateTimePeriodParser::ParseDuration,
-                   &BaseDateTimePeriodParser::ParseRelativeUnit}) {
+    for (const auto& [c, name] : cases) {
         r = (this->*c)(text, reference);
         if (r.success) {
+            logAt(kLogger, zyn::Level::INFO, [&] { return u"Successful result from "_qs + QLatin1String(name); });
             break;
         }
     }
@@ -161,6 +188,8 @@ Result BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod(const QString& in
     const QString text = trimmed(input);
     const ExtractResults periods = parts_.timePeriodExtractor.extractDateTime(text, reference);
     if (periods.empty()) {
+        logAt(kLogger, zyn::Level::INFO,
+              [] { return u"Time period extractor returned no results, returning ParsePureNumberCases"_qs; });
         return ParsePureNumberCases(input, reference);
     }
     if (periods.size() > 1) {
@@ -305,10 +334,16 @@ Result BaseDateTimePeriodParser::MergeTwoTimePoints(const QString& text, const Q
 Result BaseDateTimePeriodParser::ParsePureNumberCases(const QString& input, const QDateTime& reference) const {
     const QString text = trimmed(input);
     auto m = RegExpComposer::firstMatch(datePattern(u"PureNumFromTo"), text);
-    if (!m) {
+    if (m) {
+        logFine(kLogger, [&] { return u"Matched using PureNumberFromToRegex: "_qs + m->value; });
+    } else {
         m = RegExpComposer::firstMatch(datePattern(u"PureNumBetweenAnd"), text);
     }
-    if (!m || (m->index != 0 && m->end() != text.size())) {
+    if (!m) {
+        return {};
+    }
+    logFiner(kLogger, [&] { return u"Found match: "_qs + m->value; });
+    if (m->index != 0 && m->end() != text.size()) {
         return {};
     }
     if (auto h = RegExpComposer::firstMatch(datePattern(u"HyphenDateRegex"), text); h && h->index >= m->index && h->end() >= m->end()) {
@@ -344,7 +379,10 @@ Result BaseDateTimePeriodParser::ParsePureNumberCases(const QString& input, cons
         const QDateTime day = AddDays(reference, GetSwiftPrefix(specific->value));
         dateTimex = DateTimeFormatUtil::formatDate(day);
         futureDay = pastDay = onDay(day, 0);
-        if (specific->getGroup(u"pm"_qs).success()) {
+        // Hours given without am or pm are read in the part of the day they are said with:
+        // "this evening 7-9" is 19:00 to 21:00, as "tonight 8 to 10" is 20:00 to 22:00.
+        const bool ambiguous = hours->comment == u"ampm";
+        if (specific->getGroup(u"pm"_qs).success() || (ambiguous && partOfDayIsAfterNoon(specific->value))) {
             if (hours->beginHour <= 12) {
                 hours->beginHour += 12;
             }
@@ -413,18 +451,55 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
     if (!where) {
         return {};
     }
-    const QString before = trimmed(QStringView(t).left(where->start));
-    const QString after = trimmed(QStringView(t).mid(where->end));
-    ExtractResults periods = parts_.timePeriodExtractor.extractDateTime(before, reference);
+    QString before = trimmed(QStringView(t).left(where->start));
+    QString after = trimmed(QStringView(t).mid(where->end));
+    // A time range on either side ("tomorrow evening from 7 to 9") is taken out of the text
+    // that must hold the date.
+    auto cutPeriod = [&](QString& side) {
+        ExtractResults found = parts_.timePeriodExtractor.extractDateTime(side, reference);
+        if (!found.empty()) {
+            side = trimmed(side.left(found.front().start) + side.mid(found.front().end()));
+        }
+        return found;
+    };
+    ExtractResults periods = cutPeriod(before);
     if (periods.empty()) {
-        periods = parts_.timePeriodExtractor.extractDateTime(after, reference);
+        periods = cutPeriod(after);
+    }
+    // Bare hours ("tomorrow evening from 7 to 9") are a time range too.
+    auto cutHours = [&](QString& side) -> std::optional<TimePeriodHours> {
+        auto m = RegExpComposer::firstMatch(datePattern(u"PureNumFromTo"), side);
+        if (!m) {
+            m = RegExpComposer::firstMatch(datePattern(u"PureNumBetweenAnd"), side);
+        }
+        auto hours = m ? ParseTimePeriod(*m) : std::nullopt;
+        if (hours) {
+            side = trimmed(side.left(m->index) + side.mid(m->end()));
+        }
+        return hours;
+    };
+    std::optional<TimePeriodHours> bareHours;
+    if (periods.empty()) {
+        bareHours = cutHours(before);
+        if (!bareHours) {
+            bareHours = cutHours(after);
+        }
     }
     ExtractResults dates = parts_.dateExtractor.extractDateTime(before + u' ' + after, reference);
     if (dates.empty()) {
         // A relative part of the day with a time range or bare hours ("this evening from 7 to 9").
         auto specific = RegExpComposer::firstMatch(datePattern(u"SpecificTimeOfDayRegex"), t);
         if (!specific) {
-            return {};
+            // A time range said with a bare part of the day ("5-7pm, in the evening", "evening,
+            // 7-9pm") is on the reference day, as the range alone would be.
+            if (periods.empty()) {
+                return {};
+            }
+            const auto period = periodWithinPartOfDay(periods.front(), reference, range, beginHour, endHour);
+            if (!period) {
+                return {};
+            }
+            return rangeOnDay(reference, DateTimeFormatUtil::formatDate(reference), *period);
         }
         const QDateTime day = AddDays(reference, GetSwiftPrefix(specific->value));
         const QString dt = DateTimeFormatUtil::formatDate(day);
@@ -476,15 +551,88 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
     if (!accepted) {
         return {};
     }
+    std::optional<DateTimeRange> period;
+    if (!periods.empty()) {
+        period = periodWithinPartOfDay(periods.front(), reference, range, beginHour, endHour);
+        if (!period) {
+            return {};
+        }
+    } else if (bareHours) {
+        period = readWithinPartOfDay({onDay(reference, bareHours->beginHour), onDay(reference, bareHours->endHour)},
+                                     bareHours->comment, range);
+    }
     const DateTimeParseResult date = parts_.dateParser.parseDateTime(dates.front(), reference);
     if (!date.value) {
         return {};
+    }
+    if (period) {
+        Result onDate = rangeOnDay(date.value->futureDate(), date.timexStr, *period);
+        onDate.pastValue = rangeOnDay(date.value->pastDate(), date.timexStr, *period).futureValue;
+        return onDate;
     }
     r.timex = date.timexStr + range.timex;
     r.futureValue = DateTimeRange{onDay(date.value->futureDate(), beginHour), onDay(date.value->futureDate(), endHour, endMin, endMin)};
     r.pastValue = DateTimeRange{onDay(date.value->pastDate(), beginHour), onDay(date.value->pastDate(), endHour, endMin, endMin)};
     r.success = true;
     return r;
+}
+
+std::optional<DateTimeRange> BaseDateTimePeriodParser::periodWithinPartOfDay(const ExtractResult& period,
+                                                                            const QDateTime& reference,
+                                                                            const TimeOfDayResolutionResult& partOfDay,
+                                                                            int beginHour, int endHour) const {
+    const DateTimeParseResult tp = parts_.timePeriodParser.parseDateTime(period, reference);
+    if (!tp.value || !std::holds_alternative<DateTimeRange>(tp.value->futureValue) ||
+        !std::holds_alternative<DateTimeRange>(tp.value->pastValue)) {
+        return std::nullopt;
+    }
+    const auto& future = std::get<DateTimeRange>(tp.value->futureValue);
+    const auto& pastPair = std::get<DateTimeRange>(tp.value->pastValue);
+    const bool past = future != pastPair && future.first.time().hour() < beginHour &&
+                      endHour < future.second.time().hour();
+    return readWithinPartOfDay(past ? pastPair : future, tp.value->comment, partOfDay);
+}
+
+DateTimeRange BaseDateTimePeriodParser::readWithinPartOfDay(const DateTimeRange& hours, const QString& comment,
+                                                           const TimeOfDayResolutionResult& partOfDay) {
+    // Hours that could be morning or afternoon ("7 to 9") are read in an afternoon, evening or
+    // night: "tomorrow evening from 7 to 9" is 19:00 to 21:00.
+    if (comment == u"ampm" && partOfDay.beginHour >= 12 && hours.first.time().hour() < 12 &&
+        hours.second.time().hour() < 12) {
+        return {DateTimeExtensions::AddHours(hours.first, 12), DateTimeExtensions::AddHours(hours.second, 12)};
+    }
+    return hours;
+}
+
+DateTimeResolutionResult BaseDateTimePeriodParser::rangeOnDay(const QDateTime& day, const QString& dateTimex,
+                                                              const DateTimeRange& hours) {
+    auto at = [&](const QDateTime& time) {
+        return onDay(day, time.time().hour(), time.time().minute(), time.time().second());
+    };
+    Result r;
+    r.timex = dateTimePeriodTimex(dateTimex, hours.first.time(), hours.second.time());
+    r.futureValue = r.pastValue = DateTimeRange{at(hours.first), at(hours.second)};
+    r.success = true;
+    return r;
+}
+
+QString BaseDateTimePeriodParser::dateTimePeriodTimex(const QString& date, const QTime& begin, const QTime& end) {
+    auto clock = [&](const QTime& time) {
+        QString text = date + u'T' + DateTimeFormatUtil::pad2(time.hour());
+        if (time.minute() != 0) {
+            text += u':' + DateTimeFormatUtil::pad2(time.minute());
+        }
+        return text;
+    };
+    const int minutes = (begin.secsTo(end) / 60 + 24 * 60) % (24 * 60);
+    QString duration = u"PT"_qs;
+    if (minutes / 60 != 0 || minutes % 60 == 0) {
+        duration += QString::number(minutes / 60) + u'H';
+    }
+    if (minutes % 60 != 0) {
+        duration += QString::number(minutes % 60) + u'M';
+    }
+    return u'(' + clock(begin) + u',' + clock(end) + u',' + duration + u')';
 }
 
 Result BaseDateTimePeriodParser::ParseDateWithPeriodPrefix(const QString& text, const QDateTime& reference) const {
@@ -566,10 +714,12 @@ Result BaseDateTimePeriodParser::ParseDuration(const QString& text, const QDateT
         return {};
     }
     const ExtractResults durations = parts_.durationExtractor.extractDateTime(text, reference);
+    logFiner(kLogger, [&] { return QStringLiteral("DurationExtractor extracted %1 results").arg(durations.size()); });
     if (durations.size() != 1) {
         return {};
     }
     DateTimeParseResult d = parts_.durationParser.parseDateTime(durations.front(), reference);
+    logFiner(kLogger, [&] { return u"DurationParser returned "_qs + d.toString() + u" from first extraction result"_qs; });
     QString before = trimmed(QStringView(text).left(d.start));
     const QString after = trimmed(QStringView(text).mid(d.start + d.length));
     const ExtractResults numbers = CardinalExtractor::getInstance().extract(before);

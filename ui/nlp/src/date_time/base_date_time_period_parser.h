@@ -5,6 +5,7 @@
 #include "ui/nlp/src/date_time/base_time_period_extractor.h"
 #include "ui/nlp/src/date_time/base_time_period_parser.h"
 #include "ui/nlp/src/date_time/parser_interfaces.h"
+#include "ui/nlp/src/date_time/times_of_day.h"
 
 namespace nlp {
 
@@ -44,6 +45,17 @@ public:
     static int GetSwiftPrefix(const QString& text);
 
 private:
+    // The time range of a part of the day with a date, chosen and read within that part.
+    std::optional<DateTimeRange> periodWithinPartOfDay(const ExtractResult& period, const QDateTime& reference,
+                                                       const TimeOfDayResolutionResult& partOfDay, int beginHour,
+                                                       int endHour) const;
+    static DateTimeRange readWithinPartOfDay(const DateTimeRange& hours, const QString& comment,
+                                             const TimeOfDayResolutionResult& partOfDay);
+    // The hours of `hours` on `day`, with the timex of that day's date.
+    static DateTimeResolutionResult rangeOnDay(const QDateTime& day, const QString& dateTimex, const DateTimeRange& hours);
+    // "(<date>T19,<date>T21,PT2H)"; minutes are written only when present ("T19:30").
+    static QString dateTimePeriodTimex(const QString& date, const QTime& begin, const QTime& end);
+
     Parts parts_;
 };
 
