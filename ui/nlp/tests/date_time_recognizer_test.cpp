@@ -251,6 +251,23 @@ TEST(DateTimeRecognizerTest, UnsupportedFormsInTheTextAreLeftOut) {
     EXPECT_EQ(results[0].typeName, u"datetimeV2.date"_qs);
 }
 
+TEST(DateTimeRecognizerTest, RepetitionsInTheTasksModeAreLeftOut) {
+    // The tasks mode resolves no repetition: that expression is dropped and the call returns the
+    // others, instead of ending on a result without values.
+    const DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::TasksMode});
+    for (const QString& text : {u"every week tonight"_qs, u"tonight, daily"_qs}) {
+        std::vector<ModelResult> results;
+        ASSERT_NO_THROW(results = recognizer.recognizeDateTime(text, kReference)) << text.toStdString();
+        ASSERT_EQ(results.size(), 1u) << text.toStdString();
+        EXPECT_EQ(results[0].text, u"tonight"_qs);
+        EXPECT_EQ(results[0].typeName, u"datetimeV2.datetimerange"_qs);
+    }
+    // Without the mode the repetition resolves.
+    const auto plain = DateTimeRecognizer().recognizeDateTime(u"every week tonight"_qs, kReference);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0].typeName, u"datetimeV2.set"_qs);
+}
+
 TEST(DateTimeRecognizerTest, FailFastSkipsTextsWithoutDateWords) {
     DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::FailFast});
     EXPECT_TRUE(recognizer.recognizeDateTime(u"buy milk"_qs, kReference).empty());
