@@ -161,6 +161,7 @@ TEST(DateTimeRecognizerTest, OddTextsKeepOffsetsInsideTheText) {
         // Lower-casing "\u0130" gives two code units; spans of every kind keep the positions of
         // the text as given.
         u"\u0130\u0130 every tuesday"_qs, u"\u0130\u0130 tomorrow 5-6pm"_qs, u"\u0130 from monday to friday"_qs,
+        u"\u0130\u0130 at 5pm"_qs, u"\u0130\u0130 tomorrow at 5pm"_qs,
     };
     for (const QString& input : inputs) {
         SCOPED_TRACE(input.left(40).toStdString());
@@ -173,7 +174,7 @@ TEST(DateTimeRecognizerTest, OddTextsKeepOffsetsInsideTheText) {
         }
     }
     // Each text with "\u0130" ends with its expression.
-    for (const QString& input : {inputs[8], inputs[9], inputs[10]}) {
+    for (const QString& input : {inputs[8], inputs[9], inputs[10], inputs[11], inputs[12]}) {
         const auto results = recognizer.recognizeDateTime(input, kReference);
         ASSERT_EQ(results.size(), 1u) << input.toStdString();
         EXPECT_EQ(results.front().end, input.size() - 1) << input.toStdString();
@@ -248,6 +249,23 @@ TEST(DateTimeRecognizerTest, UnsupportedFormsInTheTextAreLeftOut) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].text, u"tomorrow"_qs);
     EXPECT_EQ(results[0].typeName, u"datetimeV2.date"_qs);
+}
+
+TEST(DateTimeRecognizerTest, RepetitionsInTheTasksModeAreLeftOut) {
+    // The tasks mode resolves no repetition: that expression is dropped and the call returns the
+    // others, instead of ending on a result without values.
+    const DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::TasksMode});
+    for (const QString& text : {u"every week tonight"_qs, u"tonight, daily"_qs}) {
+        std::vector<ModelResult> results;
+        ASSERT_NO_THROW(results = recognizer.recognizeDateTime(text, kReference)) << text.toStdString();
+        ASSERT_EQ(results.size(), 1u) << text.toStdString();
+        EXPECT_EQ(results[0].text, u"tonight"_qs);
+        EXPECT_EQ(results[0].typeName, u"datetimeV2.datetimerange"_qs);
+    }
+    // Without the mode the repetition resolves.
+    const auto plain = DateTimeRecognizer().recognizeDateTime(u"every week tonight"_qs, kReference);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0].typeName, u"datetimeV2.set"_qs);
 }
 
 TEST(DateTimeRecognizerTest, FailFastSkipsTextsWithoutDateWords) {

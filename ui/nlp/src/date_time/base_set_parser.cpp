@@ -1,5 +1,6 @@
 #include "ui/nlp/src/date_time/base_set_parser.h"
 
+#include "ui/nlp/src/date_time/base_time_extractor.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/src/date_time/english/english_date_time_maps.h"
 #include "ui/nlp/src/date_time/timex_utility.h"
@@ -53,12 +54,16 @@ DateTimeParseResult BaseSetParser::parseDateTime(const ExtractResult& er, const 
         if (!r.success) r = ParserDayEveryweek(text, reference);
         if (!r.success) r = ParserSingleNumberMonth(text, reference);
         if (r.success) {
-            if (!options_.match(DateTimeOptions::TasksMode)) {
-                StringMap future;
-                future.set(u"set"_qs, std::get<QString>(r.futureValue));
-                r.futureResolution = future;
-                r.pastResolution = future;
+            // The tasks mode has no resolution of its own for a repetition: the expression is an
+            // unsupported form, which the model leaves out, rather than a result without values
+            // that would end the whole recognition.
+            if (options_.match(DateTimeOptions::TasksMode)) {
+                throw UnimplementedError("resolving a repetition in the tasks mode is not provided");
             }
+            StringMap future;
+            future.set(u"set"_qs, std::get<QString>(r.futureValue));
+            r.futureResolution = future;
+            r.pastResolution = future;
             value = std::make_shared<Result>(std::move(r));
         }
     }
