@@ -66,12 +66,15 @@ struct ZynBackendServices {
     std::shared_ptr<ErrorReportingService> errorReportingService;
 };
 
-// The backend client over `client` with base URL `baseUrl` (a setting): AuthenticationInterceptor
-// (the headers; the bearer only over https to the base URL's host, or to loopback) then
-// LoggingResponseInterceptor, and a ModelJsonConverter over the engine's GeneratedMapping (the
-// registry's, registered there on first use).
+// The backend client over `client` with base URL `baseUrl` (a setting, https or loopback http):
+// AuthenticationInterceptor (the headers; the bearer only over https to the base URL's host, or
+// to loopback) then LoggingResponseInterceptor, and a ModelJsonConverter over the engine's
+// GeneratedMapping.
 std::shared_ptr<ZynBackend> createZynBackend(DIContainer& registry, std::shared_ptr<kit::HttpClient> client, QUrl baseUrl,
                                              ZynBackendServices services = {});
+
+// The engine's one GeneratedMapping: the registry's, registered there on first use.
+std::shared_ptr<GeneratedMapping> engineGeneratedMapping(DIContainer& registry);
 
 // The icon lookup's view of the backend: successful for 200 to 299, with the body's "url"; any
 // other status carries the error body as its error.

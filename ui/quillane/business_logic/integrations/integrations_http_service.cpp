@@ -6,7 +6,7 @@ QString joinActiveFlagKeys(const QStringList& keys) { return keys.join(QLatin1Ch
 
 QCoro::Task<std::vector<Integration>> IntegrationsHttpService::getIntegrations(QString activeFlags) const {
     auto response = co_await api_->internalIntegrationsGet(std::move(activeFlags));
-    if (response.status() == 200 && response.body) co_return std::move(*response.body);
+    if (response.statusCode() == 200 && response.body) co_return std::move(*response.body);
     co_return std::vector<Integration>{};
 }
 
