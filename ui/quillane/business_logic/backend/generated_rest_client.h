@@ -8,6 +8,8 @@
 
 namespace quillane {
 
+class AuthTokenSource;
+class DIContainer;
 class ErrorReportingService;
 class HttpRequestHeadersGenerator;
 
@@ -24,5 +26,17 @@ std::shared_ptr<RestClient> createGeneratedRestClient(const QUrl& baseUrl, std::
                                                       std::shared_ptr<ErrorReportingService> errors,
                                                       std::shared_ptr<GeneratedMapping> mapping,
                                                       std::shared_ptr<kit::HttpClient> http = {}, QSet<QString> bearerHosts = {});
+
+// The engine's one GeneratedMapping: the registry's, registered there on first use.
+std::shared_ptr<GeneratedMapping> engineGeneratedMapping(DIContainer& registry);
+
+// The request headers over an authentication service, with the application's version name.
+std::shared_ptr<HttpRequestHeadersGenerator> headersGeneratorOf(std::shared_ptr<AuthTokenSource> auth,
+                                                                std::shared_ptr<ErrorReportingService> errors);
+
+// A generated client whose interceptors take their defaults from the registry: its
+// AuthTokenSource and ErrorReportingService, and the engine's GeneratedMapping; the HTTP
+// client is a new one of its own.
+std::shared_ptr<RestClient> createGeneratedRestClient(DIContainer& registry, const QUrl& baseUrl);
 
 }  // namespace quillane

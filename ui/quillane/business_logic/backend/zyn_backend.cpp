@@ -5,7 +5,6 @@
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/di/di_container.h"
-#include "ui/quillane/utils/package_info_extensions.h"
 
 namespace quillane {
 
@@ -25,8 +24,6 @@ template <class Model>
 RestRequest withBody(QByteArray method, QString path, const Model& body, std::optional<QString> parameter = {}) {
     return RestRequest{.method = std::move(method), .path = std::move(path), .pathParameter = std::move(parameter), .body = body.toJson()};
 }
-
-QCoro::Task<std::optional<QString>> tokenOf(std::shared_ptr<AuthTokenSource> auth) { co_return co_await auth->getToken(); }
 
 class ZynBackendImpl final : public ZynBackend {
 public:
@@ -102,7 +99,8 @@ private:
 
 QCoro::Task<FavIconApiResponse> ZynBackendFavIconApi::favIconDomainGet(QString domainSegment) {
     auto backend = backend_;
-    auto response = co_await backend->favIconDomainGet(std::move(domainSegment));
+    auto asking = backend->favIconDomainGet(std::move(domainSegment));
+    auto response = co_await std::move(asking);
     FavIconApiResponse answer;
     answer.success = response.isSuccessful();
     if (response.body) answer.url = response.body->url;
@@ -118,14 +116,8 @@ std::shared_ptr<ZynBackend> createZynBackend(DIContainer& registry, std::shared_
                                              ZynBackendServices services) {
     auto auth = services.authService ? services.authService : registry.get<AuthTokenSource>();
     auto errors = services.errorReportingService ? services.errorReportingService : registry.get<ErrorReportingService>();
-    auto headers = std::make_shared<HttpRequestHeadersGenerator>([auth] { return tokenOf(auth); }, PackageInfoExtensions::versionName(), errors);
-    return ZynBackend::create(createGeneratedRestClient(baseUrl, std::move(headers), std::move(errors), engineGeneratedMapping(registry),
-                                                        std::move(client)));
-}
-
-std::shared_ptr<GeneratedMapping> engineGeneratedMapping(DIContainer& registry) {
-    if (!registry.isRegistered<GeneratedMapping>()) registry.registerSingleton(std::make_shared<GeneratedMapping>());
-    return registry.get<GeneratedMapping>();
+    return ZynBackend::create(createGeneratedRestClient(baseUrl, headersGeneratorOf(std::move(auth), errors), errors,
+                                                        engineGeneratedMapping(registry), std::move(client)));
 }
 
 }  // namespace quillane

@@ -73,9 +73,6 @@ struct ZynBackendServices {
 std::shared_ptr<ZynBackend> createZynBackend(DIContainer& registry, std::shared_ptr<kit::HttpClient> client, QUrl baseUrl,
                                              ZynBackendServices services = {});
 
-// The engine's one GeneratedMapping: the registry's, registered there on first use.
-std::shared_ptr<GeneratedMapping> engineGeneratedMapping(DIContainer& registry);
-
 // The icon lookup's view of the backend: successful for 200 to 299, with the body's "url"; any
 // other status carries the error body as its error.
 class ZynBackendFavIconApi final : public FavIconApi {

@@ -262,6 +262,10 @@ TEST(ZynBackendSetUp, APlainHttpBackendOffLoopbackIsRefused) {
     registry.registerSingleton<ErrorReportingService>(std::make_shared<testing::RecordingErrorReporting>());
     EXPECT_THROW(createZynBackend(registry, httpClientFactory(), QUrl(QStringLiteral("http://api.example.com"))), kit::ArgumentError);
     EXPECT_NO_THROW(createZynBackend(registry, httpClientFactory(), QUrl(QStringLiteral("https://api.example.com"))));
+    // The other generated clients take the same defaults from the registry and share its mapping.
+    const auto powers = createGeneratedRestClient(registry, QUrl(QStringLiteral("https://powers.example.com/v1")));
+    EXPECT_EQ(&powers->converter().mapping(), engineGeneratedMapping(registry).get());
+    EXPECT_THROW(createGeneratedRestClient(registry, QUrl(QStringLiteral("http://powers.example.com"))), kit::ArgumentError);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(IntegrationsHttpServiceTest, ActionsAndSettingChangesSendTheirMethodAndBo
         if (r.path == QStringLiteral("/html")) return ScriptedReply{201, "<html>ok</html>"};
         return ScriptedReply{201, R"({"saved":true})"};
     };
-    const auto saved = awaitNetwork(service.postAction(url("/settings"), kit::Json{{"key", "s1"}, {"value", "on"}}));
+    const auto saved = awaitNetwork(service.postAction(url("/settings"), settingChangeBody(QStringLiteral("s1"), QStringLiteral("on"))));
     EXPECT_EQ(saved, kit::Json({{"saved", true}}));
     EXPECT_EQ(last().method, QByteArray("POST"));
     EXPECT_EQ(last().body, QByteArray(R"({"key":"s1","value":"on"})"));
