@@ -32,6 +32,9 @@ QCoro::Task<HttpResponse> HttpClient::run(std::size_t index, HttpRequest request
 
 QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request) {
     QNetworkRequest networkRequest(request.url);
+    // A redirect is answered, not followed: following it would carry every header of the
+    // request, the bearer included, to whatever host the server names.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
     std::unique_ptr<QNetworkReply> reply(manager_->sendCustomRequest(networkRequest, request.method, request.body));
     co_await qCoro(reply.get()).waitForFinished();

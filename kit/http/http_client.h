@@ -47,7 +47,8 @@ public:
     virtual QCoro::Task<HttpResponse> intercept(HttpRequest request, Next next) = 0;
 };
 
-// QNetworkAccessManager behind an interceptor chain (run in the order given).
+// QNetworkAccessManager behind an interceptor chain (run in the order given). Redirects are not
+// followed: a 3xx is the response.
 class HttpClient {
 public:
     explicit HttpClient(std::vector<std::shared_ptr<HttpInterceptor>> interceptors = {});

@@ -2,22 +2,28 @@
 
 namespace quillane::ai_voice {
 
+// Each operation makes its task in a statement of its own: a temporary inside a co_await
+// expression is destroyed twice by the compiler this project builds with.
 QCoro::Task<RestResponse<SettingsResponse>> ZynPowers::settingsV1Get() const {
-    co_return toRestResponse<SettingsResponse>(co_await client_.send("GET", QString::fromLatin1(kSettingsPath)));
+    auto sending = client_->call<SettingsResponse>(RestRequest{.method = "GET", .path = QString::fromLatin1(kSettingsPath)});
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<RestResponse<CreateMeetingResponse>> ZynPowers::meetingsV1Post(QString acceptLanguage, QString utcOffset,
                                                                            CreateMeetingRequest body) const {
-    QList<QPair<QByteArray, QByteArray>> headers;
-    headers.append(qMakePair(QByteArray("Accept-Language"), acceptLanguage.toUtf8()));
-    headers.append(qMakePair(QByteArray("UTC-Offset"), utcOffset.toUtf8()));
-    auto response = co_await client_.send("POST", QString::fromLatin1(kMeetingsPath), {}, body.toJson(), std::move(headers));
-    co_return toRestResponse<CreateMeetingResponse>(std::move(response));
+    RestRequest request{.method = "POST", .path = QString::fromLatin1(kMeetingsPath), .body = body.toJson()};
+    request.headers.append(qMakePair(QByteArray(kAcceptLanguageHeader), acceptLanguage.toUtf8()));
+    request.headers.append(qMakePair(QByteArray(kUtcOffsetHeader), utcOffset.toUtf8()));
+    auto sending = client_->call<CreateMeetingResponse>(std::move(request));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<RestResponse<RestNoBody>> ZynPowers::meetingsV1MeetingUuidEndPut(QString meetingUuid) const {
-    const auto path = QStringLiteral("%1/%2/end").arg(QString::fromLatin1(kMeetingsPath), QString::fromLatin1(QUrl::toPercentEncoding(meetingUuid)));
-    co_return toRestResponse<RestNoBody>(co_await client_.send("PUT", path));
+    auto sending = client_->call<RestNoBody>(RestRequest{.method = "PUT",
+                                                         .path = QString::fromLatin1(kMeetingsPath) + QLatin1Char('/'),
+                                                         .pathParameter = std::move(meetingUuid),
+                                                         .pathSuffix = QStringLiteral("/end")});
+    co_return co_await std::move(sending);
 }
 
 QString utcOffsetHeaderValue(std::chrono::seconds offsetFromUtc) {
@@ -25,7 +31,7 @@ QString utcOffsetHeaderValue(std::chrono::seconds offsetFromUtc) {
 }
 
 std::optional<SettingsResponse> talkSettingsOf(const RestResponse<SettingsResponse>& response) {
-    if (response.status() != 200) return std::nullopt;
+    if (response.statusCode() != 200) return std::nullopt;
     return response.body;  // a 200 without a body is a failure too
 }
 

@@ -1,22 +1,25 @@
 #pragma once
 
 #include "ui/quillane/business_logic/ai_voice/zyn_powers_models.h"
-#include "ui/quillane/business_logic/url_clients/rest_client.h"
+#include "ui/quillane/business_logic/backend/rest_client.h"
 
 #include <chrono>
 #include <memory>
 
 namespace quillane::ai_voice {
 
-// The generated client of the ZynPowers REST API, over a RestClient with its base URL. Error
-// statuses are answers (`error` holds the raw body), never exceptions.
+// The generated client of the ZynPowers REST API, over a RestClient with its base URL (see
+// createGeneratedRestClient). Error statuses are answers (`error` holds the raw body), never
+// exceptions.
 class ZynPowers {
 public:
     static constexpr const char* kSettingsPath = "/settings/v1";
     static constexpr const char* kMeetingsPath = "/meetings/v1";
+    static constexpr const char* kAcceptLanguageHeader = "Accept-Language";
+    static constexpr const char* kUtcOffsetHeader = "UTC-Offset";
 
-    static std::shared_ptr<ZynPowers> create(RestClient client) { return std::make_shared<ZynPowers>(std::move(client)); }
-    explicit ZynPowers(RestClient client) : client_(std::move(client)) {}
+    static std::shared_ptr<ZynPowers> create(std::shared_ptr<RestClient> client) { return std::make_shared<ZynPowers>(std::move(client)); }
+    explicit ZynPowers(std::shared_ptr<RestClient> client) : client_(std::move(client)) {}
 
     // GET "/settings/v1".
     QCoro::Task<RestResponse<SettingsResponse>> settingsV1Get() const;
@@ -28,7 +31,7 @@ public:
     QCoro::Task<RestResponse<RestNoBody>> meetingsV1MeetingUuidEndPut(QString meetingUuid) const;
 
 private:
-    RestClient client_;
+    std::shared_ptr<RestClient> client_;
 };
 
 // "UTC-Offset": whole minutes from UTC, truncated towards zero, negative west of UTC.

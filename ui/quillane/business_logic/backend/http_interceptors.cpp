@@ -1,26 +1,9 @@
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 
-#include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
-#include "ui/quillane/utils/loggers.h"
-
-#include <QHostAddress>
 
 namespace quillane {
-
-namespace {
-
-// Paths whose bodies carry e-mail addresses, user hashes or tokens.
-bool isIdentityPath(const QString& path) {
-    static const QStringList prefixes = {QStringLiteral("/account"), QStringLiteral("/accounts"),
-                                         QStringLiteral("/sign-in"), QStringLiteral("/send-sign-in-email")};
-    for (const auto& p : prefixes) {
-        if (path.startsWith(p)) return true;
-    }
-    return false;
-}
-}  // namespace
 
 QCoro::Task<QList<QPair<QByteArray, QByteArray>>> HttpRequestHeadersGenerator::call(bool withBearer) {
     std::optional<QString> token;
@@ -43,6 +26,17 @@ bool mayCarryBearer(const QUrl& url, const QSet<QString>& backendHosts) {
     return url.scheme() == QStringLiteral("https") && backendHosts.contains(host);
 }
 
+QUrl endpointBaseUrl(const QString& setting) {
+    const QUrl url(setting, QUrl::StrictMode);
+    const auto scheme = url.scheme().toLower();
+    const bool secure = scheme == QStringLiteral("https") || (scheme == QStringLiteral("http") && isLoopbackHost(url.host()));
+    if (!url.isValid() || url.host().isEmpty() || !secure) {
+        throw kit::ArgumentError(redactedUrl(url), QStringLiteral("setting"),
+                                 QStringLiteral("An endpoint must be an https URL (plain http only on loopback)"));
+    }
+    return url;
+}
+
 bool isOpenableOutsideUrl(const QUrl& url) {
     const auto scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !url.host().isEmpty();
@@ -51,41 +45,14 @@ bool isOpenableOutsideUrl(const QUrl& url) {
 QCoro::Task<kit::HttpResponse> AuthenticationInterceptor::intercept(kit::HttpRequest request, Next next) {
     auto headers = co_await headers_->call(mayCarryBearer(request.url, hosts_));
     for (const auto& [name, value] : headers) request.setHeader(name, value);
-    co_return co_await next(std::move(request));
-}
-
-QString requestLogText(const kit::HttpResponse& r) {
-    QString body = r.body.isEmpty() ? QStringLiteral("<Empty Body>") : QString::fromUtf8(r.body);
-    if (isIdentityPath(r.request.url.path()) && !r.body.isEmpty()) body = QStringLiteral("<Redacted Body>");
-    body = redactSecrets(body).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    auto text = QStringLiteral("Request: %1 %2\nResponse: %3 %4\nBody: %5")
-                    .arg(QString::fromLatin1(r.request.method), redactedUrl(r.request.url))
-                    .arg(r.status)
-                    .arg(r.reason.isEmpty() ? QStringLiteral("<Unknown Message>") : QString::fromUtf8(r.reason), body);
-    if (r.status >= 400 && r.status < 600) text += QStringLiteral("\nError: ") + body;
-    return text;
+    auto sending = next(std::move(request));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<kit::HttpResponse> LoggingResponseInterceptor::intercept(kit::HttpRequest request, Next next) {
-    auto response = co_await next(std::move(request));
-    Breadcrumb crumb;
-    crumb.type = QStringLiteral("http");
-    crumb.category = QStringLiteral("rest");
-    kit::Json data = kit::Json::object();
-    data["method"] = response.request.method.toStdString();
-    data["url"] = redactedUrl(response.request.url);
-    data["status_code"] = response.status;
-    data["reason"] = response.reason.toStdString();
-    crumb.data.emplace(std::move(data));
-    kit::startDetached(errors_->addBreadcrumb(std::move(crumb)));
-    const auto text = requestLogText(response);
-    if (response.status >= 300) {
-        const auto path = response.request.url.path();
-        errors_->report(std::make_exception_ptr(kit::Exception(text)),
-                        {QStringLiteral("http"), path.isEmpty() ? QStringLiteral("unknown") : path, QString::number(response.status)});
-    } else {
-        httpLogger().info(text);
-    }
+    auto sending = next(std::move(request));
+    auto response = co_await std::move(sending);
+    logger_.call(response);
     co_return response;
 }
 

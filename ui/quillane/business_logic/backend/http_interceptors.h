@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/http/http_client.h"
+#include "ui/quillane/business_logic/backend/request_log.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 
 #include <QSet>
@@ -33,6 +34,11 @@ bool mayCarryBearer(const QUrl& url, const QSet<QString>& backendHosts);
 // integration's action) may be opened: only absolute http and https URLs with a host.
 bool isOpenableOutsideUrl(const QUrl& url);
 
+// The root URL of an endpoint from its setting: https, or plain http only to a loopback host
+// (the stand-in backend). Anything else fails with kit::ArgumentError, so that no token ever
+// travels in clear.
+QUrl endpointBaseUrl(const QString& setting);
+
 // Merges the generated headers into every request; the bearer only where mayCarryBearer holds.
 class AuthenticationInterceptor final : public kit::HttpInterceptor {
 public:
@@ -45,19 +51,14 @@ private:
     QSet<QString> hosts_;
 };
 
-// "Request: <method> <url>\nResponse: <status> <reason>\nBody: <body>" (+ "\nError: <body>" for
-// 400-599). The URL's query is redacted; bodies of identity endpoints are left out.
-QString requestLogText(const kit::HttpResponse& response);
-
-// Logs every response: an info line below 300, a report with ["http", path, status] otherwise,
-// and a breadcrumb of type "http".
+// Passes the request on unchanged and logs the (converted) response with RestRequestLogger.
 class LoggingResponseInterceptor final : public kit::HttpInterceptor {
 public:
-    explicit LoggingResponseInterceptor(std::shared_ptr<ErrorReportingService> errors) : errors_(std::move(errors)) {}
+    explicit LoggingResponseInterceptor(std::shared_ptr<ErrorReportingService> errors) : logger_(std::move(errors)) {}
     QCoro::Task<kit::HttpResponse> intercept(kit::HttpRequest request, Next next) override;
 
 private:
-    std::shared_ptr<ErrorReportingService> errors_;
+    RestRequestLogger logger_;
 };
 
 }  // namespace quillane

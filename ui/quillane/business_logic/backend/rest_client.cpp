@@ -6,15 +6,23 @@ namespace quillane {
 
 namespace {
 
-// Characters a path parameter keeps as they are: the unreserved ones, the sub-delimiters, ":"
-// and "@" of a path segment, and "%" so that a parameter the caller percent-encoded already
-// passes unchanged. "/", "?" and "#" are encoded, so a parameter never leaves its segment.
-const QByteArray kSegmentKeeps = "!$&'()*+,;=:@%";
-
+// A path parameter keeps only the unreserved characters; everything else ("/", "?", "#", "%"
+// included) is percent-encoded, so a parameter is always one literal segment (no "%2e%2e" or
+// "%2F" for a server to decode into another path).
 QString pathSegment(const QString& parameter) {
     if (parameter.isEmpty() || parameter == u'.' || parameter == QLatin1String(".."))
         throw kit::ArgumentError(parameter, QStringLiteral("pathParameter"), QStringLiteral("Not a path segment"));
-    return QString::fromLatin1(QUrl::toPercentEncoding(parameter, kSegmentKeeps));
+    return QString::fromLatin1(QUrl::toPercentEncoding(parameter));
+}
+
+// A list in a query value ("active_flags") keeps its commas as they are.
+const QByteArray kQueryValueKeeps = ",";
+
+// Parameters by value: the frame owns what it needs while it waits.
+QCoro::Task<kit::HttpResponse> sendAndConvert(std::shared_ptr<kit::HttpClient> client, std::function<kit::HttpResponse(kit::HttpResponse)> convert,
+                                              kit::HttpRequest request) {
+    auto sending = client->send(std::move(request));
+    co_return convert(co_await std::move(sending));
 }
 
 }  // namespace
@@ -33,9 +41,10 @@ QUrl RestClient::urlOf(const RestRequest& request) const {
     while (text.endsWith(u'/')) text.chop(1);
     text += request.path;
     if (request.pathParameter) text += pathSegment(*request.pathParameter);
+    text += request.pathSuffix;
     QStringList query;
     for (const auto& [name, value] : request.query) {
-        if (value) query.append(QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(*value)));
+        if (value) query.append(QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(*value, kQueryValueKeeps)));
     }
     if (!query.isEmpty()) text += u'?' + query.join(u'&');
     QUrl url = QUrl::fromEncoded(text.toUtf8(), QUrl::StrictMode);
@@ -44,16 +53,27 @@ QUrl RestClient::urlOf(const RestRequest& request) const {
 }
 
 QCoro::Task<kit::HttpResponse> RestClient::send(RestRequest request) {
+    Conversion unchanged = [](kit::HttpResponse raw) { return raw; };
+    auto sending = run(std::move(request), std::move(unchanged));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<kit::HttpResponse> RestClient::run(RestRequest request, Conversion convert) {
     kit::HttpRequest http;
     http.method = request.method;
     http.url = urlOf(request);
+    for (const auto& [name, value] : request.headers) http.setHeader(name, value);
     if (request.body) ModelJsonConverter::encodeBody(*request.body, http);
-    // The chain from the last interceptor inwards; each step owns a copy of the next one.
-    kit::HttpInterceptor::Next next = [client = client_](kit::HttpRequest r) { return client->send(std::move(r)); };
+    // The chain from the last interceptor inwards; each step owns a copy of the next one. The
+    // innermost step converts, so that every interceptor sees the converted response.
+    kit::HttpInterceptor::Next next = [client = client_, convert = std::move(convert)](kit::HttpRequest r) {
+        return sendAndConvert(client, convert, std::move(r));
+    };
     for (auto it = interceptors_.rbegin(); it != interceptors_.rend(); ++it) {
         next = [interceptor = *it, inner = std::move(next)](kit::HttpRequest r) { return interceptor->intercept(std::move(r), inner); };
     }
-    co_return co_await next(std::move(http));
+    auto sending = next(std::move(http));
+    co_return co_await std::move(sending);
 }
 
 }  // namespace quillane

@@ -7,22 +7,28 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace quillane {
 
+using HttpHeaderList = QList<QPair<QByteArray, QByteArray>>;
+
 // One request of a generated REST API: a path relative to the client's base URL (with an
-// optional path parameter appended to it), query parameters in order (an absent value is left
-// out) and an optional JSON body.
+// optional path parameter appended to it, and the rest of the path after it), query parameters
+// in order (an absent value is left out), extra headers and an optional JSON body.
 struct RestRequest {
     QByteArray method = "GET";
     QString path;
     std::optional<QString> pathParameter;
+    QString pathSuffix;
     std::vector<std::pair<QString, std::optional<QString>>> query;
     std::optional<kit::Json> body;
+    HttpHeaderList headers;
 };
 
 // Query values as the generated clients write them.
@@ -32,9 +38,13 @@ inline std::optional<QString> queryValue(std::optional<std::int64_t> number) {
 }
 inline std::optional<QString> queryValue(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
 
-// The answer of a generated operation: the response as received (status, reason, headers),
-// `body` the decoded model for a status of 200 to 299 with a body, `error` the raw body text for
-// any other status. An error status is a normal answer: callers decide by the status.
+// The body type of an operation that decodes nothing.
+using RestNoBody = std::monostate;
+
+// The answer of a generated operation: the response as received (status, reason, headers, the
+// raw body), `body` the decoded value for a status of 200 to 299 with a body, `error` the raw
+// body text for any other status. An error status is a normal answer: callers decide by the
+// status.
 template <class T>
 struct RestResponse {
     kit::HttpResponse base;
@@ -45,12 +55,30 @@ struct RestResponse {
     bool isSuccessful() const { return base.status >= 200 && base.status < 300; }
 };
 
+// The JSON text form of a decoded body, as the response log shows it; nothing for no body.
+template <class T>
+std::optional<QString> restBodyText(const std::optional<T>& body) {
+    if (!body) return std::nullopt;
+    if constexpr (std::is_same_v<T, RestNoBody>) {
+        return std::nullopt;
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return *body;
+    } else if constexpr (std::is_same_v<T, kit::Json>) {
+        return kit::dumpJsonText(*body);
+    } else if constexpr (IsModelList<T>::value) {
+        kit::Json list = kit::Json::array();
+        for (const auto& element : *body) list.push_back(element.toJson());
+        return kit::dumpJsonText(list);
+    } else {
+        return kit::dumpJsonText(body->toJson());
+    }
+}
+
 // The JSON converter of one generated API: request bodies to JSON text, response bodies through
-// the API's CustomJsonDecoder.
+// the API's own CustomJsonDecoder over the engine's GeneratedMapping.
 class ModelJsonConverter {
 public:
-    explicit ModelJsonConverter(std::shared_ptr<GeneratedMapping> mapping)
-        : mapping_(std::move(mapping)), decoder_(mapping_) {}
+    explicit ModelJsonConverter(std::shared_ptr<GeneratedMapping> mapping) : mapping_(std::move(mapping)), decoder_(mapping_) {}
 
     GeneratedMapping& mapping() { return *mapping_; }
 
@@ -58,8 +86,9 @@ public:
     // names a content type already.
     static void encodeBody(const kit::Json& body, kit::HttpRequest& request);
 
-    // Outside 200 to 299 only `error` is set; an empty body gives no `body`; otherwise the body
-    // is decoded as JSON (a malformed one fails with kit::FormatException) and then as T.
+    // Outside 200 to 299 only `error` is set; an empty body gives no `body`; text stays text;
+    // anything else is decoded as JSON (a malformed one fails with kit::FormatException) and
+    // then as T.
     template <class T>
     RestResponse<T> convertResponse(kit::HttpResponse response) const {
         RestResponse<T> converted;
@@ -67,7 +96,13 @@ public:
         if (!converted.isSuccessful()) {
             converted.error = QString::fromUtf8(converted.base.body);
         } else if (!converted.base.body.isEmpty()) {
-            converted.body = decoder_.template decode<T>(kit::parseJson(converted.base.body));
+            if constexpr (std::is_same_v<T, RestNoBody>) {
+                // Nothing to decode.
+            } else if constexpr (std::is_same_v<T, QString>) {
+                converted.body = QString::fromUtf8(converted.base.body);
+            } else {
+                converted.body = decoder_.template decode<T>(kit::parseJson(converted.base.body));
+            }
         }
         return converted;
     }
@@ -78,10 +113,11 @@ private:
 };
 
 // A generated API's REST client: base URL, interceptors (run in order around the HTTP client),
-// converter and HTTP client. send() raises only what the transport raises
-// (kit::HttpTransportException) and what the converter raises for an unreadable success body;
-// a path parameter that would leave its path segment ("", ".", "..") fails with
-// kit::ArgumentError before anything is sent.
+// converter and HTTP client. The interceptors see the converted response: for a success the
+// decoded body's JSON text, for an error status no body. Operations raise only what the
+// transport raises (kit::HttpTransportException) and what the converter raises for an
+// unreadable success body; a path parameter that would leave its path segment ("", ".", "..")
+// fails with kit::ArgumentError before anything is sent.
 class RestClient {
 public:
     RestClient(QUrl baseUrl, std::vector<std::shared_ptr<kit::HttpInterceptor>> interceptors,
@@ -90,19 +126,44 @@ public:
     const QUrl& baseUrl() const { return baseUrl_; }
     ModelJsonConverter& converter() { return *converter_; }
 
-    // The absolute URL of a request: the base URL's path, the path and the path parameter (one
-    // percent-encoded segment), then the query in order.
+    // The absolute URL of a request: the base URL's path, the path, the path parameter (one
+    // percent-encoded segment) and the suffix, then the query in order.
     QUrl urlOf(const RestRequest& request) const;
 
+    // Sends a request and answers with the response as received (interceptors included).
     QCoro::Task<kit::HttpResponse> send(RestRequest request);
 
+    // One typed operation: registers the factory of T's model in the mapping (unless there
+    // already), sends, and converts.
     template <class T>
     QCoro::Task<RestResponse<T>> call(RestRequest request) {
-        auto response = co_await send(std::move(request));
-        co_return converter_->template convertResponse<T>(std::move(response));
+        addFactoryOf<T>();
+        auto converted = std::make_shared<std::optional<RestResponse<T>>>();
+        Conversion convert = [converter = converter_, converted](kit::HttpResponse raw) {
+            converted->emplace(converter->template convertResponse<T>(raw));
+            const auto text = restBodyText((*converted)->body);
+            raw.body = text ? text->toUtf8() : QByteArray();
+            return raw;
+        };
+        // Named, not a temporary of the co_await expression: the compiler destroys those twice.
+        auto sending = run(std::move(request), std::move(convert));
+        co_await std::move(sending);
+        co_return std::move(**converted);
     }
 
 private:
+    using Conversion = std::function<kit::HttpResponse(kit::HttpResponse)>;
+    QCoro::Task<kit::HttpResponse> run(RestRequest request, Conversion convert);
+
+    template <class T>
+    void addFactoryOf() {
+        if constexpr (IsModelList<T>::value) {
+            converter_->mapping().addIfAbsent<typename T::value_type>();
+        } else if constexpr (!std::is_same_v<T, kit::Json> && !std::is_same_v<T, RestNoBody> && !std::is_same_v<T, QString>) {
+            converter_->mapping().addIfAbsent<T>();
+        }
+    }
+
     QUrl baseUrl_;
     std::vector<std::shared_ptr<kit::HttpInterceptor>> interceptors_;
     std::shared_ptr<ModelJsonConverter> converter_;

@@ -79,4 +79,18 @@ QUILLANE_SWAGGER_MODEL_JSON(UpdateDeltaErrorRequest, "UpdateDeltaErrorRequest",
                             field("client_state", &UpdateDeltaErrorRequest::clientState),
                             field("error_id", &UpdateDeltaErrorRequest::errorId))
 
+UpdateDeltaErrorRequest updateDeltaErrorRequestOf(QString errorId, const DeltaErrorContext& context) {
+    kit::Json attempted = kit::Json::object();
+    attempted["topic"] = context.topic;
+    attempted["version"] = context.pushedVersion;
+    attempted["origins"] = context.origins;
+    attempted["change"] = context.change;
+    kit::Json state = kit::Json::object();
+    state["version"] = context.storedVersion;
+    state["document_before_change"] = context.documentBeforeChange;
+    state["current_document"] = context.currentDocument;
+    state["changes_being_currently_pushed"] = context.changesBeingCurrentlyPushed;
+    return {.clientAttemptedUpdate = std::move(attempted), .clientState = std::move(state), .errorId = std::move(errorId)};
+}
+
 }  // namespace quillane::swagger

@@ -106,4 +106,23 @@ struct UpdateDeltaErrorRequest {
     QUILLANE_SWAGGER_MODEL(UpdateDeltaErrorRequest);
 };
 
+// What the rich-text sync knows of a rejected change. The JSON values are a delta's JSON form
+// (the two optional ones JSON null when there is nothing) and the push's origins as it carried
+// them.
+struct DeltaErrorContext {
+    QString topic;
+    std::int64_t pushedVersion = 0;
+    kit::Json origins;
+    kit::Json change;
+    std::int64_t storedVersion = 0;
+    kit::Json documentBeforeChange;
+    kit::Json currentDocument;
+    kit::Json changesBeingCurrentlyPushed;
+};
+
+// The report of a rejected change: "client_attempted_update" {"topic", "version", "origins",
+// "change"} and "client_state" {"version", "document_before_change", "current_document",
+// "changes_being_currently_pushed"}, keys in that order.
+UpdateDeltaErrorRequest updateDeltaErrorRequestOf(QString errorId, const DeltaErrorContext& context);
+
 }  // namespace quillane::swagger

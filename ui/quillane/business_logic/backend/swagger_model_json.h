@@ -69,8 +69,16 @@ T readValue(const kit::Json& value, std::string_view model, const char* key) {
         if (!value.is_string()) throwWrongType(model, key, "a string", value);
         return QString::fromStdString(value.get_ref<const std::string&>());
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
-        if (value.is_number_float()) return static_cast<std::int64_t>(value.get<double>());
         if (!value.is_number()) throwWrongType(model, key, "a number", value);
+        // Truncated towards zero; a number no 64-bit integer holds is an error, not a wrap.
+        if (value.is_number_float()) {
+            const double number = value.get<double>();
+            if (!(number > -9223372036854775808.0 && number < 9223372036854775808.0)) throwWrongType(model, key, "a 64-bit integer", value);
+            return static_cast<std::int64_t>(number);
+        }
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
+            throwWrongType(model, key, "a 64-bit integer", value);
+        }
         return value.get<std::int64_t>();
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!value.is_boolean()) throwWrongType(model, key, "a boolean", value);

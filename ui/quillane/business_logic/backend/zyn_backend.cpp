@@ -2,9 +2,9 @@
 
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/backend/auth_token_source.h"
+#include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/di/di_container.h"
-#include "ui/quillane/utils/package_info_extensions.h"
 
 namespace quillane {
 
@@ -12,30 +12,18 @@ namespace {
 
 using namespace swagger;
 
-// Registers the factory an operation's answer is decoded with; untyped answers need none.
-template <class T>
-void addFactoryOf(GeneratedMapping& mapping) {
-    if constexpr (IsModelList<T>::value) {
-        mapping.addIfAbsent<typename T::value_type>();
-    } else if constexpr (!std::is_same_v<T, kit::Json>) {
-        mapping.addIfAbsent<T>();
-    }
-}
-
 RestRequest withParameter(QByteArray method, QString prefix, QString parameter) {
-    return RestRequest{std::move(method), std::move(prefix), std::move(parameter), {}, {}};
+    return RestRequest{.method = std::move(method), .path = std::move(prefix), .pathParameter = std::move(parameter)};
 }
 
 RestRequest withQuery(QString path, std::vector<std::pair<QString, std::optional<QString>>> query) {
-    return RestRequest{"GET", std::move(path), {}, std::move(query), {}};
+    return RestRequest{.method = "GET", .path = std::move(path), .query = std::move(query)};
 }
 
 template <class Model>
 RestRequest withBody(QByteArray method, QString path, const Model& body, std::optional<QString> parameter = {}) {
-    return RestRequest{std::move(method), std::move(path), std::move(parameter), {}, body.toJson()};
+    return RestRequest{.method = std::move(method), .path = std::move(path), .pathParameter = std::move(parameter), .body = body.toJson()};
 }
-
-QCoro::Task<std::optional<QString>> tokenOf(std::shared_ptr<AuthTokenSource> auth) { co_return co_await auth->getToken(); }
 
 class ZynBackendImpl final : public ZynBackend {
 public:
@@ -101,7 +89,6 @@ public:
 private:
     template <class T>
     Response<T> send(RestRequest request) {
-        addFactoryOf<T>(client_->converter().mapping());
         return client_->call<T>(std::move(request));
     }
 
@@ -112,7 +99,8 @@ private:
 
 QCoro::Task<FavIconApiResponse> ZynBackendFavIconApi::favIconDomainGet(QString domainSegment) {
     auto backend = backend_;
-    auto response = co_await backend->favIconDomainGet(std::move(domainSegment));
+    auto asking = backend->favIconDomainGet(std::move(domainSegment));
+    auto response = co_await std::move(asking);
     FavIconApiResponse answer;
     answer.success = response.isSuccessful();
     if (response.body) answer.url = response.body->url;
@@ -128,16 +116,8 @@ std::shared_ptr<ZynBackend> createZynBackend(DIContainer& registry, std::shared_
                                              ZynBackendServices services) {
     auto auth = services.authService ? services.authService : registry.get<AuthTokenSource>();
     auto errors = services.errorReportingService ? services.errorReportingService : registry.get<ErrorReportingService>();
-    if (!registry.isRegistered<GeneratedMapping>()) registry.registerSingleton(std::make_shared<GeneratedMapping>());
-    auto headers = std::make_shared<HttpRequestHeadersGenerator>(
-        [auth] { return tokenOf(auth); },
-        PackageInfoExtensions::versionName(), errors);
-    std::vector<std::shared_ptr<kit::HttpInterceptor>> interceptors{
-        std::make_shared<AuthenticationInterceptor>(headers, QSet<QString>{baseUrl.host().toLower()}),
-        std::make_shared<LoggingResponseInterceptor>(errors)};
-    auto converter = std::make_shared<ModelJsonConverter>(registry.get<GeneratedMapping>());
-    return ZynBackend::create(
-        std::make_shared<RestClient>(std::move(baseUrl), std::move(interceptors), std::move(converter), std::move(client)));
+    return ZynBackend::create(createGeneratedRestClient(baseUrl, headersGeneratorOf(std::move(auth), errors), errors,
+                                                        engineGeneratedMapping(registry), std::move(client)));
 }
 
 }  // namespace quillane

@@ -66,10 +66,10 @@ struct ZynBackendServices {
     std::shared_ptr<ErrorReportingService> errorReportingService;
 };
 
-// The backend client over `client` with base URL `baseUrl` (a setting): AuthenticationInterceptor
-// (the headers; the bearer only over https to the base URL's host, or to loopback) then
-// LoggingResponseInterceptor, and a ModelJsonConverter over the engine's GeneratedMapping (the
-// registry's, registered there on first use).
+// The backend client over `client` with base URL `baseUrl` (a setting, https or loopback http):
+// AuthenticationInterceptor (the headers; the bearer only over https to the base URL's host, or
+// to loopback) then LoggingResponseInterceptor, and a ModelJsonConverter over the engine's
+// GeneratedMapping.
 std::shared_ptr<ZynBackend> createZynBackend(DIContainer& registry, std::shared_ptr<kit::HttpClient> client, QUrl baseUrl,
                                              ZynBackendServices services = {});
 

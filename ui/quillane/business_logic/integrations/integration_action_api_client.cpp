@@ -35,7 +35,8 @@ std::optional<kit::Json> objectResult(const UrlResponse& response) {
 QCoro::Task<std::optional<kit::Json>> IntegrationActionApiClient::get(std::optional<QString> activeFlags, QString url) const {
     const auto target = withQueryParameter(parseUrl(url), QString::fromLatin1(IntegrationsApi::kActiveFlagsParameter), activeFlags);
     auto client = co_await clients_->create();
-    const auto response = co_await client->request("GET", target);
+    auto asking = client->request("GET", target);
+    const auto response = co_await std::move(asking);
     logger_->call(response);
     co_return objectResult(response);
 }
@@ -49,7 +50,8 @@ QCoro::Task<std::optional<kit::Json>> IntegrationActionApiClient::post(QString u
         headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     }
     auto client = co_await clients_->create();
-    const auto response = co_await client->request("POST", target, std::move(bytes), std::move(headers));
+    auto asking = client->request("POST", target, std::move(bytes), std::move(headers));
+    const auto response = co_await std::move(asking);
     logger_->call(response);
     co_return objectResult(response);
 }
@@ -57,7 +59,8 @@ QCoro::Task<std::optional<kit::Json>> IntegrationActionApiClient::post(QString u
 QCoro::Task<> IntegrationActionApiClient::deleteUrl(QString url) const {
     const auto target = parseUrl(url);
     auto client = co_await clients_->create();
-    logger_->call(co_await client->request("DELETE", target));
+    auto asking = client->request("DELETE", target);
+    logger_->call(co_await std::move(asking));
 }
 
 }  // namespace quillane::integrations

@@ -3,10 +3,10 @@
 namespace quillane::integrations {
 
 QCoro::Task<RestResponse<std::vector<Integration>>> IntegrationsApi::internalIntegrationsGet(std::optional<QString> activeFlags) const {
-    QList<RestQueryParameter> query;
-    query.append(RestQueryParameter{QString::fromLatin1(kActiveFlagsParameter), std::move(activeFlags)});
-    auto response = co_await client_.send("GET", QString::fromLatin1(kIntegrationsPath), std::move(query));
-    co_return toRestResponse<std::vector<Integration>>(std::move(response));
+    RestRequest request{.method = "GET", .path = QString::fromLatin1(kIntegrationsPath)};
+    request.query.emplace_back(QString::fromLatin1(kActiveFlagsParameter), std::move(activeFlags));
+    auto sending = client_->call<std::vector<Integration>>(std::move(request));
+    co_return co_await std::move(sending);
 }
 
 }  // namespace quillane::integrations

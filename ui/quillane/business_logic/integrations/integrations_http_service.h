@@ -10,6 +10,10 @@ namespace quillane::integrations {
 // The value of "active_flags": the keys of the active feature flags joined by ",".
 QString joinActiveFlagKeys(const QStringList& keys);
 
+// The body that changes one setting, posted to the details' "settings_url":
+// {"key": <the setting's id>, "value": <the new value as text>}.
+kit::Json settingChangeBody(const QString& settingId, const QString& value);
+
 // The integrations feature's HTTP access.
 class IntegrationsHttpService {
 public:

@@ -1,6 +1,6 @@
 #include "ui/quillane/business_logic/url_clients/url_request_log_builder.h"
 
-#include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
+#include "ui/quillane/business_logic/backend/request_log.h"
 
 #include <QRegularExpression>
 
@@ -17,16 +17,10 @@ QString redactApiKeys(QString text) {
 }  // namespace
 
 QString UrlRequestLogBuilder::call(const UrlResponse& response) const {
-    QString body = response.data.isEmpty() ? QStringLiteral("null") : QString::fromUtf8(response.data);
-    body = redactApiKeys(redactSecrets(std::move(body))).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const int status = response.status.value_or(-1);
-    const QString message = response.statusMessage.isEmpty() ? QStringLiteral("<Unknown Message>") : QString::fromUtf8(response.statusMessage);
-    auto text = QStringLiteral("Request: %1 %2\nResponse: %3 %4\nBody: %5")
-                    .arg(QString::fromLatin1(response.request.method), redactedUrl(response.request.url))
-                    .arg(status)
-                    .arg(message, body);
-    if (status >= 400 && status < 600) text += QStringLiteral("\nError: ") + body;
-    return text;
+    const QString body = response.data.isEmpty() ? QStringLiteral("null") : redactApiKeys(QString::fromUtf8(response.data));
+    const QString message = response.statusMessage.isEmpty() ? QString::fromLatin1(kUnknownMessage) : QString::fromUtf8(response.statusMessage);
+    return requestLogText(QString::fromLatin1(response.request.method), loggedUrl(response.request.url, {}), response.status.value_or(-1),
+                          message, body);
 }
 
 }  // namespace quillane

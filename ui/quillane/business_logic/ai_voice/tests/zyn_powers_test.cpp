@@ -1,6 +1,8 @@
 #include "ui/quillane/business_logic/ai_voice/zyn_powers.h"
 
+#include "devserver/testing/dev_server_process.h"
 #include "kit/http/testing/await_network.h"
+#include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/url_clients/testing/loopback_http_server.h"
 #include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
@@ -43,11 +45,12 @@ protected:
     std::function<ScriptedReply(const RecordedRequest&)> reply;
     LoopbackHttpServer server{[this](const RecordedRequest& r) { return reply(r); }};
     std::shared_ptr<quillane::testing::RecordingErrorReporting> errors = std::make_shared<quillane::testing::RecordingErrorReporting>();
-    std::shared_ptr<ZynPowers> powers = ZynPowers::create(RestClient::create(
+    std::shared_ptr<GeneratedMapping> mapping = std::make_shared<GeneratedMapping>();
+    std::shared_ptr<ZynPowers> powers = ZynPowers::create(createGeneratedRestClient(
         server.url(QStringLiteral("/powers")),
         std::make_shared<HttpRequestHeadersGenerator>([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); },
                                                       QStringLiteral("3.1.0+77"), errors),
-        {}, errors));
+        errors, mapping));
     const RecordedRequest& last() const { return server.requests().back(); }
 };
 
@@ -66,6 +69,7 @@ TEST_F(ZynPowersTest, TalkSettingsCountOnlyFromATwoHundred) {
         const auto response = awaitNetwork(powers->settingsV1Get());
         EXPECT_FALSE(talkSettingsOf(response)) << other;
     }
+    EXPECT_TRUE(mapping->contains<SettingsResponse>());
     const auto failed = awaitNetwork(powers->settingsV1Get());
     EXPECT_EQ(failed.error, QStringLiteral(R"({"talk_supported_languages":[{"code":"en","display_name":"English"}]})"));
 }
@@ -97,6 +101,7 @@ TEST_F(ZynPowersTest, AMeetingStartsOnlyWithBothIdsAndEndsWithoutAnError) {
     EXPECT_EQ(last().body, QByteArray(R"({"name":null,"microphone_audio":{"channels":1,"sample_rate":16000},)"
                                       R"("system_audio":{"channels":1,"sample_rate":16000}})"));
 
+    EXPECT_TRUE(mapping->contains<CreateMeetingResponse>());
     int status = 204;
     reply = [&](const RecordedRequest&) { return ScriptedReply{status, {}}; };
     EXPECT_TRUE(meetingSubmitted(awaitNetwork(powers->meetingsV1MeetingUuidEndPut(QStringLiteral("m1")))));
@@ -109,6 +114,43 @@ TEST_F(ZynPowersTest, AMeetingStartsOnlyWithBothIdsAndEndsWithoutAnError) {
     awaitNetwork(powers->meetingsV1MeetingUuidEndPut(QStringLiteral("../../account?x=1")));
     EXPECT_EQ(last().path, QStringLiteral("/powers/meetings/v1/..%2F..%2Faccount%3Fx%3D1/end"));
     EXPECT_EQ(last().query, QString());
+    // The end request decodes nothing, so it registers no factory.
+    EXPECT_EQ(mapping->size(), 1u);
+}
+
+// The stand-in backend's AI and voice endpoints: the settings, a meeting started with the
+// headers it needs, ended once.
+TEST(ZynPowersAgainstDevServer, StartsAndEndsAMeeting) {
+    devserver::testing::DevServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const auto alice = server.mintToken(QStringLiteral("alice@example.com"));
+    ASSERT_TRUE(alice);
+    auto errors = std::make_shared<quillane::testing::RecordingErrorReporting>();
+    const QString token = alice->token;
+    auto powers = ZynPowers::create(createGeneratedRestClient(
+        QUrl(server.baseUrl()),
+        std::make_shared<HttpRequestHeadersGenerator>([token]() -> QCoro::Task<std::optional<QString>> { co_return std::optional(token); },
+                                                      QStringLiteral("3.1.0+77"), errors),
+        errors, std::make_shared<GeneratedMapping>()));
+
+    const auto settings = talkSettingsOf(awaitNetwork(powers->settingsV1Get()));
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->talkSupportedLanguages.at(0), (SupportedLanguage{.code = "en", .displayName = "English"}));
+
+    const auto started = awaitNetwork(powers->meetingsV1Post(QStringLiteral("en"), utcOffsetHeaderValue(std::chrono::hours(-5)),
+                                                             CreateMeetingRequest::forRecording()));
+    EXPECT_EQ(started.statusCode(), 201);
+    const auto meeting = startedMeetingOf(started);
+    ASSERT_TRUE(meeting);
+    EXPECT_TRUE(meetingSubmitted(awaitNetwork(powers->meetingsV1MeetingUuidEndPut(*meeting->meetingUuid))));
+    const auto again = awaitNetwork(powers->meetingsV1MeetingUuidEndPut(*meeting->meetingUuid));
+    EXPECT_EQ(again.statusCode(), 404);
+    EXPECT_FALSE(meetingSubmitted(again));
+    // Without its headers the start is refused, and the refusal is an answer.
+    const auto refused = awaitNetwork(powers->meetingsV1Post(QString(), QStringLiteral("x"), CreateMeetingRequest::forRecording()));
+    EXPECT_EQ(refused.statusCode(), 400);
+    EXPECT_FALSE(startedMeetingOf(refused));
+    EXPECT_EQ(errors->reports.size(), 2u);
 }
 
 }  // namespace

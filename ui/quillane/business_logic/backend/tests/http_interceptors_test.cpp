@@ -4,6 +4,7 @@
 #include "kit/async/detached.h"
 #include "kit/http/testing/await_network.h"
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,27 +14,6 @@ namespace quillane {
 namespace {
 
 using namespace std::chrono_literals;
-
-class RecordingReporting final : public ErrorReportingService {
-public:
-    std::vector<QStringList> fingerprints;
-    std::vector<QString> reports;
-    std::vector<kit::Json> crumbs;
-    QCoro::Task<> init() override { co_return; }
-    QCoro::Task<> setUserIdentifier(QString) override { co_return; }
-    QCoro::Task<> clearUserIdentifier() override { co_return; }
-    QCoro::Task<> setContext(QString, kit::Json) override { co_return; }
-    QCoro::Task<> addBreadcrumb(Breadcrumb b) override {
-        crumbs.push_back(b.data.value_or(kit::Json()));
-        co_return;
-    }
-    QCoro::Task<> logException(std::exception_ptr e, QString, QStringList fingerprint) override {
-        reports.push_back(kit::describeException(e));
-        fingerprints.push_back(fingerprint);
-        co_return;
-    }
-    QCoro::Task<> logWarning(QString, QStringList) override { co_return; }
-};
 
 using kit::testing::awaitNetwork;
 
@@ -62,27 +42,12 @@ TEST(OutsideUrls, OnlyHttpAndHttpsOpen) {
     }
 }
 
-TEST(RequestLogText, RedactsQueriesAndIdentityBodies) {
-    kit::HttpResponse r;
-    r.status = 404;
-    r.reason = "Not Found";
-    r.body = "line one\nline two";
-    r.request.url = QUrl(QStringLiteral("https://api.example.com/short-link/tasks/x?token=abc"));
-    EXPECT_EQ(requestLogText(r), QStringLiteral("Request: GET https://api.example.com/short-link/tasks/x?<redacted>\n"
-                                                "Response: 404 Not Found\nBody: line one line two\nError: line one line two"));
-    r.status = 200;
-    r.body = R"({"email":"alice@example.com"})";
-    r.request.url = QUrl(QStringLiteral("https://api.example.com/account"));
-    EXPECT_EQ(requestLogText(r), QStringLiteral("Request: GET https://api.example.com/account\nResponse: 200 Not Found\n"
-                                                "Body: <Redacted Body>"));
-}
-
 TEST(RestClientAgainstDevServer, SendsTheHeadersAndReturnsEveryStatus) {
     devserver::testing::DevServerProcess server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     auto alice = server.mintToken(QStringLiteral("alice@example.com"));
     ASSERT_TRUE(alice);
-    auto errors = std::make_shared<RecordingReporting>();
+    auto errors = std::make_shared<testing::RecordingErrorReporting>();
     std::optional<QString> token = alice->token;
     auto headers = std::make_shared<HttpRequestHeadersGenerator>(
         [&]() -> QCoro::Task<std::optional<QString>> { co_return token; }, QStringLiteral("1.2.3+45"), errors);
@@ -103,11 +68,11 @@ TEST(RestClientAgainstDevServer, SendsTheHeadersAndReturnsEveryStatus) {
     auto unauthorized = awaitNetwork(client.send(request));
     EXPECT_EQ(unauthorized.status, 401);
     EXPECT_TRUE(unauthorized.request.header("X-Custom-Bearer").isEmpty());
-    ASSERT_EQ(errors->fingerprints.size(), 1u);
-    EXPECT_EQ(errors->fingerprints[0], (QStringList{"http", "/account", "401"}));
-    EXPECT_FALSE(errors->reports[0].contains(QStringLiteral("alice@example.com")));
-    ASSERT_EQ(errors->crumbs.size(), 2u);
-    EXPECT_EQ(errors->crumbs[1]["status_code"], 401);
+    ASSERT_EQ(errors->reports.size(), 1u);
+    EXPECT_EQ(errors->reports[0].fingerprint, (QStringList{"http", "/account", "401"}));
+    EXPECT_FALSE(errors->reports[0].text.contains(QStringLiteral("alice@example.com")));
+    ASSERT_EQ(errors->breadcrumbs.size(), 2u);
+    EXPECT_EQ((*errors->breadcrumbs[1].data)["status_code"], 401);
 
     server.stop();
     EXPECT_THROW(awaitNetwork(client.send(request)), kit::HttpTransportException);

@@ -114,6 +114,9 @@ TEST(SwaggerModels, ValuesOfAnotherJsonTypeAreDecodingErrors) {
         {"string for a boolean", [](const kit::Json& j) { NewAccount::fromJson(j); }, R"({"receive_marketing_emails":"yes"})",
          "NewAccount", "receive_marketing_emails"},
         {"not an object", [](const kit::Json& j) { AccountUUID::fromJson(j); }, R"(["uuid"])", "AccountUUID", ""},
+        {"a number beyond 64 bits", [](const kit::Json& j) { PredefinedImage::fromJson(j); }, R"({"size":1e300})", "PredefinedImage", "size"},
+        {"an integer beyond 64 bits", [](const kit::Json& j) { PredefinedImage::fromJson(j); }, R"({"size":18446744073709551615})",
+         "PredefinedImage", "size"},
     };
     for (const auto& c : cases) {
         try {
@@ -153,6 +156,17 @@ TEST(SwaggerModels, RequestBodiesAreWrittenAsTheBackendExpects) {
               R"("device":{"ad_tracking_enabled":null,"advertising_id":null,"id":null,"manufacturer":null,"model":"ThinkPad",)"
               R"("name":null,"token":null,"type":null,"version":null},"os":{"name":"macOS","version":"6.1"},)"
               R"("user_agent":null,"user_agent_data":null},"event":"App Opened","properties":null})");
+
+    const DeltaErrorContext context{.topic = "delta-documents:l1",
+                                    .pushedVersion = 4,
+                                    .origins = kit::Json::array({"editor"}),
+                                    .change = kit::parseJson(std::string_view(R"([{"insert":"x"}])")),
+                                    .storedVersion = 4,
+                                    .currentDocument = kit::parseJson(std::string_view(R"([{"insert":"a\n"}])"))};
+    EXPECT_EQ(kit::dumpJson(updateDeltaErrorRequestOf("e2", context).toJson()),
+              R"({"client_attempted_update":{"topic":"delta-documents:l1","version":4,"origins":["editor"],"change":[{"insert":"x"}]},)"
+              R"("client_state":{"version":4,"document_before_change":null,"current_document":[{"insert":"a\n"}],)"
+              R"("changes_being_currently_pushed":null},"error_id":"e2"})");
 
     kit::Json attempted = kit::Json::object();
     attempted["topic"] = "delta-documents:u";

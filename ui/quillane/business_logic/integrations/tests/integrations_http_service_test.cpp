@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/integrations/integrations_http_service.h"
 
 #include "kit/http/testing/await_network.h"
+#include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/url_clients/testing/loopback_http_server.h"
 #include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
@@ -24,8 +25,9 @@ protected:
     std::shared_ptr<quillane::testing::RecordingErrorReporting> errors = std::make_shared<quillane::testing::RecordingErrorReporting>();
     std::shared_ptr<HttpRequestHeadersGenerator> headers = std::make_shared<HttpRequestHeadersGenerator>(
         []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); }, QStringLiteral("3.1.0+77"), errors);
+    std::shared_ptr<GeneratedMapping> mapping = std::make_shared<GeneratedMapping>();
     IntegrationsHttpService service{
-        IntegrationsApi::create(RestClient::create(server.url(QStringLiteral("/api")), headers, {}, errors)),
+        IntegrationsApi::create(createGeneratedRestClient(server.url(QStringLiteral("/api")), headers, errors, mapping)),
         std::make_shared<IntegrationActionApiClient>(std::make_shared<UrlClientFactory>(headers, QSet<QString>{}),
                                                      std::make_shared<UrlRequestLogger>(errors))};
 
@@ -45,6 +47,7 @@ TEST_F(IntegrationsHttpServiceTest, TheListComesOnlyFromATwoHundredWithABody) {
     EXPECT_EQ(last().query, QStringLiteral("active_flags=talk,meetings"));
     EXPECT_EQ(last().header("X-Custom-Bearer"), QByteArray("Bearer tok"));
     ASSERT_EQ(list.size(), 2u);
+    EXPECT_TRUE(mapping->contains<Integration>());
     EXPECT_EQ(list[0].connectedAccounts, 1);
     EXPECT_EQ(list[1].id, QStringLiteral("github"));
 
@@ -52,7 +55,7 @@ TEST_F(IntegrationsHttpServiceTest, TheListComesOnlyFromATwoHundredWithABody) {
         EXPECT_TRUE(awaitNetwork(service.getIntegrations(QString::fromLatin1(flags))).empty()) << flags;
     }
     // The generated operation leaves the parameter out when it has no value.
-    awaitNetwork(IntegrationsApi(RestClient::create(server.url(), headers, {}, errors)).internalIntegrationsGet());
+    awaitNetwork(IntegrationsApi(createGeneratedRestClient(server.url(), headers, errors, mapping)).internalIntegrationsGet());
     EXPECT_EQ(last().query, QString());
 }
 
@@ -94,7 +97,7 @@ TEST_F(IntegrationsHttpServiceTest, ActionsAndSettingChangesSendTheirMethodAndBo
         if (r.path == QStringLiteral("/html")) return ScriptedReply{201, "<html>ok</html>"};
         return ScriptedReply{201, R"({"saved":true})"};
     };
-    const auto saved = awaitNetwork(service.postAction(url("/settings"), kit::Json{{"key", "s1"}, {"value", "on"}}));
+    const auto saved = awaitNetwork(service.postAction(url("/settings"), settingChangeBody(QStringLiteral("s1"), QStringLiteral("on"))));
     EXPECT_EQ(saved, kit::Json({{"saved", true}}));
     EXPECT_EQ(last().method, QByteArray("POST"));
     EXPECT_EQ(last().body, QByteArray(R"({"key":"s1","value":"on"})"));

@@ -16,16 +16,20 @@ public:
     };
     std::vector<Report> reports;
     std::vector<Breadcrumb> breadcrumbs;
+    // Both in the order they came: "breadcrumb <category>" or "report".
+    std::vector<QString> trail;
 
     QCoro::Task<> init() override { co_return; }
     QCoro::Task<> setUserIdentifier(QString) override { co_return; }
     QCoro::Task<> clearUserIdentifier() override { co_return; }
     QCoro::Task<> setContext(QString, kit::Json) override { co_return; }
     QCoro::Task<> addBreadcrumb(Breadcrumb breadcrumb) override {
+        trail.push_back(QStringLiteral("breadcrumb ") + breadcrumb.category.value_or(QString()));
         breadcrumbs.push_back(std::move(breadcrumb));
         co_return;
     }
     QCoro::Task<> logException(std::exception_ptr error, QString, QStringList fingerprint) override {
+        trail.push_back(QStringLiteral("report"));
         reports.push_back({kit::describeException(error), std::move(fingerprint)});
         co_return;
     }
