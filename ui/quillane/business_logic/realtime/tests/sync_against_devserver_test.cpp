@@ -6,6 +6,7 @@
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/stream_operators.h"
+#include "kit/phoenix/tests/wait_until.h"
 #include "kit/http/testing/await_network.h"
 
 #include <QDeadlineTimer>
@@ -90,6 +91,7 @@ struct DevServerSync : SyncFixture {
     std::optional<devserver::testing::DevServerToken> alice;
     std::unique_ptr<PhoenixQuillaneUserSocket> socket;
     std::shared_ptr<TasksTestService> tasks;
+    int paramBuilds = 0;
 
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
@@ -99,6 +101,7 @@ struct DevServerSync : SyncFixture {
         QUrl endpoint(server.baseUrl());
         endpoint.setScheme(QStringLiteral("ws"));
         socket = std::make_unique<PhoenixQuillaneUserSocket>(endpoint, [this] {
+            ++paramBuilds;
             QuillaneUserSocketParams params;
             params.token = alice->token;
             return params;
@@ -236,6 +239,79 @@ TEST_F(DevServerSync, AFailingSendIsRetriedWithBackOffAndAJobSurvivesARestart) {
     queue->wakeUp();
     ASSERT_TRUE(until([&] { return storedJobs() == 0 && seqOf(id) == 2; }));
     EXPECT_TRUE(queueErrors.empty());
+}
+
+TEST_F(DevServerSync, TheSocketReconnectsOnTheGivenDelaysAndRejoinsItsChannels) {
+    using kit::testing::waitUntil;
+    const QString topic = QStringLiteral("tasks:") + alice->userId;
+    std::vector<SocketConnectionStatus> statuses;
+    auto statusWatch = socket->connectionStateChanges().listen([&](SocketConnectionStatus s) { statuses.push_back(s); });
+    int joinReplies = 0;
+    auto joinWatch = socket->client()->incoming().listen([&](const kit::PhoenixMessage& m) {
+        if (m.topic == topic && m.event == kit::phoenix::kReply && m.ref && m.ref == m.joinRef &&
+            m.payload.value("status", std::string()) == "ok") {
+            ++joinReplies;
+        }
+    });
+    const auto failedAttempts = [&] {
+        return std::count_if(errors->breadcrumbs.begin(), errors->breadcrumbs.end(), [](const QString& crumb) {
+            return crumb.startsWith(QStringLiteral("An error occurred with the connection to Veltra."));
+        });
+    };
+    const auto dropAlice = [&] {
+        ASSERT_EQ(server.control(QStringLiteral("drop"), {{"userId", alice->userId.toStdString()}}).status, 200);
+        ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::disconnected; }));
+    };
+    // An event broadcast on the topic reaches the engine only through a joined channel.
+    const auto receivesBroadcasts = [&](const char* uuid, const char* title) {
+        server.control(QStringLiteral("broadcast"),
+                       {{"topic", topic.toStdString()}, {"event", "TaskEvent"},
+                        {"payload", {{"uuid", uuid}, {"sequenceId", 1}, {"taskTitleChanged", {{"title", title}}}}}});
+        return until([&] { return items().count(QString::fromLatin1(uuid)) == 1; });
+    };
+
+    // Dropped: the first attempt comes at once, with parameters built anew, and the channel joins
+    // again by itself.
+    dropAlice();
+    int builds = paramBuilds;
+    clock.flush();
+    EXPECT_EQ(paramBuilds, builds + 1);
+    ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::connected && joinReplies == 1; }));
+    ASSERT_TRUE(receivesBroadcasts("55555555-5555-4555-8555-555555555555", "after a drop"));
+
+    // Refused attempts wait 0, 1, 2, 4, 8, 16 and 32 s, and 32 s again after that.
+    ASSERT_EQ(server.control(QStringLiteral("refuse-connects"), {{"count", 8}}).status, 200);
+    dropAlice();
+    const std::vector<std::chrono::seconds> delays = {0s, 1s, 2s, 4s, 8s, 16s, 32s, 32s};
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        SCOPED_TRACE(i);
+        builds = paramBuilds;
+        const auto failed = failedAttempts();
+        if (delays[i] > 0s) {
+            clock.advance(std::chrono::duration_cast<kit::Micros>(delays[i]) - 1ms);
+            EXPECT_EQ(paramBuilds, builds);
+            clock.advance(1ms);
+        } else {
+            clock.flush();
+        }
+        EXPECT_EQ(paramBuilds, builds + 1);
+        ASSERT_TRUE(waitUntil([&] { return failedAttempts() > failed; }));
+        EXPECT_EQ(statuses.back(), SocketConnectionStatus::disconnected);
+    }
+    // The ninth attempt, 32 s after the eighth, is let in; the channel joins again.
+    builds = paramBuilds;
+    clock.advance(31s);
+    EXPECT_EQ(paramBuilds, builds);
+    clock.advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::connected && joinReplies == 2; }));
+    EXPECT_EQ(paramBuilds, builds + 1);
+    ASSERT_TRUE(receivesBroadcasts("66666666-6666-4666-8666-666666666666", "after refusals"));
+    // Once open, the schedule starts over: the next drop is retried at once again.
+    dropAlice();
+    builds = paramBuilds;
+    clock.flush();
+    EXPECT_EQ(paramBuilds, builds + 1);
+    ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::connected && joinReplies == 3; }));
 }
 
 }  // namespace
