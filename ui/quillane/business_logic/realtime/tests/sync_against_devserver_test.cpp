@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/realtime/testing/tasks_channel_service.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "kit/async/random.h"
 #include "kit/async/stream_operators.h"
 #include "kit/phoenix/tests/wait_until.h"
 #include "kit/http/testing/await_network.h"
@@ -147,6 +148,59 @@ TEST_F(DevServerSync, RepliesDiscardIgnoreOrRetry) {
         // After a discard the server's version is back at once.
         EXPECT_EQ(items()[id], c.deletes ? QStringLiteral("server") : QStringLiteral("local"));
     }
+}
+
+// Draws exactly 0.5, so every jitter factor is 1 and the back-off waits are the nominal ones.
+class MiddleRandom final : public kit::Random {
+public:
+    std::uint64_t nextUint64() override { return std::uint64_t{1} << 63; }
+};
+
+TEST_F(DevServerSync, ARefusedAndAnUnansweredSendRetryOnTheQueuesBackOff) {
+    using kit::testing::waitUntil;
+    MiddleRandom random;
+    kit::RandomScope randomScope{random};
+    const QString id = "77777777-7777-4777-8777-777777777777";
+    std::vector<DebugLogEntry> entries;
+    auto log = debugLogRepository->watchLogEntries().listen([&](const DebugLogEntry& e) { entries.push_back(e); });
+    const auto entriesTitled = [&](const QString& title) {
+        return int(std::count_if(entries.begin(), entries.end(), [&](const DebugLogEntry& e) { return e.title == title; }));
+    };
+    const auto sends = [&] { return entriesTitled(QStringLiteral("Sending TestEvent")); };
+    const auto retries = [&] { return entriesTitled(QStringLiteral("Retrying TestEvent")); };
+    // Settles the loopback traffic without moving virtual time.
+    const auto settleNetwork = [] {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+
+    fault(500);
+    server.control(QStringLiteral("fault"), {{"action", "withhold"}, {"kind", "tasks"}, {"event", "TaskEvent"}, {"count", 1}});
+    queue->wakeUp();
+    waitFor(engine->sendEvent(titled(id, std::nullopt, "backed off")));
+    // Attempt 1 is refused with 500: retried 400 ms later.
+    ASSERT_TRUE(waitUntil([&] { return retries() == 1; }));
+    EXPECT_EQ(sends(), 1);
+    clock.advance(399ms);
+    settleNetwork();
+    EXPECT_EQ(sends(), 1);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return sends() == 2; }));
+    // Attempt 2 gets no reply: the push times out after 10 s and is retried 800 ms later.
+    clock.advance(9999ms);
+    settleNetwork();
+    EXPECT_EQ(retries(), 1);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return retries() == 2; }));
+    EXPECT_EQ(entries.back().payload, (kit::Json{{"error", "timeout"}}));
+    clock.advance(799ms);
+    settleNetwork();
+    EXPECT_EQ(sends(), 2);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return sends() == 3; }));
+    // Attempt 3 goes through: the job is done and the server's sequence id comes back.
+    ASSERT_TRUE(until([&] { return storedJobs() == 0 && seqOf(id) == 1; }));
+    EXPECT_EQ(retries(), 2);
+    EXPECT_TRUE(queueErrors.empty());
 }
 
 TEST_F(DevServerSync, AFailingSendIsRetriedWithBackOffAndAJobSurvivesARestart) {
