@@ -278,7 +278,10 @@ TEST_F(DevServerSync, TheSocketReconnectsOnTheGivenDelaysAndRejoinsItsChannels) 
             clock.flush();
         }
         EXPECT_EQ(paramBuilds, builds + 1);
-        ASSERT_TRUE(waitUntil([&] { return failedAttempts() > failed; }));
+        // The attempt has failed once its error is reported and the next attempt's timer is set
+        // (no other timer comes or goes while the socket is down).
+        const auto timers = clock.pendingTimers();
+        ASSERT_TRUE(waitUntil([&] { return failedAttempts() > failed && clock.pendingTimers() > timers; }));
         EXPECT_EQ(statuses.back(), SocketConnectionStatus::disconnected);
     }
     // The ninth attempt, 32 s after the eighth, is let in; the channel joins again.
