@@ -22,7 +22,7 @@ void IpcRecoveringPersistentJobQueue::send(QString method, IpcValue arguments) {
 QCoro::Task<> IpcRecoveringPersistentJobQueue::enqueue(std::shared_ptr<Job> job, JobRetryOptions retryOptions) {
     send(QStringLiteral("enqueue"),
          ValueMap{{"job", ValueMap{{"name", job->name().toStdString()}, {"arguments", jsonToIpcValue(job->serializedArguments())}}},
-                  {"retryOptions", jsonToIpcValue(retryOptions.toJson())}});
+                  {"retryOptions", jsonToIpcValue(jobRetryOptionsToJson(retryOptions))}});
     co_return;
 }
 
@@ -55,7 +55,7 @@ QCoro::Task<IpcValue> IpcRecoveringPersistentJobQueueHandler::handle(IpcMethodCa
         const QString name = job.is_object() && job.contains("name") && job["name"].is_string() ? job["name"].get<QString>() : QString();
         const kit::Json arguments = job.is_object() ? job.value("arguments", kit::Json()) : kit::Json();
         auto revived = queue_.reviver().revive(arguments, name);
-        const auto retryOptions = JobRetryOptions::fromJson(ipcValueToJson(ipcArgument(call.arguments, "retryOptions")));
+        const auto retryOptions = jobRetryOptionsFromJson(ipcValueToJson(ipcArgument(call.arguments, "retryOptions")));
         if (!revived) throw kit::StateError(QStringLiteral("Could not revive job: ") + kit::dumpJsonText(job));
         kit::startDetached(queue_.enqueue(std::move(revived), retryOptions));
     } else {
