@@ -13,14 +13,14 @@ QString jobResultName(JobResult result) {
     return QStringLiteral("JobResult.") + QString::fromLatin1(names.at(static_cast<std::size_t>(result)));
 }
 
-kit::Json JobRetryOptions::toJson() const {
+kit::Json jobRetryOptionsToJson(const JobRetryOptions& options) {
     kit::Json json = kit::Json::object();
-    json["maxAttempts"] = maxAttempts;
-    json["jitter"] = jitter;
+    json["maxAttempts"] = options.maxAttempts;
+    json["jitter"] = options.jitter;
     return json;
 }
 
-JobRetryOptions JobRetryOptions::fromJson(const kit::Json& json) {
+JobRetryOptions jobRetryOptionsFromJson(const kit::Json& json) {
     const auto className = QStringLiteral("JobRetryOptions");
     if (!json.is_object() || !json.contains("maxAttempts") || !json["maxAttempts"].is_number_integer()) {
         throw kit::CheckedFromJsonException(className, QStringLiteral("maxAttempts"), QStringLiteral("Expected an integer"));
@@ -28,11 +28,7 @@ JobRetryOptions JobRetryOptions::fromJson(const kit::Json& json) {
     if (!json.contains("jitter") || !json["jitter"].is_number_float()) {
         throw kit::CheckedFromJsonException(className, QStringLiteral("jitter"), QStringLiteral("Expected a real number"));
     }
-    return {json["maxAttempts"].get<int>(), json["jitter"].get<double>()};
-}
-
-QString JobRetryOptions::toString() const {
-    return QStringLiteral("JobRetryOptions{maxAttempts: %1, jitter: %2}").arg(maxAttempts).arg(QString::fromStdString(kit::dumpJson(jitter)));
+    return {json["maxAttempts"].get<std::int64_t>(), json["jitter"].get<double>()};
 }
 
 QString PersistedJob::toString() const {

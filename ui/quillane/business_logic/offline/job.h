@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/json/json.h"
+#include "ui/quillane/database/column_converters.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -16,16 +17,11 @@ class RecoveringPersistentJobQueue;
 enum class JobResult { success, failure, retry };
 QString jobResultName(JobResult result);
 
-struct JobRetryOptions {
-    int maxAttempts = 8;
-    double jitter = 0.25;
-
-    kit::Json toJson() const;
-    // Requires an integer "maxAttempts" and a real "jitter".
-    static JobRetryOptions fromJson(const kit::Json& json);
-    QString toString() const;
-    friend bool operator==(const JobRetryOptions&, const JobRetryOptions&) = default;
-};
+// JobRetryOptions is the one of the database's jobs table (its "retry_options" column): one type
+// for the stored and the running job. Its map form is {"maxAttempts": 8, "jitter": 0.25}.
+kit::Json jobRetryOptionsToJson(const JobRetryOptions& options);
+// Requires an integer "maxAttempts" and a real "jitter".
+JobRetryOptions jobRetryOptionsFromJson(const kit::Json& json);
 
 // Background work that must reach its end even across restarts: stored before it runs, removed
 // when it has finished, and rebuilt by name from its serialized arguments after a restart.

@@ -11,7 +11,7 @@ void ZynDatabaseJobPersistence::persist(const PersistedJob& job) {
     database_.insertRow(queries::insertJob, {{QStringLiteral("id"), job.id},
                                              {QStringLiteral("name"), job.name},
                                              {QStringLiteral("arguments"), kit::dumpJsonText(job.arguments)},
-                                             {QStringLiteral("retry_options"), kit::dumpJsonText(job.retryOptions.toJson())},
+                                             {QStringLiteral("retry_options"), kit::dumpJsonText(jobRetryOptionsToJson(job.retryOptions))},
                                              {QStringLiteral("persisted_at"), persistedAt}});
 }
 
@@ -20,7 +20,7 @@ std::optional<PersistedJob> ZynDatabaseJobPersistence::getNextJob() {
     if (!row) return std::nullopt;
     return PersistedJob{row->text(QStringLiteral("id")), row->text(QStringLiteral("name")),
                         kit::parseJson(row->text(QStringLiteral("arguments"))),
-                        JobRetryOptions::fromJson(kit::parseJson(row->text(QStringLiteral("retry_options"))))};
+                        jobRetryOptionsFromJson(kit::parseJson(row->text(QStringLiteral("retry_options"))))};
 }
 
 void ZynDatabaseJobPersistence::remove(const QString& id) { database_.write(queries::deleteJobById, {id}); }

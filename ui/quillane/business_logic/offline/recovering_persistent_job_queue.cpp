@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quillane {
 
@@ -144,7 +145,7 @@ QCoro::Task<> RecoveringPersistentJobQueue::executeJob(PersistedJob persisted, s
 
     executing_ = true;
     const auto period = period_;
-    const int attempts = std::max(1, maxAttempts.value_or(persisted.retryOptions.maxAttempts));
+    const int attempts = std::max(1, maxAttempts.value_or(int(std::min<std::int64_t>(persisted.retryOptions.maxAttempts, std::numeric_limits<int>::max()))));
     const double jitter = persisted.retryOptions.jitter;
     std::exception_ptr failure;
     for (int n = 1; n <= attempts; ++n) {

@@ -31,10 +31,20 @@ public:
     QString typeName() const override { return QStringLiteral("JobThrewTooManyTimesException"); }
 };
 
+// What every engine may ask of the server engine's job queue.
+class PersistentJobQueue {
+public:
+    virtual ~PersistentJobQueue() = default;
+    virtual QCoro::Task<> enqueue(std::shared_ptr<Job> job, JobRetryOptions retryOptions = {}) = 0;
+    virtual void wakeUp() = 0;
+    virtual void putToSleep() = 0;
+    virtual QCoro::Task<bool> hasPendingJobs() = 0;
+};
+
 // Runs stored jobs one at a time, oldest first, while awake. A failing job is retried with a
 // randomised exponential back-off, then every 22.5 to 37.5 s while the jobs behind it wait.
 // All timers and draws go through the context's timer factory and random source.
-class RecoveringPersistentJobQueue {
+class RecoveringPersistentJobQueue final : public PersistentJobQueue {
 public:
     using ErrorCallback = std::function<void(std::exception_ptr error, QString stackTrace)>;
     static constexpr std::chrono::milliseconds baseDelay{200};
@@ -43,18 +53,18 @@ public:
 
     RecoveringPersistentJobQueue(JobReviver reviver, std::shared_ptr<JobPersistence> persistence,
                                  ErrorCallback onError);
-    ~RecoveringPersistentJobQueue();
+    ~RecoveringPersistentJobQueue() override;
     RecoveringPersistentJobQueue(const RecoveringPersistentJobQueue&) = delete;
     RecoveringPersistentJobQueue& operator=(const RecoveringPersistentJobQueue&) = delete;
 
     // Completes when the job is stored; fails at once (nothing stored) when no reviver serves
     // its name.
-    QCoro::Task<> enqueue(std::shared_ptr<Job> job, JobRetryOptions retryOptions = {});
-    void wakeUp();
+    QCoro::Task<> enqueue(std::shared_ptr<Job> job, JobRetryOptions retryOptions = {}) override;
+    void wakeUp() override;
     // No new job starts until wakeUp. A job exhausted by its back-off is released, so that
     // after a wake-up the oldest job runs again in order, one at a time.
-    void putToSleep();
-    QCoro::Task<bool> hasPendingJobs();
+    void putToSleep() override;
+    QCoro::Task<bool> hasPendingJobs() override;
 
     bool isSleeping() const { return sleeping_; }
     bool isExecuting() const { return executing_; }

@@ -248,10 +248,10 @@ TEST_F(QueueFixture, EnqueueOfAnUnservedNameFailsAndStoresNothing) {
 }
 
 TEST(JobRetryOptions, MapFormAndChecks) {
-    EXPECT_EQ(kit::dumpJson(JobRetryOptions{}.toJson()), R"({"maxAttempts":8,"jitter":0.25})");
-    EXPECT_EQ(JobRetryOptions::fromJson(kit::parseJson(std::string_view(R"({"maxAttempts":3,"jitter":0.5})"))),
+    EXPECT_EQ(kit::dumpJson(jobRetryOptionsToJson(JobRetryOptions{})), R"({"maxAttempts":8,"jitter":0.25})");
+    EXPECT_EQ(jobRetryOptionsFromJson(kit::parseJson(std::string_view(R"({"maxAttempts":3,"jitter":0.5})"))),
               (JobRetryOptions{3, 0.5}));
-    EXPECT_ANY_THROW(JobRetryOptions::fromJson(kit::parseJson(std::string_view(R"({"maxAttempts":3.0,"jitter":0.5})"))));
+    EXPECT_ANY_THROW(jobRetryOptionsFromJson(kit::parseJson(std::string_view(R"({"maxAttempts":3.0,"jitter":0.5})"))));
     EXPECT_EQ(JobRetryOptions{}.toString(), QStringLiteral("JobRetryOptions{maxAttempts: 8, jitter: 0.25}"));
 }
 

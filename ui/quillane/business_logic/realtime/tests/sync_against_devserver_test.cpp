@@ -1,11 +1,12 @@
 // The sync core end to end against the stand-in backend on 127.0.0.1, with a small event union
 // carried as task events on the "tasks:<user id>" topic.
 #include "ui/quillane/business_logic/event_sourcing/tests/sync_fixture.h"
-#include "ui/quillane/business_logic/realtime/missing_events_fetcher.h"
-#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/realtime/testing/tasks_channel_service.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "kit/async/random.h"
 #include "kit/async/stream_operators.h"
+#include "kit/phoenix/tests/wait_until.h"
 #include "kit/http/testing/await_network.h"
 
 #include <QDeadlineTimer>
@@ -15,81 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TestEvent fromTaskJson(const kit::Json& task) {
-    TestEvent e;
-    e.uuid = task.value("uuid", std::string()).c_str();
-    if (task.contains("sequenceId")) e.seq = task["sequenceId"].get<std::int64_t>();
-    if (task.contains("actorUuid")) e.actorId = task["actorUuid"].get<QString>();
-    e.title = task.contains("taskTitleChanged") ? task["taskTitleChanged"].value("title", std::string()).c_str() : "";
-    return e;
-}
-
-// The test union's domain service over the tasks topic.
-class TasksTestService final : public EventSourcingService<TestEvent> {
-public:
-    TasksTestService(PhoenixQuillaneUserSocket& socket, QString userId, std::shared_ptr<ErrorReportingService> errors)
-        : channel_(socket.channel(QStringLiteral("tasks:") + userId)), errors_(std::move(errors)) {}
-
-    std::vector<std::vector<EventReference>> requests;
-
-    QCoro::Task<> join() override {
-        co_await channel_->join();
-        joined_ = true;
-    }
-    QCoro::Task<> leave() override {
-        joined_ = false;
-        co_await channel_->leave();
-    }
-    kit::Stream<TestEvent> watchEvents() override {
-        return kit::merge(std::vector<kit::Stream<TestEvent>>{
-            kit::map(channel_->watch(QStringLiteral("TaskEvent")), fromTaskJson), sequenceIds_.stream()});
-    }
-    QCoro::Task<EventResponse> sendEvent(TestEvent event, QString ulid, std::optional<std::chrono::milliseconds> timeout) override {
-        kit::Json payload = kit::Json::object();
-        payload["uuid"] = event.uuid;
-        payload["ulid"] = ulid;
-        payload["taskTitleChanged"] = kit::Json::object();
-        payload["taskTitleChanged"]["title"] = event.title;
-        auto reply = co_await channel_->push(QStringLiteral("TaskEvent"), std::move(payload), timeout);
-        auto response = eventResponseOf(reply);
-        if (auto* ok = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
-            TestEvent note{event.uuid, ok->payload["success"]["sequenceId"].get<std::int64_t>()};
-            note.sequenceIdOnly = true;
-            sequenceIds_.add(note);
-        }
-        co_return response;
-    }
-    QCoro::Task<std::vector<TestEvent>> requestEvents(std::vector<EventReference> refs, bool extend) override {
-        if (!joined_) throw RequestEventsFailedChannelNotJoined();
-        requests.push_back(refs);
-        kit::Json tasks = kit::Json::array();
-        for (const auto& r : refs) {
-            kit::Json entry = kit::Json::object();
-            entry["taskUuid"] = r.uuid;
-            if (r.sequenceId) entry["sequenceId"] = *r.sequenceId;
-            tasks.push_back(entry);
-        }
-        kit::Json request = kit::Json::object();
-        request["tasks"] = std::move(tasks);
-        request["extend"] = extend;
-        MissingEventsFetcher<TestEvent> fetcher(TestEvent::baseName(), errors_);
-        MissingEventsFetcher<TestEvent>::Mapper mapper = [](const kit::Json& e) { return fromTaskJson(e.at("taskEvent")); };
-        auto fetched = co_await fetcher.perform(*channel_, mapper, std::move(request), QString::fromLatin1("RequestTasksEvents"));
-        co_return fetched;
-    }
-
-private:
-    std::shared_ptr<QuillaneChannel> channel_;
-    std::shared_ptr<ErrorReportingService> errors_;
-    bool joined_ = false;
-    kit::PublishSubject<TestEvent> sequenceIds_;
-};
-
 struct DevServerSync : SyncFixture {
     devserver::testing::DevServerProcess server;
     std::optional<devserver::testing::DevServerToken> alice;
     std::unique_ptr<PhoenixQuillaneUserSocket> socket;
     std::shared_ptr<TasksTestService> tasks;
+    int paramBuilds = 0;
 
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
@@ -99,6 +31,7 @@ struct DevServerSync : SyncFixture {
         QUrl endpoint(server.baseUrl());
         endpoint.setScheme(QStringLiteral("ws"));
         socket = std::make_unique<PhoenixQuillaneUserSocket>(endpoint, [this] {
+            ++paramBuilds;
             QuillaneUserSocketParams params;
             params.token = alice->token;
             return params;
@@ -217,6 +150,59 @@ TEST_F(DevServerSync, RepliesDiscardIgnoreOrRetry) {
     }
 }
 
+// Draws exactly 0.5, so every jitter factor is 1 and the back-off waits are the nominal ones.
+class MiddleRandom final : public kit::Random {
+public:
+    std::uint64_t nextUint64() override { return std::uint64_t{1} << 63; }
+};
+
+TEST_F(DevServerSync, ARefusedAndAnUnansweredSendRetryOnTheQueuesBackOff) {
+    using kit::testing::waitUntil;
+    MiddleRandom random;
+    kit::RandomScope randomScope{random};
+    const QString id = "77777777-7777-4777-8777-777777777777";
+    std::vector<DebugLogEntry> entries;
+    auto log = debugLogRepository->watchLogEntries().listen([&](const DebugLogEntry& e) { entries.push_back(e); });
+    const auto entriesTitled = [&](const QString& title) {
+        return int(std::count_if(entries.begin(), entries.end(), [&](const DebugLogEntry& e) { return e.title == title; }));
+    };
+    const auto sends = [&] { return entriesTitled(QStringLiteral("Sending TestEvent")); };
+    const auto retries = [&] { return entriesTitled(QStringLiteral("Retrying TestEvent")); };
+    // Settles the loopback traffic without moving virtual time.
+    const auto settleNetwork = [] {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+
+    fault(500);
+    server.control(QStringLiteral("fault"), {{"action", "withhold"}, {"kind", "tasks"}, {"event", "TaskEvent"}, {"count", 1}});
+    queue->wakeUp();
+    waitFor(engine->sendEvent(titled(id, std::nullopt, "backed off")));
+    // Attempt 1 is refused with 500: retried 400 ms later.
+    ASSERT_TRUE(waitUntil([&] { return retries() == 1; }));
+    EXPECT_EQ(sends(), 1);
+    clock.advance(399ms);
+    settleNetwork();
+    EXPECT_EQ(sends(), 1);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return sends() == 2; }));
+    // Attempt 2 gets no reply: the push times out after 10 s and is retried 800 ms later.
+    clock.advance(9999ms);
+    settleNetwork();
+    EXPECT_EQ(retries(), 1);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return retries() == 2; }));
+    EXPECT_EQ(entries.back().payload, (kit::Json{{"error", "timeout"}}));
+    clock.advance(799ms);
+    settleNetwork();
+    EXPECT_EQ(sends(), 2);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return sends() == 3; }));
+    // Attempt 3 goes through: the job is done and the server's sequence id comes back.
+    ASSERT_TRUE(until([&] { return storedJobs() == 0 && seqOf(id) == 1; }));
+    EXPECT_EQ(retries(), 2);
+    EXPECT_TRUE(queueErrors.empty());
+}
+
 TEST_F(DevServerSync, AFailingSendIsRetriedWithBackOffAndAJobSurvivesARestart) {
     const QString id = "44444444-4444-4444-8444-444444444444";
     fault(500);
@@ -236,6 +222,82 @@ TEST_F(DevServerSync, AFailingSendIsRetriedWithBackOffAndAJobSurvivesARestart) {
     queue->wakeUp();
     ASSERT_TRUE(until([&] { return storedJobs() == 0 && seqOf(id) == 2; }));
     EXPECT_TRUE(queueErrors.empty());
+}
+
+TEST_F(DevServerSync, TheSocketReconnectsOnTheGivenDelaysAndRejoinsItsChannels) {
+    using kit::testing::waitUntil;
+    const QString topic = QStringLiteral("tasks:") + alice->userId;
+    std::vector<SocketConnectionStatus> statuses;
+    auto statusWatch = socket->connectionStateChanges().listen([&](SocketConnectionStatus s) { statuses.push_back(s); });
+    int joinReplies = 0;
+    auto joinWatch = socket->client()->incoming().listen([&](const kit::PhoenixMessage& m) {
+        if (m.topic == topic && m.event == kit::phoenix::kReply && m.ref && m.ref == m.joinRef &&
+            m.payload.value("status", std::string()) == "ok") {
+            ++joinReplies;
+        }
+    });
+    const auto failedAttempts = [&] {
+        return std::count_if(errors->breadcrumbs.begin(), errors->breadcrumbs.end(), [](const QString& crumb) {
+            return crumb.startsWith(QStringLiteral("An error occurred with the connection to Veltra."));
+        });
+    };
+    const auto dropAlice = [&] {
+        ASSERT_EQ(server.control(QStringLiteral("drop"), {{"userId", alice->userId.toStdString()}}).status, 200);
+        ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::disconnected; }));
+    };
+    // An event broadcast on the topic reaches the engine only through a joined channel.
+    const auto receivesBroadcasts = [&](const char* uuid, const char* title) {
+        server.control(QStringLiteral("broadcast"),
+                       {{"topic", topic.toStdString()}, {"event", "TaskEvent"},
+                        {"payload", {{"uuid", uuid}, {"sequenceId", 1}, {"taskTitleChanged", {{"title", title}}}}}});
+        return until([&] { return items().count(QString::fromLatin1(uuid)) == 1; });
+    };
+
+    // Dropped: the first attempt comes at once, with parameters built anew, and the channel joins
+    // again by itself.
+    dropAlice();
+    int builds = paramBuilds;
+    clock.flush();
+    EXPECT_EQ(paramBuilds, builds + 1);
+    ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::connected && joinReplies == 1; }));
+    ASSERT_TRUE(receivesBroadcasts("55555555-5555-4555-8555-555555555555", "after a drop"));
+
+    // Refused attempts wait 0, 1, 2, 4, 8, 16 and 32 s, and 32 s again after that.
+    ASSERT_EQ(server.control(QStringLiteral("refuse-connects"), {{"count", 8}}).status, 200);
+    dropAlice();
+    const std::vector<std::chrono::seconds> delays = {0s, 1s, 2s, 4s, 8s, 16s, 32s, 32s};
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        SCOPED_TRACE(i);
+        builds = paramBuilds;
+        const auto failed = failedAttempts();
+        if (delays[i] > 0s) {
+            clock.advance(std::chrono::duration_cast<kit::Micros>(delays[i]) - 1ms);
+            EXPECT_EQ(paramBuilds, builds);
+            clock.advance(1ms);
+        } else {
+            clock.flush();
+        }
+        EXPECT_EQ(paramBuilds, builds + 1);
+        // The attempt has failed once its error is reported and the next attempt's timer is set
+        // (no other timer comes or goes while the socket is down).
+        const auto timers = clock.pendingTimers();
+        ASSERT_TRUE(waitUntil([&] { return failedAttempts() > failed && clock.pendingTimers() > timers; }));
+        EXPECT_EQ(statuses.back(), SocketConnectionStatus::disconnected);
+    }
+    // The ninth attempt, 32 s after the eighth, is let in; the channel joins again.
+    builds = paramBuilds;
+    clock.advance(31s);
+    EXPECT_EQ(paramBuilds, builds);
+    clock.advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::connected && joinReplies == 2; }));
+    EXPECT_EQ(paramBuilds, builds + 1);
+    ASSERT_TRUE(receivesBroadcasts("66666666-6666-4666-8666-666666666666", "after refusals"));
+    // Once open, the schedule starts over: the next drop is retried at once again.
+    dropAlice();
+    builds = paramBuilds;
+    clock.flush();
+    EXPECT_EQ(paramBuilds, builds + 1);
+    ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::connected && joinReplies == 3; }));
 }
 
 }  // namespace
