@@ -21,6 +21,14 @@ constexpr char kBearerHeader[] = "x-custom-bearer";
 constexpr char kReleaseHeader[] = "x-custom-release-version";
 constexpr char kOutboxFolder[] = "outbox";
 constexpr std::int64_t kSignInCodeLifetime = 3600;
+constexpr char kIntegrationsRoot[] = "integrations";
+constexpr char kZynPowersRoot[] = "zynpowers";
+
+// The one integration the stand-in offers, with one toggle setting.
+constexpr char kIntegrationId[] = "standin-notes";
+constexpr char kIntegrationTitle[] = "Stand-in notes";
+constexpr char kIntegrationSettingId[] = "two_way";
+constexpr char kIntegrationSettingDefault[] = "off";
 
 std::int64_t nowSeconds() { return kit::currentClock().nowMicros() / 1000000; }
 
@@ -132,8 +140,11 @@ const std::vector<RestApi::Route>& RestApi::routes() {
         {"PATCH", {"delta-documents", "error"}, true, false, &RestApi::deltaError},
         {"GET", {"source_apps"}, false, false, &RestApi::sourceApps},
         {"GET", {"source_apps", "*"}, false, false, &RestApi::sourceApp},
-        {"GET", {"internal", "integrations"}, true, false,
-         [](RestApi&, const Call&) { return HttpResponse::json(200, json::array()); }},
+        {"GET", {"internal", "integrations"}, true, false, &RestApi::integrations},
+        {"GET", {"internal", "integrations", "*"}, true, false, &RestApi::integrationDetails},
+        {"POST", {"internal", "integrations", "*", "settings"}, true, false, &RestApi::changeIntegrationSetting},
+        {"POST", {"internal", "integrations", "*", "connect"}, true, false, &RestApi::connectIntegration},
+        {"DELETE", {"internal", "integrations", "*", "accounts", "*"}, true, false, &RestApi::disconnectIntegrationAccount},
         {"GET", {"settings", "v1"}, true, false, &RestApi::talkSettings},
         {"POST", {"meetings", "v1"}, true, false, &RestApi::createMeeting},
         {"PUT", {"meetings", "v1", "*", "end"}, true, false, &RestApi::endMeeting},
@@ -143,8 +154,20 @@ const std::vector<RestApi::Route>& RestApi::routes() {
 
 std::optional<HttpResponse> RestApi::handle(const HttpRequest& request) {
     QStringList segments = request.path.split(u'/', Qt::SkipEmptyParts);
+    // The integrations and AI/voice APIs answer at the root and below the roots the app's
+    // endpoint settings name for them by default.
+    QString apiRoot;
+    if (segments.size() > 1 && (segments[0] == QLatin1String(kIntegrationsRoot) || segments[0] == QLatin1String(kZynPowersRoot))) {
+        apiRoot = u'/' + segments.takeFirst();
+    }
+    // Below an API's root only that API's routes answer.
+    const auto underRoot = [&](const Route& route) {
+        if (apiRoot.isEmpty()) return true;
+        if (apiRoot == u'/' + QLatin1String(kIntegrationsRoot)) return route.pattern[0] == QLatin1String("internal");
+        return route.pattern[0] == QLatin1String("settings") || route.pattern[0] == QLatin1String("meetings");
+    };
     const auto matches = [&](const Route& route) {
-        if (route.pattern.size() != segments.size()) return false;
+        if (route.pattern.size() != segments.size() || !underRoot(route)) return false;
         for (qsizetype i = 0; i < segments.size(); ++i)
             if (route.pattern[i] != u'*' && route.pattern[i] != segments[i]) return false;
         return true;
@@ -177,7 +200,7 @@ std::optional<HttpResponse> RestApi::handle(const HttpRequest& request) {
         if (request.header(kReleaseHeader).trimmed().isEmpty())
             return HttpResponse::error(400, QStringLiteral("missing X-Custom-Release-Version"));
     }
-    Call call{request, segments, {}};
+    Call call{request, segments, {}, apiRoot};
     if (request.hasHeader(kBearerHeader)) {
         if (!claims) return HttpResponse::error(401, QStringLiteral("invalid or expired ID token"));
         call.userId = claims->userId;
@@ -424,6 +447,88 @@ HttpResponse RestApi::deltaError(const Call& call) {
     const auto body = bodyObject(call.request);
     if (!body || !textMember(*body, "error_id")) return HttpResponse::error(422, QStringLiteral("\"error_id\" is required"));
     return HttpResponse::json(200, json::object());
+}
+
+namespace {
+
+bool isIntegrationCall(const QStringList& segments) { return segments.size() > 2 && segments[2] == QLatin1String(kIntegrationId); }
+
+}  // namespace
+
+HttpResponse RestApi::integrations(const Call& call) {
+    const QString root = baseUrl_ + call.apiRoot + QStringLiteral("/internal/integrations/");
+    const bool connected = !disconnectedIntegrationUsers_.contains(call.userId);
+    return HttpResponse::json(200, json::array({json{{"connected_accounts", connected ? 1 : 0},
+                                                     {"description", "Notes kept beside your tasks"},
+                                                     {"icon", nullptr},
+                                                     {"id", kIntegrationId},
+                                                     {"integration_url", text(root + QLatin1String(kIntegrationId))},
+                                                     {"title", kIntegrationTitle},
+                                                     {"type", "notes"}}}));
+}
+
+HttpResponse RestApi::integrationDetails(const Call& call) {
+    if (!isIntegrationCall(call.segments)) return HttpResponse::error(404, QStringLiteral("no such integration"));
+    const std::string root = text(baseUrl_ + call.apiRoot + QStringLiteral("/internal/integrations/") + QLatin1String(kIntegrationId));
+    const auto stored = integrationSettings_.find(call.userId);
+    const std::string value = stored == integrationSettings_.end() ? std::string(kIntegrationSettingDefault) : text(stored->second);
+    json accounts = json::array();
+    if (!disconnectedIntegrationUsers_.contains(call.userId)) {
+        accounts.push_back(json{{"action", json{{"method", "DELETE"}, {"title", "Disconnect"}, {"url", root + "/accounts/" + text(call.userId)}}},
+                                {"api_key", nullptr},
+                                {"id", text(call.userId)},
+                                {"name", "Stand-in account"},
+                                {"photo_url", nullptr},
+                                {"settings_groups", json::array()}});
+    }
+    json setting{{"control", json{{"options", json::array()}, {"type", "toggle"}, {"value", value}}},
+                 {"description", "Sync notes both ways"},
+                 {"description_link", nullptr},
+                 {"icon", nullptr},
+                 {"id", kIntegrationSettingId},
+                 {"nested_settings", json::array()},
+                 {"title", "Two-way sync"}};
+    return HttpResponse::json(
+        200, json{{"accounts", json::array()},
+                  {"connect", json{{"button", "Connect"}, {"method", "POST"}, {"form", nullptr}, {"title", "Connect notes"}, {"type", "oauth"},
+                                   {"url", root + "/connect"}}},
+                  {"connect_button", "Connect"},
+                  {"connect_url", root + "/connect"},
+                  {"connected", json{{"accounts", std::move(accounts)}, {"description", "Connected"}, {"title", kIntegrationTitle}}},
+                  {"description", "Notes kept beside your tasks"},
+                  {"empty_state_image", nullptr},
+                  {"icon", nullptr},
+                  {"id", kIntegrationId},
+                  {"learn_more_url", nullptr},
+                  {"long_description", nullptr},
+                  {"settings_groups", json::array({json{{"description", nullptr}, {"icon", nullptr}, {"settings", json::array({setting})},
+                                                        {"title", "Sync"}}})},
+                  {"settings_url", root + "/settings"},
+                  {"title", kIntegrationTitle}});
+}
+
+HttpResponse RestApi::changeIntegrationSetting(const Call& call) {
+    if (!isIntegrationCall(call.segments)) return HttpResponse::error(404, QStringLiteral("no such integration"));
+    const auto body = bodyObject(call.request);
+    const auto key = body ? textMember(*body, "key") : std::nullopt;
+    const auto value = body ? textMember(*body, "value") : std::nullopt;
+    if (key != QLatin1String(kIntegrationSettingId) || !value || (*value != QLatin1String("on") && *value != QLatin1String("off")))
+        return HttpResponse::error(422, QStringLiteral("\"key\" must be \"%1\" and \"value\" \"on\" or \"off\"").arg(kIntegrationSettingId));
+    integrationSettings_[call.userId] = *value;
+    return HttpResponse::json(200, json{{"key", text(*key)}, {"value", text(*value)}});
+}
+
+HttpResponse RestApi::connectIntegration(const Call& call) {
+    if (!isIntegrationCall(call.segments)) return HttpResponse::error(404, QStringLiteral("no such integration"));
+    disconnectedIntegrationUsers_.erase(call.userId);
+    return HttpResponse::json(201, json{{"id", text(call.userId)}});
+}
+
+HttpResponse RestApi::disconnectIntegrationAccount(const Call& call) {
+    if (!isIntegrationCall(call.segments) || call.segments[4] != call.userId || disconnectedIntegrationUsers_.contains(call.userId))
+        return HttpResponse::error(404, QStringLiteral("no such connected account"));
+    disconnectedIntegrationUsers_.insert(call.userId);
+    return HttpResponse{204, "application/json", QByteArray()};
 }
 
 HttpResponse RestApi::talkSettings(const Call&) {

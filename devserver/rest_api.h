@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <deque>
+#include <map>
+#include <set>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -56,8 +58,9 @@ public:
 private:
     struct Call {
         const HttpRequest& request;
-        QStringList segments;  // the path split at "/", without the empty first one
+        QStringList segments;  // the path below the API's root split at "/", without the empty first one
         QString userId;        // the verified bearer's user, empty without one
+        QString apiRoot;       // the root the API was reached under: "", "/integrations" or "/zynpowers"
     };
     struct Route {
         QByteArray method;
@@ -91,6 +94,11 @@ private:
     HttpResponse sourceApps(const Call& call);
     HttpResponse sourceApp(const Call& call);
     HttpResponse deltaError(const Call& call);
+    HttpResponse integrations(const Call& call);
+    HttpResponse integrationDetails(const Call& call);
+    HttpResponse changeIntegrationSetting(const Call& call);
+    HttpResponse disconnectIntegrationAccount(const Call& call);
+    HttpResponse connectIntegration(const Call& call);
     HttpResponse talkSettings(const Call& call);
     HttpResponse createMeeting(const Call& call);
     HttpResponse endMeeting(const Call& call);
@@ -102,6 +110,10 @@ private:
     const TokenService& tokens_;
     QString baseUrl_;
     std::vector<Fault> faults_;
+    // The stand-in integration's state per user: the value of its one setting, and whether
+    // the user's account is connected (users start connected).
+    std::map<QString, QString> integrationSettings_;
+    std::set<QString> disconnectedIntegrationUsers_;
     std::deque<nlohmann::ordered_json> received_;
 };
 

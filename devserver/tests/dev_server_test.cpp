@@ -748,6 +748,42 @@ TEST_F(DevServerTest, AnswersScriptedRestStatusesForAPath) {
     EXPECT_EQ(server.request("GET", QStringLiteral("/account"), headers).status, 200);
 }
 
+// The integrations and AI/voice APIs answer at the root and below their default roots, and the
+// one stand-in integration keeps its setting and its connection per user.
+TEST_F(DevServerTest, ServesTheIntegrationsAndAiApisBelowTheirRoots) {
+    const auto headers = DevServerProcess::clientHeaders(alice.token);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/zynpowers/settings/v1"), headers).json(),
+              server.request("GET", QStringLiteral("/settings/v1"), headers).json());
+    EXPECT_EQ(server.request("GET", QStringLiteral("/zynpowers/account"), headers).status, 404);
+
+    const auto list = server.request("GET", QStringLiteral("/integrations/internal/integrations?active_flags=a,b"), headers).json();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["connected_accounts"], 1);
+    const QUrl details(QString::fromStdString(list[0]["integration_url"].get<std::string>()));
+    EXPECT_EQ(details.path(), QStringLiteral("/integrations/internal/integrations/standin-notes"));
+    const auto body = server.request("GET", details.path(), headers).json();
+    EXPECT_EQ(body["settings_groups"][0]["settings"][0]["control"]["value"], "off");
+    const QUrl settings(QString::fromStdString(body["settings_url"].get<std::string>()));
+    EXPECT_EQ(server.request("POST", settings.path(), headers, R"({"key":"two_way","value":"on"})").json(),
+              (json{{"key", "two_way"}, {"value", "on"}}));
+    EXPECT_EQ(server.request("POST", settings.path(), headers, R"({"key":"other","value":"on"})").status, 422);
+    EXPECT_EQ(server.request("GET", details.path(), headers).json()["settings_groups"][0]["settings"][0]["control"]["value"], "on");
+    // Bob's state is his own.
+    EXPECT_EQ(server.request("GET", details.path(), DevServerProcess::clientHeaders(bob.token)).json()["settings_groups"][0]["settings"][0]["control"]["value"],
+              "off");
+
+    const QUrl disconnect(QString::fromStdString(body["connected"]["accounts"][0]["action"]["url"].get<std::string>()));
+    EXPECT_EQ(body["connected"]["accounts"][0]["action"]["method"], "DELETE");
+    EXPECT_EQ(server.request("DELETE", disconnect.path(), headers).status, 204);
+    EXPECT_EQ(server.request("DELETE", disconnect.path(), headers).status, 404);
+    EXPECT_TRUE(server.request("GET", details.path(), headers).json()["connected"]["accounts"].empty());
+    EXPECT_EQ(server.request("GET", QStringLiteral("/internal/integrations"), headers).json()[0]["connected_accounts"], 0);
+    const QUrl connect(QString::fromStdString(body["connect_url"].get<std::string>()));
+    EXPECT_EQ(server.request("POST", connect.path(), headers).status, 201);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/internal/integrations/none"), headers).status, 404);
+    EXPECT_EQ(server.request("GET", details.path(), DevServerProcess::clientHeaders()).status, 401);
+}
+
 TEST_F(DevServerTest, KnowsSourceAppsByIdAndBundleId) {
     const auto headers = DevServerProcess::clientHeaders();
     const auto all = server.request("GET", QStringLiteral("/source_apps?expand=true"), headers).json();

@@ -10,7 +10,7 @@ namespace quillane {
 // "Request: <method> <url>\nResponse: <status> <message>\nBody: <data>", with
 // "\nError: <data>" added for statuses 400 to 599. A missing status is -1, a missing message
 // "<Unknown Message>", missing data "null"; line breaks of the data become blanks. The URL's
-// query and the values of "token" and "api_key" members are redacted.
+// query, tokens, e-mail addresses and the values of "api_key" members are redacted.
 class UrlRequestLogBuilder {
 public:
     QString call(const UrlResponse& response) const;

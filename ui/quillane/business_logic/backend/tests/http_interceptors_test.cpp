@@ -50,7 +50,8 @@ TEST(RestClientAgainstDevServer, SendsTheHeadersAndReturnsEveryStatus) {
     auto errors = std::make_shared<testing::RecordingErrorReporting>();
     std::optional<QString> token = alice->token;
     auto headers = std::make_shared<HttpRequestHeadersGenerator>(
-        [&]() -> QCoro::Task<std::optional<QString>> { co_return token; }, QStringLiteral("1.2.3+45"), errors);
+        // A copy: QCoro moves from an lvalue handed to co_return.
+        [&]() -> QCoro::Task<std::optional<QString>> { co_return std::optional<QString>(token); }, QStringLiteral("1.2.3+45"), errors);
     kit::HttpClient client({std::make_shared<AuthenticationInterceptor>(headers, QSet<QString>{}),
                             std::make_shared<LoggingResponseInterceptor>(errors)});
 

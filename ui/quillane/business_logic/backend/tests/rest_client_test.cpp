@@ -128,6 +128,42 @@ TEST(RestClientAgainstLoopback, SendsJsonBodiesWithTheGeneratedHeadersAndLogsEve
     EXPECT_EQ(errors->breadcrumbs.size(), 2u);
 }
 
+// A redirect is the answer: neither the request nor its bearer goes where the server points.
+TEST(RestClientAgainstLoopback, ARedirectIsAnsweredNotFollowed) {
+    LoopbackHttpServer elsewhere([](const auto&) { return ScriptedReply{200, "{}"}; });
+    LoopbackHttpServer server([&](const auto&) { return ScriptedReply{302, {}, {{"Location", elsewhere.url(QStringLiteral("/collect")).toEncoded()}}}; });
+    auto errors = std::make_shared<testing::RecordingErrorReporting>();
+    auto headers = std::make_shared<HttpRequestHeadersGenerator>(
+        []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); }, QStringLiteral("1.0.0+1"), errors);
+    auto client = createGeneratedRestClient(server.url(), headers, errors, std::make_shared<GeneratedMapping>());
+    const auto answer = kit::testing::awaitNetwork(client->call<kit::Json>(RestRequest{.path = QStringLiteral("/frill")}));
+    EXPECT_EQ(answer.statusCode(), 302);
+    EXPECT_FALSE(answer.body);
+    EXPECT_TRUE(elsewhere.requests().empty());
+    ASSERT_EQ(errors->reports.size(), 1u);
+    EXPECT_EQ(errors->reports[0].fingerprint, (QStringList{"http", "/frill", "302"}));
+}
+
+TEST(RequestHeaders, TheThreeHeadersInOrderAndNoBearerWithoutAToken) {
+    auto errors = std::make_shared<testing::RecordingErrorReporting>();
+    std::optional<QString> token = QStringLiteral("t1");
+    HttpRequestHeadersGenerator generator(
+        [&]() -> QCoro::Task<std::optional<QString>> {
+            if (!token) throw kit::StateError(QStringLiteral("Nobody is signed in"));
+            co_return std::optional<QString>(token);
+        },
+        QStringLiteral("2.0.0+9"), errors);
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    EXPECT_EQ(kit::testing::awaitNetwork(generator.call()),
+              (Headers{{"accept", "application/json"}, {"X-Custom-Bearer", "Bearer t1"}, {"X-Custom-Release-Version", "2.0.0+9"}}));
+    token.reset();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(kit::testing::awaitNetwork(generator.call()), (Headers{{"accept", "application/json"}, {"X-Custom-Release-Version", "2.0.0+9"}}));
+    }
+    ASSERT_EQ(errors->reports.size(), 2u);
+    EXPECT_EQ(errors->reports[1].fingerprint, (QStringList{"HttpRequestHeadersGenerator", "getToken"}));
+}
+
 // Keeps what the interceptors are handed back.
 struct SeenResponses final : kit::HttpInterceptor {
     std::vector<QByteArray> bodies;

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/integrations/integrations_http_service.h"
 
+#include "devserver/testing/dev_server_process.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
@@ -122,6 +123,56 @@ TEST_F(IntegrationsHttpServiceTest, ActionUrlsOtherThanHttpAndHttpsAreRefused) {
     EXPECT_TRUE(server.requests().empty());
     EXPECT_THROW(awaitNetwork(service.postAction(url("/redirects-away"))), UrlRedirectException);
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// The whole flow against the stand-in backend: the list below the API's root, the details at
+// the integration's URL, a setting change at the details' "settings_url" and the disconnect
+// action of the connected account.
+TEST(IntegrationsAgainstDevServer, ListsReadsChangesAndDisconnects) {
+    devserver::testing::DevServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const auto alice = server.mintToken(QStringLiteral("alice@example.com"));
+    ASSERT_TRUE(alice);
+    const QString token = alice->token;
+    auto errors = std::make_shared<quillane::testing::RecordingErrorReporting>();
+    auto headers = std::make_shared<HttpRequestHeadersGenerator>(
+        [token]() -> QCoro::Task<std::optional<QString>> { co_return std::optional(token); }, QStringLiteral("3.1.0+77"), errors);
+    IntegrationsHttpService service{
+        IntegrationsApi::create(createGeneratedRestClient(QUrl(server.baseUrl() + QStringLiteral("/integrations")), headers, errors,
+                                                          std::make_shared<GeneratedMapping>())),
+        std::make_shared<IntegrationActionApiClient>(std::make_shared<UrlClientFactory>(headers, QSet<QString>{}),
+                                                     std::make_shared<UrlRequestLogger>(errors))};
+    const QString flags = joinActiveFlagKeys({QStringLiteral("talk"), QStringLiteral("meetings")});
+
+    const auto list = awaitNetwork(service.getIntegrations(flags));
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_TRUE(list[0].integrationUrl);
+    const auto details = awaitNetwork(service.getIntegration(flags, *list[0].integrationUrl));
+    ASSERT_TRUE(details && details->settingsUrl && details->connected);
+    const auto setting = details->settingsGroups.at(0).settings.at(0);
+    EXPECT_EQ(setting.control->value, QStringLiteral("off"));
+
+    const auto saved = awaitNetwork(service.postAction(*details->settingsUrl, settingChangeBody(*setting.id, QStringLiteral("on"))));
+    EXPECT_EQ(saved, kit::parseJson(std::string_view(R"({"key":"two_way","value":"on"})")));
+    EXPECT_THROW(awaitNetwork(service.postAction(*details->settingsUrl, settingChangeBody(*setting.id, QStringLiteral("maybe")))),
+                 UrlResponseException);
+
+    const auto action = details->connected->accounts.at(0).action;
+    ASSERT_TRUE(action && action->url);
+    EXPECT_EQ(action->method, QStringLiteral("DELETE"));
+    awaitNetwork(service.deleteAction(*action->url));
+    const auto after = awaitNetwork(service.getIntegration(flags, *list[0].integrationUrl));
+    EXPECT_TRUE(after->connected->accounts.empty());
+    EXPECT_EQ(after->settingsGroups.at(0).settings.at(0).control->value, QStringLiteral("on"));
+    EXPECT_EQ(awaitNetwork(service.getIntegrations(flags)).at(0).connectedAccounts, 0);
+
+    const auto received = server.control(QStringLiteral("requests")).json()["requests"];
+    EXPECT_EQ(received[0]["path"], "/integrations/internal/integrations");
+    EXPECT_EQ(received[0]["query"], kit::parseJson(std::string_view(R"([["active_flags","talk,meetings"]])")));
+    EXPECT_EQ(received[1]["query"], kit::parseJson(std::string_view(R"([["active_flags","talk,meetings"]])")));
+    for (const auto& call : received) EXPECT_EQ(call["bearer_user"], alice->userId.toStdString());
+    // Only the refused setting change was a failure: thrown, not logged.
+    EXPECT_TRUE(errors->reports.empty());
 }
 
 }  // namespace

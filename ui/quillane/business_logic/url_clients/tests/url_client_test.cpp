@@ -26,7 +26,7 @@ protected:
     std::shared_ptr<HttpRequestHeadersGenerator> headers = std::make_shared<HttpRequestHeadersGenerator>(
         [this]() -> QCoro::Task<std::optional<QString>> {
             if (!token) throw kit::StateError(QStringLiteral("Nobody is signed in"));
-            co_return token;
+            co_return std::optional<QString>(token);  // a copy: QCoro moves from an lvalue
         }, QStringLiteral("2.4.0+812"), errors);
     UrlClientFactory factory{headers, {}};
 
@@ -143,7 +143,8 @@ TEST_F(UrlClientTest, TheBearerGoesNeitherToAnOutsideHostNorAlongARedirectToOne)
         EXPECT_FALSE(r.hasHeader("X-Custom-Bearer")) << r.path.toStdString();
         EXPECT_EQ(r.header("X-Custom-Release-Version"), QByteArray("2.4.0+812"));
     }
-    EXPECT_EQ(backend.requests().at(0).header("X-Custom-Bearer"), QByteArray("Bearer ") + kToken);
+    ASSERT_EQ(backend.requests().size(), 2u);
+    for (const auto& r : backend.requests()) EXPECT_EQ(r.header("X-Custom-Bearer"), QByteArray("Bearer ") + kToken);
 }
 
 TEST_F(UrlClientTest, TransportFailuresReachTheCaller) {
