@@ -1,8 +1,7 @@
 // The rows that close the registration sequence: the REST clients of the backend, the
 // integrations API and the AI and voice API, one per engine each.
 #include "ui/quillane/business_logic/ai_voice/zyn_powers.h"
-#include "ui/quillane/business_logic/backend/http_interceptors.h"
-#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/integrations/integrations_api.h"
 #include "ui/quillane/di/endpoint_url_config.h"
 #include "ui/quillane/di/registration_rows.h"
@@ -13,13 +12,9 @@ namespace quillane::registrations {
 
 namespace {
 
-// The generated clients' own assembly: the headers and the response logging over a new HTTP
-// client of the REST client's own (not the container's).
-RestClient restClientOf(DIContainer& c, const QString& root) {
-    auto headers = c.get<HttpRequestHeadersGenerator>();
-    auto errors = c.get<ErrorReportingService>();
-    return RestClient::create(QUrl(root), std::move(headers), {}, std::move(errors));
-}
+// The generated clients' own assembly: the registry's token source and error reporting, the
+// engine's model mapping and a new HTTP client of the REST client's own (not the container's).
+std::shared_ptr<RestClient> restClientOf(DIContainer& c, const QString& root) { return createGeneratedRestClient(c, QUrl(root)); }
 
 }  // namespace
 
