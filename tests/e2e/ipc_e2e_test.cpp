@@ -1,14 +1,25 @@
 // The inter-engine IPC between the real executables: the staged quillane's main window and the
 // staged zynhelper's server engine, with the UI program's test probe switched on.
 #include "tests/e2e/e2e_support.h"
+#include "ui/quillane/ipc/ipc_message.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quillane::host {
 namespace {
@@ -29,6 +40,75 @@ std::optional<Tick> parse_tick(const QString& line) {
     return Tick{match.captured(1).toLongLong(), match.captured(2).toLongLong(), match.captured(3).toLongLong()};
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+// One frame of the relay: four little-endian length bytes, then the payload.
+void append_frame(Bytes& out, const Bytes& payload) {
+    const auto size = std::uint32_t(payload.size());
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(std::uint8_t(size >> shift));
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+// A connection's first frame (the client id) and calls on "helper-interface", as a window's
+// engine sends them.
+Bytes helper_frames(const std::string& client_id, const std::vector<std::pair<QString, panecraft::Value>>& calls) {
+    Bytes out;
+    append_frame(out, Bytes(client_id.begin(), client_id.end()));
+    std::int64_t id = 1;
+    for (const auto& [method, argument] : calls) {
+        append_frame(out, detail::encodeMessage(detail::IpcMessage{detail::MethodCall{id++, "helper-interface", method, argument}}));
+    }
+    return out;
+}
+
+// How the helper treated a raw connection.
+enum class Treated { closedUnanswered = 0, answered = 1, keptOpen = 2, notConnected = 3, setupFailed = 4 };
+[[maybe_unused]] void PrintTo(Treated treated, std::ostream* out) {
+    static const char* const names[] = {"closed unanswered", "answered", "kept open", "not connected", "set-up failed"};
+    *out << names[int(treated)];
+}
+
+// Connects to the helper's socket from a child process whose effective user is `uid` (its file
+// system user stays root, so the private folder's path resolves as for the helper's own user),
+// sends `bytes` and waits up to ten seconds for the first byte of an answer or the end.
+Treated send_as(uid_t uid, const std::string& socket_path, const Bytes& bytes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (uid != ::geteuid()) {
+            if (::setresuid(0, uid, 0) != 0) ::_exit(int(Treated::setupFailed));
+            ::setfsuid(0);
+            if (::setfsuid(uid_t(-1)) != 0 || ::geteuid() != uid) ::_exit(int(Treated::setupFailed));
+        }
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::_exit(int(Treated::notConnected));
+        }
+        // The helper may close before everything is written; that is an answer too.
+        (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, 10000) == 0) ::_exit(int(Treated::keptOpen));
+        char first = 0;
+        ::_exit(int(::recv(fd, &first, 1, 0) > 0 ? Treated::answered : Treated::closedUnanswered));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return Treated::setupFailed;
+    return Treated(WEXITSTATUS(status));
+}
+
+// The helper's socket in the runtime folder.
+std::string socket_in(const QString& folder) {
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        struct stat info {};
+        if (::stat(file.filePath().toLocal8Bit().constData(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+            return file.filePath().toStdString();
+        }
+    }
+    return {};
+}
+
 class IpcAcrossProcesses : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,6 +125,15 @@ protected:
         end_process(own_helper_);
     }
 
+    // A helper the test starts itself, once its server engine serves.
+    void start_own_helper() {
+        own_helper_.setProcessEnvironment(env_);
+        own_helper_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        own_helper_.start(QUILLANE_STAGED_HELPER, {});
+        ASSERT_TRUE(own_helper_.waitForStarted(kTimeoutMs));
+        LineReader helper_lines(own_helper_);
+        wait_for(helper_lines, "IPC-PROBE server serving pid=");
+    }
     void start_app() {
         app_.setProcessEnvironment(env_);
         app_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -61,7 +150,8 @@ protected:
     // Whether the exact line came.
     bool saw(LineReader& lines, const QString& expected) {
         const bool found = lines.find([&](const QString& l) { return l == expected; }).has_value();
-        EXPECT_TRUE(found) << "no \"" << expected.toStdString() << "\" in:\n" << lines.transcript().toStdString();
+        EXPECT_TRUE(found) << "no \"" << expected.toStdString() << "\" in:\n"
+                           << lines.transcript().toStdString() << "\n" << app_.readAllStandardError().toStdString();
         return found;
     }
     Tick wait_for_tick(LineReader& lines, const std::function<bool(const Tick&)>& matches) {
@@ -121,13 +211,7 @@ TEST_F(IpcAcrossProcesses, CallsAndStreamsSurviveAHelperRestart) {
 // A helper the test starts itself (the application finds it running) ends with status 0, the
 // status its event loop was left with, one second after its only window has gone.
 TEST_F(IpcAcrossProcesses, TheHelperEndsWithStatusZeroAfterItsLastWindow) {
-    own_helper_.setProcessEnvironment(env_);
-    own_helper_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    own_helper_.start(QUILLANE_STAGED_HELPER, {});
-    ASSERT_TRUE(own_helper_.waitForStarted(kTimeoutMs));
-    LineReader helper_lines(own_helper_);
-    wait_for(helper_lines, "IPC-PROBE server serving pid=");
-
+    start_own_helper();
     start_app();
     LineReader lines(app_);
     EXPECT_TRUE(saw(lines, QString("IPC-PROBE echo ping pid=%1").arg(own_helper_.processId())));
@@ -138,6 +222,31 @@ TEST_F(IpcAcrossProcesses, TheHelperEndsWithStatusZeroAfterItsLastWindow) {
     ASSERT_TRUE(own_helper_.waitForFinished(10000)) << "the helper outlived its last client";
     EXPECT_EQ(own_helper_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(own_helper_.exitCode(), 0);
+}
+
+// A process of another user reaches the helper's socket, says hello with another version (which
+// from a window would end the helper) and hands it a deep link: the helper closes that
+// connection unanswered, keeps running, and the window only ever hears of the deep link that a
+// process of the helper's own user sends afterwards.
+TEST_F(IpcAcrossProcesses, AnotherUserCanNeitherEndTheHelperNorInjectDeepLinks) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    start_own_helper();
+    start_app();
+    LineReader lines(app_);
+    ASSERT_TRUE(saw(lines, QString("IPC-PROBE last-window true pid=%1").arg(own_helper_.processId())));
+    const std::string socket = socket_in(runtime_.dir.path());
+    ASSERT_FALSE(socket.empty());
+
+    const uid_t nobody = 65534;
+    const Bytes foreign = helper_frames("e2e-foreign", {{"hello", panecraft::ValueMap{{"version", "0.0.0+0"}}},
+                                                        {"openDeepLink", "quillane://injected"}});
+    EXPECT_EQ(send_as(nobody, socket, foreign), Treated::closedUnanswered);
+
+    const Bytes own = helper_frames("e2e-own", {{"openDeepLink", "quillane://allowed"}});
+    EXPECT_EQ(send_as(::geteuid(), socket, own), Treated::answered);
+    const auto link = lines.find([](const QString& l) { return l.startsWith("IPC-PROBE deep-link "); });
+    EXPECT_EQ(link.value_or("(none)"), QString("IPC-PROBE deep-link quillane://allowed"));
+    EXPECT_EQ(own_helper_.state(), QProcess::Running);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The backend client's row, in a translation unit of its own: its REST client header and the
-// one of the URL clients cannot be included together.
+// The rows over the backend client, in a translation unit of their own: its REST client header
+// and the one of the URL clients cannot be included together.
 #include "kit/http/http_client.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/utils/favicon_service.h"
 #include "ui/quillane/di/endpoint_url_config.h"
 #include "ui/quillane/di/registration_rows.h"
 
@@ -13,6 +15,29 @@ void registerBackendRow(DIContainer& container) {
     container.registerLazySingleton<ZynBackend>([](DIContainer& c) {
         auto client = c.get<kit::HttpClient>();
         return createZynBackend(c, std::move(client), QUrl(EndpointUrlConfig::builtIn().backendUrl));
+    });
+}
+
+namespace {
+
+// The icon service with the backend view and the reporter it refers to, released together.
+struct FaviconServiceParts {
+    FaviconServiceParts(std::shared_ptr<ZynBackend> backend, std::shared_ptr<ErrorReportingService> errors)
+        : api(std::move(backend)), errorService(std::move(errors)), reporter(*errorService), service(api, reporter) {}
+    ZynBackendFavIconApi api;
+    std::shared_ptr<ErrorReportingService> errorService;
+    ErrorReportingServiceReporter reporter;
+    FaviconService service;
+};
+
+}  // namespace
+
+void registerFaviconRow(DIContainer& container) {
+    container.registerLazySingleton<FaviconService>([](DIContainer& c) {
+        auto backend = c.get<ZynBackend>();
+        auto errors = c.get<ErrorReportingService>();
+        auto parts = std::make_shared<FaviconServiceParts>(std::move(backend), std::move(errors));
+        return std::shared_ptr<FaviconService>(parts, &parts->service);
     });
 }
 

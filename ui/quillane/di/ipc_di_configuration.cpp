@@ -12,6 +12,7 @@
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
+#include "ui/quillane/ipc/ipc_quick_command_handler.h"
 
 #include <QFileInfo>
 
@@ -83,6 +84,9 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
 
     const std::shared_ptr<AuthTokenSource> signIn = CloudBackend::of(context).auth();
     configuration.authServiceBuilder = [signIn] { return signIn; };
+    // The quick-command window's relay (the handlers that take their target from the container
+    // join it here as their services arrive).
+    configuration.handlers.push_back(std::make_shared<IpcQuickCommandHandler>(context));
     configuration.navigationService = std::make_shared<NoopNavigationService>();
     return configuration;
 }

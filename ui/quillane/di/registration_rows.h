@@ -55,7 +55,9 @@ void registerSecondUseCaseRows(DIContainer& container, const State& state);
 void registerViewModelRows(DIContainer& container, const State& state);
 // The REST clients, the navigator observers and the foreground document.
 void registerClosingRows(DIContainer& container, const State& state);
-// The backend client's row, registered first among the closing rows.
+// The backend client's row, registered first among the closing rows, and the icon service's,
+// among the services.
 void registerBackendRow(DIContainer& container);
+void registerFaviconRow(DIContainer& container);
 
 }  // namespace quillane::registrations

@@ -63,6 +63,7 @@ void registerServiceRows(DIContainer& container, const State& state) {
         fromConfigurationBuilder(state, &DIConfiguration::authServiceBuilder, "authServiceBuilder"));
     container.registerLazySingleton<ErrorReportingService>(
         fromConfigurationBuilder(state, &DIConfiguration::errorReportingServiceBuilder, "errorReportingServiceBuilder"));
+    registerFaviconRow(container);
 
     container.registerFactory<integrations::IntegrationsHttpService>([](DIContainer& c) {
         auto api = c.get<integrations::IntegrationsApi>();

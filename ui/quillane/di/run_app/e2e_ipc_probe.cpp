@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kProbeChannel = "quillane.e2e/probe";
 constexpr std::chrono::milliseconds kTickPeriod{200};
+constexpr int kEchoAttempts = 5;
 
 void printLine(const QString& line) {
     std::printf("IPC-PROBE %s\n", line.toUtf8().constData());
@@ -85,6 +86,8 @@ public:
     explicit ClientProbe(EngineContext& context) : context_(context), channel_(context, kProbeChannel) {}
 
     void start() {
+        deepLinks_ = HelperInterfaceClient::instance(context_).onDeepLink().listen(
+            [](const QUrl& url) { printLine(QStringLiteral("deep-link %1").arg(url.toString())); });
         kit::startDetached(echo());
         ticks_ = channel_.receiveBroadcastStream("ticks").listen([this](const IpcValue& tick) { onTick(tick); });
     }
@@ -117,8 +120,18 @@ private:
         } catch (...) {
             printLine(QStringLiteral("hold failed: %1").arg(errorMessage(std::current_exception())));
         }
-        auto again = echo();
-        co_await std::move(again);
+        // A reconnect can reach the dying helper's socket before it is gone, so the first call
+        // after a restart may fail with "Server disconnected" too; the channel does not retry
+        // calls, the caller does.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                auto again = echo();
+                co_await std::move(again);
+                co_return;
+            } catch (const UnexpectedDisconnectException&) {
+                if (attempt == kEchoAttempts) throw;
+            }
+        }
     }
 
     void onTick(const IpcValue& tick) {
@@ -133,6 +146,7 @@ private:
     EngineContext& context_;
     ClientMethodChannel channel_;
     kit::Subscription ticks_;
+    kit::Subscription deepLinks_;
     std::int64_t lastPid_ = -1;
 };
 

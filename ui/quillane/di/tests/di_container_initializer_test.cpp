@@ -10,9 +10,11 @@
 #include "ui/quillane/di/ipc_di_configuration.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/helper_interface_server.h"
+#include "ui/quillane/ipc/ipc_quick_command_handler.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <map>
@@ -32,6 +34,7 @@ const QStringList kRegistrationOrder = {
     "quillane::DebugLogRepository",
     "quillane::AuthTokenSource",
     "quillane::ErrorReportingService",
+    "quillane::FaviconService",
     "quillane::integrations::IntegrationsHttpService",
     "quillane::integrations::IntegrationActionApiClient",
     "quillane::RecoveringPersistentJobQueue",
@@ -110,6 +113,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::ZynDatabase", "Client must not create an instance of ZynDatabase"},
         {"quillane::DebugLogRepository", noDebugLog},
         {"quillane::AuthTokenSource", noAuth},
+        {"quillane::FaviconService", noAuth},
         {"quillane::integrations::IntegrationsHttpService", noAuth},
         {"quillane::integrations::IntegrationActionApiClient", noAuth},
         {"quillane::RecoveringPersistentJobQueue", "jobQueue is not set in the client configuration"},
@@ -120,6 +124,24 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
     EXPECT_NE(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
+}
+
+// The server configuration serves its error reporting and the quick-command relay; a window's
+// reports reach the server's service, which writes them to its file.
+TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
+    DIContainer& serverContainer = containerOf(*server_);
+    EngineContext& window = startClient();
+    DIContainer& windowContainer = containerOf(window);
+    await(windowContainer.get<ErrorReportingService>()->logException(
+        std::make_exception_ptr(kit::StateError("a window's failure")), QStringLiteral("#0 somewhere")));
+    pump();
+    QFile reports(dir.filePath("reports.jsonl"));
+    ASSERT_TRUE(reports.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(reports.readAll().contains("a window's failure"));
+
+    ClientMethodChannel quickCommand(window, kQuickCommandChannel);
+    EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 2u);
 }
 
 TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {
