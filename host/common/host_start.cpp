@@ -116,12 +116,14 @@ int quillane_common(HostStartOptions options) {
     panecraft::exec_bundle();
     start_icon_animation();
     configure_host_logging();
+    // A start-up that cannot go on ends the process with a failure status (the main process's
+    // entry ignores it; the helper ends with it).
     const auto unhandled = [](const std::string& error) {
         panecraft::log(panecraft::LogLevel::Error, kLogTarget, "Unhandled error: " + error);
-        return 0;
+        return 1;
     };
     if (auto checked = check_executable_token(options.executable_token); !checked)
-        return unhandled(checked.error().message()), 1;
+        return unhandled(checked.error().message());
 
     auto shell_options = panecraft::ContextOptions::default_options();
     shell_options.application_namespace = kApplicationNamespace;

@@ -33,8 +33,9 @@ inline constexpr const char* kAnotherHelperRunning = "Another instance of Quilla
 // The common start-up of both processes: logging, the window shell's context with the plug-in
 // table, the IPC (in the helper: the single-instance lock, the socket and the hidden server
 // window), the host channels, then the run loop until the application ends. Returns the exit
-// status the process should end with: 0, or non-zero when the helper's socket failed. A second
-// helper ends the process with status 1 at once.
+// status the process should end with: 0, or non-zero when a step of the start-up failed (logged
+// as "Unhandled error: <error>") or the helper's socket failed. A second helper ends the process
+// with status 1 at once.
 int quillane_common(HostStartOptions options);
 
 // The UI program the entry points hand to their engines; the UI program's library installs it.

@@ -13,9 +13,10 @@
 namespace quillane::host {
 namespace {
 
-constexpr const char* kIconFolder = "/../share/quillane/icons/";
+constexpr const char* kIconFolder = "/../share/quillane/icons";
 constexpr const char* kNormalIcon = "AppIcon.png";
 constexpr const char* kHighlightedIcon = "AppIcon-on.png";
+constexpr int kIconWidth = 256;
 
 struct Animation {
     QImage from;
@@ -64,16 +65,24 @@ std::vector<IconFrame> icon_animation_frames() {
     return frames;
 }
 
+std::optional<AppIcons> load_app_icons(const QString& folder) {
+    AppIcons icons;
+    if (!icons.normal.load(folder + "/" + kNormalIcon) || icons.normal.width() != kIconWidth) return std::nullopt;
+    if (!icons.highlighted.load(folder + "/" + kHighlightedIcon)) return std::nullopt;
+    icons.highlighted = icons.highlighted.convertToFormat(icons.normal.format());
+    if (!blend_icons(icons.normal, icons.highlighted, 0)) return std::nullopt;
+    return icons;
+}
+
 void start_icon_animation() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     auto self = current_executable_path();
     if (!self) return;
-    const QString folder = QString::fromStdString(self->substr(0, self->rfind('/'))) + kIconFolder;
+    auto icons = load_app_icons(QString::fromStdString(self->substr(0, self->rfind('/'))) + kIconFolder);
+    if (!icons) return;
     auto animation = std::make_shared<Animation>();
-    animation->from.load(folder + kNormalIcon);
-    animation->to.load(folder + kHighlightedIcon);
-    animation->to = animation->to.convertToFormat(animation->from.format());
-    if (!blend_icons(animation->from, animation->to, 0)) return;
+    animation->from = std::move(icons->normal);
+    animation->to = std::move(icons->highlighted);
     animation->frames = icon_animation_frames();
     show_next(animation);
 }

@@ -24,10 +24,18 @@ struct IconFrame {
 // then down in steps of 10 thirty milliseconds apart (245, ..., 5, 0): 45 frames.
 std::vector<IconFrame> icon_animation_frames();
 
+// The normal and the highlighted icon from a folder (AppIcon.png, AppIcon-on.png), when both
+// are there, 256 pixels wide and of one layout; otherwise there is nothing to animate.
+struct AppIcons {
+    QImage normal;
+    QImage highlighted;
+};
+std::optional<AppIcons> load_app_icons(const QString& folder);
+
 // The application's window icon glows once at start: the normal and the highlighted icon are
 // <prefix>/share/quillane/icons/AppIcon.png and AppIcon-on.png beside the running executable's
-// bin folder. Without both (or with different layouts) nothing happens. The dock badge and
-// fade of other desktops have no counterpart here; the window icon is what Linux shows.
+// bin folder. When load_app_icons finds nothing to animate, nothing happens. The dock badge
+// and fade of other desktops have no counterpart here; the window icon is what Linux shows.
 void start_icon_animation();
 
 }  // namespace quillane::host

@@ -109,7 +109,7 @@ struct IpcClient::State : std::enable_shared_from_this<State> {
         auto state = std::make_shared<ConnectionState>(ConnectionState{
             id, std::make_shared<FramingConnection>(std::move(connected.connection)), std::make_shared<CancelGroup>(),
             next_number++, engine});
-        state->cancel->members.push_back(state->connection);
+        state->cancel->add(state->connection);
         // A reconnect with the same id supersedes the earlier connection: it ends quietly.
         if (auto earlier = connections.find(id); earlier != connections.end()) earlier->second->cancel->cancel();
         connections[id] = state;

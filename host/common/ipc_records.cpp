@@ -13,6 +13,11 @@ panecraft::MethodCallOutcome error_answer(std::string code, std::string message)
 
 std::string engine_debug(panecraft::EngineHandle engine) { return "EngineHandle(" + std::to_string(engine) + ")"; }
 
+void CancelGroup::add(const std::shared_ptr<FramingConnection>& connection) {
+    std::erase_if(members, [](const std::weak_ptr<FramingConnection>& member) { return member.expired(); });
+    members.push_back(connection);
+}
+
 void CancelGroup::cancel() {
     cancelled = true;
     for (auto& member : std::exchange(members, {}))

@@ -37,6 +37,8 @@ std::string engine_debug(panecraft::EngineHandle engine);
 struct CancelGroup {
     bool cancelled = false;
     std::vector<std::weak_ptr<class FramingConnection>> members;
+    // Joins the group; members that have closed meanwhile are forgotten.
+    void add(const std::shared_ptr<FramingConnection>& connection);
     void cancel();
 };
 

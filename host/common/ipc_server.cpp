@@ -27,6 +27,16 @@ constexpr const char* kNotServerEngine = "not_server_engine";
 constexpr const char* kNotServerEngineMessage = "Only the server engine may register";
 constexpr const char* kInvalidArguments = "invalid_arguments";
 
+// Counts itself in for as long as it lives.
+struct Counted {
+    explicit Counted(int& count) : count_(count) { ++count_; }
+    ~Counted() { --count_; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+
+private:
+    int& count_;
+};
 
 }  // namespace
 
@@ -45,6 +55,7 @@ struct IpcServer::State : std::enable_shared_from_this<State> {
     std::map<std::string, std::shared_ptr<ClientEntry>> clients;
     std::shared_ptr<CancelGroup> connections = std::make_shared<CancelGroup>();
     uid_t allowed_uid = ::geteuid();
+    int served = 0;  // connections whose task is running
 
     // The entry under the id, when it is the given one (a later connection may have taken the id).
     bool is_current(const std::string& id, const std::shared_ptr<ClientEntry>& entry) const {
@@ -82,8 +93,9 @@ struct IpcServer::State : std::enable_shared_from_this<State> {
 
     QCoro::Task<> serve(std::shared_ptr<FramingConnection> connection) {
         auto self = shared_from_this();
+        const Counted counted(served);
         auto group = connections;
-        group->members.push_back(connection);
+        group->add(connection);
         auto pending17 = connection->read_frame();
         auto first = co_await std::move(pending17);
         if (group->cancelled || first.kind != FramingConnection::Frame::Kind::Payload ||
@@ -135,6 +147,7 @@ void IpcServer::assign_invoker(panecraft::AsyncMethodInvoker invoker) {
 void IpcServer::set_server_engine(EngineHandle engine) const { state_->server_engine = engine; }
 void IpcServer::set_allowed_uid(uid_t uid) const { state_->allowed_uid = uid; }
 std::size_t IpcServer::client_count() const { return state_->clients.size(); }
+std::size_t IpcServer::connection_count() const { return std::size_t(state_->served); }
 
 void IpcServer::on_engine_destroyed(EngineHandle engine) const {
     if (state_->engine == engine) state_->engine.reset();

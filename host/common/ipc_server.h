@@ -39,7 +39,9 @@ public:
     QCoro::Task<Outcome> start(std::string socket_name, std::string directory) const;
     // For tests: the uid that peers must have.
     void set_allowed_uid(uid_t uid) const;
+    // Clients in the registry, and accepted connections still being served.
     std::size_t client_count() const;
+    std::size_t connection_count() const;
 
 private:
     std::shared_ptr<State> state_;

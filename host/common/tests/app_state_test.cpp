@@ -18,7 +18,9 @@ using testing::run_until;
 
 // What a UI program in one engine sees of the application state.
 struct Probe {
-    explicit Probe(kit::BinaryMessenger& m) : state(m, kAppStateChannel), notifications(m, kAppNotificationsChannel) {}
+    explicit Probe(kit::BinaryMessenger& m)
+        : messenger(&m), state(m, kAppStateChannel), notifications(m, kAppNotificationsChannel) {}
+    kit::BinaryMessenger* messenger;
     kit::MethodChannel state;
     kit::EventChannel notifications;
     std::vector<Value> answers;
@@ -112,6 +114,28 @@ TEST_F(AppStateTest, InitialUrlIsTheLastOneBeforeTheRequestThenUrlsBecomeEvents)
     EXPECT_TRUE(reopen->find_key("appInfo")->is_null());
 }
 
+TEST_F(AppStateTest, ASecondListenFromAnEngineReplacesItsEarlierSink) {
+    launch();
+    auto registration = AppStateRegistration::create(*context_, std::nullopt, std::nullopt, nullptr);
+    auto p = probe(0);
+    // The UI program restarted inside its engine and listens again, without cancelling.
+    int delivered = 0;
+    p->messenger->setMessageHandler(kAppNotificationsChannel, [&](kit::ByteView, kit::BinaryReply) { ++delivered; });
+    kit::MethodChannel raw(*p->messenger, kAppNotificationsChannel);
+    int listened = 0;
+    for (int i = 0; i < 2; ++i)
+        kit::startDetached([](kit::MethodChannel channel, int* done) -> QCoro::Task<> {
+            auto pending = channel.invokeMethod("listen");
+            co_await std::move(pending);
+            ++*done;
+        }(raw, &listened));
+    ASSERT_TRUE(run_until([&] { return listened == 2; }));
+    EXPECT_TRUE((*context_)->application_delegate_manager.borrow_mut()->handle_reopen(false));
+    ASSERT_TRUE(run_until([&] { return delivered >= 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 1);
+}
+
 TEST_F(AppStateTest, LaunchClientReportsFailuresAsLaunchError) {
     launch();
     auto registration = AppStateRegistration::create(*context_, std::nullopt, std::nullopt,
@@ -124,16 +148,32 @@ TEST_F(AppStateTest, LaunchClientReportsFailuresAsLaunchError) {
     EXPECT_TRUE(p->answers[0].is_null());
 }
 
+int app_starts = 0;
+void count_app_start() { ++app_starts; }
+
 TEST_F(AppStateTest, StartActionRunsOnceAfterWillFinishLaunching) {
-    int windows = 0;
-    auto registration = AppStateRegistration::create(
-        *context_, AppState::StartAction{nullptr, true, [&] { ++windows; }}, std::nullopt, nullptr);
-    auto& delegates = (*context_)->application_delegate_manager;
-    delegates.borrow_mut()->on_run_loop_started();
-    ASSERT_TRUE(run_until([&] { return windows == 1; }));
-    delegates.borrow_mut()->on_run_loop_started();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(windows, 1);
+    struct Case {
+        bool is_main;
+        int windows;
+    };
+    for (const Case c : {Case{true, 1}, Case{false, 0}}) {
+        app_starts = 0;
+        int windows = 0;
+        {
+            auto registration = AppStateRegistration::create(
+                *context_, AppState::StartAction{count_app_start, c.is_main, [&] { ++windows; }}, std::nullopt, nullptr);
+            auto& delegates = (*context_)->application_delegate_manager;
+            delegates.borrow_mut()->on_run_loop_started();
+            ASSERT_TRUE(run_until([&] { return app_starts == 1; }));
+            EXPECT_EQ(windows, c.windows);  // the main window in the main process only
+            delegates.borrow_mut()->on_run_loop_started();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(app_starts, 1);
+            EXPECT_EQ(windows, c.windows);
+        }
+        context_.reset();
+        SetUp();  // a fresh application for the next case
+    }
 }
 
 TEST(AppUrl, SchemeMustBeginWithTheAppName) {

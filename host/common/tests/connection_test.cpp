@@ -71,6 +71,21 @@ TEST(FramingConnection, EndOfStreamDropsAnIncompleteFrame) {
     EXPECT_EQ(run_until_done(reader->read_frame()).kind, Kind::End);
 }
 
+TEST(FramingConnection, EmptyFrameRightBeforeEndOfStreamIsDelivered) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    auto reader = std::make_shared<FramingConnection>(std::make_unique<Connection>(fds[0]));
+    // A frame, then an empty one as the very last bytes of the stream.
+    const std::uint8_t bytes[] = {1, 0, 0, 0, 7, 0, 0, 0, 0};
+    ASSERT_EQ(::write(fds[1], bytes, sizeof bytes), ssize_t(sizeof bytes));
+    ::close(fds[1]);
+    EXPECT_EQ(run_until_done(reader->read_frame()).payload, (Bytes{7}));
+    auto empty = run_until_done(reader->read_frame());
+    ASSERT_EQ(empty.kind, Kind::Payload);
+    EXPECT_TRUE(empty.payload.empty());
+    EXPECT_EQ(run_until_done(reader->read_frame()).kind, Kind::End);
+}
+
 TEST(FramingConnection, OversizedLengthEndsTheConnection) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace quillane::host {
 namespace {
 
@@ -55,6 +59,29 @@ TEST(IpcNames, SocketAndLockNamesComeFromUserAndToken) {
     EXPECT_EQ(pipe_name("alice", "TOKEN"), "iLgy1JA_gq3PoyEtt3zo0gKt-5hx7Nhy3vF43HAJXKg");
     EXPECT_EQ(tool_lock_name("alice", "TOKEN"), "quillane-tool-lock-YWxpY2U-TOKEN");
     EXPECT_EQ(pipe_name(current_user_name(), "T").size(), 43u);
+}
+
+TEST(IpcNames, AUserWithoutAnEntryIsUnknown) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user without an entry";
+    uid_t stranger = 54321;
+    while (::getpwuid(stranger)) ++stranger;
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setuid(stranger) != 0) std::_Exit(2);
+        const std::string name = current_user_name();
+        std::_Exit(::write(out[1], name.data(), name.size()) == ssize_t(name.size()) ? 0 : 3);
+    }
+    ::close(out[1]);
+    char buffer[64] = {};
+    const ssize_t length = ::read(out[0], buffer, sizeof buffer);
+    ::close(out[0]);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(std::string(buffer, std::size_t(std::max<ssize_t>(length, 0))), "Unknown");
+    EXPECT_EQ(tool_lock_name("Unknown", "T"), "quillane-tool-lock-VW5rbm93bg-T");
 }
 
 }  // namespace

@@ -59,10 +59,16 @@ TEST(FrameBuffer, IncompleteFrameWaitsAndOversizedLengthIsRefused) {
     // 0xFFFFFFFF announced: refused before anything is allocated, however few bytes follow.
     hostile.append(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 1});
     EXPECT_EQ(hostile.take_frame(payload), FrameBuffer::Take::TooLarge);
+    // 1 GiB itself is a length to wait for; one byte more is refused.
+    const auto header = [](std::uint32_t length) {
+        return Bytes{std::uint8_t(length), std::uint8_t(length >> 8), std::uint8_t(length >> 16), std::uint8_t(length >> 24)};
+    };
     FrameBuffer at_limit;
-    const auto limit = std::uint32_t(kMaxFramePayload);
-    at_limit.append(Bytes{std::uint8_t(limit), std::uint8_t(limit >> 8), std::uint8_t(limit >> 16), std::uint8_t(limit >> 24)});
+    at_limit.append(header(std::uint32_t(kMaxFramePayload)));
     EXPECT_EQ(at_limit.take_frame(payload), FrameBuffer::Take::Incomplete);
+    FrameBuffer above_limit;
+    above_limit.append(header(std::uint32_t(kMaxFramePayload + 1)));
+    EXPECT_EQ(above_limit.take_frame(payload), FrameBuffer::Take::TooLarge);
 }
 
 TEST(FrameBuffer, WriterRefusesPayloadsAboveTheLimit) {

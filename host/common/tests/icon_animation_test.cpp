@@ -1,4 +1,5 @@
 #include "host/common/icon_animation.h"
+#include "host/common/tests/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,28 @@ TEST(IconAnimation, RefusesIconsOfDifferentLayouts) {
     EXPECT_FALSE(blend_icons(base, filled({2, 2}, QImage::Format_ARGB32, 1), 10));
     EXPECT_FALSE(blend_icons(base, filled({4, 4}, QImage::Format_RGB888, 1), 10));
     EXPECT_FALSE(blend_icons(QImage(), QImage(), 10));
+}
+
+TEST(IconAnimation, NeedsBothIcons256PixelsWideAndAlike) {
+    struct Case {
+        int normal_width;   // 0: no file
+        int highlighted_width;
+        bool animated;
+    };
+    const Case cases[] = {{256, 256, true}, {128, 128, false}, {512, 512, false}, {256, 128, false}, {256, 0, false},
+                          {0, 256, false}};
+    for (const auto& c : cases) {
+        testing::TempFolder folder;
+        const QString path = QString::fromStdString(folder.path());
+        if (c.normal_width) filled({c.normal_width, c.normal_width}, QImage::Format_ARGB32, 10).save(path + "/AppIcon.png");
+        if (c.highlighted_width)
+            filled({c.highlighted_width, c.highlighted_width}, QImage::Format_ARGB32, 200).save(path + "/AppIcon-on.png");
+        auto icons = load_app_icons(path);
+        EXPECT_EQ(icons.has_value(), c.animated) << c.normal_width << " " << c.highlighted_width;
+        if (icons) {
+            EXPECT_EQ(blend_icons(icons->normal, icons->highlighted, 255)->pixel(3, 3), icons->highlighted.pixel(3, 3));
+        }
+    }
 }
 
 TEST(IconAnimation, GlowsUpHoldsAndFadesBackIn45Frames) {

@@ -11,6 +11,7 @@
 
 #include <deque>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace quillane::host {
@@ -80,6 +81,16 @@ protected:
             ++launches_;
             return std::unexpected(HostError("no helper in this test"));
         });
+    }
+    // A connection of our own to the helper's socket, as a window's host would open it, that
+    // has sent its client id.
+    std::shared_ptr<FramingConnection> raw_client(const std::string& id) {
+        auto connected = testing::run_until_done(connect_unix_socket(ipc_->pipe_name(), folder_.path()));
+        EXPECT_TRUE(connected.connection);
+        if (!connected.connection) return nullptr;
+        auto connection = std::make_shared<FramingConnection>(std::move(connected.connection));
+        EXPECT_TRUE(testing::run_until_done(connection->write_frame(Payload(id.begin(), id.end()))).ok());
+        return connection;
     }
     void remove_engine(EngineHandle engine) { ASSERT_TRUE((*context_)->engine_manager.borrow_mut()->remove_engine(engine)); }
 
@@ -194,6 +205,91 @@ TEST_F(IpcRelay, AnEngineErrorOnAMessageEndsThatClientCleanly) {
     ASSERT_TRUE(run_until([&] { return server->disconnected.size() == 1 && client->server_disconnected.size() == 1; }));
     EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
     EXPECT_EQ(client->server_disconnected[0], client->client_id);
+}
+
+TEST_F(IpcRelay, AFailedOrUnansweredAnnouncementEndsThatClientCleanly) {
+    start_both();
+    auto server = launch_server();
+    // The engine answers "onClientConnected" with an error, then not at all (an empty answer).
+    for (auto answer : {EchoServerProgram::Answer::Error, EchoServerProgram::Answer::Nothing}) {
+        server->connections_answer = answer;
+        const std::size_t before = server->disconnected.size();
+        auto client = launch_client();
+        ASSERT_TRUE(run_until([&] { return client->server_disconnected.size() == 1; }));
+        EXPECT_EQ(client->server_disconnected[0], client->client_id);
+        ASSERT_TRUE(run_until([&] { return server->disconnected.size() == before + 1; }));
+        EXPECT_EQ(server->disconnected.back(), client->client_id);
+        EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
+        EXPECT_EQ(server->messages, 0);
+    }
+}
+
+TEST_F(IpcRelay, AFailedWriteToAClientAnswersClientNotFoundAndEndsIt) {
+    start_both();
+    auto server = launch_server();
+    auto raw = raw_client("raw-client");
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 1; }));
+    // The client stops reading: the next write to it fails while its connection is still there.
+    ASSERT_EQ(::shutdown(raw->connection().fd(), SHUT_RD), 0);
+    EchoServerProgram::send(server, "raw-client", Payload(200, 1));
+    ASSERT_TRUE(run_until([&] { return server->send_errors.size() == 1; }));
+    EXPECT_EQ(server->send_errors[0], "client_not_found");
+    ASSERT_TRUE(run_until([&] { return server->disconnected.size() == 1; }));
+    EXPECT_EQ(server->disconnected[0], "raw-client");
+    EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
+    // Writing to a client that is gone says the same.
+    EchoServerProgram::send(server, "raw-client", Payload{1});
+    ASSERT_TRUE(run_until([&] { return server->send_errors.size() == 2; }));
+    EXPECT_EQ(server->send_errors[1], "client_not_found");
+}
+
+TEST_F(IpcRelay, TheEndOfASupersededConnectionLeavesTheLaterOneRegistered) {
+    start_both();
+    auto server = launch_server();
+    auto earlier = raw_client("same-id");
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 1; }));
+    auto later = raw_client("same-id");
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 2; }));
+    // The earlier connection is closed, and its task has ended, without a word to the engine.
+    EXPECT_EQ(testing::run_until_done(earlier->read_frame()).kind, FramingConnection::Frame::Kind::End);
+    earlier.reset();
+    ASSERT_TRUE(run_until([&] { return (*ipc_->server())->borrow()->connection_count() == 1; }));
+    EXPECT_TRUE(server->disconnected.empty());
+    EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 1u);
+    // The id still reaches the later connection.
+    EchoServerProgram::send(server, "same-id", Payload{4, 2});
+    auto frame = testing::run_until_done(later->read_frame());
+    ASSERT_EQ(frame.kind, FramingConnection::Frame::Kind::Payload);
+    EXPECT_EQ(frame.payload, (Payload{4, 2}));
+    EXPECT_TRUE(server->send_errors.empty());
+    // Its own end is announced, once.
+    later.reset();
+    ASSERT_TRUE(run_until([&] { return server->disconnected.size() == 1; }));
+    EXPECT_EQ(server->disconnected[0], "same-id");
+    EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
+}
+
+TEST_F(IpcRelay, AReadErrorTellsTheEngineThatTheServerIsGone) {
+    // A stand-in helper socket that answers the client id with a frame length above the limit.
+    auto listener = ServerListener::create(ipc_->pipe_name(), folder_.path()).value();
+    ipc_->start_client(*context_, []() -> HostResult<std::string> { return std::unexpected(HostError("no helper")); });
+    std::optional<ServerListener::Accepted> accepted;
+    kit::startDetached([](ServerListener* l, std::optional<ServerListener::Accepted>* out) -> QCoro::Task<> {
+        auto next = l->next_connection();
+        *out = co_await std::move(next);
+    }(listener.get(), &accepted));
+    auto client = launch_client();
+    ASSERT_TRUE(run_until([&] { return accepted.has_value(); }));
+    ASSERT_TRUE(accepted->connection);
+    auto helper_side = std::make_shared<FramingConnection>(std::move(accepted->connection));
+    auto hello = testing::run_until_done(helper_side->read_frame());
+    ASSERT_EQ(hello.kind, FramingConnection::Frame::Kind::Payload);
+    const Payload hostile{0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_EQ(::send(helper_side->connection().fd(), hostile.data(), hostile.size(), MSG_NOSIGNAL), 4);
+    ASSERT_TRUE(run_until([&] { return client->server_disconnected.size() == 1; }));
+    EXPECT_EQ(client->server_disconnected[0], std::string(hello.payload.begin(), hello.payload.end()));
+    EXPECT_TRUE(client->received.empty());
+    ASSERT_TRUE(run_until([&] { return (*ipc_->client())->borrow()->connection_count() == 0; }));
 }
 
 TEST_F(IpcRelay, ReRegistrationEndsEveryConnection) {

@@ -31,6 +31,9 @@ void EchoServerProgram::start(std::shared_ptr<EchoServerProgram> self) {
             const std::string id = text_of(call.arguments.as_map()->find_key("clientId"));
             program->connected.push_back(id);
             program->events.push_back("connected:" + id);
+            if (program->connections_answer == Answer::Error) throw kit::PlatformException("refused", std::nullopt);
+            // Not implemented: the host gets an empty answer.
+            if (program->connections_answer == Answer::Nothing) throw kit::MissingPluginException(call.method, "");
         } else if (call.method == "onClientDisconnected") {
             program->disconnected.push_back(text_of(&call.arguments));
             program->events.push_back("disconnected:" + text_of(&call.arguments));
@@ -53,6 +56,17 @@ void EchoServerProgram::start(std::shared_ptr<EchoServerProgram> self) {
             program->register_error = e.code();
         }
     }(self));
+}
+
+void EchoServerProgram::send(std::shared_ptr<EchoServerProgram> self, std::string client_id, Payload payload) {
+    kit::startDetached([](std::shared_ptr<EchoServerProgram> program, std::string id, Payload payload) -> QCoro::Task<> {
+        try {
+            auto pending = program->channel.invokeMethod("sendMessage", message(id, std::move(payload)));
+            co_await std::move(pending);
+        } catch (const kit::PlatformException& e) {
+            program->send_errors.push_back(e.code());
+        }
+    }(std::move(self), std::move(client_id), std::move(payload)));
 }
 
 ClientProgram::ClientProgram(kit::BinaryMessenger& messenger) : channel(messenger, "com.quillane/ipc/client") {}

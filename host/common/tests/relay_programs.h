@@ -31,6 +31,11 @@ struct EchoServerProgram {
     int messages = 0;
     // When set, "onMessageReceived" answers with this error instead of echoing.
     std::optional<std::string> fail_messages_with;
+    // How "onClientConnected" is answered after it is recorded.
+    enum class Answer { Null, Error, Nothing } connections_answer = Answer::Null;
+    std::vector<std::string> send_errors;  // the codes of refused "sendMessage" calls
+    // sendMessage to a client, as the server engine's program does.
+    static void send(std::shared_ptr<EchoServerProgram> self, std::string client_id, Payload payload);
 };
 
 // A client engine's program: init, then connect until it succeeds (as the UI layer retries,

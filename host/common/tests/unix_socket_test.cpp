@@ -105,6 +105,44 @@ TEST(ServerListener, RefusesARealConnectionFromAnotherUid) {
     EXPECT_FALSE(accepted.has_value());
 }
 
+TEST(ConnectUnixSocket, RefusesASocketServedByAnotherUid) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0777);  // the other user binds its socket in here
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (folder.path() + "/s").c_str());
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) std::_Exit(3);
+        ::chmod(address.sun_path, 0666);
+        const char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) std::_Exit(4);
+        char ignored;
+        (void)::read(done[0], &ignored, 1);  // keeps listening until the parent is done
+        std::_Exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    auto connected = run_until_done(connect_unix_socket("s", folder.path()));
+    ::close(done[1]);
+    ::close(ready[0]);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_FALSE(connected.connection);
+    ASSERT_TRUE(connected.error);
+    EXPECT_EQ(connected.error->message(), "The socket at " + folder.path() + "/s belongs to another user");
+}
+
 TEST(ConnectUnixSocket, MissingSocketGivesTheSystemText) {
     TempFolder folder;
     auto connected = run_until_done(connect_unix_socket("nobody", folder.path()));

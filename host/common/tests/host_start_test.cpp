@@ -1,0 +1,37 @@
+#include "host/common/host_start.h"
+#include "host/common/tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace quillane::host {
+namespace {
+
+std::vector<QString>* captured = nullptr;
+void capture(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (captured && type == QtCriticalMsg) captured->push_back(message);
+}
+
+TEST(HostStart, AStartUpThatCannotGoOnIsLoggedAndEndsWithAFailureStatus) {
+    testing::TempFolder folder;
+    HostStartOptions options;
+    options.is_tool = true;
+    // Too long for a lock file's name: the lock cannot be made.
+    options.executable_token = std::string(300, 'a');
+    options.ipc_directory = folder.path();
+    options.ui_program = [](kit::EngineInstance&) {};
+    std::vector<QString> errors;
+    captured = &errors;
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    const int status = quillane_common(std::move(options));
+    qInstallMessageHandler(previous);
+    captured = nullptr;
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(errors, std::vector<QString>{"Unhandled error: Failed to create named lock"});
+    // Nothing was served: no socket, no lock.
+    EXPECT_TRUE(QDir(QString::fromStdString(folder.path())).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+}  // namespace
+}  // namespace quillane::host
