@@ -4,6 +4,7 @@
 #include "kit/async/completer.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
+#include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "ui/quillane/utils/loggers.h"
 
 #include <functional>
@@ -22,8 +23,12 @@ public:
     static constexpr std::chrono::seconds timeout{10};
     using Mapper = std::function<T(const kit::Json&)>;
 
-    MissingEventsFetcher(QString name, std::shared_ptr<ErrorReportingService> errorReporting)
-        : name_(std::move(name)), errorReporting_(std::move(errorReporting)) {}
+    // Without a logger, one over `errorReporting` reports the failed requests.
+    MissingEventsFetcher(QString name, std::shared_ptr<ErrorReportingService> errorReporting,
+                         std::shared_ptr<WebsocketErrorLogger> errorLogger = nullptr)
+        : name_(std::move(name)),
+          errorReporting_(std::move(errorReporting)),
+          errorLogger_(errorLogger ? std::move(errorLogger) : std::make_shared<WebsocketErrorLogger>(errorReporting_)) {}
 
     QString origin() const { return QStringLiteral("MissingEventsFetcher<") + name_ + QLatin1Char('>'); }
 
@@ -57,9 +62,7 @@ public:
             } else if (std::holds_alternative<QuillaneChannelPushResponseTimeout>(reply)) {
                 fail(s, std::make_exception_ptr(EventSourcingStartSyncServerTimedOutException(origin())));
             } else {
-                errorReporting_->leaveBreadcrumb(QStringLiteral("Request %1 failed: %2")
-                                                     .arg(requestName, kit::dumpJsonText(pushResponseToJson(reply))),
-                                                 QStringLiteral("websocket"));
+                logFailedRequest(requestName, reply);
                 fail(s, std::make_exception_ptr(RequestEventsFailedException()));
             }
         }
@@ -162,8 +165,26 @@ private:
         }
     }
 
+    // An error reply is reported with its status; a failed push leaves a breadcrumb; a reply of
+    // an unknown status only fails the request.
+    void logFailedRequest(const QString& requestName, const QuillaneChannelPushResponse& reply) {
+        if (const auto* error = std::get_if<QuillaneChannelPushResponseError>(&reply)) {
+            const kit::Json details = error->payload.is_object() ? error->payload.value("error", kit::Json::object()) : kit::Json::object();
+            const auto text = [&](const char* key) {
+                return details.contains(key) && details[key].is_string() ? details[key].get<QString>() : QString();
+            };
+            const int code = details.contains("status") && details["status"].is_number_integer() ? details["status"].get<int>() : 0;
+            errorLogger_->pushResponseError(code, text("detail"), text("title"), requestName, error->payload, EventType::requestEvents);
+        } else if (const auto* socket = std::get_if<QuillaneChannelPushResponseSocketException>(&reply)) {
+            errorLogger_->pushFutureException(requestName, socket->exception);
+        } else if (const auto* push = std::get_if<QuillaneChannelPushResponsePushFutureException>(&reply)) {
+            errorLogger_->pushFutureException(requestName, push->exception);
+        }
+    }
+
     QString name_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
+    std::shared_ptr<WebsocketErrorLogger> errorLogger_;
 };
 
 }  // namespace quillane

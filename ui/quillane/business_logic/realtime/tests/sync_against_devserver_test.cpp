@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/realtime/testing/tasks_channel_service.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "kit/async/random.h"
 #include "kit/async/stream_operators.h"
 #include "kit/phoenix/tests/wait_until.h"
@@ -201,6 +202,27 @@ TEST_F(DevServerSync, ARefusedAndAnUnansweredSendRetryOnTheQueuesBackOff) {
     ASSERT_TRUE(until([&] { return storedJobs() == 0 && seqOf(id) == 1; }));
     EXPECT_EQ(retries(), 2);
     EXPECT_TRUE(queueErrors.empty());
+}
+
+TEST_F(DevServerSync, ARefusedMissingEventsRequestIsReportedWithItsStatus) {
+    auto recording = std::make_shared<RecordingErrorReportingService>();
+    server.control(QStringLiteral("fault"), {{"action", "error"}, {"status", 403}, {"title", "Forbidden"}, {"detail", "not yours"},
+                                              {"kind", "tasks"}, {"event", "RequestTasksEvents"}, {"count", 1}});
+    MissingEventsFetcher<TestEvent> fetcher(TestEvent::baseName(), recording);
+    auto channel = socket->channel(QStringLiteral("tasks:") + alice->userId);
+    kit::Json request = {{"tasks", kit::Json::array({{{"taskUuid", "88888888-8888-4888-8888-888888888888"}}})}, {"extend", false}};
+    EXPECT_THROW(waitFor(fetcher.perform(*channel, [](const kit::Json& e) { return fromTaskJson(e.at("taskEvent")); }, request,
+                                         QStringLiteral("RequestTasksEvents"))),
+                 RequestEventsFailedException);
+    ASSERT_EQ(recording->reports.size(), 1u);
+    EXPECT_EQ(recording->reports[0].fingerprint, (QStringList{"websocket", "push", "403"}));
+    EXPECT_EQ(recording->reports[0].exception,
+              QStringLiteral("SendEventFailedForbiddenException: SendEventFailedForbiddenException(code: 403, message: Forbidden: not yours)"));
+    ASSERT_EQ(recording->breadcrumbs.size(), 1u);
+    const auto& data = *recording->breadcrumbs[0].data;
+    EXPECT_EQ(data["event"]["type"], "requestEvents");
+    EXPECT_EQ(data["event"]["name"], "RequestTasksEvents");
+    EXPECT_EQ(data["error"], (kit::Json{{"code", 403}, {"title", "Forbidden"}, {"detail", "not yours"}}));
 }
 
 TEST_F(DevServerSync, AFailingSendIsRetriedWithBackOffAndAJobSurvivesARestart) {
