@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/debug_log/ipc_debug_log_repository.h"
 
 #include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_values.h"
 
 namespace quillane {
@@ -92,19 +93,7 @@ void IpcDebugLogRepositoryHandler::listen(const ServerEventSinkPtr& sink) {
         sink->close();
         return;
     }
-    std::weak_ptr<ServerMethodChannelEventSink> weak = sink;
-    subscriptions_[sink->id()] = source.listen(
-        [weak](const IpcValue& value) {
-            if (auto live = weak.lock()) live->add(value);
-        },
-        [weak](std::exception_ptr error) {
-            if (auto live = weak.lock()) live->addError(std::move(error));
-        },
-        // The finished subscription stays until the client's cancel: it is not dropped from
-        // inside its own callback.
-        [weak] {
-            if (auto live = weak.lock()) live->close();
-        });
+    subscriptions_[sink->id()] = serveStream(source, sink, [](const IpcValue& value) { return value; });
 }
 
 }  // namespace quillane
