@@ -320,6 +320,9 @@ TEST_F(DevServerSync, TheSocketReconnectsOnTheGivenDelaysAndRejoinsItsChannels) 
     clock.flush();
     EXPECT_EQ(paramBuilds, builds + 1);
     ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::connected && joinReplies == 3; }));
+    // The connection breadcrumbs never carry the token that travels in the socket's URL.
+    EXPECT_GT(failedAttempts(), 7);
+    for (const auto& crumb : errors->breadcrumbs) EXPECT_FALSE(crumb.contains(alice->token)) << crumb.toStdString();
 }
 
 }  // namespace
