@@ -113,7 +113,14 @@ private:
             s->sync.completeError(error);
             return;
         }
-        errorReporting_->report(error, {QStringLiteral("missing events fetcher"), QStringLiteral("onError")});
+        // Late failures are only recorded: a timeout as a breadcrumb, anything else as a report.
+        try {
+            std::rethrow_exception(error);
+        } catch (const SyncWithServerTimeoutException& timeout) {
+            errorReporting_->leaveBreadcrumb(timeout.message(), origin());
+        } catch (...) {
+            errorReporting_->report(error, {QStringLiteral("missing events fetcher"), QStringLiteral("onError")});
+        }
     }
 
     void streamTimeout(const std::shared_ptr<State>& s) {
