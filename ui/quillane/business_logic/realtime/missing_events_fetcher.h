@@ -2,6 +2,7 @@
 
 #include "kit/async/clock.h"
 #include "kit/async/completer.h"
+#include "kit/async/detached.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
@@ -53,19 +54,9 @@ public:
         watchKind("EndOfStream", Kind::end);
         arm(s, [this, s] { fail(s, std::make_exception_ptr(EventSourcingStartSyncTimeoutException(origin()))); });
 
-        auto reply = co_await channel.push(requestName, std::move(payload));
-        if (!s->sync.isCompleted()) {
-            if (auto* ok = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
-                s->refId = ok->payload.value("refId", std::string());
-                arm(s, [this, s] { streamTimeout(s); });
-                drain(s);
-            } else if (std::holds_alternative<QuillaneChannelPushResponseTimeout>(reply)) {
-                fail(s, std::make_exception_ptr(EventSourcingStartSyncServerTimedOutException(origin())));
-            } else {
-                logFailedRequest(requestName, reply);
-                fail(s, std::make_exception_ptr(RequestEventsFailedException()));
-            }
-        }
+        // The reply is handled when it comes while the fetch waits for its stream alone: a start
+        // time-out ends the fetch even while the push still waits for its own time-out.
+        kit::startDetached(handleReply(s, channel.push(requestName, std::move(payload)), requestName));
         auto done = s->sync.future();
         co_await std::move(done);
         stop(s);
@@ -169,6 +160,23 @@ private:
                 s->sync.complete();
                 return;
             }
+        }
+    }
+
+    // Touches the fetcher only while the fetch runs (the caller then still awaits it); a reply
+    // after the end is dropped.
+    QCoro::Task<> handleReply(std::shared_ptr<State> s, QCoro::Task<QuillaneChannelPushResponse> push, QString requestName) {
+        auto reply = co_await std::move(push);
+        if (s->sync.isCompleted()) co_return;
+        if (auto* ok = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
+            s->refId = ok->payload.value("refId", std::string());
+            arm(s, [this, s] { streamTimeout(s); });
+            drain(s);
+        } else if (std::holds_alternative<QuillaneChannelPushResponseTimeout>(reply)) {
+            fail(s, std::make_exception_ptr(EventSourcingStartSyncServerTimedOutException(origin())));
+        } else {
+            logFailedRequest(requestName, reply);
+            fail(s, std::make_exception_ptr(RequestEventsFailedException()));
         }
     }
 

@@ -116,11 +116,17 @@ TEST_F(FetcherFixture, TheStreamTimesOutTenSecondsAfterItsLastBatch) {
 }
 
 TEST_F(FetcherFixture, NoAnswerOrATimedOutPushFailsTheStart) {
-    // No answer in 10 s: the start fails first, before the push's own 10 s time-out comes back.
+    // No answer in 10 s: the fetch fails at once, whatever the push still waits for.
     start();
-    clock.advance(10s);
-    channel.reply.complete(QuillaneChannelPushResponseTimeout{});
+    clock.advance(9999ms);
+    EXPECT_FALSE(done());
+    clock.advance(1ms);
     EXPECT_EQ(failure, QStringLiteral("EventSourcingStartSyncTimeoutException: EventSourcingStartSyncTimeoutException{}"));
+    // The late reply changes nothing.
+    channel.answer("late");
+    channel.send("EndOfStream", endOfStream("late", 0));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(clock.pendingTimers(), 0u);
 
     failure.clear();
     channel.reply = {};
