@@ -1,13 +1,39 @@
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 
 #include "kit/async/detached.h"
+#include "kit/sql/sql_watch.h"
+#include "ui/quillane/database/job.h"
+#include "ui/quillane/database/zyn_database.h"
 
 #include <QDir>
 
 namespace quillane {
 
 ZynDebugLogRepository::ZynDebugLogRepository(QString temporaryDirectory)
-    : temporaryDirectory_(temporaryDirectory.isEmpty() ? QDir::tempPath() : std::move(temporaryDirectory)) {}
+    : ZynDebugLogRepository(nullptr, std::move(temporaryDirectory)) {}
+
+ZynDebugLogRepository::ZynDebugLogRepository(ZynDatabase* database, QString temporaryDirectory)
+    : database_(database),
+      temporaryDirectory_(temporaryDirectory.isEmpty() ? QDir::tempPath() : std::move(temporaryDirectory)) {}
+
+kit::Stream<std::vector<PendingJob>> ZynDebugLogRepository::watchPendingJobs() {
+    if (!database_) {
+        return kit::Stream<std::vector<PendingJob>>::error(
+            std::make_exception_ptr(kit::StateError(QStringLiteral("This debug log has no database to watch"))));
+    }
+    return kit::SqlWatch<std::vector<PendingJob>>(
+               database_->sql(), QStringLiteral("SELECT * FROM jobs ORDER BY persisted_at DESC"), {}, {QStringLiteral("jobs")},
+               [](const std::vector<kit::SqlRow>& rows) {
+                   std::vector<PendingJob> jobs;
+                   jobs.reserve(rows.size());
+                   for (const auto& row : rows) {
+                       auto job = Job::fromRow(row);
+                       jobs.push_back({job.id, job.name, job.arguments, job.persistedAt});
+                   }
+                   return jobs;
+               })
+        .stream();
+}
 
 QCoro::Task<> ZynDebugLogRepository::log(DebugLogEntry entry) {
     entries_.add(entry);

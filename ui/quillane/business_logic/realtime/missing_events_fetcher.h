@@ -2,8 +2,10 @@
 
 #include "kit/async/clock.h"
 #include "kit/async/completer.h"
+#include "kit/async/detached.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
+#include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "ui/quillane/utils/loggers.h"
 
 #include <functional>
@@ -22,8 +24,12 @@ public:
     static constexpr std::chrono::seconds timeout{10};
     using Mapper = std::function<T(const kit::Json&)>;
 
-    MissingEventsFetcher(QString name, std::shared_ptr<ErrorReportingService> errorReporting)
-        : name_(std::move(name)), errorReporting_(std::move(errorReporting)) {}
+    // Without a logger, one over `errorReporting` reports the failed requests.
+    MissingEventsFetcher(QString name, std::shared_ptr<ErrorReportingService> errorReporting,
+                         std::shared_ptr<WebsocketErrorLogger> errorLogger = nullptr)
+        : name_(std::move(name)),
+          errorReporting_(std::move(errorReporting)),
+          errorLogger_(errorLogger ? std::move(errorLogger) : std::make_shared<WebsocketErrorLogger>(errorReporting_)) {}
 
     QString origin() const { return QStringLiteral("MissingEventsFetcher<") + name_ + QLatin1Char('>'); }
 
@@ -48,21 +54,9 @@ public:
         watchKind("EndOfStream", Kind::end);
         arm(s, [this, s] { fail(s, std::make_exception_ptr(EventSourcingStartSyncTimeoutException(origin()))); });
 
-        auto reply = co_await channel.push(requestName, std::move(payload));
-        if (!s->sync.isCompleted()) {
-            if (auto* ok = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
-                s->refId = ok->payload.value("refId", std::string());
-                arm(s, [this, s] { streamTimeout(s); });
-                drain(s);
-            } else if (std::holds_alternative<QuillaneChannelPushResponseTimeout>(reply)) {
-                fail(s, std::make_exception_ptr(EventSourcingStartSyncServerTimedOutException(origin())));
-            } else {
-                errorReporting_->leaveBreadcrumb(QStringLiteral("Request %1 failed: %2")
-                                                     .arg(requestName, kit::dumpJsonText(pushResponseToJson(reply))),
-                                                 QStringLiteral("websocket"));
-                fail(s, std::make_exception_ptr(RequestEventsFailedException()));
-            }
-        }
+        // The reply is handled when it comes while the fetch waits for its stream alone: a start
+        // time-out ends the fetch even while the push still waits for its own time-out.
+        kit::startDetached(handleReply(s, channel.push(requestName, std::move(payload)), requestName));
         auto done = s->sync.future();
         co_await std::move(done);
         stop(s);
@@ -110,7 +104,14 @@ private:
             s->sync.completeError(error);
             return;
         }
-        errorReporting_->report(error, {QStringLiteral("missing events fetcher"), QStringLiteral("onError")});
+        // Late failures are only recorded: a timeout as a breadcrumb, anything else as a report.
+        try {
+            std::rethrow_exception(error);
+        } catch (const SyncWithServerTimeoutException& timeout) {
+            errorReporting_->leaveBreadcrumb(timeout.message(), origin());
+        } catch (...) {
+            errorReporting_->report(error, {QStringLiteral("missing events fetcher"), QStringLiteral("onError")});
+        }
     }
 
     void streamTimeout(const std::shared_ptr<State>& s) {
@@ -162,8 +163,43 @@ private:
         }
     }
 
+    // Touches the fetcher only while the fetch runs (the caller then still awaits it); a reply
+    // after the end is dropped.
+    QCoro::Task<> handleReply(std::shared_ptr<State> s, QCoro::Task<QuillaneChannelPushResponse> push, QString requestName) {
+        auto reply = co_await std::move(push);
+        if (s->sync.isCompleted()) co_return;
+        if (auto* ok = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
+            s->refId = ok->payload.value("refId", std::string());
+            arm(s, [this, s] { streamTimeout(s); });
+            drain(s);
+        } else if (std::holds_alternative<QuillaneChannelPushResponseTimeout>(reply)) {
+            fail(s, std::make_exception_ptr(EventSourcingStartSyncServerTimedOutException(origin())));
+        } else {
+            logFailedRequest(requestName, reply);
+            fail(s, std::make_exception_ptr(RequestEventsFailedException()));
+        }
+    }
+
+    // An error reply is reported with its status; a failed push leaves a breadcrumb; a reply of
+    // an unknown status only fails the request.
+    void logFailedRequest(const QString& requestName, const QuillaneChannelPushResponse& reply) {
+        if (const auto* error = std::get_if<QuillaneChannelPushResponseError>(&reply)) {
+            const kit::Json details = error->payload.is_object() ? error->payload.value("error", kit::Json::object()) : kit::Json::object();
+            const auto text = [&](const char* key) {
+                return details.contains(key) && details[key].is_string() ? details[key].get<QString>() : QString();
+            };
+            const int code = details.contains("status") && details["status"].is_number_integer() ? details["status"].get<int>() : 0;
+            errorLogger_->pushResponseError(code, text("detail"), text("title"), requestName, error->payload, EventType::requestEvents);
+        } else if (const auto* socket = std::get_if<QuillaneChannelPushResponseSocketException>(&reply)) {
+            errorLogger_->pushFutureException(requestName, socket->exception);
+        } else if (const auto* push = std::get_if<QuillaneChannelPushResponsePushFutureException>(&reply)) {
+            errorLogger_->pushFutureException(requestName, push->exception);
+        }
+    }
+
     QString name_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
+    std::shared_ptr<WebsocketErrorLogger> errorLogger_;
 };
 
 }  // namespace quillane

@@ -94,7 +94,7 @@ public:
 class FixedToken final : public AuthTokenSource {
 public:
     explicit FixedToken(QString token) : token_(std::move(token)) {}
-    QCoro::Task<QString> getToken() override { co_return token_; }
+    QCoro::Task<QString> getToken() override { co_return QString(token_); }  // a copy: the member stays
 
 private:
     QString token_;

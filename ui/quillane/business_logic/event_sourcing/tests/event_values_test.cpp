@@ -1,6 +1,13 @@
 #include "ui/quillane/business_logic/event_sourcing/event_consistency_checker.h"
 #include "ui/quillane/business_logic/event_sourcing/event_response.h"
+#include "ui/quillane/business_logic/event_sourcing/mime_type_checker.h"
+#include "ui/quillane/business_logic/event_sourcing/owner.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
+
+#include "kit/async/wait.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +60,54 @@ TEST(EventConsistencyChecker, DetectsGapsAndRecordsTheRest) {
     EXPECT_EQ(checker.lastSequenceId("a"), std::nullopt);
     EXPECT_EQ(checker.lastSequenceId("x"), 2);
     EXPECT_EQ(checker.lastSequenceId("y"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST(Owner, ReadsAndWritesOnlyAccountsAndTeams) {
+    const auto team = Owner::fromJson(kit::parseJson(std::string_view(R"({"id":"x","type":"team"})")));
+    EXPECT_EQ(team, (Owner{QStringLiteral("x"), OwnerType::team}));
+    EXPECT_EQ(kit::dumpJson(team.toJson()), R"({"id":"x","type":"team"})");
+    EXPECT_NE(team, (Owner{QStringLiteral("x"), OwnerType::account}));
+    EXPECT_EQ(std::hash<Owner>()(team), std::hash<Owner>()(Owner{QStringLiteral("x"), OwnerType::team}));
+    EXPECT_TRUE(team.toString().startsWith(QStringLiteral("Owner{id: x, type: OwnerType.team, hashcode: ")));
+    EXPECT_EQ(team.toString().size(), QStringLiteral("Owner{id: x, type: OwnerType.team, hashcode: 00000}").size());
+    for (const char* bad : {R"({"id":"x","type":"group"})", R"({"id":"x"})", R"({"id":"x","type":null})"}) {
+        try {
+            Owner::fromJson(kit::parseJson(std::string_view(bad)));
+            ADD_FAILURE() << bad;
+        } catch (const kit::ArgumentError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("account, team"))) << bad;
+        }
+    }
+}
+
+TEST(MimeTypeChecker, MagicNumbersWinOverTheExtension) {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const MimeTypeChecker checker;
+    const auto check = [&](QString path, std::optional<QByteArray> bytes = std::nullopt) {
+        return kit::runPostedUntilDone(checker.call(std::move(path), std::move(bytes)));
+    };
+    const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR and more", 25);
+    EXPECT_EQ(check(write("photo.JPG", png)), QStringLiteral("image/png"));
+    EXPECT_EQ(check(write("notes.txt", "plain words")), QStringLiteral("text/plain"));
+    EXPECT_EQ(check(write("clip.bin", QByteArray("\0\0\0\x18" "ftypmp42", 12))), QStringLiteral("video/mp4"));
+    EXPECT_EQ(check(write("voice", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16))), QStringLiteral("audio/x-wav"));
+    // Given content: only its bytes are looked at, however short.
+    EXPECT_EQ(check(QStringLiteral("/nowhere/scan.pdf"), QByteArray("GIF89")), QStringLiteral("application/pdf"));
+    EXPECT_EQ(check(QStringLiteral("/nowhere/scan"), QByteArray("%PDF-")), QStringLiteral("application/pdf"));
+    EXPECT_EQ(check(write("empty.unknownext", QByteArray())), std::nullopt);
+    EXPECT_EQ(check(QStringLiteral("/nowhere/archive.")), std::nullopt);
 }
 
 }  // namespace

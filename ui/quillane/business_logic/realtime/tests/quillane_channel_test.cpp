@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/fake_clock.h"
@@ -186,6 +187,48 @@ TEST_F(ChannelsAgainstDevServer, PresencesListEachUserOnceAndFollowLeaves) {
     auto lateSubscription = watched->watchUserPresences().listen([&](const auto& l) { late.push_back(l); });
     EXPECT_TRUE(late.empty());  // its own tracker has seen nothing yet
     subscription.cancel();
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+TEST(WebsocketErrorLogger, ErrorRepliesAreReportedByTheirStatusFailedPushesOnlyLeaveACrumb) {
+    auto errors = std::make_shared<RecordingErrorReportingService>();
+    WebsocketErrorLogger logger(errors);
+    const struct {
+        int code;
+        const char* exception;
+    } cases[] = {{404, "SendEventFailedNotFoundException: SendEventFailedNotFoundException(code: 404, message: Gone: no task)"},
+                 {418, "SendEventFailedException: SendEventFailedException(code: 418, message: Gone: no task)"},
+                 {500, "SendEventFailedInternalServerErrorException: SendEventFailedInternalServerErrorException(code: 500, message: Gone: no task)"}};
+    for (const auto& c : cases) {
+        logger.pushResponseError(c.code, QStringLiteral("no task"), QStringLiteral("Gone"), QStringLiteral("TaskEvent"),
+                                 kit::Json{{"uuid", "t"}}, EventType::sendEvent, QStringLiteral("#0 push"));
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(errors->reports.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(errors->reports[i].exception, QString::fromLatin1(cases[i].exception));
+        EXPECT_EQ(errors->reports[i].fingerprint, (QStringList{"websocket", "push", QString::number(cases[i].code)}));
+        EXPECT_EQ(errors->reports[i].stackTrace, QStringLiteral("#0 push"));
+    }
+    ASSERT_EQ(errors->breadcrumbs.size(), 3u);
+    const auto& crumb = errors->breadcrumbs[1];
+    EXPECT_FALSE(crumb.message.has_value());
+    EXPECT_EQ(crumb.category, QStringLiteral("websocket"));
+    EXPECT_EQ(crumb.type, QStringLiteral("websocket"));
+    EXPECT_EQ(*crumb.data, (kit::Json{{"event", {{"type", "sendEvent"}, {"name", "TaskEvent"}, {"payload", {{"uuid", "t"}}}}},
+                                      {"error", {{"code", 418}, {"title", "Gone"}, {"detail", "no task"}}}}));
+
+    logger.pushFutureException(QStringLiteral("RequestTasksEvents"), QStringLiteral("closed"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors->reports.size(), 3u);
+    ASSERT_EQ(errors->breadcrumbs.size(), 4u);
+    EXPECT_EQ(*errors->breadcrumbs[3].data,
+              (kit::Json{{"event", {{"type", "requestEvents"}, {"name", "RequestTasksEvents"}, {"exception", "closed"}}}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/realtime/testing/tasks_channel_service.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "kit/async/random.h"
 #include "kit/async/stream_operators.h"
 #include "kit/phoenix/tests/wait_until.h"
@@ -203,6 +204,27 @@ TEST_F(DevServerSync, ARefusedAndAnUnansweredSendRetryOnTheQueuesBackOff) {
     EXPECT_TRUE(queueErrors.empty());
 }
 
+TEST_F(DevServerSync, ARefusedMissingEventsRequestIsReportedWithItsStatus) {
+    auto recording = std::make_shared<RecordingErrorReportingService>();
+    server.control(QStringLiteral("fault"), {{"action", "error"}, {"status", 403}, {"title", "Forbidden"}, {"detail", "not yours"},
+                                              {"kind", "tasks"}, {"event", "RequestTasksEvents"}, {"count", 1}});
+    MissingEventsFetcher<TestEvent> fetcher(TestEvent::baseName(), recording);
+    auto channel = socket->channel(QStringLiteral("tasks:") + alice->userId);
+    kit::Json request = {{"tasks", kit::Json::array({{{"taskUuid", "88888888-8888-4888-8888-888888888888"}}})}, {"extend", false}};
+    EXPECT_THROW(waitFor(fetcher.perform(*channel, [](const kit::Json& e) { return fromTaskJson(e.at("taskEvent")); }, request,
+                                         QStringLiteral("RequestTasksEvents"))),
+                 RequestEventsFailedException);
+    ASSERT_EQ(recording->reports.size(), 1u);
+    EXPECT_EQ(recording->reports[0].fingerprint, (QStringList{"websocket", "push", "403"}));
+    EXPECT_EQ(recording->reports[0].exception,
+              QStringLiteral("SendEventFailedForbiddenException: SendEventFailedForbiddenException(code: 403, message: Forbidden: not yours)"));
+    ASSERT_EQ(recording->breadcrumbs.size(), 1u);
+    const auto& data = *recording->breadcrumbs[0].data;
+    EXPECT_EQ(data["event"]["type"], "requestEvents");
+    EXPECT_EQ(data["event"]["name"], "RequestTasksEvents");
+    EXPECT_EQ(data["error"], (kit::Json{{"code", 403}, {"title", "Forbidden"}, {"detail", "not yours"}}));
+}
+
 TEST_F(DevServerSync, AFailingSendIsRetriedWithBackOffAndAJobSurvivesARestart) {
     const QString id = "44444444-4444-4444-8444-444444444444";
     fault(500);
@@ -298,6 +320,9 @@ TEST_F(DevServerSync, TheSocketReconnectsOnTheGivenDelaysAndRejoinsItsChannels) 
     clock.flush();
     EXPECT_EQ(paramBuilds, builds + 1);
     ASSERT_TRUE(waitUntil([&] { return statuses.back() == SocketConnectionStatus::connected && joinReplies == 3; }));
+    // The connection breadcrumbs never carry the token that travels in the socket's URL.
+    EXPECT_GT(failedAttempts(), 7);
+    for (const auto& crumb : errors->breadcrumbs) EXPECT_FALSE(crumb.contains(alice->token)) << crumb.toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+// The user socket and its channels reached from client engines over the in-process relay, with
+// the server engine's socket connected to the stand-in backend on 127.0.0.1.
+#include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
+
+#include "devserver/testing/dev_server_process.h"
+#include "kit/http/testing/await_network.h"
+#include "kit/phoenix/tests/wait_until.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+#include <QUuid>
+
+namespace quillane::testing {
+namespace {
+
+using kit::testing::awaitNetwork;
+using kit::testing::waitUntil;
+
+class IpcSocketTest : public IpcFixture {
+protected:
+    devserver::testing::DevServerProcess server;
+    std::optional<devserver::testing::DevServerToken> alice;
+    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
+    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
+    std::unique_ptr<IpcQuillaneUserSocketHandler> socketHandler;
+    std::unique_ptr<IpcQuillaneChannelHandler> channelHandler;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        alice = server.mintToken(QStringLiteral("alice@example.com"));
+        ASSERT_TRUE(alice);
+        QUrl endpoint(server.baseUrl());
+        endpoint.setScheme(QStringLiteral("ws"));
+        socket = std::make_shared<PhoenixQuillaneUserSocket>(endpoint, [this] {
+            QuillaneUserSocketParams params;
+            params.token = alice->token;
+            return params;
+        }, errors);
+        socketHandler = std::make_unique<IpcQuillaneUserSocketHandler>(*server_, socket);
+        channelHandler = std::make_unique<IpcQuillaneChannelHandler>(*server_, socket);
+    }
+};
+
+TEST_F(IpcSocketTest, ClientEnginesConnectAskAndFollowTheServerEnginesSocket) {
+    auto client = std::make_shared<IpcQuillaneUserSocket>(startClient());
+    std::vector<SocketConnectionStatus> statuses;
+    auto watch = client->connectionStateChanges().listen([&](SocketConnectionStatus s) { statuses.push_back(s); });
+    std::vector<bool> online;
+    auto ui = WatchConnectionStateForUiUseCase(client).call().listen([&](bool value) { online.push_back(value); });
+    // The current status comes at once: unknown, shown as online.
+    ASSERT_TRUE(waitUntil([&] { return !statuses.empty() && !online.empty(); }));
+    EXPECT_EQ(statuses, std::vector<SocketConnectionStatus>{SocketConnectionStatus::unknown});
+    EXPECT_EQ(online, std::vector<bool>{true});
+    EXPECT_FALSE(awaitNetwork(client->isConnected()));
+
+    awaitNetwork(client->connect());
+    EXPECT_TRUE(socket->isConnectedNow());
+    EXPECT_TRUE(awaitNetwork(client->isConnected()));
+    awaitNetwork(client->disconnect());
+    EXPECT_FALSE(socket->isConnectedNow());
+    ASSERT_TRUE(waitUntil([&] { return statuses.size() == 3; }));
+    EXPECT_EQ(statuses, (std::vector<SocketConnectionStatus>{SocketConnectionStatus::unknown, SocketConnectionStatus::connected,
+                                                            SocketConnectionStatus::disconnected}));
+    EXPECT_EQ(online, (std::vector<bool>{true, true, false}));
+
+    // Unknown methods are answered with null.
+    ClientMethodChannel raw(startClient(), kQuillaneUserSocketChannel);
+    EXPECT_TRUE(awaitNetwork(raw.invokeMethod(QStringLiteral("reconnect"))).is_null());
+}
+
+TEST_F(IpcSocketTest, ChannelsAreSharedJoinedWatchedPushedAndLeftForClientEngines) {
+    awaitNetwork(socket->connect());
+    auto client = std::make_shared<IpcQuillaneUserSocket>(startClient());
+    const QString topic = QStringLiteral("tasks:") + alice->userId;
+    auto channel = client->channel(topic);
+    EXPECT_EQ(channel->topic(), topic);
+
+    // Watched before the join: the watch starts with the join and misses nothing after it.
+    std::vector<kit::Json> titles;
+    auto watch = channel->watch(QStringLiteral("TaskEvent")).listen([&](const kit::Json& payload) { titles.push_back(payload); });
+    pump();
+    awaitNetwork(channel->join());
+    const auto broadcast = [&](const char* title) {
+        return server.control(QStringLiteral("broadcast"),
+                              {{"topic", topic.toStdString()}, {"event", "TaskEvent"},
+                               {"payload", {{"uuid", "99999999-9999-4999-8999-999999999999"}, {"sequenceId", 1},
+                                            {"taskTitleChanged", {{"title", title}}}}}});
+    };
+    ASSERT_EQ(broadcast("seen").status, 200);
+    ASSERT_TRUE(waitUntil([&] { return titles.size() == 1; }));
+    EXPECT_EQ(titles[0]["taskTitleChanged"]["title"], "seen");
+
+    // A push with a timeout of 2.5 s travels as 2500 ms; the reply comes back as its case.
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto reply = awaitNetwork(channel->push(QStringLiteral("TaskEvent"),
+                                            kit::Json{{"uuid", uuid.toStdString()}, {"ulid", "01HZZZZZZZZZZZZZZZZZZZZZZZ"},
+                                                      {"taskTitleChanged", {{"title", "pushed"}}}},
+                                            std::chrono::milliseconds(2500)));
+    ASSERT_TRUE(std::holds_alternative<QuillaneChannelPushResponseSuccess>(reply)) << pushResponseText(reply).toStdString();
+    EXPECT_EQ(std::get<QuillaneChannelPushResponseSuccess>(reply).payload["success"]["sequenceId"], 1);
+
+    // After the leave a push finds no channel, and a new watch waits for the next join.
+    awaitNetwork(channel->leave());
+    EXPECT_THROW(awaitNetwork(channel->push(QStringLiteral("TaskEvent"), kit::Json::object())), RemoteException);
+    std::vector<kit::Json> later;
+    auto laterWatch = channel->watch(QStringLiteral("TaskEvent")).listen([&](const kit::Json& payload) { later.push_back(payload); });
+    pump();
+    awaitNetwork(channel->join());
+    ASSERT_EQ(broadcast("after rejoin").status, 200);
+    ASSERT_TRUE(waitUntil([&] { return later.size() == 1; }));
+    EXPECT_EQ(later[0]["taskTitleChanged"]["title"], "after rejoin");
+}
+
+TEST_F(IpcSocketTest, PresencesCrossAsUserIds) {
+    awaitNetwork(socket->connect());
+    auto client = std::make_shared<IpcQuillaneUserSocket>(startClient());
+    auto channel = client->channel(QStringLiteral("task:") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    std::vector<std::vector<UserPresenceData>> lists;
+    auto watch = channel->watchUserPresences().listen([&](const std::vector<UserPresenceData>& l) { lists.push_back(l); });
+    pump();
+    awaitNetwork(channel->join());
+    ASSERT_TRUE(waitUntil([&] { return !lists.empty() && lists.back() == std::vector<UserPresenceData>{{alice->userId}}; }));
+}
+
+}  // namespace
+}  // namespace quillane::testing

@@ -1,0 +1,156 @@
+// The missing-events stream's rules on a channel whose server messages and reply the test
+// scripts, on the fake clock.
+#include "ui/quillane/business_logic/realtime/missing_events_fetcher.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/fake_clock.h"
+#include "kit/async/publish_subject.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace quillane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A channel whose incoming messages and push reply the test produces.
+class ScriptedChannel final : public QuillaneChannel {
+public:
+    std::map<QString, kit::PublishSubject<kit::Json>> incoming;
+    std::vector<std::pair<QString, kit::Json>> pushes;
+    kit::Completer<QuillaneChannelPushResponse> reply;
+
+    const QString& topic() const override { return topic_; }
+    QCoro::Task<kit::Json> join() override { co_return kit::Json::object(); }
+    QCoro::Task<> leave() override { co_return; }
+    QCoro::Task<QuillaneChannelPushResponse> push(QString event, kit::Json payload, std::optional<std::chrono::milliseconds>) override {
+        pushes.emplace_back(event, payload);
+        auto answer = reply.future();
+        co_return co_await std::move(answer);
+    }
+    kit::Stream<kit::Json> watch(const QString& eventName) override { return incoming[eventName].stream(); }
+    kit::Stream<std::vector<UserPresenceData>> watchUserPresences() override { return kit::Stream<std::vector<UserPresenceData>>::never(); }
+
+    void send(const char* event, kit::Json message) { incoming[QString::fromLatin1(event)].add(std::move(message)); }
+    void answer(const char* refId) { reply.complete(QuillaneChannelPushResponseSuccess{kit::Json{{"refId", refId}}}); }
+
+private:
+    QString topic_ = QStringLiteral("tasks:u");
+};
+
+kit::Json batch(const char* refId, std::vector<const char*> ids) {
+    kit::Json events = kit::Json::array();
+    for (const char* id : ids) events.push_back({{"id", id}});
+    return {{"refId", refId}, {"events", events}};
+}
+kit::Json endOfStream(const char* refId, int batches, int snapshots = 0) {
+    return {{"totalEvents", 0}, {"totalSnapshots", snapshots}, {"refId", refId}, {"totalBatches", batches}};
+}
+
+struct FetcherFixture : ::testing::Test {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
+    ScriptedChannel channel;
+    MissingEventsFetcher<QString> fetcher{QStringLiteral("TestEvent"), errors};
+    std::optional<std::vector<QString>> result;
+    QString failure;
+
+    void start(MissingEventsFetcher<QString>::Mapper snapshots = {}, std::function<void(QStringList)> denied = {}) {
+        kit::startDetached([](FetcherFixture* f, MissingEventsFetcher<QString>::Mapper s, std::function<void(QStringList)> d) -> QCoro::Task<> {
+            kit::Json request = kit::Json::object();
+            request["tasks"] = kit::Json::array();
+            try {
+                f->result = co_await f->fetcher.perform(
+                    f->channel, [](const kit::Json& e) { return e.at("id").get<QString>(); }, std::move(request),
+                    QStringLiteral("RequestTasksEvents"), std::move(s), std::move(d));
+            } catch (...) {
+                f->failure = kit::describeException(std::current_exception());
+            }
+        }(this, std::move(snapshots), std::move(denied)));
+    }
+    bool done() const { return result.has_value() || !failure.isEmpty(); }
+};
+
+TEST_F(FetcherFixture, MessagesBeforeTheAnswerAreHeldAndOtherStreamsIgnored) {
+    start();
+    ASSERT_EQ(channel.pushes.size(), 1u);
+    EXPECT_EQ(channel.pushes[0].first, QStringLiteral("RequestTasksEvents"));
+    channel.send("Batch", batch("r1", {"a", "b"}));
+    channel.send("Batch", batch("other", {"x"}));
+    channel.send("EndOfStream", endOfStream("r1", 2));
+    channel.answer("r1");
+    EXPECT_FALSE(done());
+    clock.advance(3s);
+    channel.send("Batch", batch("r1", {"c"}));
+    ASSERT_TRUE(result.has_value()) << failure.toStdString();
+    EXPECT_EQ(*result, (std::vector<QString>{"a", "b", "c"}));
+    // Nothing is listened to afterwards, and no timer is left.
+    channel.send("Batch", batch("r1", {"late"}));
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST_F(FetcherFixture, AnEmptyStreamCompletesAtOnce) {
+    start();
+    channel.answer("r2");
+    channel.send("EndOfStream", endOfStream("r2", 0));
+    ASSERT_TRUE(result.has_value()) << failure.toStdString();
+    EXPECT_TRUE(result->empty());
+}
+
+TEST_F(FetcherFixture, TheStreamTimesOutTenSecondsAfterItsLastBatch) {
+    start();
+    channel.answer("r3");
+    channel.send("EndOfStream", endOfStream("r3", 2));
+    clock.advance(3s);
+    channel.send("Batch", batch("r3", {"a"}));
+    clock.advance(9999ms);
+    EXPECT_FALSE(done());
+    clock.advance(1ms);
+    EXPECT_EQ(failure, QStringLiteral("EventSourcingSyncStreamTimeoutException: EventSourcingSyncStreamTimeoutException{origin: "
+                                      "MissingEventsFetcher<TestEvent>, receivedSnapshotsCount: 0, expectedSnapshotsCount: 0, "
+                                      "receivedBatchesCount: 1, expectedBatchesCount: 2}"));
+}
+
+TEST_F(FetcherFixture, NoAnswerOrATimedOutPushFailsTheStart) {
+    // No answer in 10 s: the fetch fails at once, whatever the push still waits for.
+    start();
+    clock.advance(9999ms);
+    EXPECT_FALSE(done());
+    clock.advance(1ms);
+    EXPECT_EQ(failure, QStringLiteral("EventSourcingStartSyncTimeoutException: EventSourcingStartSyncTimeoutException{}"));
+    // The late reply changes nothing.
+    channel.answer("late");
+    channel.send("EndOfStream", endOfStream("late", 0));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+
+    failure.clear();
+    channel.reply = {};
+    start();
+    channel.reply.complete(QuillaneChannelPushResponseTimeout{});
+    EXPECT_EQ(failure,
+              QStringLiteral("EventSourcingStartSyncServerTimedOutException: EventSourcingStartSyncServerTimedOutException{}"));
+    EXPECT_TRUE(errors->reports.empty());
+}
+
+TEST_F(FetcherFixture, SnapshotsAreAwaitedAndComeFirstAccessDeniedIsPassedOn) {
+    std::vector<QStringList> denied;
+    start([](const kit::Json& s) { return QStringLiteral("snapshot ") + s.at("box").get<QString>(); },
+          [&](QStringList uuids) { denied.push_back(uuids); });
+    channel.answer("r4");
+    channel.send("Batch", batch("r4", {"a"}));
+    channel.send("AccessDenied", {{"uuids", {"secret"}}, {"refId", "r4"}});
+    channel.send("EndOfStream", endOfStream("r4", 1, 1));
+    EXPECT_FALSE(done());
+    channel.send("StreamSnapshot", {{"refId", "r4"}, {"box", "inbox"}});
+    ASSERT_TRUE(result.has_value()) << failure.toStdString();
+    EXPECT_EQ(*result, (std::vector<QString>{"snapshot inbox", "a"}));
+    EXPECT_EQ(denied, std::vector<QStringList>{QStringList{QStringLiteral("secret")}});
+}
+
+}  // namespace
+}  // namespace quillane::testing
