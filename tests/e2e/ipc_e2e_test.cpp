@@ -40,6 +40,9 @@ std::optional<Tick> parse_tick(const QString& line) {
     return Tick{match.captured(1).toLongLong(), match.captured(2).toLongLong(), match.captured(3).toLongLong()};
 }
 
+// How the channel fails a call that was open when the helper went away.
+const QString kServerDisconnected = QStringLiteral("Server disconnected");
+
 using Bytes = std::vector<std::uint8_t>;
 
 // One frame of the relay: four little-endian length bytes, then the payload.
@@ -175,8 +178,8 @@ protected:
 
 // The main window's engine says hello, calls and listens; the helper is killed; the main
 // process brings up a new one, the stream resumes there under a new stream id, the call that
-// was waiting fails with "Server disconnected", and the new helper ends one second after the
-// application has gone.
+// was waiting fails with "Server disconnected", the call made right after that failure is
+// answered by the new helper, and the new helper ends one second after the application has gone.
 TEST_F(IpcAcrossProcesses, CallsAndStreamsSurviveAHelperRestart) {
     start_app();
     LineReader lines(app_);
@@ -189,12 +192,16 @@ TEST_F(IpcAcrossProcesses, CallsAndStreamsSurviveAHelperRestart) {
 
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     const auto held = lines.find([](const QString& l) { return l.startsWith("IPC-PROBE hold failed") || l == "IPC-PROBE hold answered"; });
-    EXPECT_EQ(held.value_or("(none)"), QString("IPC-PROBE hold failed: Server disconnected"));
+    EXPECT_EQ(held.value_or("(none)"), "IPC-PROBE hold failed: " + kServerDisconnected);
     const Tick after = wait_for_tick(lines, [&](const Tick& t) { return t.pid != first; });
     ASSERT_GT(after.pid, 0);
     helpers_.push_back(pid_t(after.pid));
     EXPECT_GT(after.stream, before.stream);
     EXPECT_TRUE(saw(lines, QString("IPC-PROBE echo ping pid=%1").arg(after.pid)));
+    // Only a call that went out on a connection that then ended may have failed on the way.
+    const QRegularExpression otherFailure("^IPC-PROBE echo failed: (?!" + kServerDisconnected + "$)",
+                                          QRegularExpression::MultilineOption);
+    EXPECT_FALSE(lines.transcript().contains(otherFailure)) << lines.transcript().toStdString();
     EXPECT_TRUE(saw(lines, QString("IPC-PROBE last-window true pid=%1").arg(after.pid)));
     // The same stream goes on at the new helper.
     const Tick later = wait_for_tick(lines, [&](const Tick& t) { return t.pid == after.pid && t.n > after.n; });

@@ -68,8 +68,17 @@ private:
         co_await reconnect();
     }
 
+    // Only the latest connect loop may report `connected`. The host reports the end of a
+    // connection only after making it, so "onServerDisconnected" arriving while a "connect" is
+    // under way means that the connection this loop is making is already gone (a reconnect that
+    // reached the helper while it was going away): its answer is stale, and the loop started by
+    // that report connects instead. Reporting it would let calls go out on a connection that no
+    // longer exists, or on one the later loop's connection then replaces without a word, where
+    // they would wait for an answer that never comes.
     QCoro::Task<> reconnect() {
         std::weak_ptr<bool> alive = alive_;
+        const std::uint64_t loop = ++connectLoops_;
+        const auto superseded = [this, &alive, loop] { return alive.expired() || connectLoops_ != loop; };
         delegate_.onConnectionStateChanged(IpcConnectionState::connecting);
         auto delay = kFirstRetryDelay;
         while (true) {
@@ -80,14 +89,14 @@ private:
             } catch (const kit::Exception&) {
                 failed = true;
             }
-            if (alive.expired()) co_return;
+            if (superseded()) co_return;
             if (!failed) {
                 delegate_.onConnectionStateChanged(IpcConnectionState::connected);
                 co_return;
             }
             auto waited = waitFor(delay, &context_, alive);
             co_await std::move(waited);
-            if (alive.expired()) co_return;
+            if (superseded()) co_return;
             delay = std::min(delay * 2, kLongestRetryDelay);
         }
     }
@@ -116,6 +125,7 @@ private:
     ClientDelegate& delegate_;
     kit::MethodChannel channel_;
     QString clientId_;
+    std::uint64_t connectLoops_ = 0;  // the number of the latest connect loop
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

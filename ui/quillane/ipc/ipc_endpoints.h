@@ -41,7 +41,9 @@ public:
 // handler, asked the host for its client id ("init") and reported `disconnected`; then it
 // connects, retrying after 100, 200, 400 and 800 ms and then every second, on the timers of the
 // current context, until the host connects it. After "onServerDisconnected" it reconnects with
-// the same client id.
+// the same client id; a report that arrives while a "connect" is under way ends that loop
+// unreported (the connection it makes is the one that has ended), and only the new loop reports
+// `connected`.
 class Client {
 public:
     virtual ~Client() = default;

@@ -95,13 +95,29 @@ public:
 private:
     // Every answer names the helper that gave it, and every helper is asked once whether this
     // window is its only client (true only once the helper has learnt the window's hello).
-    QCoro::Task<> echo() {
-        auto answered = channel_.invokeMethod("echo", "ping");
-        const IpcValue answer = co_await std::move(answered);
-        const panecraft::Value* text = answer.as_map() ? answer.as_map()->find_key("answer") : nullptr;
-        printLine(QStringLiteral("echo %1 pid=%2")
-                      .arg(text && text->as_string() ? ipcText(*text->as_string()) : QStringLiteral("?"))
-                      .arg(field(answer, "pid")));
+    // Every call ends with a line: its answer or its failure.
+    enum class Echoed { answered, serverDisconnected, failed };
+    QCoro::Task<Echoed> echo() {
+        Echoed outcome = Echoed::answered;
+        try {
+            auto answered = channel_.invokeMethod("echo", "ping");
+            const IpcValue answer = co_await std::move(answered);
+            const panecraft::Value* text = answer.as_map() ? answer.as_map()->find_key("answer") : nullptr;
+            printLine(QStringLiteral("echo %1 pid=%2")
+                          .arg(text && text->as_string() ? ipcText(*text->as_string()) : QStringLiteral("?"))
+                          .arg(field(answer, "pid")));
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            printLine(QStringLiteral("echo failed: %1").arg(errorMessage(failure)));
+            try {
+                std::rethrow_exception(failure);
+            } catch (const UnexpectedDisconnectException&) {
+                outcome = Echoed::serverDisconnected;
+            } catch (...) {
+                outcome = Echoed::failed;
+            }
+        }
+        co_return outcome;
     }
 
     QCoro::Task<> askLastWindow(std::int64_t pid) {
@@ -122,15 +138,10 @@ private:
         }
         // A reconnect can reach the dying helper's socket before it is gone, so the first call
         // after a restart may fail with "Server disconnected" too; the channel does not retry
-        // calls, the caller does.
-        for (int attempt = 1;; ++attempt) {
-            try {
-                auto again = echo();
-                co_await std::move(again);
-                co_return;
-            } catch (const UnexpectedDisconnectException&) {
-                if (attempt == kEchoAttempts) throw;
-            }
+        // calls, the caller does. Any other failure is final.
+        for (int attempt = 1; attempt <= kEchoAttempts; ++attempt) {
+            auto again = echo();
+            if (co_await std::move(again) != Echoed::serverDisconnected) co_return;
         }
     }
 

@@ -22,6 +22,12 @@ QCoro::Task<Value> refuse(std::string code, std::string message) {
 
 std::string textOf(const Value* value) { return value && value->as_string() ? *value->as_string() : std::string(); }
 
+// The host's word to a window's engine that its connection to the helper has ended.
+void tellServerDisconnected(kit::EngineInstance& client, const QString& clientId) {
+    kit::startDetached(kit::MethodChannel(client.binaryMessenger(), kIpcClientChannel)
+                           .invokeMethod("onServerDisconnected", ValueMap{{"clientId", clientId.toStdString()}}));
+}
+
 }  // namespace
 
 void InProcessRelay::attachServer(kit::EngineInstance& engine) {
@@ -60,6 +66,11 @@ void InProcessRelay::attachClient(kit::EngineInstance& engine) {
             if (call.method == "connect") {
                 ++connectAttempts_;
                 const QString id = QString::fromStdString(textOf(&call.arguments));
+                if (dyingConnects_ > 0) {
+                    --dyingConnects_;
+                    tellServerDisconnected(*engine, id);
+                    return answer(Value());
+                }
                 if (!server_ || !registered_) return refuse("connection_error", "Connection refused");
                 connected_.insert(id);
                 kit::startDetached(kit::MethodChannel(server_->binaryMessenger(), kIpcServerChannel)
@@ -86,10 +97,7 @@ void InProcessRelay::killServer() {
     server_ = nullptr;
     registered_ = false;
     const auto connected = std::exchange(connected_, {});
-    for (const QString& id : connected) {
-        kit::startDetached(kit::MethodChannel(clients_.at(id)->binaryMessenger(), kIpcClientChannel)
-                               .invokeMethod("onServerDisconnected", ValueMap{{"clientId", id.toStdString()}}));
-    }
+    for (const QString& id : connected) tellServerDisconnected(*clients_.at(id), id);
 }
 
 void InProcessRelay::dropClient(const QString& clientId) {

@@ -27,6 +27,10 @@ public:
     // While set, "sendMessage" of clients is refused with "not_connected" although the host
     // still counts them connected (a send racing the helper's exit).
     void refuseClientSends(bool refuse) { refuseClientSends_ = refuse; }
+    // The next "connect" reaches a helper that is going away: it is answered as connected, but
+    // the end of that connection ("onServerDisconnected") reaches the engine before the answer,
+    // as when the helper's socket closes while the host is still setting the connection up.
+    void connectNextToADyingHelper() { dyingConnects_ = 1; }
     // Hands the server a payload from a client as it came off the socket.
     void injectToServer(const QString& clientId, const std::vector<std::uint8_t>& payload);
 
@@ -41,6 +45,7 @@ private:
     std::map<QString, kit::EngineInstance*> clients_;
     std::set<QString> connected_;
     bool refuseClientSends_ = false;
+    int dyingConnects_ = 0;
     int connectAttempts_ = 0;
     int framesToServer_ = 0;
 };

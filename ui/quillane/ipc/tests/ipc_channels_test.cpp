@@ -44,6 +44,18 @@ struct Recorder {
     }
 };
 
+// The helper's "Echo" server and a window's channel to it with one listener on "watch".
+struct WatchedEcho {
+    WatchedEcho(EngineContext& server, EngineContext& client)
+        : echo(std::make_unique<EchoServer>(server)),
+          channel(client, "Echo"),
+          subscription(recorder.listen(channel.receiveBroadcastStream("watch"))) {}
+    std::unique_ptr<EchoServer> echo;
+    ClientMethodChannel channel;
+    Recorder recorder;
+    kit::Subscription subscription;
+};
+
 class IpcChannelsTest : public IpcFixture {};
 
 TEST_F(IpcChannelsTest, CallsMadeBeforeTheConnectionGoOutOnceItIsUpAndInOrder) {
@@ -231,11 +243,8 @@ TEST_F(IpcChannelsTest, AClientThatGoesAwayIsCleanedUpOnTheServer) {
 }
 
 TEST_F(IpcChannelsTest, AHelperRestartFailsPendingCallsAndResumesStreamsWithNewIds) {
-    auto echo = std::make_unique<EchoServer>(*server_);
-    EngineContext& client = startClient();
-    ClientMethodChannel channel(client, "Echo");
-    Recorder recorder;
-    auto subscription = recorder.listen(channel.receiveBroadcastStream("watch"));
+    WatchedEcho window(*server_, startClient());
+    auto& [echo, channel, recorder, subscription] = window;
     auto pending = start(channel.invokeMethod("slow"));
     pump();
     ASSERT_EQ(echo->listens.size(), 1u);
@@ -276,6 +285,50 @@ TEST_F(IpcChannelsTest, AHelperRestartFailsPendingCallsAndResumesStreamsWithNewI
     EXPECT_EQ(recorder.values, (std::vector<IpcValue>{Value("before"), Value("resumed")}));
     EXPECT_TRUE(recorder.errors.empty());
     EXPECT_FALSE(recorder.done);
+    EXPECT_TRUE(reported_.empty());
+}
+
+// A reconnect can reach the helper that is just going away: "connect" is answered, but the end of
+// that connection has already been reported and has started a new connect loop. Only that loop
+// may bring the channel up: the call made when the waiting one failed waits for it and is
+// answered there, and the stream resumes there.
+TEST_F(IpcChannelsTest, AConnectWhoseConnectionEndedBeforeItsAnswerDoesNotBringTheChannelUp) {
+    WatchedEcho window(*server_, startClient());
+    auto& [echo, channel, recorder, subscription] = window;
+    // As the caller that asks again once its waiting call has failed.
+    const auto callAgainAfterFailure = [&channel]() -> QCoro::Task<IpcValue> {
+        try {
+            auto waiting = channel.invokeMethod("slow");
+            co_await std::move(waiting);
+        } catch (const UnexpectedDisconnectException&) {
+        }
+        auto again = channel.invokeMethod("echo", Value("after restart"));
+        co_return co_await std::move(again);
+    };
+    auto retried = start(callAgainAfterFailure());
+    pump();
+    ASSERT_EQ(echo->listens.size(), 1u);
+
+    relay_.connectNextToADyingHelper();
+    killServer();
+    echo.reset();
+    pump();
+    EXPECT_NE(channel.connectionState().value(), IpcConnectionState::connected);
+    EXPECT_FALSE(retried.done());
+
+    startServer();
+    echo = std::make_unique<EchoServer>(*server_);
+    pump();
+    elapse(std::chrono::milliseconds(1000));
+    EXPECT_EQ(channel.connectionState().value(), IpcConnectionState::connected);
+    ASSERT_TRUE(retried.done());
+    EXPECT_FALSE(*retried.error) << errorTextForm(*retried.error).toStdString();
+    EXPECT_EQ(retried.value->value_or(Value()), Value("after restart"));
+    ASSERT_EQ(echo->listens.size(), 1u);
+    echo->listens[0]->add(Value("resumed"));
+    pump();
+    EXPECT_EQ(recorder.values, std::vector<IpcValue>{Value("resumed")});
+    EXPECT_TRUE(recorder.errors.empty());
     EXPECT_TRUE(reported_.empty());
 }
 
