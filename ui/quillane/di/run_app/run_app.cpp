@@ -165,7 +165,7 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
                          AppStartOptions options) {
     zyn::LoggerRegistry& loggers = loggersOf(context);
     zyn::Logger& startup = startupLogger(loggers);
-    initLoggers(loggers, LoggerSettings::fromBuild(), configuration.debugLogRepository.get());
+    initLoggers(loggers, LoggerSettings::fromBuild(), configuration.debugLogRepository);
     OverTheAirTranslations::of(context).start();
 
     // Only the server engine has the cloud back-end; a window's answer is false.
