@@ -14,7 +14,11 @@ ParamsGatheringUserSocket::ParamsGatheringUserSocket(Gather gather, const Socket
     });
     Gather again = gather_;
     statusChanges_ = socket_->connectionStateChanges().listen([again, gathered](SocketConnectionStatus status) {
-        if (status == SocketConnectionStatus::disconnected) kit::startDetached(regather(again, gathered), [](std::exception_ptr) {});
+        const auto held = gathered.lock();
+        if (status != SocketConnectionStatus::disconnected || !held || !held->wanted) return;
+        // A failure is reported by the gatherer; the next attempt fails on the old parameters'
+        // expiry at worst, and connect() gathers again.
+        kit::startDetached(regather(again, gathered), [](std::exception_ptr) {});
     });
 }
 
@@ -27,11 +31,18 @@ QCoro::Task<> ParamsGatheringUserSocket::regather(Gather gather, std::weak_ptr<G
 }
 
 QCoro::Task<> ParamsGatheringUserSocket::connect() {
+    gathered_->wanted = true;
     auto gathering = gather_();
     QuillaneUserSocketParams params = co_await std::move(gathering);
     gathered_->latest = std::move(params);
     auto connecting = socket_->connect();
     co_await std::move(connecting);
+}
+
+QCoro::Task<> ParamsGatheringUserSocket::disconnect() {
+    gathered_->wanted = false;
+    auto disconnecting = socket_->disconnect();
+    co_await std::move(disconnecting);
 }
 
 }  // namespace quillane

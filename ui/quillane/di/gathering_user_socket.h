@@ -17,9 +17,10 @@ inline const QString kSocketParamsNotGathered =
 // The server engine's user socket with its connect parameters gathered asynchronously (the ID
 // token, the anonymous id and the device information are all asked for). The inner socket
 // reads them synchronously at every connection attempt, so they are gathered before each
-// connect() and again whenever the connection drops, ready for the inner socket's own
-// reconnects; until the first gathering has finished an attempt fails with
-// kSocketParamsNotGathered. A failed gathering fails connect() (the gatherer reports it).
+// connect() and again whenever the connection drops while wanted (not after disconnect()),
+// ready for the inner socket's own reconnects; until the first gathering has finished an
+// attempt fails with kSocketParamsNotGathered. A failed gathering fails connect() (the gatherer
+// reports it).
 class ParamsGatheringUserSocket final : public QuillaneUserSocket {
 public:
     using Gather = std::function<QCoro::Task<QuillaneUserSocketParams>()>;
@@ -31,7 +32,7 @@ public:
     ParamsGatheringUserSocket& operator=(const ParamsGatheringUserSocket&) = delete;
 
     QCoro::Task<> connect() override;
-    QCoro::Task<> disconnect() override { return socket_->disconnect(); }
+    QCoro::Task<> disconnect() override;
     QCoro::Task<bool> isConnected() override { return socket_->isConnected(); }
     kit::Stream<SocketConnectionStatus> connectionStateChanges() override { return socket_->connectionStateChanges(); }
     std::shared_ptr<QuillaneChannel> channel(const QString& topic, kit::Json params = kit::Json::object()) override {
@@ -44,6 +45,8 @@ public:
 private:
     struct Gathered {
         std::optional<QuillaneUserSocketParams> latest;
+        // Between connect() and disconnect(): the inner socket reconnects by itself.
+        bool wanted = false;
     };
     static QCoro::Task<> regather(Gather gather, std::weak_ptr<Gathered> gathered);
 

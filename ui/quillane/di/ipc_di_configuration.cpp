@@ -126,9 +126,8 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
 
     // 12. The realtime socket, its connect parameters gathered from the anonymous id, the ID
     // token, the device and the active feature flags, served with its channels.
-    const DIConfiguration::Builder<AuthTokenSource> authService = configuration.authServiceBuilder;
     const auto socketParams = std::make_shared<GetQuillaneUserSocketParamsUseCase>(
-        analytics, [authService] { return authService(); }, std::make_shared<PlatformDeviceInfoService>(), errorReporting,
+        analytics, configuration.authServiceBuilder, std::make_shared<PlatformDeviceInfoService>(), errorReporting,
         [] { return noActiveFeatureFlags(); });
     const QUrl realtimeUrl(EndpointUrlConfig::builtIn().realtimeSocketUrl);
     const auto userSocket = std::make_shared<ParamsGatheringUserSocket>(

@@ -91,5 +91,20 @@ TEST_F(GatheringUserSocketTest, ADroppedConnectionGathersTheParametersAgain) {
     EXPECT_EQ(socket->latestParams()->token, "a refreshed token");
 }
 
+// After disconnect() nobody wants the connection: nothing is gathered (no token asked for after
+// a log-out) until the next connect().
+TEST_F(GatheringUserSocketTest, ADisconnectGathersNothing) {
+    gathering->token = token;
+    kit::testing::awaitNetwork(socket->connect());
+    std::vector<SocketConnectionStatus> statuses;
+    const kit::Subscription watching =
+        socket->connectionStateChanges().listen([&](SocketConnectionStatus status) { statuses.push_back(status); });
+    kit::testing::awaitNetwork(socket->disconnect());
+    ASSERT_TRUE(until([&] { return !statuses.empty() && statuses.back() == SocketConnectionStatus::disconnected; }));
+    EXPECT_EQ(gathering->calls, 1);
+    kit::testing::awaitNetwork(socket->connect());
+    EXPECT_EQ(gathering->calls, 2);
+}
+
 }  // namespace
 }  // namespace quillane
