@@ -197,6 +197,14 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
         [&](const std::vector<PendingJob>& jobs) { seen.push_back(jobs); });
     pump();
     EXPECT_FALSE(await(windowContainer.get<JobQueueHasPendingJobsUseCase>()->call()));
+    const auto serverQueue = std::dynamic_pointer_cast<RecoveringPersistentJobQueue>(serverContainer.get<PersistentJobQueue>());
+    ASSERT_NE(serverQueue, nullptr);
+    windowContainer.get<PersistentJobQueue>()->wakeUp();
+    pump();
+    EXPECT_FALSE(serverQueue->isSleeping());
+    windowContainer.get<PersistentJobQueue>()->putToSleep();
+    pump();
+    EXPECT_TRUE(serverQueue->isSleeping());
 
     ZynDatabaseJobPersistence(*serverContainer.get<ZynDatabase>())
         .persist(PersistedJob{"job-1", "SendEventToServerJob", kit::Json::object(), JobRetryOptions{}});
