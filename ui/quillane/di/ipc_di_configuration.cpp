@@ -59,21 +59,22 @@ struct OpenedDatabase {
     std::shared_ptr<ZynDatabase> database;
 };
 
-// The debug log refers to the database it shows the pending jobs of; it keeps it.
-struct DebugLogOverDatabase {
-    DebugLogOverDatabase(std::shared_ptr<ZynDatabase> db, const QString& temporaryDirectory)
-        : database(std::move(db)), repository(database.get(), temporaryDirectory) {}
-    std::shared_ptr<ZynDatabase> database;
-    ZynDebugLogRepository repository;
+// An object that refers to another one (by reference or pointer), with that one's owner,
+// released together: the debug log and the job store refer to the database, the queue's handler
+// to the queue.
+template <class T, class Kept>
+struct Keeping {
+    template <class... Args>
+    explicit Keeping(std::shared_ptr<Kept> owner, Args&&... args) : kept(std::move(owner)), object(std::forward<Args>(args)...) {}
+    std::shared_ptr<Kept> kept;
+    T object;
 };
 
-// The queue's handler refers to the queue it serves; it keeps it.
-struct ServedJobQueue {
-    ServedJobQueue(EngineContext& context, std::shared_ptr<RecoveringPersistentJobQueue> served)
-        : queue(std::move(served)), handler(context, *queue) {}
-    std::shared_ptr<RecoveringPersistentJobQueue> queue;
-    IpcRecoveringPersistentJobQueueHandler handler;
-};
+template <class T, class Kept, class... Args>
+std::shared_ptr<T> makeKeeping(std::shared_ptr<Kept> kept, Args&&... args) {
+    auto both = std::make_shared<Keeping<T, Kept>>(std::move(kept), std::forward<Args>(args)...);
+    return std::shared_ptr<T>(both, &both->object);
+}
 
 // Until the feature flags have their domain in this engine, no flag counts as active.
 GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeys noActiveFeatureFlags() {
@@ -92,39 +93,39 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     const QString preferencesFile =
         paths.preferencesFile.isEmpty() ? dataFolder + QStringLiteral("/preferences.json") : paths.preferencesFile;
 
-    // 1. Error reporting, served to the windows.
+    // Error reporting, served to the windows.
     const std::shared_ptr<ErrorReportingService> errorReporting = ErrorReportingServiceFactory::create(
         QStringLiteral(QUILLANE_ERROR_REPORTING_LOG), QStringLiteral(QUILLANE_ERROR_REPORTING_DSN), reportsFile);
     configuration.errorReportingServiceBuilder = [errorReporting] { return errorReporting; };
     configuration.handlers.push_back(std::make_shared<IpcErrorReportingServiceHandler>(context, errorReporting));
 
-    // 2. The installation's one database.
+    // The installation's one database.
     auto opened = std::make_shared<OpenedDatabase>();
     opened->reporting = std::make_shared<DatabaseReportsToService>(errorReporting);
     opened->database = std::make_shared<ZynDatabase>(databaseFile, opened->reporting.get());
     const std::shared_ptr<ZynDatabase> database(opened, opened->database.get());
     configuration.databaseBuilder = [database] { return database; };
 
-    // 4. The preference-backed repositories.
+    // The preference-backed repositories.
     const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
     const auto analytics = std::make_shared<SharedPreferencesAnalyticsRepository>(preferences);
     configuration.analyticsRepository = analytics;
     configuration.handlers.push_back(std::make_shared<IpcAnalyticsRepositoryHandler>(context, analytics));
 
-    // 7. The debug log, over the database so that it shows the pending jobs.
-    const auto debugLog = std::make_shared<DebugLogOverDatabase>(database, paths.temporaryDirectory);
-    const std::shared_ptr<DebugLogRepository> debugLogRepository(debugLog, &debugLog->repository);
+    // The debug log, over the database so that it shows the pending jobs.
+    const std::shared_ptr<DebugLogRepository> debugLogRepository =
+        makeKeeping<ZynDebugLogRepository>(database, database.get(), paths.temporaryDirectory);
     configuration.debugLogRepository = debugLogRepository;
     configuration.handlers.push_back(std::make_shared<IpcDebugLogRepositoryHandler>(context, debugLogRepository));
 
-    // 9. The authentication service's builder (the cloud sign-in's token source); the
+    // The authentication service's builder (the cloud sign-in's token source); the
     // quick-command window's relay (the handlers that take their target from the container join
     // it here as their services arrive).
     const std::shared_ptr<AuthTokenSource> signIn = CloudBackend::of(context).auth();
     configuration.authServiceBuilder = [signIn] { return signIn; };
     configuration.handlers.push_back(std::make_shared<IpcQuickCommandHandler>(context));
 
-    // 12. The realtime socket, its connect parameters gathered from the anonymous id, the ID
+    // The realtime socket, its connect parameters gathered from the anonymous id, the ID
     // token, the device and the active feature flags, served with its channels.
     const auto socketParams = std::make_shared<GetQuillaneUserSocketParamsUseCase>(
         analytics, configuration.authServiceBuilder, std::make_shared<PlatformDeviceInfoService>(), errorReporting,
@@ -139,19 +140,19 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.handlers.push_back(std::make_shared<IpcQuillaneUserSocketHandler>(context, configuration.userSocket));
     configuration.handlers.push_back(std::make_shared<IpcQuillaneChannelHandler>(context, configuration.userSocket));
 
-    // 13. The job queue: stored jobs revived by name, errors reported with their stack trace, not
+    // The job queue: stored jobs revived by name, errors reported with their stack trace, not
     // executing and asleep until woken.
     configuration.sendEventJobReviver = std::make_shared<SendEventJobReviver>();
     JobReviver reviver({[reviver = configuration.sendEventJobReviver](const QString& name, const kit::Json& arguments) {
         return reviver->revive(name, arguments);
     }});
     const auto jobQueue = std::make_shared<RecoveringPersistentJobQueue>(
-        std::move(reviver), std::make_shared<ZynDatabaseJobPersistence>(*database),
+        std::move(reviver), makeKeeping<ZynDatabaseJobPersistence>(database, *database),
         [errorReporting](std::exception_ptr error, QString stackTrace) {
             errorReporting->report(std::move(error), {}, std::move(stackTrace));
         });
     configuration.jobQueue = jobQueue;
-    configuration.handlers.push_back(std::make_shared<ServedJobQueue>(context, jobQueue));
+    configuration.handlers.push_back(makeKeeping<IpcRecoveringPersistentJobQueueHandler>(jobQueue, context, *jobQueue));
 
     configuration.navigationService = std::make_shared<NoopNavigationService>();
     return configuration;
@@ -159,14 +160,14 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
 
 DIConfiguration createClientConfiguration(EngineContext& context, QString webApiKey) {
     DIConfiguration configuration;
-    // 1. The job queue's proxy.
+    // The job queue's proxy.
     configuration.jobQueue = std::make_shared<IpcRecoveringPersistentJobQueue>(context);
-    // 3. The user socket's and the debug log's proxies.
+    // The user socket's and the debug log's proxies.
     configuration.userSocket = std::make_shared<IpcQuillaneUserSocket>(context);
     configuration.debugLogRepository = std::make_shared<IpcDebugLogRepository>(context);
-    // 6. The analytics repository's proxy.
+    // The analytics repository's proxy.
     configuration.analyticsRepository = std::make_shared<IpcAnalyticsRepository>(context);
-    // 7. The builders.
+    // The builders.
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     EngineContext* engine = &context;
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };
