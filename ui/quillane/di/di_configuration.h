@@ -8,11 +8,13 @@
 
 namespace quillane {
 
+class AnalyticsRepository;
 class AuthTokenSource;
 class DebugLogRepository;
 class ErrorReportingService;
 class NavigationService;
-class RecoveringPersistentJobQueue;
+class PersistentJobQueue;
+class QuillaneUserSocket;
 class SendEventJobReviver;
 class ZynDatabase;
 
@@ -25,7 +27,12 @@ struct DIConfiguration {
     template <class T>
     using Builder = std::function<std::shared_ptr<T>()>;
 
-    std::shared_ptr<RecoveringPersistentJobQueue> jobQueue;
+    // The server: the job queue itself (a RecoveringPersistentJobQueue, asleep). Clients: its
+    // proxy on "RecoveringPersistentJobQueue".
+    std::shared_ptr<PersistentJobQueue> jobQueue;
+    // The server: the realtime socket over the Phoenix client. Clients: the proxy on
+    // "QuillaneUserSocket" and "QuillaneChannel".
+    std::shared_ptr<QuillaneUserSocket> userSocket;
     // The server: the opened database. Clients: fails with "Client must not create an instance
     // of ZynDatabase".
     Builder<ZynDatabase> databaseBuilder;
@@ -33,8 +40,12 @@ struct DIConfiguration {
     // cloud sign-in client's (no user is signed in on this platform yet); clients get theirs from
     // the authentication proxy once it exists.
     Builder<AuthTokenSource> authServiceBuilder;
+    // The server: the debug log over the database (its pending jobs) and the temporary
+    // directory. Clients: the proxy on "DebugLogRepository".
     std::shared_ptr<DebugLogRepository> debugLogRepository;
     Builder<ErrorReportingService> errorReportingServiceBuilder;
+    // The server: the anonymous id in the preferences. Clients: the proxy on "AnalyticsRepository".
+    std::shared_ptr<AnalyticsRepository> analyticsRepository;
     // The cloud back-end project's web API key (a build setting).
     QString webApiKey;
     // The server: none (NoopNavigationService). Clients: the helper's pending deep link and its

@@ -1,20 +1,29 @@
 #include "ui/quillane/di/ipc_di_configuration.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/analytics/analytics_repository.h"
+#include "ui/quillane/business_logic/analytics/device_info_service.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/debug_log/ipc_debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/remote_error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
+#include "ui/quillane/business_logic/offline/ipc_recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
+#include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/database/database_error_reporting.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/cloud_clients.h"
+#include "ui/quillane/di/endpoint_url_config.h"
+#include "ui/quillane/di/gathering_user_socket.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
 #include "ui/quillane/ipc/ipc_quick_command_handler.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 namespace quillane {
 
@@ -50,49 +59,115 @@ struct OpenedDatabase {
     std::shared_ptr<ZynDatabase> database;
 };
 
+// An object that refers to another one (by reference or pointer), with that one's owner,
+// released together: the debug log and the job store refer to the database, the queue's handler
+// to the queue.
+template <class T, class Kept>
+struct Keeping {
+    template <class... Args>
+    explicit Keeping(std::shared_ptr<Kept> owner, Args&&... args) : kept(std::move(owner)), object(std::forward<Args>(args)...) {}
+    std::shared_ptr<Kept> kept;
+    T object;
+};
+
+template <class T, class Kept, class... Args>
+std::shared_ptr<T> makeKeeping(std::shared_ptr<Kept> kept, Args&&... args) {
+    auto both = std::make_shared<Keeping<T, Kept>>(std::move(kept), std::forward<Args>(args)...);
+    return std::shared_ptr<T>(both, &both->object);
+}
+
+// Until the feature flags have their domain in this engine, no flag counts as active.
+GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeys noActiveFeatureFlags() {
+    return []() -> QCoro::Task<QStringList> { co_return QStringList(); };
+}
+
 DIConfiguration createServerConfiguration(EngineContext& context, QString webApiKey, const ServerConfigurationPaths& paths) {
     DIConfiguration configuration;
     configuration.isServer = true;
     configuration.webApiKey = std::move(webApiKey);
 
     const QString databaseFile = paths.databaseFile.isEmpty() ? ZynDatabase::defaultFilePath() : paths.databaseFile;
-    const QString reportsFile = paths.errorReportsFile.isEmpty()
-                                    ? QFileInfo(databaseFile).absolutePath() + QStringLiteral("/error_reports.jsonl")
-                                    : paths.errorReportsFile;
+    const QString dataFolder = QFileInfo(databaseFile).absolutePath();
+    const QString reportsFile =
+        paths.errorReportsFile.isEmpty() ? dataFolder + QStringLiteral("/error_reports.jsonl") : paths.errorReportsFile;
+    const QString preferencesFile =
+        paths.preferencesFile.isEmpty() ? dataFolder + QStringLiteral("/preferences.json") : paths.preferencesFile;
+
+    // Error reporting, served to the windows.
     const std::shared_ptr<ErrorReportingService> errorReporting = ErrorReportingServiceFactory::create(
         QStringLiteral(QUILLANE_ERROR_REPORTING_LOG), QStringLiteral(QUILLANE_ERROR_REPORTING_DSN), reportsFile);
     configuration.errorReportingServiceBuilder = [errorReporting] { return errorReporting; };
     configuration.handlers.push_back(std::make_shared<IpcErrorReportingServiceHandler>(context, errorReporting));
 
+    // The installation's one database.
     auto opened = std::make_shared<OpenedDatabase>();
     opened->reporting = std::make_shared<DatabaseReportsToService>(errorReporting);
     opened->database = std::make_shared<ZynDatabase>(databaseFile, opened->reporting.get());
     const std::shared_ptr<ZynDatabase> database(opened, opened->database.get());
     configuration.databaseBuilder = [database] { return database; };
 
-    configuration.debugLogRepository = std::make_shared<ZynDebugLogRepository>(paths.temporaryDirectory);
+    // The preference-backed repositories.
+    const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
+    const auto analytics = std::make_shared<SharedPreferencesAnalyticsRepository>(preferences);
+    configuration.analyticsRepository = analytics;
+    configuration.handlers.push_back(std::make_shared<IpcAnalyticsRepositoryHandler>(context, analytics));
 
+    // The debug log, over the database so that it shows the pending jobs.
+    const std::shared_ptr<DebugLogRepository> debugLogRepository =
+        makeKeeping<ZynDebugLogRepository>(database, database.get(), paths.temporaryDirectory);
+    configuration.debugLogRepository = debugLogRepository;
+    configuration.handlers.push_back(std::make_shared<IpcDebugLogRepositoryHandler>(context, debugLogRepository));
+
+    // The authentication service's builder (the cloud sign-in's token source); the
+    // quick-command window's relay (the handlers that take their target from the container join
+    // it here as their services arrive).
+    const std::shared_ptr<AuthTokenSource> signIn = CloudBackend::of(context).auth();
+    configuration.authServiceBuilder = [signIn] { return signIn; };
+    configuration.handlers.push_back(std::make_shared<IpcQuickCommandHandler>(context));
+
+    // The realtime socket, its connect parameters gathered from the anonymous id, the ID
+    // token, the device and the active feature flags, served with its channels.
+    const auto socketParams = std::make_shared<GetQuillaneUserSocketParamsUseCase>(
+        analytics, configuration.authServiceBuilder, std::make_shared<PlatformDeviceInfoService>(), errorReporting,
+        [] { return noActiveFeatureFlags(); });
+    const QUrl realtimeUrl(EndpointUrlConfig::builtIn().realtimeSocketUrl);
+    const auto userSocket = std::make_shared<ParamsGatheringUserSocket>(
+        [socketParams] { return socketParams->call(); },
+        [&](PhoenixQuillaneUserSocket::ParamsProvider params) {
+            return std::make_shared<PhoenixQuillaneUserSocket>(realtimeUrl, std::move(params), errorReporting);
+        });
+    configuration.userSocket = userSocket;
+    configuration.handlers.push_back(std::make_shared<IpcQuillaneUserSocketHandler>(context, configuration.userSocket));
+    configuration.handlers.push_back(std::make_shared<IpcQuillaneChannelHandler>(context, configuration.userSocket));
+
+    // The job queue: stored jobs revived by name, errors reported with their stack trace, not
+    // executing and asleep until woken.
     configuration.sendEventJobReviver = std::make_shared<SendEventJobReviver>();
     JobReviver reviver({[reviver = configuration.sendEventJobReviver](const QString& name, const kit::Json& arguments) {
         return reviver->revive(name, arguments);
     }});
-    configuration.jobQueue = std::make_shared<RecoveringPersistentJobQueue>(
-        std::move(reviver), std::make_shared<ZynDatabaseJobPersistence>(*database),
+    const auto jobQueue = std::make_shared<RecoveringPersistentJobQueue>(
+        std::move(reviver), makeKeeping<ZynDatabaseJobPersistence>(database, *database),
         [errorReporting](std::exception_ptr error, QString stackTrace) {
             errorReporting->report(std::move(error), {}, std::move(stackTrace));
         });
+    configuration.jobQueue = jobQueue;
+    configuration.handlers.push_back(makeKeeping<IpcRecoveringPersistentJobQueueHandler>(jobQueue, context, *jobQueue));
 
-    const std::shared_ptr<AuthTokenSource> signIn = CloudBackend::of(context).auth();
-    configuration.authServiceBuilder = [signIn] { return signIn; };
-    // The quick-command window's relay (the handlers that take their target from the container
-    // join it here as their services arrive).
-    configuration.handlers.push_back(std::make_shared<IpcQuickCommandHandler>(context));
     configuration.navigationService = std::make_shared<NoopNavigationService>();
     return configuration;
 }
 
 DIConfiguration createClientConfiguration(EngineContext& context, QString webApiKey) {
     DIConfiguration configuration;
+    // The job queue's proxy.
+    configuration.jobQueue = std::make_shared<IpcRecoveringPersistentJobQueue>(context);
+    // The user socket's and the debug log's proxies.
+    configuration.userSocket = std::make_shared<IpcQuillaneUserSocket>(context);
+    configuration.debugLogRepository = std::make_shared<IpcDebugLogRepository>(context);
+    // The analytics repository's proxy.
+    configuration.analyticsRepository = std::make_shared<IpcAnalyticsRepository>(context);
+    // The builders.
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     EngineContext* engine = &context;
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };

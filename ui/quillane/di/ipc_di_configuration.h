@@ -9,11 +9,13 @@ namespace quillane {
 class EngineContext;
 
 // Where the server configuration keeps its files; empty fields take the installation's own
-// places (the database in the application-support folder, reports beside it).
+// places (the database in the application-support folder, reports and preferences beside it,
+// debug-log folders in the system's temporary directory).
 struct ServerConfigurationPaths {
     QString databaseFile;
     QString errorReportsFile;
     QString temporaryDirectory;
+    QString preferencesFile;
 };
 
 inline const QString kClientMustNotCreateDatabase = QStringLiteral("Client must not create an instance of ZynDatabase");

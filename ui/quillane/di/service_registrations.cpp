@@ -1,7 +1,10 @@
-// The container's rows from the HTTP client to the job queue: infrastructure, repositories and
-// services, in registration order. Builders fetch their collaborators into locals, in the order
+// The container's rows from the HTTP client to the device information: infrastructure,
+// repositories and services, in registration order. Builders fetch their collaborators into locals, in the order
 // the rows name them (argument evaluation order is unspecified).
 #include "kit/http/http_client.h"
+#include "ui/quillane/business_logic/analytics/analytics_repository.h"
+#include "ui/quillane/business_logic/analytics/analytics_service.h"
+#include "ui/quillane/business_logic/analytics/device_info_service.h"
 #include "ui/quillane/business_logic/backend/auth_token_source.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
@@ -10,6 +13,8 @@
 #include "ui/quillane/business_logic/integrations/integrations_api.h"
 #include "ui/quillane/business_logic/integrations/integrations_http_service.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "ui/quillane/business_logic/url_clients/url_client_factory.h"
 #include "ui/quillane/business_logic/url_clients/url_request_logger.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -49,9 +54,15 @@ void registerInfrastructureRows(DIContainer& container, const State& state) {
     container.registerLazySingleton<EndpointUrlConfig>(
         [](DIContainer&) { return std::make_shared<EndpointUrlConfig>(EndpointUrlConfig::builtIn()); });
     container.registerLazySingleton<ZynDatabase>(fromConfigurationBuilder(state, &DIConfiguration::databaseBuilder, "databaseBuilder"));
+    container.registerLazySingleton<WebsocketErrorLogger>([](DIContainer& c) {
+        auto errors = c.get<ErrorReportingService>();
+        return std::make_shared<WebsocketErrorLogger>(std::move(errors));
+    });
 }
 
 void registerRepositoryRows(DIContainer& container, const State& state) {
+    container.registerLazySingleton<AnalyticsRepository>(
+        fromConfiguration(state, &DIConfiguration::analyticsRepository, "analyticsRepository"));
     container.registerLazySingleton<DebugLogRepository>(
         fromConfiguration(state, &DIConfiguration::debugLogRepository, "debugLogRepository"));
 }
@@ -63,7 +74,9 @@ void registerServiceRows(DIContainer& container, const State& state) {
         fromConfigurationBuilder(state, &DIConfiguration::authServiceBuilder, "authServiceBuilder"));
     container.registerLazySingleton<ErrorReportingService>(
         fromConfigurationBuilder(state, &DIConfiguration::errorReportingServiceBuilder, "errorReportingServiceBuilder"));
+    container.registerLazySingleton<AnalyticsService>([](DIContainer& c) { return AnalyticsServiceFactory::create(c); });
     registerFaviconRow(container);
+    registerConfigurationSingleton(container, state, &DIConfiguration::userSocket, "userSocket");
 
     container.registerFactory<integrations::IntegrationsHttpService>([](DIContainer& c) {
         auto api = c.get<integrations::IntegrationsApi>();
@@ -77,7 +90,11 @@ void registerServiceRows(DIContainer& container, const State& state) {
                                                                          std::make_shared<UrlRequestLogger>(std::move(errors)));
     });
 
+    // Every engine asks the queue through its interface: the server's is the queue itself, a
+    // client's the proxy.
     registerConfigurationSingleton(container, state, &DIConfiguration::jobQueue, "jobQueue");
+
+    container.registerFactory<DeviceInfoService>([](DIContainer&) { return std::make_shared<PlatformDeviceInfoService>(); });
 }
 
 }  // namespace quillane::registrations

@@ -1,6 +1,7 @@
 #include "ui/quillane/di/run_app/logger_setup.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/business_logic/debug_log/accumulating_debug_log_reporter.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_logger/logger_registry.h"
@@ -22,11 +23,15 @@ LoggerSettings LoggerSettings::fromBuild() {
     return LoggerSettings{QStringLiteral(ZYNLOGGER_OUTPUT), QStringLiteral(QUILLANE_LOG_ALL_LOGGERS), zyn::levelFromEnvironment()};
 }
 
-void initLoggers(zyn::LoggerRegistry& registry, const LoggerSettings& settings, DebugLogRepository* debugLogRepository,
-                 zyn::ZynLogger::PrintLog fileReporter) {
+void initLoggers(zyn::LoggerRegistry& registry, const LoggerSettings& settings,
+                 const std::shared_ptr<DebugLogRepository>& debugLogRepository, zyn::ZynLogger::PrintLog fileReporter) {
     const zyn::LoggerRegistryScope scope(registry);
     const QString mode = settings.output.toLower();
     const bool toFile = mode == QLatin1String("file") || mode == QLatin1String("both");
+    if (toFile && !fileReporter && debugLogRepository) {
+        const auto accumulating = std::make_shared<AccumulatingDebugLogReporter>(debugLogRepository);
+        fileReporter = [accumulating](const zyn::LogRecord& record) { accumulating->call(record); };
+    }
     if (debugLogRepository) kit::startDetached(debugLogRepository->setFileLoggingEnabled(toFile));
     const zyn::ZynLogger::PrintLog reporter = fileReporter ? fileReporter : zyn::ZynLogger::PrintLog(&zyn::ZynLogger::defaultPrintLog);
 

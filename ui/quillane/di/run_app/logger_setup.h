@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace zyn {
@@ -30,10 +31,11 @@ struct LoggerSettings {
 // Sets up the engine's logging: where records go ("file" to the debug log's reporter, "console"
 // to the console writer, "both" to both in this order; anything else to the console, with a
 // warning on the start-up logger), whether the debug log also writes files, and which loggers
-// write (every logger, or only the error-reporting service's). `fileReporter` stands for the
-// debug log's record reporter; while there is none, the console writer takes its place.
-// `debugLogRepository` may be null (an engine without a debug log).
-void initLoggers(zyn::LoggerRegistry& registry, const LoggerSettings& settings, DebugLogRepository* debugLogRepository,
-                 zyn::ZynLogger::PrintLog fileReporter = {});
+// write (every logger, or only the error-reporting service's). The debug log's reporter is an
+// AccumulatingDebugLogReporter over `debugLogRepository`, made for "file" and "both" and kept by
+// the print function; `fileReporter`, when given, takes its place. Without either (no debug
+// log), the console writer takes its place.
+void initLoggers(zyn::LoggerRegistry& registry, const LoggerSettings& settings,
+                 const std::shared_ptr<DebugLogRepository>& debugLogRepository, zyn::ZynLogger::PrintLog fileReporter = {});
 
 }  // namespace quillane

@@ -4,6 +4,8 @@
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/event_channel.h"
 #include "kit/engine/method_channel.h"
+#include "ui/quillane/business_logic/analytics/analytics_event.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/di/cloud_clients.h"
@@ -161,11 +163,20 @@ QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options) {
     if (e2eIpcProbeEnabled() && !isServer) startE2eIpcProbe(context);
 }
 
+namespace {
+
+QCoro::Task<> trackAppOpened(std::shared_ptr<TrackEventUseCase> track) {
+    auto tracking = track->call(AppOpenedAnalyticsEvent::create());
+    co_await std::move(tracking);
+}
+
+}  // namespace
+
 QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, bool initializeCloudServices,
                          AppStartOptions options) {
     zyn::LoggerRegistry& loggers = loggersOf(context);
     zyn::Logger& startup = startupLogger(loggers);
-    initLoggers(loggers, LoggerSettings::fromBuild(), configuration.debugLogRepository.get());
+    initLoggers(loggers, LoggerSettings::fromBuild(), configuration.debugLogRepository);
     OverTheAirTranslations::of(context).start();
 
     // Only the server engine has the cloud back-end; a window's answer is false.
@@ -190,6 +201,9 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
     startup.info(QStringLiteral("Initializing error reporting service"));
     auto initialized = errors->init();
     co_await std::move(initialized);
+
+    // The server engine tells analytics that the app opened; nothing waits for it.
+    if (initializeCloudServices) kit::startDetached(trackAppOpened(container.get<TrackEventUseCase>()));
 
     startup.info(QStringLiteral("Getting initial path"));
     auto pathAsked = container.get<GetInitialPathUseCase>()->call();

@@ -1,12 +1,19 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
 #include "ui/quillane/business_logic/ai_voice/zyn_powers.h"
+#include "ui/quillane/business_logic/analytics/analytics_repository.h"
+#include "ui/quillane/business_logic/analytics/device_info_service.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/debug_log/ipc_debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_error_reporting_service.h"
 #include "ui/quillane/business_logic/integrations/integrations_http_service.h"
+#include "ui/quillane/business_logic/offline/ipc_recovering_persistent_job_queue.h"
+#include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/endpoint_url_config.h"
+#include "ui/quillane/di/gathering_user_socket.h"
 #include "ui/quillane/di/ipc_di_configuration.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/helper_interface_server.h"
@@ -31,16 +38,27 @@ const QStringList kRegistrationOrder = {
     "quillane::UrlClientFactory",
     "quillane::EndpointUrlConfig",
     "quillane::ZynDatabase",
+    "quillane::WebsocketErrorLogger",
+    "quillane::AnalyticsRepository",
     "quillane::DebugLogRepository",
     "quillane::AuthTokenSource",
     "quillane::ErrorReportingService",
+    "quillane::AnalyticsService",
     "quillane::FaviconService",
+    "quillane::QuillaneUserSocket",
     "quillane::integrations::IntegrationsHttpService",
     "quillane::integrations::IntegrationActionApiClient",
-    "quillane::RecoveringPersistentJobQueue",
+    "quillane::PersistentJobQueue",
+    "quillane::DeviceInfoService",
+    "quillane::JobQueueHasPendingJobsUseCase",
+    "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
     "quillane::GetInitialUriUseCase",
+    "quillane::WatchConnectionStateForUiUseCase",
     "quillane::AddDebugLogEntryUseCase",
+    "quillane::WatchDebugLogEntriesUseCase",
+    "quillane::WatchPendingJobsUseCase",
+    "quillane::FetchDebugLogDirectoryUseCase",
     "quillane::GetInitialPathUseCase",
     "quillane::ZynBackend",
     "quillane::integrations::IntegrationsApi",
@@ -50,7 +68,8 @@ const QStringList kRegistrationOrder = {
 class RoleRegistrationsTest : public testing::IpcFixture {
 protected:
     DIContainer& containerOf(EngineContext& context) {
-        ServerConfigurationPaths paths{dir.filePath("db.sqlite"), dir.filePath("reports.jsonl"), dir.path()};
+        ServerConfigurationPaths paths{dir.filePath("db.sqlite"), dir.filePath("reports.jsonl"), dir.path(),
+                                       dir.filePath("preferences.json")};
         DIConfiguration configuration =
             await(createIpcDIConfiguration(context, "web-api-key", context.isolateInfo().isServer, paths));
         DIContainer& container = DIContainer::of(context);
@@ -87,7 +106,10 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
 
     EXPECT_EQ(*c.get<EndpointUrlConfig>(), EndpointUrlConfig::builtIn());
     EXPECT_EQ(c.get<ZynDatabase>()->filePath(), dir.filePath("db.sqlite"));
-    EXPECT_TRUE(c.get<RecoveringPersistentJobQueue>()->isSleeping());
+    const auto queue = std::dynamic_pointer_cast<RecoveringPersistentJobQueue>(c.get<PersistentJobQueue>());
+    ASSERT_NE(queue, nullptr);
+    EXPECT_TRUE(queue->isSleeping());
+    EXPECT_EQ(c.get<PersistentJobQueue>(), c.get<DIContainerState>()->configuration.jobQueue);
     EXPECT_EQ(c.get<DIContainerState>()->configuration.webApiKey, "web-api-key");
     // Lazy singletons are one object per engine, factories a new one per request.
     EXPECT_EQ(c.get<ZynDatabase>(), c.get<ZynDatabase>());
@@ -95,35 +117,51 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_EQ(c.get<ai_voice::ZynPowers>(), c.get<ai_voice::ZynPowers>());
     EXPECT_NE(c.get<AddDebugLogEntryUseCase>(), c.get<AddDebugLogEntryUseCase>());
     EXPECT_NE(c.get<integrations::IntegrationsHttpService>(), c.get<integrations::IntegrationsHttpService>());
+    EXPECT_NE(c.get<WatchPendingJobsUseCase>(), c.get<WatchPendingJobsUseCase>());
+    EXPECT_NE(c.get<DeviceInfoService>(), c.get<DeviceInfoService>());
     // The server reports itself; it serves the same service to the windows.
     EXPECT_EQ(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
+    // The server's own objects, never proxies: the realtime socket over the Phoenix client, the
+    // anonymous id in its preferences file, the debug log.
+    const auto socket = std::dynamic_pointer_cast<ParamsGatheringUserSocket>(c.get<QuillaneUserSocket>());
+    ASSERT_NE(socket, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<PhoenixQuillaneUserSocket>(socket->socket()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<SharedPreferencesAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
+    const QString anonymousId = await(c.get<AnalyticsRepository>()->anonymousId());
+    EXPECT_EQ(JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey), anonymousId);
 }
 
 // A client resolves the rows its configuration already fills; every other row names what the
-// client configuration still lacks (the proxies arrive with their domains) or, for the
-// database, refuses as it always will.
+// client configuration still lacks or, for the database, refuses as it always will. What is
+// left: the authentication service's proxy, which arrives with sign-in, and with it everything
+// that sends requests with the user's token (the headers, the REST and URL clients, the
+// analytics service and the use case that tracks events through it).
 TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EngineContext& client = startClient();
     DIContainer& c = containerOf(client);
     const QString noAuth = "authServiceBuilder is not set in the client configuration";
-    const QString noDebugLog = "debugLogRepository is not set in the client configuration";
     const std::map<QString, QString> expected = {
         {"quillane::HttpRequestHeadersGenerator", noAuth},
         {"quillane::UrlClientFactory", noAuth},
         {"quillane::ZynDatabase", "Client must not create an instance of ZynDatabase"},
-        {"quillane::DebugLogRepository", noDebugLog},
         {"quillane::AuthTokenSource", noAuth},
+        {"quillane::AnalyticsService", noAuth},
         {"quillane::FaviconService", noAuth},
         {"quillane::integrations::IntegrationsHttpService", noAuth},
         {"quillane::integrations::IntegrationActionApiClient", noAuth},
-        {"quillane::RecoveringPersistentJobQueue", "jobQueue is not set in the client configuration"},
-        {"quillane::AddDebugLogEntryUseCase", noDebugLog},
+        {"quillane::TrackEventUseCase", noAuth},
         {"quillane::ZynBackend", noAuth},
         {"quillane::integrations::IntegrationsApi", noAuth},
         {"quillane::ai_voice::ZynPowers", noAuth},
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
+    // The served interfaces are the proxies of the server's.
     EXPECT_NE(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcRecoveringPersistentJobQueue>(c.get<PersistentJobQueue>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcQuillaneUserSocket>(c.get<QuillaneUserSocket>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
 }
 
 // The server configuration serves its error reporting and the quick-command relay; a window's
@@ -141,7 +179,52 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
 
     ClientMethodChannel quickCommand(window, kQuickCommandChannel);
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 2u);
+    // Error reporting, the analytics repository, the debug log, the quick-command relay, the user
+    // socket with its channels and the job queue.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 7u);
+}
+
+// A window's proxies reach the server's real objects through both containers: the job it sees
+// pending is the one stored in the server's database, the anonymous id is the server's, and
+// its debug-log entries land in the server's log.
+TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
+    DIContainer& serverContainer = containerOf(*server_);
+    EngineContext& window = startClient();
+    DIContainer& windowContainer = containerOf(window);
+
+    std::vector<std::vector<PendingJob>> seen;
+    const kit::Subscription pending = windowContainer.get<WatchPendingJobsUseCase>()->call().listen(
+        [&](const std::vector<PendingJob>& jobs) { seen.push_back(jobs); });
+    pump();
+    EXPECT_FALSE(await(windowContainer.get<JobQueueHasPendingJobsUseCase>()->call()));
+    const auto serverQueue = std::dynamic_pointer_cast<RecoveringPersistentJobQueue>(serverContainer.get<PersistentJobQueue>());
+    ASSERT_NE(serverQueue, nullptr);
+    windowContainer.get<PersistentJobQueue>()->wakeUp();
+    pump();
+    EXPECT_FALSE(serverQueue->isSleeping());
+    windowContainer.get<PersistentJobQueue>()->putToSleep();
+    pump();
+    EXPECT_TRUE(serverQueue->isSleeping());
+
+    ZynDatabaseJobPersistence(*serverContainer.get<ZynDatabase>())
+        .persist(PersistedJob{"job-1", "SendEventToServerJob", kit::Json::object(), JobRetryOptions{}});
+    pump();
+    EXPECT_TRUE(await(windowContainer.get<JobQueueHasPendingJobsUseCase>()->call()));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.front().empty());
+    ASSERT_EQ(seen.back().size(), 1u);
+    EXPECT_EQ(seen.back()[0].id, "job-1");
+
+    EXPECT_EQ(await(windowContainer.get<AnalyticsRepository>()->anonymousId()),
+              await(serverContainer.get<AnalyticsRepository>()->anonymousId()));
+
+    std::vector<QString> logged;
+    const kit::Subscription entries = serverContainer.get<WatchDebugLogEntriesUseCase>()->call().listen(
+        [&](const DebugLogEntry& entry) { logged.push_back(entry.title); });
+    await(windowContainer.get<AddDebugLogEntryUseCase>()->call(std::nullopt, "From a window", std::nullopt,
+                                                               DebugLogEntryCategory::auxiliary("test")));
+    pump();
+    EXPECT_EQ(logged, std::vector<QString>{"From a window"});
 }
 
 TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {

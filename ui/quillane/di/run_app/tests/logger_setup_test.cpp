@@ -28,7 +28,7 @@ protected:
 
     QTemporaryDir dir;
     zyn::LoggerRegistry loggers;
-    ZynDebugLogRepository debugLog{dir.path()};
+    std::shared_ptr<ZynDebugLogRepository> debugLog = std::make_shared<ZynDebugLogRepository>(dir.path());
     std::vector<QByteArray> console;
     std::vector<QString> warnings, reported;
     zyn::ZynLogger::PrintLog reporter = [this](const zyn::LogRecord& record) { reported.push_back(record.message); };
@@ -57,16 +57,38 @@ TEST_F(LoggerSetupTest, TheOutputModeChoosesTheWriters) {
         zyn::LoggerRegistry fresh;
         fresh.setConsoleOutput([this](const QByteArray& line) { console.push_back(line); });
         startupLogger(fresh).onRecord([this](const zyn::LogRecord& record) { warnings.push_back(record.message); });
-        initLoggers(fresh, LoggerSettings{c.output, "true", std::nullopt}, &debugLog, reporter);
+        initLoggers(fresh, LoggerSettings{c.output, "true", std::nullopt}, debugLog, reporter);
         pump();
         databaseLogger(fresh).info(QStringLiteral("written"));
         EXPECT_EQ(console.size(), c.consoleLines) << c.output.toStdString();
         EXPECT_EQ(reported.size(), c.reportedRecords) << c.output.toStdString();
-        EXPECT_EQ(debugLog.fileLogger() != nullptr, c.fileLogging) << c.output.toStdString();
+        EXPECT_EQ(debugLog->fileLogger() != nullptr, c.fileLogging) << c.output.toStdString();
         ASSERT_EQ(warnings.size(), c.warnings) << c.output.toStdString();
         if (c.warnings) {
             EXPECT_EQ(warnings[0], "Unrecognized ZYNLOGGER_OUTPUT value \"syslog\", will use console");
         }
+    }
+}
+
+// Without a reporter of its own, "file" and "both" turn every record into a debug-log entry
+// named after its logger; "console" writes none.
+TEST_F(LoggerSetupTest, FileOutputTurnsRecordsIntoDebugLogEntries) {
+    for (const QString& output : {QStringLiteral("file"), QStringLiteral("both"), QStringLiteral("console")}) {
+        auto repository = std::make_shared<ZynDebugLogRepository>(dir.path());
+        std::vector<DebugLogEntry> entries;
+        const kit::Subscription watching = repository->watchLogEntries().listen([&](const DebugLogEntry& e) { entries.push_back(e); });
+        zyn::LoggerRegistry fresh;
+        fresh.setConsoleOutput([](const QByteArray&) {});
+        initLoggers(fresh, LoggerSettings{output, "true", std::nullopt}, repository);
+        databaseLogger(fresh).info(QStringLiteral("opened"));
+        pump();
+        if (output == QLatin1String("console")) {
+            EXPECT_TRUE(entries.empty());
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u) << output.toStdString();
+        EXPECT_EQ(entries[0].title, "opened");
+        EXPECT_EQ(entries[0].category, DebugLogEntryCategory::auxiliary(databaseLogger(fresh).fullName()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "kit/async/wait.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/method_channel.h"
+#include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
@@ -125,6 +126,17 @@ TEST_F(RunAppTest, OnlyTheServerEngineInitialisesTheCloudBackEnd) {
     EXPECT_NE(GoogleSignInDesktop::registered(window), nullptr);
     EXPECT_EQ(EngineStartState::of(server).windowKind(panecraft::Value()), WindowKind::hidden);
     EXPECT_EQ(EngineStartState::of(window).windowKind(panecraft::Value()), WindowKind::main);
+}
+
+// The server engine tracks "App Opened" once started: the event takes the installation's
+// anonymous id, made and stored in the server's preferences on that first request.
+TEST_F(RunAppTest, TheServerEngineTracksThatTheAppOpened) {
+    HostAppState serverHost(serverEngine, "zynhelper", true, std::nullopt);
+    start(serverEngine, true);
+    pump();
+    const auto anonymousId = JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey);
+    ASSERT_TRUE(anonymousId);
+    EXPECT_FALSE(anonymousId->isEmpty());
 }
 
 // Until error reporting is initialised an uncaught error is printed; afterwards it is reported.
