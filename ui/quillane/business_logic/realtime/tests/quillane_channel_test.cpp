@@ -40,7 +40,7 @@ Started<T> start(QCoro::Task<T> task) {
 struct ScriptedReplies : ::testing::Test {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
-    kit::PhoenixSocket client{QUrl(QStringLiteral("ws://127.0.0.1:1/socket/websocket")), {}};
+    kit::PhoenixSocket client{QUrl(QStringLiteral("ws://127.0.0.1:1/socket/websocket")), kit::PhoenixSocket::ParamsBuilder()};
     std::shared_ptr<kit::PhoenixChannel> raw = client.channel(QStringLiteral("task:1"), kit::Json{{"k", "v"}});
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     PhoenixQuillaneChannel channel{raw, errors};
