@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "kit/async/fake_clock.h"
 #include "kit/phoenix/tests/wait_until.h"
 #include "kit/async/wait.h"
@@ -153,8 +154,7 @@ struct ChannelsAgainstDevServer : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(server.start()) << server.errorString().toStdString(); }
 
     PhoenixQuillaneUserSocket& connected(const devserver::testing::DevServerToken& user) {
-        QUrl endpoint(server.baseUrl());
-        endpoint.setScheme(QStringLiteral("ws"));
+        const QUrl endpoint = realtimeEndpointOf(server);
         sockets.push_back(std::make_unique<PhoenixQuillaneUserSocket>(endpoint, [token = user.token] {
             QuillaneUserSocketParams params;
             params.token = token;
