@@ -15,11 +15,21 @@ const std::vector<std::chrono::seconds>& PhoenixSocket::reconnectDelays() {
     return delays;
 }
 
+namespace {
+QCoro::Task<QUrlQuery> buildNow(PhoenixSocket::ParamsBuilder params) { co_return params(); }
+}  // namespace
+
 PhoenixSocket::PhoenixSocket(QUrl endpoint, ParamsBuilder params, QObject* parent)
+    : PhoenixSocket(std::move(endpoint),
+                    params ? AsyncParamsBuilder([params = std::move(params)] { return buildNow(params); }) : AsyncParamsBuilder(),
+                    parent) {}
+
+PhoenixSocket::PhoenixSocket(QUrl endpoint, AsyncParamsBuilder params, QObject* parent)
     : QObject(parent), endpoint_(std::move(endpoint)), params_(std::move(params)) {}
 
 PhoenixSocket::~PhoenixSocket() {
     wanted_ = false;
+    ++attemptId_;
     stopTimers();
     if (ws_) {
         ws_->disconnect(this);
@@ -29,12 +39,16 @@ PhoenixSocket::~PhoenixSocket() {
 
 void PhoenixSocket::connect() {
     wanted_ = true;
-    if (ws_) return;
-    openSocket();
+    // Already open, opening, building its parameters or waiting for the next retry.
+    if (ws_ || buildingParams_ || reconnectTimer_) return;
+    startAttempt();
 }
 
 void PhoenixSocket::disconnect() {
     wanted_ = false;
+    // An attempt still waiting for its parameters must not open anything once they arrive.
+    ++attemptId_;
+    buildingParams_ = false;
     stopTimers();
     if (ws_) ws_->close();
 }
@@ -46,9 +60,41 @@ void PhoenixSocket::stopTimers() {
     reconnectTimer_.reset();
 }
 
-void PhoenixSocket::openSocket() {
-    // The parameters (the token among them) are built anew for every attempt.
-    auto query = params_ ? params_() : QUrlQuery();
+void PhoenixSocket::startAttempt() {
+    buildingParams_ = true;
+    startDetached(runAttempt(QPointer<PhoenixSocket>(this), ++attemptId_, params_));
+}
+
+// The parameters (the token among them) are built anew for every attempt. Static, with the
+// builder held by the frame: the socket may be gone, or the attempt superseded, by the time the
+// builder is done.
+QCoro::Task<> PhoenixSocket::runAttempt(QPointer<PhoenixSocket> self, std::uint64_t attemptId, AsyncParamsBuilder params) {
+    QUrlQuery query;
+    QString failure;
+    bool failed = false;
+    try {
+        if (params) query = co_await params();
+    } catch (...) {
+        failed = true;
+        failure = describeException(std::current_exception());
+    }
+    if (!self || self->attemptId_ != attemptId || !self->wanted_) co_return;
+    self->buildingParams_ = false;
+    if (failed) {
+        self->attemptFailed(failure);
+    } else {
+        self->openSocket(std::move(query));
+    }
+}
+
+void PhoenixSocket::attemptFailed(const QString& reason) {
+    // The retry is set before the event goes out: a listener's connect() then waits for it
+    // instead of starting over at once (a builder failing at once would spin otherwise).
+    scheduleReconnect();
+    events_.add({PhoenixSocketEvent::Kind::error, reason});
+}
+
+void PhoenixSocket::openSocket(QUrlQuery query) {
     query.removeAllQueryItems(QStringLiteral("vsn"));
     query.addQueryItem(QStringLiteral("vsn"), phoenix::kVersion);
     currentUrl_ = endpoint_;
@@ -57,9 +103,12 @@ void PhoenixSocket::openSocket() {
     QObject::connect(ws_.get(), &QWebSocket::connected, this, [this] { onConnected(); });
     QObject::connect(ws_.get(), &QWebSocket::disconnected, this, [this] { onDisconnected(); });
     QObject::connect(ws_.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) { onText(text); });
-    QObject::connect(ws_.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        events_.add({PhoenixSocketEvent::Kind::error, ws_ ? ws_->errorString() : QString()});
-    });
+    // QWebSocket signals a refused handshake twice; one failed WebSocket is one error event.
+    QObject::connect(ws_.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     [this, reported = false](QAbstractSocket::SocketError) mutable {
+                         if (std::exchange(reported, true)) return;
+                         events_.add({PhoenixSocketEvent::Kind::error, ws_ ? ws_->errorString() : QString()});
+                     });
     ws_->open(currentUrl_);
 }
 
@@ -103,7 +152,7 @@ void PhoenixSocket::scheduleReconnect() {
     ++attempt_;
     reconnectTimer_ = currentTimers().startTimer(delay, [this] {
         reconnectTimer_.reset();
-        if (wanted_ && !ws_) openSocket();
+        if (wanted_ && !ws_ && !buildingParams_) startAttempt();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "kit/phoenix/phoenix_message.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <qcoro/qcorotask.h>
@@ -36,27 +37,33 @@ public:
     QString typeName() const override { return QStringLiteral("PhoenixException"); }
 };
 
-// A Phoenix channels client over QWebSocket. Connect parameters are rebuilt for every attempt;
-// after a lost connection it reconnects after 0, 1, 2, 4, 8, 16 and then every 32 s, and its
-// channels rejoin. A heartbeat goes out on open (open is reported once it is answered) and then
-// every 30 s; an unanswered heartbeat closes the connection. All timers come from the context's
-// timer factory.
+// A Phoenix channels client over QWebSocket. Connect parameters are built anew at the start of
+// every attempt (the builder may be asynchronous: the attempt waits for it); after a failed attempt
+// or a lost connection it tries again after 0, 1, 2, 4, 8, 16 and then every 32 s, and its
+// channels rejoin. A builder that fails ends its attempt like a refused connection: an error
+// event, then the next delay. A heartbeat goes out on open (open is reported once it is answered)
+// and then every 30 s; an unanswered heartbeat closes the connection. All timers come from the
+// context's timer factory.
 class PhoenixSocket : public QObject {
     Q_OBJECT
 public:
     using ParamsBuilder = std::function<QUrlQuery()>;
+    using AsyncParamsBuilder = std::function<QCoro::Task<QUrlQuery>()>;
     static constexpr std::chrono::seconds heartbeatInterval{30};
     static constexpr std::chrono::seconds defaultTimeout{10};
     static const std::vector<std::chrono::seconds>& reconnectDelays();
 
     // `endpoint` is the socket's URL without query (ws or wss).
     PhoenixSocket(QUrl endpoint, ParamsBuilder params, QObject* parent = nullptr);
+    PhoenixSocket(QUrl endpoint, AsyncParamsBuilder params, QObject* parent = nullptr);
     ~PhoenixSocket() override;
 
     void connect();
     void disconnect();
     bool isConnected() const { return open_; }
     Stream<PhoenixSocketEvent> events() { return events_.stream(); }
+    // Whether an attempt waits for its connect parameters.
+    bool isBuildingParams() const { return buildingParams_; }
     // The URL of the current attempt with the given query (for logs, redact it first).
     QUrl currentUrl() const { return currentUrl_; }
 
@@ -71,7 +78,10 @@ public:
     Stream<PhoenixMessage> incoming() { return incoming_.stream(); }
 
 private:
-    void openSocket();
+    void startAttempt();
+    static QCoro::Task<> runAttempt(QPointer<PhoenixSocket> self, std::uint64_t attemptId, AsyncParamsBuilder params);
+    void attemptFailed(const QString& reason);
+    void openSocket(QUrlQuery query);
     void onConnected();
     void onDisconnected();
     void onText(const QString& text);
@@ -80,8 +90,11 @@ private:
     void stopTimers();
 
     QUrl endpoint_;
-    ParamsBuilder params_;
+    AsyncParamsBuilder params_;
     QUrl currentUrl_;
+    // Tells the current attempt from those superseded by disconnect() or a newer connect().
+    std::uint64_t attemptId_ = 0;
+    bool buildingParams_ = false;
     std::unique_ptr<QWebSocket> ws_;
     bool wanted_ = false;
     bool open_ = false;

@@ -64,7 +64,7 @@ TEST(PhoenixPresenceSync, DiffsJoinAfterExistingMetasAndLeaveByRef) {
 }
 
 TEST(PhoenixPresenceTracker, HoldsDiffsThatComeBeforeTheState) {
-    PhoenixSocket socket(QUrl(QStringLiteral("ws://127.0.0.1:1/socket/websocket")), {});
+    PhoenixSocket socket(QUrl(QStringLiteral("ws://127.0.0.1:1/socket/websocket")), PhoenixSocket::ParamsBuilder());
     auto channel = socket.channel(QStringLiteral("task:1"));
     PhoenixPresence presence(channel);
     std::vector<std::vector<QString>> syncs;

@@ -46,17 +46,29 @@ struct SocketFixture : ::testing::Test {
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         ASSERT_TRUE(alice);
-        QUrl endpoint(server.baseUrl());
+        endpoint = QUrl(server.baseUrl());
         endpoint.setScheme(QStringLiteral("ws"));
         endpoint.setPath(QStringLiteral("/socket/websocket"));
-        socket = std::make_unique<PhoenixSocket>(endpoint, [this] {
+        use(std::make_unique<PhoenixSocket>(endpoint, [this] {
             ++paramBuilds;
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("token"), alice->token);
-            return query;
-        });
+            return tokenQuery(alice->token);
+        }));
+    }
+    void use(std::unique_ptr<PhoenixSocket> next) {
+        subscription = {};
+        socket = std::move(next);
         subscription = socket->events().listen([this](const PhoenixSocketEvent& e) { events.push_back(e.kind); });
     }
+    static QUrlQuery tokenQuery(const QString& token) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("token"), token);
+        return query;
+    }
+    // Drops the user's sockets on the stand-in; how many there were.
+    int dropSocketsOf(const devserver::testing::DevServerToken& user) {
+        return server.control(QStringLiteral("drop"), {{"userId", user.userId.toStdString()}}).json()["dropped"].get<int>();
+    }
+    QUrl endpoint;
     int count(PhoenixSocketEvent::Kind kind) const { return int(std::count(events.begin(), events.end(), kind)); }
 };
 
@@ -117,6 +129,156 @@ TEST_F(SocketFixture, ReconnectsOnTheGivenDelaysAndRejoins) {
     }
     clock.elapse(32s);
     ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected() && channel->isJoined(); }));
+}
+
+// Connect parameters each attempt has to wait for: the test hands them out, or fails them.
+struct AsyncParamsFixture : SocketFixture {
+    std::optional<devserver::testing::DevServerToken> bob;
+    std::vector<Completer<QUrlQuery>> requests;  // one per attempt that waits, oldest first
+    bool failAtOnce = false;
+
+    void SetUp() override {
+        SocketFixture::SetUp();
+        bob = server.mintToken(QStringLiteral("bob@example.com"));
+        ASSERT_TRUE(bob);
+        use(std::make_unique<PhoenixSocket>(endpoint, PhoenixSocket::AsyncParamsBuilder([this] { return nextParams(); })));
+    }
+    QCoro::Task<QUrlQuery> nextParams() {
+        ++paramBuilds;
+        if (failAtOnce) throw StateError(QStringLiteral("Nobody is signed in"));
+        Completer<QUrlQuery> request;
+        requests.push_back(request);
+        co_return co_await request.future();
+    }
+    // Lets the loopback traffic settle without moving virtual time.
+    static void settleNetwork() {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
+TEST_F(AsyncParamsFixture, EachAttemptWaitsForItsParametersAndUsesThemFresh) {
+    socket->connect();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(socket->isBuildingParams());
+    socket->connect();
+    EXPECT_EQ(paramBuilds, 1);
+    EXPECT_TRUE(socket->currentUrl().isEmpty());
+
+    // A token the stand-in refuses: the attempt fails and the next one, at once, asks again.
+    requests[0].complete(tokenQuery(QStringLiteral("not-a-token")));
+    EXPECT_EQ(socket->currentUrl().query(), QStringLiteral("token=not-a-token&vsn=2.0.0"));
+    ASSERT_TRUE(testing::waitUntil([&] { return count(PhoenixSocketEvent::Kind::error) == 1 && clock.pendingTimers() == 1; }));
+    EXPECT_EQ(requests.size(), 1u);
+    clock.flush();
+    ASSERT_EQ(requests.size(), 2u);
+    requests[1].complete(tokenQuery(alice->token));
+    ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected(); }));
+    EXPECT_TRUE(await(socket->channel(QStringLiteral("tasks:") + alice->userId)->join()).isOk());
+
+    // Dropped: the next attempt waits for new parameters, and the stand-in sees the new token.
+    EXPECT_EQ(dropSocketsOf(*alice), 1);
+    ASSERT_TRUE(testing::waitUntil([&] { return count(PhoenixSocketEvent::Kind::close) == 1; }));
+    clock.flush();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_FALSE(socket->isConnected());
+    requests[2].complete(tokenQuery(bob->token));
+    ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected(); }));
+    EXPECT_EQ(socket->currentUrl().query(), QStringLiteral("token=%1&vsn=2.0.0").arg(bob->token));
+    EXPECT_TRUE(await(socket->channel(QStringLiteral("tasks:") + bob->userId)->join()).isOk());
+    EXPECT_TRUE(await(socket->channel(QStringLiteral("tasks:") + alice->userId)->join()).isError());
+    EXPECT_EQ(dropSocketsOf(*alice), 0);
+    EXPECT_EQ(paramBuilds, 3);
+}
+
+TEST_F(AsyncParamsFixture, AFailingBuilderEndsItsAttemptAndTheRetriesKeepTheDelays) {
+    // Failing before it waits for anything: an error event and a retry timer, no loop.
+    failAtOnce = true;
+    socket->connect();
+    EXPECT_EQ(paramBuilds, 1);
+    EXPECT_EQ(count(PhoenixSocketEvent::Kind::error), 1);
+    EXPECT_FALSE(socket->isBuildingParams());
+    EXPECT_EQ(clock.pendingTimers(), 1u);
+    // Waiting for the retry counts as connecting.
+    socket->connect();
+    EXPECT_EQ(paramBuilds, 1);
+
+    const std::vector<std::chrono::seconds> delays = {0s, 1s, 2s, 4s, 8s, 16s, 32s, 32s};
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int builds = paramBuilds;
+        if (delays[i] > 0s) {
+            clock.advance(std::chrono::duration_cast<Micros>(delays[i]) - 1ms);
+            EXPECT_EQ(paramBuilds, builds);
+            clock.advance(1ms);
+        } else {
+            clock.flush();
+        }
+        EXPECT_EQ(paramBuilds, builds + 1);
+        EXPECT_EQ(count(PhoenixSocketEvent::Kind::error), builds + 1);
+        EXPECT_EQ(clock.pendingTimers(), 1u);
+    }
+    EXPECT_TRUE(socket->currentUrl().isEmpty());
+
+    // Failing after a wait: the same, 32 s later again; then parameters that work.
+    failAtOnce = false;
+    clock.elapse(32s);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+    requests[0].completeError(std::make_exception_ptr(StateError(QStringLiteral("Token refresh failed"))));
+    EXPECT_EQ(count(PhoenixSocketEvent::Kind::error), paramBuilds);
+    clock.advance(32s - 1ms);
+    EXPECT_EQ(requests.size(), 1u);
+    clock.advance(1ms);
+    ASSERT_EQ(requests.size(), 2u);
+    requests[1].complete(tokenQuery(alice->token));
+    ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected(); }));
+    EXPECT_EQ(count(PhoenixSocketEvent::Kind::open), 1);
+    // Once open the schedule starts over: a drop is retried at once.
+    dropSocketsOf(*alice);
+    ASSERT_TRUE(testing::waitUntil([&] { return count(PhoenixSocketEvent::Kind::close) == 1; }));
+    clock.flush();
+    EXPECT_EQ(requests.size(), 3u);
+}
+
+TEST_F(AsyncParamsFixture, AnAttemptSupersededWhileItsParametersAreBuiltDoesNotConnect) {
+    socket->connect();
+    socket->disconnect();
+    EXPECT_FALSE(socket->isBuildingParams());
+    // A new connect does not reuse the superseded attempt: it asks for parameters of its own.
+    socket->connect();
+    ASSERT_EQ(requests.size(), 2u);
+    socket->disconnect();
+    requests[0].complete(tokenQuery(alice->token));
+    requests[1].complete(tokenQuery(alice->token));
+    settleNetwork();
+    EXPECT_TRUE(socket->currentUrl().isEmpty());
+    EXPECT_FALSE(socket->isConnected());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+    EXPECT_EQ(dropSocketsOf(*alice), 0);
+
+    // Reconnected, a late answer of an older attempt opens no second socket.
+    socket->connect();
+    ASSERT_EQ(requests.size(), 3u);
+    socket->disconnect();
+    socket->connect();
+    ASSERT_EQ(requests.size(), 4u);
+    requests[3].complete(tokenQuery(alice->token));
+    ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected(); }));
+    requests[2].complete(tokenQuery(alice->token));
+    settleNetwork();
+    EXPECT_EQ(count(PhoenixSocketEvent::Kind::open), 1);
+    EXPECT_EQ(dropSocketsOf(*alice), 1);
+
+    // A socket destroyed while its parameters are built is left alone when they arrive.
+    ASSERT_TRUE(testing::waitUntil([&] { return count(PhoenixSocketEvent::Kind::close) == 1; }));
+    clock.flush();
+    ASSERT_EQ(requests.size(), 5u);
+    subscription = {};
+    socket.reset();
+    requests[4].complete(tokenQuery(alice->token));
+    settleNetwork();
+    EXPECT_EQ(dropSocketsOf(*alice), 0);
 }
 
 }  // namespace

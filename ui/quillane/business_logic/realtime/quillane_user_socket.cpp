@@ -2,6 +2,7 @@
 
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
+#include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
 
 #include <QHostAddress>
 
@@ -34,19 +35,51 @@ SocketConnectionStatus socketConnectionStatusByName(const QString& name) {
     throw kit::ArgumentError(name, QStringLiteral("name"), QStringLiteral("No SocketConnectionStatus of this name"));
 }
 
+QList<std::pair<QString, QString>> QuillaneUserSocketParams::toMap() const {
+    return {{QStringLiteral("anonymous_id"), anonymousId},
+            {QStringLiteral("app_version"), appVersion},
+            {QStringLiteral("device_model"), deviceModel},
+            {QStringLiteral("os_version"), osVersion},
+            {QStringLiteral("platform"), platform},
+            {QStringLiteral("token"), token},
+            {QStringLiteral("active_feature_flags"), activeFeatureFlags.join(QLatin1Char(','))}};
+}
+
 QUrlQuery QuillaneUserSocketParams::toQuery() const {
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("anonymous_id"), anonymousId);
-    query.addQueryItem(QStringLiteral("app_version"), appVersion);
-    query.addQueryItem(QStringLiteral("device_model"), deviceModel);
-    query.addQueryItem(QStringLiteral("os_version"), osVersion);
-    query.addQueryItem(QStringLiteral("platform"), platform);
-    query.addQueryItem(QStringLiteral("token"), token);
-    // A non-null empty text keeps the "=" of an empty value.
-    auto flags = activeFeatureFlags.join(QLatin1Char(','));
-    if (flags.isNull()) flags = QStringLiteral("");
-    query.addQueryItem(QStringLiteral("active_feature_flags"), flags);
+    for (const auto& [key, value] : toMap()) {
+        // Left as it is, a "+" would read as a blank and "%41" as "A" on the server. A non-null
+        // empty text keeps the "=" of an empty value.
+        auto encoded = QString::fromLatin1(QUrl::toPercentEncoding(value));
+        if (encoded.isNull()) encoded = QStringLiteral("");
+        query.addQueryItem(key, encoded);
+    }
     return query;
+}
+
+namespace {
+QCoro::Task<QUrlQuery> gatherQuery(std::shared_ptr<GetQuillaneUserSocketParamsUseCase> paramsUseCase) {
+    const auto params = co_await paramsUseCase->call();
+    co_return params.toQuery();
+}
+
+QCoro::Task<QUrlQuery> queryOf(PhoenixQuillaneUserSocket::ParamsProvider params,
+                               std::shared_ptr<ErrorReportingService> errorReporting) {
+    try {
+        co_return params().toQuery();
+    } catch (...) {
+        errorReporting->report(std::current_exception());
+        throw;
+    }
+}
+}  // namespace
+
+std::unique_ptr<kit::PhoenixSocket> PhoenixSocketFactory::createSocket(
+    const QUrl& endpoint, std::shared_ptr<GetQuillaneUserSocketParamsUseCase> paramsUseCase) const {
+    if (!paramsUseCase) throw kit::ArgumentError(QStringLiteral("null"), QStringLiteral("paramsUseCase"), QStringLiteral("Must not be null"));
+    return std::make_unique<kit::PhoenixSocket>(
+        realtimeEndpoint(endpoint),
+        kit::PhoenixSocket::AsyncParamsBuilder([paramsUseCase = std::move(paramsUseCase)] { return gatherQuery(paramsUseCase); }));
 }
 
 QUrl realtimeEndpoint(const QUrl& configured) {
@@ -62,6 +95,15 @@ QUrl realtimeEndpoint(const QUrl& configured) {
     return url;
 }
 
+PhoenixQuillaneUserSocket::PhoenixQuillaneUserSocket(QUrl endpoint, std::shared_ptr<GetQuillaneUserSocketParamsUseCase> paramsUseCase,
+                                                     std::shared_ptr<ErrorReportingService> errorReporting, PhoenixSocketFactory factory)
+    : endpoint_(realtimeEndpoint(endpoint)),
+      paramsUseCase_(std::move(paramsUseCase)),
+      factory_(factory),
+      errorReporting_(std::move(errorReporting)) {
+    if (!paramsUseCase_) throw kit::ArgumentError(QStringLiteral("null"), QStringLiteral("paramsUseCase"), QStringLiteral("Must not be null"));
+}
+
 PhoenixQuillaneUserSocket::PhoenixQuillaneUserSocket(QUrl endpoint, ParamsProvider params,
                                                      std::shared_ptr<ErrorReportingService> errorReporting)
     : endpoint_(realtimeEndpoint(endpoint)), params_(std::move(params)), errorReporting_(std::move(errorReporting)) {}
@@ -75,14 +117,12 @@ void PhoenixQuillaneUserSocket::crumb(const QString& message) {
 void PhoenixQuillaneUserSocket::initialize() {
     if (client_) return;
     crumb(QStringLiteral("Initialize Phoenix websocket channel."));
-    client_ = std::make_unique<kit::PhoenixSocket>(endpoint_, [this] {
-        try {
-            return params_().toQuery();
-        } catch (...) {
-            errorReporting_->report(std::current_exception());
-            throw;
-        }
-    });
+    if (paramsUseCase_) {
+        client_ = factory_.createSocket(endpoint_, paramsUseCase_);
+    } else {
+        client_ = std::make_unique<kit::PhoenixSocket>(
+            endpoint_, kit::PhoenixSocket::AsyncParamsBuilder([params = params_, reporting = errorReporting_] { return queryOf(params, reporting); }));
+    }
     clientEvents_ = client_->events().listen([this](const kit::PhoenixSocketEvent& event) {
         switch (event.kind) {
         case kit::PhoenixSocketEvent::Kind::open:

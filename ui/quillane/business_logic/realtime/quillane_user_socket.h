@@ -29,14 +29,30 @@ struct QuillaneUserSocketParams {
     QStringList activeFeatureFlags;
 
     // In this order: anonymous_id, app_version, device_model, os_version, platform, token,
-    // active_feature_flags (joined with ",").
+    // active_feature_flags (joined with ","; none gives the empty text).
+    QList<std::pair<QString, QString>> toMap() const;
+    // toMap as a URL query, every value percent-encoded whole (so a "+" or "%" in a value
+    // arrives as itself).
     QUrlQuery toQuery() const;
     friend bool operator==(const QuillaneUserSocketParams&, const QuillaneUserSocketParams&) = default;
 };
 
+class GetQuillaneUserSocketParamsUseCase;
+
 // The realtime endpoint for a configured address: wss by default; ws only to a loopback host.
 // Anything else fails with an ArgumentError, so the token never travels in the clear.
 QUrl realtimeEndpoint(const QUrl& configured);
+
+// Builds the Phoenix client of the user socket: reconnects after 0, 1, 2, 4, 8, 16 and then
+// every 32 s, replies awaited 10 s by default, a heartbeat every 30 s, JSON array frames, and
+// the connect parameters gathered anew for every attempt (`GetQuillaneUserSocketParamsUseCase`
+// then `toMap`, "vsn" = "2.0.0" last). Stateless; the client it returns is not connected.
+class PhoenixSocketFactory {
+public:
+    // The endpoint goes through realtimeEndpoint first: wss, or ws to loopback only.
+    std::unique_ptr<kit::PhoenixSocket> createSocket(const QUrl& endpoint,
+                                                     std::shared_ptr<GetQuillaneUserSocketParamsUseCase> paramsUseCase) const;
+};
 
 // The signed-in user's one realtime connection.
 class QuillaneUserSocket {
@@ -58,6 +74,11 @@ class PhoenixQuillaneUserSocket final : public QuillaneUserSocket, public Socket
 public:
     using ParamsProvider = std::function<QuillaneUserSocketParams()>;
 
+    // Every connection attempt waits for `paramsUseCase` to gather its parameters (a fresh token
+    // among them); the use case reports its own failures.
+    PhoenixQuillaneUserSocket(QUrl endpoint, std::shared_ptr<GetQuillaneUserSocketParamsUseCase> paramsUseCase,
+                              std::shared_ptr<ErrorReportingService> errorReporting, PhoenixSocketFactory factory = {});
+    // Parameters from a plain function, asked once per attempt; a failure it throws is reported.
     PhoenixQuillaneUserSocket(QUrl endpoint, ParamsProvider params, std::shared_ptr<ErrorReportingService> errorReporting);
     ~PhoenixQuillaneUserSocket() override;
 
@@ -77,7 +98,9 @@ private:
     void failOpenWaiters(const kit::PhoenixSocketEvent& event);
 
     QUrl endpoint_;
+    std::shared_ptr<GetQuillaneUserSocketParamsUseCase> paramsUseCase_;
     ParamsProvider params_;
+    PhoenixSocketFactory factory_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
     kit::BehaviorSubject<SocketConnectionStatus> status_{SocketConnectionStatus::unknown};
     std::unique_ptr<kit::PhoenixSocket> client_;

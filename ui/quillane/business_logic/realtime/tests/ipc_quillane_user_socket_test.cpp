@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "kit/http/testing/await_network.h"
 #include "kit/phoenix/tests/wait_until.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
@@ -30,8 +31,7 @@ protected:
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         ASSERT_TRUE(alice);
-        QUrl endpoint(server.baseUrl());
-        endpoint.setScheme(QStringLiteral("ws"));
+        const QUrl endpoint = realtimeEndpointOf(server);
         socket = std::make_shared<PhoenixQuillaneUserSocket>(endpoint, [this] {
             QuillaneUserSocketParams params;
             params.token = alice->token;

@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "kit/async/fake_clock.h"
 #include "kit/phoenix/tests/wait_until.h"
 #include "kit/async/wait.h"
@@ -40,7 +41,7 @@ Started<T> start(QCoro::Task<T> task) {
 struct ScriptedReplies : ::testing::Test {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
-    kit::PhoenixSocket client{QUrl(QStringLiteral("ws://127.0.0.1:1/socket/websocket")), {}};
+    kit::PhoenixSocket client{QUrl(QStringLiteral("ws://127.0.0.1:1/socket/websocket")), kit::PhoenixSocket::ParamsBuilder()};
     std::shared_ptr<kit::PhoenixChannel> raw = client.channel(QStringLiteral("task:1"), kit::Json{{"k", "v"}});
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     PhoenixQuillaneChannel channel{raw, errors};
@@ -153,8 +154,7 @@ struct ChannelsAgainstDevServer : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(server.start()) << server.errorString().toStdString(); }
 
     PhoenixQuillaneUserSocket& connected(const devserver::testing::DevServerToken& user) {
-        QUrl endpoint(server.baseUrl());
-        endpoint.setScheme(QStringLiteral("ws"));
+        const QUrl endpoint = realtimeEndpointOf(server);
         sockets.push_back(std::make_unique<PhoenixQuillaneUserSocket>(endpoint, [token = user.token] {
             QuillaneUserSocketParams params;
             params.token = token;

@@ -1,9 +1,11 @@
 // The sync core end to end against the stand-in backend on 127.0.0.1, with a small event union
 // carried as task events on the "tasks:<user id>" topic.
 #include "ui/quillane/business_logic/event_sourcing/tests/sync_fixture.h"
+#include "ui/quillane/business_logic/realtime/testing/socket_params_sources.h"
 #include "ui/quillane/business_logic/realtime/testing/tasks_channel_service.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "kit/async/random.h"
 #include "kit/async/stream_operators.h"
@@ -20,23 +22,20 @@ using namespace std::chrono_literals;
 struct DevServerSync : SyncFixture {
     devserver::testing::DevServerProcess server;
     std::optional<devserver::testing::DevServerToken> alice;
+    SocketParamsSources sources;
+    // Every attempt gathers its parameters through the use case, which asks for a token first.
+    const int& paramBuilds = sources.auth->requests;
     std::unique_ptr<PhoenixQuillaneUserSocket> socket;
     std::shared_ptr<TasksTestService> tasks;
-    int paramBuilds = 0;
 
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         ASSERT_TRUE(alice);
         prepareTable();
-        QUrl endpoint(server.baseUrl());
-        endpoint.setScheme(QStringLiteral("ws"));
-        socket = std::make_unique<PhoenixQuillaneUserSocket>(endpoint, [this] {
-            ++paramBuilds;
-            QuillaneUserSocketParams params;
-            params.token = alice->token;
-            return params;
-        }, errors);
+        const QUrl endpoint = realtimeEndpointOf(server);
+        sources.auth->afterwards = alice->token;
+        socket = std::make_unique<PhoenixQuillaneUserSocket>(endpoint, sources.useCase(errors), errors);
         tasks = std::make_shared<TasksTestService>(*socket, alice->userId, errors);
         buildWith(tasks);
         waitFor(socket->connect());
@@ -343,6 +342,21 @@ TEST(UserSocketSettings, TokenTravelsOnlyOverWssOrLoopbackInParamOrder) {
     EXPECT_EQ(params.toQuery().query(QUrl::FullyDecoded).toStdString(),
               "anonymous_id=anon&app_version=1.2.3&device_model=Mac14,2&os_version=14.1&platform=macOS&token=tok&"
               "active_feature_flags=");
+    const QList<std::pair<QString, QString>> map = {{"anonymous_id", "anon"}, {"app_version", "1.2.3"}, {"device_model", "Mac14,2"},
+                                                    {"os_version", "14.1"},   {"platform", "macOS"},     {"token", "tok"},
+                                                    {"active_feature_flags", ""}};
+    EXPECT_EQ(params.toMap(), map);
+
+    // Values reach the server as they are, whatever they hold: "+" is not a blank, "%41" not "A".
+    const QString odd = QStringLiteral("6.1.0+deb12 %41&x=y#z");
+    params.osVersion = odd;
+    params.activeFeatureFlags = QStringList{"voice", "ai"};
+    const QString wire = params.toQuery().query(QUrl::FullyEncoded);
+    EXPECT_FALSE(wire.contains(QLatin1Char('+'))) << wire.toStdString();
+    const QUrlQuery parsed(wire);
+    EXPECT_EQ(parsed.queryItemValue(QStringLiteral("os_version"), QUrl::FullyDecoded), odd);
+    EXPECT_EQ(parsed.queryItemValue(QStringLiteral("active_feature_flags"), QUrl::FullyDecoded), QStringLiteral("voice,ai"));
+    EXPECT_EQ(parsed.queryItems().size(), 7);
 }
 
 TEST(QuillaneChannelPushResponse, JsonFormsAndEventMapping) {
