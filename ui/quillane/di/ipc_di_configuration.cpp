@@ -13,11 +13,11 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
+#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/database/database_error_reporting.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/endpoint_url_config.h"
-#include "ui/quillane/di/gathering_user_socket.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
 #include "ui/quillane/ipc/ipc_quick_command_handler.h"
@@ -125,17 +125,19 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.authServiceBuilder = [signIn] { return signIn; };
     configuration.handlers.push_back(std::make_shared<IpcQuickCommandHandler>(context));
 
-    // The realtime socket, its connect parameters gathered from the anonymous id, the ID
-    // token, the device and the active feature flags, served with its channels.
+    // The realtime socket, served with its channels. Every connection attempt gathers its
+    // connect parameters anew (a fresh ID token among them) from the anonymous id, the cloud
+    // sign-in, the device and the active feature flags (the collaborators in the order the use
+    // case asks them).
+    const GetQuillaneUserSocketParamsUseCase::AuthServiceProvider authService = configuration.authServiceBuilder;
+    const std::shared_ptr<DeviceInfoService> deviceInfo = std::make_shared<PlatformDeviceInfoService>();
+    const GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeysProvider activeFeatureFlagKeys = [] {
+        return noActiveFeatureFlags();
+    };
     const auto socketParams = std::make_shared<GetQuillaneUserSocketParamsUseCase>(
-        analytics, configuration.authServiceBuilder, std::make_shared<PlatformDeviceInfoService>(), errorReporting,
-        [] { return noActiveFeatureFlags(); });
-    const QUrl realtimeUrl(EndpointUrlConfig::builtIn().realtimeSocketUrl);
-    const auto userSocket = std::make_shared<ParamsGatheringUserSocket>(
-        [socketParams] { return socketParams->call(); },
-        [&](PhoenixQuillaneUserSocket::ParamsProvider params) {
-            return std::make_shared<PhoenixQuillaneUserSocket>(realtimeUrl, std::move(params), errorReporting);
-        });
+        analytics, authService, deviceInfo, errorReporting, activeFeatureFlagKeys);
+    const auto userSocket = std::make_shared<PhoenixQuillaneUserSocket>(
+        QUrl(EndpointUrlConfig::builtIn().realtimeSocketUrl), socketParams, errorReporting);
     configuration.userSocket = userSocket;
     configuration.handlers.push_back(std::make_shared<IpcQuillaneUserSocketHandler>(context, configuration.userSocket));
     configuration.handlers.push_back(std::make_shared<IpcQuillaneChannelHandler>(context, configuration.userSocket));

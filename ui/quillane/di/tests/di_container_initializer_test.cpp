@@ -11,9 +11,9 @@
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
+#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/endpoint_url_config.h"
-#include "ui/quillane/di/gathering_user_socket.h"
 #include "ui/quillane/di/ipc_di_configuration.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/helper_interface_server.h"
@@ -123,13 +123,58 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_EQ(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
     // The server's own objects, never proxies: the realtime socket over the Phoenix client, the
     // anonymous id in its preferences file, the debug log.
-    const auto socket = std::dynamic_pointer_cast<ParamsGatheringUserSocket>(c.get<QuillaneUserSocket>());
-    ASSERT_NE(socket, nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<PhoenixQuillaneUserSocket>(socket->socket()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<PhoenixQuillaneUserSocket>(c.get<QuillaneUserSocket>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<SharedPreferencesAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     const QString anonymousId = await(c.get<AnalyticsRepository>()->anonymousId());
     EXPECT_EQ(JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey), anonymousId);
+}
+
+// The server's socket gathers its connect parameters for every connection attempt, through the
+// configuration's own collaborators. Nobody is signed in through the cloud sign-in here, so each
+// gathering fails on the ID token and is reported to the server's reports file, and the next
+// attempt waits for its reconnect delay; after disconnect() nothing is gathered any more.
+TEST_F(RoleRegistrationsTest, TheServersSocketGathersItsParametersForEveryAttempt) {
+    using namespace std::chrono_literals;
+    DIContainer& c = containerOf(*server_);
+    const auto socket = std::dynamic_pointer_cast<PhoenixQuillaneUserSocket>(c.get<QuillaneUserSocket>());
+    ASSERT_NE(socket, nullptr);
+    // The reports of the ID token the gathering could not get (one JSON line per report).
+    const auto failedGatherings = [&] {
+        pump();
+        QFile reports(dir.filePath("reports.jsonl"));
+        if (!reports.open(QIODevice::ReadOnly)) return 0;
+        int count = 0;
+        for (const QByteArray& line : reports.readAll().split('\n')) {
+            if (line.isEmpty()) continue;
+            const kit::Json report = kit::Json::parse(line.toStdString());
+            if (report.value("exception", std::string()) == "NotSignedInException: No user is signed in") ++count;
+        }
+        return count;
+    };
+
+    EXPECT_THROW(await(socket->connect()), kit::PhoenixException);
+    EXPECT_EQ(failedGatherings(), 1);
+    ASSERT_NE(socket->client(), nullptr);
+    for (const auto delay : {0ms, 1000ms, 2000ms}) {
+        SCOPED_TRACE(delay.count());
+        const int before = failedGatherings();
+        if (delay > 0ms) {
+            clock_.elapse(delay - 1ms);
+            EXPECT_EQ(failedGatherings(), before);
+            clock_.elapse(1ms);
+        } else {
+            clock_.flush();
+        }
+        EXPECT_EQ(failedGatherings(), before + 1);
+        EXPECT_FALSE(socket->isConnectedNow());
+    }
+
+    await(socket->disconnect());
+    EXPECT_EQ(socket->client(), nullptr);
+    clock_.elapse(64s);
+    EXPECT_EQ(failedGatherings(), 4);
+    EXPECT_FALSE(socket->isConnectedNow());
 }
 
 // A client resolves the rows its configuration already fills; every other row names what the
