@@ -1,26 +1,63 @@
-// A method call from a client engine to a server-engine channel and back, and a stream of 10,000
-// small values, beside the bare relay round trip of one frame (client engine -> host -> server
-// engine -> host -> client engine, no IPC message or channel manager), all on the same relay.
+// The inter-engine IPC across two processes. This process plays the main process: the host's IPC
+// client with two client engines, one speaking the host's client channel bare and one running
+// the IPC's ClientMethodChannel. The helper (ipc_bench_helper, which the host launches on the
+// first connect, in a private runtime folder) runs the host's IPC server with a server engine
+// that answers calls with their argument, streams small values and sends bare frames straight
+// back. Measured on that one helper in the same run:
+//   BareRelayRoundTrip  a frame the size of a call's message: client channel, socket, the
+//                       helper's server channel and server engine, and back, with no IPC message
+//                       or channel manager;
+//   MethodCallRoundTrip a call and its answer through both channel managers; its counters put it
+//                       beside bare round trips taken in turn with the calls (ratio = call/bare);
+//   StreamValues        a stream of 10,000 small values, items_per_second.
+// The InProcess group runs the same over the in-process stand-in of the relay: the IPC's own
+// cost without the socket and the second process.
 #include <utility>  // before the messenger header, which uses std::exchange
 
+#include "bench/ipc/ipc_bench_protocol.h"
+#include "host/common/ipc_context.h"
+#include "host/common/tests/relay_programs.h"
 #include "host/panecraft/codec/value.h"
+#include "host/panecraft/shell/context.h"
 #include "kit/async/completer.h"
+#include "kit/async/detached.h"
 #include "kit/async/wait.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/method_channel.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ipc/ipc_message.h"
 #include "ui/quillane/ipc/server_method_channel.h"
 #include "ui/quillane/ipc/tests/in_process_relay.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
 using panecraft::Value;
 using panecraft::ValueMap;
+using quillane::bench::smallValue;
+using quillane::host::testing::ClientProgram;
+using quillane::host::testing::Payload;
 using quillane::testing::InProcessRelay;
+
+constexpr int kWarmUpTrips = 200;
+constexpr int kStreamValues = 10000;
+constexpr int kStartTimeoutMs = 20000;
+constexpr int kTripTimeoutMs = 5000;
+constexpr int kStreamTimeoutMs = 60000;
 
 QCoreApplication& application() {
     static int argc = 1;
@@ -30,12 +67,248 @@ QCoreApplication& application() {
     return app;
 }
 
-const Value kSmallValue = ValueMap{{"id", "01HZX3T9V6Q5W2"}, {"done", false}, {"position", 12}};
+// Runs this thread's event loop, waiting for events as an application's loop does, until
+// `done` holds or the time is up. A coarse timer wakes the loop now and then for the deadline.
+template <class F>
+bool pumpUntil(F done, int timeoutMs) {
+    static QTimer* ticker = [] {
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->start(100);
+        return timer;
+    }();
+    (void)ticker;
+    QEventLoop loop;
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Runs `task` on the event loop until it has ended; true when it ended with a result in time.
+bool finish(QCoro::Task<Value> task, int timeoutMs) {
+    auto outcome = std::make_shared<int>(0);  // 0 pending, 1 answered, -1 failed
+    kit::startDetached([](QCoro::Task<Value> running, std::shared_ptr<int> ended) -> QCoro::Task<> {
+        try {
+            Value answer = co_await std::move(running);
+            benchmark::DoNotOptimize(answer);
+            *ended = 1;
+        } catch (...) {
+            *ended = -1;
+        }
+    }(std::move(task), outcome));
+    return pumpUntil([&] { return *outcome != 0; }, timeoutMs) && *outcome == 1;
+}
+
+// True when the process is gone or only waits to be reaped.
+bool processEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string fields;
+    if (!std::getline(stat, fields)) return true;
+    const auto state = fields.rfind(')');
+    return state != std::string::npos && state + 2 < fields.size() && fields[state + 2] == 'Z';
+}
+
+// The client engine that runs the IPC: the benchmark's channel, destroyed with the engine's
+// per-engine objects before its IPC contexts.
+struct IpcClient {
+    explicit IpcClient(quillane::EngineContext& context) : channel(context, quillane::bench::kBenchChannel) {}
+    quillane::ClientMethodChannel channel;
+};
+
+// This process as the main process, connected to a real helper for the whole run: started by
+// the first benchmark that needs it, ended after the last.
+class CrossProcess {
+public:
+    // Null when the helper did not come up; `failure` then says what was missing.
+    static CrossProcess* get() {
+        if (!instance() && failure().empty()) {
+            auto started = std::make_unique<CrossProcess>();
+            if (started->start()) {
+                instance() = std::move(started);
+            } else if (failure().empty()) {
+                failure() = "the helper did not come up";
+            }
+        }
+        return instance().get();
+    }
+    static std::string& failure() {
+        static std::string text;
+        return text;
+    }
+    static void end() { instance().reset(); }
+
+    ~CrossProcess() { stop(); }
+
+    bool bareRoundTrip() {
+        bare_->received.clear();
+        ClientProgram::send(bare_, frame_);
+        return pumpUntil([this] { return !bare_->received.empty(); }, kTripTimeoutMs);
+    }
+    bool call() { return finish(ipc_->channel.invokeMethod(quillane::bench::kEchoMethod, value_), kTripTimeoutMs); }
+
+    // Listens to a stream of `count` values and waits for all of them and its end.
+    bool stream(int count) {
+        struct Progress {
+            int received = 0;
+            bool ended = false;
+        };
+        auto progress = std::make_shared<Progress>();
+        auto subscription = ipc_->channel.receiveBroadcastStream(quillane::bench::kValuesMethod, ValueMap{{quillane::bench::kCountKey, count}})
+                                .listen([progress](const Value&) { ++progress->received; },
+                                        [progress](std::exception_ptr) { progress->ended = true; },
+                                        [progress] { progress->ended = true; });
+        const bool ended = pumpUntil([&] { return progress->ended; }, kStreamTimeoutMs);
+        subscription.cancel();
+        return ended && progress->received == count;
+    }
+    std::size_t frameBytes() const { return frame_.size(); }
+
+private:
+    static std::unique_ptr<CrossProcess>& instance() {
+        static std::unique_ptr<CrossProcess> process;
+        return process;
+    }
+
+    bool start() {
+        application();
+        if (!runtime_.isValid()) return false;
+        QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ::setenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit().constData(), 1);
+        auto options = panecraft::ContextOptions::default_options();
+        options.last_engine_removed_action = [](const panecraft::ContextRef&) {};
+        options.engine_entrypoint = [this](kit::EngineInstance& engine) {
+            if (!bare_) {
+                bare_ = std::make_shared<ClientProgram>(engine.uiMessenger());
+                engine.keepAlive(bare_);
+                ClientProgram::start(bare_, 50, 400);
+                return;
+            }
+            auto& context = quillane::EngineContext::attach(engine);
+            ipc_ = &context.object<IpcClient>([&context] { return std::make_shared<IpcClient>(context); });
+        };
+        context_.emplace(panecraft::ContextImpl::new_(options).value());
+        current_.emplace(context_->set_as_current());
+        auto created = quillane::host::IpcContext::create("ipc-bench-" + std::to_string(::getpid()));
+        if (!created) {
+            failure() = "no IPC context: " + created.error().message();
+            return false;
+        }
+        ipc_context_ = std::move(*created);
+        ipc_context_->start_client(*context_, [] { return quillane::host::HostResult<std::string>(QUILLANE_IPC_BENCH_HELPER); });
+        // The bare client first: its connect launches the helper.
+        if (!launchEngine() || !pumpUntil([this] { return bare_ && bare_->connected; }, kStartTimeoutMs)) {
+            failure() = "the bare client did not connect";
+            return false;
+        }
+        if (!launchEngine() || !pumpUntil([this] { return ipc_ != nullptr; }, kStartTimeoutMs) || !call()) {
+            failure() = "the IPC client's first call was not answered";
+            return false;
+        }
+        // Bare frames as long as the message of a call.
+        frame_ = quillane::detail::encodeMessage(quillane::detail::IpcMessage{
+            quillane::detail::MethodCall{1, quillane::bench::kBenchChannel, quillane::bench::kEchoMethod, smallValue()}});
+        std::copy(quillane::bench::kBareFrameMagic.begin(), quillane::bench::kBareFrameMagic.end(), frame_.begin());
+        for (int i = 0; i < kWarmUpTrips; ++i) {
+            if (!bareRoundTrip() || !call()) {
+                failure() = "the warm-up round trips did not come back";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool launchEngine() {
+        auto engines = (*context_)->engine_manager.borrow_mut();
+        const auto engine = engines->create_engine(std::nullopt);
+        return engine && engines->launch_engine(*engine).has_value();
+    }
+
+    // Removes the engines, whose connections end with them, and waits for the helper to end
+    // after its last client; one that does not is ended.
+    void stop() {
+        if (!context_) return;
+        pid_t helper = 0;
+        if (std::ifstream pidFile((runtime_.path() + "/" + quillane::bench::kHelperPidFile).toStdString()); pidFile) pidFile >> helper;
+        ipc_ = nullptr;
+        for (auto engine : (*context_)->engine_manager.borrow()->get_all_engines())
+            (void)(*context_)->engine_manager.borrow_mut()->remove_engine(engine);
+        if (helper > 0 && !pumpUntil([helper] { return processEnded(helper); }, 5000)) {
+            ::kill(helper, SIGTERM);
+            if (!pumpUntil([helper] { return processEnded(helper); }, 2000)) ::kill(helper, SIGKILL);
+        }
+        ipc_context_.reset();
+        current_.reset();
+        context_.reset();
+    }
+
+    QTemporaryDir runtime_;
+    std::optional<panecraft::ContextRef> context_;
+    std::optional<panecraft::CurrentContextHandle> current_;
+    std::unique_ptr<quillane::host::IpcContext> ipc_context_;
+    std::shared_ptr<ClientProgram> bare_;
+    IpcClient* ipc_ = nullptr;
+    Payload frame_;
+    const Value value_ = smallValue();
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_BareRelayRoundTrip(benchmark::State& state) {
+    CrossProcess* process = CrossProcess::get();
+    if (!process) return state.SkipWithError(CrossProcess::failure().c_str());
+    for (auto _ : state) {
+        if (!process->bareRoundTrip()) return state.SkipWithError("a bare frame did not come back");
+    }
+    state.counters["frame_bytes"] = double(process->frameBytes());
+}
+BENCHMARK(BM_BareRelayRoundTrip)->UseRealTime();
+
+// Each call is followed by a bare round trip on the same connection, so that both see the same
+// load of the machine; the benchmark's time is the calls' alone.
+void BM_MethodCallRoundTrip(benchmark::State& state) {
+    CrossProcess* process = CrossProcess::get();
+    if (!process) return state.SkipWithError(CrossProcess::failure().c_str());
+    double callSeconds = 0;
+    double bareSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!process->call()) return state.SkipWithError("a call was not answered");
+        const double call = secondsSince(start);
+        state.SetIterationTime(call);
+        callSeconds += call;
+        const auto bareStart = std::chrono::steady_clock::now();
+        if (!process->bareRoundTrip()) return state.SkipWithError("a bare frame did not come back");
+        bareSeconds += secondsSince(bareStart);
+    }
+    const double trips = double(state.iterations());
+    state.counters["call_us"] = callSeconds / trips * 1e6;
+    state.counters["bare_us"] = bareSeconds / trips * 1e6;
+    state.counters["ratio"] = callSeconds / bareSeconds;
+}
+BENCHMARK(BM_MethodCallRoundTrip)->UseManualTime();
+
+void BM_StreamValues(benchmark::State& state) {
+    CrossProcess* process = CrossProcess::get();
+    if (!process) return state.SkipWithError(CrossProcess::failure().c_str());
+    const int values = int(state.range(0));
+    for (auto _ : state) {
+        if (!process->stream(values)) return state.SkipWithError("the stream did not deliver every value");
+    }
+    state.SetItemsProcessed(state.iterations() * values);
+}
+BENCHMARK(BM_StreamValues)->Arg(kStreamValues)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The in-process group.
 
 // Waits, running posted work only, until `done` is completed.
 void waitFor(kit::Completer<void> done) { kit::runPostedUntilDone(done.future(), 100000); }
 
-void BM_BareRelayRoundTrip(benchmark::State& state) {
+void BM_InProcessBareRelayRoundTrip(benchmark::State& state) {
     application();
     InProcessRelay relay;
     kit::EngineInstance server, client;
@@ -63,9 +336,9 @@ void BM_BareRelayRoundTrip(benchmark::State& state) {
         waitFor(done);
     }
 }
-BENCHMARK(BM_BareRelayRoundTrip);
+BENCHMARK(BM_InProcessBareRelayRoundTrip)->Name("InProcess/BareRelayRoundTrip");
 
-struct Engines {
+struct InProcessEngines {
     InProcessRelay relay;
     kit::EngineInstance serverEngine, clientEngine;
     quillane::EngineContext& server;
@@ -74,11 +347,11 @@ struct Engines {
     quillane::ClientMethodChannel clientChannel;
     std::vector<quillane::ServerEventSinkPtr> sinks;
 
-    Engines()
+    InProcessEngines()
         : server(attach(relay, serverEngine, true)),
           client(attach(relay, clientEngine, false)),
-          serverChannel(server, "Bench"),
-          clientChannel(client, "Bench") {
+          serverChannel(server, quillane::bench::kBenchChannel),
+          clientChannel(client, quillane::bench::kBenchChannel) {
         serverChannel.setMethodCallHandler(
             [](const QString&, quillane::IpcMethodCall call) -> QCoro::Task<Value> { co_return call.arguments; });
         serverChannel.setEventSinkHandlers([this](const quillane::ServerEventSinkPtr& sink) { sinks.push_back(sink); }, {});
@@ -95,34 +368,47 @@ struct Engines {
     }
 };
 
-void BM_MethodCallRoundTrip(benchmark::State& state) {
+void BM_InProcessMethodCallRoundTrip(benchmark::State& state) {
     application();
-    Engines engines;
+    InProcessEngines engines;
+    const Value value = smallValue();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kit::runPostedUntilDone(engines.clientChannel.invokeMethod("echo", kSmallValue)));
+        benchmark::DoNotOptimize(kit::runPostedUntilDone(engines.clientChannel.invokeMethod("echo", value)));
     }
 }
-BENCHMARK(BM_MethodCallRoundTrip);
+BENCHMARK(BM_InProcessMethodCallRoundTrip)->Name("InProcess/MethodCallRoundTrip");
 
-void BM_StreamValues(benchmark::State& state) {
+void BM_InProcessStreamValues(benchmark::State& state) {
     application();
-    Engines engines;
-    const int kValues = int(state.range(0));
+    InProcessEngines engines;
+    const int values = int(state.range(0));
+    const Value value = smallValue();
     for (auto _ : state) {
         int received = 0;
         kit::Completer<void> all;
         auto subscription = engines.clientChannel.receiveBroadcastStream("watch").listen([&](const Value&) {
-            if (++received == kValues) all.complete();
+            if (++received == values) all.complete();
         });
         while (engines.sinks.empty()) QCoreApplication::processEvents();
         const auto sink = engines.sinks.back();
         engines.sinks.clear();
-        for (int i = 0; i < kValues; ++i) sink->add(kSmallValue);
+        for (int i = 0; i < values; ++i) sink->add(value);
         waitFor(all);
         subscription.cancel();
     }
-    state.SetItemsProcessed(state.iterations() * kValues);
+    state.SetItemsProcessed(state.iterations() * values);
 }
-BENCHMARK(BM_StreamValues)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InProcessStreamValues)->Name("InProcess/StreamValues")->Arg(kStreamValues)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Google Benchmark's main, with the helper ended after the last benchmark.
+int main(int argc, char** argv) {
+    application();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    CrossProcess::end();
+    benchmark::Shutdown();
+    return 0;
+}
