@@ -3,6 +3,7 @@
 // of the same frames: one where both processes run Qt's event loop and wait on socket notifiers
 // as the relay's two ends do, and one of plain blocking reads and writes. The relay's counters
 // show the three times and the relay's ratio to each bare one.
+#include "bench/support/event_loop_pump.h"
 #include "host/common/ipc_context.h"
 #include "host/common/tests/relay_programs.h"
 
@@ -105,26 +106,6 @@ void ensure_application() {
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
 }
 
-// Runs this thread's event loop, waiting for events as an application's loop does, until
-// `done` holds or the time is up. A coarse timer wakes the loop now and then for the deadline.
-template <class F>
-bool pump_until(F done, int timeout_ms) {
-    static QTimer* ticker = [] {
-        auto* timer = new QTimer(QCoreApplication::instance());
-        timer->start(100);
-        return timer;
-    }();
-    (void)ticker;
-    QEventLoop loop;
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout_ms) return false;
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // A child process that sends every frame straight back with blocking reads and writes.
 struct BlockingEcho {
     int fd = -1;
@@ -191,7 +172,7 @@ struct EventLoopEcho {
     bool round_trip() {
         std::uint8_t frame[kFrame] = {std::uint8_t(kPayload), 0, 0, 0};
         if (child <= 0 || !write_all(fd, frame, kFrame)) return false;
-        const bool back = pump_until([this] { return received.size() >= kFrame || !open; }, 5000);
+        const bool back = bench::pumpUntil([this] { return received.size() >= kFrame || !open; }, 5000);
         const bool whole = back && received.size() >= kFrame;
         if (whole) received.erase(received.begin(), received.begin() + kFrame);
         return whole;
@@ -251,13 +232,13 @@ struct RelaySetup {
             const auto engine = engines->create_engine(std::nullopt).value();
             (void)engines->launch_engine(engine);
         }
-        return pump_until([this] { return client && client->connected; }, 20000);
+        return bench::pumpUntil([this] { return client && client->connected; }, 20000);
     }
 
     bool round_trip(const Payload& payload) {
         const std::size_t before = client->received.size();
         ClientProgram::send(client, payload);
-        return pump_until([&] { return client->received.size() > before; }, 5000);
+        return bench::pumpUntil([&] { return client->received.size() > before; }, 5000);
     }
 
     ~RelaySetup() {

@@ -12,6 +12,7 @@
 //   StreamValues        a stream of 10,000 small values, items_per_second.
 // The InProcess group runs the same over the in-process stand-in of the relay: the IPC's own
 // cost without the socket and the second process.
+#include "bench/support/event_loop_pump.h"
 #include <utility>  // before the messenger header, which uses std::exchange
 
 #include "bench/ipc/ipc_bench_protocol.h"
@@ -67,26 +68,6 @@ QCoreApplication& application() {
     return app;
 }
 
-// Runs this thread's event loop, waiting for events as an application's loop does, until
-// `done` holds or the time is up. A coarse timer wakes the loop now and then for the deadline.
-template <class F>
-bool pumpUntil(F done, int timeoutMs) {
-    static QTimer* ticker = [] {
-        auto* timer = new QTimer(QCoreApplication::instance());
-        timer->start(100);
-        return timer;
-    }();
-    (void)ticker;
-    QEventLoop loop;
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // Runs `task` on the event loop until it has ended; true when it ended with a result in time.
 bool finish(QCoro::Task<Value> task, int timeoutMs) {
     auto outcome = std::make_shared<int>(0);  // 0 pending, 1 answered, -1 failed
@@ -99,7 +80,7 @@ bool finish(QCoro::Task<Value> task, int timeoutMs) {
             *ended = -1;
         }
     }(std::move(task), outcome));
-    return pumpUntil([&] { return *outcome != 0; }, timeoutMs) && *outcome == 1;
+    return bench::pumpUntil([&] { return *outcome != 0; }, timeoutMs) && *outcome == 1;
 }
 
 // True when the process is gone or only waits to be reaped.
@@ -145,7 +126,7 @@ public:
     bool bareRoundTrip() {
         bare_->received.clear();
         ClientProgram::send(bare_, frame_);
-        return pumpUntil([this] { return !bare_->received.empty(); }, kTripTimeoutMs);
+        return bench::pumpUntil([this] { return !bare_->received.empty(); }, kTripTimeoutMs);
     }
     bool call() { return finish(ipc_->channel.invokeMethod(quillane::bench::kEchoMethod, value_), kTripTimeoutMs); }
 
@@ -160,7 +141,7 @@ public:
                                 .listen([progress](const Value&) { ++progress->received; },
                                         [progress](std::exception_ptr) { progress->ended = true; },
                                         [progress] { progress->ended = true; });
-        const bool ended = pumpUntil([&] { return progress->ended; }, kStreamTimeoutMs);
+        const bool ended = bench::pumpUntil([&] { return progress->ended; }, kStreamTimeoutMs);
         subscription.cancel();
         return ended && progress->received == count;
     }
@@ -199,11 +180,11 @@ private:
         ipc_context_ = std::move(*created);
         ipc_context_->start_client(*context_, [] { return quillane::host::HostResult<std::string>(QUILLANE_IPC_BENCH_HELPER); });
         // The bare client first: its connect launches the helper.
-        if (!launchEngine() || !pumpUntil([this] { return bare_ && bare_->connected; }, kStartTimeoutMs)) {
+        if (!launchEngine() || !bench::pumpUntil([this] { return bare_ && bare_->connected; }, kStartTimeoutMs)) {
             failure() = "the bare client did not connect";
             return false;
         }
-        if (!launchEngine() || !pumpUntil([this] { return ipc_ != nullptr; }, kStartTimeoutMs) || !call()) {
+        if (!launchEngine() || !bench::pumpUntil([this] { return ipc_ != nullptr; }, kStartTimeoutMs) || !call()) {
             failure() = "the IPC client's first call was not answered";
             return false;
         }
@@ -235,9 +216,9 @@ private:
         ipc_ = nullptr;
         for (auto engine : (*context_)->engine_manager.borrow()->get_all_engines())
             (void)(*context_)->engine_manager.borrow_mut()->remove_engine(engine);
-        if (helper > 0 && !pumpUntil([helper] { return processEnded(helper); }, 5000)) {
+        if (helper > 0 && !bench::pumpUntil([helper] { return processEnded(helper); }, 5000)) {
             ::kill(helper, SIGTERM);
-            if (!pumpUntil([helper] { return processEnded(helper); }, 2000)) ::kill(helper, SIGKILL);
+            if (!bench::pumpUntil([helper] { return processEnded(helper); }, 2000)) ::kill(helper, SIGKILL);
         }
         ipc_context_.reset();
         current_.reset();
