@@ -2,7 +2,7 @@
 
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
-#include "ui/quillane/business_logic/error_reporting/ipc_values.h"
+#include "ui/quillane/ipc/ipc_values.h"
 
 namespace quillane {
 

@@ -1,6 +1,6 @@
 #include "ui/quillane/business_logic/error_reporting/ipc_error_reporting_service.h"
 
-#include "ui/quillane/business_logic/error_reporting/ipc_values.h"
+#include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 
 namespace quillane {

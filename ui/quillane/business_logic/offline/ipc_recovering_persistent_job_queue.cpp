@@ -1,7 +1,7 @@
 #include "ui/quillane/business_logic/offline/ipc_recovering_persistent_job_queue.h"
 
 #include "kit/async/detached.h"
-#include "ui/quillane/business_logic/error_reporting/ipc_values.h"
+#include "ui/quillane/ipc/ipc_values.h"
 
 namespace quillane {
 

@@ -1,4 +1,4 @@
-#include "ui/quillane/business_logic/error_reporting/ipc_values.h"
+#include "ui/quillane/ipc/ipc_values.h"
 
 namespace quillane {
 
