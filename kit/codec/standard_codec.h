@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/panecraft/codec/method_call.h"
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/method_call.h"
+#include "kit/codec/value.h"
 
 #include <cstddef>
 #include <cstdint>

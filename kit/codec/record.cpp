@@ -1,4 +1,4 @@
-#include "host/panecraft/codec/record.h"
+#include "kit/codec/record.h"
 
 namespace panecraft::record_detail {
 namespace {

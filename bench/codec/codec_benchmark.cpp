@@ -1,6 +1,6 @@
 // Encode and decode of one representative IPC method-call message: the standard codec against
 // libprotobuf's binary form of the same content. Prints both and the codec/protobuf ratio.
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 #include "ipc_method_call.pb.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "host/panecraft/codec/method_call.h"
-#include "host/panecraft/codec/value.h"
-#include "host/panecraft/codec/value_error.h"
+#include "kit/codec/method_call.h"
+#include "kit/codec/value.h"
+#include "kit/codec/value_error.h"
 
 namespace panecraft {
 

@@ -21,9 +21,9 @@
 // through, typed lists widened to List), ValueMap (text keys to Value), std::optional<T>,
 // std::vector<T>, and described records, tuple records and enumerations.
 
-#include "host/panecraft/codec/standard_codec.h"
-#include "host/panecraft/codec/value.h"
-#include "host/panecraft/codec/value_error.h"
+#include "kit/codec/standard_codec.h"
+#include "kit/codec/value.h"
+#include "kit/codec/value_error.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,15 @@
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 
-#include "host/panecraft/util/late.h"
-#include "host/panecraft/util/log.h"
+#include <QLoggingCategory>
+#include <QtGlobal>
 
 #include <cstring>
 
 namespace panecraft {
 namespace {
 
-constexpr const char* kLogTarget = "panecraft::codec::standard_codec";
+// The category keeps the module path the host's log filter rules select by.
+Q_LOGGING_CATEGORY(codecLog, "panecraft::codec::standard_codec", QtDebugMsg)
 
 enum Tag : std::uint8_t {
     kNull = 0,
@@ -145,7 +146,7 @@ void append_typed(Writer& w, std::uint8_t tag, const std::vector<T>& items) {
 
 }  // namespace
 
-void Writer::size_too_large() { fatal("Not implemented"); }
+void Writer::size_too_large() { qFatal("Not implemented"); }
 
 const char* debug(DecodeError error) { return error == DecodeError::Invalid ? "Invalid" : "Ended"; }
 
@@ -275,7 +276,7 @@ std::optional<MethodCall> StandardMethodCodec::decode_method_call(ByteView bytes
     if (!method || !arguments) return std::nullopt;
     auto* name = method->as_string();
     if (!name) {
-        log(LogLevel::Error, kLogTarget, "Invalid method call");
+        qCCritical(codecLog).noquote() << "Invalid method call";
         return std::nullopt;
     }
     return MethodCall{std::move(*name), std::move(*arguments)};
