@@ -21,9 +21,7 @@ std::optional<panecraft::MethodCallError> AudioStreamHandler::onCancel(const pan
 }
 
 void ZynSystemAudioPlugin::registerWithRegistrar(kit::PluginRegistrar& registrar, std::shared_ptr<AudioBackend> backend) {
-    auto plugin = std::shared_ptr<ZynSystemAudioPlugin>(new ZynSystemAudioPlugin(std::move(backend)), [](ZynSystemAudioPlugin* p) {
-        delete p;
-    });
+    auto plugin = std::make_shared<ZynSystemAudioPlugin>(std::move(backend));
     const std::weak_ptr<ZynSystemAudioPlugin> weak = plugin;
     kit::MethodChannel(registrar.messenger(), kSystemAudioChannel)
         .setMethodCallHandler([weak](panecraft::MethodCall call) -> QCoro::Task<panecraft::Value> {
