@@ -9,7 +9,7 @@
 #include "tests/audio/pulse_daemon.h"
 #include "ui/zyn_system_audio/zyn_system_audio_platform.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 #include "kit/async/wait.h"
 #include "kit/engine/engine_instance.h"
 

@@ -1,6 +1,6 @@
 #include "kit/engine/event_stream_handler.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 
 namespace kit {
 

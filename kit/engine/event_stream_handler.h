@@ -2,8 +2,8 @@
 
 #include "kit/engine/binary_messenger.h"
 
-#include "host/panecraft/codec/method_call.h"
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/method_call.h"
+#include "kit/codec/value.h"
 
 #include <functional>
 #include <memory>
