@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     window->setWindowTitle(QStringLiteral("Zyn design gallery: ") + page);
-    window->adjustSize();
+    // The page's own size (adjustSize would cap it at two thirds of the screen).
+    window->resize(window->sizeHint());
     if (parser.isSet("grab")) {
         // Grabbed once the page's entry animations (tooltips fading in) have run.
         window->show();
