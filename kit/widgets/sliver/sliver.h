@@ -68,15 +68,16 @@ public:
     virtual std::int64_t stopwatchMicros() = 0;
 
     // The window's layout budget: by default a 3 ms budget on stopwatchMicros().
-    ZynSliverListLayoutBudget& layoutBudget();
+    virtual ZynSliverListLayoutBudget& layoutBudget();
     void setLayoutBudget(std::unique_ptr<ZynSliverListLayoutBudget> budget) { budget_ = std::move(budget); }
     // Whether a list took the budget in this frame (its reset is then scheduled for the frame's end).
-    bool frameBudgetTaken = false;
+    virtual bool& frameBudgetTaken() { return frameBudgetTaken_; }
 
     SliverLog log;
 
 private:
     std::unique_ptr<ZynSliverListLayoutBudget> budget_;
+    bool frameBudgetTaken_ = false;
 };
 
 // An environment whose frames run when asked: for tests, benchmarks and headless layout.

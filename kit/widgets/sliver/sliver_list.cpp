@@ -101,11 +101,13 @@ void RenderZynSliverList::sanitizeChildScrollOffsetEstimation(Viewport& viewport
 ZynSliverListLayoutBudget& RenderZynSliverList::frameLayoutBudget() {
     SliverEnvironment& env = viewport()->environment();
     ZynSliverListLayoutBudget& budget = env.layoutBudget();
-    if (!env.frameBudgetTaken) {
-        env.frameBudgetTaken = true;
-        env.addEndOfFrameCallback([&env] {
-            env.layoutBudget().reset();
-            env.frameBudgetTaken = false;
+    bool* taken = &env.frameBudgetTaken();
+    if (!*taken) {
+        *taken = true;
+        // The budget and its flag belong to the window, which outlives the frame.
+        env.addEndOfFrameCallback([taken, budget = &budget] {
+            budget->reset();
+            *taken = false;
         });
     }
     return budget;
