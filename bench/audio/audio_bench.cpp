@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -111,8 +113,11 @@ void BM_RealCaptureCpuShare(benchmark::State& state) {
     auto subscription = kit::runPostedUntilDone(audio.start()).listen([&](const zyn::AudioContainer&) { ++received; });
     double share = 0;
     for (auto _ : state) {
+        // An application's loop: asleep until the next event.
+        QEventLoop loop;
+        QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
         const double before = cpuSeconds();
-        pumpUntil([] { return false; }, 10'000);
+        loop.exec();
         share = (cpuSeconds() - before) / 10.0;
     }
     kit::runPostedUntilDone(audio.stop());

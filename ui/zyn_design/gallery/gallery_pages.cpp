@@ -1,6 +1,7 @@
 #include "ui/zyn_design/gallery/gallery_pages.h"
 
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/keyboard_shortcut_chip.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
@@ -97,6 +98,15 @@ QWidget* buttonsPage(bool dark, QWidget* parent) {
                                    .fixedSize = QSizeF(32, 32)}, page), row, 3);
     grid->addWidget(new ZynButton({.icon = QuillaneIcons::search, .style = IconZynButtonStyle::make(ZynButtonVariant::contained)}, page),
                     row, 4);
+    ++row;
+    grid->addWidget(caption("shortcut chip", page), row, 0);
+    grid->addWidget(new KeyboardShortcutChip({.key = Qt::Key_Escape}, page), row, 1, Qt::AlignCenter);
+    grid->addWidget(new KeyboardShortcutChip({.key = Qt::Key_N, .meta = true}, page), row, 2, Qt::AlignCenter);
+    grid->addWidget(new KeyboardShortcutChip({.key = Qt::Key_K, .control = true, .alt = true, .shift = true, .meta = true}, page),
+                    row, 3, Qt::AlignCenter);
+    grid->addWidget(new KeyboardShortcutChip({.key = Qt::Key_K, .control = true, .alt = true, .shift = true, .meta = true},
+                                             page, ShortcutPlatform::macos),
+                    row, 4, Qt::AlignCenter);
     return page;
 }
 
