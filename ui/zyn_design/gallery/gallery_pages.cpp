@@ -4,12 +4,14 @@
 #include "ui/zyn_design/src/widgets/button/keyboard_shortcut_chip.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/loaders/ghost_town.h"
 #include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 
 #include <functional>
@@ -175,10 +177,37 @@ QWidget* togglesPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// Loading placeholders under the shimmer, the loading icon, pills and an offset box.
+QWidget* loadersPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setSpacing(12);
+    auto* shapes = new QWidget;
+    auto* column = new QVBoxLayout(shapes);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new GhostTownBox({32, 32}, GhostShape::circle));
+    row->addWidget(ghostTownText("Loading list title", QuillaneTheme::of(page).textTheme().h3));
+    row->addStretch();
+    column->addLayout(row);
+    column->addWidget(new GhostTownBox({260, 16}, GhostShape::rectangle));
+    column->addWidget(new GhostTownBox({200, 16}, GhostShape::rectangle));
+    grid->addWidget(caption("ghost town", page), 0, 0);
+    grid->addWidget(new GhostTown(shapes, 0, page), 0, 1);
+    grid->addWidget(caption("loading icon", page), 1, 0);
+    grid->addWidget(new LoadingIcon(page), 1, 1, Qt::AlignLeft);
+    grid->addWidget(caption("pill", page), 2, 0);
+    grid->addWidget(new ZynPill("New", page), 2, 1, Qt::AlignLeft);
+    return page;
+}
+
 const std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
     static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = {
         {QStringLiteral("buttons"), buttonsPage},
         {QStringLiteral("icons"), iconsPage},
+        {QStringLiteral("loaders"), loadersPage},
         {QStringLiteral("toggles"), togglesPage},
         {QStringLiteral("tooltip"), tooltipPage},
     };
