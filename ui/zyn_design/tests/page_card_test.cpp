@@ -1,10 +1,12 @@
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/page_card/item_scaffold.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -185,6 +187,56 @@ TEST_P(PageCardTest, BottomBarPaddingFromTheFrameAfterItsFirstLayout) {
     settle(1);
     EXPECT_EQ(card->contentBottomPadding(), 56);
     EXPECT_EQ(view->height(), 700 - 56);
+}
+
+// A filled box of a fixed size, so the grab shows where each part went.
+class Box : public QWidget {
+public:
+    Box(QSize size, QColor color) : size_(size), color_(color) {}
+    QSize sizeHint() const override { return size_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+private:
+    QSize size_;
+    QColor color_;
+};
+
+TEST_P(PageCardTest, ItemScaffoldIsCentredAndBoundedWithHoverTrailing) {
+    auto* row = new PageCardItemScaffold(new Box({2000, 36}, QColor(0x60, 0x90, 0xe0)));
+    row->setLeading(new Box({20, 20}, QColor(0xe0, 0x50, 0x50)));
+    row->setTrailing(new Box({30, 30}, QColor(0x50, 0xb0, 0x50)));
+    auto* hover = new Box({40, 30}, QColor(0xf0, 0xa0, 0x20));
+    row->setHoverTrailing(hover);
+    view->hide();
+    auto* rows = new kit::sliver::SliverScrollView;
+    new SliverPageCardToolbar(*rows, QStringLiteral("Rows"));
+    rows->addBoxRow(row);
+    card->setContent(rows);
+    rows->show();
+    settle();
+    EXPECT_EQ(row->width(), 1200);
+    const QRect r = row->rowRect(1200);
+    EXPECT_EQ(r.width(), 774);  // 2 × 52 + 670
+    EXPECT_EQ(r.x(), (1200 - 774) / 2);
+    EXPECT_EQ(row->height(), 36);
+    const QImage idle = card->grab().toImage();
+    idle.save(QString("/tmp/item-scaffold-%1.png").arg(name()));
+    const QPoint origin = row->mapTo(card, QPoint(0, 0));
+    // Leading content ends 8 before the 52-wide leading margin ends; content starts after it.
+    EXPECT_EQ(QColor(idle.pixel(origin + QPoint(r.x() + 52 - 9, 5))), QColor(0xe0, 0x50, 0x50));
+    EXPECT_NE(QColor(idle.pixel(origin + QPoint(r.x() + 52 - 7, 5))), QColor(0xe0, 0x50, 0x50));
+    EXPECT_EQ(QColor(idle.pixel(origin + QPoint(r.x() + 52 + 1, 20))), QColor(0x60, 0x90, 0xe0));
+    EXPECT_EQ(QColor(idle.pixel(origin + QPoint(r.x() + 774 - 52 + 5, 5))), QColor(0x50, 0xb0, 0x50));
+    EXPECT_FALSE(hover->isVisible());
+    QEnterEvent enter(QPointF(600, 10), QPointF(600, 10), QPointF(600, 10));
+    QApplication::sendEvent(row, &enter);
+    EXPECT_TRUE(row->hovered());
+    EXPECT_TRUE(hover->isVisible());
+    const QImage hovered = card->grab().toImage();
+    hovered.save(QString("/tmp/item-scaffold-hover-%1.png").arg(name()));
+    EXPECT_EQ(QColor(hovered.pixel(origin + QPoint(r.x() + 774 - 52 + 35, 5))), QColor(0xf0, 0xa0, 0x20));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PageCardTest, testing::Values(Brightness::light, Brightness::dark));
