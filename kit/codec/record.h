@@ -369,11 +369,3 @@ std::expected<T, ValueError> from_value(const Value& value) {
 }
 
 }  // namespace panecraft
-
-// The mapping of a described type compiles once, in one .cpp, instead of in every file that maps
-// it: the header that describes the type declares it extern after the description, and one
-// .cpp instantiates it.
-//   header:  PANECRAFT_EXTERN_RECORD(Point);
-//   .cpp:    PANECRAFT_INSTANTIATE_RECORD(Point);
-#define PANECRAFT_EXTERN_RECORD(Type) extern template struct ::panecraft::record_detail::Codec<Type>
-#define PANECRAFT_INSTANTIATE_RECORD(Type) template struct ::panecraft::record_detail::Codec<Type>

@@ -408,34 +408,3 @@ struct Record<StatusItemAction> {
 };
 
 }  // namespace panecraft
-
-// Compiled once, in api_model.cpp.
-PANECRAFT_EXTERN_RECORD(panecraft::HotKeyHandle);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemHandle);
-PANECRAFT_EXTERN_RECORD(panecraft::MenuItemRole);
-PANECRAFT_EXTERN_RECORD(panecraft::CheckStatus);
-PANECRAFT_EXTERN_RECORD(panecraft::MenuRole);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemActionType);
-PANECRAFT_EXTERN_RECORD(panecraft::Accelerator);
-PANECRAFT_EXTERN_RECORD(panecraft::MenuItem);
-PANECRAFT_EXTERN_RECORD(panecraft::Menu);
-PANECRAFT_EXTERN_RECORD(panecraft::MenuCreateRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::MenuDestroyRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::SetMenuRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::MenuAction);
-PANECRAFT_EXTERN_RECORD(panecraft::MenuOpen);
-PANECRAFT_EXTERN_RECORD(panecraft::HotKeyCreateRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::HotKeyDestroyRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::HotKeyPressed);
-PANECRAFT_EXTERN_RECORD(panecraft::Key);
-PANECRAFT_EXTERN_RECORD(panecraft::KeyboardMap);
-PANECRAFT_EXTERN_RECORD(panecraft::Screen);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemCreateRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemDestroyRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemGetGeometryRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemGetScreenIdRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemSetImageRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemSetHintRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemSetHighlightedRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemShowMenuRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::StatusItemAction);

@@ -434,32 +434,3 @@ struct Record<DragRequest> {
 };
 
 }  // namespace panecraft
-
-// Compiled once, in window_records.cpp.
-PANECRAFT_EXTERN_RECORD(panecraft::WindowHandle);
-PANECRAFT_EXTERN_RECORD(panecraft::MenuHandle);
-PANECRAFT_EXTERN_RECORD(panecraft::GeometryPreference);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowFrame);
-PANECRAFT_EXTERN_RECORD(panecraft::BoolTransition);
-PANECRAFT_EXTERN_RECORD(panecraft::DragEffect);
-PANECRAFT_EXTERN_RECORD(panecraft::Point);
-PANECRAFT_EXTERN_RECORD(panecraft::Size);
-PANECRAFT_EXTERN_RECORD(panecraft::Rect);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowCreateRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowCreateResponse);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowGeometry);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowGeometryRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowGeometryFlags);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowStyle);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowCollectionBehavior);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowStateFlags);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowActivateRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::WindowDeactivateRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::PopupMenuRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::PopupMenuResponse);
-PANECRAFT_EXTERN_RECORD(panecraft::HidePopupMenuRequest);
-PANECRAFT_EXTERN_RECORD(panecraft::DragData);
-PANECRAFT_EXTERN_RECORD(panecraft::DraggingInfo);
-PANECRAFT_EXTERN_RECORD(panecraft::DragResult);
-PANECRAFT_EXTERN_RECORD(panecraft::ImageData);
-PANECRAFT_EXTERN_RECORD(panecraft::DragRequest);
