@@ -3,6 +3,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/page_card/item_scaffold.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QApplication>
@@ -152,7 +153,12 @@ TEST_P(PageCardTest, HeaderFadesInTheTitleAndBlursOnlyWhenCollapsed) {
     EXPECT_EQ(toolbar->backdropGrabs(), 0);  // an expanded header grabs nothing
     EXPECT_EQ(top.pixel(600, 79), top.pixel(600, 40));  // no border line
 
+    QWidget button(toolbar);  // a toolbar action reads the bar's state
+    ASSERT_NE(PageCardToolbarState::maybeOf(&button), nullptr);
+    EXPECT_FALSE(PageCardToolbarState::maybeOf(&button)->collapsed);
+
     const QImage mid = grabAt(35);
+    EXPECT_TRUE(PageCardToolbarState::maybeOf(&button)->collapsed);
     mid.save(QString("/tmp/page-card-35-%1.png").arg(name()));
     EXPECT_TRUE(toolbar->values().collapsed);
     EXPECT_DOUBLE_EQ(toolbar->values().titleOpacity, 35.0 / 80);

@@ -4,6 +4,7 @@
 #include "kit/widgets/paint.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QPainter>
@@ -105,6 +106,8 @@ void SliverPageCardToolbar::update(bool) {
     if (!header) return;
     values_ = persistentHeaderValues(header->constraints().scrollOffset,
                                      header->minExtent(), header->maxExtent(), travel(), false);
+    // Toolbar buttons inside read whether the bar is collapsed (the normal form is never expanded).
+    PageCardToolbarState::provide(this, PageCardToolbarState{values_.collapsed, false});
     backdrop_ = QImage();
     if (values_.collapsed && isVisible() && width() > 0 && height() > 0) {
         // The content under the bar, blurred once per layout; the bar itself is left out.
