@@ -1,8 +1,10 @@
+#include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/page_card/item_scaffold.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_legacy.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_utils/host_platform.h"
 
@@ -243,6 +245,47 @@ TEST_P(PageCardTest, ItemScaffoldIsCentredAndBoundedWithHoverTrailing) {
     const QImage hovered = card->grab().toImage();
     hovered.save(QString("/tmp/item-scaffold-hover-%1.png").arg(name()));
     EXPECT_EQ(QColor(hovered.pixel(origin + QPoint(r.x() + 774 - 52 + 35, 5))), QColor(0xf0, 0xa0, 0x20));
+}
+
+TEST_P(PageCardTest, LegacyToolbarAppearsOnceTheWatchedRowPassesTheTop) {
+    QWidget window2;
+    QuillaneTheme::provide(&window2, themeFor(std::nullopt, GetParam()));
+    window2.resize(800, 500);
+    auto* rows = new kit::sliver::SliverScrollView;
+    auto* title = new Box({800, 60}, QColor(0x60, 0x90, 0xe0));
+    rows->addBoxRow(title);
+    rows->addList([](int) { return new Stripes; }, 1000);
+    auto* legacy = new PageCardLegacy(
+        [](bool visible) { return new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, rows, &window2);
+    legacy->setGeometry(0, 0, 800, 500);
+    new PageCardOverlapNotifier(*rows, title);
+    window2.show();
+    settle();
+    EXPECT_FALSE(legacy->toolbarVisible());
+    EXPECT_FALSE(static_cast<PageCardToolbarLegacy*>(legacy->toolbar())->visible());
+    legacy->grab().save(QString("/tmp/legacy-0-%1.png").arg(name()));
+    struct Step {
+        double offset;
+        bool visible;
+    };
+    for (const Step s : {Step{59, false}, Step{61, true}, Step{300, true}, Step{20, false}}) {
+        rows->viewport().jumpTo(s.offset);
+        settle();
+        EXPECT_EQ(legacy->toolbarVisible(), s.visible) << s.offset;
+        EXPECT_EQ(static_cast<PageCardToolbarLegacy*>(legacy->toolbar())->visible(), s.visible) << s.offset;
+    }
+    const int sent = legacy->notifications();
+    rows->viewport().jumpTo(10);
+    settle();
+    EXPECT_EQ(legacy->notifications(), sent);  // no change of the flag: nothing sent
+    rows->viewport().jumpTo(300);
+    settle();
+    legacy->grab().save(QString("/tmp/legacy-300-%1.png").arg(name()));
+
+    QWidget lonely;
+    kit::sliver::SliverScrollView outside(&lonely);
+    QWidget row;
+    EXPECT_THROW(PageCardOverlapNotifier(outside, &row), kit::StateError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PageCardTest, testing::Values(Brightness::light, Brightness::dark));
