@@ -1,5 +1,7 @@
 #include "ui/zyn_design/src/widgets/page_card/page_card_legacy.h"
 
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
+
 #include "kit/async/exception.h"
 #include "kit/widgets/paint.h"
 #include "kit/widgets/text_style.h"
@@ -87,15 +89,7 @@ void PageCardToolbarLegacy::grabBackdrop() {
     // The visible bar: the content behind, blurred with sigma 15 (the bar itself left out).
     backdrop_ = QImage();
     if (!visible_ || !parentWidget() || width() <= 0 || height() <= 0) return;
-    grabbing_ = true;
-    const qreal dpr = devicePixelRatioF();
-    QImage under(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    under.setDevicePixelRatio(dpr);
-    under.fill(Qt::transparent);
-    parentWidget()->render(&under, QPoint(), QRegion(geometry()), QWidget::DrawChildren);
-    grabbing_ = false;
-    kit::blurImage(under, 15 * dpr);
-    backdrop_ = under;
+    backdrop_ = blurredBackdrop(this, 15, grabbing_);
     update();
 }
 
