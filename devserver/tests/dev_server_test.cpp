@@ -564,6 +564,41 @@ TEST_F(DevServerTest, RefusesAScriptedNumberOfConnects) {
     EXPECT_TRUE(accepted.open(server.socketUrl(alice.token)));
 }
 
+TEST_F(DevServerTest, RefusesAScriptedNumberOfJoinsOfOneTopic) {
+    server.control(QStringLiteral("fault"), {{"action", "refuse-join"}, {"topic", tasksTopic(alice).toStdString()}, {"count", 2}});
+    PhoenixTestClient client;
+    ASSERT_TRUE(client.open(server.socketUrl(alice.token)));
+    // Another topic of the same user joins as usual.
+    EXPECT_EQ((*client.join(QStringLiteral("lists:") + alice.userId))["status"], "ok");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto refused = client.join(tasksTopic(alice));
+        ASSERT_TRUE(refused) << attempt;
+        EXPECT_EQ((*refused)["status"], "error") << attempt;
+    }
+    EXPECT_EQ((*client.join(tasksTopic(alice)))["status"], "ok");
+    EXPECT_EQ(server.control(QStringLiteral("fault"), {{"action", "refuse-join"}}).status, 400);
+}
+
+TEST_F(DevServerTest, ListsTheReceivedPushesByTopic) {
+    auto aliceClient = joinedClient(alice);
+    auto bobClient = joinedClient(bob);
+    const QString task = newUuid();
+    const json event = taskEvent(task, created("x"));
+    pushTask(*aliceClient, alice, event);
+    pushTask(*bobClient, bob, taskEvent(newUuid(), created("y")));
+    const auto listed = server.control(QStringLiteral("pushes"), {{"topic", tasksTopic(alice).toStdString()}}).json()["pushes"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["event"], "TaskEvent");
+    EXPECT_EQ(listed[0]["topic"], tasksTopic(alice).toStdString());
+    EXPECT_EQ(listed[0]["payload"], event.dump());
+    EXPECT_EQ(server.control(QStringLiteral("pushes"), {{"clear", true}}).json()["pushes"].size(), 2u);
+    EXPECT_TRUE(server.control(QStringLiteral("pushes"), json::object()).json()["pushes"].empty());
+    for (int i = 0; i < 205; ++i) pushTask(*aliceClient, alice, taskEvent(task, json{{"taskTitleChanged", {{"title", std::to_string(i)}}}}));
+    const auto kept = server.control(QStringLiteral("pushes"), json::object()).json()["pushes"];
+    ASSERT_EQ(kept.size(), 200u);
+    EXPECT_NE(kept.back()["payload"].get<std::string>().find("\"204\""), std::string::npos);
+}
+
 TEST_F(DevServerTest, SendsAScriptedBroadcastWithAChosenSequenceId) {
     auto client = joinedClient(alice);
     const QString task = newUuid();
