@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace devserver::tests {
 namespace {
 
@@ -361,6 +364,44 @@ TEST_F(DevServerTest, StreamsMissingEventsInBatchesWithTotals) {
     ASSERT_TRUE(fullEnd);
     EXPECT_EQ((*fullEnd)["refId"], fullRef);
     EXPECT_EQ((*fullEnd)["totalEvents"], 4);
+}
+
+TEST_F(DevServerTest, SeedsTaskHistoriesThatAFullSyncBringsBack) {
+    const auto seeded = server.seedTasks(QStringLiteral("alice@example.com"), 3, 2);
+    ASSERT_TRUE(seeded) << server.errorString().toStdString();
+    EXPECT_EQ((*seeded)["userId"], alice.userId.toStdString());
+    EXPECT_EQ((*seeded)["events"], 6);
+    auto client = joinedClient(alice);
+    const auto reply = client->call(tasksTopic(alice), "RequestTasksEvents", {{"extend", true}, {"useStream", true}, {"useBatches", true}});
+    ASSERT_TRUE(reply);
+    std::map<std::string, std::vector<json>> byTask;
+    std::set<std::string> ulids;
+    const QRegularExpression ulidForm(QStringLiteral("^[0-7][0-9A-HJKMNP-TV-Z]{25}$"));
+    for (;;) {
+        const auto batch = client->next(tasksTopic(alice), "Batch");
+        ASSERT_TRUE(batch);
+        for (const auto& streamEvent : (*batch)["events"]) {
+            const auto& event = streamEvent["taskEvent"];
+            byTask[event["uuid"].get<std::string>()].push_back(event);
+            EXPECT_TRUE(ulidForm.match(QString::fromStdString(event["ulid"].get<std::string>())).hasMatch()) << event.dump();
+            ulids.insert(event["ulid"].get<std::string>());
+        }
+        if (byTask.size() == 3 && byTask.rbegin()->second.size() == 2) break;
+    }
+    EXPECT_EQ(ulids.size(), 6u);
+    std::set<std::string> labels;
+    for (const auto& [task, events] : byTask) {
+        ASSERT_EQ(events.size(), 2u) << task;
+        EXPECT_EQ(events[0]["sequenceId"], 1);
+        EXPECT_TRUE(events[0].contains("taskCreated"));
+        EXPECT_EQ(events[0]["actorUuid"], alice.userId.toStdString());
+        EXPECT_EQ(events[1]["sequenceId"], 2);
+        labels.insert(events[1]["taskLabelAdded"]["label"].get<std::string>());
+    }
+    EXPECT_EQ(labels, (std::set<std::string>{"Label 1", "Label 2"}));
+    // A push continues the seeded history.
+    const auto next = pushTask(*client, alice, taskEvent(QString::fromStdString(byTask.begin()->first), json{{"taskCompleted", json::object()}}));
+    EXPECT_EQ(next["response"]["success"]["sequenceId"], 3);
 }
 
 TEST_F(DevServerTest, DeniesAccessToAnotherUsersTasksInAStream) {
