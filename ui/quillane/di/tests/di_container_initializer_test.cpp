@@ -230,9 +230,19 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
 
     ClientMethodChannel quickCommand(window, kQuickCommandChannel);
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
-    // Error reporting, the analytics repository, the debug log, the quick-command relay, the user
-    // socket with its channels and the job queue.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 7u);
+    // Error reporting, the analytics repository, the debug log, the tasks repository, the
+    // quick-command relay, the user socket with its channels and the job queue.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 8u);
+    // A window's tasks repository answers with the server's rows.
+    Task task;
+    task.id = "t";
+    task.ownerId = "alice";
+    task.authorId = "alice";
+    task.title = "Served";
+    await(serverContainer.get<TasksRepository>()->upsertTask(task));
+    const auto seen = await(windowContainer.get<TasksRepository>()->getTaskById("t"));
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->title, QStringLiteral("Served"));
 }
 
 // A window's proxies reach the server's real objects through both containers: the job it sees

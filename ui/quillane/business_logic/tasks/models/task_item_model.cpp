@@ -10,9 +10,9 @@ namespace quillane {
 
 namespace {
 
-kit::Json dateJson(const std::optional<DateTime>& value) { return value ? kit::Json(dateTimeToSql(*value)) : kit::Json(); }
+kit::Json dateJson(const std::optional<DateTime>& value) { return value ? kit::Json(converters::dateTimeToSql(*value)) : kit::Json(); }
 
-QString text(const std::optional<DateTime>& value) { return value ? dateTimeToSql(*value) : QStringLiteral("null"); }
+QString text(const std::optional<DateTime>& value) { return value ? converters::dateTimeToSql(*value) : QStringLiteral("null"); }
 QString text(const std::optional<QString>& value) { return value ? *value : QStringLiteral("null"); }
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -26,7 +26,7 @@ kit::Json jsonOr(const std::optional<T>& value, F toJson) {
     return value ? toJson(*value) : kit::Json();
 }
 
-std::size_t dateHash(const std::optional<DateTime>& value) { return value ? qHash(dateTimeToSql(*value)) : 0; }
+std::size_t dateHash(const std::optional<DateTime>& value) { return value ? qHash(converters::dateTimeToSql(*value)) : 0; }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ kit::Json TaskItemModel::toJson() const {
                      {"owner", owner.toJson()},
                      {"title", title},
                      {"authorId", authorId},
-                     {"createdAt", dateTimeToSql(createdAt)},
+                     {"createdAt", converters::dateTimeToSql(createdAt)},
                      {"completedAt", dateJson(completedAt)},
                      {"updatedAt", dateJson(updatedAt)},
                      {"archivedAt", nullptr},
@@ -91,7 +91,7 @@ QString TaskItemModel::toString() const {
         QStringLiteral("owner: ") + owner.toString(),
         QStringLiteral("title: ") + title,
         QStringLiteral("authorId: ") + authorId,
-        QStringLiteral("createdAt: ") + dateTimeToSql(createdAt),
+        QStringLiteral("createdAt: ") + converters::dateTimeToSql(createdAt),
         QStringLiteral("completedAt: ") + text(completedAt),
         QStringLiteral("updatedAt: ") + text(updatedAt),
         QStringLiteral("archivedAt: ") + text(archivedAt),
@@ -116,7 +116,7 @@ QString TaskItemModel::toString() const {
 }
 
 std::size_t TaskItemModel::hash() const {
-    std::size_t seed = qHashMulti(0, QStringLiteral("TaskItemModel"), id, owner.hash(), title, authorId, dateTimeToSql(createdAt),
+    std::size_t seed = qHashMulti(0, QStringLiteral("TaskItemModel"), id, owner.hash(), title, authorId, converters::dateTimeToSql(createdAt),
                                   dateHash(completedAt), dateHash(updatedAt), dateHash(deletedAt));
     seed = qHashMulti(seed, due ? due->hash() : 0, reminderOffset ? reminderOffset->hash() : 0,
                       repetition ? taskRepetitionHash(*repetition) : 0, assigneeId.value_or(QString()),

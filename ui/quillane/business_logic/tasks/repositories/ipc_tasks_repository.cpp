@@ -57,7 +57,7 @@ std::optional<std::int64_t> optionalIntegerOf(const kit::Json& json) {
 
 kit::Json optionalInteger(const std::optional<std::int64_t>& value) { return value ? kit::Json(*value) : kit::Json(); }
 
-DateTime instantOf(const kit::Json& json) { return dateTimeFromSql(textOf(json, "instant")); }
+DateTime instantOf(const kit::Json& json) { return converters::dateTimeFromSql(textOf(json, "instant")); }
 
 kit::Json taskJson(const Task& task) { return task.toJson(); }
 Task taskOf(const kit::Json& json) { return Task::fromJson(json); }
@@ -184,8 +184,9 @@ QCoro::Task<> IpcTasksRepository::updateTask(QString, TaskRowUpdate) {
 QCoro::Task<> IpcTasksRepository::deleteTask(QString id) { co_await call("deleteTask", id); }
 
 QCoro::Task<> IpcTasksRepository::changeTaskDeletedAt(QStringList taskIds, std::optional<DateTime> deletedAt) {
-    co_await call("changeTaskDeletedAt",
-                  {{"taskIds", textList(taskIds)}, {"timestamp", deletedAt ? kit::Json(dateTimeToSql(*deletedAt)) : kit::Json()}});
+    const kit::Json timestamp = deletedAt ? kit::Json(converters::dateTimeToSql(*deletedAt)) : kit::Json();
+    const kit::Json argument{{"taskIds", textList(taskIds)}, {"timestamp", timestamp}};
+    co_await call("changeTaskDeletedAt", argument);
 }
 
 QCoro::Task<std::vector<EventReference>> IpcTasksRepository::getAllTasksReferences() {
@@ -212,17 +213,19 @@ kit::Stream<TaskRepositoryEvent> IpcTasksRepository::watchEvents() {
 
 QCoro::Task<> IpcTasksRepository::addSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,
                                              DateTime updatedAt) {
-    co_await call("addSubtask", {{"taskId", taskId}, {"subtaskId", subtaskId}, {"sequenceId", optionalInteger(sequenceId)},
-                                 {"updatedAt", dateTimeToSql(updatedAt)}});
+    const kit::Json argument{{"taskId", taskId}, {"subtaskId", subtaskId}, {"sequenceId", optionalInteger(sequenceId)},
+                                 {"updatedAt", converters::dateTimeToSql(updatedAt)}};
+    co_await call("addSubtask", argument);
 }
 
 QCoro::Task<> IpcTasksRepository::removeSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,
                                                 DateTime updatedAt, bool removeRelationLocally) {
-    co_await call("removeSubtask", {{"taskId", taskId},
+    const kit::Json argument{{"taskId", taskId},
                                     {"subtaskId", subtaskId},
                                     {"sequenceId", optionalInteger(sequenceId)},
-                                    {"updatedAt", dateTimeToSql(updatedAt)},
-                                    {"removeRelationLocally", removeRelationLocally}});
+                                    {"updatedAt", converters::dateTimeToSql(updatedAt)},
+                                    {"removeRelationLocally", removeRelationLocally}};
+    co_await call("removeSubtask", argument);
 }
 
 QCoro::Task<QStringList> IpcTasksRepository::getTaskSubtaskIds(QString taskId) { co_return textsOf(co_await call("getTaskSubtaskIds", taskId)); }
@@ -237,7 +240,7 @@ QCoro::Task<BulkTaskData<std::vector<TaskParentModel>>> IpcTasksRepository::getP
 }
 
 QCoro::Task<SubtaskMap> IpcTasksRepository::getSubtaskIdsByDeletedAt(DateTime deletedAt) {
-    co_return subtaskMapOf(co_await call("getSubtaskIdsByDeletedAt", dateTimeToSql(deletedAt)));
+    co_return subtaskMapOf(co_await call("getSubtaskIdsByDeletedAt", converters::dateTimeToSql(deletedAt)));
 }
 
 QCoro::Task<SubtaskMap> IpcTasksRepository::getSubtaskIdsThatHaveNotBeenDeleted() {
@@ -279,14 +282,16 @@ kit::Stream<TitleSet> IpcTasksRepository::watchAllUsedLabels() { return kit::map
 
 QCoro::Task<> IpcTasksRepository::addAttachmentToTask(QString attachmentId, QString taskId, DateTime updatedAt,
                                                       std::optional<std::int64_t> sequenceId) {
-    co_await call("addAttachmentToTask", {{"taskId", taskId}, {"attachmentId", attachmentId}, {"sequenceId", optionalInteger(sequenceId)},
-                                          {"updatedAt", dateTimeToSql(updatedAt)}});
+    const kit::Json argument{{"taskId", taskId}, {"attachmentId", attachmentId}, {"sequenceId", optionalInteger(sequenceId)},
+                                          {"updatedAt", converters::dateTimeToSql(updatedAt)}};
+    co_await call("addAttachmentToTask", argument);
 }
 
 QCoro::Task<> IpcTasksRepository::removeAttachmentFromTask(QString attachmentId, QString taskId, std::optional<std::int64_t> sequenceId,
                                                            DateTime updatedAt) {
-    co_await call("removeAttachmentFromTask", {{"taskId", taskId}, {"attachmentId", attachmentId},
-                                               {"sequenceId", optionalInteger(sequenceId)}, {"updatedAt", dateTimeToSql(updatedAt)}});
+    const kit::Json argument{{"taskId", taskId}, {"attachmentId", attachmentId},
+                                               {"sequenceId", optionalInteger(sequenceId)}, {"updatedAt", converters::dateTimeToSql(updatedAt)}};
+    co_await call("removeAttachmentFromTask", argument);
 }
 
 QCoro::Task<QStringList> IpcTasksRepository::getTaskAttachmentIds(QString taskId) {
@@ -305,14 +310,16 @@ kit::Stream<std::vector<TaskAccess>> IpcTasksRepository::watchAccessList(QString
 }
 
 QCoro::Task<> IpcTasksRepository::setAccessList(std::vector<TaskAccess> accessList, QString taskId) {
-    co_await call("setAccessList", {{"taskId", taskId}, {"accessList", accessJson(accessList)}});
+    const kit::Json argument{{"taskId", taskId}, {"accessList", accessJson(accessList)}};
+    co_await call("setAccessList", argument);
 }
 
 QCoro::Task<> IpcTasksRepository::updateAccess(QString taskId, QString accessorId, TaskAccessorType accessorType, std::int64_t refCount) {
-    co_await call("updateAccess", {{"taskId", taskId},
+    const kit::Json argument{{"taskId", taskId},
                                    {"accessorId", accessorId},
                                    {"accessorType", taskAccessorTypeName(accessorType)},
-                                   {"refCount", refCount}});
+                                   {"refCount", refCount}};
+    co_await call("updateAccess", argument);
 }
 
 // The handler.
@@ -351,9 +358,12 @@ QCoro::Task<kit::Json> IpcTasksRepositoryHandler::dispatch(const QString& method
     } else if (is("getSubtaskIdsThatHaveNotBeenDeleted")) {
         co_return subtaskMapJson(co_await repository->getSubtaskIdsThatHaveNotBeenDeleted());
     } else if (is("changeTaskDeletedAt")) {
+        // Worked out before the await: GCC 12 may evaluate both arms of a conditional there.
         const kit::Json timestamp = a.value("timestamp", kit::Json());
-        co_await repository->changeTaskDeletedAt(textsAt(a, "taskIds"),
-                                                 timestamp.is_null() ? std::nullopt : std::optional(instantOf(timestamp)));
+        std::optional<DateTime> deletedAt;
+        if (!timestamp.is_null()) deletedAt = instantOf(timestamp);
+        const QStringList taskIds = textsAt(a, "taskIds");
+        co_await repository->changeTaskDeletedAt(taskIds, deletedAt);
     } else if (is("addLabels")) {
         co_await repository->addLabels(textsAt(a, "labels"), textAt(a, "taskId"), sequenceIdOf(a), updatedAtOf(a));
     } else if (is("removeLabels")) {

@@ -43,8 +43,6 @@ kit::SqlParams listOf(const QStringList& ids) {
     return params;
 }
 
-kit::SqlValue optionalInteger(const std::optional<std::int64_t>& value) { return value ? kit::SqlValue(*value) : kit::sqlNull(); }
-
 template <class T, class F>
 void setColumn(Companion& companion, const QString& column, const ColumnValue<T>& value, F toSql) {
     if (!value.isPresent()) return;
@@ -133,22 +131,22 @@ std::optional<Task> ZynDatabaseTasksRepository::readTask(const QString& id) cons
     return Task::fromRow(*row);
 }
 
-void ZynDatabaseTasksRepository::writeTask(const Task& task) { upsertTask(*database_, task); }
+void ZynDatabaseTasksRepository::writeTask(const Task& task) { quillane::upsertTask(*database_, task); }
 
 std::int64_t ZynDatabaseTasksRepository::writeUpdate(const QString& id, const TaskRowUpdate& update) {
     auto changes = Companion::of(QStringLiteral("tasks"));
     setColumn(changes, QStringLiteral("sequence_id"), update.sequenceId, [](std::int64_t v) { return v; });
     if (update.title) changes.set(QStringLiteral("title"), *update.title);
-    if (update.updatedAt) changes.set(QStringLiteral("updated_at"), dateTimeToSql(*update.updatedAt));
-    setColumn(changes, QStringLiteral("completed_at"), update.completedAt, dateTimeToSql);
+    if (update.updatedAt) changes.set(QStringLiteral("updated_at"), converters::dateTimeToSql(*update.updatedAt));
+    setColumn(changes, QStringLiteral("completed_at"), update.completedAt, converters::dateTimeToSql);
     setColumn(changes, QStringLiteral("due_date"), update.dueDate, [](const zyn::LocalDate& d) { return d.toString(); });
     setColumn(changes, QStringLiteral("due_date_with_time"), update.dueDateWithTime,
               [](const zyn::UtcDateTime& t) { return t.toIso8601String(); });
     setColumn(changes, QStringLiteral("reminder_offset_in_minutes"), update.reminderOffsetInMinutes, [](std::int64_t v) { return v; });
     setColumn(changes, QStringLiteral("repetition"), update.repetition,
               [](const TaskRepetition& r) { return kit::dumpJsonText(taskRepetitionJson(r)); });
-    setColumn(changes, QStringLiteral("deleted_at"), update.deletedAt, dateTimeToSql);
-    setColumn(changes, QStringLiteral("archived_at"), update.archivedAt, dateTimeToSql);
+    setColumn(changes, QStringLiteral("deleted_at"), update.deletedAt, converters::dateTimeToSql);
+    setColumn(changes, QStringLiteral("archived_at"), update.archivedAt, converters::dateTimeToSql);
     setColumn(changes, QStringLiteral("assignee_id"), update.assigneeUuid, [](const QString& v) { return v; });
     if (update.source.isPresent()) {
         const auto& source = update.source.value();
@@ -157,7 +155,7 @@ std::int64_t ZynDatabaseTasksRepository::writeUpdate(const QString& id, const Ta
     }
     if (update.owner) {
         changes.set(QStringLiteral("owner_id"), update.owner->id);
-        changes.set(QStringLiteral("owner_type"), ownerTypeName(update.owner->type));
+        changes.set(QStringLiteral("owner_type"), converters::ownerTypeName(update.owner->type));
     }
     setColumn(changes, QStringLiteral("is_seen"), update.isSeen, [](bool v) { return v; });
     setColumn(changes, QStringLiteral("subscribed"), update.subscribed, [](bool v) { return v; });
@@ -172,14 +170,14 @@ void ZynDatabaseTasksRepository::removeTask(const QString& id) {
 }
 
 void ZynDatabaseTasksRepository::writeDeletedAt(const QStringList& taskIds, const std::optional<DateTime>& deletedAt) {
-    database_->write(changeDeletedAt, {deletedAt ? kit::SqlValue(dateTimeToSql(*deletedAt)) : kit::sqlNull()}, listOf(taskIds));
+    database_->write(changeDeletedAt, {deletedAt ? kit::SqlValue(converters::dateTimeToSql(*deletedAt)) : kit::sqlNull()}, listOf(taskIds));
 }
 
 void ZynDatabaseTasksRepository::touch(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
                                        const ColumnValue<DateTime>& updatedAt) {
     auto changes = Companion::of(QStringLiteral("tasks"));
     setColumn(changes, QStringLiteral("sequence_id"), sequenceId, [](std::int64_t v) { return v; });
-    setColumn(changes, QStringLiteral("updated_at"), updatedAt, dateTimeToSql);
+    setColumn(changes, QStringLiteral("updated_at"), updatedAt, converters::dateTimeToSql);
     database_->update(changes, {{QStringLiteral("id"), taskId}});
 }
 
@@ -399,7 +397,7 @@ QCoro::Task<BulkTaskData<std::vector<TaskParentModel>>> ZynDatabaseTasksReposito
 }
 
 QCoro::Task<SubtaskMap> ZynDatabaseTasksRepository::getSubtaskIdsByDeletedAt(DateTime deletedAt) {
-    co_return subtaskMapOf(database_->select(q::getSubtaskIdsByDeletedAt, {dateTimeToSql(deletedAt)}));
+    co_return subtaskMapOf(database_->select(q::getSubtaskIdsByDeletedAt, {converters::dateTimeToSql(deletedAt)}));
 }
 
 QCoro::Task<SubtaskMap> ZynDatabaseTasksRepository::getSubtaskIdsThatHaveNotBeenDeleted() {

@@ -54,7 +54,7 @@ public:
     kit::Stream<TitleSet> watchAllUsedLabels() override;
 
     QCoro::Task<> addAttachmentToTask(QString attachmentId, QString taskId, DateTime updatedAt,
-                                      std::optional<std::int64_t> sequenceId) override;
+                                      std::optional<std::int64_t> sequenceId = std::nullopt) override;
     QCoro::Task<> removeAttachmentFromTask(QString attachmentId, QString taskId, std::optional<std::int64_t> sequenceId,
                                            DateTime updatedAt) override;
     QCoro::Task<QStringList> getTaskAttachmentIds(QString taskId) override;

@@ -72,7 +72,9 @@ TEST(TaskDueTest, JsonAndWireFormsRoundTrip) {
     for (const auto& c : cases) {
         EXPECT_EQ(kit::dumpJson(c.value.toJson()), c.json);
         EXPECT_EQ(TaskDue::fromJson(kit::parseJson(std::string_view(c.json))), c.value);
-        if (c.text) EXPECT_EQ(c.value.toString(), QLatin1String(c.text));
+        if (c.text) {
+            EXPECT_EQ(c.value.toString(), QLatin1String(c.text));
+        }
         EXPECT_EQ(TaskDueProtoConverter::fromProto(TaskDueProtoConverter::toProto(c.value)), c.value);
     }
     EXPECT_EQ(TaskDueProtoConverter::toProto(TaskDue::date(LocalDate(2025, 3, 10))).date(), "2025-03-10");

@@ -88,40 +88,52 @@ TEST_F(TasksIpc, EveryReadFromAWindowEqualsTheServerEnginesAnswer) {
     await(client->changeTaskDeletedAt({"done"}, deletedAt));
     EXPECT_EQ(await(server->getTaskById("done"))->deletedAt, deletedAt);
     // Each row: one read through both repositories.
+    const QStringList ids0{"p", "x", "c"};
+    const QStringList ids1{"c", "p"};
+    const QStringList ids2{"p", "c"};
+    const QStringList ids3{"p"};
+    const QStringList ids4{"c", "p"};
     const std::vector<std::pair<const char*, std::function<QCoro::Task<std::string>(TasksRepository&)>>> reads = {
-        {"getTaskById", [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskById("c")); }},
-        {"getTaskById none", [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskById("x")); }},
-        {"getTasksByIds", [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTasksByIds({"p", "x", "c"})); }},
-        {"getAllUsedLabels", [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getAllUsedLabels()); }},
-        {"getLabelsForTaskId", [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getLabelsForTaskId("c")); }},
+        {"getTaskById", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskById(QStringLiteral("c"))); }},
+        {"getTaskById none", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskById(QStringLiteral("x"))); }},
+        {"getTasksByIds", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTasksByIds(ids0)); }},
+        {"getAllUsedLabels", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getAllUsedLabels()); }},
+        {"getLabelsForTaskId", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getLabelsForTaskId(QStringLiteral("c"))); }},
         {"getLabelsForTaskIds",
-         [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getLabelsForTaskIds({"c", "p"})); }},
+         [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getLabelsForTaskIds(ids1)); }},
         {"getTaskIdsThatContainSubtask",
-         [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskIdsThatContainSubtask("c")); }},
-        {"getAllTasksReferences", [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getAllTasksReferences()); }},
-        {"getSubtaskIdsByDeletedAt", [deletedAt](TasksRepository& r) -> QCoro::Task<std::string> {
+         [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskIdsThatContainSubtask(QStringLiteral("c"))); }},
+        {"getAllTasksReferences", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getAllTasksReferences()); }},
+        {"getSubtaskIdsByDeletedAt", [=](TasksRepository& r) -> QCoro::Task<std::string> {
              co_return text(co_await r.getSubtaskIdsByDeletedAt(deletedAt));
          }},
         {"getSubtaskIdsThatHaveNotBeenDeleted",
-         [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getSubtaskIdsThatHaveNotBeenDeleted()); }},
-        {"getTaskSubtaskIds", [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskSubtaskIds("p")); }},
-        {"getTaskAttachmentIds", [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskAttachmentIds("c")); }},
-        {"getAccessList", [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getAccessList("c")); }},
+         [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getSubtaskIdsThatHaveNotBeenDeleted()); }},
+        {"getTaskSubtaskIds", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskSubtaskIds(QStringLiteral("p"))); }},
+        {"getTaskAttachmentIds", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskAttachmentIds(QStringLiteral("c"))); }},
+        {"getAccessList", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getAccessList(QStringLiteral("c"))); }},
         {"countCompletedTasksByUserId",
-         [](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.countCompletedTasksByUserId("alice")); }},
-        {"getTotalSubtaskCountsByParentTaskIds", [](TasksRepository& r) -> QCoro::Task<std::string> {
-             co_return text(co_await r.getTotalSubtaskCountsByParentTaskIds({"p", "c"}));
+         [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.countCompletedTasksByUserId(QStringLiteral("alice"))); }},
+        {"getTotalSubtaskCountsByParentTaskIds", [=](TasksRepository& r) -> QCoro::Task<std::string> {
+             co_return text(co_await r.getTotalSubtaskCountsByParentTaskIds(ids2));
          }},
-        {"getCompletedSubtaskCountsByParentTaskIds", [](TasksRepository& r) -> QCoro::Task<std::string> {
-             co_return text(co_await r.getCompletedSubtaskCountsByParentTaskIds({"p"}));
+        {"getCompletedSubtaskCountsByParentTaskIds", [=](TasksRepository& r) -> QCoro::Task<std::string> {
+             co_return text(co_await r.getCompletedSubtaskCountsByParentTaskIds(ids3));
          }},
-        {"getParentTasksBySubtaskIds", [](TasksRepository& r) -> QCoro::Task<std::string> {
-             co_return text(co_await r.getParentTasksBySubtaskIds({"c", "p"}));
+        {"getParentTasksBySubtaskIds", [=](TasksRepository& r) -> QCoro::Task<std::string> {
+             co_return text(co_await r.getParentTasksBySubtaskIds(ids4));
          }},
     };
     for (const auto& [name, read] : reads) {
-        const auto here = await(read(*server));
-        EXPECT_EQ(await(read(*client)), here) << name;
+        const auto answer = [&](TasksRepository& repository) {
+            try {
+                return await(read(repository));
+            } catch (const kit::Exception& e) {
+                return "failed: " + e.message().toStdString();
+            }
+        };
+        const auto here = answer(*server);
+        EXPECT_EQ(answer(*client), here) << name;
         EXPECT_FALSE(here.empty()) << name;
     }
     EXPECT_EQ(await(client->getSubtaskIdsByDeletedAt(deletedAt)), (SubtaskMap{{"p", {"done"}}}));
@@ -131,6 +143,7 @@ TEST_F(TasksIpc, EveryReadFromAWindowEqualsTheServerEnginesAnswer) {
 
 TEST_F(TasksIpc, WindowsWriteThroughTheServerAndSeeItsEvents) {
     seed();
+    pump();  // the seed's events go out before the window listens
     auto client = std::make_shared<IpcTasksRepository>(startClient());
     std::vector<TaskRepositoryEvent> seen;
     auto watch = client->watchEvents().listen([&](const TaskRepositoryEvent& e) { seen.push_back(e); });

@@ -21,6 +21,10 @@ inline Task taskRow(const QString& id, const QString& title = QStringLiteral("T"
     t.title = title;
     t.inceptionAt = zyn::UtcDateTime(2025, 3, 1);
     t.updatedAt = zyn::UtcDateTime(2025, 3, 1);
+    // As the table stores them: the three flags default to false.
+    t.isSeen = false;
+    t.subscribed = false;
+    t.hasCompleteAccessInformation = false;
     return t;
 }
 

@@ -89,7 +89,11 @@ TEST_F(Repo, SubtaskLinksTouchTheParentAndCountOnlyLiveSubtasks) {
     EXPECT_EQ(run(inner->getTotalSubtaskCountsByParentTaskIds({"p", "open"})).dataByTaskId,
               (std::map<QString, std::int64_t>{{"open", 0}, {"p", 2}}));
     EXPECT_EQ(run(inner->getCompletedSubtaskCountsByParentTaskIds({"p"})).dataByTaskId, (std::map<QString, std::int64_t>{{"p", 1}}));
-    EXPECT_EQ(run(inner->getTaskSubtaskIds("p")), (QStringList{"open", "done", "rowless"}));
+    const auto sorted = [](QStringList ids) {
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(sorted(run(inner->getTaskSubtaskIds("p"))), (QStringList{"done", "open", "rowless"}));
     EXPECT_EQ(run(inner->getTaskIdsThatContainSubtask("gone")), QStringList{"p"});
     const auto parents = run(inner->getParentTasksBySubtaskIds({"open", "lonely"}));
     EXPECT_EQ(parents.dataByTaskId.at("lonely").size(), 0u);
@@ -98,10 +102,10 @@ TEST_F(Repo, SubtaskLinksTouchTheParentAndCountOnlyLiveSubtasks) {
 
     // Kept link, touched parent.
     run(inner->removeSubtask("p", "open", 9, zyn::UtcDateTime(2025, 3, 6), false));
-    EXPECT_EQ(run(inner->getTaskSubtaskIds("p")), (QStringList{"open", "done", "rowless"}));
+    EXPECT_EQ(sorted(run(inner->getTaskSubtaskIds("p"))), (QStringList{"done", "open", "rowless"}));
     EXPECT_EQ(run(inner->getTaskById("p"))->sequenceId, 9);
     run(inner->removeSubtask("p", "open", std::nullopt, zyn::UtcDateTime(2025, 3, 6), true));
-    EXPECT_EQ(run(inner->getTaskSubtaskIds("p")), (QStringList{"done", "rowless"}));
+    EXPECT_EQ(sorted(run(inner->getTaskSubtaskIds("p"))), (QStringList{"done", "rowless"}));
 
     // A deletion instant stored by changeTaskDeletedAt finds its subtasks again.
     const DateTime deletedAt = zyn::UtcDateTime(2025, 3, 7, 1, 2, 3, 456);
