@@ -1,10 +1,15 @@
+#include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/page_card/item_scaffold.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_legacy.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -150,7 +155,12 @@ TEST_P(PageCardTest, HeaderFadesInTheTitleAndBlursOnlyWhenCollapsed) {
     EXPECT_EQ(toolbar->backdropGrabs(), 0);  // an expanded header grabs nothing
     EXPECT_EQ(top.pixel(600, 79), top.pixel(600, 40));  // no border line
 
+    QWidget button(toolbar);  // a toolbar action reads the bar's state
+    ASSERT_NE(PageCardToolbarState::maybeOf(&button), nullptr);
+    EXPECT_FALSE(PageCardToolbarState::maybeOf(&button)->collapsed);
+
     const QImage mid = grabAt(35);
+    EXPECT_TRUE(PageCardToolbarState::maybeOf(&button)->collapsed);
     mid.save(QString("/tmp/page-card-35-%1.png").arg(name()));
     EXPECT_TRUE(toolbar->values().collapsed);
     EXPECT_DOUBLE_EQ(toolbar->values().titleOpacity, 35.0 / 80);
@@ -185,6 +195,97 @@ TEST_P(PageCardTest, BottomBarPaddingFromTheFrameAfterItsFirstLayout) {
     settle(1);
     EXPECT_EQ(card->contentBottomPadding(), 56);
     EXPECT_EQ(view->height(), 700 - 56);
+}
+
+// A filled box of a fixed size, so the grab shows where each part went.
+class Box : public QWidget {
+public:
+    Box(QSize size, QColor color) : size_(size), color_(color) {}
+    QSize sizeHint() const override { return size_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+private:
+    QSize size_;
+    QColor color_;
+};
+
+TEST_P(PageCardTest, ItemScaffoldIsCentredAndBoundedWithHoverTrailing) {
+    auto* row = new PageCardItemScaffold(new Box({2000, 36}, QColor(0x60, 0x90, 0xe0)));
+    row->setLeading(new Box({20, 20}, QColor(0xe0, 0x50, 0x50)));
+    row->setTrailing(new Box({30, 30}, QColor(0x50, 0xb0, 0x50)));
+    auto* hover = new Box({40, 30}, QColor(0xf0, 0xa0, 0x20));
+    row->setHoverTrailing(hover);
+    view->hide();
+    auto* rows = new kit::sliver::SliverScrollView;
+    new SliverPageCardToolbar(*rows, QStringLiteral("Rows"));
+    rows->addBoxRow(row);
+    card->setContent(rows);
+    rows->show();
+    settle();
+    EXPECT_EQ(row->width(), 1200);
+    const QRect r = row->rowRect(1200);
+    EXPECT_EQ(r.width(), 774);  // 2 × 52 + 670
+    EXPECT_EQ(r.x(), (1200 - 774) / 2);
+    EXPECT_EQ(row->height(), 36);
+    const QImage idle = card->grab().toImage();
+    idle.save(QString("/tmp/item-scaffold-%1.png").arg(name()));
+    const QPoint origin = row->mapTo(card, QPoint(0, 0));
+    // Leading content ends 8 before the 52-wide leading margin ends; content starts after it.
+    EXPECT_EQ(QColor(idle.pixel(origin + QPoint(r.x() + 52 - 9, 5))), QColor(0xe0, 0x50, 0x50));
+    EXPECT_NE(QColor(idle.pixel(origin + QPoint(r.x() + 52 - 7, 5))), QColor(0xe0, 0x50, 0x50));
+    EXPECT_EQ(QColor(idle.pixel(origin + QPoint(r.x() + 52 + 1, 20))), QColor(0x60, 0x90, 0xe0));
+    EXPECT_EQ(QColor(idle.pixel(origin + QPoint(r.x() + 774 - 52 + 5, 5))), QColor(0x50, 0xb0, 0x50));
+    EXPECT_FALSE(hover->isVisible());
+    QEnterEvent enter(QPointF(600, 10), QPointF(600, 10), QPointF(600, 10));
+    QApplication::sendEvent(row, &enter);
+    EXPECT_TRUE(row->hovered());
+    EXPECT_TRUE(hover->isVisible());
+    const QImage hovered = card->grab().toImage();
+    hovered.save(QString("/tmp/item-scaffold-hover-%1.png").arg(name()));
+    EXPECT_EQ(QColor(hovered.pixel(origin + QPoint(r.x() + 774 - 52 + 35, 5))), QColor(0xf0, 0xa0, 0x20));
+}
+
+TEST_P(PageCardTest, LegacyToolbarAppearsOnceTheWatchedRowPassesTheTop) {
+    QWidget window2;
+    QuillaneTheme::provide(&window2, themeFor(std::nullopt, GetParam()));
+    window2.resize(800, 500);
+    auto* rows = new kit::sliver::SliverScrollView;
+    auto* title = new Box({800, 60}, QColor(0x60, 0x90, 0xe0));
+    rows->addBoxRow(title);
+    rows->addList([](int) { return new Stripes; }, 1000);
+    auto* legacy = new PageCardLegacy(
+        [](bool visible) { return new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, rows, &window2);
+    legacy->setGeometry(0, 0, 800, 500);
+    new PageCardOverlapNotifier(*rows, title);
+    window2.show();
+    settle();
+    EXPECT_FALSE(legacy->toolbarVisible());
+    EXPECT_FALSE(static_cast<PageCardToolbarLegacy*>(legacy->toolbar())->visible());
+    legacy->grab().save(QString("/tmp/legacy-0-%1.png").arg(name()));
+    struct Step {
+        double offset;
+        bool visible;
+    };
+    for (const Step s : {Step{59, false}, Step{61, true}, Step{300, true}, Step{20, false}}) {
+        rows->viewport().jumpTo(s.offset);
+        settle();
+        EXPECT_EQ(legacy->toolbarVisible(), s.visible) << s.offset;
+        EXPECT_EQ(static_cast<PageCardToolbarLegacy*>(legacy->toolbar())->visible(), s.visible) << s.offset;
+    }
+    const int sent = legacy->notifications();
+    rows->viewport().jumpTo(10);
+    settle();
+    EXPECT_EQ(legacy->notifications(), sent);  // no change of the flag: nothing sent
+    rows->viewport().jumpTo(300);
+    settle();
+    legacy->grab().save(QString("/tmp/legacy-300-%1.png").arg(name()));
+
+    QWidget lonely;
+    kit::sliver::SliverScrollView outside(&lonely);
+    QWidget row;
+    EXPECT_THROW(PageCardOverlapNotifier(outside, &row), kit::StateError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PageCardTest, testing::Values(Brightness::light, Brightness::dark));

@@ -4,6 +4,7 @@
 #include "kit/widgets/paint.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QPainter>
@@ -84,6 +85,18 @@ void PageCard::paintEvent(QPaintEvent*) {
     p.fillPath(path, QuillaneTheme::of(this).colorScheme().background);
 }
 
+QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
+    const qreal dpr = bar->devicePixelRatioF();
+    QImage under(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    under.setDevicePixelRatio(dpr);
+    under.fill(Qt::transparent);
+    grabbing = true;
+    bar->parentWidget()->render(&under, QPoint(), QRegion(bar->geometry()), QWidget::DrawChildren);
+    grabbing = false;
+    kit::blurImage(under, sigma * dpr);
+    return under;
+}
+
 SliverPageCardToolbar::SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, double safeTop)
     : view_(&view), title_(std::move(title)), inset_(toolbarTopInset(safeTop)) {
     const QSizeF extents = sliverToolbarExtents(inset_, false, false);
@@ -105,18 +118,12 @@ void SliverPageCardToolbar::update(bool) {
     if (!header) return;
     values_ = persistentHeaderValues(header->constraints().scrollOffset,
                                      header->minExtent(), header->maxExtent(), travel(), false);
+    // Toolbar buttons inside read whether the bar is collapsed (the normal form is never expanded).
+    PageCardToolbarState::provide(this, PageCardToolbarState{values_.collapsed, false});
     backdrop_ = QImage();
     if (values_.collapsed && isVisible() && width() > 0 && height() > 0) {
         // The content under the bar, blurred once per layout; the bar itself is left out.
-        grabbing_ = true;
-        const qreal dpr = devicePixelRatioF();
-        QImage under(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        under.setDevicePixelRatio(dpr);
-        under.fill(Qt::transparent);
-        parentWidget()->render(&under, QPoint(), QRegion(geometry()), QWidget::DrawChildren);
-        grabbing_ = false;
-        kit::blurImage(under, kBlurSigma * dpr);
-        backdrop_ = under;
+        backdrop_ = blurredBackdrop(this, kBlurSigma, grabbing_);
         ++grabs_;
     }
     QWidget::update();

@@ -41,6 +41,10 @@ private:
     double barHeight_ = 0;
 };
 
+// The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
+// is set: its paint must skip), blurred with `sigma`.
+QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);
+
 // The page-card toolbar pinned at the top of a page's scroll view: no title while the page is at
 // its top; as content scrolls under it the title fades in, grows and slides into place, and the
 // bar gets a blurred translucent background and a bottom border.
