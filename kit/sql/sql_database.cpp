@@ -1,5 +1,7 @@
 #include "kit/sql/sql_database.h"
 
+#include "kit/async/detached.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -246,6 +248,7 @@ void SqlDatabase::beginTransaction() {
         raw(QStringLiteral("SAVEPOINT kit_sp_%1").arg(depth_).toUtf8().constData());
     }
     savepointMarks_.push_back(pending_.size());
+    hookMarks_.push_back(hooks_.size());
     ++depth_;
 }
 
@@ -254,13 +257,16 @@ void SqlDatabase::commitTransaction() {
         raw("COMMIT");
         --depth_;
         savepointMarks_.pop_back();
+        hookMarks_.pop_back();
         auto committed = std::exchange(pending_, {});
+        runCommitHooks();
         if (holder_ == Holder::sync) releaseLock();
         deliver(committed);
     } else {
         raw(QStringLiteral("RELEASE kit_sp_%1").arg(depth_ - 1).toUtf8().constData());
         --depth_;
         savepointMarks_.pop_back();
+        hookMarks_.pop_back();
     }
 }
 
@@ -268,11 +274,26 @@ void SqlDatabase::rollbackTransaction() {
     if (depth_ == 0) return;
     pending_.resize(savepointMarks_.back());
     savepointMarks_.pop_back();
+    // Undo in reverse order what the rolled-back part did outside the database.
+    const std::size_t hookMark = hookMarks_.back();
+    hookMarks_.pop_back();
+    auto undone = std::vector<TransactionHook>(std::make_move_iterator(hooks_.begin() + std::ptrdiff_t(hookMark)),
+                                               std::make_move_iterator(hooks_.end()));
+    hooks_.resize(hookMark);
+    for (auto it = undone.rbegin(); it != undone.rend(); ++it) {
+        if (!it->onRollback) continue;
+        try {
+            it->onRollback();
+        } catch (...) {
+            reportError(std::current_exception());
+        }
+    }
     --depth_;
     // A failed COMMIT may already have ended the transaction; rolling back is then a no-op.
     if (depth_ == 0) {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         pending_.clear();
+        hooks_.clear();
         if (holder_ == Holder::sync) releaseLock();
     } else {
         const auto name = QStringLiteral("kit_sp_%1").arg(depth_).toUtf8();
@@ -335,9 +356,31 @@ QCoro::Task<void> SqlDatabase::awaitingTransaction(std::function<QCoro::Task<voi
     }
     --depth_;
     savepointMarks_.pop_back();
+    hookMarks_.pop_back();
     auto committed = std::exchange(pending_, {});
+    runCommitHooks();
     releaseLock();
     deliver(committed);
+}
+
+void SqlDatabase::addTransactionHook(std::function<void()> onCommit, std::function<void()> onRollback) {
+    if (depth_ == 0) {
+        if (onCommit) onCommit();
+        return;
+    }
+    hooks_.push_back({std::move(onCommit), std::move(onRollback)});
+}
+
+void SqlDatabase::runCommitHooks() {
+    auto hooks = std::exchange(hooks_, {});
+    for (auto& hook : hooks) {
+        if (!hook.onCommit) continue;
+        try {
+            hook.onCommit();
+        } catch (...) {
+            reportError(std::current_exception());
+        }
+    }
 }
 
 void SqlDatabase::notify(const TableUpdates& updates) {

@@ -61,6 +61,13 @@ public:
     // Records table changes as a write does.
     void notify(const TableUpdates& updates);
 
+    // Effects that must follow the fate of the open transaction, as change notices do: onCommit
+    // runs when the outermost transaction commits (before the next writer gets the lock, in the
+    // order the hooks were added), onRollback when the savepoint open now, or one around it,
+    // rolls back (newest first, so undo steps restore what they saw). Outside a transaction
+    // onCommit runs at once. A hook that throws is reported to the error hook.
+    void addTransactionHook(std::function<void()> onCommit, std::function<void()> onRollback = {});
+
     template <typename F>
     auto transaction(F&& body) -> std::invoke_result_t<F> {
         beginTransaction();
@@ -155,6 +162,14 @@ private:
     // Notices of the open transaction, and where each open savepoint's own notices begin.
     TableUpdates pending_;
     std::vector<std::size_t> savepointMarks_;
+    struct TransactionHook {
+        std::function<void()> onCommit;
+        std::function<void()> onRollback;
+    };
+    // The hooks of the open transaction, and where each open savepoint's own hooks begin.
+    std::vector<TransactionHook> hooks_;
+    std::vector<std::size_t> hookMarks_;
+    void runCommitHooks();
 
     Holder holder_ = Holder::none;
     int suspendedDepth_ = 0;

@@ -190,11 +190,15 @@ void AnimationDriver::setStatus(AnimationStatus status) {
 }
 
 void AnimationDriver::notifyValue() {
+    // By index, without a copy (this runs on every tick): listeners added meanwhile are heard
+    // too; the driver's end stops the loop.
     const auto alive = alive_;
-    auto copy = listeners_;
-    for (auto& listener : copy) {
-        if (!*alive) return;
-        if (listener.value) listener.value();
+    for (std::size_t i = 0; i < listeners_.size(); ++i) {
+        if (listeners_[i].value) {
+            auto listener = listeners_[i].value;
+            listener();
+            if (!*alive) return;
+        }
     }
 }
 

@@ -62,6 +62,17 @@ void ButtonInteraction::activate() {
 
 bool ButtonInteraction::eventFilter(QObject* watched, QEvent* event) {
     if (watched != host_) return QObject::eventFilter(watched, event);
+    // A disabled host (or one under a disabled ancestor) takes no presses or keys: Qt hands
+    // such events to the event filters before it drops them.
+    if (!host_->isEnabled()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress: return false;
+        default: break;
+        }
+    }
     InteractionState next = state_;
     switch (event->type()) {
     case QEvent::Enter:

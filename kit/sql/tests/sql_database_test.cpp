@@ -287,6 +287,53 @@ TEST_F(SqlDatabaseTest, FailingAwaitingTransactionRollsBackAndReleasesTheLock) {
     EXPECT_EQ(notices, 1);  // the waiter's insert only; the rolled-back one is dropped
 }
 
+TEST_F(SqlDatabaseTest, TransactionHooksFollowTheFateOfTheirSavepoint) {
+    std::vector<QString> log;
+    const auto hook = [&](const QString& name) {
+        db->addTransactionHook([&log, name] { log.push_back("commit " + name); }, [&log, name] { log.push_back("undo " + name); });
+    };
+    hook("outside");
+    EXPECT_EQ(log, std::vector<QString>{"commit outside"});
+    log.clear();
+
+    db->transaction([&] {
+        hook("a");
+        try {
+            db->transaction([&] {
+                hook("b");
+                hook("c");
+                throw std::runtime_error("inner fails");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        db->transaction([&] { hook("d"); });
+        // Nothing has committed yet.
+        EXPECT_EQ(log, (std::vector<QString>{"undo c", "undo b"}));
+    });
+    EXPECT_EQ(log, (std::vector<QString>{"undo c", "undo b", "commit a", "commit d"}));
+    log.clear();
+
+    EXPECT_THROW(db->transaction([&] {
+        hook("e");
+        db->transaction([&] { hook("f"); });
+        throw std::runtime_error("outer fails");
+    }), std::runtime_error);
+    EXPECT_EQ(log, (std::vector<QString>{"undo f", "undo e"}));
+    log.clear();
+
+    // An awaiting transaction commits its hooks before the waiting writer runs.
+    Gate network;
+    auto sync = db->awaitingTransaction([&]() -> QCoro::Task<void> {
+        hook("sync");
+        co_await db->outside(wait(network));
+    });
+    auto waiter = db->locked([&] { log.push_back("waiter runs"); });
+    network.open();
+    EXPECT_TRUE(sync.isReady());
+    EXPECT_TRUE(waiter.isReady());
+    EXPECT_EQ(log, (std::vector<QString>{"commit sync", "waiter runs"}));
+}
+
 TEST_F(SqlDatabaseTest, LockedRunsAtOnceWhenTheLockIsFree) {
     auto task = db->locked([&] {
         insert("now");

@@ -16,6 +16,7 @@ class NavigationService;
 class PersistentJobQueue;
 class QuillaneUserSocket;
 class SendEventJobReviver;
+class TasksRepository;
 class ZynDatabase;
 
 // What differs between the server engine and the client engines, gathered once per engine
@@ -46,6 +47,9 @@ struct DIConfiguration {
     Builder<ErrorReportingService> errorReportingServiceBuilder;
     // The server: the anonymous id in the preferences. Clients: the proxy on "AnalyticsRepository".
     std::shared_ptr<AnalyticsRepository> analyticsRepository;
+    // The server: TaskRepositoryWithEvents over the database form (served on "TasksRepository").
+    // Clients: the proxy on "TasksRepository".
+    Builder<TasksRepository> tasksRepositoryBuilder;
     // The cloud back-end project's web API key (a build setting).
     QString webApiKey;
     // The server: none (NoopNavigationService). Clients: the helper's pending deep link and its

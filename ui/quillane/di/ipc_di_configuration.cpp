@@ -14,9 +14,13 @@
 #include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
+#include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
 #include "ui/quillane/database/database_error_reporting.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/cloud_clients.h"
+#include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
@@ -118,6 +122,15 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.debugLogRepository = debugLogRepository;
     configuration.handlers.push_back(std::make_shared<IpcDebugLogRepositoryHandler>(context, debugLogRepository));
 
+    // The tasks repository: the database form behind its cache and change events; the windows'
+    // calls reach the container's instance.
+    configuration.tasksRepositoryBuilder = [database]() -> std::shared_ptr<TasksRepository> {
+        return std::make_shared<TaskRepositoryWithEvents>(makeKeeping<ZynDatabaseTasksRepository>(database, database.get()));
+    };
+    EngineContext* server = &context;
+    configuration.handlers.push_back(std::make_shared<IpcTasksRepositoryHandler>(
+        context, [server] { return DIContainer::of(*server).get<TasksRepository>(); }));
+
     // The authentication service's builder (the cloud sign-in's token source); the
     // quick-command window's relay (the handlers that take their target from the container join
     // it here as their services arrive).
@@ -170,8 +183,11 @@ DIConfiguration createClientConfiguration(EngineContext& context, QString webApi
     // The analytics repository's proxy.
     configuration.analyticsRepository = std::make_shared<IpcAnalyticsRepository>(context);
     // The builders.
-    configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     EngineContext* engine = &context;
+    configuration.tasksRepositoryBuilder = [engine]() -> std::shared_ptr<TasksRepository> {
+        return std::make_shared<IpcTasksRepository>(*engine);
+    };
+    configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };
     configuration.webApiKey = std::move(webApiKey);
     configuration.navigationService = std::make_shared<DesktopNavigationService>(HelperInterfaceClient::instance(context));

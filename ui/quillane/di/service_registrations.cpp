@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/url_clients/url_client_factory.h"
 #include "ui/quillane/business_logic/url_clients/url_request_logger.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -65,6 +66,8 @@ void registerRepositoryRows(DIContainer& container, const State& state) {
         fromConfiguration(state, &DIConfiguration::analyticsRepository, "analyticsRepository"));
     container.registerLazySingleton<DebugLogRepository>(
         fromConfiguration(state, &DIConfiguration::debugLogRepository, "debugLogRepository"));
+    container.registerLazySingleton<TasksRepository>(
+        fromConfigurationBuilder(state, &DIConfiguration::tasksRepositoryBuilder, "tasksRepositoryBuilder"));
 }
 
 void registerServiceRows(DIContainer& container, const State& state) {

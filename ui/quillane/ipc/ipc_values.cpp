@@ -100,8 +100,8 @@ std::optional<QString> ipcOptionalTextArgument(const IpcValue& arguments, std::s
     return ipcTextArgument(arguments, key);
 }
 
-QStringList ipcTextListArgument(const IpcValue& arguments, std::string_view key) {
-    const auto& value = ipcArgument(arguments, key);
+namespace {
+QStringList textsOf(const IpcValue& value, std::string_view key) {
     const auto* list = value.as_list();
     if (!list) throw badArgument(value, key, "Expected a list of texts");
     QStringList out;
@@ -112,6 +112,11 @@ QStringList ipcTextListArgument(const IpcValue& arguments, std::string_view key)
     }
     return out;
 }
+}  // namespace
+
+QStringList ipcTextListArgument(const IpcValue& arguments, std::string_view key) { return textsOf(ipcArgument(arguments, key), key); }
+
+QStringList ipcTextsOf(const IpcValue& value) { return textsOf(value, "argument"); }
 
 IpcValue ipcTextList(const QStringList& texts) {
     IpcValue::List list;

@@ -27,6 +27,8 @@ std::optional<QString> ipcOptionalTextArgument(const IpcValue& arguments, std::s
 // A list of texts; fails with ArgumentError for anything else.
 QStringList ipcTextListArgument(const IpcValue& arguments, std::string_view key);
 IpcValue ipcTextList(const QStringList& texts);
+// A value that is itself a list of texts; fails with ArgumentError for anything else.
+QStringList ipcTextsOf(const IpcValue& value);
 
 // What a handler answers a method it does not serve with: ArgumentError named "call.method",
 // "Cannot handle method call!", the method as the invalid value.

@@ -1,13 +1,19 @@
 #include "ui/zyn_design/gallery/gallery_pages.h"
 
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
+
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/keyboard_shortcut_chip.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/loaders/ghost_town.h"
+#include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 
 #include <functional>
@@ -20,7 +26,7 @@ namespace {
 // A page's background: the theme's window canvas.
 class Page final : public QWidget {
 public:
-    explicit Page(bool dark) {
+    Page(bool dark, QWidget* parent) : QWidget(parent) {
         QuillaneTheme::provide(this, themeFor(dark ? InterfaceTheme::dark : InterfaceTheme::light, Brightness::light));
         setAutoFillBackground(false);
     }
@@ -31,8 +37,8 @@ protected:
     }
 };
 
-QWidget* iconsPage(bool dark) {
-    auto* page = new Page(dark);
+QWidget* iconsPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
     auto* grid = new QGridLayout(page);
     grid->setSpacing(6);
     grid->setContentsMargins(12, 12, 12, 12);
@@ -58,8 +64,8 @@ QLabel* caption(const QString& text, QWidget* page) {
 
 // Every variant in the idle, hovered, pressed and disabled looks (states fixed by the style),
 // then the with-icon forms and sizes.
-QWidget* buttonsPage(bool dark) {
-    auto* page = new Page(dark);
+QWidget* buttonsPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(12);
@@ -96,12 +102,21 @@ QWidget* buttonsPage(bool dark) {
                                    .fixedSize = QSizeF(32, 32)}, page), row, 3);
     grid->addWidget(new ZynButton({.icon = QuillaneIcons::search, .style = IconZynButtonStyle::make(ZynButtonVariant::contained)}, page),
                     row, 4);
+    ++row;
+    grid->addWidget(caption("shortcut chip", page), row, 0);
+    grid->addWidget(new KeyboardShortcutChip({.key = Qt::Key_Escape}, page), row, 1, Qt::AlignCenter);
+    grid->addWidget(new KeyboardShortcutChip({.key = Qt::Key_N, .meta = true}, page), row, 2, Qt::AlignCenter);
+    grid->addWidget(new KeyboardShortcutChip({.key = Qt::Key_K, .control = true, .alt = true, .shift = true, .meta = true}, page),
+                    row, 3, Qt::AlignCenter);
+    grid->addWidget(new KeyboardShortcutChip({.key = Qt::Key_K, .control = true, .alt = true, .shift = true, .meta = true},
+                                             page, ShortcutPlatform::macos),
+                    row, 4, Qt::AlignCenter);
     return page;
 }
 
 // Buttons with tooltips; the later label shows (one per window).
-QWidget* tooltipPage(bool dark) {
-    auto* page = new Page(dark);
+QWidget* tooltipPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
     page->setFixedSize(360, 200);
     auto* below = new ZynButton({.onPressed = [] {}, .label = "Below", .tooltip = QString("Open task details")}, page);
     below->move(40, 50);
@@ -117,10 +132,126 @@ QWidget* tooltipPage(bool dark) {
     return page;
 }
 
-const std::map<QString, std::function<QWidget*(bool)>>& pages() {
-    static const std::map<QString, std::function<QWidget*(bool)>> table = {
+// A dot indicator for the checkbox's notch.
+class Dot final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {6, 6}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QuillaneTheme::of(this).colorScheme().purple);
+        p.drawEllipse(QRectF(0, 0, 6, 6));
+    }
+};
+
+// Checkboxes (unchecked, checked, with a notch, large) and switches (both sizes, off and on).
+QWidget* togglesPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(12);
+    const auto box = [](bool value) {
+        return ZynCheckbox::Props{.value = value, .onChanged = [](bool) {}, .size = 20, .iconSize = 16, .borderWidth = 1.5};
+    };
+    grid->addWidget(caption("unchecked", page), 0, 0);
+    grid->addWidget(new ZynCheckbox(box(false), page), 0, 1);
+    grid->addWidget(caption("checked", page), 0, 2);
+    grid->addWidget(new ZynCheckbox(box(true), page), 0, 3);
+    grid->addWidget(caption("unseen (dot)", page), 0, 4);
+    auto notched = box(false);
+    notched.indicator = new Dot;
+    notched.indicatorCutout = IndicatorCutout::dot;
+    grid->addWidget(new ZynCheckbox(notched, page), 0, 5);
+    grid->addWidget(caption("details header", page), 1, 0);
+    grid->addWidget(new ZynCheckbox({.value = false, .onChanged = [](bool) {}, .size = 30, .iconSize = 24, .borderWidth = 2}, page), 1, 1);
+    grid->addWidget(new ZynCheckbox({.value = true, .onChanged = [](bool) {}, .size = 30, .iconSize = 24, .borderWidth = 2}, page), 1, 3);
+    grid->addWidget(caption("switch small", page), 2, 0);
+    grid->addWidget(new ZynToggleButton({.isOn = false, .onToggle = [] {}}, page), 2, 1);
+    grid->addWidget(new ZynToggleButton({.isOn = true, .onToggle = [] {}}, page), 2, 3);
+    grid->addWidget(caption("switch large", page), 3, 0);
+    grid->addWidget(new ZynToggleButton({.isOn = false, .onToggle = [] {}, .size = ZynToggleButtonSize::large}, page), 3, 1);
+    grid->addWidget(new ZynToggleButton({.isOn = true, .onToggle = [] {}, .size = ZynToggleButtonSize::large}, page), 3, 3);
+    return page;
+}
+
+// Loading placeholders under the shimmer, the loading icon, pills and an offset box.
+QWidget* loadersPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setSpacing(12);
+    auto* shapes = new QWidget;
+    auto* column = new QVBoxLayout(shapes);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new GhostTownBox({32, 32}, GhostShape::circle));
+    row->addWidget(ghostTownText("Loading list title", QuillaneTheme::of(page).textTheme().h3));
+    row->addStretch();
+    column->addLayout(row);
+    column->addWidget(new GhostTownBox({260, 16}, GhostShape::rectangle));
+    column->addWidget(new GhostTownBox({200, 16}, GhostShape::rectangle));
+    grid->addWidget(caption("ghost town", page), 0, 0);
+    grid->addWidget(new GhostTown(shapes, 0, page), 0, 1);
+    grid->addWidget(caption("loading icon", page), 1, 0);
+    grid->addWidget(new LoadingIcon(page), 1, 1, Qt::AlignLeft);
+    grid->addWidget(caption("pill", page), 2, 0);
+    grid->addWidget(new ZynPill("New", page), 2, 1, Qt::AlignLeft);
+    return page;
+}
+
+// One row of the large list: 1 to 4 lines of text beside a check circle.
+class ListRow final : public QWidget {
+public:
+    explicit ListRow(int index) : index_(index) {}
+    void rebind(int index) { index_ = index; update(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return 16 + 20 * (1 + index_ % 4); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto theme = QuillaneTheme::of(this);
+        p.setPen(QPen(theme.colorScheme().fillStrong, 1.5));
+        p.drawEllipse(QRectF(24, 10, 18, 18));
+        QStringList lines;
+        for (int i = 0; i <= index_ % 4; ++i) lines << QStringLiteral("Task %1, line %2").arg(index_).arg(i + 1);
+        kit::layoutText(lines.join('\n'), theme.textTheme().textSingle.withColor(theme.colorScheme().textPrimary), width() - 80,
+                        Qt::AlignLeft, &p, QPointF(56, 8));
+    }
+
+private:
+    int index_;
+};
+
+// A page card with its pinned toolbar over a list of 100,000 rows.
+QWidget* largeListPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    page->setFixedSize(560, 520);
+    auto* card = new PageCard(page);
+    card->setGeometry(10, 10, 540, 500);
+    auto* view = new kit::sliver::SliverScrollView;
+    new SliverPageCardToolbar(*view, QStringLiteral("Inbox"));
+    auto& list = view->addList([](int i) { return new ListRow(i); }, 100'000);
+    list.setRebind([](QWidget* row, int i) { static_cast<ListRow*>(row)->rebind(i); });
+    card->setContent(view);
+    card->setTitle(QStringLiteral("Inbox"));
+    return page;
+}
+
+const std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
+    static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = {
         {QStringLiteral("buttons"), buttonsPage},
         {QStringLiteral("icons"), iconsPage},
+        {QStringLiteral("largelist"), largeListPage},
+        {QStringLiteral("loaders"), loadersPage},
+        {QStringLiteral("toggles"), togglesPage},
         {QStringLiteral("tooltip"), tooltipPage},
     };
     return table;
@@ -134,20 +265,20 @@ QStringList pageNames() {
     return names;
 }
 
-QWidget* buildPage(const QString& name, bool dark) {
+QWidget* buildPage(const QString& name, bool dark, QWidget* parent) {
     auto it = pages().find(name);
-    return it == pages().end() ? nullptr : it->second(dark);
+    return it == pages().end() ? nullptr : it->second(dark, parent);
 }
 
 QWidget* buildSideBySide(const QString& name) {
-    QWidget* light = buildPage(name, false);
-    if (!light) return nullptr;
+    if (!pages().count(name)) return nullptr;
+    // Pages are built inside their window from the start, as the app builds its views.
     auto* both = new QWidget;
     auto* row = new QHBoxLayout(both);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(light);
-    row->addWidget(buildPage(name, true));
+    row->addWidget(buildPage(name, false, both));
+    row->addWidget(buildPage(name, true, both));
     return both;
 }
 

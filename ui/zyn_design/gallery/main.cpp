@@ -7,6 +7,8 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 #include <QTimer>
+#include <QScreen>
+#include <QPixmap>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -18,6 +20,12 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("theme"), QStringLiteral("light, dark or both (default)"), QStringLiteral("theme"),
                       QStringLiteral("both")});
     parser.addOption({QStringLiteral("grab"), QStringLiteral("Write the page to a PNG file and exit"), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("grab-screen"),
+                      QStringLiteral("Show the page as a real window and write what the screen shows of it after the given "
+                                     "milliseconds (--after) to a PNG file"),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("after"), QStringLiteral("Milliseconds before --grab-screen"), QStringLiteral("ms"),
+                      QStringLiteral("3000")});
     parser.process(app);
     const QString page = parser.isSet("page") ? parser.value("page") : zyn::gallery::pageNames().first();
     const QString theme = parser.value("theme");
@@ -30,7 +38,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     window->setWindowTitle(QStringLiteral("Zyn design gallery: ") + page);
-    window->adjustSize();
+    // The page's own size (adjustSize would cap it at two thirds of the screen).
+    window->resize(window->sizeHint());
     if (parser.isSet("grab")) {
         // Grabbed once the page's entry animations (tooltips fading in) have run.
         window->show();
@@ -46,5 +55,12 @@ int main(int argc, char** argv) {
         return status;
     }
     window->show();
+    if (parser.isSet("grab-screen")) {
+        QTimer::singleShot(parser.value("after").toInt(), [&] {
+            const QPixmap shot = window->screen()->grabWindow(window->winId());
+            if (!shot.save(parser.value("grab-screen"))) QTextStream(stderr) << "Cannot write the screen grab\n";
+            QApplication::quit();
+        });
+    }
     return QApplication::exec();
 }

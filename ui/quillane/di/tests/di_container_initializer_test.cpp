@@ -12,6 +12,8 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/endpoint_url_config.h"
 #include "ui/quillane/di/ipc_di_configuration.h"
@@ -41,6 +43,7 @@ const QStringList kRegistrationOrder = {
     "quillane::WebsocketErrorLogger",
     "quillane::AnalyticsRepository",
     "quillane::DebugLogRepository",
+    "quillane::TasksRepository",
     "quillane::AuthTokenSource",
     "quillane::ErrorReportingService",
     "quillane::AnalyticsService",
@@ -126,6 +129,8 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_NE(std::dynamic_pointer_cast<PhoenixQuillaneUserSocket>(c.get<QuillaneUserSocket>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<SharedPreferencesAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<TaskRepositoryWithEvents>(c.get<TasksRepository>()), nullptr);
+    EXPECT_EQ(c.get<TasksRepository>(), c.get<TasksRepository>());
     const QString anonymousId = await(c.get<AnalyticsRepository>()->anonymousId());
     EXPECT_EQ(JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey), anonymousId);
 }
@@ -206,6 +211,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcRecoveringPersistentJobQueue>(c.get<PersistentJobQueue>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcQuillaneUserSocket>(c.get<QuillaneUserSocket>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcTasksRepository>(c.get<TasksRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
 }
 
@@ -224,9 +230,19 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
 
     ClientMethodChannel quickCommand(window, kQuickCommandChannel);
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
-    // Error reporting, the analytics repository, the debug log, the quick-command relay, the user
-    // socket with its channels and the job queue.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 7u);
+    // Error reporting, the analytics repository, the debug log, the tasks repository, the
+    // quick-command relay, the user socket with its channels and the job queue.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 8u);
+    // A window's tasks repository answers with the server's rows.
+    Task task;
+    task.id = "t";
+    task.ownerId = "alice";
+    task.authorId = "alice";
+    task.title = "Served";
+    await(serverContainer.get<TasksRepository>()->upsertTask(task));
+    const auto seen = await(windowContainer.get<TasksRepository>()->getTaskById("t"));
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->title, QStringLiteral("Served"));
 }
 
 // A window's proxies reach the server's real objects through both containers: the job it sees

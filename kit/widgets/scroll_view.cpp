@@ -1,0 +1,115 @@
+#include "kit/widgets/scroll_view.h"
+
+#include <QEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace kit {
+
+ScrollPosition::ScrollPosition(QWidget* owner)
+    : QObject(owner), driver_(std::make_unique<AnimationDriver>(owner, AnimationDriver::Options{1})) {
+    driver_->addListener([this] { set(from_ + (to_ - from_) * driver_->value(), true); });
+}
+
+void ScrollPosition::setMaxExtent(double max) {
+    max_ = std::max(0.0, max);
+    if (pixels_ > max_) set(max_, false);
+}
+
+void ScrollPosition::set(double pixels, bool notify) {
+    const double clamped = std::clamp(pixels, 0.0, max_);
+    if (clamped == pixels_) return;
+    pixels_ = clamped;
+    if (notify) emit changed();
+}
+
+void ScrollPosition::jumpTo(double pixels) {
+    driver_->stop();
+    set(pixels, true);
+}
+
+void ScrollPosition::animateTo(double pixels, std::int64_t durationMs, Curve curve) {
+    from_ = pixels_;
+    to_ = std::clamp(pixels, 0.0, max_);
+    driver_->setValue(0);
+    driver_->animateTo(1, durationMs, std::move(curve));
+}
+
+void ScrollPosition::correctBy(double delta) {
+    from_ += delta;
+    to_ += delta;
+    set(pixels_ + delta, false);
+}
+
+void revealInAncestors(QWidget* widget, QRectF rect, std::int64_t durationMs) {
+    QWidget* current = widget;
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* revealer = dynamic_cast<Revealer*>(w)) {
+            revealer->reveal(current, rect, durationMs);
+            // From here on the rectangle is the part of the view that showed it.
+            rect = QRectF(current->mapTo(w, rect.topLeft().toPoint()), rect.size()).intersected(QRectF(w->rect()));
+            current = w;
+        }
+    }
+}
+
+BoxScrollView::BoxScrollView(ScrollAxis axis, QWidget* parent)
+    : QWidget(parent), axis_(axis), position_(new ScrollPosition(this)) {
+    connect(position_, &ScrollPosition::changed, this, [this] { relayout(); });
+}
+
+void BoxScrollView::setContent(QWidget* content) {
+    if (content_) content_->removeEventFilter(this);
+    content_ = content;
+    content->setParent(this);
+    content->installEventFilter(this);
+    content->show();
+    relayout();
+}
+
+bool BoxScrollView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BoxScrollView::resizeEvent(QResizeEvent*) { relayout(); }
+
+void BoxScrollView::relayout() {
+    if (!content_) return;
+    // A content without a size hint (no layout) counts by its fixed, minimum size.
+    const QSize hint = content_->sizeHint().expandedTo(content_->minimumSize());
+    const bool vertical = axis_ == ScrollAxis::vertical;
+    const int extent = vertical ? std::max(hint.height(), height()) : std::max(hint.width(), width());
+    position_->setMaxExtent(extent - (vertical ? height() : width()));
+    const int offset = static_cast<int>(std::lround(position_->pixels()));
+    if (vertical) content_->setGeometry(0, -offset, width(), extent);
+    else content_->setGeometry(-offset, 0, extent, height());
+}
+
+void BoxScrollView::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 8 * 2 : event->pixelDelta();
+    const int along = axis_ == ScrollAxis::vertical ? delta.y() : (delta.x() != 0 ? delta.x() : delta.y());
+    const double before = position_->pixels();
+    position_->jumpTo(before - along);
+    // At an end the wheel goes on to an outer view.
+    event->setAccepted(position_->pixels() != before);
+}
+
+void BoxScrollView::reveal(QWidget* descendant, const QRectF& rect, std::int64_t durationMs) {
+    if (!content_ || !(descendant == content_ || content_->isAncestorOf(descendant))) return;
+    const QRectF inContent(descendant->mapTo(content_, rect.topLeft().toPoint()), rect.size());
+    const bool vertical = axis_ == ScrollAxis::vertical;
+    const double lead = vertical ? inContent.top() : inContent.left();
+    const double trail = vertical ? inContent.bottom() : inContent.right();
+    const double view = vertical ? height() : width();
+    const double now = position_->pixels();
+    double target = now;
+    if (lead < now) target = lead;
+    else if (trail > now + view) target = std::min(lead, trail - view);
+    if (target == now) return;
+    if (durationMs > 0) position_->animateTo(target, durationMs);
+    else position_->jumpTo(target);
+}
+
+}  // namespace kit

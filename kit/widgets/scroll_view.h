@@ -1,0 +1,83 @@
+#pragma once
+
+#include "kit/widgets/animation_driver.h"
+#include "kit/widgets/curves.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+#include <memory>
+
+namespace kit {
+
+// A scroll offset within [0, maxExtent]: jumps and animations notify, corrections move
+// silently (a layout that shifted the content keeps what was shown in place).
+class ScrollPosition final : public QObject {
+    Q_OBJECT
+public:
+    explicit ScrollPosition(QWidget* owner);
+
+    double pixels() const { return pixels_; }
+    double maxExtent() const { return max_; }
+    void setMaxExtent(double max);  // clamps the offset silently
+    void jumpTo(double pixels);
+    void animateTo(double pixels, std::int64_t durationMs, Curve curve = curves::easeInOut());
+    void correctBy(double delta);
+    bool isAnimating() const { return driver_->isAnimating(); }
+
+signals:
+    void changed();
+
+private:
+    void set(double pixels, bool notify);
+
+    std::unique_ptr<AnimationDriver> driver_;
+    double pixels_ = 0, max_ = 0;
+    double from_ = 0, to_ = 0;
+};
+
+enum class ScrollAxis { vertical, horizontal };
+
+// What a scrolling view offers to the widgets inside it: bring a rectangle of a descendant into
+// view. Implemented by the box scroll view (and by the large list's viewport).
+class Revealer {
+public:
+    virtual ~Revealer() = default;
+    // Scrolls so that `rect` (in `descendant`'s coordinates) is visible: not at all when it is,
+    // else the least move (its leading edge to the start when it lies before, its trailing
+    // edge to the end when after). Animated when durationMs > 0.
+    virtual void reveal(QWidget* descendant, const QRectF& rect, std::int64_t durationMs) = 0;
+};
+
+// Reveals `rect` of `widget` in every scrolling view around it, innermost first, so nested
+// views reveal outward.
+void revealInAncestors(QWidget* widget, QRectF rect, std::int64_t durationMs = 0);
+
+// A clamping scroll view of one box child along one axis (no overscroll indicator): the content
+// takes its size hint along the axis (at least the view's) and the view's extent across it.
+class BoxScrollView final : public QWidget, public Revealer {
+    Q_OBJECT
+public:
+    explicit BoxScrollView(ScrollAxis axis, QWidget* parent = nullptr);
+
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+    ScrollPosition& position() { return *position_; }
+    void reveal(QWidget* descendant, const QRectF& rect, std::int64_t durationMs) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void relayout();
+
+    ScrollAxis axis_;
+    QPointer<QWidget> content_;
+    ScrollPosition* position_;
+};
+
+}  // namespace kit

@@ -1,0 +1,32 @@
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
+#include "ui/quillane/ipc/ipc_values.h"
+
+namespace quillane {
+
+IpcStreamChannelHandler::IpcStreamChannelHandler(EngineContext& context, QString channel, std::map<QString, StreamStarter> streams,
+                                                 MethodCalls methodCalls)
+    : streams_(std::move(streams)), channel_(context, std::move(channel)) {
+    channel_.setMethodCallHandler([methodCalls](const QString&, IpcMethodCall call) -> QCoro::Task<IpcValue> {
+        if (methodCalls == MethodCalls::refuse) throw cannotHandleMethodCall(call.method);
+        co_return IpcValue();
+    });
+    channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listen(sink); },
+                                  [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(sink->id()); });
+}
+
+void IpcStreamChannelHandler::listen(const ServerEventSinkPtr& sink) {
+    try {
+        const auto starter = streams_.find(sink->method());
+        if (starter == streams_.end()) {
+            throw kit::ArgumentError(sink->method(), QStringLiteral("sink.method"), QStringLiteral("Cannot register event sink handler!"));
+        }
+        subscriptions_[sink->id()] = serveStream(starter->second(sink->arguments()), sink, [](const IpcValue& value) { return value; });
+    } catch (...) {
+        sink->addError(std::current_exception());
+        sink->close();
+    }
+}
+
+}  // namespace quillane

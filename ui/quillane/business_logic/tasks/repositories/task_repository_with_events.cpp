@@ -1,0 +1,310 @@
+#include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
+
+#include "ui/quillane/database/zyn_database.h"
+
+#include <QMetaObject>
+
+namespace quillane {
+
+namespace {
+
+// Ids in first-insertion order without repeats.
+void appendUnique(QStringList& ids, const QStringList& more) {
+    for (const auto& id : more) {
+        if (!ids.contains(id)) ids << id;
+    }
+}
+
+bool countsMayChange(const Task& before, const Task& after) {
+    return before.completedAt != after.completedAt || before.deletedAt != after.deletedAt;
+}
+
+}  // namespace
+
+TaskRepositoryWithEvents::TaskRepositoryWithEvents(std::shared_ptr<ZynDatabaseTasksRepository> inner) : inner_(std::move(inner)) {}
+
+TaskRepositoryWithEvents::~TaskRepositoryWithEvents() { *alive_ = false; }
+
+template <class F>
+QCoro::Task<> TaskRepositoryWithEvents::step(F body) {
+    co_await inner_->database().sql().locked(std::move(body));
+}
+
+void TaskRepositoryWithEvents::rememberForRollback(const QString& id) {
+    std::optional<Task> previous;
+    if (auto it = cache_.constFind(id); it != cache_.constEnd()) previous = *it;
+    std::weak_ptr<bool> alive = alive_;
+    inner_->database().sql().addTransactionHook({}, [this, alive, id, previous] {
+        const auto live = alive.lock();
+        if (!live || !*live) return;
+        if (previous) {
+            cache_.insert(id, *previous);
+        } else {
+            cache_.remove(id);
+        }
+    });
+}
+
+std::optional<Task> TaskRepositoryWithEvents::cachedRead(const QString& id) {
+    if (auto it = cache_.constFind(id); it != cache_.constEnd()) return *it;
+    auto task = inner_->readTask(id);
+    if (task) cachePut(*task);
+    return task;
+}
+
+void TaskRepositoryWithEvents::cachePut(const Task& task) {
+    rememberForRollback(task.id);
+    cache_.insert(task.id, task);
+}
+
+void TaskRepositoryWithEvents::cacheErase(const QString& id) {
+    if (!cache_.contains(id)) return;
+    rememberForRollback(id);
+    cache_.remove(id);
+}
+
+void TaskRepositoryWithEvents::refresh(const QString& id) {
+    if (!cache_.contains(id)) return;
+    if (auto task = inner_->readTask(id)) {
+        cachePut(*task);
+    } else {
+        cacheErase(id);
+    }
+}
+
+void TaskRepositoryWithEvents::broadcast(TaskRepositoryEvent event) {
+    std::weak_ptr<bool> alive = alive_;
+    inner_->database().sql().addTransactionHook([this, alive, event = std::move(event)] {
+        const auto live = alive.lock();
+        if (!live || !*live) return;
+        outbox_.push_back(event);
+        if (std::exchange(deliveryPosted_, true)) return;
+        QMetaObject::invokeMethod(&context_, [this] { deliverPosted(); }, Qt::QueuedConnection);
+    });
+}
+
+void TaskRepositoryWithEvents::deliverPosted() {
+    deliveryPosted_ = false;
+    auto events = std::exchange(outbox_, {});
+    for (auto& event : events) events_.add(std::move(event));
+}
+
+void TaskRepositoryWithEvents::updateCountsOfParentsOf(const QStringList& taskIds) {
+    QStringList parents;
+    for (const auto& id : taskIds) appendUnique(parents, inner_->parentIdsOf(id));
+    updateSubtaskCounts(parents);
+}
+
+void TaskRepositoryWithEvents::updateSubtaskCounts(const QStringList& parentIds) {
+    if (parentIds.isEmpty()) return;
+    const auto totals = inner_->totalSubtaskCounts(parentIds);
+    const auto completed = inner_->completedSubtaskCounts(parentIds);
+    const auto countOf = [](const BulkTaskData<std::int64_t>& counts, const QString& id) {
+        const auto it = counts.dataByTaskId.find(id);
+        return it == counts.dataByTaskId.end() ? std::int64_t(0) : it->second;
+    };
+    for (const auto& parent : parentIds) {
+        broadcast(TaskRepositoryEventUpdateSubtaskCount{parent, countOf(totals, parent), countOf(completed, parent)});
+    }
+}
+
+// Rows.
+
+QCoro::Task<BulkTaskData<Task>> TaskRepositoryWithEvents::getTasksByIds(QStringList ids) { return inner_->getTasksByIds(std::move(ids)); }
+
+QCoro::Task<std::optional<Task>> TaskRepositoryWithEvents::getTaskById(QString id) { co_return cachedRead(id); }
+
+QCoro::Task<> TaskRepositoryWithEvents::upsertTask(Task task) {
+    co_await step([&] {
+        const auto old = cachedRead(task.id);
+        inner_->writeTask(task);
+        cachePut(task);
+        broadcast(TaskRepositoryEventUpsertTask{task});
+        if (old && countsMayChange(*old, task)) updateCountsOfParentsOf({task.id});
+    });
+}
+
+QCoro::Task<> TaskRepositoryWithEvents::updateTask(QString id, TaskRowUpdate update) {
+    co_await step([&] {
+        const auto old = cachedRead(id);
+        inner_->writeUpdate(id, update);
+        if (!old) return;
+        const Task updated = update.applyTo(*old);
+        broadcast(TaskRepositoryEventUpsertTask{updated});
+        cachePut(updated);
+        if (countsMayChange(*old, updated)) updateCountsOfParentsOf({id});
+    });
+}
+
+QCoro::Task<> TaskRepositoryWithEvents::deleteTask(QString id) {
+    co_await step([&] {
+        const auto parents = inner_->parentIdsOf(id);
+        inner_->removeTask(id);
+        cacheErase(id);
+        broadcast(TaskRepositoryEventDeleteTask{id});
+        updateSubtaskCounts(parents);
+    });
+}
+
+QCoro::Task<> TaskRepositoryWithEvents::changeTaskDeletedAt(QStringList taskIds, std::optional<DateTime> deletedAt) {
+    co_await step([&] {
+        inner_->writeDeletedAt(taskIds, deletedAt);
+        for (const auto& id : taskIds) cacheErase(id);
+        updateCountsOfParentsOf(taskIds);
+    });
+}
+
+QCoro::Task<std::vector<EventReference>> TaskRepositoryWithEvents::getAllTasksReferences() { return inner_->getAllTasksReferences(); }
+
+QCoro::Task<std::int64_t> TaskRepositoryWithEvents::countCompletedTasksByUserId(QString userId) {
+    return inner_->countCompletedTasksByUserId(std::move(userId));
+}
+
+kit::Stream<QStringList> TaskRepositoryWithEvents::watchIdsOfAllTasks() { return inner_->watchIdsOfAllTasks(); }
+
+kit::Stream<QStringList> TaskRepositoryWithEvents::watchIdsOfTasksDueTodayOrOverdue(QString forUserId, zyn::LocalDate today) {
+    return inner_->watchIdsOfTasksDueTodayOrOverdue(std::move(forUserId), today);
+}
+
+kit::Stream<std::vector<Task>> TaskRepositoryWithEvents::watchNotifiableTasks() { return inner_->watchNotifiableTasks(); }
+
+kit::Stream<TaskRepositoryEvent> TaskRepositoryWithEvents::watchEvents() { return events_.stream(); }
+
+// Subtasks.
+
+QCoro::Task<> TaskRepositoryWithEvents::addSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,
+                                                   DateTime updatedAt) {
+    co_await step([&] {
+        inner_->linkSubtask(taskId, subtaskId, sequenceId, updatedAt);
+        refresh(taskId);
+        if (const auto parent = cachedRead(taskId)) broadcast(TaskRepositoryEventAddSubtask{*parent, subtaskId});
+        updateSubtaskCounts({taskId});
+    });
+}
+
+QCoro::Task<> TaskRepositoryWithEvents::removeSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,
+                                                      DateTime updatedAt, bool removeRelationLocally) {
+    co_await step([&] {
+        inner_->unlinkSubtask(taskId, subtaskId, sequenceId, updatedAt, removeRelationLocally);
+        refresh(taskId);
+        broadcast(TaskRepositoryEventRemoveSubtask{taskId, subtaskId});
+        updateSubtaskCounts({taskId});
+    });
+}
+
+QCoro::Task<QStringList> TaskRepositoryWithEvents::getTaskSubtaskIds(QString taskId) { return inner_->getTaskSubtaskIds(std::move(taskId)); }
+
+QCoro::Task<QStringList> TaskRepositoryWithEvents::getTaskIdsThatContainSubtask(QString subtaskId) {
+    return inner_->getTaskIdsThatContainSubtask(std::move(subtaskId));
+}
+
+QCoro::Task<BulkTaskData<std::vector<TaskParentModel>>> TaskRepositoryWithEvents::getParentTasksBySubtaskIds(QStringList subtaskIds) {
+    return inner_->getParentTasksBySubtaskIds(std::move(subtaskIds));
+}
+
+QCoro::Task<SubtaskMap> TaskRepositoryWithEvents::getSubtaskIdsByDeletedAt(DateTime deletedAt) {
+    return inner_->getSubtaskIdsByDeletedAt(std::move(deletedAt));
+}
+
+QCoro::Task<SubtaskMap> TaskRepositoryWithEvents::getSubtaskIdsThatHaveNotBeenDeleted() {
+    return inner_->getSubtaskIdsThatHaveNotBeenDeleted();
+}
+
+QCoro::Task<BulkTaskData<std::int64_t>> TaskRepositoryWithEvents::getTotalSubtaskCountsByParentTaskIds(QStringList parentIds) {
+    return inner_->getTotalSubtaskCountsByParentTaskIds(std::move(parentIds));
+}
+
+QCoro::Task<BulkTaskData<std::int64_t>> TaskRepositoryWithEvents::getCompletedSubtaskCountsByParentTaskIds(QStringList parentIds) {
+    return inner_->getCompletedSubtaskCountsByParentTaskIds(std::move(parentIds));
+}
+
+// Labels.
+
+QCoro::Task<> TaskRepositoryWithEvents::addLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
+                                                  ColumnValue<DateTime> updatedAt) {
+    co_await step([&] {
+        inner_->linkLabels(labels, taskId, sequenceId, updatedAt);
+        refresh(taskId);
+        broadcast(TaskRepositoryEventAddLabels{taskId, labels});
+    });
+}
+
+QCoro::Task<> TaskRepositoryWithEvents::removeLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
+                                                     ColumnValue<DateTime> updatedAt) {
+    co_await step([&] {
+        inner_->unlinkLabels(labels, taskId, sequenceId, updatedAt);
+        refresh(taskId);
+        broadcast(TaskRepositoryEventRemoveLabels{taskId, labels});
+    });
+}
+
+QCoro::Task<> TaskRepositoryWithEvents::clearLabels(QString taskId, ColumnValue<std::int64_t> sequenceId,
+                                                    ColumnValue<DateTime> updatedAt) {
+    co_await step([&] {
+        inner_->unlinkAllLabels(taskId, sequenceId, updatedAt);
+        refresh(taskId);
+        broadcast(TaskRepositoryEventClearLabels{taskId});
+    });
+}
+
+QCoro::Task<TitleSet> TaskRepositoryWithEvents::getLabelsForTaskId(QString taskId) { return inner_->getLabelsForTaskId(std::move(taskId)); }
+
+QCoro::Task<BulkTaskData<TitleSet>> TaskRepositoryWithEvents::getLabelsForTaskIds(QStringList taskIds) {
+    return inner_->getLabelsForTaskIds(std::move(taskIds));
+}
+
+QCoro::Task<TitleSet> TaskRepositoryWithEvents::getAllUsedLabels() { return inner_->getAllUsedLabels(); }
+
+kit::Stream<TitleSet> TaskRepositoryWithEvents::watchAllUsedLabels() { return inner_->watchAllUsedLabels(); }
+
+// Attachments and access.
+
+QCoro::Task<> TaskRepositoryWithEvents::addAttachmentToTask(QString attachmentId, QString taskId, DateTime updatedAt,
+                                                            std::optional<std::int64_t> sequenceId) {
+    co_await step([&] {
+        inner_->linkAttachment(attachmentId, taskId, sequenceId, updatedAt);
+        refresh(taskId);
+    });
+}
+
+QCoro::Task<> TaskRepositoryWithEvents::removeAttachmentFromTask(QString attachmentId, QString taskId,
+                                                                 std::optional<std::int64_t> sequenceId, DateTime updatedAt) {
+    co_await step([&] {
+        inner_->unlinkAttachment(attachmentId, taskId, sequenceId, updatedAt);
+        refresh(taskId);
+    });
+}
+
+QCoro::Task<QStringList> TaskRepositoryWithEvents::getTaskAttachmentIds(QString taskId) {
+    return inner_->getTaskAttachmentIds(std::move(taskId));
+}
+
+kit::Stream<std::vector<ZynAttachment>> TaskRepositoryWithEvents::watchAttachmentsByTaskId(QString taskId) {
+    return inner_->watchAttachmentsByTaskId(std::move(taskId));
+}
+
+QCoro::Task<std::vector<TaskAccess>> TaskRepositoryWithEvents::getAccessList(QString taskId) { return inner_->getAccessList(std::move(taskId)); }
+
+kit::Stream<std::vector<TaskAccess>> TaskRepositoryWithEvents::watchAccessList(QString taskId) {
+    return inner_->watchAccessList(std::move(taskId));
+}
+
+QCoro::Task<> TaskRepositoryWithEvents::setAccessList(std::vector<TaskAccess> accessList, QString taskId) {
+    co_await step([&] {
+        inner_->writeAccessList(accessList, taskId);
+        // The access flag just changed: views that wait for it read it from the fresh row.
+        if (auto task = inner_->readTask(taskId)) {
+            cachePut(*task);
+            broadcast(TaskRepositoryEventUpsertTask{*task});
+        } else {
+            cacheErase(taskId);
+        }
+    });
+}
+
+QCoro::Task<> TaskRepositoryWithEvents::updateAccess(QString taskId, QString accessorId, TaskAccessorType accessorType,
+                                                     std::int64_t refCount) {
+    co_await step([&] { inner_->writeAccess(taskId, accessorId, accessorType, refCount); });
+}
+
+}  // namespace quillane

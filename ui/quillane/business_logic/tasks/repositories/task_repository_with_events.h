@@ -1,0 +1,101 @@
+#pragma once
+
+#include "kit/async/stream_controller.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <deque>
+#include <memory>
+
+namespace quillane {
+
+// The server engine's tasks repository: the database form with a cache of rows for single-row
+// reads and the change events task views patch their models with.
+//
+// Each write reads the old row, writes, builds the new row and caches it in one step under the
+// database's write lock, so two writes of one task never both start from the same old row. No
+// mutex of its own: the sync engine's transaction calls in while it holds the lock, and such a
+// call runs inside that transaction. Cache changes made inside a transaction are seen by reads
+// within it and are undone when it (or the savepoint they were made in) rolls back; events are
+// broadcast once the outermost transaction commits, and never for a rolled-back one. Listeners
+// get each event after the broadcasting step, in order; nothing is replayed.
+class TaskRepositoryWithEvents final : public TasksRepository {
+public:
+    explicit TaskRepositoryWithEvents(std::shared_ptr<ZynDatabaseTasksRepository> inner);
+    ~TaskRepositoryWithEvents() override;
+
+    QCoro::Task<BulkTaskData<Task>> getTasksByIds(QStringList ids) override;
+    QCoro::Task<std::optional<Task>> getTaskById(QString id) override;
+    QCoro::Task<> upsertTask(Task task) override;
+    QCoro::Task<> updateTask(QString id, TaskRowUpdate update) override;
+    QCoro::Task<> deleteTask(QString id) override;
+    QCoro::Task<> changeTaskDeletedAt(QStringList taskIds, std::optional<DateTime> deletedAt) override;
+    QCoro::Task<std::vector<EventReference>> getAllTasksReferences() override;
+    QCoro::Task<std::int64_t> countCompletedTasksByUserId(QString userId) override;
+    kit::Stream<QStringList> watchIdsOfAllTasks() override;
+    kit::Stream<QStringList> watchIdsOfTasksDueTodayOrOverdue(QString forUserId, zyn::LocalDate today) override;
+    kit::Stream<std::vector<Task>> watchNotifiableTasks() override;
+    kit::Stream<TaskRepositoryEvent> watchEvents() override;
+
+    QCoro::Task<> addSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId, DateTime updatedAt) override;
+    QCoro::Task<> removeSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId, DateTime updatedAt,
+                                bool removeRelationLocally) override;
+    QCoro::Task<QStringList> getTaskSubtaskIds(QString taskId) override;
+    QCoro::Task<QStringList> getTaskIdsThatContainSubtask(QString subtaskId) override;
+    QCoro::Task<BulkTaskData<std::vector<TaskParentModel>>> getParentTasksBySubtaskIds(QStringList subtaskIds) override;
+    QCoro::Task<SubtaskMap> getSubtaskIdsByDeletedAt(DateTime deletedAt) override;
+    QCoro::Task<SubtaskMap> getSubtaskIdsThatHaveNotBeenDeleted() override;
+    QCoro::Task<BulkTaskData<std::int64_t>> getTotalSubtaskCountsByParentTaskIds(QStringList parentIds) override;
+    QCoro::Task<BulkTaskData<std::int64_t>> getCompletedSubtaskCountsByParentTaskIds(QStringList parentIds) override;
+
+    QCoro::Task<> addLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
+                            ColumnValue<DateTime> updatedAt) override;
+    QCoro::Task<> removeLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
+                               ColumnValue<DateTime> updatedAt) override;
+    QCoro::Task<> clearLabels(QString taskId, ColumnValue<std::int64_t> sequenceId, ColumnValue<DateTime> updatedAt) override;
+    QCoro::Task<TitleSet> getLabelsForTaskId(QString taskId) override;
+    QCoro::Task<BulkTaskData<TitleSet>> getLabelsForTaskIds(QStringList taskIds) override;
+    QCoro::Task<TitleSet> getAllUsedLabels() override;
+    kit::Stream<TitleSet> watchAllUsedLabels() override;
+
+    QCoro::Task<> addAttachmentToTask(QString attachmentId, QString taskId, DateTime updatedAt,
+                                      std::optional<std::int64_t> sequenceId = std::nullopt) override;
+    QCoro::Task<> removeAttachmentFromTask(QString attachmentId, QString taskId, std::optional<std::int64_t> sequenceId,
+                                           DateTime updatedAt) override;
+    QCoro::Task<QStringList> getTaskAttachmentIds(QString taskId) override;
+    kit::Stream<std::vector<ZynAttachment>> watchAttachmentsByTaskId(QString taskId) override;
+    QCoro::Task<std::vector<TaskAccess>> getAccessList(QString taskId) override;
+    kit::Stream<std::vector<TaskAccess>> watchAccessList(QString taskId) override;
+    // Also refreshes the cached row (its access flag) and broadcasts it.
+    QCoro::Task<> setAccessList(std::vector<TaskAccess> accessList, QString taskId) override;
+    QCoro::Task<> updateAccess(QString taskId, QString accessorId, TaskAccessorType accessorType, std::int64_t refCount) override;
+
+private:
+    template <class F>
+    QCoro::Task<> step(F body);
+    std::optional<Task> cachedRead(const QString& id);
+    void cachePut(const Task& task);
+    void cacheErase(const QString& id);
+    // Keeps what the cache held for id, to put back if the open transaction rolls back.
+    void rememberForRollback(const QString& id);
+    // The cached row of a link operation's parent, read again after its touch.
+    void refresh(const QString& id);
+    void broadcast(TaskRepositoryEvent event);
+    void deliverPosted();
+    void updateCountsOfParentsOf(const QStringList& taskIds);
+    void updateSubtaskCounts(const QStringList& parentIds);
+
+    std::shared_ptr<ZynDatabaseTasksRepository> inner_;
+    QHash<QString, Task> cache_;
+    kit::StreamController<TaskRepositoryEvent> events_{kit::StreamKind::Broadcast};
+    std::deque<TaskRepositoryEvent> outbox_;
+    bool deliveryPosted_ = false;
+    QObject context_;
+    // Hooks left in the database's open transaction check it before touching this object.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane

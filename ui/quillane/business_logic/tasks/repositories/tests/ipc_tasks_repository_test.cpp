@@ -1,0 +1,214 @@
+// The tasks repository of client engines: the same answers as the server engine's repository,
+// its change events in every window, and the calls it refuses.
+#include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
+#include "ui/quillane/business_logic/tasks/repositories/tests/tasks_repository_test_support.h"
+
+#include "kit/async/operation_errors.h"
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+namespace quillane::testing {
+namespace {
+
+class TasksIpc : public IpcFixture {
+protected:
+    QTemporaryDir dir;
+    ZynDatabase database{dir.filePath(ZynDatabase::fileName)};
+    std::shared_ptr<TaskRepositoryWithEvents> server =
+        std::make_shared<TaskRepositoryWithEvents>(std::make_shared<ZynDatabaseTasksRepository>(&database));
+    IpcTasksRepositoryHandler handler{*server_, [this] { return std::static_pointer_cast<TasksRepository>(server); }};
+
+    void seed() {
+        auto done = taskRow("done");
+        done.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 3));
+        await(server->upsertTask(taskRow("p", "Parent")));
+        await(server->upsertTask(done));
+        await(server->upsertTask(taskRow("c")));
+        await(server->addSubtask("p", "c", 1, zyn::UtcDateTime(2025, 3, 4)));
+        await(server->addSubtask("p", "done", std::nullopt, zyn::UtcDateTime(2025, 3, 4)));
+        await(server->addLabels({"work", "home"}, "c", {}, {}));
+        await(server->updateAccess("c", "bob", TaskAccessorType::individual, 1));
+        await(server->addAttachmentToTask("att", "c", zyn::UtcDateTime(2025, 3, 4)));
+    }
+};
+
+// What both repositories answer, as comparable text.
+template <class T>
+std::string text(const T& value);
+template <>
+std::string text(const BulkTaskData<Task>& v) { return kit::dumpJson(v.toJson([](const Task& t) { return t.toJson(); })); }
+template <>
+std::string text(const std::optional<Task>& v) { return v ? kit::dumpJson(v->toJson()) : "none"; }
+template <>
+std::string text(const TitleSet& v) { return v.titles().join(",").toStdString(); }
+template <>
+std::string text(const QStringList& v) { return v.join(",").toStdString(); }
+template <>
+std::string text(const SubtaskMap& v) {
+    std::string out;
+    for (const auto& [p, s] : v) out += p.toStdString() + ":" + s.join(",").toStdString() + ";";
+    return out;
+}
+template <>
+std::string text(const BulkTaskData<std::int64_t>& v) { return kit::dumpJson(v.toJson([](const std::int64_t& n) { return kit::Json(n); })); }
+template <>
+std::string text(const BulkTaskData<TitleSet>& v) {
+    return kit::dumpJson(v.toJson([](const TitleSet& s) { return kit::Json(s.titles().join(",")); }));
+}
+template <>
+std::string text(const BulkTaskData<std::vector<TaskParentModel>>& v) {
+    return kit::dumpJson(v.toJson([](const std::vector<TaskParentModel>& list) {
+        kit::Json a = kit::Json::array();
+        for (const auto& p : list) a.push_back(p.toJson());
+        return a;
+    }));
+}
+template <>
+std::string text(const std::vector<TaskAccess>& v) {
+    std::string out;
+    for (const auto& a : v) out += a.toString().toStdString();
+    return out;
+}
+template <>
+std::string text(const std::vector<EventReference>& v) {
+    std::string out;
+    for (const auto& r : v) out += kit::dumpJson(r.toJson());
+    return out;
+}
+template <>
+std::string text(const std::int64_t& v) { return std::to_string(v); }
+
+TEST_F(TasksIpc, EveryReadFromAWindowEqualsTheServerEnginesAnswer) {
+    seed();
+    auto client = std::make_shared<IpcTasksRepository>(startClient());
+    const DateTime deletedAt = zyn::UtcDateTime(2025, 3, 8, 10, 11, 12, 345, 678);
+    await(client->changeTaskDeletedAt({"done"}, deletedAt));
+    EXPECT_EQ(await(server->getTaskById("done"))->deletedAt, deletedAt);
+    // Each row: one read through both repositories.
+    const QStringList ids0{"p", "x", "c"};
+    const QStringList ids1{"c", "p"};
+    const QStringList ids2{"p", "c"};
+    const QStringList ids3{"p"};
+    const QStringList ids4{"c", "p"};
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<std::string>(TasksRepository&)>>> reads = {
+        {"getTaskById", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskById(QStringLiteral("c"))); }},
+        {"getTaskById none", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskById(QStringLiteral("x"))); }},
+        {"getTasksByIds", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTasksByIds(ids0)); }},
+        {"getAllUsedLabels", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getAllUsedLabels()); }},
+        {"getLabelsForTaskId", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getLabelsForTaskId(QStringLiteral("c"))); }},
+        {"getLabelsForTaskIds",
+         [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getLabelsForTaskIds(ids1)); }},
+        {"getTaskIdsThatContainSubtask",
+         [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskIdsThatContainSubtask(QStringLiteral("c"))); }},
+        {"getAllTasksReferences", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getAllTasksReferences()); }},
+        {"getSubtaskIdsByDeletedAt", [=](TasksRepository& r) -> QCoro::Task<std::string> {
+             co_return text(co_await r.getSubtaskIdsByDeletedAt(deletedAt));
+         }},
+        {"getSubtaskIdsThatHaveNotBeenDeleted",
+         [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getSubtaskIdsThatHaveNotBeenDeleted()); }},
+        {"getTaskSubtaskIds", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskSubtaskIds(QStringLiteral("p"))); }},
+        {"getTaskAttachmentIds", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getTaskAttachmentIds(QStringLiteral("c"))); }},
+        {"getAccessList", [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.getAccessList(QStringLiteral("c"))); }},
+        {"countCompletedTasksByUserId",
+         [=](TasksRepository& r) -> QCoro::Task<std::string> { co_return text(co_await r.countCompletedTasksByUserId(QStringLiteral("alice"))); }},
+        {"getTotalSubtaskCountsByParentTaskIds", [=](TasksRepository& r) -> QCoro::Task<std::string> {
+             co_return text(co_await r.getTotalSubtaskCountsByParentTaskIds(ids2));
+         }},
+        {"getCompletedSubtaskCountsByParentTaskIds", [=](TasksRepository& r) -> QCoro::Task<std::string> {
+             co_return text(co_await r.getCompletedSubtaskCountsByParentTaskIds(ids3));
+         }},
+        {"getParentTasksBySubtaskIds", [=](TasksRepository& r) -> QCoro::Task<std::string> {
+             co_return text(co_await r.getParentTasksBySubtaskIds(ids4));
+         }},
+    };
+    for (const auto& [name, read] : reads) {
+        const auto answer = [&](TasksRepository& repository) {
+            try {
+                return await(read(repository));
+            } catch (const kit::Exception& e) {
+                return "failed: " + e.message().toStdString();
+            }
+        };
+        const auto here = answer(*server);
+        EXPECT_EQ(answer(*client), here) << name;
+        EXPECT_FALSE(here.empty()) << name;
+    }
+    EXPECT_EQ(await(client->getSubtaskIdsByDeletedAt(deletedAt)), (SubtaskMap{{"p", {"done"}}}));
+    await(client->changeTaskDeletedAt({"done"}, std::nullopt));
+    EXPECT_EQ(await(server->getTaskById("done"))->deletedAt, std::nullopt);
+}
+
+TEST_F(TasksIpc, WindowsWriteThroughTheServerAndSeeItsEvents) {
+    seed();
+    pump();  // the seed's events go out before the window listens
+    auto client = std::make_shared<IpcTasksRepository>(startClient());
+    std::vector<TaskRepositoryEvent> seen;
+    auto watch = client->watchEvents().listen([&](const TaskRepositoryEvent& e) { seen.push_back(e); });
+    std::vector<QStringList> ids;
+    auto allIds = client->watchIdsOfAllTasks().listen([&](const QStringList& list) { ids.push_back(list); });
+    pump();
+    // A write from the server engine reaches the window too.
+    await(server->upsertTask(taskRow("n")));
+    await(client->removeSubtask("p", "c", 4, zyn::UtcDateTime(2025, 3, 9), true));
+    await(client->addLabels({"urgent"}, "c", 6, DateTime(zyn::UtcDateTime(2025, 3, 9))));
+    await(client->setAccessList({{"c", "crew", TaskAccessorType::team, 2}}, "c"));
+    pump();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(std::get<TaskRepositoryEventUpsertTask>(seen[0]).task, taskRow("n"));
+    EXPECT_TRUE(std::holds_alternative<TaskRepositoryEventRemoveSubtask>(seen[1]));
+    EXPECT_EQ(std::get<TaskRepositoryEventUpdateSubtaskCount>(seen[2]).subtaskCount, 1);
+    EXPECT_EQ(std::get<TaskRepositoryEventAddLabels>(seen[3]).labels, QStringList{"urgent"});
+    EXPECT_EQ(std::get<TaskRepositoryEventUpsertTask>(seen[4]).task.hasCompleteAccessInformation, true);
+    EXPECT_EQ(await(server->getTaskById("c"))->sequenceId, 6);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_TRUE(ids.back().contains("n"));
+
+    // Cancelling the window's watch ends the server's stream behind it.
+    watch.cancel();
+    pump();
+    await(server->upsertTask(taskRow("m")));
+    pump();
+    EXPECT_EQ(seen.size(), 5u);
+}
+
+TEST_F(TasksIpc, RefusedCallsAndBadArgumentsFailWithTheirTexts) {
+    seed();
+    auto& window = startClient();
+    IpcTasksRepository client(window);
+    try {
+        await(client.updateTask("c", TaskRowUpdate{.title = QStringLiteral("x")}));
+        ADD_FAILURE();
+    } catch (const kit::UnsupportedError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("updateTask() is not supported over IPC"));
+    }
+    ClientMethodChannel channel(startClient(), kTasksRepositoryChannel);
+    const auto failure = [&](const char* method, const kit::Json& argument) {
+        try {
+            await(channel.invokeMethod(QLatin1String(method), jsonToIpcValue(argument)));
+        } catch (const RemoteException& e) {
+            return e.message();
+        }
+        return QStringLiteral("no failure");
+    };
+    EXPECT_EQ(failure("updateTask", kit::Json("c")), QStringLiteral("Cannot handle method call!"));
+    EXPECT_NE(failure("updateAccess", {{"taskId", "c"}, {"accessorId", "r"}, {"accessorType", "robot"}, {"refCount", 1}}),
+              QStringLiteral("no failure"));
+    EXPECT_EQ(failure("setAccessList", {{"taskId", "c"}, {"accessList", kit::Json::array({TaskAccess{"p", "e", TaskAccessorType::team, 1}.toJson()})}}),
+              QStringLiteral("Access list contains element with mismatched task id: expected c, got p"));
+    EXPECT_EQ(await(server->getAccessList("c")), (std::vector<TaskAccess>{{"c", "bob", TaskAccessorType::individual, 1}}));
+
+    std::vector<QString> errors;
+    bool done = false;
+    auto refused = channel.receiveBroadcastStream(QStringLiteral("watchEverything"))
+                       .listen([](const IpcValue&) { ADD_FAILURE(); }, [&](std::exception_ptr e) { errors.push_back(messageOf<RemoteException>(e)); },
+                               [&] { done = true; });
+    pump();
+    EXPECT_EQ(errors, std::vector<QString>{QStringLiteral("Cannot register event sink handler!")});
+    EXPECT_TRUE(done);
+}
+
+}  // namespace
+}  // namespace quillane::testing

@@ -1,0 +1,174 @@
+// The server engine's tasks repository: its cache, the change events and the subtask counts,
+// and how both follow the transactions they were made in.
+#include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
+#include "ui/quillane/business_logic/tasks/repositories/tests/tasks_repository_test_support.h"
+
+#include <coroutine>
+
+namespace quillane::testing {
+namespace {
+
+// Stands in for the network a sync transaction waits for.
+struct Gate {
+    std::coroutine_handle<> waiter;
+    bool opened = false;
+    void open() {
+        opened = true;
+        if (auto h = std::exchange(waiter, {})) h.resume();
+    }
+    struct Awaiter {
+        Gate* gate;
+        bool await_ready() const noexcept { return gate->opened; }
+        void await_suspend(std::coroutine_handle<> h) { gate->waiter = h; }
+        void await_resume() const noexcept {}
+    };
+    QCoro::Task<> wait() { co_await Awaiter{this}; }
+};
+
+class WithEvents : public TasksDatabaseFixture {
+protected:
+    TaskRepositoryWithEvents repository{inner};
+    std::vector<TaskRepositoryEvent> events;
+    kit::Subscription listening = repository.watchEvents().listen([this](const TaskRepositoryEvent& e) { events.push_back(e); });
+
+    // The events so far, as their JSON, and forgets them.
+    std::vector<std::string> takeEvents() {
+        pump();
+        std::vector<std::string> out;
+        for (const auto& e : std::exchange(events, {})) {
+            auto json = taskRepositoryEventToJson(e);
+            if (json.contains("task")) json["task"] = json["task"]["id"];
+            out.push_back(kit::dumpJson(json));
+        }
+        return out;
+    }
+    std::optional<Task> databaseRow(const QString& id) { return inner->readTask(id); }
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(WithEvents, WritesBroadcastRowsAndTheCountsOfParents) {
+    run(repository.upsertTask(taskRow("p")));
+    EXPECT_EQ(takeEvents(), Events{R"({"type":"upsertTask","task":"p"})"});
+    run(repository.upsertTask(taskRow("c")));
+    run(repository.addSubtask("p", "c", 2, zyn::UtcDateTime(2025, 3, 2)));
+    EXPECT_EQ(takeEvents(), (Events{R"({"type":"upsertTask","task":"c"})", R"({"type":"addSubtask","task":"p","subtaskId":"c"})",
+                                    R"({"type":"subtaskCount","taskId":"p","subtaskCount":1,"completedSubtaskCount":0})"}));
+    // The parent's row in the event and in the cache carries the touch.
+    EXPECT_EQ(run(repository.getTaskById("p"))->sequenceId, 2);
+
+    // A title-only change counts nothing; a completion counts the parents.
+    run(repository.updateTask("c", TaskRowUpdate{.title = QStringLiteral("New")}));
+    EXPECT_EQ(takeEvents(), Events{R"({"type":"upsertTask","task":"c"})"});
+    run(repository.updateTask("c", TaskRowUpdate{.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 3))}));
+    EXPECT_EQ(takeEvents(), (Events{R"({"type":"upsertTask","task":"c"})",
+                                    R"({"type":"subtaskCount","taskId":"p","subtaskCount":1,"completedSubtaskCount":1})"}));
+    EXPECT_EQ(run(repository.getTaskById("c")), databaseRow("c"));
+
+    run(repository.updateTask("ghost", TaskRowUpdate{.title = QStringLiteral("x")}));
+    run(repository.addSubtask("ghost", "c", std::nullopt, zyn::UtcDateTime(2025, 3, 2)));
+    EXPECT_EQ(takeEvents(), Events{R"({"type":"subtaskCount","taskId":"ghost","subtaskCount":1,"completedSubtaskCount":1})"});
+
+    run(repository.removeSubtask("p", "c", std::nullopt, zyn::UtcDateTime(2025, 3, 4), false));
+    EXPECT_EQ(takeEvents(), (Events{R"({"type":"removeSubtask","taskId":"p","subtaskId":"c"})",
+                                    R"({"type":"subtaskCount","taskId":"p","subtaskCount":1,"completedSubtaskCount":1})"}));
+    run(repository.addLabels({"a"}, "c", {}, {}));
+    run(repository.clearLabels("c", {}, {}));
+    EXPECT_EQ(takeEvents(), (Events{R"({"type":"addLabels","taskId":"c","labels":["a"]})", R"({"type":"clearLabels","taskId":"c"})"}));
+
+    run(repository.changeTaskDeletedAt({"p"}, DateTime(zyn::UtcDateTime(2025, 3, 5))));
+    EXPECT_EQ(takeEvents(), Events{});  // p has no parents
+    run(repository.deleteTask("c"));
+    EXPECT_EQ(takeEvents(), (Events{R"({"type":"deleteTask","taskId":"c"})",
+                                    R"({"type":"subtaskCount","taskId":"p","subtaskCount":0,"completedSubtaskCount":0})",
+                                    R"({"type":"subtaskCount","taskId":"ghost","subtaskCount":0,"completedSubtaskCount":0})"}));
+    EXPECT_EQ(run(repository.getTaskById("c")), std::nullopt);
+    EXPECT_EQ(run(repository.getTaskById("p")), databaseRow("p"));
+}
+
+TEST_F(WithEvents, EventJsonReadsBackAndRefusesUnknownTypes) {
+    const TaskRepositoryEvent count = TaskRepositoryEventUpdateSubtaskCount{"p", 3, 1};
+    const auto read = taskRepositoryEventFromJson(taskRepositoryEventToJson(count));
+    ASSERT_TRUE(std::holds_alternative<TaskRepositoryEventUpdateSubtaskCount>(read));
+    EXPECT_EQ(std::get<TaskRepositoryEventUpdateSubtaskCount>(read).completedSubtaskCount, 1);
+    const auto upsert = taskRepositoryEventFromJson(taskRepositoryEventToJson(TaskRepositoryEventUpsertTask{taskRow("t")}));
+    EXPECT_EQ(std::get<TaskRepositoryEventUpsertTask>(upsert).task, taskRow("t"));
+    try {
+        taskRepositoryEventFromJson(kit::Json{{"type", "updateSubtaskCount"}, {"taskId", "p"}});
+        ADD_FAILURE();
+    } catch (const kit::FormatException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unknown type: updateSubtaskCount"));
+    }
+    EXPECT_EQ(taskIdOf(TaskRepositoryEventAddSubtask{taskRow("parent"), "child"}), QStringLiteral("parent"));
+}
+
+TEST_F(WithEvents, LinkOperationsAndAccessListsRefreshTheCachedRow) {
+    run(repository.upsertTask(taskRow("t")));
+    ASSERT_TRUE(run(repository.getTaskById("t")));
+    run(repository.addAttachmentToTask("att", "t", zyn::UtcDateTime(2025, 3, 9), 11));
+    EXPECT_EQ(run(repository.getTaskById("t")), databaseRow("t"));
+    EXPECT_EQ(run(repository.getTaskById("t"))->sequenceId, 11);
+    takeEvents();
+    // The flag that access watches wait for reaches the cache and every window.
+    run(repository.setAccessList({{"t", "bob", TaskAccessorType::individual, 1}}, "t"));
+    EXPECT_EQ(run(repository.getTaskById("t"))->hasCompleteAccessInformation, true);
+    EXPECT_EQ(takeEvents(), Events{R"({"type":"upsertTask","task":"t"})"});
+    run(repository.addLabels({"x"}, "t", 12, DateTime(zyn::UtcDateTime(2025, 3, 10))));
+    EXPECT_EQ(run(repository.getTaskById("t")), databaseRow("t"));
+}
+
+TEST_F(WithEvents, ARolledBackSyncLeavesNeitherCacheChangesNorEvents) {
+    run(repository.upsertTask(taskRow("t")));
+    takeEvents();
+    const auto before = run(repository.getTaskById("t"));
+    Gate network;
+    std::optional<Task> seenInside;
+    auto sync = database.sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        co_await repository.updateTask("t", TaskRowUpdate{.sequenceId = 9, .title = QStringLiteral("inside")});
+        co_await repository.upsertTask(taskRow("new"));
+        seenInside = co_await repository.getTaskById("t");
+        co_await database.sql().outside(network.wait());
+        throw std::runtime_error("sequence id missing");
+    });
+    // A window's write meanwhile waits for the lock instead of joining the doomed transaction.
+    kit::startDetached(repository.updateTask("t", TaskRowUpdate{.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 9))}));
+    pump();
+    EXPECT_EQ(takeEvents(), Events{});
+    network.open();
+    pump();
+    ASSERT_TRUE(seenInside);
+    EXPECT_EQ(seenInside->title, QStringLiteral("inside"));
+    EXPECT_EQ(run(repository.getTaskById("new")), std::nullopt);
+    const auto after = *run(repository.getTaskById("t"));
+    EXPECT_EQ(after, databaseRow("t"));
+    EXPECT_EQ(after.title, before->title);
+    EXPECT_EQ(after.sequenceId, std::nullopt);
+    EXPECT_TRUE(after.completedAt.has_value());
+    // Only the window's write was broadcast, built on the row the database holds.
+    EXPECT_EQ(takeEvents(), Events{R"({"type":"upsertTask","task":"t"})"});
+}
+
+TEST_F(WithEvents, TwoWritesOfOneTaskBothLandInTheCacheAndTheirEvents) {
+    run(repository.upsertTask(taskRow("t")));
+    Gate network;
+    auto sync = database.sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        co_await repository.updateTask("t", TaskRowUpdate{.sequenceId = 5});
+        co_await database.sql().outside(network.wait());
+    });
+    // Two writes of the same task queue behind the sync's lock.
+    kit::startDetached(repository.updateTask("t", TaskRowUpdate{.title = QStringLiteral("renamed")}));
+    kit::startDetached(repository.updateTask("t", TaskRowUpdate{.isSeen = true}));
+    takeEvents();
+    network.open();
+    pump();
+    const auto row = *run(repository.getTaskById("t"));
+    EXPECT_EQ(row, databaseRow("t"));
+    EXPECT_EQ(row.sequenceId, 5);
+    EXPECT_EQ(row.title, QStringLiteral("renamed"));
+    EXPECT_EQ(row.isSeen, true);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(std::get<TaskRepositoryEventUpsertTask>(events.back()).task, row);
+}
+
+}  // namespace
+}  // namespace quillane::testing

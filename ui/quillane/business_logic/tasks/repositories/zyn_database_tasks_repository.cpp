@@ -1,0 +1,490 @@
+#include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
+
+#include "kit/async/operation_errors.h"
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/tasks/models/task_repetition.h"
+#include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/companion.h"
+#include "ui/quillane/database/named_queries.h"
+#include "ui/quillane/database/row_queries.h"
+#include "ui/quillane/database/zyn_database.h"
+#include "ui/zyn_utils/date_converters.h"
+
+namespace quillane {
+
+namespace q = queries;
+
+namespace {
+
+using q::QueryKind;
+
+// Statements of this repository that are not among the database's named queries.
+constexpr q::NamedQuery tasksByIds{"tasksByIds", "SELECT * FROM tasks WHERE id IN (", ")", 0, QueryKind::select, "tasks"};
+constexpr q::NamedQuery taskById{"taskById", "SELECT * FROM tasks WHERE id = ?1", nullptr, 0, QueryKind::select, "tasks"};
+constexpr q::NamedQuery parentIdsOfSubtask{"parentIdsOfSubtask", "SELECT task_id FROM tasks_subtasks WHERE subtask_id = ?1",
+                                           nullptr, 0, QueryKind::select, "tasks_subtasks"};
+constexpr q::NamedQuery changeDeletedAt{"changeTaskDeletedAt", "UPDATE tasks SET deleted_at = ?1 WHERE id IN (", ")", 1,
+                                        QueryKind::update, "tasks"};
+constexpr q::NamedQuery deleteMessagesOfTask{"deleteMessagesOfTask", "DELETE FROM messages WHERE task_id = ?1", nullptr, 0,
+                                             QueryKind::remove, "messages"};
+constexpr q::NamedQuery deleteSubtaskLinksOfTask{"deleteSubtaskLinksOfTask",
+                                                 "DELETE FROM tasks_subtasks WHERE task_id = ?1 OR subtask_id = ?1", nullptr, 0,
+                                                 QueryKind::remove, "tasks_subtasks"};
+constexpr q::NamedQuery deleteAccessOfTask{"deleteAccessOfTask", "DELETE FROM tasks_access WHERE task_id = ?1", nullptr, 0,
+                                           QueryKind::remove, "tasks_access"};
+constexpr q::NamedQuery deleteDocumentLinksOfTask{"deleteDocumentLinksOfTask", "DELETE FROM documents_tasks WHERE task_id = ?1",
+                                                  nullptr, 0, QueryKind::remove, "documents_tasks"};
+constexpr q::NamedQuery deleteTaskRow{"deleteTaskRow", "DELETE FROM tasks WHERE id = ?1", nullptr, 0, QueryKind::remove, "tasks"};
+
+kit::SqlParams listOf(const QStringList& ids) {
+    kit::SqlParams params;
+    params.reserve(std::size_t(ids.size()));
+    for (const auto& id : ids) params.emplace_back(id);
+    return params;
+}
+
+template <class T, class F>
+void setColumn(Companion& companion, const QString& column, const ColumnValue<T>& value, F toSql) {
+    if (!value.isPresent()) return;
+    companion.set(column, value.value() ? kit::SqlValue(toSql(*value.value())) : kit::sqlNull());
+}
+
+QStringList column(const std::vector<kit::SqlRow>& rows, const QString& name) {
+    QStringList values;
+    for (const auto& row : rows) values << row.text(name);
+    return values;
+}
+
+SubtaskMap subtaskMapOf(const std::vector<kit::SqlRow>& rows) {
+    SubtaskMap map;
+    for (const auto& row : rows) {
+        const QString parent = row.text(QStringLiteral("task_id"));
+        auto it = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == parent; });
+        if (it == map.end()) it = map.insert(map.end(), {parent, {}});
+        it->second << row.text(QStringLiteral("subtask_id"));
+    }
+    return map;
+}
+
+BulkTaskData<std::int64_t> countsOf(const std::vector<kit::SqlRow>& rows, const QStringList& parentIds, const QString& countColumn) {
+    BulkTaskData<std::int64_t> counts;
+    for (const auto& id : parentIds) counts.dataByTaskId[id] = 0;
+    for (const auto& row : rows) counts.dataByTaskId[row.text(QStringLiteral("task_id"))] = row.integer(countColumn);
+    return counts;
+}
+
+TitleSet titlesOf(const std::vector<kit::SqlRow>& rows) {
+    TitleSet titles;
+    for (const auto& row : rows) {
+        if (auto title = row.textOrNull(QStringLiteral("title"))) titles.insert(*title);
+    }
+    return titles;
+}
+
+std::vector<TaskAccess> accessOf(const std::vector<kit::SqlRow>& rows) {
+    std::vector<TaskAccess> list;
+    for (const auto& row : rows) {
+        list.push_back({row.text(QStringLiteral("task_id")), row.text(QStringLiteral("accessor_id")),
+                        TaskAccessorTypeConverter::fromSql(row.text(QStringLiteral("accessor_type"))),
+                        row.integer(QStringLiteral("ref_count"))});
+    }
+    return list;
+}
+
+}  // namespace
+
+Task TaskRowUpdate::applyTo(Task row) const {
+    sequenceId.applyTo(row.sequenceId);
+    if (title) row.title = *title;
+    if (updatedAt) row.updatedAt = *updatedAt;
+    completedAt.applyTo(row.completedAt);
+    dueDate.applyTo(row.dueDate);
+    dueDateWithTime.applyTo(row.dueDateWithTime);
+    reminderOffsetInMinutes.applyTo(row.reminderOffsetInMinutes);
+    repetition.applyTo(row.repetition);
+    deletedAt.applyTo(row.deletedAt);
+    archivedAt.applyTo(row.archivedAt);
+    assigneeUuid.applyTo(row.assigneeId);
+    if (source.isPresent()) {
+        row.externalSource = source.value();
+        row.externalSourceSourceAppId = source.value() ? std::optional(source.value()->sourceAppId) : std::nullopt;
+    }
+    if (owner) {
+        row.ownerId = owner->id;
+        row.ownerType = owner->type;
+    }
+    isSeen.applyTo(row.isSeen);
+    subscribed.applyTo(row.subscribed);
+    return row;
+}
+
+ZynDatabaseTasksRepository::ZynDatabaseTasksRepository(ZynDatabase* database) : database_(database) {}
+
+template <class F>
+QCoro::Task<> ZynDatabaseTasksRepository::locked(F body) {
+    co_await database_->sql().locked(std::move(body));
+}
+
+std::optional<Task> ZynDatabaseTasksRepository::readTask(const QString& id) const {
+    const auto row = database_->selectOneOrNone(taskById, {id});
+    if (!row) return std::nullopt;
+    return Task::fromRow(*row);
+}
+
+void ZynDatabaseTasksRepository::writeTask(const Task& task) { quillane::upsertTask(*database_, task); }
+
+std::int64_t ZynDatabaseTasksRepository::writeUpdate(const QString& id, const TaskRowUpdate& update) {
+    auto changes = Companion::of(QStringLiteral("tasks"));
+    setColumn(changes, QStringLiteral("sequence_id"), update.sequenceId, [](std::int64_t v) { return v; });
+    if (update.title) changes.set(QStringLiteral("title"), *update.title);
+    if (update.updatedAt) changes.set(QStringLiteral("updated_at"), converters::dateTimeToSql(*update.updatedAt));
+    setColumn(changes, QStringLiteral("completed_at"), update.completedAt, converters::dateTimeToSql);
+    setColumn(changes, QStringLiteral("due_date"), update.dueDate, [](const zyn::LocalDate& d) { return d.toString(); });
+    setColumn(changes, QStringLiteral("due_date_with_time"), update.dueDateWithTime,
+              [](const zyn::UtcDateTime& t) { return t.toIso8601String(); });
+    setColumn(changes, QStringLiteral("reminder_offset_in_minutes"), update.reminderOffsetInMinutes, [](std::int64_t v) { return v; });
+    setColumn(changes, QStringLiteral("repetition"), update.repetition,
+              [](const TaskRepetition& r) { return kit::dumpJsonText(taskRepetitionJson(r)); });
+    setColumn(changes, QStringLiteral("deleted_at"), update.deletedAt, converters::dateTimeToSql);
+    setColumn(changes, QStringLiteral("archived_at"), update.archivedAt, converters::dateTimeToSql);
+    setColumn(changes, QStringLiteral("assignee_id"), update.assigneeUuid, [](const QString& v) { return v; });
+    if (update.source.isPresent()) {
+        const auto& source = update.source.value();
+        changes.set(QStringLiteral("external_source"), ExternalSourceConverter::toSql(source));
+        changes.set(QStringLiteral("external_source_source_app_id"), source ? kit::SqlValue(source->sourceAppId) : kit::sqlNull());
+    }
+    if (update.owner) {
+        changes.set(QStringLiteral("owner_id"), update.owner->id);
+        changes.set(QStringLiteral("owner_type"), converters::ownerTypeName(update.owner->type));
+    }
+    setColumn(changes, QStringLiteral("is_seen"), update.isSeen, [](bool v) { return v; });
+    setColumn(changes, QStringLiteral("subscribed"), update.subscribed, [](bool v) { return v; });
+    return database_->update(changes, {{QStringLiteral("id"), id}});
+}
+
+void ZynDatabaseTasksRepository::removeTask(const QString& id) {
+    for (const auto* query : {&deleteMessagesOfTask, &deleteSubtaskLinksOfTask, &q::clearLabelsForTaskId, &deleteAccessOfTask,
+                              &q::removeTaskFromAllBoxes, &deleteDocumentLinksOfTask, &deleteTaskRow}) {
+        database_->write(*query, {id});
+    }
+}
+
+void ZynDatabaseTasksRepository::writeDeletedAt(const QStringList& taskIds, const std::optional<DateTime>& deletedAt) {
+    database_->write(changeDeletedAt, {deletedAt ? kit::SqlValue(converters::dateTimeToSql(*deletedAt)) : kit::sqlNull()}, listOf(taskIds));
+}
+
+void ZynDatabaseTasksRepository::touch(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
+                                       const ColumnValue<DateTime>& updatedAt) {
+    auto changes = Companion::of(QStringLiteral("tasks"));
+    setColumn(changes, QStringLiteral("sequence_id"), sequenceId, [](std::int64_t v) { return v; });
+    setColumn(changes, QStringLiteral("updated_at"), updatedAt, converters::dateTimeToSql);
+    database_->update(changes, {{QStringLiteral("id"), taskId}});
+}
+
+namespace {
+// A link operation's touch: the sequence id only when one is given, the update time always.
+ColumnValue<std::int64_t> givenSequenceId(std::optional<std::int64_t> sequenceId) {
+    return sequenceId ? ColumnValue<std::int64_t>(*sequenceId) : ColumnValue<std::int64_t>::absent();
+}
+}  // namespace
+
+void ZynDatabaseTasksRepository::linkSubtask(const QString& taskId, const QString& subtaskId, std::optional<std::int64_t> sequenceId,
+                                             const DateTime& updatedAt) {
+    database_->sql().transaction([&] {
+        touch(taskId, givenSequenceId(sequenceId), updatedAt);
+        database_->write(q::addSubtask, {taskId, subtaskId});
+    });
+}
+
+void ZynDatabaseTasksRepository::unlinkSubtask(const QString& taskId, const QString& subtaskId, std::optional<std::int64_t> sequenceId,
+                                               const DateTime& updatedAt, bool removeRelationLocally) {
+    database_->sql().transaction([&] {
+        touch(taskId, givenSequenceId(sequenceId), updatedAt);
+        if (removeRelationLocally) database_->write(q::removeSubtask, {taskId, subtaskId});
+    });
+}
+
+void ZynDatabaseTasksRepository::linkLabels(const QStringList& labels, const QString& taskId,
+                                            const ColumnValue<std::int64_t>& sequenceId, const ColumnValue<DateTime>& updatedAt) {
+    database_->sql().transaction([&] {
+        touch(taskId, sequenceId, updatedAt);
+        for (const auto& title : labels) {
+            std::int64_t labelId = 0;
+            if (const auto row = database_->selectOneOrNone(q::getLabelIdForTitle, {title})) {
+                labelId = row->integer(QStringLiteral("id"));
+            } else {
+                labelId = database_->write(q::insertLabel, {title});
+            }
+            database_->write(q::associateLabelIdWithTaskId, {taskId, labelId});
+        }
+    });
+}
+
+void ZynDatabaseTasksRepository::unlinkLabels(const QStringList& labels, const QString& taskId,
+                                              const ColumnValue<std::int64_t>& sequenceId, const ColumnValue<DateTime>& updatedAt) {
+    database_->sql().transaction([&] {
+        touch(taskId, sequenceId, updatedAt);
+        database_->write(q::removeLabelsForTaskIdMatchingTitles, {taskId}, listOf(labels));
+    });
+}
+
+void ZynDatabaseTasksRepository::unlinkAllLabels(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
+                                                 const ColumnValue<DateTime>& updatedAt) {
+    database_->sql().transaction([&] {
+        touch(taskId, sequenceId, updatedAt);
+        database_->write(q::clearLabelsForTaskId, {taskId});
+    });
+}
+
+void ZynDatabaseTasksRepository::linkAttachment(const QString& attachmentId, const QString& taskId,
+                                                std::optional<std::int64_t> sequenceId, const DateTime& updatedAt) {
+    database_->sql().transaction([&] {
+        touch(taskId, givenSequenceId(sequenceId), updatedAt);
+        database_->write(q::addAttachmentToTask, {taskId, attachmentId});
+    });
+}
+
+void ZynDatabaseTasksRepository::unlinkAttachment(const QString& attachmentId, const QString& taskId,
+                                                  std::optional<std::int64_t> sequenceId, const DateTime& updatedAt) {
+    database_->sql().transaction([&] {
+        touch(taskId, givenSequenceId(sequenceId), updatedAt);
+        database_->write(q::removeAttachmentFromTask, {taskId, attachmentId});
+    });
+}
+
+void ZynDatabaseTasksRepository::writeAccessList(const std::vector<TaskAccess>& accessList, const QString& taskId) {
+    for (const auto& entry : accessList) {
+        if (entry.taskId != taskId) {
+            throw kit::ArgumentError(entry.taskId, QStringLiteral("accessList"),
+                                     QStringLiteral("Access list contains element with mismatched task id: expected %1, got %2")
+                                         .arg(taskId, entry.taskId));
+        }
+    }
+    database_->sql().transaction([&] {
+        database_->write(q::deleteAllTaskAccessors, {taskId});
+        for (const auto& entry : accessList) {
+            if (entry.refCount <= 0) continue;
+            database_->write(q::updateTaskAccessor,
+                             {taskId, entry.accessorId, TaskAccessorTypeConverter::toSql(entry.accessorType), entry.refCount});
+        }
+        auto changes = Companion::of(QStringLiteral("tasks"));
+        changes.set(QStringLiteral("has_complete_access_information"), true);
+        database_->update(changes, {{QStringLiteral("id"), taskId}});
+    });
+}
+
+void ZynDatabaseTasksRepository::writeAccess(const QString& taskId, const QString& accessorId, TaskAccessorType accessorType,
+                                             std::int64_t refCount) {
+    const QString type = TaskAccessorTypeConverter::toSql(accessorType);
+    if (refCount > 0) {
+        database_->write(q::updateTaskAccessor, {taskId, accessorId, type, refCount});
+    } else {
+        database_->write(q::deleteTaskAccessor, {taskId, accessorId, type});
+    }
+}
+
+QStringList ZynDatabaseTasksRepository::parentIdsOf(const QString& subtaskId) const {
+    return column(database_->select(parentIdsOfSubtask, {subtaskId}), QStringLiteral("task_id"));
+}
+
+BulkTaskData<std::int64_t> ZynDatabaseTasksRepository::totalSubtaskCounts(const QStringList& parentIds) const {
+    return countsOf(database_->select(q::getTotalSubtaskCountsByParentTaskIds, {}, listOf(parentIds)), parentIds,
+                    QStringLiteral("total_subtask_count"));
+}
+
+BulkTaskData<std::int64_t> ZynDatabaseTasksRepository::completedSubtaskCounts(const QStringList& parentIds) const {
+    return countsOf(database_->select(q::getCompletedSubtaskCountsByParentTaskIds, {}, listOf(parentIds)), parentIds,
+                    QStringLiteral("completed_subtask_count"));
+}
+
+// The asynchronous interface: reads at once, writes under the write lock.
+
+QCoro::Task<BulkTaskData<Task>> ZynDatabaseTasksRepository::getTasksByIds(QStringList ids) {
+    BulkTaskData<Task> tasks;
+    for (const auto& row : database_->select(tasksByIds, {}, listOf(ids))) {
+        auto task = Task::fromRow(row);
+        tasks.dataByTaskId.emplace(task.id, std::move(task));
+    }
+    co_return tasks;
+}
+
+QCoro::Task<std::optional<Task>> ZynDatabaseTasksRepository::getTaskById(QString id) { co_return readTask(id); }
+
+QCoro::Task<> ZynDatabaseTasksRepository::upsertTask(Task task) {
+    co_await locked([&] { writeTask(task); });
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::updateTask(QString id, TaskRowUpdate update) {
+    co_await locked([&] { writeUpdate(id, update); });
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::deleteTask(QString id) {
+    co_await locked([&] { removeTask(id); });
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::changeTaskDeletedAt(QStringList taskIds, std::optional<DateTime> deletedAt) {
+    co_await locked([&] { writeDeletedAt(taskIds, deletedAt); });
+}
+
+QCoro::Task<std::vector<EventReference>> ZynDatabaseTasksRepository::getAllTasksReferences() {
+    std::vector<EventReference> references;
+    for (const auto& row : database_->select(q::taskIdsAndNonNullSequenceIds)) {
+        references.push_back({row.text(QStringLiteral("id")), row.integer(QStringLiteral("sequence_id"))});
+    }
+    co_return references;
+}
+
+QCoro::Task<std::int64_t> ZynDatabaseTasksRepository::countCompletedTasksByUserId(QString userId) {
+    co_return database_->selectOne(q::countCompletedTasksByUserId, {userId}).integer(QStringLiteral("_c0"));
+}
+
+kit::Stream<QStringList> ZynDatabaseTasksRepository::watchIdsOfAllTasks() {
+    return database_
+        ->watch<QStringList>(q::idsOfAllTasks, {}, {}, [](const std::vector<kit::SqlRow>& rows) { return column(rows, QStringLiteral("id")); })
+        .stream();
+}
+
+kit::Stream<QStringList> ZynDatabaseTasksRepository::watchIdsOfTasksDueTodayOrOverdue(QString forUserId, zyn::LocalDate today) {
+    // The local midnight that begins the next day.
+    const auto endBound = zyn::LocalDateTime(today.year(), today.month(), today.day() + 1).toUtcDateTime();
+    return database_
+        ->watch<QStringList>(q::idsOfTasksDueTodayOrOverdue, {forUserId, today.toString(), endBound.toIso8601String()}, {},
+                             [](const std::vector<kit::SqlRow>& rows) { return column(rows, QStringLiteral("id")); })
+        .stream();
+}
+
+kit::Stream<std::vector<Task>> ZynDatabaseTasksRepository::watchNotifiableTasks() {
+    return database_
+        ->watch<std::vector<Task>>(q::notifiableTasks, {}, {},
+                                   [](const std::vector<kit::SqlRow>& rows) {
+                                       std::vector<Task> tasks;
+                                       for (const auto& row : rows) tasks.push_back(Task::fromRow(row));
+                                       return tasks;
+                                   })
+        .stream();
+}
+
+kit::Stream<TaskRepositoryEvent> ZynDatabaseTasksRepository::watchEvents() {
+    return kit::Stream<TaskRepositoryEvent>::error(std::make_exception_ptr(kit::UnimplementedError()));
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::addSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,
+                                                     DateTime updatedAt) {
+    co_await locked([&] { linkSubtask(taskId, subtaskId, sequenceId, updatedAt); });
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::removeSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,
+                                                        DateTime updatedAt, bool removeRelationLocally) {
+    co_await locked([&] { unlinkSubtask(taskId, subtaskId, sequenceId, updatedAt, removeRelationLocally); });
+}
+
+QCoro::Task<QStringList> ZynDatabaseTasksRepository::getTaskSubtaskIds(QString taskId) {
+    co_return column(database_->select(q::taskSubtaskIds, {taskId}), QStringLiteral("subtask_id"));
+}
+
+QCoro::Task<QStringList> ZynDatabaseTasksRepository::getTaskIdsThatContainSubtask(QString subtaskId) {
+    co_return parentIdsOf(subtaskId);
+}
+
+QCoro::Task<BulkTaskData<std::vector<TaskParentModel>>> ZynDatabaseTasksRepository::getParentTasksBySubtaskIds(QStringList subtaskIds) {
+    BulkTaskData<std::vector<TaskParentModel>> parents;
+    for (const auto& id : subtaskIds) parents.dataByTaskId[id];
+    for (const auto& row : database_->select(q::listParentTasksBySubtaskIds, {}, listOf(subtaskIds))) {
+        parents.dataByTaskId[row.text(QStringLiteral("subtask_id"))].push_back(
+            {DocumentIdentifier::task(row.text(QStringLiteral("task_id"))), row.text(QStringLiteral("title")), std::nullopt});
+    }
+    co_return parents;
+}
+
+QCoro::Task<SubtaskMap> ZynDatabaseTasksRepository::getSubtaskIdsByDeletedAt(DateTime deletedAt) {
+    co_return subtaskMapOf(database_->select(q::getSubtaskIdsByDeletedAt, {converters::dateTimeToSql(deletedAt)}));
+}
+
+QCoro::Task<SubtaskMap> ZynDatabaseTasksRepository::getSubtaskIdsThatHaveNotBeenDeleted() {
+    co_return subtaskMapOf(database_->select(q::getSubtaskIdsThatHaveNotBeenDeleted));
+}
+
+QCoro::Task<BulkTaskData<std::int64_t>> ZynDatabaseTasksRepository::getTotalSubtaskCountsByParentTaskIds(QStringList parentIds) {
+    co_return totalSubtaskCounts(parentIds);
+}
+
+QCoro::Task<BulkTaskData<std::int64_t>> ZynDatabaseTasksRepository::getCompletedSubtaskCountsByParentTaskIds(QStringList parentIds) {
+    co_return completedSubtaskCounts(parentIds);
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::addLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
+                                                    ColumnValue<DateTime> updatedAt) {
+    co_await locked([&] { linkLabels(labels, taskId, sequenceId, updatedAt); });
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::removeLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
+                                                       ColumnValue<DateTime> updatedAt) {
+    co_await locked([&] { unlinkLabels(labels, taskId, sequenceId, updatedAt); });
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::clearLabels(QString taskId, ColumnValue<std::int64_t> sequenceId,
+                                                      ColumnValue<DateTime> updatedAt) {
+    co_await locked([&] { unlinkAllLabels(taskId, sequenceId, updatedAt); });
+}
+
+QCoro::Task<TitleSet> ZynDatabaseTasksRepository::getLabelsForTaskId(QString taskId) {
+    co_return titlesOf(database_->select(q::listLabelsForTaskId, {taskId}));
+}
+
+QCoro::Task<BulkTaskData<TitleSet>> ZynDatabaseTasksRepository::getLabelsForTaskIds(QStringList taskIds) {
+    BulkTaskData<TitleSet> labels;
+    for (const auto& row : database_->select(q::listLabelsForTaskIds, {}, listOf(taskIds))) {
+        if (auto title = row.textOrNull(QStringLiteral("title"))) labels.dataByTaskId[row.text(QStringLiteral("task_id"))].insert(*title);
+    }
+    co_return labels;
+}
+
+QCoro::Task<TitleSet> ZynDatabaseTasksRepository::getAllUsedLabels() { co_return titlesOf(database_->select(q::listAllUsedLabels)); }
+
+kit::Stream<TitleSet> ZynDatabaseTasksRepository::watchAllUsedLabels() {
+    return database_->watch<TitleSet>(q::listAllUsedLabels, {}, {}, titlesOf).stream();
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::addAttachmentToTask(QString attachmentId, QString taskId, DateTime updatedAt,
+                                                              std::optional<std::int64_t> sequenceId) {
+    co_await locked([&] { linkAttachment(attachmentId, taskId, sequenceId, updatedAt); });
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::removeAttachmentFromTask(QString attachmentId, QString taskId,
+                                                                   std::optional<std::int64_t> sequenceId, DateTime updatedAt) {
+    co_await locked([&] { unlinkAttachment(attachmentId, taskId, sequenceId, updatedAt); });
+}
+
+QCoro::Task<QStringList> ZynDatabaseTasksRepository::getTaskAttachmentIds(QString taskId) {
+    co_return column(database_->select(q::taskAttachmentIds, {taskId}), QStringLiteral("attachment_id"));
+}
+
+kit::Stream<std::vector<ZynAttachment>> ZynDatabaseTasksRepository::watchAttachmentsByTaskId(QString taskId) {
+    return kit::distinct(database_
+                             ->watch<std::vector<ZynAttachment>>(q::attachmentsByTaskId, {taskId}, {},
+                                                                 [](const std::vector<kit::SqlRow>& rows) {
+                                                                     std::vector<ZynAttachment> list;
+                                                                     for (const auto& row : rows) list.push_back(ZynAttachment::fromRow(row));
+                                                                     return list;
+                                                                 })
+                             .stream());
+}
+
+QCoro::Task<std::vector<TaskAccess>> ZynDatabaseTasksRepository::getAccessList(QString taskId) {
+    co_return accessOf(database_->select(q::taskAccessors, {taskId}));
+}
+
+kit::Stream<std::vector<TaskAccess>> ZynDatabaseTasksRepository::watchAccessList(QString taskId) {
+    return database_->watch<std::vector<TaskAccess>>(q::taskAccessors, {taskId}, {}, accessOf).stream();
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::setAccessList(std::vector<TaskAccess> accessList, QString taskId) {
+    co_await locked([&] { writeAccessList(accessList, taskId); });
+}
+
+QCoro::Task<> ZynDatabaseTasksRepository::updateAccess(QString taskId, QString accessorId, TaskAccessorType accessorType,
+                                                       std::int64_t refCount) {
+    co_await locked([&] { writeAccess(taskId, accessorId, accessorType, refCount); });
+}
+
+}  // namespace quillane

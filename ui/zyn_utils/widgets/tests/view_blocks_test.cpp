@@ -1,0 +1,125 @@
+#include "kit/async/fake_clock.h"
+#include "kit/widgets/interaction.h"
+#include "kit/widgets/scroll_view.h"
+#include "ui/zyn_utils/widgets/view_blocks.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zyn {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ViewBlocks, ZombieKeepsItsSubtreeAndState) {
+    QWidget window;
+    window.resize(200, 100);
+    auto* edit = new QLineEdit;
+    auto* zombie = new ZombieWidget(edit, true, &window);
+    zombie->resize(200, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    QTest::keyClicks(edit, "kept");
+    ASSERT_EQ(edit->text(), "kept");
+    zombie->setAlive(false);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(window.childAt(50, 50), nullptr);
+    zombie->setAlive(true);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->text(), "kept");
+    EXPECT_EQ(edit->parentWidget(), zombie);
+}
+
+TEST(ViewBlocks, EscapeStepsBack) {
+    QWidget window;
+    int backs = 0;
+    auto* child = new QWidget;
+    auto* back = new NavigateBackOnEscapeKey(child, [&] { ++backs; }, &window);
+    back->resize(100, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(back->hasFocus());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape, Qt::ShiftModifier);
+    // A key repeat counts too.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(back, &repeat);
+    EXPECT_EQ(backs, 2) << "Escape with Shift does not count";
+}
+
+TEST(ViewBlocks, DisabledFadesAndBlocksInput) {
+    kit::FakeClock clock;
+    kit::ClockScope scope(clock, clock);
+    QWidget window;
+    auto* button = new QWidget;
+    int presses = 0;
+    auto* interaction = new kit::ButtonInteraction(button);
+    interaction->setOnPressed([&] { ++presses; });
+    auto* disabled = new DisabledWidget(button, false, &window);
+    disabled->resize(100, 40);
+    window.show();
+    EXPECT_EQ(disabled->shownOpacity(), 1);
+    disabled->setDisabled(true);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, {50, 20});
+    EXPECT_EQ(presses, 0);
+    clock.advance(96ms);
+    const double midway = disabled->shownOpacity();
+    EXPECT_GT(midway, 0.4);
+    EXPECT_LT(midway, 1);
+    // Toggled again mid-way: back from where it is.
+    disabled->setDisabled(false);
+    clock.advance(16ms);
+    EXPECT_GT(disabled->shownOpacity(), midway - 0.1);
+    clock.advance(208ms);
+    EXPECT_EQ(disabled->shownOpacity(), 1);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, {50, 20});
+    EXPECT_EQ(presses, 1);
+}
+
+TEST(ViewBlocks, TrafficLightAreaLetsThePointerThrough) {
+    QWidget window;
+    auto* child = new QWidget;
+    auto* screen = new ScreenWithTrafficLights(child, &window);
+    screen->resize(300, 200);
+    window.show();
+    EXPECT_EQ(screen->buttonArea()->geometry(), QRect(22, 22, 54, 16));
+    EXPECT_EQ(window.childAt(30, 30), child);
+}
+
+TEST(ViewBlocks, EnsureVisibleWrapperRevealsAfterItsDelay) {
+    kit::FakeClock clock;
+    kit::ClockScope scope(clock, clock);
+    QWidget window;
+    auto* view = new kit::BoxScrollView(kit::ScrollAxis::vertical, &window);
+    view->resize(50, 100);
+    auto* column = new QWidget;
+    column->setFixedSize(50, 600);
+    auto* wrapper = new EnsureVisibleWrapper(new QWidget, false, 300, column);
+    wrapper->setGeometry(0, 500, 50, 50);
+    view->setContent(column);
+    window.show();
+    wrapper->setShouldEnsureVisible(true);
+    clock.advance(288ms);
+    EXPECT_EQ(view->position().pixels(), 0);
+    clock.advance(16ms + 208ms);
+    EXPECT_EQ(view->position().pixels(), 450);
+    // Staying true does nothing more; a wrapper created with true does nothing at creation.
+    view->position().jumpTo(0);
+    wrapper->setShouldEnsureVisible(true);
+    clock.advance(600ms);
+    EXPECT_EQ(view->position().pixels(), 0);
+    // Gone before the delay: nothing happens afterwards.
+    wrapper->setShouldEnsureVisible(false);
+    wrapper->setShouldEnsureVisible(true);
+    delete wrapper;
+    clock.advance(600ms);
+    EXPECT_EQ(view->position().pixels(), 0);
+}
+
+}  // namespace
+}  // namespace zyn

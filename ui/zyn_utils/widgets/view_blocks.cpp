@@ -1,0 +1,119 @@
+#include "ui/zyn_utils/widgets/view_blocks.h"
+
+#include "kit/async/clock.h"
+#include "kit/widgets/key_handling.h"
+#include "kit/widgets/scroll_view.h"
+#include "kit/widgets/window_context.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+
+namespace zyn {
+
+namespace {
+void fill(QWidget* host, QWidget* child) {
+    if (child) child->setGeometry(host->rect());
+}
+void adopt(QWidget* host, QWidget* child) {
+    child->setParent(host);
+    child->show();
+}
+}  // namespace
+
+ZombieWidget::ZombieWidget(QWidget* child, bool alive, QWidget* parent)
+    : QWidget(parent), child_(child), alive_(!alive) {
+    adopt(this, child);
+    setAlive(alive);
+}
+
+void ZombieWidget::setAlive(bool alive) {
+    if (alive == alive_) return;
+    alive_ = alive;
+    if (!child_) return;
+    if (!alive) {
+        // Focus inside leaves with it.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == child_ || child_->isAncestorOf(focus))) focus->clearFocus();
+    }
+    child_->setVisible(alive);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !alive);
+}
+
+void ZombieWidget::resizeEvent(QResizeEvent*) { fill(this, child_); }
+
+DisabledWidget::DisabledWidget(QWidget* child, bool disabled, QWidget* parent)
+    : QWidget(parent), child_(child), opacity_(this, 200, kit::curves::easeInOut(), [this] {
+          if (!child_) return;
+          auto* effect = qobject_cast<QGraphicsOpacityEffect*>(child_->graphicsEffect());
+          if (effect) effect->setOpacity(opacity_.value());
+      }) {
+    adopt(this, child);
+    child->setGraphicsEffect(new QGraphicsOpacityEffect(child));
+    opacity_.setTarget(disabled ? 0.4 : 1.0);
+    static_cast<QGraphicsOpacityEffect*>(child->graphicsEffect())->setOpacity(opacity_.value());
+    setDisabled(disabled);
+}
+
+void DisabledWidget::setDisabled(bool disabled) {
+    opacity_.setTarget(disabled ? 0.4 : 1.0);
+    if (child_) {
+        // Qt's disabled state drops pointer input and focus for the whole subtree.
+        child_->setEnabled(!disabled);
+    }
+}
+
+void DisabledWidget::resizeEvent(QResizeEvent*) { fill(this, child_); }
+
+NavigateBackOnEscapeKey::NavigateBackOnEscapeKey(QWidget* child, std::function<void()> back, QWidget* parent)
+    : QWidget(parent), child_(child) {
+    adopt(this, child);
+    setFocusPolicy(Qt::StrongFocus);
+    kit::KeyHandlers::on(this).addShortcut({Qt::Key_Escape, Qt::NoModifier, true}, std::move(back));
+}
+
+void NavigateBackOnEscapeKey::showEvent(QShowEvent*) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!(focus && isAncestorOf(focus))) setFocus(Qt::OtherFocusReason);
+}
+
+void NavigateBackOnEscapeKey::resizeEvent(QResizeEvent*) { fill(this, child_); }
+
+ScreenWithTrafficLights::ScreenWithTrafficLights(QWidget* child, QWidget* parent)
+    : QWidget(parent), child_(child), area_(new QWidget(this)) {
+    adopt(this, child);
+    area_->setObjectName(QStringLiteral("windowButtonArea"));
+    area_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    area_->setGeometry(kButtonArea);
+    area_->raise();
+}
+
+void ScreenWithTrafficLights::resizeEvent(QResizeEvent*) {
+    fill(this, child_);
+    area_->raise();
+}
+
+EnsureVisibleWrapper::EnsureVisibleWrapper(QWidget* child, bool shouldEnsureVisible, std::int64_t delayMs,
+                                           QWidget* parent)
+    : QWidget(parent), child_(child), flag_(shouldEnsureVisible), delayMs_(delayMs) {
+    adopt(this, child);
+}
+
+EnsureVisibleWrapper::~EnsureVisibleWrapper() {
+    if (timer_) timer_->cancel();
+}
+
+void EnsureVisibleWrapper::setShouldEnsureVisible(bool value) {
+    const bool turnedOn = value && !flag_;
+    flag_ = value;
+    if (!turnedOn) return;
+    if (timer_) timer_->cancel();
+    // The timer dies with the wrapper (cancelled in the destructor), so it never runs late.
+    timer_ = kit::WindowContext::of(this).timers().startTimer(std::chrono::milliseconds(delayMs_), [this] {
+        timer_.reset();
+        kit::revealInAncestors(this, QRectF(rect()), 200);
+    });
+}
+
+void EnsureVisibleWrapper::resizeEvent(QResizeEvent*) { fill(this, child_); }
+
+}  // namespace zyn
