@@ -1,6 +1,9 @@
 #include "kit/async/fake_clock.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/loaders/ghost_town.h"
+#include "ui/zyn_design/src/widgets/loaders/state_switcher.h"
+
+#include <QGraphicsOpacityEffect>
 
 #include <QWidget>
 
@@ -71,6 +74,34 @@ TEST_F(LoadersTest, ShapesPillAndOffsetBox) {
     auto* small = new QWidget;
     small->setFixedSize(16, 16);
     EXPECT_EQ(OffsetBox(small, false).sizeHint().height(), 30);
+}
+
+TEST_F(LoadersTest, StateSwitcherCrossFadesOnANewKeyOnly) {
+    auto* switcher = new StateSwitcher(&window);
+    switcher->resize(100, 40);
+    switcher->setChild(new QWidget, "loading");
+    window.show();
+    EXPECT_FALSE(switcher->isSwitching());
+    auto* content = new QWidget;
+    switcher->setChild(content, "content");
+    ASSERT_TRUE(switcher->isSwitching());
+    EXPECT_EQ(switcher->progress(), 0);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(content->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->opacity(), 0);
+    clock.advance(96ms);
+    EXPECT_GT(switcher->progress(), 0);
+    EXPECT_LT(switcher->progress(), 1);
+    EXPECT_EQ(effect->opacity(), switcher->progress());
+    clock.advance(96ms);
+    EXPECT_EQ(switcher->progress(), 1);
+    EXPECT_FALSE(switcher->isSwitching());
+    EXPECT_EQ(content->graphicsEffect(), nullptr);
+    // The same key replaces at once.
+    auto* again = new QWidget;
+    switcher->setChild(again, "content");
+    EXPECT_FALSE(switcher->isSwitching());
+    EXPECT_EQ(switcher->child(), again);
 }
 
 }  // namespace
