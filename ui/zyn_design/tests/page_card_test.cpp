@@ -288,6 +288,21 @@ TEST_P(PageCardTest, LegacyToolbarAppearsOnceTheWatchedRowPassesTheTop) {
     EXPECT_THROW(PageCardOverlapNotifier(outside, &row), kit::StateError);
 }
 
+TEST_P(PageCardTest, FixedToolbarCentresItsTitleBesideLeadingActions) {
+    auto* back = new Box({32, 32}, QColor(0xe0, 0x50, 0x50));
+    PageCardToolbar bar(QStringLiteral("Something went wrong"), {back}, 0, card);
+    bar.setGeometry(0, 0, 1000, 80);
+    bar.show();
+    EXPECT_EQ(bar.sizeHint().height(), 80);
+    EXPECT_NEAR(bar.titleRect().center().x(), 500, 0.5);  // centred on the bar, not between actions
+    EXPECT_EQ(back->geometry(), QRect(24, 24, 32, 32));
+    const QImage image = bar.grab().toImage();
+    image.save(QString("/tmp/page-card-toolbar-%1.png").arg(name()));
+    EXPECT_EQ(QColor(image.pixel(5, 5)), QuillaneTheme::of(&bar).colorScheme().background);
+    PageCardToolbar tall(QStringLiteral("Error"), {}, 28);
+    EXPECT_EQ(tall.sizeHint().height(), 108);
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, PageCardTest, testing::Values(Brightness::light, Brightness::dark));
 
 }  // namespace

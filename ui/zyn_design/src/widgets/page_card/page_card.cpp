@@ -85,6 +85,52 @@ void PageCard::paintEvent(QPaintEvent*) {
     p.fillPath(path, QuillaneTheme::of(this).colorScheme().background);
 }
 
+PageCardToolbar::PageCardToolbar(QString title, std::vector<QWidget*> leadingActions, double safeTop, QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), top_(safeTop) {
+    for (QWidget* w : leadingActions) {
+        w->setParent(this);
+        leading_.emplace_back(w);
+    }
+    QuillaneTheme::depend(this, [this] { QWidget::update(); });
+}
+
+// The leading actions in a row with 8 between neighbours, as narrow as they are.
+static double actionsWidth(const std::vector<QPointer<QWidget>>& actions) {
+    double w = 0;
+    for (const auto& a : actions)
+        if (a) w += a->sizeHint().width() + (w > 0 ? 8 : 0);
+    return w;
+}
+
+QRectF PageCardToolbar::titleRect() const {
+    const kit::TextStyle& h3 = QuillaneTheme::of(this).textTheme().h3;
+    const kit::TextMetrics m = kit::layoutText(title_, h3, 0);
+    const std::optional<QSizeF> leading =
+        leading_.empty() ? std::nullopt : std::optional<QSizeF>(QSizeF(actionsWidth(leading_), 80));
+    const ToolbarPlacement place = toolbarLayout(width() - 48, 80, ToolbarSlots{leading, QSizeF(m.longestLine, m.height), {}}, {});
+    return place.middle->translated(24, top_);
+}
+
+void PageCardToolbar::resizeEvent(QResizeEvent*) {
+    int x = 24;
+    for (const auto& a : leading_) {
+        if (!a) continue;
+        const QSize s = a->sizeHint();
+        a->setGeometry(x, static_cast<int>(top_) + (80 - s.height()) / 2, s.width(), s.height());
+        x += s.width() + 8;
+    }
+}
+
+void PageCardToolbar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const auto theme = QuillaneTheme::of(this);
+    p.fillRect(rect(), theme.colorScheme().background);
+    const QRectF r = titleRect();
+    const kit::TextStyle h3 = theme.textTheme().h3.withColor(theme.colorScheme().textPrimary);
+    const QString shown = QFontMetricsF(h3.toFont()).elidedText(title_, Qt::ElideRight, r.width());
+    kit::layoutText(shown, h3, 0, Qt::AlignLeft, &p, r.topLeft());
+}
+
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
     const qreal dpr = bar->devicePixelRatioF();
     QImage under(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);

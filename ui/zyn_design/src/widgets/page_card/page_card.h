@@ -41,6 +41,26 @@ private:
     double barHeight_ = 0;
 };
 
+// The fixed 80-high page-card bar: leading actions (none: no leading slot) and the h3 title
+// centred on one line with an ellipsis, padded 24 left and right, on the background colour,
+// below the top safe area.
+class PageCardToolbar final : public QWidget {
+    Q_OBJECT
+public:
+    PageCardToolbar(QString title, std::vector<QWidget*> leadingActions = {}, double safeTop = 0, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {400, static_cast<int>(top_ + 80)}; }
+    QRectF titleRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString title_;
+    std::vector<QPointer<QWidget>> leading_;
+    double top_;
+};
+
 // The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
 // is set: its paint must skip), blurred with `sigma`.
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);
