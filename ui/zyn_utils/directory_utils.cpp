@@ -20,12 +20,19 @@ QString FileSystemException::typeName() const { return QStringLiteral("FileSyste
 
 QString DirectoryUtils::createFolder() {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
-    if (QFileInfo(path).isDir()) return path;
+    const std::filesystem::path folder(path.toStdString());
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
+    if (!QFileInfo(path).isDir()) std::filesystem::create_directories(folder, error);
     if (error || !QFileInfo(path).isDir()) {
         const QString osError = error ? QString::fromStdString(error.message()) : QStringLiteral("Not a directory");
         throw FileSystemException(QString::fromLatin1(kCreationFailed), path, osError);
+    }
+    // The folder holds the user's database, preferences and reports: only its owner may enter
+    // it, also when an earlier build created it with wider bits.
+    using std::filesystem::perms;
+    const auto current = std::filesystem::status(folder, error).permissions();
+    if (!error && (current & (perms::group_all | perms::others_all)) != perms::none) {
+        std::filesystem::permissions(folder, perms::owner_all, std::filesystem::perm_options::replace, error);
     }
     return path;
 }

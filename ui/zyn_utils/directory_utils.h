@@ -24,7 +24,8 @@ private:
 
 struct DirectoryUtils {
     // The application's data folder (QStandardPaths::AppDataLocation) followed by "/", created
-    // with its missing parents when absent. Throws FileSystemException when it cannot be created.
+    // with its missing parents when absent; the folder itself is kept private (0700, tightened
+    // when it has wider bits). Throws FileSystemException when it cannot be created.
     static QString createFolder();
     // The shared application-group container folder: there is none on the desktop, so absent.
     static std::optional<QString> createContainerFolder();

@@ -71,6 +71,23 @@ void createCurrent(kit::SqlDatabase& db, bool keepJobs) {
     }
 }
 
+// Drops and re-creates the current entities; the caller holds the transaction, which also
+// carries the new version so that the file is never left with tables and no version.
+void cleanSlate(kit::SqlDatabase& db, bool keepJobs) {
+    for (const auto& entity : schema::entitiesAt(schema::currentVersion)) {
+        if (keepJobs && entity.name == QLatin1String("jobs")) continue;
+        db.execute(schema::dropStatement(entity));
+    }
+    createCurrent(db, keepJobs);
+    db.setUserVersion(schema::currentVersion);
+}
+
+// Whether a file without a version already holds any table, index or view of the schema (an
+// older build could leave one behind when it was stopped during its first open).
+bool holdsEntities(kit::SqlDatabase& db) {
+    return !db.select(QStringLiteral("SELECT 1 AS found FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' LIMIT 1")).empty();
+}
+
 }  // namespace
 
 int migrationStep(kit::SqlDatabase& db, int from) {
@@ -145,13 +162,7 @@ int migrationStep(kit::SqlDatabase& db, int from) {
 }
 
 void rebuildSchema(kit::SqlDatabase& db, bool keepJobs) {
-    db.transaction([&] {
-        for (const auto& entity : schema::entitiesAt(schema::currentVersion)) {
-            if (keepJobs && entity.name == QLatin1String("jobs")) continue;
-            db.execute(schema::dropStatement(entity));
-        }
-        createCurrent(db, keepJobs);
-    });
+    db.transaction([&] { cleanSlate(db, keepJobs); });
 }
 
 void openSchema(kit::SqlDatabase& db, DatabaseErrorReporting* reporter) {
@@ -159,7 +170,17 @@ void openSchema(kit::SqlDatabase& db, DatabaseErrorReporting* reporter) {
     const int stored = db.userVersion();
     if (stored == 0) {
         report(reporter, QStringLiteral("Creating database at version %1").arg(target));
-        db.transaction([&] { createCurrent(db, false); });
+        // The schema and its version commit together: a start stopped half-way leaves an empty
+        // file at version 0, never tables that the next create would trip over.
+        db.transaction([&] {
+            if (holdsEntities(db)) {
+                report(reporter, QStringLiteral("Flip tables migration from %1 to %2").arg(stored).arg(target));
+                cleanSlate(db, false);
+            } else {
+                createCurrent(db, false);
+                db.setUserVersion(target);
+            }
+        });
     } else if (stored != target) {
         report(reporter, QStringLiteral("Upgrading database from version %1 to %2").arg(stored).arg(target));
         if (stored < target) {

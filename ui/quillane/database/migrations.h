@@ -14,12 +14,14 @@ class DatabaseErrorReporting;
 // transaction.
 int migrationStep(kit::SqlDatabase& db, int fromVersion);
 
-// Brings an open connection to the current schema: creates a new file, upgrades an older one
+// Brings an open connection to the current schema: creates a new file (with its version, in one
+// transaction; a version-0 file that already holds tables gets the clean slate), upgrades an older one
 // step by step (each step with its version in one transaction), rebuilds a newer one or one
 // whose upgrade failed, then sets the pragmas of every open and the current version.
 void openSchema(kit::SqlDatabase& db, DatabaseErrorReporting* reporter);
 
-// Drops and re-creates every entity of the current schema; keeps the jobs table when asked.
+// Drops and re-creates every entity of the current schema and writes the current version, in
+// one transaction; keeps the jobs table when asked.
 void rebuildSchema(kit::SqlDatabase& db, bool keepJobs);
 
 }  // namespace quillane

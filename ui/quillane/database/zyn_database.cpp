@@ -7,18 +7,53 @@
 #include "ui/zyn_logger/logger_registry.h"
 #include "ui/zyn_logger/zyn_logger.h"
 
+#include "ui/zyn_utils/directory_utils.h"
+
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
 namespace quillane {
 
 QString ZynDatabase::defaultFilePath() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
+    QString folder;
+    try {
+        folder = zyn::DirectoryUtils::createFolder();
+    } catch (const zyn::FileSystemException&) {
+        // The open of the file then fails with SQLite's own error, and is kept.
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    }
     return QDir(folder).filePath(fileName);
 }
+
+namespace {
+
+// Files the open creates are the owner's only: the umask holds while SQLite creates the file
+// and its write-ahead log and shared-memory index, and the modes are set again afterwards for
+// files an earlier build created with wider bits.
+class PrivateFileCreation {
+public:
+    explicit PrivateFileCreation(QString path) : path_(std::move(path)), previous_(::umask(0077)) {}
+    ~PrivateFileCreation() {
+        ::umask(previous_);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const QByteArray file = QFile::encodeName(path_ + QLatin1String(suffix));
+            ::chmod(file.constData(), S_IRUSR | S_IWUSR);
+        }
+    }
+    PrivateFileCreation(const PrivateFileCreation&) = delete;
+    PrivateFileCreation& operator=(const PrivateFileCreation&) = delete;
+
+private:
+    QString path_;
+    mode_t previous_;
+};
+
+}  // namespace
 
 ZynDatabase::ZynDatabase(QString filePath, DatabaseErrorReporting* errorReporting)
     : filePath_(std::move(filePath)), errorReporting_(errorReporting) {}
@@ -33,6 +68,7 @@ kit::SqlDatabase& ZynDatabase::sql() {
     if (db_) return *db_;
     if (openFailure_) std::rethrow_exception(openFailure_);
     try {
+        PrivateFileCreation privateFiles(filePath_);
         auto db = kit::SqlDatabase::open(filePath_);
         // Statements are logged only when the logging set-up activated the database's logger.
         auto& logger = zyn::LoggerRegistry::current().logger(QStringLiteral("quillane.database"));

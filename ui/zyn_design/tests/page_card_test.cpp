@@ -1,8 +1,11 @@
+#include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/page_card/item_scaffold.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_legacy.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QApplication>
@@ -152,7 +155,12 @@ TEST_P(PageCardTest, HeaderFadesInTheTitleAndBlursOnlyWhenCollapsed) {
     EXPECT_EQ(toolbar->backdropGrabs(), 0);  // an expanded header grabs nothing
     EXPECT_EQ(top.pixel(600, 79), top.pixel(600, 40));  // no border line
 
+    QWidget button(toolbar);  // a toolbar action reads the bar's state
+    ASSERT_NE(PageCardToolbarState::maybeOf(&button), nullptr);
+    EXPECT_FALSE(PageCardToolbarState::maybeOf(&button)->collapsed);
+
     const QImage mid = grabAt(35);
+    EXPECT_TRUE(PageCardToolbarState::maybeOf(&button)->collapsed);
     mid.save(QString("/tmp/page-card-35-%1.png").arg(name()));
     EXPECT_TRUE(toolbar->values().collapsed);
     EXPECT_DOUBLE_EQ(toolbar->values().titleOpacity, 35.0 / 80);
@@ -237,6 +245,86 @@ TEST_P(PageCardTest, ItemScaffoldIsCentredAndBoundedWithHoverTrailing) {
     const QImage hovered = card->grab().toImage();
     hovered.save(QString("/tmp/item-scaffold-hover-%1.png").arg(name()));
     EXPECT_EQ(QColor(hovered.pixel(origin + QPoint(r.x() + 774 - 52 + 35, 5))), QColor(0xf0, 0xa0, 0x20));
+}
+
+TEST_P(PageCardTest, LegacyToolbarAppearsOnceTheWatchedRowPassesTheTop) {
+    QWidget window2;
+    QuillaneTheme::provide(&window2, themeFor(std::nullopt, GetParam()));
+    window2.resize(800, 500);
+    auto* rows = new kit::sliver::SliverScrollView;
+    auto* title = new Box({800, 60}, QColor(0x60, 0x90, 0xe0));
+    rows->addBoxRow(title);
+    rows->addList([](int) { return new Stripes; }, 1000);
+    auto* legacy = new PageCardLegacy(
+        [](bool visible) { return new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, rows, &window2);
+    legacy->setGeometry(0, 0, 800, 500);
+    new PageCardOverlapNotifier(*rows, title);
+    window2.show();
+    settle();
+    EXPECT_FALSE(legacy->toolbarVisible());
+    EXPECT_FALSE(static_cast<PageCardToolbarLegacy*>(legacy->toolbar())->visible());
+    legacy->grab().save(QString("/tmp/legacy-0-%1.png").arg(name()));
+    struct Step {
+        double offset;
+        bool visible;
+    };
+    for (const Step s : {Step{59, false}, Step{61, true}, Step{300, true}, Step{20, false}}) {
+        rows->viewport().jumpTo(s.offset);
+        settle();
+        EXPECT_EQ(legacy->toolbarVisible(), s.visible) << s.offset;
+        EXPECT_EQ(static_cast<PageCardToolbarLegacy*>(legacy->toolbar())->visible(), s.visible) << s.offset;
+    }
+    const int sent = legacy->notifications();
+    rows->viewport().jumpTo(10);
+    settle();
+    EXPECT_EQ(legacy->notifications(), sent);  // no change of the flag: nothing sent
+    rows->viewport().jumpTo(300);
+    settle();
+    legacy->grab().save(QString("/tmp/legacy-300-%1.png").arg(name()));
+
+    QWidget lonely;
+    kit::sliver::SliverScrollView outside(&lonely);
+    QWidget row;
+    EXPECT_THROW(PageCardOverlapNotifier(outside, &row), kit::StateError);
+}
+
+TEST_P(PageCardTest, FixedToolbarCentresItsTitleBesideLeadingActions) {
+    auto* back = new Box({32, 32}, QColor(0xe0, 0x50, 0x50));
+    PageCardToolbar bar(QStringLiteral("Something went wrong"), {back}, 0, card);
+    bar.setGeometry(0, 0, 1000, 80);
+    bar.show();
+    EXPECT_EQ(bar.sizeHint().height(), 80);
+    EXPECT_NEAR(bar.titleRect().center().x(), 500, 0.5);  // centred on the bar, not between actions
+    EXPECT_EQ(back->geometry(), QRect(24, 24, 32, 32));
+    const QImage image = bar.grab().toImage();
+    image.save(QString("/tmp/page-card-toolbar-%1.png").arg(name()));
+    EXPECT_EQ(QColor(image.pixel(5, 5)), QuillaneTheme::of(&bar).colorScheme().background);
+    PageCardToolbar tall(QStringLiteral("Error"), {}, 28);
+    EXPECT_EQ(tall.sizeHint().height(), 108);
+}
+
+TEST_P(PageCardTest, MutableToolbarFollowsItsAuxiliaryContentAndFadesTheTitleIn) {
+    auto* aux = new Box({1200, 120}, QColor(0x60, 0x90, 0xe0));
+    auto* rows = new kit::sliver::SliverScrollView;
+    auto* header = new MutableSliverPageCardToolbar(*rows, QStringLiteral("Settings"), aux, 84);
+    rows->addList([](int) { return new Stripes; }, 1000);
+    view->hide();
+    card->setContent(rows);
+    rows->show();
+    settle();
+    EXPECT_EQ(header->auxiliaryHeight(), 120);  // measured after the frame: 84 -> 120
+    EXPECT_EQ(rows->pinnedHeaderOf(header)->maxExtent(), 200);
+    EXPECT_EQ(header->values().titleOpacity, 0);
+    card->grab().save(QString("/tmp/mutable-toolbar-0-%1.png").arg(name()));
+    rows->viewport().jumpTo(40);
+    settle();
+    EXPECT_DOUBLE_EQ(header->values().titleOpacity, 0.5);
+    EXPECT_DOUBLE_EQ(header->values().auxiliaryOpacity, 0.5);
+    EXPECT_TRUE(aux->testAttribute(Qt::WA_TransparentForMouseEvents));
+    rows->viewport().jumpTo(400);
+    settle();
+    EXPECT_EQ(header->values().titleOpacity, 1);
+    card->grab().save(QString("/tmp/mutable-toolbar-400-%1.png").arg(name()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PageCardTest, testing::Values(Brightness::light, Brightness::dark));

@@ -12,7 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <map>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -326,6 +333,165 @@ TEST_F(MigrationsTest, DefaultFileLivesInTheApplicationSupportFolder) {
     EXPECT_TRUE(file.endsWith("/db.sqlite"));
     EXPECT_TRUE(file.startsWith(dir.filePath("xdg/data")));
     EXPECT_TRUE(QDir(QFileInfo(file).path()).exists());
+}
+
+TEST_F(MigrationsTest, AFileWithTablesButNoVersionGetsTheCleanSlate) {
+    // What a start stopped between creating the schema and writing its version used to leave.
+    {
+        auto db = raw();
+        for (const auto& entity : schema::entitiesAt(123)) db->execute(schema::createStatement(entity));
+        insertJob(*db);
+        db->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
+        ASSERT_EQ(db->userVersion(), 0);
+    }
+    auto db = makeDatabase();
+    auto& sql = db->sql();
+    EXPECT_EQ(sql.userVersion(), 123);
+    EXPECT_TRUE(shapeOf(sql) == freshShape());
+    // A file without a version keeps no jobs: the rules keep them only above version 97.
+    EXPECT_EQ(count(sql, "jobs"), 0);
+    EXPECT_EQ(count(sql, "tasks"), 0);
+    EXPECT_EQ(reporter.breadcrumbs, (QStringList{"Creating database at version 123", "Flip tables migration from 0 to 123"}));
+    sql.execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
+    EXPECT_EQ(count(sql, "tasks"), 1);
+}
+
+// Where a forked open is stopped with SIGKILL: at the start of its n-th statement, or at its
+// n-th step of SQLite's virtual machine. Every connection of the process reports to it.
+struct KillPoint {
+    long statements = 0;
+    long steps = 0;
+    long atStatement = 0;
+    long atStep = 0;
+};
+KillPoint killPoint;
+
+int countStep(void*) {
+    if (++killPoint.steps == killPoint.atStep) std::raise(SIGKILL);
+    return 0;
+}
+
+int countStatement(unsigned, void*, void*, void*) {
+    if (++killPoint.statements == killPoint.atStatement) std::raise(SIGKILL);
+    return 0;
+}
+
+int watchConnection(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_progress_handler(db, 1, countStep, nullptr);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, nullptr);
+    return SQLITE_OK;
+}
+
+// Runs the first open of the file in a child process stopped at the given point; returns how
+// the child ended (killed, or exit status 0 when the open ran to its end before the point).
+int openInChild(const QString& path, long atStatement, long atStep) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        killPoint = KillPoint{0, 0, atStatement, atStep};
+        ZynDatabase db(path);
+        try {
+            db.sql();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(MigrationsTest, AnOpenKilledAtAnyMomentLeavesAFileTheNextStartOpens) {
+    struct Case {
+        const char* name;
+        bool newerBuild;  // else a new file
+    };
+    const Case cases[] = {{"new file", false}, {"file of a newer build", true}};
+    // The entities of a complete schema, by name (the full shape is compared elsewhere).
+    const auto entityNames = [](kit::SqlDatabase& db) {
+        QStringList names;
+        for (const auto& row : db.select("SELECT name FROM sqlite_master ORDER BY name")) names << row.text("name");
+        return names;
+    };
+    QStringList fresh;
+    {
+        QTemporaryDir other;
+        auto db = std::make_unique<ZynDatabase>(other.filePath(ZynDatabase::fileName));
+        fresh = entityNames(db->sql());
+    }
+    ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection)), SQLITE_OK);
+    std::mt19937 random(18);
+    for (const auto& c : cases) {
+        // How many statements and steps a whole open of this file takes.
+        auto clear = [&] {
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path() + suffix);
+            if (!c.newerBuild) return;
+            buildFixture(123);
+            auto db = raw();
+            insertJob(*db);
+            db->setUserVersion(124);
+        };
+        clear();
+        killPoint = KillPoint{};
+        makeDatabase()->sql();
+        const KillPoint whole = killPoint;
+        ASSERT_GT(whole.statements, 40);
+
+        // For a new file every statement boundary (the moments between the schema's commit and
+        // its version are among them), then fifteen steps anywhere in the open.
+        std::vector<std::pair<long, long>> points;
+        if (!c.newerBuild) {
+            for (long n = 1; n <= whole.statements; ++n) points.emplace_back(n, 0);
+        }
+        std::uniform_int_distribution<long> anyStep(1, whole.steps);
+        for (int i = 0; i < 15; ++i) points.emplace_back(0, anyStep(random));
+
+        for (const auto& [atStatement, atStep] : points) {
+            SCOPED_TRACE(QStringLiteral("%1, killed at statement %2, step %3").arg(c.name).arg(atStatement).arg(atStep).toStdString());
+            clear();
+            const int status = openInChild(path(), atStatement, atStep);
+            ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+            killPoint = KillPoint{};
+            auto db = makeDatabase();
+            kit::SqlDatabase* sql = nullptr;
+            ASSERT_NO_THROW(sql = &db->sql());
+            EXPECT_EQ(sql->userVersion(), 123);
+            ASSERT_EQ(entityNames(*sql), fresh);
+            sql->execute("INSERT INTO tasks (id, author_id, title, inception_at, updated_at) VALUES ('t', 'u', 'x', 'a', 'b')");
+        }
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
+    return info.st_mode & 0777;
+}
+
+TEST_F(MigrationsTest, TheDatabaseAndItsFolderAreTheOwnersOnly) {
+    const auto previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.filePath("xdg").toUtf8());
+    const auto folder = QFileInfo(ZynDatabase::defaultFilePath()).path();
+    for (bool earlierBuild : {false, true}) {
+        SCOPED_TRACE(earlierBuild ? "tightened after an earlier build" : "created private");
+        const auto file = ZynDatabase::defaultFilePath();
+        if (earlierBuild) {
+            // An earlier build left a 0755 folder and 0644 files.
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+            for (const char* suffix : {"", "-wal", "-shm"}) ::chmod(QFile::encodeName(file + suffix).constData(), 0644);
+        }
+        const mode_t previousMask = ::umask(0022);
+        auto db = std::make_unique<ZynDatabase>(ZynDatabase::defaultFilePath());
+        db->sql().execute(earlierBuild ? "INSERT INTO labels (title) VALUES ('second')" : "INSERT INTO labels (title) VALUES ('first')");
+        ::umask(previousMask);
+        EXPECT_EQ(modeOf(folder), 0700u);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            ASSERT_TRUE(QFileInfo::exists(file + suffix)) << suffix;
+            EXPECT_EQ(modeOf(file + suffix), 0600u) << suffix;
+        }
+    }
+    qputenv("XDG_DATA_HOME", previous);
 }
 
 }  // namespace

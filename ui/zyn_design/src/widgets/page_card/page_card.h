@@ -41,6 +41,30 @@ private:
     double barHeight_ = 0;
 };
 
+// The fixed 80-high page-card bar: leading actions (none: no leading slot) and the h3 title
+// centred on one line with an ellipsis, padded 24 left and right, on the background colour,
+// below the top safe area.
+class PageCardToolbar final : public QWidget {
+    Q_OBJECT
+public:
+    PageCardToolbar(QString title, std::vector<QWidget*> leadingActions = {}, double safeTop = 0, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {400, static_cast<int>(top_ + 80)}; }
+    QRectF titleRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString title_;
+    std::vector<QPointer<QWidget>> leading_;
+    double top_;
+};
+
+// The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
+// is set: its paint must skip), blurred with `sigma`.
+QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);
+
 // The page-card toolbar pinned at the top of a page's scroll view: no title while the page is at
 // its top; as content scrolls under it the title fades in, grows and slides into place, and the
 // bar gets a blurred translucent background and a bottom border.
@@ -68,6 +92,36 @@ private:
     QImage backdrop_;
     bool grabbing_ = false;
     int grabs_ = 0;
+};
+
+// A pinned header whose expanded part is auxiliary content of measured height that scrolls away
+// under the bar while the bar's title fades in. The maximum extent follows the content's height
+// from the frame after it changes.
+class MutableSliverPageCardToolbar final : public QWidget {
+    Q_OBJECT
+public:
+    MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, QWidget* auxiliary,
+                                 double initialAuxiliaryHeight = 0, double safeTop = 0);
+
+    const FadingHeaderValues& values() const { return values_; }
+    double auxiliaryHeight() const { return auxHeight_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void relayout();
+    void measureAfterFrame();
+
+    QPointer<kit::sliver::SliverScrollView> view_;
+    QString title_;
+    QPointer<QWidget> aux_;
+    double auxHeight_;
+    double inset_;
+    FadingHeaderValues values_;
+    double shrink_ = 0;
+    QImage backdrop_;
+    bool grabbing_ = false;
 };
 
 }  // namespace zyn
