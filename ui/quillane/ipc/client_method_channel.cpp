@@ -81,6 +81,9 @@ public:
 
     QCoro::Task<IpcValue> invokeMethod(QString channelName, IpcMethodCall call) {
         auto self = shared_from_this();
+        // Without a connection that is up, a call could only go out on one that is ending, and
+        // wait there for an answer that never comes.
+        if (state_ != IpcConnectionState::connected) std::rethrow_exception(serverDisconnected());
         const std::int64_t id = context_.nextCallId();
         kit::Completer<IpcValue> answer;
         pending_.emplace(id, answer);
@@ -140,13 +143,29 @@ public:
         try {
             decoded = detail::decodeMessage(payload);
         } catch (...) {
-            kit::reportError(std::current_exception());
+            const auto failure = std::current_exception();
+            kit::reportError(failure);
+            answerUndecodable(payload, failure);
             return;
         }
         std::visit([&](auto& c) { dispatch(std::move(c)); }, decoded.value);
     }
 
 private:
+    // As on the server: a call whose id reads is answered with the decoding failure, an answer
+    // whose id reads fails its call with it; the rest is dropped.
+    void answerUndecodable(const IpcBytes& payload, const std::exception_ptr& failure) {
+        const auto head = detail::readCallHead(payload);
+        if (!head) return;
+        if (head->type == detail::MessageType::methodCall) {
+            kit::startDetached(sendQuietly(
+                shared_from_this(),
+                detail::MethodCallError{head->id, errorMessage(failure), errorTypeName(failure), errorStackTrace(failure)}));
+        } else if (auto call = takePending(head->id)) {
+            call->completeError(failure);
+        }
+    }
+
     void dispatch(detail::MethodCall call) { kit::startDetached(handleMethodCall(shared_from_this(), std::move(call))); }
     void dispatch(detail::MethodCallResult result) {
         if (auto call = takePending(result.id)) call->complete(std::move(result.result));

@@ -144,8 +144,62 @@ IpcMessage decodeMessage(const IpcBytes& bytes) {
     // The whole payload must be exactly one value: trailing bytes mean a corrupt frame.
     panecraft::Reader reader{panecraft::ByteView(bytes)};
     auto value = StandardMethodCodec::read_value(reader);
-    if (!value || !reader.at_end()) fail(QStringLiteral("the payload is not one codec value"));
+    if (!value) {
+        fail(value.error() == panecraft::DecodeError::Invalid
+                 ? QStringLiteral("the payload is not one codec value (an invalid value, or nested deeper than %1)")
+                       .arg(StandardMethodCodec::kMaxDepth)
+                 : QStringLiteral("the payload is not one codec value (it ends early)"));
+    }
+    if (!reader.at_end()) fail(QStringLiteral("the payload is not one codec value (bytes follow it)"));
     return IpcMessage::deserialize(*value);
+}
+
+namespace {
+
+// The entry count of the map that starts at the reader (the standard codec's map tag, then its
+// size), so that its entries can be read one by one and those before a fault kept.
+std::optional<std::size_t> readMapHeader(panecraft::Reader& reader) {
+    constexpr std::uint8_t kMapTag = 13;
+    const auto tag = reader.read_u8();
+    if (!tag || *tag != kMapTag) return std::nullopt;
+    return reader.read_size();
+}
+
+}  // namespace
+
+std::optional<CallHead> readCallHead(const IpcBytes& bytes) {
+    panecraft::Reader reader{panecraft::ByteView(bytes)};
+    const auto entries = readMapHeader(reader);
+    if (!entries) return std::nullopt;
+    std::optional<std::size_t> type;
+    for (std::size_t i = 0; i < *entries; ++i) {
+        const auto key = StandardMethodCodec::read_value(reader);
+        const std::string* name = key ? key->as_string() : nullptr;
+        if (!name) return std::nullopt;
+        // The call's own map: its "id" comes first, before what may not read.
+        if (type && *name == kCaseKeys[*type]) {
+            const auto fields = readMapHeader(reader);
+            for (std::size_t j = 0; fields && j < *fields; ++j) {
+                const auto fieldKey = StandardMethodCodec::read_value(reader);
+                const auto fieldValue = fieldKey ? StandardMethodCodec::read_value(reader) : fieldKey;
+                if (!fieldValue) return std::nullopt;
+                const std::string* fieldName = fieldKey->as_string();
+                if (fieldName && *fieldName == "id") {
+                    if (const std::int64_t* id = fieldValue->as_i64()) return CallHead{MessageType(*type), *id};
+                    return std::nullopt;
+                }
+            }
+            return std::nullopt;
+        }
+        const auto value = StandardMethodCodec::read_value(reader);
+        if (!value) return std::nullopt;
+        if (*name == "type") {
+            const std::int64_t* number = value->as_i64();
+            if (!number || *number < 0 || *number > std::int64_t(MessageType::methodCallError)) return std::nullopt;
+            type = std::size_t(*number);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace detail

@@ -124,6 +124,14 @@ struct IpcMessage {
 };
 
 IpcBytes encodeMessage(const IpcMessage& message);
+// The type and call id of a method call, result or error that does not decode as a whole (an
+// argument nested too deeply, a field of the wrong kind), read from the entries before the
+// fault; none when they do not read.
+struct CallHead {
+    MessageType type;
+    std::int64_t id;
+};
+std::optional<CallHead> readCallHead(const IpcBytes& bytes);
 // Throws kit::FormatException when the bytes are not one codec value (the decoder is
 // bounds-checked and depth-limited) or the value is not a message.
 IpcMessage decodeMessage(const IpcBytes& bytes);

@@ -134,13 +134,29 @@ public:
         try {
             decoded = detail::decodeMessage(message.payload);
         } catch (...) {
-            kit::reportError(std::current_exception());
+            const auto failure = std::current_exception();
+            kit::reportError(failure);
+            answerUndecodable(message.clientId, message.payload, failure);
             return;
         }
         std::visit([&](auto& c) { dispatch(message.clientId, std::move(c)); }, decoded.value);
     }
 
 private:
+    // A call whose id reads is answered with the decoding failure, and an answer whose id reads
+    // fails its call with it, so that nobody waits for its time-out; the rest is dropped.
+    void answerUndecodable(const QString& clientId, const IpcBytes& payload, const std::exception_ptr& failure) {
+        const auto head = detail::readCallHead(payload);
+        if (!head) return;
+        if (head->type == detail::MessageType::methodCall) {
+            kit::startDetached(sendIgnoringGoneClient(
+                shared_from_this(), clientId,
+                detail::MethodCallError{head->id, errorMessage(failure), errorTypeName(failure), errorStackTrace(failure)}));
+        } else if (auto call = takePending(Key{clientId, head->id})) {
+            call->completeError(failure);
+        }
+    }
+
     void dispatch(const QString& clientId, detail::MethodCall call) {
         kit::startDetached(handleMethodCall(shared_from_this(), clientId, std::move(call)));
     }

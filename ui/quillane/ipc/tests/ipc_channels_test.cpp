@@ -6,6 +6,8 @@
 
 #include "kit/codec/standard_codec.h"
 
+#include <random>
+
 namespace quillane::testing {
 namespace {
 
@@ -380,6 +382,110 @@ TEST_F(IpcChannelsTest, AnUndecodablePayloadIsReportedAndDropped) {
     ASSERT_EQ(reported_.size(), 2u);
     EXPECT_TRUE(messageOf<kit::FormatException>(reported_[0]).startsWith("Invalid IPC message"));
     EXPECT_EQ(await(channel.invokeMethod("echo", Value(2))), Value(2));
+}
+
+TEST_F(IpcChannelsTest, APlainChannelsCallWithoutAConnectionFailsAsDisconnectedWithoutGoingOut) {
+    auto echo = std::make_unique<EchoServer>(*server_);
+    EngineContext& client = startClient();
+    BaseClientMethodChannel plain(client, "Echo");
+    pump();
+    ASSERT_EQ(plain.connectionState().value(), IpcConnectionState::connected);
+    EXPECT_EQ(await(plain.invokeMethod("echo", Value(1))), Value(1));
+
+    killServer();
+    echo.reset();
+    pump();
+    ASSERT_NE(plain.connectionState().value(), IpcConnectionState::connected);
+    const int sent = relay_.framesToServer();
+    try {
+        await(plain.invokeMethod("echo", Value(2)));
+        ADD_FAILURE() << "no failure";
+    } catch (const UnexpectedDisconnectException& e) {
+        EXPECT_EQ(e.message(), "Server disconnected");
+    }
+    EXPECT_EQ(relay_.framesToServer(), sent);
+}
+
+// A value nested deeper than any decoder accepts.
+IpcValue nestedTooDeeply() {
+    IpcValue value(1);
+    for (int i = 0; i < panecraft::StandardMethodCodec::kMaxDepth + 8; ++i) value = IpcValue(IpcValue::List{value});
+    return value;
+}
+
+TEST_F(IpcChannelsTest, AnUndecodableCallOrAnswerWithAReadableIdFailsItsCallerAtOnce) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    channel.setMethodCallHandler([](IpcMethodCall call) -> QCoro::Task<IpcValue> {
+        if (call.method == "deep") co_return nestedTooDeeply();
+        co_return call.arguments;
+    });
+    EXPECT_EQ(await(channel.invokeMethod("echo", Value(0))), Value(0));
+    const QString clientId = echo.callers.at(0);
+    const QString decodingFailure = QStringLiteral("nested deeper than %1").arg(panecraft::StandardMethodCodec::kMaxDepth);
+
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<IpcValue>()> call;
+        bool answeredByPeer;  // the peer could not read the call; else the caller could not read the answer
+    };
+    const Case cases[] = {
+        {"a window's call", [&] { return channel.invokeMethod("echo", nestedTooDeeply()); }, true},
+        {"the helper's call", [&] { return echo.channel.invokeMethod(clientId, "show", nestedTooDeeply()); }, true},
+        {"the window's answer", [&] { return echo.channel.invokeMethod(clientId, "deep"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            await(c.call());
+            ADD_FAILURE() << "no failure";
+        } catch (const RemoteException& e) {
+            EXPECT_TRUE(c.answeredByPeer);
+            EXPECT_TRUE(e.message().contains(decodingFailure)) << e.message().toStdString();
+            EXPECT_EQ(e.originalExceptionClass(), "FormatException");
+        } catch (const kit::FormatException& e) {
+            EXPECT_FALSE(c.answeredByPeer);
+            EXPECT_TRUE(e.message().contains(decodingFailure)) << e.message().toStdString();
+        }
+        // The connection goes on serving.
+        EXPECT_EQ(await(channel.invokeMethod("echo", Value(2))), Value(2));
+    }
+}
+
+TEST_F(IpcChannelsTest, MutatedMessagesFromASeededGeneratorLeaveTheServerServing) {
+    EchoServer echo(*server_);
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    EXPECT_EQ(await(channel.invokeMethod("echo", Value(0))), Value(0));
+    const QString clientId = echo.callers.at(0);
+    const std::vector<detail::IpcMessage> seeds = {
+        {detail::MethodCall{7001, "Echo", "echo", ValueMap{{"list", Value::List{1, "two", 3.5}}, {"bytes", std::vector<std::uint8_t>(40, 9)}}}},
+        {detail::StreamListen{7002, "Echo", "watch", Value("x")}},
+        {detail::StreamCancel{7002}},
+        {detail::MethodCallResult{7003, Value("r")}},
+        {detail::MethodCallError{7004, "m", "T", "s"}},
+    };
+    std::mt19937 random(18);
+    const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    for (int i = 0; i < 3000; ++i) {
+        IpcBytes bytes = detail::encodeMessage(seeds[below(seeds.size())]);
+        for (std::size_t edits = 1 + below(3); edits > 0 && !bytes.empty(); --edits) {
+            const std::size_t at = below(bytes.size());
+            switch (below(4)) {
+            case 0: bytes[at] = std::uint8_t(random()); break;
+            case 1: bytes.resize(at); break;
+            case 2: bytes.insert(bytes.begin() + std::ptrdiff_t(at), below(300), std::uint8_t(12)); break;  // list tags
+            default: bytes.erase(bytes.begin() + std::ptrdiff_t(at)); break;
+            }
+        }
+        relay_.injectToServer(clientId, bytes);
+        if (i % 100 == 0) pump();
+    }
+    pump();
+    // Still serving the window, whatever the mutated messages did.
+    EXPECT_EQ(await(channel.invokeMethod("echo", Value("after"))), Value("after"));
+    EXPECT_FALSE(reported_.empty());
 }
 
 }  // namespace
