@@ -51,9 +51,18 @@ std::optional<HttpResponse> ControlApi::handle(const HttpRequest& request) {
 }
 
 HttpResponse ControlApi::command(const QString& name, const json& body) {
+    if (name == QLatin1String("fault") && textOf(body, "action") == QLatin1String("refuse-join")) {
+        const QString topic = textOf(body, "topic");
+        const int count = intOf(body, "count", 1);
+        if (topic.isEmpty() || count < 1) return HttpResponse::error(400, QStringLiteral("\"topic\" is required and \"count\" at least 1"));
+        script_.refuseJoins(topic, count);
+        return HttpResponse::json(200, json::object());
+    }
+    if (name == QLatin1String("pushes"))
+        return HttpResponse::json(200, json{{"pushes", script_.pushes(textOf(body, "topic"), body.value("clear", false))}});
     if (name == QLatin1String("fault")) {
         const auto action = actionOf(textOf(body, "action"));
-        if (!action) return HttpResponse::error(400, QStringLiteral("\"action\" must be error, withhold or stall"));
+        if (!action) return HttpResponse::error(400, QStringLiteral("\"action\" must be error, withhold, stall or refuse-join"));
         PushFault fault;
         fault.action = *action;
         fault.topicKind = textOf(body, "kind");

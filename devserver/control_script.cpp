@@ -23,4 +23,26 @@ bool ControlScript::takeRefusal() {
     return true;
 }
 
+bool ControlScript::takeJoinRefusal(const QString& topic) {
+    const auto found = joinRefusals_.find(topic);
+    if (found == joinRefusals_.end()) return false;
+    if (--found->second <= 0) joinRefusals_.erase(found);
+    return true;
+}
+
+void ControlScript::recordPush(const QString& topic, const QString& event, const nlohmann::ordered_json& payload) {
+    if (pushes_.size() == kPushesKept) pushes_.pop_front();
+    pushes_.push_back({topic, event, payload.dump()});
+}
+
+nlohmann::ordered_json ControlScript::pushes(const QString& topic, bool clear) {
+    auto list = nlohmann::ordered_json::array();
+    for (const auto& push : pushes_) {
+        if (!topic.isEmpty() && push.topic != topic) continue;
+        list.push_back({{"topic", push.topic.toStdString()}, {"event", push.event.toStdString()}, {"payload", push.payload}});
+    }
+    if (clear) pushes_.clear();
+    return list;
+}
+
 }  // namespace devserver

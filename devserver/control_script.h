@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -38,7 +40,24 @@ public:
     // True (and one refusal fewer) while refusals are left.
     bool takeRefusal();
 
-    void reset() { *this = ControlScript(); }
+    // The next `count` joins of the topic are refused.
+    void refuseJoins(const QString& topic, int count) { joinRefusals_[topic] += count; }
+    // True (and one refusal fewer) while refusals of the topic are left.
+    bool takeJoinRefusal(const QString& topic);
+
+    // Every push received on a user topic, the last kPushesKept kept, oldest first.
+    static constexpr std::size_t kPushesKept = 200;
+    void recordPush(const QString& topic, const QString& event, const nlohmann::ordered_json& payload);
+    // {"topic", "event", "payload": <its JSON text>} of the topic's pushes (all when empty);
+    // `clear` forgets every recorded push afterwards.
+    nlohmann::ordered_json pushes(const QString& topic, bool clear);
+
+    // Faults and refusals; the recorded pushes stay.
+    void reset() {
+        auto kept = std::move(pushes_);
+        *this = ControlScript();
+        pushes_ = std::move(kept);
+    }
 
     nlohmann::ordered_json monitorUpdate() const { return monitor_; }
     void setMonitorUpdate(nlohmann::ordered_json update) { monitor_ = std::move(update); }
@@ -46,6 +65,13 @@ public:
 private:
     std::vector<PushFault> faults_;
     int refusals_ = 0;
+    std::map<QString, int> joinRefusals_;
+    struct RecordedPush {
+        QString topic;
+        QString event;
+        std::string payload;
+    };
+    std::deque<RecordedPush> pushes_;
     nlohmann::ordered_json monitor_ = {{"app_required_version", ""}, {"maintenance_mode", false}};
 };
 

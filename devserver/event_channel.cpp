@@ -92,12 +92,15 @@ bool EventChannel::maySee(const QString& kind, const QString& id, const QString&
 }
 
 ChannelReply EventChannel::join(PhoenixSession& session, const QString& kind, const json&) {
+    if (script_.takeJoinRefusal(kind + u':' + session.userId()))
+        return ChannelReply::error(json{{"reason", "join refused by the test script"}});
     if (kind == QLatin1String(kCollaboratorsKind)) return ChannelReply::ok(collaborators(session.userId()));
     return ChannelReply::ok();
 }
 
 std::optional<ChannelReply> EventChannel::push(PhoenixSession& session, const QString& kind, const QString& event,
                                                const json& payload, std::function<void()>& afterReply) {
+    script_.recordPush(kind + u':' + session.userId(), event, payload);
     const auto fault = script_.takeFault(kind, event, session.userId());
     if (fault && fault->action == PushFault::Action::errorStatus)
         return ChannelReply::error(errorResult(fault->status, fault->title, fault->detail));

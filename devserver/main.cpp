@@ -2,14 +2,17 @@
 //
 //   quillane-devserver --listen 127.0.0.1:PORT --data DIR
 //   quillane-devserver token EMAIL --data DIR [--ttl SECONDS]
+//   quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K]
 
 #include "devserver/account_store.h"
 #include "devserver/data_dir.h"
 #include "devserver/dev_server.h"
 #include "devserver/loopback_address.h"
 #include "devserver/store_schema.h"
+#include "devserver/task_seeder.h"
 #include "devserver/token_service.h"
 #include "kit/async/clock.h"
+#include "kit/sql/sql_database.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -28,7 +31,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: quillane-devserver --listen 127.0.0.1:PORT --data DIR\n"
-    "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS]\n";
+    "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS]\n"
+    "       quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K]\n";
 
 int signalPipe[2] = {-1, -1};
 
@@ -57,6 +61,9 @@ struct Arguments {
     QString email;
     qint64 ttl = devserver::kDefaultTokenLifetime.count();
     bool token = false;
+    bool seedTasks = false;
+    qint64 count = -1;
+    qint64 labels = 0;
 };
 
 std::optional<Arguments> parse(const QStringList& args, QString& error) {
@@ -74,6 +81,15 @@ std::optional<Arguments> parse(const QStringList& args, QString& error) {
             bool ok = false;
             parsed.ttl = v->toLongLong(&ok);
             if (!ok || parsed.ttl <= 0) return error = QStringLiteral("--ttl must be a positive number of seconds"), std::nullopt;
+        } else if (arg == QLatin1String("--email") && (v = value())) {
+            parsed.email = *v;
+        } else if ((arg == QLatin1String("--count") || arg == QLatin1String("--labels")) && (v = value())) {
+            bool ok = false;
+            const qint64 number = v->toLongLong(&ok);
+            if (!ok || number < 0) return error = QStringLiteral("%1 must be a number of at least 0").arg(arg), std::nullopt;
+            (arg == QLatin1String("--count") ? parsed.count : parsed.labels) = number;
+        } else if (i == 1 && arg == QLatin1String("seed-tasks")) {
+            parsed.seedTasks = true;
         } else if (i == 1 && arg == QLatin1String("token") && (v = value())) {
             parsed.token = true;
             parsed.email = *v;
@@ -82,24 +98,43 @@ std::optional<Arguments> parse(const QStringList& args, QString& error) {
         }
     }
     if (parsed.data.isEmpty()) return error = QStringLiteral("--data DIR is required"), std::nullopt;
-    if (!parsed.token && parsed.listen.isEmpty()) return error = QStringLiteral("--listen HOST:PORT is required"), std::nullopt;
+    if (parsed.seedTasks && (parsed.email.isEmpty() || parsed.count < 0))
+        return error = QStringLiteral("seed-tasks needs --email EMAIL and --count N"), std::nullopt;
+    if (!parsed.token && !parsed.seedTasks && parsed.listen.isEmpty()) return error = QStringLiteral("--listen HOST:PORT is required"), std::nullopt;
     return parsed;
 }
 
-int mintToken(const Arguments& args) {
+// Runs a command that acts on the account of --email/EMAIL in the data folder's store: the
+// normalised address, the folder and the open store are handed to `command`.
+template <class Command>
+int withAccountStore(const Arguments& args, Command command) {
     const QString email = devserver::normalizedEmail(args.email);
     if (email.isEmpty()) return fail(QStringLiteral("\"%1\" is not an e-mail address").arg(args.email));
     const devserver::DataDir dir(args.data);
     dir.ensure();
     auto db = devserver::openStore(dir.file(QString::fromLatin1(devserver::kStoreFileName)));
     devserver::AccountStore accounts(*db);
-    const auto account = accounts.ensure(email, true);
-    const devserver::TokenService tokens(dir.secret(QString::fromLatin1(devserver::kTokenSecretFile), 32));
-    const QString token = tokens.mint(account.uuid, email, std::chrono::seconds(args.ttl),
-                                      kit::currentClock().nowMicros() / 1000000);
-    std::cout << nlohmann::ordered_json{{"token", token.toStdString()}, {"userId", account.uuid.toStdString()}}.dump()
-              << std::endl;
+    std::cout << command(email, dir, *db, accounts).dump() << std::endl;
     return 0;
+}
+
+int mintToken(const Arguments& args) {
+    return withAccountStore(args, [&](const QString& email, const devserver::DataDir& dir, kit::SqlDatabase&,
+                                      devserver::AccountStore& accounts) {
+        const auto account = accounts.ensure(email, true);
+        const devserver::TokenService tokens(dir.secret(QString::fromLatin1(devserver::kTokenSecretFile), 32));
+        const QString token = tokens.mint(account.uuid, email, std::chrono::seconds(args.ttl),
+                                          kit::currentClock().nowMicros() / 1000000);
+        return nlohmann::ordered_json{{"token", token.toStdString()}, {"userId", account.uuid.toStdString()}};
+    });
+}
+
+int seedTasks(const Arguments& args) {
+    return withAccountStore(args, [&](const QString& email, const devserver::DataDir&, kit::SqlDatabase& db,
+                                      devserver::AccountStore& accounts) {
+        const auto seeded = devserver::seedTasks(db, accounts, email, args.count, args.labels);
+        return nlohmann::ordered_json{{"userId", seeded.userId.toStdString()}, {"tasks", seeded.tasks}, {"events", seeded.events}};
+    });
 }
 
 }  // namespace
@@ -114,6 +149,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (args->token) return mintToken(*args);
+        if (args->seedTasks) return seedTasks(*args);
         const auto address = devserver::parseListenAddress(args->listen);
         if (!address) return fail(address.error());
         devserver::DevServer server(args->data);

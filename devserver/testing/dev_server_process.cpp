@@ -110,6 +110,25 @@ std::optional<DevServerToken> DevServerProcess::mintToken(const QString& email, 
                           QString::fromStdString(json["userId"].get<std::string>())};
 }
 
+std::optional<nlohmann::ordered_json> DevServerProcess::seedTasks(const QString& email, qint64 count, qint64 labels) {
+    QProcess command;
+    command.start(executable(), {QStringLiteral("seed-tasks"), QStringLiteral("--data"), dataDir_, QStringLiteral("--email"), email,
+                                 QStringLiteral("--count"), QString::number(count), QStringLiteral("--labels"),
+                                 QString::number(labels)});
+    // Seeding many tasks takes longer than a request.
+    if (!command.waitForFinished(-1) || command.exitCode() != 0) {
+        error_ = QStringLiteral("seed-tasks failed: %1").arg(QString::fromUtf8(command.readAllStandardError()));
+        return std::nullopt;
+    }
+    const QByteArray out = command.readAllStandardOutput();
+    auto json = nlohmann::ordered_json::parse(out.constData(), out.constData() + out.size(), nullptr, false);
+    if (!json.is_object() || !json.contains("userId")) {
+        error_ = QStringLiteral("unexpected seed-tasks output \"%1\"").arg(QString::fromUtf8(out));
+        return std::nullopt;
+    }
+    return json;
+}
+
 QByteArray DevServerProcess::controlKey() const {
     QFile file(QDir(dataDir_).filePath(QStringLiteral("control-key")));
     if (!file.open(QIODevice::ReadOnly)) return {};

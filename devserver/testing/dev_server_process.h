@@ -60,6 +60,9 @@ public:
     // An ID token for the address, creating its account (the server's "token" command).
     std::optional<DevServerToken> mintToken(const QString& email,
                                             std::optional<std::chrono::seconds> lifetime = std::nullopt);
+    // Seeds `count` tasks of the address into the store (the server's "seed-tasks" command);
+    // its {"userId", "tasks", "events"}.
+    std::optional<nlohmann::ordered_json> seedTasks(const QString& email, qint64 count, qint64 labels = 0);
     // The key of the control endpoint (read from the data folder).
     QByteArray controlKey() const;
     // POST /_control/<command> with the body.

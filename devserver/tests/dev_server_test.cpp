@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 namespace devserver::tests {
 namespace {
 
@@ -429,6 +432,44 @@ TEST_F(DevServerTest, StreamsMissingEventsInBatchesWithTotals) {
     EXPECT_EQ((*fullEnd)["totalEvents"], 4);
 }
 
+TEST_F(DevServerTest, SeedsTaskHistoriesThatAFullSyncBringsBack) {
+    const auto seeded = server.seedTasks(QStringLiteral("alice@example.com"), 3, 2);
+    ASSERT_TRUE(seeded) << server.errorString().toStdString();
+    EXPECT_EQ((*seeded)["userId"], alice.userId.toStdString());
+    EXPECT_EQ((*seeded)["events"], 6);
+    auto client = joinedClient(alice);
+    const auto reply = client->call(tasksTopic(alice), "RequestTasksEvents", {{"extend", true}, {"useStream", true}, {"useBatches", true}});
+    ASSERT_TRUE(reply);
+    std::map<std::string, std::vector<json>> byTask;
+    std::set<std::string> ulids;
+    const QRegularExpression ulidForm(QStringLiteral("^[0-7][0-9A-HJKMNP-TV-Z]{25}$"));
+    for (;;) {
+        const auto batch = client->next(tasksTopic(alice), "Batch");
+        ASSERT_TRUE(batch);
+        for (const auto& streamEvent : (*batch)["events"]) {
+            const auto& event = streamEvent["taskEvent"];
+            byTask[event["uuid"].get<std::string>()].push_back(event);
+            EXPECT_TRUE(ulidForm.match(QString::fromStdString(event["ulid"].get<std::string>())).hasMatch()) << event.dump();
+            ulids.insert(event["ulid"].get<std::string>());
+        }
+        if (byTask.size() == 3 && byTask.rbegin()->second.size() == 2) break;
+    }
+    EXPECT_EQ(ulids.size(), 6u);
+    std::set<std::string> labels;
+    for (const auto& [task, events] : byTask) {
+        ASSERT_EQ(events.size(), 2u) << task;
+        EXPECT_EQ(events[0]["sequenceId"], 1);
+        EXPECT_TRUE(events[0].contains("taskCreated"));
+        EXPECT_EQ(events[0]["actorUuid"], alice.userId.toStdString());
+        EXPECT_EQ(events[1]["sequenceId"], 2);
+        labels.insert(events[1]["taskLabelAdded"]["label"].get<std::string>());
+    }
+    EXPECT_EQ(labels, (std::set<std::string>{"Label 1", "Label 2"}));
+    // A push continues the seeded history.
+    const auto next = pushTask(*client, alice, taskEvent(QString::fromStdString(byTask.begin()->first), json{{"taskCompleted", json::object()}}));
+    EXPECT_EQ(next["response"]["success"]["sequenceId"], 3);
+}
+
 TEST_F(DevServerTest, DeniesAccessToAnotherUsersTasksInAStream) {
     auto aliceClient = joinedClient(alice);
     auto bobClient = joinedClient(bob);
@@ -628,6 +669,41 @@ TEST_F(DevServerTest, RefusesAScriptedNumberOfConnects) {
     }
     PhoenixTestClient accepted;
     EXPECT_TRUE(accepted.open(server.socketUrl(alice.token)));
+}
+
+TEST_F(DevServerTest, RefusesAScriptedNumberOfJoinsOfOneTopic) {
+    server.control(QStringLiteral("fault"), {{"action", "refuse-join"}, {"topic", tasksTopic(alice).toStdString()}, {"count", 2}});
+    PhoenixTestClient client;
+    ASSERT_TRUE(client.open(server.socketUrl(alice.token)));
+    // Another topic of the same user joins as usual.
+    EXPECT_EQ((*client.join(QStringLiteral("lists:") + alice.userId))["status"], "ok");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto refused = client.join(tasksTopic(alice));
+        ASSERT_TRUE(refused) << attempt;
+        EXPECT_EQ((*refused)["status"], "error") << attempt;
+    }
+    EXPECT_EQ((*client.join(tasksTopic(alice)))["status"], "ok");
+    EXPECT_EQ(server.control(QStringLiteral("fault"), {{"action", "refuse-join"}}).status, 400);
+}
+
+TEST_F(DevServerTest, ListsTheReceivedPushesByTopic) {
+    auto aliceClient = joinedClient(alice);
+    auto bobClient = joinedClient(bob);
+    const QString task = newUuid();
+    const json event = taskEvent(task, created("x"));
+    pushTask(*aliceClient, alice, event);
+    pushTask(*bobClient, bob, taskEvent(newUuid(), created("y")));
+    const auto listed = server.control(QStringLiteral("pushes"), {{"topic", tasksTopic(alice).toStdString()}}).json()["pushes"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["event"], "TaskEvent");
+    EXPECT_EQ(listed[0]["topic"], tasksTopic(alice).toStdString());
+    EXPECT_EQ(listed[0]["payload"], event.dump());
+    EXPECT_EQ(server.control(QStringLiteral("pushes"), {{"clear", true}}).json()["pushes"].size(), 2u);
+    EXPECT_TRUE(server.control(QStringLiteral("pushes"), json::object()).json()["pushes"].empty());
+    for (int i = 0; i < 205; ++i) pushTask(*aliceClient, alice, taskEvent(task, json{{"taskTitleChanged", {{"title", std::to_string(i)}}}}));
+    const auto kept = server.control(QStringLiteral("pushes"), json::object()).json()["pushes"];
+    ASSERT_EQ(kept.size(), 200u);
+    EXPECT_NE(kept.back()["payload"].get<std::string>().find("\"204\""), std::string::npos);
 }
 
 TEST_F(DevServerTest, SendsAScriptedBroadcastWithAChosenSequenceId) {

@@ -77,7 +77,8 @@ void BoxScrollView::resizeEvent(QResizeEvent*) { relayout(); }
 
 void BoxScrollView::relayout() {
     if (!content_) return;
-    const QSize hint = content_->sizeHint();
+    // A content without a size hint (no layout) counts by its fixed, minimum size.
+    const QSize hint = content_->sizeHint().expandedTo(content_->minimumSize());
     const bool vertical = axis_ == ScrollAxis::vertical;
     const int extent = vertical ? std::max(hint.height(), height()) : std::max(hint.width(), width());
     position_->setMaxExtent(extent - (vertical ? height() : width()));

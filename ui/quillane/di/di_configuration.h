@@ -17,6 +17,10 @@ class PersistentJobQueue;
 class QuillaneUserSocket;
 class SendEventJobReviver;
 class TasksRepository;
+class DocumentsRepository;
+class MessagesRepository;
+class SourceAppsRepository;
+class DeltaDocumentsRepository;
 class ZynDatabase;
 
 // What differs between the server engine and the client engines, gathered once per engine
@@ -50,6 +54,13 @@ struct DIConfiguration {
     // The server: TaskRepositoryWithEvents over the database form (served on "TasksRepository").
     // Clients: the proxy on "TasksRepository".
     Builder<TasksRepository> tasksRepositoryBuilder;
+    // The reads task views need of the lists, messages, source apps and rich-text documents. The
+    // server: the database forms, served on "DocumentsRepository", "MessagesRepository",
+    // "SourceAppsRepository" and "DeltaDocumentsRepository". Clients: their proxies.
+    std::shared_ptr<DocumentsRepository> documentsRepository;
+    Builder<MessagesRepository> messagesRepositoryBuilder;
+    Builder<SourceAppsRepository> sourceAppsRepositoryBuilder;
+    Builder<DeltaDocumentsRepository> deltaDocumentsRepositoryBuilder;
     // The cloud back-end project's web API key (a build setting).
     QString webApiKey;
     // The server: none (NoopNavigationService). Clients: the helper's pending deep link and its

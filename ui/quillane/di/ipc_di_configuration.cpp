@@ -15,6 +15,10 @@
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
+#include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
+#include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/business_logic/messages/messages_repository.h"
+#include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
 #include "ui/quillane/database/database_error_reporting.h"
@@ -131,6 +135,27 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.handlers.push_back(std::make_shared<IpcTasksRepositoryHandler>(
         context, [server] { return DIContainer::of(*server).get<TasksRepository>(); }));
 
+    // What task views read beside the tasks: the one documents repository (shared with its
+    // handler), and the messages, source apps and rich-text documents over the database, served
+    // from the container.
+    const std::shared_ptr<DocumentsRepository> documents = makeKeeping<ZynDatabaseDocumentsRepository>(database, database.get());
+    configuration.documentsRepository = documents;
+    configuration.handlers.push_back(serveDocumentsRepository(context, [documents] { return documents; }));
+    configuration.messagesRepositoryBuilder = [database]() -> std::shared_ptr<MessagesRepository> {
+        return makeKeeping<ZynDatabaseMessagesRepository>(database, database.get());
+    };
+    configuration.handlers.push_back(serveMessagesRepository(context, [server] { return DIContainer::of(*server).get<MessagesRepository>(); }));
+    configuration.sourceAppsRepositoryBuilder = [database]() -> std::shared_ptr<SourceAppsRepository> {
+        return makeKeeping<ZynDatabaseSourceAppsRepository>(database, database.get());
+    };
+    configuration.handlers.push_back(
+        serveSourceAppsRepository(context, [server] { return DIContainer::of(*server).get<SourceAppsRepository>(); }));
+    configuration.deltaDocumentsRepositoryBuilder = [database]() -> std::shared_ptr<DeltaDocumentsRepository> {
+        return makeKeeping<ZynDatabaseDeltaDocumentsRepository>(database, database.get());
+    };
+    configuration.handlers.push_back(
+        serveDeltaDocumentsRepository(context, [server] { return DIContainer::of(*server).get<DeltaDocumentsRepository>(); }));
+
     // The authentication service's builder (the cloud sign-in's token source); the
     // quick-command window's relay (the handlers that take their target from the container join
     // it here as their services arrive).
@@ -186,6 +211,16 @@ DIConfiguration createClientConfiguration(EngineContext& context, QString webApi
     EngineContext* engine = &context;
     configuration.tasksRepositoryBuilder = [engine]() -> std::shared_ptr<TasksRepository> {
         return std::make_shared<IpcTasksRepository>(*engine);
+    };
+    configuration.documentsRepository = std::make_shared<IpcDocumentsRepository>(context);
+    configuration.messagesRepositoryBuilder = [engine]() -> std::shared_ptr<MessagesRepository> {
+        return std::make_shared<IpcMessagesRepository>(*engine);
+    };
+    configuration.sourceAppsRepositoryBuilder = [engine]() -> std::shared_ptr<SourceAppsRepository> {
+        return std::make_shared<IpcSourceAppsRepository>(*engine);
+    };
+    configuration.deltaDocumentsRepositoryBuilder = [engine]() -> std::shared_ptr<DeltaDocumentsRepository> {
+        return std::make_shared<IpcDeltaDocumentsRepository>(*engine);
     };
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };

@@ -16,6 +16,13 @@
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/business_logic/app_services/user_notification_service.h"
+#include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/business_logic/messages/messages_repository.h"
+#include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
 #include "ui/quillane/business_logic/url_clients/url_client_factory.h"
 #include "ui/quillane/business_logic/url_clients/url_request_logger.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -68,6 +75,13 @@ void registerRepositoryRows(DIContainer& container, const State& state) {
         fromConfiguration(state, &DIConfiguration::debugLogRepository, "debugLogRepository"));
     container.registerLazySingleton<TasksRepository>(
         fromConfigurationBuilder(state, &DIConfiguration::tasksRepositoryBuilder, "tasksRepositoryBuilder"));
+    registerConfigurationSingleton(container, state, &DIConfiguration::documentsRepository, "documentsRepository");
+    container.registerLazySingleton<MessagesRepository>(
+        fromConfigurationBuilder(state, &DIConfiguration::messagesRepositoryBuilder, "messagesRepositoryBuilder"));
+    container.registerLazySingleton<SourceAppsRepository>(
+        fromConfigurationBuilder(state, &DIConfiguration::sourceAppsRepositoryBuilder, "sourceAppsRepositoryBuilder"));
+    container.registerLazySingleton<DeltaDocumentsRepository>(
+        fromConfigurationBuilder(state, &DIConfiguration::deltaDocumentsRepositoryBuilder, "deltaDocumentsRepositoryBuilder"));
 }
 
 void registerServiceRows(DIContainer& container, const State& state) {
@@ -98,6 +112,13 @@ void registerServiceRows(DIContainer& container, const State& state) {
     registerConfigurationSingleton(container, state, &DIConfiguration::jobQueue, "jobQueue");
 
     container.registerFactory<DeviceInfoService>([](DIContainer&) { return std::make_shared<PlatformDeviceInfoService>(); });
+
+    // The engine's in-application notifications, its opener of outside addresses, and the start
+    // of new rich-text bodies (created on their first edit until their sync exists).
+    container.registerLazySingleton<UserNotificationService>([](DIContainer&) { return std::make_shared<UserNotificationService>(); });
+    container.registerLazySingleton<UrlHandler>([](DIContainer&) { return std::make_shared<UrlHandler>(); });
+    container.registerLazySingleton<RealtimeDocumentSyncEngine>(
+        [](DIContainer&) { return std::make_shared<PendingRealtimeDocumentSyncEngine>(); });
 }
 
 }  // namespace quillane::registrations

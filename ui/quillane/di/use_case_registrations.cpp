@@ -7,12 +7,42 @@
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/offline/ipc_recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
+#include "ui/quillane/business_logic/app_services/review_use_cases.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/business_logic/backend/zyn_backend.h"
+#include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
+#include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/business_logic/messages/messages_repository.h"
+#include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/get_tasks_dependencies_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/print_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_notifiable_tasks_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_access_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_by_id_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_parents_by_subtask_id_use_case.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/di/registration_rows.h"
 
 namespace quillane::registrations {
 
 namespace {
+
+// A use case over the five repositories of the task model watches.
+template <class UseCase>
+void registerTaskModelWatch(DIContainer& container) {
+    container.registerFactory<UseCase>([](DIContainer& c) {
+        auto documents = c.get<DocumentsRepository>();
+        auto tasks = c.get<TasksRepository>();
+        auto messages = c.get<MessagesRepository>();
+        auto sourceApps = c.get<SourceAppsRepository>();
+        auto deltaDocuments = c.get<DeltaDocumentsRepository>();
+        return std::make_shared<UseCase>(std::move(documents), std::move(tasks), std::move(messages), std::move(sourceApps),
+                                         std::move(deltaDocuments));
+    });
+}
 
 // A use case over the one collaborator its row names.
 template <class UseCase, class Collaborator>
@@ -53,6 +83,30 @@ void registerSecondUseCaseRows(DIContainer& container, const State& state) {
         if (!state->configuration.navigationService) fieldNotSet(*state, "navigationService");
         return std::make_shared<GetInitialPathUseCase>(state->configuration.navigationService);
     });
+
+    // Task reads and watches.
+    registerUseCaseOver<GetTaskByIdUseCase, TasksRepository>(container);
+    registerUseCaseOver<WatchTaskByIdUseCase, TasksRepository>(container);
+    registerUseCaseOver<WatchTaskAccessUseCase, TasksRepository>(container);
+    registerUseCaseOver<WatchAttachmentsByTaskIdUseCase, TasksRepository>(container);
+    registerUseCaseOver<WatchAvailableTaskLabelsUseCase, TasksRepository>(container);
+    registerUseCaseOver<SearchTaskLabelsUseCase, TasksRepository>(container);
+    registerUseCaseOver<WatchNotifiableTasksUseCase, TasksRepository>(container);
+    registerUseCaseOver<GetTasksDependenciesUseCase, TasksRepository>(container);
+    registerTaskModelWatch<WatchTaskItemModelsByIdsUseCase>(container);
+    registerTaskModelWatch<WatchTaskItemModelByIdUseCase>(container);
+    container.registerFactory<WatchTaskParentsBySubtaskIdUseCase>([](DIContainer& c) {
+        auto tasks = c.get<TasksRepository>();
+        auto documents = c.get<DocumentsRepository>();
+        return std::make_shared<WatchTaskParentsBySubtaskIdUseCase>(std::move(tasks), std::move(documents));
+    });
+    container.registerFactory<PrintTaskUseCase>([](DIContainer& c) {
+        auto backend = c.get<ZynBackend>();
+        auto urls = c.get<UrlHandler>();
+        return std::make_shared<PrintTaskUseCase>(std::move(backend), std::move(urls));
+    });
+    container.registerFactory<CanRequestReviewUseCase>([](DIContainer&) { return std::make_shared<CanRequestReviewUseCase>(); });
+    container.registerFactory<RequestReviewUseCase>([](DIContainer&) { return std::make_shared<RequestReviewUseCase>(); });
 }
 
 // No screen's view model exists yet; each screen adds its row here, in the screens' order.

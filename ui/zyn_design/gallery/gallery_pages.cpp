@@ -1,5 +1,7 @@
 #include "ui/zyn_design/gallery/gallery_pages.h"
 
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
+
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/keyboard_shortcut_chip.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -203,10 +205,51 @@ QWidget* loadersPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// One row of the large list: 1 to 4 lines of text beside a check circle.
+class ListRow final : public QWidget {
+public:
+    explicit ListRow(int index) : index_(index) {}
+    void rebind(int index) { index_ = index; update(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return 16 + 20 * (1 + index_ % 4); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto theme = QuillaneTheme::of(this);
+        p.setPen(QPen(theme.colorScheme().fillStrong, 1.5));
+        p.drawEllipse(QRectF(24, 10, 18, 18));
+        QStringList lines;
+        for (int i = 0; i <= index_ % 4; ++i) lines << QStringLiteral("Task %1, line %2").arg(index_).arg(i + 1);
+        kit::layoutText(lines.join('\n'), theme.textTheme().textSingle.withColor(theme.colorScheme().textPrimary), width() - 80,
+                        Qt::AlignLeft, &p, QPointF(56, 8));
+    }
+
+private:
+    int index_;
+};
+
+// A page card with its pinned toolbar over a list of 100,000 rows.
+QWidget* largeListPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    page->setFixedSize(560, 520);
+    auto* card = new PageCard(page);
+    card->setGeometry(10, 10, 540, 500);
+    auto* view = new kit::sliver::SliverScrollView;
+    new SliverPageCardToolbar(*view, QStringLiteral("Inbox"));
+    auto& list = view->addList([](int i) { return new ListRow(i); }, 100'000);
+    list.setRebind([](QWidget* row, int i) { static_cast<ListRow*>(row)->rebind(i); });
+    card->setContent(view);
+    card->setTitle(QStringLiteral("Inbox"));
+    return page;
+}
+
 const std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
     static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = {
         {QStringLiteral("buttons"), buttonsPage},
         {QStringLiteral("icons"), iconsPage},
+        {QStringLiteral("largelist"), largeListPage},
         {QStringLiteral("loaders"), loadersPage},
         {QStringLiteral("toggles"), togglesPage},
         {QStringLiteral("tooltip"), tooltipPage},

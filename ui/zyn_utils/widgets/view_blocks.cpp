@@ -1,6 +1,8 @@
 #include "ui/zyn_utils/widgets/view_blocks.h"
 
+#include "kit/async/clock.h"
 #include "kit/widgets/key_handling.h"
+#include "kit/widgets/scroll_view.h"
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
@@ -89,5 +91,29 @@ void ScreenWithTrafficLights::resizeEvent(QResizeEvent*) {
     fill(this, child_);
     area_->raise();
 }
+
+EnsureVisibleWrapper::EnsureVisibleWrapper(QWidget* child, bool shouldEnsureVisible, std::int64_t delayMs,
+                                           QWidget* parent)
+    : QWidget(parent), child_(child), flag_(shouldEnsureVisible), delayMs_(delayMs) {
+    adopt(this, child);
+}
+
+EnsureVisibleWrapper::~EnsureVisibleWrapper() {
+    if (timer_) timer_->cancel();
+}
+
+void EnsureVisibleWrapper::setShouldEnsureVisible(bool value) {
+    const bool turnedOn = value && !flag_;
+    flag_ = value;
+    if (!turnedOn) return;
+    if (timer_) timer_->cancel();
+    // The timer dies with the wrapper (cancelled in the destructor), so it never runs late.
+    timer_ = kit::WindowContext::of(this).timers().startTimer(std::chrono::milliseconds(delayMs_), [this] {
+        timer_.reset();
+        kit::revealInAncestors(this, QRectF(rect()), 200);
+    });
+}
+
+void EnsureVisibleWrapper::resizeEvent(QResizeEvent*) { fill(this, child_); }
 
 }  // namespace zyn

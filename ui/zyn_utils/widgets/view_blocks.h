@@ -2,6 +2,10 @@
 
 #include "kit/widgets/animated_value.h"
 
+namespace kit {
+class Timer;
+}
+
 #include <QPointer>
 #include <QWidget>
 
@@ -76,6 +80,26 @@ protected:
 private:
     QPointer<QWidget> child_;
     QWidget* area_;
+};
+
+// Shows its child; when the flag turns from false to true it waits `delayMs` and then, if still
+// there, brings itself into view in the scrolling views around it with a 200 ms animation. Created
+// with the flag true it does nothing.
+class EnsureVisibleWrapper final : public QWidget {
+    Q_OBJECT
+public:
+    EnsureVisibleWrapper(QWidget* child, bool shouldEnsureVisible, std::int64_t delayMs, QWidget* parent = nullptr);
+    ~EnsureVisibleWrapper() override;
+    void setShouldEnsureVisible(bool value);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<QWidget> child_;
+    bool flag_;
+    std::int64_t delayMs_;
+    std::shared_ptr<kit::Timer> timer_;
 };
 
 }  // namespace zyn

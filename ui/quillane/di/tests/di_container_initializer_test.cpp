@@ -44,6 +44,10 @@ const QStringList kRegistrationOrder = {
     "quillane::AnalyticsRepository",
     "quillane::DebugLogRepository",
     "quillane::TasksRepository",
+    "quillane::DocumentsRepository",
+    "quillane::MessagesRepository",
+    "quillane::SourceAppsRepository",
+    "quillane::DeltaDocumentsRepository",
     "quillane::AuthTokenSource",
     "quillane::ErrorReportingService",
     "quillane::AnalyticsService",
@@ -53,6 +57,9 @@ const QStringList kRegistrationOrder = {
     "quillane::integrations::IntegrationActionApiClient",
     "quillane::PersistentJobQueue",
     "quillane::DeviceInfoService",
+    "quillane::UserNotificationService",
+    "quillane::UrlHandler",
+    "quillane::RealtimeDocumentSyncEngine",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -63,6 +70,20 @@ const QStringList kRegistrationOrder = {
     "quillane::WatchPendingJobsUseCase",
     "quillane::FetchDebugLogDirectoryUseCase",
     "quillane::GetInitialPathUseCase",
+    "quillane::GetTaskByIdUseCase",
+    "quillane::WatchTaskByIdUseCase",
+    "quillane::WatchTaskAccessUseCase",
+    "quillane::WatchAttachmentsByTaskIdUseCase",
+    "quillane::WatchAvailableTaskLabelsUseCase",
+    "quillane::SearchTaskLabelsUseCase",
+    "quillane::WatchNotifiableTasksUseCase",
+    "quillane::GetTasksDependenciesUseCase",
+    "quillane::WatchTaskItemModelsByIdsUseCase",
+    "quillane::WatchTaskItemModelByIdUseCase",
+    "quillane::WatchTaskParentsBySubtaskIdUseCase",
+    "quillane::PrintTaskUseCase",
+    "quillane::CanRequestReviewUseCase",
+    "quillane::RequestReviewUseCase",
     "quillane::ZynBackend",
     "quillane::integrations::IntegrationsApi",
     "quillane::ai_voice::ZynPowers",
@@ -201,6 +222,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::integrations::IntegrationsHttpService", noAuth},
         {"quillane::integrations::IntegrationActionApiClient", noAuth},
         {"quillane::TrackEventUseCase", noAuth},
+        {"quillane::PrintTaskUseCase", noAuth},
         {"quillane::ZynBackend", noAuth},
         {"quillane::integrations::IntegrationsApi", noAuth},
         {"quillane::ai_voice::ZynPowers", noAuth},
@@ -230,9 +252,10 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
 
     ClientMethodChannel quickCommand(window, kQuickCommandChannel);
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
-    // Error reporting, the analytics repository, the debug log, the tasks repository, the
-    // quick-command relay, the user socket with its channels and the job queue.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 8u);
+    // Error reporting, the analytics repository, the debug log, the tasks repository and the
+    // four repositories of the task views, the quick-command relay, the user socket with its
+    // channels and the job queue.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 12u);
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";

@@ -1,5 +1,6 @@
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/interaction.h"
+#include "kit/widgets/scroll_view.h"
 #include "ui/zyn_utils/widgets/view_blocks.h"
 
 #include <QApplication>
@@ -88,6 +89,36 @@ TEST(ViewBlocks, TrafficLightAreaLetsThePointerThrough) {
     window.show();
     EXPECT_EQ(screen->buttonArea()->geometry(), QRect(22, 22, 54, 16));
     EXPECT_EQ(window.childAt(30, 30), child);
+}
+
+TEST(ViewBlocks, EnsureVisibleWrapperRevealsAfterItsDelay) {
+    kit::FakeClock clock;
+    kit::ClockScope scope(clock, clock);
+    QWidget window;
+    auto* view = new kit::BoxScrollView(kit::ScrollAxis::vertical, &window);
+    view->resize(50, 100);
+    auto* column = new QWidget;
+    column->setFixedSize(50, 600);
+    auto* wrapper = new EnsureVisibleWrapper(new QWidget, false, 300, column);
+    wrapper->setGeometry(0, 500, 50, 50);
+    view->setContent(column);
+    window.show();
+    wrapper->setShouldEnsureVisible(true);
+    clock.advance(288ms);
+    EXPECT_EQ(view->position().pixels(), 0);
+    clock.advance(16ms + 208ms);
+    EXPECT_EQ(view->position().pixels(), 450);
+    // Staying true does nothing more; a wrapper created with true does nothing at creation.
+    view->position().jumpTo(0);
+    wrapper->setShouldEnsureVisible(true);
+    clock.advance(600ms);
+    EXPECT_EQ(view->position().pixels(), 0);
+    // Gone before the delay: nothing happens afterwards.
+    wrapper->setShouldEnsureVisible(false);
+    wrapper->setShouldEnsureVisible(true);
+    delete wrapper;
+    clock.advance(600ms);
+    EXPECT_EQ(view->position().pixels(), 0);
 }
 
 }  // namespace

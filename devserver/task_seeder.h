@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kit {
+class SqlDatabase;
+}
+
+namespace devserver {
+
+class AccountStore;
+
+struct SeededTasks {
+    QString userId;
+    std::int64_t tasks = 0;
+    std::int64_t events = 0;
+};
+
+// Writes `count` tasks of the account of `email` (made when missing) straight into the event
+// store, in one transaction: each a valid history with real ULIDs and sequence ids from 1 (a
+// created event, then a label added when `labels` is above 0, the titles "Label 1" to
+// "Label <labels>" taken in turn), as if the user had pushed them. Fast enough for 100,000.
+SeededTasks seedTasks(kit::SqlDatabase& db, AccountStore& accounts, const QString& email, std::int64_t count,
+                      std::int64_t labels);
+
+}  // namespace devserver

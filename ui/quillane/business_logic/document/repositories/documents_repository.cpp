@@ -1,0 +1,94 @@
+#include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/database/named_queries.h"
+#include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/ipc/ipc_values.h"
+
+namespace quillane {
+
+namespace {
+
+TaskParentModel parentOf(const kit::SqlRow& row) {
+    return {DocumentIdentifier::document(row.text(QStringLiteral("document_id"))), row.text(QStringLiteral("title")),
+            row.textOrNull(QStringLiteral("emoji"))};
+}
+
+kit::Json parentsJson(const std::vector<TaskParentModel>& parents) {
+    kit::Json list = kit::Json::array();
+    for (const auto& parent : parents) list.push_back(parent.toJson());
+    return list;
+}
+
+std::vector<TaskParentModel> parentsOf(const kit::Json& json) {
+    if (!json.is_array()) throw kit::FormatException(QStringLiteral("Expected a list of parents"), kit::dumpJsonText(json));
+    std::vector<TaskParentModel> parents;
+    for (const auto& parent : json) parents.push_back(TaskParentModel::fromJson(parent));
+    return parents;
+}
+
+}  // namespace
+
+kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> ZynDatabaseDocumentsRepository::watchParentDocumentsBySubtaskIds(QStringList subtaskIds) {
+    kit::SqlParams list;
+    for (const auto& id : subtaskIds) list.emplace_back(id);
+    return database_
+        ->watch<BulkTaskData<std::vector<TaskParentModel>>>(queries::listParentDocumentsBySubtaskIds, {}, list,
+                                                            [](const std::vector<kit::SqlRow>& rows) {
+                                                                BulkTaskData<std::vector<TaskParentModel>> parents;
+                                                                for (const auto& row : rows) {
+                                                                    parents.dataByTaskId[row.text(QStringLiteral("task_id"))].push_back(parentOf(row));
+                                                                }
+                                                                return parents;
+                                                            })
+        .stream();
+}
+
+kit::Stream<std::vector<TaskParentModel>> ZynDatabaseDocumentsRepository::watchParentDocumentsBySubtaskId(QString subtaskId) {
+    return database_
+        ->watch<std::vector<TaskParentModel>>(queries::listParentDocumentsBySubtaskId, {subtaskId}, {},
+                                              [](const std::vector<kit::SqlRow>& rows) {
+                                                  std::vector<TaskParentModel> parents;
+                                                  for (const auto& row : rows) parents.push_back(parentOf(row));
+                                                  return parents;
+                                              })
+        .stream();
+}
+
+IpcDocumentsRepository::IpcDocumentsRepository(EngineContext& context)
+    : channel_(std::make_shared<ClientMethodChannel>(context, kDocumentsRepositoryChannel)) {}
+
+kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> IpcDocumentsRepository::watchParentDocumentsBySubtaskIds(QStringList subtaskIds) {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchParentDocumentsBySubtaskIds"), ipcTextList(subtaskIds)),
+                    [](const IpcValue& value) { return BulkTaskData<std::vector<TaskParentModel>>::fromJson(ipcValueToJson(value), parentsOf); });
+}
+
+kit::Stream<std::vector<TaskParentModel>> IpcDocumentsRepository::watchParentDocumentsBySubtaskId(QString subtaskId) {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchParentDocumentsBySubtaskId"), IpcValue(subtaskId.toStdString())),
+                    [](const IpcValue& value) { return parentsOf(ipcValueToJson(value)); });
+}
+
+std::shared_ptr<void> serveDocumentsRepository(EngineContext& context, std::function<std::shared_ptr<DocumentsRepository>()> repository) {
+    using Starter = IpcStreamChannelHandler::StreamStarter;
+    return std::make_shared<IpcStreamChannelHandler>(
+        context, kDocumentsRepositoryChannel,
+        std::map<QString, Starter>{
+            {QStringLiteral("watchParentDocumentsBySubtaskIds"),
+             [repository](const IpcValue& arguments) {
+                 return kit::map(repository()->watchParentDocumentsBySubtaskIds(ipcTextsOf(arguments)),
+                                 [](const BulkTaskData<std::vector<TaskParentModel>>& parents) {
+                                     return jsonToIpcValue(parents.toJson(parentsJson));
+                                 });
+             }},
+            {QStringLiteral("watchParentDocumentsBySubtaskId"),
+             [repository](const IpcValue& arguments) {
+                 const auto* id = arguments.as_string();
+                 if (!id) throw kit::ArgumentError(QString::fromStdString(arguments.debug()), QStringLiteral("subtaskId"), QStringLiteral("Expected a text"));
+                 return kit::map(repository()->watchParentDocumentsBySubtaskId(QString::fromStdString(*id)),
+                                 [](const std::vector<TaskParentModel>& parents) { return jsonToIpcValue(parentsJson(parents)); });
+             }}},
+        IpcStreamChannelHandler::MethodCalls::answerNull);
+}
+
+}  // namespace quillane

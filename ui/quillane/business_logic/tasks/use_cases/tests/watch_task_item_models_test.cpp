@@ -1,0 +1,114 @@
+// Live task models: built from the reads, patched from the change events and the live sources,
+// consistent at the start, in the server engine and in windows alike.
+#include "ui/quillane/business_logic/tasks/use_cases/tests/use_case_test_support.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
+
+namespace quillane::testing {
+namespace {
+
+class WatchModels : public TaskViewsFixture {
+protected:
+    WatchTaskItemModelsByIdsUseCase here{documents, tasks, messages, sourceApps, deltaDocuments};
+
+    static QStringList titles(const std::vector<TaskItemModel>& models) {
+        QStringList out;
+        for (const auto& m : models) out << m.title;
+        return out;
+    }
+};
+
+TEST_F(WatchModels, JoinsRowsCountsLabelsParentsAndLiveSources) {
+    await(tasks->upsertTask(taskRow("a", "A")));
+    await(tasks->upsertTask(taskRow("b", "B")));
+    await(tasks->upsertTask(taskRow("p", "Parent")));
+    await(tasks->addSubtask("p", "a", std::nullopt, zyn::UtcDateTime(2025, 3, 2)));
+    await(tasks->addLabels({"x", "y"}, "a", {}, {}));
+    exec("INSERT INTO documents (id, title, owner_id, owner_type, author_id, created_at, updated_at, emoji) "
+         "VALUES ('d', 'List', 'alice', 'account', 'alice', '2025-03-01T00:00:00.000Z', '2025-03-01T00:00:00.000Z', '📋')");
+    exec("INSERT INTO documents_tasks (document_id, task_id) VALUES ('d', 'a')");
+    std::vector<std::vector<TaskItemModel>> seen;
+    auto watch = here.call({"b", "a", "missing", "b"}).listen([&](const std::vector<TaskItemModel>& m) { seen.push_back(m); });
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(titles(seen[0]), (QStringList{"B", "A", "B"}));
+    const auto& a = seen[0][1];
+    EXPECT_EQ(a.labels, (QStringList{"x", "y"}));
+    ASSERT_EQ(a.parents.size(), 2u);
+    EXPECT_EQ(a.parents[0].identifier, DocumentIdentifier::task("p"));
+    EXPECT_EQ(a.parents[1], (TaskParentModel{DocumentIdentifier::document("d"), "List", QStringLiteral("📋")}));
+
+    // Events patch the models without reading again; each change is one emission.
+    const struct {
+        std::function<QCoro::Task<>()> write;
+        std::function<void(const std::vector<TaskItemModel>&)> check;
+    } steps[] = {
+        {[&] { return tasks->addLabels({"y", "z"}, "a", {}, {}); },
+         [](const auto& m) { EXPECT_EQ(m[1].labels, (QStringList{"x", "y", "z"})); }},
+        {[&] { return tasks->removeLabels({"x"}, "a", {}, {}); }, [](const auto& m) { EXPECT_EQ(m[1].labels, (QStringList{"y", "z"})); }},
+        {[&] { return tasks->updateTask("a", TaskRowUpdate{.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 4))}); },
+         [](const auto& m) { EXPECT_TRUE(m[1].completedAt.has_value()); }},
+        {[&] { return tasks->upsertTask(taskRow("missing", "Now here")); }, [](const auto& m) { EXPECT_EQ(m[2].title, "Now here"); }},
+        {[&] { return tasks->deleteTask("b"); }, [](const auto& m) { EXPECT_EQ(titles(m), (QStringList{"A", "Now here"})); }},
+    };
+    for (const auto& step : steps) {
+        const auto before = seen.size();
+        await(step.write());
+        pump();
+        ASSERT_EQ(seen.size(), before + 1);
+        step.check(seen.back());
+    }
+    // Unread messages and notes come from their live sources.
+    exec("INSERT INTO messages (uuid, task_id, author_id, is_author_current_user, content, created_at, read, message_type) "
+         "VALUES ('m1', 'a', 'bob', 0, 'hi', '2025-03-01T00:00:00.000Z', 0, 0)");
+    exec("INSERT INTO delta_documents (parent_id, parent_type, version, contents) VALUES ('a', 'task', 1, '[{\"insert\":\"note\\n\"}]')");
+    database.sql().notify({{"messages", kit::TableChangeKind::insert}, {"delta_documents", kit::TableChangeKind::insert}});
+    pump();
+    EXPECT_EQ(seen.back()[0].unreadMessages, 1);
+    EXPECT_TRUE(seen.back()[0].hasDescription);
+    // An upsert of a task that is not watched emits nothing.
+    const auto before = seen.size();
+    await(tasks->upsertTask(taskRow("elsewhere")));
+    pump();
+    EXPECT_EQ(seen.size(), before);
+}
+
+TEST_F(WatchModels, EventsDuringTheStartAreInTheOneFirstValue) {
+    await(tasks->upsertTask(taskRow("a", "A")));
+    std::vector<std::vector<TaskItemModel>> seen;
+    auto watch = here.call({"a"}).listen([&](const std::vector<TaskItemModel>& m) { seen.push_back(m); });
+    // The start has subscribed and read; the live sources have not delivered yet.
+    await(tasks->updateTask("a", TaskRowUpdate{.title = QStringLiteral("Renamed")}));
+    await(tasks->addLabels({"l"}, "a", {}, {}));
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0][0].title, QStringLiteral("Renamed"));
+    EXPECT_EQ(seen[0][0].labels, QStringList{"l"});
+}
+
+TEST_F(WatchModels, AWindowSeesACompletionMadeAnywhere) {
+    await(tasks->upsertTask(taskRow("t", "Road")));
+    auto w = window();
+    WatchTaskItemModelByIdUseCase watchOne(w.documents, w.tasks, w.messages, w.sourceApps, w.deltaDocuments);
+    std::vector<std::optional<TaskItemModel>> seen;
+    auto watch = watchOne.call("t").listen([&](const std::optional<TaskItemModel>& m) { seen.push_back(m); });
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_TRUE(seen[0]);
+    EXPECT_FALSE(seen[0]->completedAt.has_value());
+    await(tasks->updateTask("t", TaskRowUpdate{.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 9))}));
+    pump();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1]->completedAt, DateTime(zyn::UtcDateTime(2025, 3, 9)));
+    await(tasks->deleteTask("t"));
+    pump();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2], std::nullopt);
+    // Cancelled, the window's watch stops.
+    watch.cancel();
+    await(tasks->upsertTask(taskRow("t", "Back")));
+    pump();
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+}  // namespace
+}  // namespace quillane::testing

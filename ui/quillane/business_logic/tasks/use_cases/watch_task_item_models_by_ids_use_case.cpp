@@ -1,0 +1,259 @@
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
+#include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/business_logic/messages/messages_repository.h"
+#include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_event_stream_combiner.h"
+
+#include <QHash>
+
+namespace quillane {
+
+namespace {
+
+using Models = std::vector<TaskItemModel>;
+
+// One call's watch: the requested ids, the current models by id and the combiner.
+class ModelsWatch : public std::enable_shared_from_this<ModelsWatch> {
+public:
+    ModelsWatch(QStringList ids, std::shared_ptr<DocumentsRepository> documents, std::shared_ptr<TasksRepository> tasks,
+                std::shared_ptr<MessagesRepository> messages, std::shared_ptr<SourceAppsRepository> sourceApps,
+                std::shared_ptr<DeltaDocumentsRepository> deltaDocuments)
+        : ids_(std::move(ids)), documents_(std::move(documents)), tasks_(std::move(tasks)), messages_(std::move(messages)),
+          sourceApps_(std::move(sourceApps)), deltaDocuments_(std::move(deltaDocuments)) {}
+
+    kit::Stream<Models> stream() {
+        std::weak_ptr<ModelsWatch> weak = weak_from_this();
+        combiner_ = WatchEventStreamCombiner<Models>::create([weak] {
+            if (auto self = weak.lock()) kit::startDetached(self->start());
+        });
+        return combiner_->stream(shared_from_this());
+    }
+
+private:
+    QCoro::Task<> start() {
+        auto self = shared_from_this();
+        combiner_->addEventSubscription<TaskRepositoryEvent>(tasks_->watchEvents(), [this](const TaskRepositoryEvent& e) { onEvent(e); });
+        const auto rows = co_await tasks_->getTasksByIds(ids_);
+        if (combiner_->isCancelled()) co_return;
+        const auto totals = co_await tasks_->getTotalSubtaskCountsByParentTaskIds(ids_);
+        if (combiner_->isCancelled()) co_return;
+        const auto completed = co_await tasks_->getCompletedSubtaskCountsByParentTaskIds(ids_);
+        if (combiner_->isCancelled()) co_return;
+        const auto labels = co_await tasks_->getLabelsForTaskIds(ids_);
+        if (combiner_->isCancelled()) co_return;
+        for (const auto& [id, row] : rows.dataByTaskId) {
+            const auto count = [&](const BulkTaskData<std::int64_t>& counts) {
+                const auto it = counts.dataByTaskId.find(id);
+                return it == counts.dataByTaskId.end() ? std::int64_t(0) : it->second;
+            };
+            const auto titles = labels.dataByTaskId.find(id);
+            models_.insert(id, taskItemModelFromParts(row, count(totals), count(completed),
+                                                      titles == labels.dataByTaskId.end() ? TitleSet() : titles->second, {}));
+        }
+        const auto parents = co_await tasks_->getParentTasksBySubtaskIds(ids_);
+        if (combiner_->isCancelled()) co_return;
+        for (const auto& [id, list] : parents.dataByTaskId) {
+            if (auto it = models_.find(id); it != models_.end()) it->parents = list;
+        }
+        combiner_->addStreamSubscription<BulkTaskData<std::vector<TaskParentModel>>>(
+            documents_->watchParentDocumentsBySubtaskIds(ids_), [this](const auto& data) { onParentDocuments(data); });
+        combiner_->addStreamSubscription<BulkMessageData<std::int64_t>>(messages_->watchUnreadMessageCountsForTaskIds(ids_),
+                                                                        [this](const auto& data) { onUnreadCounts(data); });
+        combiner_->addStreamSubscription<BulkSourceAppData>(sourceApps_->watchSourceAppsByTaskIds(ids_),
+                                                            [this](const auto& data) { onSourceApps(data); });
+        combiner_->addStreamSubscription<BulkTaskData<PersistedDeltaDocument>>(deltaDocuments_->watchTaskDeltaDocumentsByTaskIds(ids_),
+                                                                               [this](const auto& data) { onNotes(data); });
+        updateStream();
+        combiner_->maybeStart();
+    }
+
+    void updateStream() {
+        Models list;
+        for (const auto& id : ids_) {
+            if (auto it = models_.constFind(id); it != models_.constEnd()) list.push_back(*it);
+        }
+        combiner_->sendData(list);
+    }
+
+    // Applies f to the model of each entry that has one; sends once if any changed.
+    template <class Map, class F>
+    void patch(const Map& entries, F f) {
+        bool changed = false;
+        for (const auto& [id, value] : entries) {
+            auto it = models_.find(id);
+            if (it == models_.end()) continue;
+            changed = f(*it, value) || changed;
+        }
+        if (changed) updateStream();
+    }
+
+    void onParentDocuments(const BulkTaskData<std::vector<TaskParentModel>>& data) {
+        patch(data.dataByTaskId, [](TaskItemModel& model, const std::vector<TaskParentModel>& lists) {
+            std::vector<TaskParentModel> parents;
+            for (const auto& parent : model.parents) {
+                if (!parent.identifier.isDocument()) parents.push_back(parent);
+            }
+            parents.insert(parents.end(), lists.begin(), lists.end());
+            model.parents = std::move(parents);
+            return true;
+        });
+    }
+
+    void onUnreadCounts(const BulkMessageData<std::int64_t>& data) {
+        patch(data.dataByTaskId, [](TaskItemModel& model, const std::int64_t& count) {
+            if (model.unreadMessages == count) return false;
+            model.unreadMessages = count;
+            return true;
+        });
+    }
+
+    void onSourceApps(const BulkSourceAppData& data) {
+        patch(data.dataByTaskId, [](TaskItemModel& model, const SourceApp& app) {
+            model.externalSourceTitle.reset();
+            for (const auto& name : app.names) {
+                if (name.locale == QLatin1String("default")) {
+                    model.externalSourceTitle = name.name;
+                    break;
+                }
+            }
+            model.externalSourceIconUrl.reset();
+            for (const auto& icon : app.appIcons) {
+                if (icon.size == QLatin1String("64x64")) {
+                    model.externalSourceIconUrl = icon.url;
+                    break;
+                }
+            }
+            return true;
+        });
+    }
+
+    void onNotes(const BulkTaskData<PersistedDeltaDocument>& data) {
+        // A task whose notes are gone is delivered without an entry; it keeps its last value.
+        patch(data.dataByTaskId, [](TaskItemModel& model, const PersistedDeltaDocument& document) {
+            const bool hasContent = deltaHasContent(document.contents);
+            if (model.hasDescription == hasContent) return false;
+            model.hasDescription = hasContent;
+            return true;
+        });
+    }
+
+    void onEvent(const TaskRepositoryEvent& event) {
+        if (std::visit([this](const auto& e) { return apply(e); }, event)) updateStream();
+    }
+
+    bool apply(const TaskRepositoryEventUpsertTask& e) {
+        const Task& row = e.task;
+        if (!ids_.contains(row.id)) return false;
+        auto it = models_.find(row.id);
+        if (it == models_.end()) it = models_.insert(row.id, taskItemModelFromParts(row, 0, 0, {}, {}));
+        const auto fresh = taskItemModelFromParts(row, 0, 0, {}, {});
+        TaskItemModel& model = *it;
+        model.title = fresh.title;
+        model.authorId = fresh.authorId;
+        model.createdAt = fresh.createdAt;
+        model.completedAt = fresh.completedAt;
+        model.updatedAt = fresh.updatedAt;
+        model.deletedAt = fresh.deletedAt;
+        model.due = fresh.due;
+        model.reminderOffset = fresh.reminderOffset;
+        model.repetition = fresh.repetition;
+        model.assigneeId = fresh.assigneeId;
+        model.externalSource = fresh.externalSource;
+        model.isSeen = fresh.isSeen;
+        model.subscribed = fresh.subscribed;
+        return true;
+    }
+    bool apply(const TaskRepositoryEventDeleteTask& e) { return models_.remove(e.taskId) > 0; }
+    bool apply(const TaskRepositoryEventAddSubtask& e) {
+        auto it = models_.find(e.subtaskId);
+        if (it == models_.end()) return false;
+        for (const auto& parent : it->parents) {
+            if (parent.identifier.id() == e.task.id) return false;
+        }
+        it->parents.push_back({DocumentIdentifier::task(e.task.id), e.task.title, std::nullopt});
+        return true;
+    }
+    bool apply(const TaskRepositoryEventRemoveSubtask& e) {
+        auto it = models_.find(e.subtaskId);
+        if (it == models_.end()) return false;
+        std::erase_if(it->parents, [&](const TaskParentModel& p) { return p.identifier.id() == e.taskId; });
+        return true;
+    }
+    bool apply(const TaskRepositoryEventUpdateSubtaskCount& e) {
+        auto it = models_.find(e.taskId);
+        if (it == models_.end()) return false;
+        it->subtasksCount = e.subtaskCount;
+        it->completedSubtasksCount = e.completedSubtaskCount;
+        return true;
+    }
+    bool apply(const TaskRepositoryEventAddLabels& e) {
+        auto it = models_.find(e.taskId);
+        if (it == models_.end()) return false;
+        QStringList labels;
+        for (const auto& label : it->labels) {
+            if (!e.labels.contains(label)) labels << label;
+        }
+        it->labels = labels + e.labels;
+        return true;
+    }
+    bool apply(const TaskRepositoryEventRemoveLabels& e) {
+        auto it = models_.find(e.taskId);
+        if (it == models_.end()) return false;
+        QStringList labels;
+        for (const auto& label : it->labels) {
+            if (!e.labels.contains(label)) labels << label;
+        }
+        it->labels = labels;
+        return true;
+    }
+    bool apply(const TaskRepositoryEventClearLabels& e) {
+        auto it = models_.find(e.taskId);
+        if (it == models_.end()) return false;
+        it->labels.clear();
+        return true;
+    }
+
+    QStringList ids_;
+    std::shared_ptr<DocumentsRepository> documents_;
+    std::shared_ptr<TasksRepository> tasks_;
+    std::shared_ptr<MessagesRepository> messages_;
+    std::shared_ptr<SourceAppsRepository> sourceApps_;
+    std::shared_ptr<DeltaDocumentsRepository> deltaDocuments_;
+    std::shared_ptr<WatchEventStreamCombiner<Models>> combiner_;
+    QHash<QString, TaskItemModel> models_;
+};
+
+}  // namespace
+
+WatchTaskItemModelsByIdsUseCase::WatchTaskItemModelsByIdsUseCase(std::shared_ptr<DocumentsRepository> documents,
+                                                                 std::shared_ptr<TasksRepository> tasks,
+                                                                 std::shared_ptr<MessagesRepository> messages,
+                                                                 std::shared_ptr<SourceAppsRepository> sourceApps,
+                                                                 std::shared_ptr<DeltaDocumentsRepository> deltaDocuments)
+    : documents_(std::move(documents)), tasks_(std::move(tasks)), messages_(std::move(messages)), sourceApps_(std::move(sourceApps)),
+      deltaDocuments_(std::move(deltaDocuments)) {}
+
+kit::Stream<std::vector<TaskItemModel>> WatchTaskItemModelsByIdsUseCase::call(QStringList taskIds) const {
+    return std::make_shared<ModelsWatch>(std::move(taskIds), documents_, tasks_, messages_, sourceApps_, deltaDocuments_)->stream();
+}
+
+WatchTaskItemModelByIdUseCase::WatchTaskItemModelByIdUseCase(std::shared_ptr<DocumentsRepository> documents,
+                                                             std::shared_ptr<TasksRepository> tasks,
+                                                             std::shared_ptr<MessagesRepository> messages,
+                                                             std::shared_ptr<SourceAppsRepository> sourceApps,
+                                                             std::shared_ptr<DeltaDocumentsRepository> deltaDocuments)
+    : models_(std::move(documents), std::move(tasks), std::move(messages), std::move(sourceApps), std::move(deltaDocuments)) {}
+
+kit::Stream<std::optional<TaskItemModel>> WatchTaskItemModelByIdUseCase::call(QString taskId) const {
+    return kit::map(models_.call({taskId}), [](const std::vector<TaskItemModel>& models) -> std::optional<TaskItemModel> {
+        if (models.empty()) return std::nullopt;
+        return models.front();
+    });
+}
+
+}  // namespace quillane

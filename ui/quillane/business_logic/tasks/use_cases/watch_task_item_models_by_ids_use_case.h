@@ -1,0 +1,54 @@
+#pragma once
+
+#include "kit/async/stream.h"
+#include "ui/quillane/business_logic/tasks/models/task_item_model.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillane {
+
+class DeltaDocumentsRepository;
+class DocumentsRepository;
+class MessagesRepository;
+class SourceAppsRepository;
+class TasksRepository;
+
+// The live models of the given tasks, in the requested order (ids without a row left out, ids
+// asked twice listed twice): the rows, labels and subtask counts read once and then patched from
+// the repository's change events, joined with the live parent lists, unread counts, source apps
+// and notes. The first value reflects every event that arrived during the start.
+class WatchTaskItemModelsByIdsUseCase {
+public:
+    WatchTaskItemModelsByIdsUseCase(std::shared_ptr<DocumentsRepository> documents, std::shared_ptr<TasksRepository> tasks,
+                                    std::shared_ptr<MessagesRepository> messages, std::shared_ptr<SourceAppsRepository> sourceApps,
+                                    std::shared_ptr<DeltaDocumentsRepository> deltaDocuments);
+
+    // Listened to once; the watch starts with the listen and stops with its cancel.
+    kit::Stream<std::vector<TaskItemModel>> call(QStringList taskIds) const;
+
+private:
+    std::shared_ptr<DocumentsRepository> documents_;
+    std::shared_ptr<TasksRepository> tasks_;
+    std::shared_ptr<MessagesRepository> messages_;
+    std::shared_ptr<SourceAppsRepository> sourceApps_;
+    std::shared_ptr<DeltaDocumentsRepository> deltaDocuments_;
+};
+
+// The live model of one task, or none while it has no row.
+class WatchTaskItemModelByIdUseCase {
+public:
+    WatchTaskItemModelByIdUseCase(std::shared_ptr<DocumentsRepository> documents, std::shared_ptr<TasksRepository> tasks,
+                                  std::shared_ptr<MessagesRepository> messages, std::shared_ptr<SourceAppsRepository> sourceApps,
+                                  std::shared_ptr<DeltaDocumentsRepository> deltaDocuments);
+
+    kit::Stream<std::optional<TaskItemModel>> call(QString taskId) const;
+
+private:
+    WatchTaskItemModelsByIdsUseCase models_;
+};
+
+}  // namespace quillane

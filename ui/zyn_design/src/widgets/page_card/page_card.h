@@ -1,0 +1,97 @@
+#pragma once
+
+#include "kit/widgets/sliver/widget/sliver_view.h"
+#include "ui/zyn_design/src/widgets/page_card/toolbar_layout.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+namespace zyn {
+
+// A main page drawn as a card of the background colour with rounded corners (12 on the desktop,
+// none on mobile) holding the page's content, an optional bottom bar and floating button. Its
+// title goes to the window's title hook while it is shown.
+class PageCard final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageCard(QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const { return title_; }
+    void setContent(QWidget* content);
+    // The bar along the bottom edge; the content ends above it from the frame after the bar was
+    // first laid out.
+    void setBottomBar(QWidget* bar);
+    void setFloatingButton(QWidget* button);
+    double contentBottomPadding() const { return barHeight_; }
+    double cornerRadius() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void place();
+    void measureBarAfterFrame();
+
+    QString title_;
+    QPointer<QWidget> content_, bar_, button_;
+    double barHeight_ = 0;
+};
+
+// The fixed 80-high page-card bar: leading actions (none: no leading slot) and the h3 title
+// centred on one line with an ellipsis, padded 24 left and right, on the background colour,
+// below the top safe area.
+class PageCardToolbar final : public QWidget {
+    Q_OBJECT
+public:
+    PageCardToolbar(QString title, std::vector<QWidget*> leadingActions = {}, double safeTop = 0, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {400, static_cast<int>(top_ + 80)}; }
+    QRectF titleRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString title_;
+    std::vector<QPointer<QWidget>> leading_;
+    double top_;
+};
+
+// The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
+// is set: its paint must skip), blurred with `sigma`.
+QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);
+
+// The page-card toolbar pinned at the top of a page's scroll view: no title while the page is at
+// its top; as content scrolls under it the title fades in, grows and slides into place, and the
+// bar gets a blurred translucent background and a bottom border.
+class SliverPageCardToolbar final : public QWidget {
+    Q_OBJECT
+public:
+    // Adds itself to `view` as a pinned header.
+    SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, double safeTop = 0);
+
+    const PageCardHeaderValues& values() const { return values_; }
+    double travel() const;
+    // Backdrop grabs made so far (only while collapsed, once per layout).
+    int backdropGrabs() const { return grabs_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void update(bool relayout);
+
+    QPointer<kit::sliver::SliverScrollView> view_;
+    QString title_;
+    double inset_ = 0;
+    PageCardHeaderValues values_;
+    QImage backdrop_;
+    bool grabbing_ = false;
+    int grabs_ = 0;
+};
+
+}  // namespace zyn

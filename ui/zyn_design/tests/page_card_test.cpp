@@ -1,0 +1,309 @@
+#include "kit/async/exception.h"
+#include "kit/async/fake_clock.h"
+#include "kit/widgets/window_context.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/page_card/item_scaffold.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_legacy.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
+#include "ui/zyn_utils/host_platform.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace zyn {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ToolbarLayout, SlotsAndTitleWidth) {
+    struct Case {
+        std::optional<QSizeF> leading, trailing;
+        std::optional<PageCardToolbarTitleHorizontalAlignment> alignment;
+        double maxTitle, titleX;
+    };
+    const QSizeF title(2000, 30);  // wider than any room: takes the whole allowance
+    const Case cases[] = {
+        {QSizeF(120, 40), QSizeF(200, 40), std::nullopt, 584, 500 - 292},
+        {QSizeF(120, 40), QSizeF(200, 40), PageCardToolbarTitleHorizontalAlignment::center, 584, 500 - 292},
+        {QSizeF(120, 40), QSizeF(200, 40), PageCardToolbarTitleHorizontalAlignment::start, 584, 128},
+        {std::nullopt, QSizeF(200, 40), std::nullopt, 1000 - 400 - 16, 500 - 292},
+        {std::nullopt, std::nullopt, std::nullopt, 984, 8},
+    };
+    for (const Case& c : cases) {
+        const ToolbarPlacement p = toolbarLayout(1000, 80, ToolbarSlots{c.leading, title, c.trailing}, c.alignment);
+        EXPECT_EQ(p.middleMaxWidth, c.maxTitle);
+        EXPECT_EQ(p.middle->width(), c.maxTitle);
+        EXPECT_EQ(p.middle->x(), c.titleX);
+        EXPECT_EQ(p.leading.has_value(), c.leading.has_value());
+        if (c.trailing) {
+            EXPECT_EQ(p.trailing->x(), 800);
+            EXPECT_EQ(p.trailing->y(), 20);  // centred vertically
+        }
+    }
+    // A short title sits centred on the bar, not between the actions.
+    const ToolbarPlacement p = toolbarLayout(1000, 80, ToolbarSlots{QSizeF(120, 40), QSizeF(100, 30), QSizeF(200, 40)}, {});
+    EXPECT_EQ(p.middle->center().x(), 500);
+}
+
+TEST(PageCardHeader, TitleValuesFollowTheShrinkOffset) {
+    const double min = 80, t = 60;
+    struct Case {
+        double s, scale, offset, opacity;
+        bool collapsed;
+    };
+    for (const Case& c : {Case{0, 0.8, 60, 0, false}, Case{35, 0.8 + 35 / 280.0, 25, 35 / 80.0, true},
+                          Case{56, 1.0, 4, 0.7, true}, Case{80, 1.0, 0, 1, true},
+                          Case{500, 1.0, 0, 1, true}}) {
+        const PageCardHeaderValues v = persistentHeaderValues(c.s, min, min, t, false);
+        EXPECT_DOUBLE_EQ(v.titleScale, c.scale) << c.s;
+        EXPECT_DOUBLE_EQ(v.titleOffset, c.offset) << c.s;
+        EXPECT_DOUBLE_EQ(v.titleOpacity, c.opacity) << c.s;
+        EXPECT_EQ(v.collapsed, c.collapsed) << c.s;
+    }
+    // The tall cover header: e counts from the extents' difference.
+    const PageCardHeaderValues tall = persistentHeaderValues(100, 80, 352, t, true);
+    EXPECT_FALSE(tall.collapsed);
+    EXPECT_EQ(tall.coverHeight, 180);
+    EXPECT_DOUBLE_EQ(tall.coverOpacity, 1.0);
+    const FadingHeaderValues fading = fadingHeaderValues(40, 80, 48);
+    EXPECT_DOUBLE_EQ(fading.titleOpacity, 0.5);
+    EXPECT_DOUBLE_EQ(fading.auxiliaryOpacity, 0.5);
+    EXPECT_DOUBLE_EQ(fading.titleOffset, 8);
+    EXPECT_TRUE(fading.collapsed);
+}
+
+TEST(PageCardHeader, InsetAndExtentsByPlatform) {
+    EXPECT_EQ(toolbarTopInset(28), 28);
+    EXPECT_EQ(sliverToolbarExtents(28, false, false), QSizeF(108, 108));
+    HostPlatformScope mobile({.isAndroid = true});
+    EXPECT_EQ(toolbarTopInset(28), 12);
+    EXPECT_EQ(toolbarTopInset(10), 0);
+    EXPECT_EQ(sliverToolbarExtents(0, true, true), QSizeF(80, 352));
+}
+
+// Striped rows, so a blur shows as the stripes washing out.
+class Stripes : public QWidget {
+public:
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return 40; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        for (int x = 0; x < width(); x += 20) p.fillRect(x, 0, 10, height(), QColor(0x20, 0x40, 0xd0));
+    }
+};
+
+class PageCardTest : public ::testing::TestWithParam<Brightness> {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    PageCard* card = nullptr;
+    kit::sliver::SliverScrollView* view = nullptr;
+    SliverPageCardToolbar* toolbar = nullptr;
+    QStringList titles;
+
+    void SetUp() override {
+        QuillaneTheme::provide(&window, themeFor(std::nullopt, GetParam()));
+        kit::WindowContext::of(&window).setTitleHook([this](const QString& t) { titles << t; });
+        window.resize(1200, 700);
+        card = new PageCard(&window);
+        card->setGeometry(0, 0, 1200, 700);
+        view = new kit::sliver::SliverScrollView;
+        toolbar = new SliverPageCardToolbar(*view, QStringLiteral("Inbox"));
+        view->addList([](int) { return new Stripes; }, 100'000);
+        card->setContent(view);
+        card->setTitle(QStringLiteral("Inbox"));
+        window.show();
+        settle();
+    }
+    void settle(int frames = 20) {
+        for (int i = 0; i < frames; ++i) clock.elapse(16ms);
+    }
+    QImage grabAt(double offset) {
+        view->viewport().jumpTo(offset);
+        settle();
+        return card->grab().toImage();
+    }
+    const char* name() const { return GetParam() == Brightness::dark ? "dark" : "light"; }
+};
+
+// How much a row of pixels varies: stripes vary a lot, blurred stripes little.
+int rowContrast(const QImage& image, int y) {
+    int lo = 255, hi = 0;
+    for (int x = 100; x < 1100; ++x) {
+        const int v = qGray(image.pixel(x, y));
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return hi - lo;
+}
+
+TEST_P(PageCardTest, HeaderFadesInTheTitleAndBlursOnlyWhenCollapsed) {
+    EXPECT_EQ(titles.value(titles.size() - 1), "Inbox");  // the page title reached the hook
+
+    const QImage top = grabAt(0);
+    top.save(QString("/tmp/page-card-0-%1.png").arg(name()));
+    EXPECT_FALSE(toolbar->values().collapsed);
+    EXPECT_EQ(toolbar->values().titleOpacity, 0);
+    EXPECT_EQ(toolbar->backdropGrabs(), 0);  // an expanded header grabs nothing
+    EXPECT_EQ(top.pixel(600, 79), top.pixel(600, 40));  // no border line
+
+    QWidget button(toolbar);  // a toolbar action reads the bar's state
+    ASSERT_NE(PageCardToolbarState::maybeOf(&button), nullptr);
+    EXPECT_FALSE(PageCardToolbarState::maybeOf(&button)->collapsed);
+
+    const QImage mid = grabAt(35);
+    EXPECT_TRUE(PageCardToolbarState::maybeOf(&button)->collapsed);
+    mid.save(QString("/tmp/page-card-35-%1.png").arg(name()));
+    EXPECT_TRUE(toolbar->values().collapsed);
+    EXPECT_DOUBLE_EQ(toolbar->values().titleOpacity, 35.0 / 80);
+
+    const QImage past = grabAt(600);
+    past.save(QString("/tmp/page-card-600-%1.png").arg(name()));
+    EXPECT_EQ(toolbar->values().titleOpacity, 1);
+    EXPECT_EQ(toolbar->values().titleOffset, 0);
+    // Content under the band is blurred: the stripes below the header keep their contrast, the
+    // band's (away from the title) loses most of it.
+    EXPECT_GT(rowContrast(past, 200), 60);
+    EXPECT_LT(rowContrast(past, 10), 25);
+    EXPECT_NE(past.pixel(600, 79), past.pixel(600, 76));  // the bottom border line
+    const int grabs = toolbar->backdropGrabs();
+    EXPECT_GT(grabs, 0);
+    view->viewport().jumpTo(640);
+    settle();
+    EXPECT_EQ(toolbar->backdropGrabs(), grabs + 1);  // scrolling under it: one refresh per frame
+}
+
+TEST_P(PageCardTest, ScaffoldWidthAndCornerRadius) {
+    EXPECT_EQ(card->cornerRadius(), 12);
+    HostPlatformScope mobile({.isAndroid = true});
+    EXPECT_EQ(card->cornerRadius(), 0);
+}
+
+TEST_P(PageCardTest, BottomBarPaddingFromTheFrameAfterItsFirstLayout) {
+    auto* bar = new QWidget;
+    bar->setFixedHeight(56);
+    card->setBottomBar(bar);
+    EXPECT_EQ(card->contentBottomPadding(), 0);
+    settle(1);
+    EXPECT_EQ(card->contentBottomPadding(), 56);
+    EXPECT_EQ(view->height(), 700 - 56);
+}
+
+// A filled box of a fixed size, so the grab shows where each part went.
+class Box : public QWidget {
+public:
+    Box(QSize size, QColor color) : size_(size), color_(color) {}
+    QSize sizeHint() const override { return size_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+private:
+    QSize size_;
+    QColor color_;
+};
+
+TEST_P(PageCardTest, ItemScaffoldIsCentredAndBoundedWithHoverTrailing) {
+    auto* row = new PageCardItemScaffold(new Box({2000, 36}, QColor(0x60, 0x90, 0xe0)));
+    row->setLeading(new Box({20, 20}, QColor(0xe0, 0x50, 0x50)));
+    row->setTrailing(new Box({30, 30}, QColor(0x50, 0xb0, 0x50)));
+    auto* hover = new Box({40, 30}, QColor(0xf0, 0xa0, 0x20));
+    row->setHoverTrailing(hover);
+    view->hide();
+    auto* rows = new kit::sliver::SliverScrollView;
+    new SliverPageCardToolbar(*rows, QStringLiteral("Rows"));
+    rows->addBoxRow(row);
+    card->setContent(rows);
+    rows->show();
+    settle();
+    EXPECT_EQ(row->width(), 1200);
+    const QRect r = row->rowRect(1200);
+    EXPECT_EQ(r.width(), 774);  // 2 × 52 + 670
+    EXPECT_EQ(r.x(), (1200 - 774) / 2);
+    EXPECT_EQ(row->height(), 36);
+    const QImage idle = card->grab().toImage();
+    idle.save(QString("/tmp/item-scaffold-%1.png").arg(name()));
+    const QPoint origin = row->mapTo(card, QPoint(0, 0));
+    // Leading content ends 8 before the 52-wide leading margin ends; content starts after it.
+    EXPECT_EQ(QColor(idle.pixel(origin + QPoint(r.x() + 52 - 9, 5))), QColor(0xe0, 0x50, 0x50));
+    EXPECT_NE(QColor(idle.pixel(origin + QPoint(r.x() + 52 - 7, 5))), QColor(0xe0, 0x50, 0x50));
+    EXPECT_EQ(QColor(idle.pixel(origin + QPoint(r.x() + 52 + 1, 20))), QColor(0x60, 0x90, 0xe0));
+    EXPECT_EQ(QColor(idle.pixel(origin + QPoint(r.x() + 774 - 52 + 5, 5))), QColor(0x50, 0xb0, 0x50));
+    EXPECT_FALSE(hover->isVisible());
+    QEnterEvent enter(QPointF(600, 10), QPointF(600, 10), QPointF(600, 10));
+    QApplication::sendEvent(row, &enter);
+    EXPECT_TRUE(row->hovered());
+    EXPECT_TRUE(hover->isVisible());
+    const QImage hovered = card->grab().toImage();
+    hovered.save(QString("/tmp/item-scaffold-hover-%1.png").arg(name()));
+    EXPECT_EQ(QColor(hovered.pixel(origin + QPoint(r.x() + 774 - 52 + 35, 5))), QColor(0xf0, 0xa0, 0x20));
+}
+
+TEST_P(PageCardTest, LegacyToolbarAppearsOnceTheWatchedRowPassesTheTop) {
+    QWidget window2;
+    QuillaneTheme::provide(&window2, themeFor(std::nullopt, GetParam()));
+    window2.resize(800, 500);
+    auto* rows = new kit::sliver::SliverScrollView;
+    auto* title = new Box({800, 60}, QColor(0x60, 0x90, 0xe0));
+    rows->addBoxRow(title);
+    rows->addList([](int) { return new Stripes; }, 1000);
+    auto* legacy = new PageCardLegacy(
+        [](bool visible) { return new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, rows, &window2);
+    legacy->setGeometry(0, 0, 800, 500);
+    new PageCardOverlapNotifier(*rows, title);
+    window2.show();
+    settle();
+    EXPECT_FALSE(legacy->toolbarVisible());
+    EXPECT_FALSE(static_cast<PageCardToolbarLegacy*>(legacy->toolbar())->visible());
+    legacy->grab().save(QString("/tmp/legacy-0-%1.png").arg(name()));
+    struct Step {
+        double offset;
+        bool visible;
+    };
+    for (const Step s : {Step{59, false}, Step{61, true}, Step{300, true}, Step{20, false}}) {
+        rows->viewport().jumpTo(s.offset);
+        settle();
+        EXPECT_EQ(legacy->toolbarVisible(), s.visible) << s.offset;
+        EXPECT_EQ(static_cast<PageCardToolbarLegacy*>(legacy->toolbar())->visible(), s.visible) << s.offset;
+    }
+    const int sent = legacy->notifications();
+    rows->viewport().jumpTo(10);
+    settle();
+    EXPECT_EQ(legacy->notifications(), sent);  // no change of the flag: nothing sent
+    rows->viewport().jumpTo(300);
+    settle();
+    legacy->grab().save(QString("/tmp/legacy-300-%1.png").arg(name()));
+
+    QWidget lonely;
+    kit::sliver::SliverScrollView outside(&lonely);
+    QWidget row;
+    EXPECT_THROW(PageCardOverlapNotifier(outside, &row), kit::StateError);
+}
+
+TEST_P(PageCardTest, FixedToolbarCentresItsTitleBesideLeadingActions) {
+    auto* back = new Box({32, 32}, QColor(0xe0, 0x50, 0x50));
+    PageCardToolbar bar(QStringLiteral("Something went wrong"), {back}, 0, card);
+    bar.setGeometry(0, 0, 1000, 80);
+    bar.show();
+    EXPECT_EQ(bar.sizeHint().height(), 80);
+    EXPECT_NEAR(bar.titleRect().center().x(), 500, 0.5);  // centred on the bar, not between actions
+    EXPECT_EQ(back->geometry(), QRect(24, 24, 32, 32));
+    const QImage image = bar.grab().toImage();
+    image.save(QString("/tmp/page-card-toolbar-%1.png").arg(name()));
+    EXPECT_EQ(QColor(image.pixel(5, 5)), QuillaneTheme::of(&bar).colorScheme().background);
+    PageCardToolbar tall(QStringLiteral("Error"), {}, 28);
+    EXPECT_EQ(tall.sizeHint().height(), 108);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, PageCardTest, testing::Values(Brightness::light, Brightness::dark));
+
+}  // namespace
+}  // namespace zyn
