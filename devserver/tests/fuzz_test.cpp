@@ -138,7 +138,9 @@ TEST(DevServerFuzz, MutatedFramesAndBodiesLeaveTheServerUpWithBoundedMemory) {
         const auto answer = server.request("POST", path, DevServerProcess::clientHeaders(alice->token), mutator.mutate(body));
         ASSERT_GT(answer.status, 0) << "batch " << batch;
         ASSERT_LT(answer.status, 500) << "batch " << batch << ": " << answer.body.left(200).toStdString();
-        if (batch % 25 == 24) ASSERT_TRUE(answersHeartbeats()) << "batch " << batch;
+        if (batch % 25 == 24) {
+            ASSERT_TRUE(answersHeartbeats()) << "batch " << batch;
+        }
     }
     ASSERT_TRUE(server.isRunning());
     EXPECT_TRUE(answersHeartbeats());
