@@ -30,7 +30,9 @@ set(QUILLANE_LAYERS
   # The executables, the cross-process tests and the benchmarks join everything.
   "app/=kit/ ui/ host/ plugins/"
   "tests/e2e/=kit/ ui/ host/ plugins/ devserver/testing/ tests/support/"
-  "bench/=kit/ ui/ host/ plugins/ devserver/testing/ tests/support/"
+  # The sound tests and their private sound server.
+  "tests/audio/=kit/ ui/ host/ plugins/ tests/support/ tests/audio/"
+  "bench/=kit/ ui/ host/ plugins/ devserver/testing/ tests/support/ tests/audio/"
 )
 # Tests and their helpers (files in a tests/ or testing/ folder) may also use the test support: the test main and the launcher
 # of the real stand-in backend (which depends on nothing of the project).

@@ -7,3 +7,5 @@ export CCACHE_BASEDIR=$QUILLANE_ROOT
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+# The optimised build folder of local runs and benchmarks (Release).
+export QUILLANE_RELEASE_BUILD_DIR=${QUILLANE_RELEASE_BUILD_DIR:-$QUILLANE_ROOT/build-release}

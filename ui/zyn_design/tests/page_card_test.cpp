@@ -303,6 +303,30 @@ TEST_P(PageCardTest, FixedToolbarCentresItsTitleBesideLeadingActions) {
     EXPECT_EQ(tall.sizeHint().height(), 108);
 }
 
+TEST_P(PageCardTest, MutableToolbarFollowsItsAuxiliaryContentAndFadesTheTitleIn) {
+    auto* aux = new Box({1200, 120}, QColor(0x60, 0x90, 0xe0));
+    auto* rows = new kit::sliver::SliverScrollView;
+    auto* header = new MutableSliverPageCardToolbar(*rows, QStringLiteral("Settings"), aux, 84);
+    rows->addList([](int) { return new Stripes; }, 1000);
+    view->hide();
+    card->setContent(rows);
+    rows->show();
+    settle();
+    EXPECT_EQ(header->auxiliaryHeight(), 120);  // measured after the frame: 84 -> 120
+    EXPECT_EQ(rows->pinnedHeaderOf(header)->maxExtent(), 200);
+    EXPECT_EQ(header->values().titleOpacity, 0);
+    card->grab().save(QString("/tmp/mutable-toolbar-0-%1.png").arg(name()));
+    rows->viewport().jumpTo(40);
+    settle();
+    EXPECT_DOUBLE_EQ(header->values().titleOpacity, 0.5);
+    EXPECT_DOUBLE_EQ(header->values().auxiliaryOpacity, 0.5);
+    EXPECT_TRUE(aux->testAttribute(Qt::WA_TransparentForMouseEvents));
+    rows->viewport().jumpTo(400);
+    settle();
+    EXPECT_EQ(header->values().titleOpacity, 1);
+    card->grab().save(QString("/tmp/mutable-toolbar-400-%1.png").arg(name()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, PageCardTest, testing::Values(Brightness::light, Brightness::dark));
 
 }  // namespace

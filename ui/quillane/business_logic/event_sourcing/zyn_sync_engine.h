@@ -349,3 +349,15 @@ private:
 };
 
 }  // namespace quillane
+
+// A synchronised domain compiles its engine and send job once, in one .cpp of its own, instead of
+// in every file that includes its header (their coroutines are the heaviest code to compile):
+//   the domain's header:   QUILLANE_EXTERN_SYNC_DOMAIN(TaskEvent);
+//   one .cpp of the domain: QUILLANE_INSTANTIATE_SYNC_DOMAIN(TaskEvent);
+// A domain that declares but never instantiates fails to link, naming the missing members.
+#define QUILLANE_EXTERN_SYNC_DOMAIN(Event)                        \
+    extern template class ::quillane::ZynSyncEngine<Event>;       \
+    extern template class ::quillane::SendEventToServerJob<Event>
+#define QUILLANE_INSTANTIATE_SYNC_DOMAIN(Event)            \
+    template class ::quillane::ZynSyncEngine<Event>;       \
+    template class ::quillane::SendEventToServerJob<Event>

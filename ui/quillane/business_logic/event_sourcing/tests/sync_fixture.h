@@ -12,6 +12,9 @@
 
 #include <deque>
 
+// The test event's engine and send job are compiled once, in test_event_sync.cpp.
+QUILLANE_EXTERN_SYNC_DOMAIN(quillane::testing::TestEvent);
+
 namespace quillane::testing {
 
 // A domain service whose replies the test scripts; what the engine asks of it is recorded.

@@ -210,3 +210,84 @@ void SliverPageCardToolbar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+namespace zyn {
+
+MutableSliverPageCardToolbar::MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title,
+                                                           QWidget* auxiliary, double initialAuxiliaryHeight,
+                                                           double safeTop)
+    : view_(&view), title_(std::move(title)), aux_(auxiliary), auxHeight_(initialAuxiliaryHeight),
+      inset_(toolbarTopInset(safeTop)) {
+    auxiliary->setParent(this);
+    view.addPinnedHeader(this, inset_ + 80, inset_ + 80 + auxHeight_);
+    view.viewport().addLayoutListener([self = QPointer(this)] {
+        if (self) self->relayout();
+    });
+    QuillaneTheme::depend(this, [this] { QWidget::update(); });
+}
+
+void MutableSliverPageCardToolbar::measureAfterFrame() {
+    QPointer<MutableSliverPageCardToolbar> self(this);
+    kit::WindowContext::of(this).scheduler().addPostFrameCallback([self] {
+        if (!self || !self->aux_ || !self->view_) return;
+        const int w = self->width();
+        const double h = self->aux_->hasHeightForWidth() ? self->aux_->heightForWidth(w) : self->aux_->sizeHint().height();
+        if (h == self->auxHeight_) return;
+        self->auxHeight_ = h;
+        const double min = self->inset_ + 80;
+        if (auto* header = self->view_->pinnedHeaderOf(self)) header->setExtents(min, min + h);
+    });
+}
+
+void MutableSliverPageCardToolbar::relayout() {
+    if (!view_) return;
+    kit::sliver::PinnedHeaderSliver* header = view_->pinnedHeaderOf(this);
+    if (!header) return;
+    const double min = inset_ + 80;
+    const kit::TextStyle& h3 = QuillaneTheme::of(this).textTheme().h3;
+    shrink_ = header->constraints().scrollOffset;
+    values_ = fadingHeaderValues(shrink_, min, h3.size * h3.height.value_or(1.0) * 2);
+    PageCardToolbarState::provide(this, PageCardToolbarState{values_.collapsed, false});
+    if (aux_) {
+        // Scrolls up under the bar; ignores the pointer while mostly faded.
+        aux_->setGeometry(0, static_cast<int>(min - shrink_), width(), static_cast<int>(std::max(80.0, auxHeight_)));
+        aux_->setAttribute(Qt::WA_TransparentForMouseEvents, values_.auxiliaryOpacity < 0.8);
+        aux_->lower();
+    }
+    backdrop_ = values_.collapsed && isVisible() && width() > 0 && height() > 0 ? blurredBackdrop(this, kBlurSigma, grabbing_)
+                                                                                 : QImage();
+    measureAfterFrame();
+    QWidget::update();
+}
+
+void MutableSliverPageCardToolbar::paintEvent(QPaintEvent*) {
+    if (grabbing_) return;
+    QPainter p(this);
+    const auto theme = QuillaneTheme::of(this);
+    const auto& colors = theme.colorScheme();
+    const double min = inset_ + 80;
+    p.save();
+    p.setOpacity(values_.auxiliaryOpacity);
+    p.fillRect(rect(), colors.fillSubtle);
+    p.restore();
+    if (values_.collapsed) {
+        p.fillRect(QRectF(0, 0, width(), min), colors.background);
+        if (!backdrop_.isNull()) p.drawImage(QPointF(0, 0), backdrop_);
+        p.fillRect(QRectF(0, 0, width(), min), colors.backgroundTranslucent);
+        p.setPen(QPen(colors.fill, 1));
+        p.drawLine(QPointF(0, min - 0.5), QPointF(width(), min - 0.5));
+    }
+    if (values_.titleOpacity > 0) {
+        const kit::TextStyle h3 = theme.textTheme().h3.withColor(colors.textPrimary);
+        const kit::TextMetrics m = kit::layoutText(title_, h3, 0);
+        const QRectF r = toolbarLayout(width() - 48, 80, ToolbarSlots{std::nullopt, QSizeF(m.longestLine, m.height + 4), {}}, {})
+                             .middle->translated(24, inset_);
+        p.setClipRect(QRectF(0, 0, width(), min));
+        p.setOpacity(values_.titleOpacity);
+        p.translate(r.center() + QPointF(0, values_.titleOffset));
+        p.scale(values_.titleScale, values_.titleScale);
+        kit::layoutText(title_, h3, 0, Qt::AlignLeft, &p, QPointF(-r.width() / 2, -r.height() / 2));
+    }
+}
+
+}  // namespace zyn

@@ -94,4 +94,34 @@ private:
     int grabs_ = 0;
 };
 
+// A pinned header whose expanded part is auxiliary content of measured height that scrolls away
+// under the bar while the bar's title fades in. The maximum extent follows the content's height
+// from the frame after it changes.
+class MutableSliverPageCardToolbar final : public QWidget {
+    Q_OBJECT
+public:
+    MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, QWidget* auxiliary,
+                                 double initialAuxiliaryHeight = 0, double safeTop = 0);
+
+    const FadingHeaderValues& values() const { return values_; }
+    double auxiliaryHeight() const { return auxHeight_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void relayout();
+    void measureAfterFrame();
+
+    QPointer<kit::sliver::SliverScrollView> view_;
+    QString title_;
+    QPointer<QWidget> aux_;
+    double auxHeight_;
+    double inset_;
+    FadingHeaderValues values_;
+    double shrink_ = 0;
+    QImage backdrop_;
+    bool grabbing_ = false;
+};
+
 }  // namespace zyn

@@ -1,0 +1,159 @@
+#include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
+
+#include "kit/async/operation_errors.h"
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
+#include "ui/quillane/ipc/ipc_values.h"
+
+#include <QRegularExpression>
+
+namespace quillane {
+
+namespace {
+
+IpcValue eventArguments(const TaskEvent& event, const std::optional<QString>& ulid) {
+    kit::Json arguments = kit::Json::object();
+    arguments["event"] = event.toJson();
+    arguments["ulid"] = ulid;
+    return jsonToIpcValue(arguments);
+}
+
+kit::Json eventsJson(const std::vector<TaskEvent>& events) {
+    kit::Json list = kit::Json::array();
+    for (const auto& event : events) list.push_back(event.toJson());
+    return list;
+}
+
+// Each element must be an event's JSON object.
+std::vector<TaskEvent> eventsOf(const kit::Json& list, const char* name) {
+    if (!list.is_array()) {
+        throw kit::ArgumentError(kit::dumpJsonText(list), QString::fromLatin1(name), QStringLiteral("Expected a list of events"));
+    }
+    std::vector<TaskEvent> events;
+    events.reserve(list.size());
+    for (const auto& json : list) {
+        if (!json.is_object()) {
+            throw kit::ArgumentError(kit::dumpJsonText(json), QString::fromLatin1(name), QStringLiteral("Expected an event object"));
+        }
+        events.push_back(TaskEvent::fromJson(json));
+    }
+    return events;
+}
+
+struct EventCall {
+    TaskEvent event;
+    std::optional<QString> ulid;
+};
+
+EventCall eventCallOf(const IpcValue& arguments) {
+    const kit::Json json = ipcValueToJson(arguments);
+    const auto event = json.is_object() ? json.find("event") : json.end();
+    if (event == json.end() || !event->is_object()) {
+        throw kit::ArgumentError(kit::dumpJsonText(json), QStringLiteral("event"), QStringLiteral("Expected an event object"));
+    }
+    return EventCall{TaskEvent::fromJson(*event), ipcOptionalTextArgument(arguments, "ulid")};
+}
+
+// The error code of a rejected event, from its text "ServerRejectedEventException(errorCode: 422)".
+int rejectedCodeOf(const QString& message) {
+    static const QRegularExpression code(QStringLiteral("errorCode: (-?\\d+)"));
+    const auto match = code.match(message);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+}  // namespace
+
+IpcTasksSyncEngine::IpcTasksSyncEngine(EngineContext& context)
+    : channel_(std::make_shared<ClientMethodChannel>(context, kTasksSyncEngineChannel)) {
+    translator_.on(QStringLiteral("CannotReachServerException"),
+                   [](const RemoteException&) { return std::make_exception_ptr(CannotReachServerException()); });
+    translator_.on(QStringLiteral("ServerRejectedEventException"), [](const RemoteException& remote) {
+        return std::make_exception_ptr(ServerRejectedEventException(rejectedCodeOf(remote.message())));
+    });
+}
+
+kit::Stream<SyncingStatus> IpcTasksSyncEngine::syncingStatus() {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("syncingStatus")), [](const IpcValue& value) {
+        const auto* name = value.as_string();
+        if (!name) throw kit::FormatException(QStringLiteral("A syncing status is a name"), QString::fromStdString(value.debug()));
+        return syncingStatusFromName(QString::fromStdString(*name));
+    });
+}
+
+QCoro::Task<> IpcTasksSyncEngine::invoke(QString method, IpcValue arguments) {
+    co_await translator_.run(channel_->invokeMethod(std::move(method), std::move(arguments)));
+}
+
+QCoro::Task<> IpcTasksSyncEngine::sendEvent(TaskEvent event, std::optional<QString> ulid) {
+    co_await invoke(QStringLiteral("sendEvent"), eventArguments(event, ulid));
+}
+
+QCoro::Task<> IpcTasksSyncEngine::sendSynchronousEvent(TaskEvent event, std::optional<QString> ulid) {
+    co_await invoke(QStringLiteral("sendSynchronousEvent"), eventArguments(event, ulid));
+}
+
+QCoro::Task<> IpcTasksSyncEngine::join() { co_await invoke(QStringLiteral("join")); }
+
+QCoro::Task<> IpcTasksSyncEngine::leave() { co_await invoke(QStringLiteral("leave")); }
+
+QCoro::Task<std::vector<TaskEvent>> IpcTasksSyncEngine::requestSyncEvents() {
+    const IpcValue result = co_await translator_.run(channel_->invokeMethod(QStringLiteral("requestSyncEvents")));
+    co_return eventsOf(ipcValueToJson(result), "requestSyncEvents");
+}
+
+QCoro::Task<> IpcTasksSyncEngine::handleSyncEvents(std::vector<TaskEvent> events) {
+    kit::Json arguments = kit::Json::object();
+    arguments["events"] = eventsJson(events);
+    co_await invoke(QStringLiteral("handleSyncEvents"), jsonToIpcValue(arguments));
+}
+
+void IpcTasksSyncEngine::resetSyncingStatus() {
+    throw kit::UnsupportedError(QStringLiteral("resetSyncingStatus() is not supported over IPC"));
+}
+
+IpcTasksSyncEngineHandler::IpcTasksSyncEngineHandler(EngineContext& context, EngineLookup engine)
+    : engine_(std::move(engine)), channel_(context, kTasksSyncEngineChannel) {
+    channel_.setMethodCallHandler(
+        [this](const QString&, IpcMethodCall call) -> QCoro::Task<IpcValue> { return handle(std::move(call)); });
+    channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listen(sink); },
+                                  [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(sink->id()); });
+}
+
+QCoro::Task<IpcValue> IpcTasksSyncEngineHandler::handle(IpcMethodCall call) {
+    const auto& method = call.method;
+    if (method == QLatin1String("join")) {
+        co_await engine_()->join();
+    } else if (method == QLatin1String("leave")) {
+        co_await engine_()->leave();
+    } else if (method == QLatin1String("sendEvent")) {
+        auto decoded = eventCallOf(call.arguments);
+        co_await engine_()->sendEvent(std::move(decoded.event), std::move(decoded.ulid));
+    } else if (method == QLatin1String("sendSynchronousEvent")) {
+        auto decoded = eventCallOf(call.arguments);
+        co_await engine_()->sendSynchronousEvent(std::move(decoded.event), std::move(decoded.ulid));
+    } else if (method == QLatin1String("requestSyncEvents")) {
+        const auto events = co_await engine_()->requestSyncEvents();
+        co_return jsonToIpcValue(eventsJson(events));
+    } else if (method == QLatin1String("handleSyncEvents")) {
+        const kit::Json arguments = ipcValueToJson(call.arguments);
+        const auto list = arguments.is_object() && arguments.contains("events") ? arguments["events"] : kit::Json();
+        co_await engine_()->handleSyncEvents(eventsOf(list, "events"));
+    } else {
+        throw cannotHandleMethodCall(method);
+    }
+    co_return IpcValue();
+}
+
+void IpcTasksSyncEngineHandler::listen(const ServerEventSinkPtr& sink) {
+    if (sink->method() != QLatin1String("syncingStatus")) {
+        sink->addError(std::make_exception_ptr(
+            kit::ArgumentError(sink->method(), QStringLiteral("sink.method"), QStringLiteral("Cannot handle event sink method!"))));
+        sink->close();
+        return;
+    }
+    subscriptions_[sink->id()] = serveStream(engine_()->syncingStatus(), sink, [](SyncingStatus status) {
+        return IpcValue(syncingStatusName(status).toStdString());
+    });
+}
+
+}  // namespace quillane
