@@ -4,6 +4,7 @@
 #include "devserver/channel_router.h"
 #include "devserver/control_script.h"
 #include "devserver/event_channel.h"
+#include "devserver/json_limits.h"
 #include "devserver/rest_api.h"
 
 #include <QCryptographicHash>
@@ -43,7 +44,7 @@ std::optional<HttpResponse> ControlApi::handle(const HttpRequest& request) {
     if (request.method != "POST") return HttpResponse::error(405, QStringLiteral("control commands are POSTed"));
     json body = request.body.isEmpty()
                     ? json::object()
-                    : json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+                    : parseBoundedJson(request.body);
     if (body.is_discarded() || !body.is_object())
         return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
     return command(request.path.mid(static_cast<qsizetype>(std::strlen(kControlPathPrefix))), body);

@@ -144,6 +144,30 @@ void EventStore::applyAccess(const Domain& domain, const QString& key, const goo
     }
 }
 
+bool EventStore::mayGrantThrough(const Domain& domain, const QString& userId, const google::protobuf::Message& event) {
+    const std::string member = setMember(event);
+    const Domain* teams = domainByKind(QLatin1String("teams"));
+    for (const auto& rule : domain.accessRules) {
+        if (rule.member != member) continue;
+        const Domain* named = nullptr;
+        switch (rule.effect) {
+        case AccessRule::Effect::adoptChild: named = domainByKind(QLatin1String(rule.childKind)); break;
+        case AccessRule::Effect::grantTeam: named = teams; break;
+        case AccessRule::Effect::ownership: named = ownedByTeam(event) ? teams : nullptr; break;
+        default: break;
+        }
+        if (!named) continue;
+        for (const auto& id : memberStrings(event, rule.member, rule.field)) {
+            if (id.isEmpty()) continue;
+            const QString namedKey = resourceKey(*named, userId, id);
+            // A resource nobody has pushed yet has no readers to protect: its ids are the
+            // clients' own random UUIDs, and its first pusher becomes its owner.
+            if (exists(*named, namedKey) && !hasAccess(*named, namedKey, userId)) return false;
+        }
+    }
+    return true;
+}
+
 StoreOutcome EventStore::store(const Domain& domain, const QString& userId, const QString& key,
                                google::protobuf::Message& event, const QString& processedAt) {
     return db_.transaction([&] {
@@ -162,12 +186,12 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
                 return outcome;
             }
         }
-        if (exists(domain, key)) {
-            if (!hasAccess(domain, key, userId)) {
-                outcome.kind = StoreOutcome::Kind::forbidden;
-                return outcome;
-            }
-        } else {
+        const bool known = exists(domain, key);
+        if ((known && !hasAccess(domain, key, userId)) || !mayGrantThrough(domain, userId, event)) {
+            outcome.kind = StoreOutcome::Kind::forbidden;
+            return outcome;
+        }
+        if (!known) {
             db_.execute(QStringLiteral("INSERT INTO resources VALUES (?1, ?2, 'user', ?3)"), {domain.kind, key, userId});
         }
         outcome.recipients = usersWithAccess(domain, key);

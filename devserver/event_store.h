@@ -44,7 +44,8 @@ public:
 
     // Stores an event pushed by userId for the resource `key`: the event gets the next sequence
     // id, `processedAt` and its actor; an event whose ULID is stored already is answered with the
-    // stored one instead. A resource seen for the first time belongs to userId.
+    // stored one instead. A resource seen for the first time belongs to userId. An event pushed
+    // for a resource userId may not see, or handing out access through one, is forbidden.
     StoreOutcome store(const Domain& domain, const QString& userId, const QString& key,
                        google::protobuf::Message& event, const QString& processedAt);
 
@@ -59,6 +60,10 @@ public:
     QSet<QString> teamsOf(const QString& userId);
 
 private:
+    // Whether userId may see every resource through which the event would hand out access: a
+    // child it adds (whose readers grow by the parent's), a team it shares with or hands
+    // ownership to. Revocations and releases only narrow access and are not checked.
+    bool mayGrantThrough(const Domain& domain, const QString& userId, const google::protobuf::Message& event);
     void applyAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event);
     // The users of usersWithAccess; `visited` keeps a containment cycle from looping.
     void collectUsers(const QString& kind, const QString& key, QSet<QString>& users, QSet<QString>& visited);

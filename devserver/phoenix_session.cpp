@@ -18,25 +18,6 @@ using json = nlohmann::ordered_json;
 
 }  // namespace
 
-bool jsonDepthWithin(const QByteArray& text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 PhoenixSession::PhoenixSession(QWebSocket* socket, QString userId, ChannelRouter& router, QObject* parent)
     : QObject(parent), socket_(socket), userId_(std::move(userId)), router_(router) {
     socket->setParent(this);
@@ -89,7 +70,7 @@ void PhoenixSession::onText(const QString& text) {
                         QString::fromLatin1(kMalformed) + QStringLiteral("nested too deeply"));
         return;
     }
-    const json frame = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const json frame = parseBoundedJson(bytes);
     if (frame.is_discarded()) {
         closeWithReason(QWebSocketProtocol::CloseCodeWrongDatatype,
                         QString::fromLatin1(kMalformed) + QStringLiteral("not JSON"));

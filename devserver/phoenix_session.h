@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devserver/json_limits.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -57,9 +59,5 @@ private:
     QHash<QString, nlohmann::ordered_json> joinPayloads_;
     bool finished_ = false;
 };
-
-inline constexpr int kMaxJsonDepth = 64;
-// Whether the JSON text nests arrays and objects no deeper than maxDepth (strings skipped).
-bool jsonDepthWithin(const QByteArray& text, int maxDepth);
 
 }  // namespace devserver

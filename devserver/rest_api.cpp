@@ -4,6 +4,7 @@
 #include "devserver/data_dir.h"
 #include "devserver/event_channel.h"
 #include "devserver/event_store.h"
+#include "devserver/json_limits.h"
 #include "devserver/token_service.h"
 #include "kit/async/clock.h"
 
@@ -40,7 +41,7 @@ json optionalText(const std::optional<QString>& value) { return value ? json(tex
 
 // The JSON object of a request body; nothing for a body that is not one.
 std::optional<json> bodyObject(const HttpRequest& request) {
-    json body = json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    json body = parseBoundedJson(request.body);
     if (body.is_discarded() || !body.is_object()) return std::nullopt;
     return body;
 }
@@ -219,21 +220,39 @@ void RestApi::record(const HttpRequest& request, const QString& bearerUser) {
         const QByteArray shown = !bearer ? value : value.startsWith("Bearer ") ? QByteArray("Bearer <redacted>") : QByteArray("<redacted>");
         headers.push_back(json::array({name.toStdString(), shown.toStdString()}));
     }
-    json body = json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
-    if (body.is_discarded()) body = request.body.isEmpty() ? json() : json(request.body.toStdString());
-    received_.push_back(json{{"method", request.method.toStdString()},
-                             {"path", text(request.path)},
-                             {"query", std::move(query)},
-                             {"headers", std::move(headers)},
-                             {"body", std::move(body)},
-                             {"bearer_user", bearerUser.isEmpty() ? json() : json(text(bearerUser))}});
-    while (received_.size() > kMaxRecorded) received_.pop_front();
+    // A body past kMaxRecordedBody is kept as the text of its start, so that the record stays
+    // small whatever a client sends; text that is not valid UTF-8 is kept with replacements.
+    json body;
+    if (request.body.size() > static_cast<qsizetype>(kMaxRecordedBody)) {
+        body = json{{"truncated", true},
+                    {"size", request.body.size()},
+                    {"start", QString::fromUtf8(request.body.left(static_cast<qsizetype>(kMaxRecordedBody))).toStdString()}};
+    } else if (!request.body.isEmpty()) {
+        body = parseBoundedJson(request.body);
+        if (body.is_discarded()) body = QString::fromUtf8(request.body).toStdString();
+    }
+    json entry{{"method", request.method.toStdString()},
+               {"path", text(request.path)},
+               {"query", std::move(query)},
+               {"headers", std::move(headers)},
+               {"body", std::move(body)},
+               {"bearer_user", bearerUser.isEmpty() ? json() : json(text(bearerUser))}};
+    const std::size_t size = entry.dump(-1, ' ', false, json::error_handler_t::replace).size();
+    received_.push_back({std::move(entry), size});
+    receivedBytes_ += size;
+    while (received_.size() > kMaxRecorded || (receivedBytes_ > kMaxRecordedBytes && received_.size() > 1)) {
+        receivedBytes_ -= received_.front().size;
+        received_.pop_front();
+    }
 }
 
 json RestApi::receivedRequests(bool clear) {
     json all = json::array();
-    for (const auto& entry : received_) all.push_back(entry);
-    if (clear) received_.clear();
+    for (const auto& entry : received_) all.push_back(entry.call);
+    if (clear) {
+        received_.clear();
+        receivedBytes_ = 0;
+    }
     return all;
 }
 

@@ -51,9 +51,14 @@ public:
     // The REST calls received (the last kMaxRecorded), oldest first, for tests to check what a
     // client sent: {"method", "path", "query": [[name, value]...], "headers": [[name, value]...],
     // "body", "bearer_user"}. The bearer's value is recorded as "Bearer <redacted>" and
-    // "bearer_user" names the user its token verified as (null without a valid one).
+    // "bearer_user" names the user its token verified as (null without a valid one). A body
+    // longer than kMaxRecordedBody bytes is recorded as {"truncated": true, "size", "start"}
+    // with its first kMaxRecordedBody bytes, and the oldest calls go once all together pass
+    // kMaxRecordedBytes.
     nlohmann::ordered_json receivedRequests(bool clear);
     static constexpr std::size_t kMaxRecorded = 200;
+    static constexpr std::size_t kMaxRecordedBody = 4096;
+    static constexpr std::size_t kMaxRecordedBytes = 4 * 1024 * 1024;
 
 private:
     struct Call {
@@ -114,7 +119,12 @@ private:
     // the user's account is connected (users start connected).
     std::map<QString, QString> integrationSettings_;
     std::set<QString> disconnectedIntegrationUsers_;
-    std::deque<nlohmann::ordered_json> received_;
+    struct Recorded {
+        nlohmann::ordered_json call;
+        std::size_t size;  // of its JSON text
+    };
+    std::deque<Recorded> received_;
+    std::size_t receivedBytes_ = 0;
 };
 
 }  // namespace devserver

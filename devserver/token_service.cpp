@@ -17,6 +17,15 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
     return diff == 0;
 }
 
+// The bytes of text in the one spelling tokens are issued in (unpadded base64url): a text that
+// decodes but is not what encoding its bytes gives back (padding, stray low bits) is refused,
+// so that every token has exactly one spelling.
+std::optional<QByteArray> decodeCanonical(const QByteArray& text) {
+    const auto decoded = QByteArray::fromBase64Encoding(text, kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || (*decoded).toBase64(kBase64) != text) return std::nullopt;
+    return *decoded;
+}
+
 }  // namespace
 
 QByteArray TokenService::sign(const QByteArray& payload) const {
@@ -39,9 +48,9 @@ std::optional<TokenClaims> TokenService::verify(const QString& token, std::int64
     const auto dot = bytes.indexOf('.');
     if (dot <= 0 || bytes.indexOf('.', dot + 1) >= 0) return std::nullopt;
     const QByteArray payload = bytes.left(dot);
-    const auto signature = QByteArray::fromBase64Encoding(bytes.mid(dot + 1), kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    const auto signature = decodeCanonical(bytes.mid(dot + 1));
     if (!signature || !sameBytes(*signature, sign(payload))) return std::nullopt;
-    const auto json = QByteArray::fromBase64Encoding(payload, kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    const auto json = decodeCanonical(payload);
     if (!json) return std::nullopt;
     const QJsonObject claims = QJsonDocument::fromJson(*json).object();
     TokenClaims result{claims.value("sub").toString(), claims.value("email").toString(),

@@ -78,6 +78,8 @@ void DevServerProcess::stop() {
 
 bool DevServerProcess::isRunning() const { return process_ && process_->state() == QProcess::Running; }
 
+qint64 DevServerProcess::processId() const { return isRunning() ? process_->processId() : 0; }
+
 QString DevServerProcess::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
 
 QUrl DevServerProcess::socketUrl(const QString& token) const {

@@ -47,6 +47,8 @@ public:
     // Stops it (SIGTERM, then SIGKILL after a grace period). The data folder stays.
     void stop();
     bool isRunning() const;
+    // The server's process id while it runs, else 0.
+    qint64 processId() const;
 
     QString errorString() const { return error_; }
     QString dataDir() const { return dataDir_; }

@@ -267,6 +267,72 @@ TEST_F(DevServerTest, SharesTheTasksOfASharedListWithItsCollaborators) {
     EXPECT_EQ(pushTask(*bobTasks, bob, taskEvent(task, {{"taskUncompleted", json::object()}}))["response"]["error"]["status"], 403);
 }
 
+// A user who learns the id of another user's task, list or team cannot reach it by naming it in
+// an event of a resource of his own: adding it as a child, sharing with the team or handing the
+// team ownership. The same events naming his own resources are stored.
+TEST_F(DevServerTest, RefusesEventsThatNameResourcesThePusherCannotSee) {
+    struct User {
+        const DevServerToken& token;
+        PhoenixTestClient client;
+    };
+    User aliceSide{alice, {}}, bobSide{bob, {}};
+    for (User* user : {&aliceSide, &bobSide}) {
+        ASSERT_TRUE(user->client.open(server.socketUrl(user->token.token)));
+        for (const char* kind : {"tasks", "lists", "teams"}) {
+            const QString topic = QLatin1String(kind) + u':' + user->token.userId;
+            ASSERT_EQ((*user->client.join(topic))["status"], "ok");
+        }
+    }
+    const auto push = [](User& user, const char* kind, const QString& id, const json& member) {
+        const QString topic = QLatin1String(kind) + u':' + user.token.userId;
+        json event{{"uuid", id.toStdString()}, {"ulid", newUlid()}};
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        const auto reply = user.client.call(topic, kind == std::string("tasks") ? "TaskEvent" : "Event", event);
+        return reply ? *reply : json();
+    };
+    // What each user owns: a task, a list and a team.
+    struct Owned {
+        QString task = newUuid(), list = newUuid(), team = newUuid();
+    };
+    const auto create = [&](User& user) {
+        Owned owned;
+        EXPECT_EQ(push(user, "tasks", owned.task, created("Mine"))["status"], "ok");
+        EXPECT_EQ(push(user, "lists", owned.list, {{"created", {{"title", "Mine"}}}})["status"], "ok");
+        EXPECT_EQ(push(user, "teams", owned.team, {{"created", {{"name", "Mine"}}}})["status"], "ok");
+        return owned;
+    };
+    const Owned alices = create(aliceSide);
+
+    struct Case {
+        const char* name;
+        const char* kind;  // of the pusher's own resource the event is for
+        std::function<json(const QString& task, const QString& list, const QString& team)> member;
+    };
+    const Case cases[] = {
+        {"a subtask of a task", "tasks", [](auto& task, auto&, auto&) { return json{{"subtaskAdded", {{"subtaskUuid", task.toStdString()}}}}; }},
+        {"a task of a list", "lists", [](auto& task, auto&, auto&) { return json{{"subtaskAdded", {{"subtaskUuid", task.toStdString()}}}}; }},
+        {"a sublist of a list", "lists", [](auto&, auto& list, auto&) { return json{{"sublistAdded", {{"sublistUuid", list.toStdString()}}}}; }},
+        {"a task shared with a team", "tasks", [](auto&, auto&, auto& team) { return json{{"teamAccessGranted", {{"teamUuid", team.toStdString()}}}}; }},
+        {"a list shared with a team", "lists", [](auto&, auto&, auto& team) { return json{{"teamAccessGranted", {{"teamUuid", team.toStdString()}}}}; }},
+        {"a task handed to a team", "tasks", [](auto&, auto&, auto& team) {
+             return json{{"ownershipChanged", {{"ownerUuid", team.toStdString()}, {"ownerType", "TEAM"}}}}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Alice may name her own resources; Bob, naming hers from his own, is refused.
+        const Owned aliceParent = create(aliceSide);
+        EXPECT_EQ(push(aliceSide, c.kind, c.kind == std::string("tasks") ? aliceParent.task : aliceParent.list,
+                       c.member(alices.task, alices.list, alices.team))["status"], "ok");
+        const Owned bobs = create(bobSide);
+        const json refused = push(bobSide, c.kind, c.kind == std::string("tasks") ? bobs.task : bobs.list,
+                                  c.member(alices.task, alices.list, alices.team));
+        EXPECT_EQ(refused["response"]["error"]["status"], 403) << refused.dump();
+        // And he still cannot change what he named.
+        EXPECT_EQ(push(bobSide, "tasks", alices.task, {{"taskTitleChanged", {{"title", "Taken"}}}})["response"]["error"]["status"], 403);
+        EXPECT_EQ(push(bobSide, "lists", alices.list, {{"titleChanged", {{"title", "Taken"}}}})["response"]["error"]["status"], 403);
+    }
+}
+
 TEST_F(DevServerTest, FillsTheActivityFeedOfCollaborators) {
     auto aliceClient = joinedClient(alice);
     PhoenixTestClient bobClient;
@@ -804,6 +870,34 @@ TEST_F(DevServerTest, RecordsTheCallsItReceivesWithoutTheirTokens) {
                   call["headers"].end());
     }
     EXPECT_TRUE(server.control(QStringLiteral("requests")).json()["requests"].empty());
+}
+
+TEST_F(DevServerTest, KeepsItsRecordOfCallsSmallAndRefusesDeeplyNestedJson) {
+    const auto headers = DevServerProcess::clientHeaders(alice.token);
+    // Nesting far past any real body: refused where it is parsed, recorded as text.
+    const QByteArray deep = QByteArray(50000, '[') + QByteArray(50000, ']');
+    EXPECT_EQ(server.request("POST", QStringLiteral("/analytics/track"), headers, deep).status, 400);
+    EXPECT_EQ(server.request("POST", QStringLiteral("/_control/requests"), {{"X-Control-Key", server.controlKey()}}, deep).status, 400);
+    auto recorded = server.control(QStringLiteral("requests"), {{"clear", true}});
+    ASSERT_EQ(recorded.status, 200);
+    const json deepCalls = recorded.json()["requests"];
+    ASSERT_EQ(deepCalls.size(), 1u);
+    const json deepBody = deepCalls[0]["body"];
+    EXPECT_EQ(deepBody["truncated"], true);
+    EXPECT_EQ(deepBody["size"], deep.size());
+    EXPECT_EQ(deepBody["start"], std::string(4096, '['));
+
+    // Large bodies are recorded by their start, and the record as a whole stays bounded.
+    const QByteArray large = R"({"anonymous_id":")" + QByteArray(1024 * 1024, 'a') + R"(","event":"E"})";
+    for (int i = 0; i < 20; ++i) server.request("POST", QStringLiteral("/analytics/track"), headers, large);
+    server.request("POST", QStringLiteral("/analytics/track"), headers, R"({"anonymous_id":"a","event":"Small"})");
+    recorded = server.control(QStringLiteral("requests"));
+    ASSERT_EQ(recorded.status, 200);
+    const auto calls = recorded.json()["requests"];
+    ASSERT_EQ(calls.size(), 21u);
+    EXPECT_EQ(calls[0]["body"]["size"], large.size());
+    EXPECT_EQ(calls[20]["body"], (json{{"anonymous_id", "a"}, {"event", "Small"}}));
+    EXPECT_LT(recorded.body.size(), 21 * 8 * 1024);
 }
 
 TEST_F(DevServerTest, AnswersScriptedRestStatusesForAPath) {

@@ -32,7 +32,13 @@ TEST(TokenService, RefusesForgedAndForeignTokens) {
     const QString forgedPayload = QString::fromLatin1(
         QByteArray(R"({"email":"a@b.io","exp":1900000000,"iat":1,"sub":"u2"})")
             .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    // The signature's 43 characters carry two bits more than its 32 bytes: flipping the lowest
+    // bit of the last character gives the same bytes in another spelling.
+    const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+    QString lowBitFlipped = token;
+    lowBitFlipped.back() = QLatin1Char(alphabet[alphabet.indexOf(token.back().toLatin1()) ^ 1]);
     const QString cases[] = {
+        lowBitFlipped,
         other.mint(QStringLiteral("u1"), QStringLiteral("a@b.io"), std::chrono::seconds(60), kNow),
         forgedPayload + token.mid(token.indexOf(u'.')),
         payload,
@@ -41,6 +47,10 @@ TEST(TokenService, RefusesForgedAndForeignTokens) {
         QString(),
         QStringLiteral("a.b.c"),
         QString(5000, u'a'),
+        // The issued token in other spellings of the same bytes.
+        token + QStringLiteral("="),
+        token + QStringLiteral("=="),
+        payload + QStringLiteral("=") + token.mid(token.indexOf(u'.')),
     };
     for (const auto& forged : cases) EXPECT_FALSE(tokens.verify(forged, kNow)) << forged.toStdString();
 }
