@@ -173,8 +173,8 @@ public:
         {
             MainloopLock lock(loop_);
             if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY) return std::unexpected(errorOf(PA_ERR_BADSTATE));
-            const pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
-            pa_stream* stream = pa_stream_new(context_, source.empty() ? "Quillane microphone" : "Quillane recording", &spec, nullptr);
+            const pa_sample_spec format{PA_SAMPLE_S16LE, 16000, 1};
+            pa_stream* stream = pa_stream_new(context_, source.empty() ? "Quillane microphone" : "Quillane recording", &format, nullptr);
             if (!stream) return std::unexpected(errorOf(pa_context_errno(context_)));
             recording->stream_ = stream;
             pa_stream_set_state_callback(stream, &PulseLayer::signalCallback<pa_stream>, this);

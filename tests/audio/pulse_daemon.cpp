@@ -136,10 +136,10 @@ std::string PulseDaemon::pactl(const std::string& arguments) const {
 TonePlayer::TonePlayer(std::string server, std::string sink, double hertz) {
     thread_ = std::thread([this, server = std::move(server), sink = std::move(sink), hertz] {
         constexpr unsigned kRate = 48000;
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
         int error = 0;
         pa_simple* stream =
-            pa_simple_new(server.c_str(), "Quillane tests", PA_STREAM_PLAYBACK, sink.c_str(), "tone", &spec, nullptr, nullptr, &error);
+            pa_simple_new(server.c_str(), "Quillane tests", PA_STREAM_PLAYBACK, sink.c_str(), "tone", &format, nullptr, nullptr, &error);
         if (!stream) {
             error_ = pa_strerror(error);
             settled_ = true;

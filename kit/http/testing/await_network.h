@@ -41,4 +41,19 @@ T awaitNetwork(QCoro::Task<T> task, std::chrono::milliseconds bound = std::chron
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
+// For tests whose real peer answers while the system's own timers run on a fake clock: runs
+// real network traffic and moves `clock` 100 ms for every 25 ms of real time until `done`,
+// bounded by `bound` of real time (the peer on loopback answers long before a virtual timeout).
+template <class FakeClockT, class Pred>
+bool networkUntil(FakeClockT& clock, Pred done, std::chrono::milliseconds bound) {
+    using namespace std::chrono_literals;
+    QDeadlineTimer deadline(bound);
+    while (!done() && !deadline.hasExpired()) {
+        QDeadlineTimer slice(25ms);
+        while (!done() && !slice.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        clock.advance(100ms);
+    }
+    return done();
+}
+
 }  // namespace kit::testing

@@ -48,13 +48,7 @@ struct DevServerSync : SyncFixture {
     // until `done`, bounded: the backend on loopback answers long before a virtual timeout.
     template <class Pred>
     bool until(Pred done) {
-        QDeadlineTimer deadline(60s);
-        while (!done() && !deadline.hasExpired()) {
-            QDeadlineTimer slice(25ms);
-            while (!done() && !slice.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            clock.advance(100ms);
-        }
-        return done();
+        return kit::testing::networkUntil(clock, done, 60s);
     }
     template <class T>
     T waitFor(QCoro::Task<T> task) {

@@ -70,13 +70,7 @@ protected:
 
     template <class Pred>
     bool until(Pred done) {
-        QDeadlineTimer deadline(30s);
-        while (!done() && !deadline.hasExpired()) {
-            QDeadlineTimer slice(25ms);
-            while (!done() && !slice.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            clock.advance(100ms);
-        }
-        return done();
+        return kit::testing::networkUntil(clock, done, 30s);
     }
     template <class T>
     T waitFor(QCoro::Task<T> task) {
