@@ -2,6 +2,7 @@
 
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/input_fields/input_field.h"
+#include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
@@ -145,11 +146,50 @@ QWidget* popoversPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// The window under the scrim of a modal.
+class Scrim final : public QWidget {
+public:
+    Scrim(bool dark, QWidget* parent) : QWidget(parent) {
+        QuillaneTheme::provide(this, themeFor(dark ? InterfaceTheme::dark : InterfaceTheme::light, Brightness::light));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QuillaneTheme::of(this).colorScheme().background);
+        for (int y = 20; y < height(); y += 36)
+            painter.fillRect(QRect(24, y, width() - 48, 16), QuillaneTheme::of(this).colorScheme().fill);
+        painter.fillRect(rect(), QColor::fromRgba(kModalBarrierColor));
+    }
+};
+
+QWidget* modalPage(bool dark, QWidget* parent) {
+    auto* page = new Scrim(dark, parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(24);
+    ModalDialog::Props destructive;
+    destructive.title = "Delete list?";
+    destructive.description = "\"Groceries\" and its 12 tasks are deleted for everyone in the team.";
+    destructive.variant = ModalDialogVariantGeneric{[](bool) {}, QString("Don't show this again")};
+    destructive.primaryAction = {"delete_list_modal_primary_action", "Delete", [] {}, true};
+    destructive.secondaryAction = {"delete_list_modal_secondary_action", "Cancel", [] {}};
+    column->addWidget(new ModalDialog(destructive, page), 0, Qt::AlignHCenter);
+    ModalDialog::Props confirm;
+    confirm.title = "Delete the team?";
+    confirm.variant = ModalDialogVariantCheckbox{"I understand that every document of the team is deleted", true, [](bool) {}};
+    confirm.primaryAction = {"k1", "Continue", [] {}};
+    confirm.secondaryAction = {"k2", "Cancel", [] {}};
+    column->addWidget(new ModalDialog(confirm, page), 0, Qt::AlignHCenter);
+    return page;
+}
+
 }  // namespace
 
 void addOverlayPages(std::map<QString, std::function<QWidget*(bool, QWidget*)>>& table) {
     table.emplace(QStringLiteral("fields"), fieldsPage);
     table.emplace(QStringLiteral("popovers"), popoversPage);
+    table.emplace(QStringLiteral("modal"), modalPage);
 }
 
 }  // namespace zyn::gallery
