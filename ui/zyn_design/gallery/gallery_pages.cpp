@@ -1,7 +1,10 @@
 #include "ui/zyn_design/gallery/gallery_pages.h"
+#include "ui/zyn_design/gallery/overlay_pages.h"
 
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
+#include "kit/widgets/backdrop.h"
+#include "kit/widgets/paint.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/keyboard_shortcut_chip.h"
@@ -170,6 +173,52 @@ QWidget* basicButtonsPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// Coloured shapes behind three blurs: a popover-like panel (sigma 46.688, "src", rounded 16),
+// a band of source-in at sigma 15, and the colour blend at sigma 15 (hue and saturation of the
+// blur over the luminosity behind).
+class Shapes final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto& c = QuillaneTheme::of(this).colorScheme();
+        const QColor colours[] = {c.red, c.blue, c.green, c.purple, c.lime, c.cyan};
+        for (int i = 0; i < 12; ++i) {
+            p.setBrush(colours[i % 6]);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(30 + i * 32, 40 + (i % 3) * 50), 22, 22);
+        }
+        p.setPen(c.textPrimary);
+        p.setFont(QuillaneTheme::of(this).textTheme().h3.toFont());
+        p.drawText(QRectF(10, 170, width() - 20, 40), Qt::AlignCenter, QStringLiteral("Behind the blur"));
+    }
+};
+
+QWidget* backdropPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    page->setFixedSize(420, 330);
+    auto* shapes = new Shapes(page);
+    shapes->setGeometry(0, 0, 420, 220);
+    const QRectF panelRect(0, 0, 150, 110);
+    auto* panel = new kit::BackdropBlur({.sigma = 46.688, .blend = kit::BackdropBlend::source,
+                                         .clip = kit::roundedRectPath(panelRect, 16)}, page);
+    panel->setGeometry(20, 30, 150, 110);
+    auto* band = new kit::BackdropBlur({.sigma = 15, .blend = kit::BackdropBlend::sourceIn}, page);
+    band->setGeometry(200, 20, 200, 40);
+    auto* colour = new kit::BackdropBlur({.sigma = 15, .blend = kit::BackdropBlend::color}, page);
+    colour->setGeometry(200, 100, 200, 40);
+    auto* captions = new QWidget(page);
+    captions->setGeometry(0, 230, 420, 100);
+    auto* column = new QVBoxLayout(captions);
+    column->addWidget(caption("left: src, sigma 46.688, radius 16", captions));
+    column->addWidget(caption("right, top: source-in, sigma 15", captions));
+    column->addWidget(caption("right, below: colour blend, sigma 15", captions));
+    return page;
+}
+
 // Buttons with tooltips; the later label shows (one per window).
 QWidget* tooltipPage(bool dark, QWidget* parent) {
     auto* page = new Page(dark, parent);
@@ -302,15 +351,20 @@ QWidget* largeListPage(bool dark, QWidget* parent) {
 }
 
 const std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
-    static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = {
+    static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = [] {
+        std::map<QString, std::function<QWidget*(bool, QWidget*)>> t = {
         {QStringLiteral("buttons"), buttonsPage},
         {QStringLiteral("basicbuttons"), basicButtonsPage},
+        {QStringLiteral("backdrop"), backdropPage},
         {QStringLiteral("icons"), iconsPage},
         {QStringLiteral("largelist"), largeListPage},
         {QStringLiteral("loaders"), loadersPage},
         {QStringLiteral("toggles"), togglesPage},
         {QStringLiteral("tooltip"), tooltipPage},
-    };
+        };
+        addOverlayPages(t);
+        return t;
+    }();
     return table;
 }
 
