@@ -1,4 +1,5 @@
 #include "ui/zyn_design/gallery/gallery_pages.h"
+#include "ui/zyn_design/gallery/overlay_pages.h"
 
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
@@ -418,7 +419,8 @@ QWidget* largeListPage(bool dark, QWidget* parent) {
 }
 
 const std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
-    static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = {
+    static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = [] {
+        std::map<QString, std::function<QWidget*(bool, QWidget*)>> t = {
         {QStringLiteral("buttons"), buttonsPage},
         {QStringLiteral("basicbuttons"), basicButtonsPage},
         {QStringLiteral("backdrop"), backdropPage},
@@ -428,7 +430,10 @@ const std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
         {QStringLiteral("loaders"), loadersPage},
         {QStringLiteral("toggles"), togglesPage},
         {QStringLiteral("tooltip"), tooltipPage},
-    };
+        };
+        addOverlayPages(t);
+        return t;
+    }();
     return table;
 }
 
