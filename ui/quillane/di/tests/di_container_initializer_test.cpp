@@ -59,6 +59,7 @@ const QStringList kRegistrationOrder = {
     "quillane::DeviceInfoService",
     "quillane::UserNotificationService",
     "quillane::UrlHandler",
+    "zyn::ImageCacheService",
     "quillane::RealtimeDocumentSyncEngine",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
