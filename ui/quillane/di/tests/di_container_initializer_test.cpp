@@ -82,6 +82,7 @@ const QStringList kRegistrationOrder = {
     "quillane::WatchTaskItemModelsByIdsUseCase",
     "quillane::WatchTaskItemModelByIdUseCase",
     "quillane::WatchTaskParentsBySubtaskIdUseCase",
+    "quillane::GetTaskParentsUseCase",
     "quillane::PrintTaskUseCase",
     "quillane::CanRequestReviewUseCase",
     "quillane::RequestReviewUseCase",
