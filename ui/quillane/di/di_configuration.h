@@ -8,6 +8,7 @@
 
 namespace quillane {
 
+class AccountRepository;
 class AnalyticsRepository;
 class AuthTokenSource;
 class DebugLogRepository;
@@ -44,6 +45,9 @@ struct DIConfiguration {
     // directory. Clients: the proxy on "DebugLogRepository".
     std::shared_ptr<DebugLogRepository> debugLogRepository;
     Builder<ErrorReportingService> errorReportingServiceBuilder;
+    // The server: the account state in the preference "account" (ZynAccountRepository).
+    // Clients: the proxy on "AccountRepository", initialised before the configuration is done.
+    std::shared_ptr<AccountRepository> accountRepository;
     // The server: the anonymous id in the preferences. Clients: the proxy on "AnalyticsRepository".
     std::shared_ptr<AnalyticsRepository> analyticsRepository;
     // The cloud back-end project's web API key (a build setting).

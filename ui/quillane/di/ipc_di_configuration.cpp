@@ -1,6 +1,8 @@
 #include "ui/quillane/di/ipc_di_configuration.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/account/ipc_account_repository.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
@@ -106,8 +108,12 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     const std::shared_ptr<ZynDatabase> database(opened, opened->database.get());
     configuration.databaseBuilder = [database] { return database; };
 
-    // The preference-backed repositories.
+    // The preference-backed repositories, all over the one store of the preferences file.
     const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
+    const auto streamingPreferences = std::make_shared<StreamingPreferences>(preferences);
+    const auto account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(streamingPreferences));
+    configuration.accountRepository = account;
+    configuration.handlers.push_back(std::make_shared<IpcAccountRepositoryHandler>(context, account));
     const auto analytics = std::make_shared<SharedPreferencesAnalyticsRepository>(preferences);
     configuration.analyticsRepository = analytics;
     configuration.handlers.push_back(std::make_shared<IpcAnalyticsRepositoryHandler>(context, analytics));
@@ -160,8 +166,12 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     return configuration;
 }
 
-DIConfiguration createClientConfiguration(EngineContext& context, QString webApiKey) {
+QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, QString webApiKey) {
     DIConfiguration configuration;
+    // The account repository's proxy, its cache filled before anything reads it.
+    const auto account = std::make_shared<IpcAccountRepository>(context);
+    co_await account->initialize();
+    configuration.accountRepository = account;
     // The job queue's proxy.
     configuration.jobQueue = std::make_shared<IpcRecoveringPersistentJobQueue>(context);
     // The user socket's and the debug log's proxies.
@@ -175,15 +185,15 @@ DIConfiguration createClientConfiguration(EngineContext& context, QString webApi
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };
     configuration.webApiKey = std::move(webApiKey);
     configuration.navigationService = std::make_shared<DesktopNavigationService>(HelperInterfaceClient::instance(context));
-    return configuration;
+    co_return configuration;
 }
 
 }  // namespace
 
 QCoro::Task<DIConfiguration> createIpcDIConfiguration(EngineContext& context, QString webApiKey, bool isServer,
                                                       ServerConfigurationPaths paths) {
-    co_return isServer ? createServerConfiguration(context, std::move(webApiKey), paths)
-                       : createClientConfiguration(context, std::move(webApiKey));
+    if (isServer) co_return createServerConfiguration(context, std::move(webApiKey), paths);
+    co_return co_await createClientConfiguration(context, std::move(webApiKey));
 }
 
 }  // namespace quillane

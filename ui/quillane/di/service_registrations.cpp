@@ -2,6 +2,7 @@
 // repositories and services, in registration order. Builders fetch their collaborators into locals, in the order
 // the rows name them (argument evaluation order is unspecified).
 #include "kit/http/http_client.h"
+#include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_service.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
@@ -61,6 +62,7 @@ void registerInfrastructureRows(DIContainer& container, const State& state) {
 }
 
 void registerRepositoryRows(DIContainer& container, const State& state) {
+    registerConfigurationSingleton(container, state, &DIConfiguration::accountRepository, "accountRepository");
     container.registerLazySingleton<AnalyticsRepository>(
         fromConfiguration(state, &DIConfiguration::analyticsRepository, "analyticsRepository"));
     container.registerLazySingleton<DebugLogRepository>(

@@ -1,5 +1,7 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
+#include "ui/quillane/business_logic/account/ipc_account_repository.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/ai_voice/zyn_powers.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
@@ -39,6 +41,7 @@ const QStringList kRegistrationOrder = {
     "quillane::EndpointUrlConfig",
     "quillane::ZynDatabase",
     "quillane::WebsocketErrorLogger",
+    "quillane::AccountRepository",
     "quillane::AnalyticsRepository",
     "quillane::DebugLogRepository",
     "quillane::AuthTokenSource",
@@ -125,6 +128,7 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     // anonymous id in its preferences file, the debug log.
     EXPECT_NE(std::dynamic_pointer_cast<PhoenixQuillaneUserSocket>(c.get<QuillaneUserSocket>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<SharedPreferencesAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynAccountRepository>(c.get<AccountRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     const QString anonymousId = await(c.get<AnalyticsRepository>()->anonymousId());
     EXPECT_EQ(JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey), anonymousId);
@@ -183,6 +187,8 @@ TEST_F(RoleRegistrationsTest, TheServersSocketGathersItsParametersForEveryAttemp
 // that sends requests with the user's token (the headers, the REST and URL clients, the
 // analytics service and the use case that tracks events through it).
 TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
+    // A client's configuration waits for the server's account repository.
+    containerOf(*server_);
     EngineContext& client = startClient();
     DIContainer& c = containerOf(client);
     const QString noAuth = "authServiceBuilder is not set in the client configuration";
@@ -207,6 +213,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcQuillaneUserSocket>(c.get<QuillaneUserSocket>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcAccountRepository>(c.get<AccountRepository>()), nullptr);
 }
 
 // The server configuration serves its error reporting and the quick-command relay; a window's
@@ -224,9 +231,9 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
 
     ClientMethodChannel quickCommand(window, kQuickCommandChannel);
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
-    // Error reporting, the analytics repository, the debug log, the quick-command relay, the user
-    // socket with its channels and the job queue.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 7u);
+    // Error reporting, the account and analytics repositories, the debug log, the quick-command
+    // relay, the user socket with its channels and the job queue.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 8u);
 }
 
 // A window's proxies reach the server's real objects through both containers: the job it sees
@@ -263,6 +270,15 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
     EXPECT_EQ(await(windowContainer.get<AnalyticsRepository>()->anonymousId()),
               await(serverContainer.get<AnalyticsRepository>()->anonymousId()));
 
+    // The account id a window sets is the server's, stored beside the anonymous id in the one
+    // preferences file.
+    windowContainer.get<AccountRepository>()->setAccountId("account-1");
+    pump();
+    EXPECT_EQ(serverContainer.get<AccountRepository>()->accountId(), "account-1");
+    JsonFilePreferencesStore stored(dir.filePath("preferences.json"));
+    EXPECT_TRUE(stored.getString(kAnalyticsAnonymousIdKey).has_value());
+    EXPECT_TRUE(stored.getString(kAccountPreferenceKey).value_or(QString()).contains("account-1"));
+
     std::vector<QString> logged;
     const kit::Subscription entries = serverContainer.get<WatchDebugLogEntriesUseCase>()->call().listen(
         [&](const DebugLogEntry& entry) { logged.push_back(entry.title); });
@@ -273,6 +289,7 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
 }
 
 TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {
+    containerOf(*server_);
     EngineContext& client = startClient();
     DIContainer& c = containerOf(client);
     try {

@@ -1,0 +1,150 @@
+#pragma once
+
+// A domain's sync engine across the inter-engine IPC: the server engine's handler serves the
+// engine on one channel ("AccountSyncEngine", say); a client engine's proxy forwards every
+// operation there. Events cross as their JSON, the status as its name.
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
+#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/ipc/server_method_channel.h"
+
+#include <functional>
+#include <map>
+
+namespace quillane {
+
+namespace detail {
+
+inline IpcValue ipcEventCall(const kit::Json& event, const std::optional<QString>& ulid) {
+    return jsonToIpcValue(kit::Json{{"event", event}, {"ulid", ulid ? kit::Json(*ulid) : kit::Json(nullptr)}});
+}
+
+// Every element of a JSON list read as an event, in order; fails on the first that is none.
+template <SyncEvent T>
+std::vector<T> eventsOfJson(const kit::Json& list) {
+    if (!list.is_array()) throw kit::FormatException(QStringLiteral("Expected a list of events"), kit::dumpJsonText(list));
+    std::vector<T> events;
+    events.reserve(list.size());
+    for (const auto& event : list) events.push_back(T::fromJson(event));
+    return events;
+}
+
+template <SyncEvent T>
+kit::Json eventsJson(const std::vector<T>& events) {
+    kit::Json list = kit::Json::array();
+    for (const T& event : events) list.push_back(event.toJson());
+    return list;
+}
+
+}  // namespace detail
+
+template <SyncEvent T>
+class IpcSyncEngine final : public SyncEngine<T> {
+public:
+    IpcSyncEngine(EngineContext& context, QString channelName)
+        : channel_(std::make_shared<ClientMethodChannel>(context, std::move(channelName))) {}
+
+    kit::Stream<SyncingStatus> syncingStatus() override {
+        return kit::map(channel_->receiveBroadcastStream(QStringLiteral("syncingStatus")), [](const IpcValue& value) {
+            const auto* name = value.as_string();
+            if (!name) throw kit::FormatException(QStringLiteral("Expected a status name"), QString::fromStdString(value.debug()));
+            return syncingStatusFromName(QString::fromStdString(*name));
+        });
+    }
+    QCoro::Task<> sendEvent(T event, std::optional<QString> ulid = std::nullopt) override {
+        co_await channel_->invokeMethod(QStringLiteral("sendEvent"), detail::ipcEventCall(event.toJson(), ulid));
+    }
+    QCoro::Task<> sendSynchronousEvent(T event, std::optional<QString> ulid = std::nullopt) override {
+        co_await channel_->invokeMethod(QStringLiteral("sendSynchronousEvent"), detail::ipcEventCall(event.toJson(), ulid));
+    }
+    QCoro::Task<> join() override { co_await channel_->invokeMethod(QStringLiteral("join")); }
+    QCoro::Task<> leave() override { co_await channel_->invokeMethod(QStringLiteral("leave")); }
+    QCoro::Task<std::vector<T>> requestSyncEvents() override {
+        const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("requestSyncEvents"));
+        co_return detail::eventsOfJson<T>(ipcValueToJson(answer));
+    }
+    QCoro::Task<> handleSyncEvents(std::vector<T> events) override {
+        co_await channel_->invokeMethod(QStringLiteral("handleSyncEvents"),
+                                        jsonToIpcValue(kit::Json{{"events", detail::eventsJson(events)}}));
+    }
+    // The status lives in the server engine; a window has nothing to reset.
+    void resetSyncingStatus() override {}
+
+private:
+    std::shared_ptr<ClientMethodChannel> channel_;
+};
+
+// Serves the engine that `engine` gives at the time of each call. An event that does not read
+// fails its call before anything is sent or handled.
+template <SyncEvent T>
+class IpcSyncEngineHandler {
+public:
+    using EngineProvider = std::function<std::shared_ptr<SyncEngine<T>>()>;
+
+    IpcSyncEngineHandler(EngineContext& context, QString channelName, EngineProvider engine)
+        : engine_(std::move(engine)), channel_(context, std::move(channelName)) {
+        channel_.setMethodCallHandler(
+            [this](const QString&, IpcMethodCall call) -> QCoro::Task<IpcValue> { return handle(std::move(call)); });
+        channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listen(sink); },
+                                      [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(sink->id()); });
+    }
+
+private:
+    static std::optional<QString> ulidOf(const kit::Json& arguments) {
+        const auto it = arguments.find("ulid");
+        if (it == arguments.end() || it->is_null()) return std::nullopt;
+        if (!it->is_string()) throw kit::ArgumentError(kit::dumpJsonText(*it), QStringLiteral("ulid"), QStringLiteral("Expected text"));
+        return QString::fromStdString(it->template get<std::string>());
+    }
+    static T eventOf(const kit::Json& arguments) {
+        if (!arguments.is_object() || !arguments.contains("event")) {
+            throw kit::ArgumentError(kit::dumpJsonText(arguments), QStringLiteral("event"), QStringLiteral("Expected an event"));
+        }
+        return T::fromJson(arguments.at("event"));
+    }
+
+    QCoro::Task<IpcValue> handle(IpcMethodCall call) {
+        const QString& method = call.method;
+        const kit::Json arguments = ipcValueToJson(call.arguments);
+        if (method == QLatin1String("join")) {
+            co_await engine_()->join();
+        } else if (method == QLatin1String("leave")) {
+            co_await engine_()->leave();
+        } else if (method == QLatin1String("sendEvent")) {
+            T event = eventOf(arguments);
+            co_await engine_()->sendEvent(std::move(event), ulidOf(arguments));
+        } else if (method == QLatin1String("sendSynchronousEvent")) {
+            T event = eventOf(arguments);
+            co_await engine_()->sendSynchronousEvent(std::move(event), ulidOf(arguments));
+        } else if (method == QLatin1String("requestSyncEvents")) {
+            const auto events = co_await engine_()->requestSyncEvents();
+            co_return jsonToIpcValue(detail::eventsJson(events));
+        } else if (method == QLatin1String("handleSyncEvents")) {
+            auto events = detail::eventsOfJson<T>(arguments.is_object() ? arguments.value("events", kit::Json()) : kit::Json());
+            co_await engine_()->handleSyncEvents(std::move(events));
+        } else {
+            throw cannotHandleMethodCall(method);
+        }
+        co_return IpcValue();
+    }
+
+    void listen(const ServerEventSinkPtr& sink) {
+        if (sink->method() != QLatin1String("syncingStatus")) {
+            sink->addError(std::make_exception_ptr(
+                kit::ArgumentError(sink->method(), QStringLiteral("sink.method"), QStringLiteral("Cannot handle event sink method!"))));
+            sink->close();
+            return;
+        }
+        subscriptions_[sink->id()] = serveStream(engine_()->syncingStatus(), sink, [](SyncingStatus status) {
+            return IpcValue(syncingStatusName(status).toStdString());
+        });
+    }
+
+    EngineProvider engine_;
+    std::map<QString, kit::Subscription> subscriptions_;
+    ServerMethodChannel channel_;
+};
+
+}  // namespace quillane

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "kit/async/publish_subject.h"
+#include "kit/async/stream.h"
+#include "ui/quillane/business_logic/analytics/preferences_store.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillane {
+
+// The server engine's one preferences store as watchable entries. Every repository that keeps
+// its state in the preferences goes through the one instance of the configuration, so that
+// entries written through one are seen, and kept, by the others.
+class StreamingPreferences {
+public:
+    explicit StreamingPreferences(std::shared_ptr<PreferencesStore> store);
+
+    std::optional<QString> getString(const QString& key) const;
+    // Store the value (or remove the key) and then tell the watchers of the key. A store that
+    // fails changes nothing, tells nobody and gives false.
+    bool setString(const QString& key, const QString& value);
+    bool remove(const QString& key);
+
+    // The key of every change made through this instance, after it is stored.
+    kit::Stream<QString> changedKeys() const { return changes_.stream(); }
+
+private:
+    std::shared_ptr<PreferencesStore> store_;
+    kit::PublishSubject<QString> changes_;
+};
+
+// One typed entry: its key, its text encoding and its default. Reading an absent key gives the
+// default, which is never written back. watch() gives every listener the current value at
+// once, then each stored value that differs from the one it got last (a removed entry reads,
+// and is delivered, as the default).
+template <class T>
+class Preference {
+public:
+    using Encode = std::function<QString(const T&)>;
+    using Decode = std::function<T(const QString&)>;
+
+    Preference(std::shared_ptr<StreamingPreferences> preferences, QString key, T defaultValue, Encode encode, Decode decode)
+        : preferences_(std::move(preferences)),
+          key_(std::move(key)),
+          default_(std::move(defaultValue)),
+          encode_(std::move(encode)),
+          decode_(std::move(decode)) {}
+
+    const QString& key() const { return key_; }
+    const T& defaultValue() const { return default_; }
+
+    T getValue() const {
+        const auto stored = preferences_->getString(key_);
+        return stored ? decode_(*stored) : default_;
+    }
+    bool setValue(const T& value) { return preferences_->setString(key_, encode_(value)); }
+    bool clear() { return preferences_->remove(key_); }
+
+    kit::Stream<T> watch() const {
+        const auto preferences = preferences_;
+        const QString key = key_;
+        const T fallback = default_;
+        const Decode decode = decode_;
+        return kit::Stream<T>::create(true, [=](const std::shared_ptr<kit::StreamSink<T>>& sink) {
+            const auto read = [=] {
+                const auto stored = preferences->getString(key);
+                return stored ? decode(*stored) : fallback;
+            };
+            auto last = std::make_shared<T>(read());
+            sink->add(*last);
+            std::weak_ptr<kit::StreamSink<T>> weak = sink;
+            sink->addResource(preferences->changedKeys().listen([=](const QString& changed) {
+                if (changed != key) return;
+                auto live = weak.lock();
+                if (!live) return;
+                T value = read();
+                if (value == *last) return;
+                *last = value;
+                live->add(value);
+            }));
+        });
+    }
+
+private:
+    std::shared_ptr<StreamingPreferences> preferences_;
+    QString key_;
+    T default_;
+    Encode encode_;
+    Decode decode_;
+};
+
+}  // namespace quillane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/quillane/database/user.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+namespace quillane {
+
+class ZynDatabase;
+
+// The columns of a user's row that an update may change; absent ones stay as they are.
+struct UserUpdate {
+    std::optional<QString> firstName;
+    std::optional<QString> lastName;
+    std::optional<QString> photoUrl;
+};
+
+// The users table: the signed-in user and everyone the user shares with.
+class UsersRepository {
+public:
+    virtual ~UsersRepository() = default;
+    // Inserts the row, or replaces the row of that id.
+    virtual QCoro::Task<> upsert(User user) = 0;
+    // All rows in one database batch, new ids inserted, existing rows replaced whole.
+    virtual QCoro::Task<> upsertMultiple(std::vector<User> users) = 0;
+    // Only the given columns of the row `id`.
+    virtual QCoro::Task<> update(QString id, UserUpdate changes) = 0;
+    virtual QCoro::Task<std::optional<User>> getUserById(QString id) = 0;
+};
+
+// The server engine's users over its database.
+class ZynUsersRepository final : public UsersRepository {
+public:
+    explicit ZynUsersRepository(ZynDatabase& database) : database_(database) {}
+
+    QCoro::Task<> upsert(User user) override;
+    QCoro::Task<> upsertMultiple(std::vector<User> users) override;
+    QCoro::Task<> update(QString id, UserUpdate changes) override;
+    QCoro::Task<std::optional<User>> getUserById(QString id) override;
+
+private:
+    ZynDatabase& database_;
+};
+
+}  // namespace quillane
