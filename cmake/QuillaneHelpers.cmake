@@ -4,10 +4,15 @@ if(QUILLANE_WERROR)
   list(APPEND QUILLANE_WARNINGS -Werror)
 endif()
 
-# One precompiled header with the Qt and standard headers most translation units use.
-add_library(quillane_pch INTERFACE)
+# One precompiled header with the Qt and standard headers most translation units use, built
+# once by quillane_pch and reused by every target (a header per target cost ~130 MB each).
+# Every target compiles with the same options, so the one header stays valid for all of them.
 set(QUILLANE_PCH_HEADERS <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>
     <QtCore/QObject> <functional> <memory> <optional> <string> <vector> <variant>)
+add_library(quillane_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_compile_options(quillane_pch PRIVATE ${QUILLANE_WARNINGS})
+target_link_libraries(quillane_pch PRIVATE Qt6::Core)
+target_precompile_headers(quillane_pch PRIVATE ${QUILLANE_PCH_HEADERS})
 
 # quillane_library(<name> [STATIC|SHARED] SOURCES ... [DEPS ...] [PCH])
 #   A library of the layout; include paths are the project root, so headers are included
@@ -23,7 +28,7 @@ function(quillane_library name)
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(NOT ARG_NO_PCH)
-    target_precompile_headers(${name} PRIVATE ${QUILLANE_PCH_HEADERS})
+    target_precompile_headers(${name} REUSE_FROM quillane_pch)
   endif()
 endfunction()
 
@@ -41,7 +46,7 @@ function(quillane_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLANE_TEST_BIN_DIR})
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE ${QUILLANE_PCH_HEADERS})
+  target_precompile_headers(${name} REUSE_FROM quillane_pch)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
