@@ -68,6 +68,14 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         script_.addFault(fault);
         return HttpResponse::json(200, json::object());
     }
+    if (name == QLatin1String("join-fault")) {
+        const QString kind = textOf(body, "kind");
+        const auto payload = body.find("payload");
+        if (kind.isEmpty() || payload == body.end() || !payload->is_object())
+            return HttpResponse::error(400, QStringLiteral("\"kind\" and an object \"payload\" are required"));
+        script_.addJoinFault(kind, textOf(body, "userId"), *payload);
+        return HttpResponse::json(200, json::object());
+    }
     if (name == QLatin1String("refuse-connects")) {
         script_.refuseConnects(intOf(body, "count", 1));
         return HttpResponse::json(200, json::object());

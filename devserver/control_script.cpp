@@ -17,6 +17,16 @@ std::optional<PushFault> ControlScript::takeFault(const QString& topicKind, cons
     return std::nullopt;
 }
 
+std::optional<nlohmann::ordered_json> ControlScript::takeJoinFault(const QString& topicKind, const QString& userId) {
+    for (auto it = joinFaults_.begin(); it != joinFaults_.end(); ++it) {
+        if (it->topicKind != topicKind || (!it->userId.isEmpty() && it->userId != userId)) continue;
+        auto payload = std::move(it->payload);
+        joinFaults_.erase(it);
+        return payload;
+    }
+    return std::nullopt;
+}
+
 bool ControlScript::takeRefusal() {
     if (refusals_ <= 0) return false;
     --refusals_;

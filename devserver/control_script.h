@@ -34,6 +34,13 @@ public:
     // The first fault matching the push, used up by one; nothing when none matches.
     std::optional<PushFault> takeFault(const QString& topicKind, const QString& event, const QString& userId);
 
+    // The next join of that topic kind (by that user; an empty id matches everyone) is answered
+    // with an error reply of `payload` ({"status": 403, "detail": ...}, say).
+    void addJoinFault(QString topicKind, QString userId, nlohmann::ordered_json payload) {
+        joinFaults_.push_back({std::move(topicKind), std::move(userId), std::move(payload)});
+    }
+    std::optional<nlohmann::ordered_json> takeJoinFault(const QString& topicKind, const QString& userId);
+
     void refuseConnects(int count) { refusals_ = count; }
     // True (and one refusal fewer) while refusals are left.
     bool takeRefusal();
@@ -45,6 +52,12 @@ public:
 
 private:
     std::vector<PushFault> faults_;
+    struct JoinFault {
+        QString topicKind;
+        QString userId;
+        nlohmann::ordered_json payload;
+    };
+    std::vector<JoinFault> joinFaults_;
     int refusals_ = 0;
     nlohmann::ordered_json monitor_ = {{"app_required_version", ""}, {"maintenance_mode", false}};
 };

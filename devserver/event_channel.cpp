@@ -92,6 +92,7 @@ bool EventChannel::maySee(const QString& kind, const QString& id, const QString&
 }
 
 ChannelReply EventChannel::join(PhoenixSession& session, const QString& kind, const json&) {
+    if (auto fault = script_.takeJoinFault(kind, session.userId())) return ChannelReply::error(std::move(*fault));
     if (kind == QLatin1String(kCollaboratorsKind)) return ChannelReply::ok(collaborators(session.userId()));
     return ChannelReply::ok();
 }

@@ -2,6 +2,9 @@
 
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
+#include "ui/quillane/business_logic/account/ipc_account_sync_engine.h"
+#include "ui/quillane/business_logic/users/users_repository.h"
+#include "ui/quillane/di/di_container.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
@@ -107,6 +110,7 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     opened->database = std::make_shared<ZynDatabase>(databaseFile, opened->reporting.get());
     const std::shared_ptr<ZynDatabase> database(opened, opened->database.get());
     configuration.databaseBuilder = [database] { return database; };
+    configuration.usersRepository = makeKeeping<ZynUsersRepository>(database, *database);
 
     // The preference-backed repositories, all over the one store of the preferences file.
     const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
@@ -162,6 +166,11 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.jobQueue = jobQueue;
     configuration.handlers.push_back(makeKeeping<IpcRecoveringPersistentJobQueueHandler>(jobQueue, context, *jobQueue));
 
+    // The account's sync engine, served to the windows from the container when they call.
+    EngineContext* engine = &context;
+    configuration.handlers.push_back(std::make_shared<IpcAccountSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<AccountEvent>>(); }));
+
     configuration.navigationService = std::make_shared<NoopNavigationService>();
     return configuration;
 }
@@ -172,6 +181,8 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     const auto account = std::make_shared<IpcAccountRepository>(context);
     co_await account->initialize();
     configuration.accountRepository = account;
+    EngineContext* engine = &context;
+    configuration.accountSyncEngineBuilder = [engine] { return std::make_shared<IpcAccountSyncEngine>(*engine); };
     // The job queue's proxy.
     configuration.jobQueue = std::make_shared<IpcRecoveringPersistentJobQueue>(context);
     // The user socket's and the debug log's proxies.
@@ -181,7 +192,6 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.analyticsRepository = std::make_shared<IpcAnalyticsRepository>(context);
     // The builders.
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
-    EngineContext* engine = &context;
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };
     configuration.webApiKey = std::move(webApiKey);
     configuration.navigationService = std::make_shared<DesktopNavigationService>(HelperInterfaceClient::instance(context));

@@ -67,6 +67,7 @@ void registerRepositoryRows(DIContainer& container, const State& state) {
         fromConfiguration(state, &DIConfiguration::analyticsRepository, "analyticsRepository"));
     container.registerLazySingleton<DebugLogRepository>(
         fromConfiguration(state, &DIConfiguration::debugLogRepository, "debugLogRepository"));
+    registerAccountRepositoryRows(container, state);
 }
 
 void registerServiceRows(DIContainer& container, const State& state) {
@@ -79,6 +80,7 @@ void registerServiceRows(DIContainer& container, const State& state) {
     container.registerLazySingleton<AnalyticsService>([](DIContainer& c) { return AnalyticsServiceFactory::create(c); });
     registerFaviconRow(container);
     registerConfigurationSingleton(container, state, &DIConfiguration::userSocket, "userSocket");
+    registerAccountServiceRows(container, state);
 
     container.registerFactory<integrations::IntegrationsHttpService>([](DIContainer& c) {
         auto api = c.get<integrations::IntegrationsApi>();

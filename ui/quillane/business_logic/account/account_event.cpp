@@ -170,7 +170,8 @@ kit::Json AccountEvent::toJson() const {
         json["actorId"] = optionalJson(actorId_);
         json["timestamp"] = time;
     }
-    for (const auto& [key, value] : kAccountEventJson.toJson(event_).items()) json[key] = value;
+    const kit::Json own = kAccountEventJson.toJson(event_);
+    for (const auto& [key, value] : own.items()) json[key] = value;
     return json;
 }
 

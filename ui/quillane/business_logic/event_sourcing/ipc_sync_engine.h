@@ -41,7 +41,7 @@ kit::Json eventsJson(const std::vector<T>& events) {
 }  // namespace detail
 
 template <SyncEvent T>
-class IpcSyncEngine final : public SyncEngine<T> {
+class IpcSyncEngine : public SyncEngine<T> {
 public:
     IpcSyncEngine(EngineContext& context, QString channelName)
         : channel_(std::make_shared<ClientMethodChannel>(context, std::move(channelName))) {}
@@ -90,6 +90,9 @@ public:
         channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listen(sink); },
                                       [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(sink->id()); });
     }
+    virtual ~IpcSyncEngineHandler() = default;
+    IpcSyncEngineHandler(const IpcSyncEngineHandler&) = delete;
+    IpcSyncEngineHandler& operator=(const IpcSyncEngineHandler&) = delete;
 
 private:
     static std::optional<QString> ulidOf(const kit::Json& arguments) {

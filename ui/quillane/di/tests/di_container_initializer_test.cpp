@@ -1,6 +1,8 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
+#include "ui/quillane/business_logic/account/ipc_account_sync_engine.h"
+#include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/ai_voice/zyn_powers.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
@@ -44,15 +46,35 @@ const QStringList kRegistrationOrder = {
     "quillane::AccountRepository",
     "quillane::AnalyticsRepository",
     "quillane::DebugLogRepository",
+    "quillane::UsersRepository",
     "quillane::AuthTokenSource",
     "quillane::ErrorReportingService",
     "quillane::AnalyticsService",
     "quillane::FaviconService",
     "quillane::QuillaneUserSocket",
+    "quillane::AccountEventHandler",
+    "quillane::SyncEngine<quillane::AccountEvent>",
+    "quillane::AccountService",
+    "quillane::AccountDeleter",
     "quillane::integrations::IntegrationsHttpService",
     "quillane::integrations::IntegrationActionApiClient",
     "quillane::PersistentJobQueue",
     "quillane::DeviceInfoService",
+    "quillane::GetAccountIdUseCase",
+    "quillane::GetAccountIdOrNullUseCase",
+    "quillane::WatchAccountIdUseCase",
+    "quillane::WatchAccountExistsUseCase",
+    "quillane::WatchAccountSettingsUseCase",
+    "quillane::GetInitialSyncDoneUseCase",
+    "quillane::MarkInitialSyncAsDoneUseCase",
+    "quillane::WatchInitialSyncDoneUseCase",
+    "quillane::WatchBannerIsDismissedUseCase",
+    "quillane::DismissBannerUseCase",
+    "quillane::ChangeAccountProfileUseCase",
+    "quillane::ChangeAccountSettingsUseCase",
+    "quillane::DeleteAccountUseCase",
+    "quillane::GetAccountDeviceUseCase",
+    "quillane::AddDeviceToAccountUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -129,6 +151,8 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_NE(std::dynamic_pointer_cast<PhoenixQuillaneUserSocket>(c.get<QuillaneUserSocket>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<SharedPreferencesAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynAccountRepository>(c.get<AccountRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<AccountEvent>>(c.get<SyncEngine<AccountEvent>>()), nullptr);
+    EXPECT_EQ(c.get<SyncEngine<AccountEvent>>(), c.get<SyncEngine<AccountEvent>>());
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     const QString anonymousId = await(c.get<AnalyticsRepository>()->anonymousId());
     EXPECT_EQ(JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey), anonymousId);
@@ -196,6 +220,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::HttpRequestHeadersGenerator", noAuth},
         {"quillane::UrlClientFactory", noAuth},
         {"quillane::ZynDatabase", "Client must not create an instance of ZynDatabase"},
+        {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
+        {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
         {"quillane::AuthTokenSource", noAuth},
         {"quillane::AnalyticsService", noAuth},
         {"quillane::FaviconService", noAuth},
@@ -214,6 +240,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAccountRepository>(c.get<AccountRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcAccountSyncEngine>(c.get<SyncEngine<AccountEvent>>()), nullptr);
 }
 
 // The server configuration serves its error reporting and the quick-command relay; a window's
@@ -232,8 +259,8 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     ClientMethodChannel quickCommand(window, kQuickCommandChannel);
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
     // Error reporting, the account and analytics repositories, the debug log, the quick-command
-    // relay, the user socket with its channels and the job queue.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 8u);
+    // relay, the user socket with its channels, the job queue and the account's sync engine.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 9u);
 }
 
 // A window's proxies reach the server's real objects through both containers: the job it sees
@@ -278,6 +305,16 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
     JsonFilePreferencesStore stored(dir.filePath("preferences.json"));
     EXPECT_TRUE(stored.getString(kAnalyticsAnonymousIdKey).has_value());
     EXPECT_TRUE(stored.getString(kAccountPreferenceKey).value_or(QString()).contains("account-1"));
+
+    // A window's profile change goes through the server's account sync engine, which stores
+    // its send job beside the other.
+    await(windowContainer.get<ChangeAccountProfileUseCase>()->call("Ada", "Lovelace"));
+    pump();
+    ASSERT_EQ(seen.back().size(), 2u);
+    EXPECT_TRUE(std::any_of(seen.back().begin(), seen.back().end(), [](const PendingJob& job) {
+        return job.arguments.value("kind", std::string()) == "AccountEvent" &&
+               job.arguments.value("event", kit::Json::object()).value("firstName", std::string()) == "Ada";
+    }));
 
     std::vector<QString> logged;
     const kit::Subscription entries = serverContainer.get<WatchDebugLogEntriesUseCase>()->call().listen(

@@ -1,0 +1,50 @@
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+
+#include "kit/async/stream_operators.h"
+#include "ui/zyn_utils/host_platform.h"
+
+namespace quillane {
+
+kit::Stream<std::optional<QString>> WatchAccountIdUseCase::call() const { return kit::distinct(repository_->watchAccountId()); }
+
+kit::Stream<bool> WatchAccountExistsUseCase::call() const {
+    return kit::distinct(kit::map(repository_->watchAccountId(), [](const std::optional<QString>& id) { return id.has_value(); }));
+}
+
+QCoro::Task<> DismissBannerUseCase::call(QString bannerId) const {
+    co_await engine_->sendEvent(AccountEvent(AccountEvent::BannerDismissed{std::move(bannerId)}));
+}
+
+QCoro::Task<> ChangeAccountProfileUseCase::call(QString firstName, QString lastName) const {
+    co_await engine_->sendEvent(AccountEvent(AccountEvent::ProfileChanged{std::move(firstName), std::move(lastName)}));
+}
+
+QCoro::Task<> ChangeAccountSettingsUseCase::call(Arguments arguments) const {
+    const AccountSettings current = repository_->accountSettings();
+    if (arguments.appearance == current.appearance && arguments.lastViewedListsEnabled == current.lastViewedListsEnabled &&
+        arguments.soundEnabled == current.soundEnabled && arguments.talkLanguageCode == current.talkLanguageCode) {
+        co_return;
+    }
+    AccountSettings next = current;
+    if (arguments.appearance) next.appearance = *arguments.appearance;
+    if (arguments.lastViewedListsEnabled) next.lastViewedListsEnabled = *arguments.lastViewedListsEnabled;
+    if (arguments.soundEnabled) next.soundEnabled = arguments.soundEnabled;
+    if (arguments.talkLanguageCode) next.talkLanguageCode = arguments.talkLanguageCode;
+    co_await engine_->sendEvent(AccountEvent(AccountEvent::SettingsChanged{next}));
+}
+
+QCoro::Task<> DeleteAccountUseCase::call() const { co_await engine_->sendSynchronousEvent(AccountEvent(AccountEvent::Deleted{})); }
+
+QCoro::Task<AccountDevice> GetAccountDeviceUseCase::call() const {
+    const zyn::UtcDateTime now = zyn::UtcDateTime::now();
+    std::optional<QString> token = co_await deviceToken_();
+    co_return AccountDevice{std::move(token), now, zyn::hostPlatform().operatingSystem};
+}
+
+QCoro::Task<> AddDeviceToAccountUseCase::call() const {
+    const AccountDevice device = co_await device_->call();
+    if (!device.deviceId) co_return;
+    co_await engine_->sendEvent(AccountEvent(AccountEvent::DeviceAdded{*device.deviceId, device.platform}));
+}
+
+}  // namespace quillane
