@@ -18,7 +18,7 @@
 #include "bench/ipc/ipc_bench_protocol.h"
 #include "host/common/ipc_context.h"
 #include "host/common/tests/relay_programs.h"
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 #include "host/panecraft/shell/context.h"
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"

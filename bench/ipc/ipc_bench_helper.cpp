@@ -8,7 +8,7 @@
 #include "bench/ipc/ipc_bench_protocol.h"
 #include "host/common/entry_points.h"
 #include "host/common/host_start.h"
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 #include "kit/async/detached.h"
 #include "kit/engine/method_channel.h"
 #include "ui/quillane/ipc/engine_context.h"

@@ -2,7 +2,7 @@
 
 // What the IPC benchmark and its helper process agree on.
 
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 
 #include <algorithm>
 #include <cstdint>

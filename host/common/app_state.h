@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/panecraft/codec/record.h"
+#include "kit/codec/record.h"
 #include "host/panecraft/shell/application_delegate.h"
 #include "host/panecraft/shell/async_handlers.h"
 #include "host/panecraft/shell/event_channel.h"

@@ -1,6 +1,6 @@
 #include "host/common/executable_token.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

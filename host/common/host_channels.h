@@ -2,7 +2,7 @@
 
 #include "host/common/window_engines.h"
 
-#include "host/panecraft/codec/record.h"
+#include "kit/codec/record.h"
 #include "host/panecraft/shell/message_manager.h"
 
 #include <memory>

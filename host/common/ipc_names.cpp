@@ -1,7 +1,7 @@
 #include "host/common/ipc_names.h"
 
 #include "host/common/executable_token.h"
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 
 #include <cerrno>
 #include <cstdlib>

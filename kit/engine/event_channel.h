@@ -2,7 +2,7 @@
 
 #include "kit/engine/binary_messenger.h"
 
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 #include "kit/async/stream.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "kit/engine/binary_messenger.h"
 #include "kit/engine/platform_exception.h"
 
-#include "host/panecraft/codec/method_call.h"
+#include "kit/codec/method_call.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -2,7 +2,7 @@
 
 #include "kit/async/exception.h"
 
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // Small UI programs for the relay's tests and benchmark: they speak the two IPC channels the way
 // the real UI program does, from inside an engine.
 
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/method_channel.h"
 

@@ -1,6 +1,6 @@
 #include "host/panecraft/shell/error.h"
 
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 
 namespace panecraft {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/panecraft/codec/method_call.h"
-#include "host/panecraft/codec/value_error.h"
+#include "kit/codec/method_call.h"
+#include "kit/codec/value_error.h"
 
 #include <expected>
 #include <string>

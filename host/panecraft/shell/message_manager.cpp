@@ -1,6 +1,6 @@
 #include "host/panecraft/shell/message_manager.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 #include "host/panecraft/shell/context.h"
 #include "host/panecraft/util/log.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/panecraft/codec/method_call.h"
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/method_call.h"
+#include "kit/codec/value.h"
 #include "host/panecraft/shell/binary_messenger.h"
 #include "host/panecraft/shell/context_ref.h"
 #include "host/panecraft/shell/engine_manager.h"

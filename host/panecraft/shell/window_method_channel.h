@@ -3,7 +3,7 @@
 // The window dispatcher channel: envelopes naming a target window and an inner channel, routed
 // to a native handler of that inner channel or forwarded to the target window's engine.
 
-#include "host/panecraft/codec/method_call.h"
+#include "kit/codec/method_call.h"
 #include "host/panecraft/shell/message_manager.h"
 #include "host/panecraft/shell/window_records.h"
 

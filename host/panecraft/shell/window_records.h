@@ -4,7 +4,7 @@
 // Each record converts only through the record mapping (to_value / from_value); the names in
 // the descriptions are the keys on the wire and the texts of reading errors.
 
-#include "host/panecraft/codec/record.h"
+#include "kit/codec/record.h"
 
 #include <array>
 #include <cstdint>

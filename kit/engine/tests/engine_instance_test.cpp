@@ -3,7 +3,7 @@
 #include "kit/engine/event_channel.h"
 #include "kit/engine/method_channel.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 
 #include "kit/async/detached.h"
 

@@ -1,6 +1,6 @@
 #include "ui/quillane/ipc/ipc_message.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 #include "kit/async/exception.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 #include "kit/engine/binary_messenger.h"
 
 #include <QString>

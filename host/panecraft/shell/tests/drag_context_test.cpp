@@ -1,6 +1,6 @@
 #include "host/panecraft/shell/platform/linux/drag_context.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 #include "host/panecraft/shell/tests/shell_test_support.h"
 #include "host/panecraft/shell/window_manager.h"
 

@@ -3,7 +3,7 @@
 #include "ui/quillane/di/ipc_di_configuration.h"
 #include "ui/quillane/di/run_app/window_kind.h"
 
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 #include "kit/async/stream_controller.h"
 
 #include <QByteArray>

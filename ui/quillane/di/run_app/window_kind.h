@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 
 namespace quillane {
 

@@ -4,7 +4,7 @@
 #include "ui/quillane/ipc/server_method_channel.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 
 namespace quillane::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include "ui/quillane/ipc/ipc_message.h"
 #include "ui/quillane/ipc/isolate_info.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 #include "kit/engine/platform_exception.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "host/panecraft/shell/platform/linux/drag_context.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 #include "host/panecraft/shell/context.h"
 #include "host/panecraft/shell/platform/linux/platform_utils.h"
 #include "host/panecraft/shell/platform/linux/platform_window.h"

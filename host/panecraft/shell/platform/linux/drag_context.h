@@ -8,8 +8,8 @@
 // map and MIME data: files and URLs travel in "text/uri-list", everything else in the shell's
 // own type "private.EngineInternal.<application namespace>" as one codec map.
 
-#include "host/panecraft/codec/value.h"
-#include "host/panecraft/codec/value_error.h"
+#include "kit/codec/value.h"
+#include "kit/codec/value_error.h"
 #include "host/panecraft/shell/context_ref.h"
 #include "host/panecraft/shell/error.h"
 #include "host/panecraft/shell/window_records.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/panecraft/codec/value_error.h"
+#include "kit/codec/value_error.h"
 #include "host/panecraft/shell/window_records.h"
 
 #include <QIcon>

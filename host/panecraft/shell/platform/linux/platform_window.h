@@ -4,7 +4,7 @@
 // the window's engine and the shell's own window buttons), its style, geometry, showing, modal
 // use and state notifications.
 
-#include "host/panecraft/codec/value.h"
+#include "kit/codec/value.h"
 #include "host/panecraft/shell/context_ref.h"
 #include "host/panecraft/shell/error.h"
 #include "host/panecraft/shell/platform/linux/drag_context.h"

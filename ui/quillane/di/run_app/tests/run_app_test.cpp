@@ -1,6 +1,6 @@
 #include "ui/quillane/di/run_app/run_app.h"
 
-#include "host/panecraft/codec/standard_codec.h"
+#include "kit/codec/standard_codec.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"
 #include "kit/engine/engine_instance.h"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "kit/editor/model/document.h"
+#include "kit/editor/model/editable.h"
+#include "kit/editor/model/listener_list.h"
+
+#include <QHash>
+
+#include <functional>
+#include <vector>
+
+namespace kit::editor {
+
+// The toolkit's document: lookups by id and index in constant time. Every change inside an
+// editor transaction is journalled so that a failed transaction restores the nodes exactly.
+// Inserting a node whose id is already present throws StateError.
+class MutableDocument : public Document, public Editable {
+public:
+    explicit MutableDocument(std::vector<NodePtr> nodes = {});
+
+    int nodeCount() const override { return int(nodes_.size()); }
+    NodePtr nodeAt(int index) const override;
+    NodePtr nodeById(const QString& id) const override;
+    int indexOfNode(const QString& id) const override;
+    kit::Subscription addListener(DocumentListener listener) override;
+
+    void add(NodePtr node) { insertNodeAt(nodeCount(), std::move(node)); }
+    void insertNodeAt(int index, NodePtr node);
+    void insertNodeBefore(const QString& existingId, NodePtr node);
+    void insertNodeAfter(const QString& existingId, NodePtr node);
+    // Returns the removed node, or null when absent.
+    NodePtr deleteNode(const QString& id);
+    void deleteNodeAt(int index);
+    void moveNode(const QString& id, int targetIndex);
+    // Puts `newNode` where `oldId` stands (the new node may carry another id, not one present
+    // elsewhere).
+    void replaceNode(const QString& oldId, NodePtr newNode);
+    void replaceAll(std::vector<NodePtr> nodes);
+
+    // The node as it stood when the current transaction started (null when it was not there);
+    // outside a transaction, the node itself.
+    NodePtr nodeAtTransactionStart(const QString& id) const;
+
+    void notifyListeners(const DocumentChangeLog& changes) const { listeners_.notify(changes); }
+
+    void onTransactionStart() override;
+    void rollBackTransaction() override;
+    void onTransactionEnd(const EditEvents& events) override;
+
+private:
+    void checkAbsent(const QString& id) const;
+    void reindexFrom(int index);
+    void rememberOriginal(const QString& id);
+    void journal(std::function<void()> undo);
+
+    std::vector<NodePtr> nodes_;
+    QHash<QString, int> indexById_;
+    ListenerList<DocumentChangeLog> listeners_;
+    bool inTransaction_ = false;
+    std::vector<std::function<void()>> undo_;
+    QHash<QString, NodePtr> originals_;
+};
+
+}  // namespace kit::editor

@@ -1,0 +1,122 @@
+#include "kit/editor/model/mutable_document.h"
+
+#include "kit/async/exception.h"
+#include "kit/editor/model/tests/editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit::editor;
+using namespace kit::editor::testing;
+
+namespace {
+
+TEST(Nodes, EquivalenceCopiesSelectionsAndPrintedForms) {
+    const auto a = paragraph("p1", "secret words", {{bold(), 0, 5}});
+    const auto b = paragraph("p2", "secret words", {{bold(), 0, 5}});
+    EXPECT_TRUE(a->hasEquivalentContent(*b));
+    EXPECT_FALSE(a->hasEquivalentContent(*paragraph("p1", "secret words")));
+    // Exact classes: a list item with the same text is another kind.
+    EXPECT_FALSE(listItem("p1", "x")->hasEquivalentContent(*paragraph("p1", "x")));
+    EXPECT_FALSE(listItem("l", "x", 0)->hasEquivalentContent(*listItem("l", "x", 1)));
+
+    const auto text = std::static_pointer_cast<const TextNode>(a);
+    const auto copy = text->copyTextNodeWith(QStringLiteral("p9"));
+    EXPECT_EQ(typeid(*copy), typeid(ParagraphNode));
+    EXPECT_EQ(copy->id(), QStringLiteral("p9"));
+    EXPECT_EQ(copy->text(), text->text());
+    const auto retyped = a->copyWithAddedMetadata({{kBlockTypeKey, named(QStringLiteral("header1"))}, {QStringLiteral("n"), qint64(3)}});
+    EXPECT_EQ(retyped->blockType()->id(), QStringLiteral("header1"));
+    EXPECT_EQ(a->blockType()->id(), QStringLiteral("paragraph"));
+    EXPECT_EQ(retyped->metadata().entries().front().first, kBlockTypeKey);
+    // A paragraph always has a block type; replacing its metadata leaves the default one.
+    EXPECT_EQ(a->copyAndReplaceMetadata({{QStringLiteral("k"), QStringLiteral("v")}})->metadata(),
+              (NodeMetadata{{QStringLiteral("k"), QStringLiteral("v")}, {kBlockTypeKey, named(kParagraphBlockType)}}));
+    EXPECT_EQ(image("i")->copyWithAddedMetadata({{QStringLiteral("k"), true}})->copyAndReplaceMetadata({})->metadata(), NodeMetadata{});
+    EXPECT_TRUE(a->isDeletable());
+    EXPECT_FALSE(a->copyWithAddedMetadata({{kIsDeletableKey, false}})->isDeletable());
+
+    // Backwards selections are ordered; positions of the wrong kind are refused.
+    const auto s = std::get<TextNodeSelection>(a->computeSelection(TextNodePosition{5}, TextNodePosition{2}));
+    EXPECT_EQ(s.start(), 2);
+    EXPECT_EQ(s.end(), 5);
+    EXPECT_EQ(a->copyContent(s), QStringLiteral("cre"));
+    EXPECT_THROW(a->computeSelection(UpstreamDownstreamNodePosition::upstream(), TextNodePosition{1}), kit::ArgumentError);
+    const auto img = image("i1");
+    const auto blockSelection = img->computeSelection(UpstreamDownstreamNodePosition::downstream(), UpstreamDownstreamNodePosition::upstream());
+    EXPECT_FALSE(isCollapsed(blockSelection));
+    EXPECT_TRUE(isCollapsed(img->computeSelection(UpstreamDownstreamNodePosition::upstream(), UpstreamDownstreamNodePosition::upstream())));
+
+    // Printed forms never show the text.
+    for (const auto& node : {a, listItem("l1", "secret words"), task("t1", "secret words")})
+        EXPECT_FALSE(node->describe().contains(QStringLiteral("secret"))) << node->describe().toStdString();
+    const auto removed = std::make_shared<NodeRemovedEvent>(QStringLiteral("p1"), a);
+    EXPECT_FALSE(removed->describe().contains(QStringLiteral("secret")));
+    EXPECT_FALSE(TextInsertionEvent(QStringLiteral("p1"), 0, text->text()).describe().contains(QStringLiteral("secret")));
+}
+
+TEST(MutableDocument, LooksUpByIdAndIndexAndRefusesAPresentId) {
+    MutableDocument document({paragraph("a", "1"), paragraph("b", "2"), paragraph("c", "3")});
+    EXPECT_EQ(document.indexOfNode(QStringLiteral("c")), 2);
+    document.insertNodeAfter(QStringLiteral("a"), paragraph("x", "4"));
+    EXPECT_EQ(describeDocument(document), QStringLiteral("P a '1' | P x '4' | P b '2' | P c '3'"));
+    EXPECT_EQ(document.indexOfNode(QStringLiteral("c")), 3);
+    document.moveNode(QStringLiteral("c"), 0);
+    EXPECT_EQ(document.nodeAt(0)->id(), QStringLiteral("c"));
+    EXPECT_EQ(document.indexOfNode(QStringLiteral("b")), 3);
+    document.deleteNode(QStringLiteral("x"));
+    EXPECT_EQ(document.indexOfNode(QStringLiteral("x")), -1);
+    EXPECT_EQ(document.indexOfNode(QStringLiteral("b")), 2);
+    EXPECT_EQ(document.nodeBefore(QStringLiteral("a"))->id(), QStringLiteral("c"));
+    EXPECT_EQ(document.nodeAfter(QStringLiteral("b")), nullptr);
+
+    EXPECT_THROW(document.add(paragraph("a", "again")), kit::StateError);
+    EXPECT_THROW(document.replaceNode(QStringLiteral("a"), paragraph("b", "clash")), kit::StateError);
+    EXPECT_THROW(document.insertNodeAfter(QStringLiteral("missing"), paragraph("y", "")), kit::StateError);
+    EXPECT_EQ(document.nodeCount(), 3);
+
+    // Ranges come out in document order.
+    const auto range = document.normalizedRange(textPosition(QStringLiteral("b"), 0), textPosition(QStringLiteral("c"), 1));
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->start.nodeId, QStringLiteral("c"));
+    EXPECT_FALSE(document.normalizedRange(textPosition(QStringLiteral("zz"), 0), textPosition(QStringLiteral("c"), 1)));
+}
+
+TEST(MutableDocument, ARolledBackTransactionRestoresTheNodesExactly) {
+    MutableDocument document({paragraph("a", "1"), paragraph("b", "2"), paragraph("c", "3")});
+    MutableDocument original({paragraph("a", "1"), paragraph("b", "2"), paragraph("c", "3")});
+    document.onTransactionStart();
+    document.replaceNode(QStringLiteral("b"), paragraph("b", "changed"));
+    document.moveNode(QStringLiteral("a"), 2);
+    document.deleteNode(QStringLiteral("c"));
+    document.insertNodeAt(0, paragraph("n", "new"));
+    document.replaceNode(QStringLiteral("n"), paragraph("m", "renamed"));
+    EXPECT_EQ(std::static_pointer_cast<const TextNode>(document.nodeAtTransactionStart(QStringLiteral("b")))->text().text(),
+              QStringLiteral("2"));
+    EXPECT_EQ(document.nodeAtTransactionStart(QStringLiteral("n")), nullptr);
+    document.rollBackTransaction();
+    EXPECT_TRUE(document.hasEquivalentContent(original));
+    for (const char* id : {"a", "b", "c"}) EXPECT_EQ(document.nodeAt(document.indexOfNode(QString::fromUtf8(id)))->id(), QString::fromUtf8(id));
+    EXPECT_EQ(document.indexOfNode(QStringLiteral("m")), -1);
+}
+
+TEST(DocumentComposer, PausedNotificationsCollapseIntoOneAndRollBackIsSilent) {
+    DocumentComposer composer(caret("p", 0));
+    int heard = 0;
+    auto s = composer.addListener([&] { ++heard; });
+    composer.pauseNotifications();
+    composer.setSelectionWithReason(caret("p", 1), SelectionReason::userInteraction);
+    composer.addStyle(bold());
+    EXPECT_EQ(composer.selection(), caret("p", 1));
+    EXPECT_EQ(heard, 0);
+    composer.resumeNotifications();
+    EXPECT_EQ(heard, 1);
+
+    composer.onTransactionStart();
+    composer.setSelectionWithReason(caret("p", 5), SelectionReason::contentChange);
+    composer.rollBackTransaction();
+    EXPECT_EQ(composer.selection(), caret("p", 1));
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(composer.isPaused());
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "kit/widgets/frame_scheduler.h"
+
+#include "kit/async/clock.h"
+#include "kit/widgets/window_context.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace kit {
+
+FrameScheduler::FrameScheduler(WindowContext& context) : context_(context) {}
+
+FrameScheduler::~FrameScheduler() { stopTimer(); }
+
+void FrameScheduler::addFrameCallback(FrameCallback callback) {
+    frameCallbacks_.push_back(std::move(callback));
+    scheduleFrame();
+}
+
+void FrameScheduler::enqueue(std::vector<Callback>& list, Callback callback) {
+    list.push_back(std::move(callback));
+    scheduleFrame();
+}
+
+void FrameScheduler::addLayoutCallback(Callback callback) { enqueue(layout_, std::move(callback)); }
+
+void FrameScheduler::addPrePaintCallback(Callback callback) { enqueue(prePaint_, std::move(callback)); }
+
+void FrameScheduler::addPostFrameCallback(Callback callback) { enqueue(postFrame_, std::move(callback)); }
+
+void FrameScheduler::addEndOfFrameCallback(Callback callback) { enqueue(endOfFrame_, std::move(callback)); }
+
+void FrameScheduler::setTicker(FrameCallback tick, std::function<bool()> wantsFrames) {
+    ticker_ = std::move(tick);
+    tickerWants_ = std::move(wantsFrames);
+}
+
+bool FrameScheduler::wantsFrame() const {
+    return !frameCallbacks_.empty() || !layout_.empty() || !prePaint_.empty() ||
+           !postFrame_.empty() || !endOfFrame_.empty() || (tickerWants_ && tickerWants_());
+}
+
+void FrameScheduler::scheduleFrame() {
+    if (timer_ && timer_->isActive()) return;
+    timer_ = context_.timers().startPeriodic(std::chrono::microseconds(kFrameMicros), [this] {
+        runFrame();
+        if (!wantsFrame()) stopTimer();
+    });
+}
+
+bool FrameScheduler::hasScheduledFrame() const { return timer_ && timer_->isActive(); }
+
+void FrameScheduler::stopTimer() {
+    if (timer_) timer_->cancel();
+    timer_.reset();
+}
+
+void FrameScheduler::runFrame() {
+    if (inFrame_) return;
+    inFrame_ = true;
+    ++frameCount_;
+    lastFrameMicros_ = context_.clock().nowMicros();
+    const std::int64_t now = lastFrameMicros_;
+    auto runAll = [this](std::vector<Callback>& list) {
+        auto batch = std::move(list);
+        list.clear();
+        for (auto& callback : batch) context_.call(callback);
+    };
+    auto frames = std::move(frameCallbacks_);
+    frameCallbacks_.clear();
+    if (ticker_) context_.call([&] { ticker_(now); });
+    for (auto& callback : frames) context_.call([&] { callback(now); });
+    runAll(layout_);
+    runAll(prePaint_);
+    // The paint the phases above asked for happens inside the frame, so that post-frame
+    // callbacks see it done.
+    if (QWidget* root = context_.root(); root && root->isVisible()) {
+        QCoreApplication::sendPostedEvents(root, QEvent::UpdateRequest);
+    }
+    runAll(postFrame_);
+    runAll(endOfFrame_);
+    inFrame_ = false;
+}
+
+}  // namespace kit

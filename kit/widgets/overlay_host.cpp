@@ -1,0 +1,218 @@
+#include "kit/widgets/overlay_host.h"
+
+#include "kit/widgets/window_context.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace kit {
+
+OverlayHost::OverlayHost(QWidget* root) : QWidget(root) {
+    setObjectName(QStringLiteral("kit_OverlayHost"));
+    setGeometry(root->rect());
+    root->installEventFilter(this);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+OverlayHost::~OverlayHost() {
+    // Routes still open end without a result, so nobody waits for ever.
+    auto routes = std::move(routes_);
+    routes_.clear();
+    for (auto& route : routes) {
+        route.completer.complete(std::any{});
+    }
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            updateHitArea();
+        } else if (event->type() == QEvent::ChildAdded) {
+            // Content added later still lies below the overlay.
+            QMetaObject::invokeMethod(this, [this] { raise(); }, Qt::QueuedConnection);
+        }
+    } else {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide: updateHitArea(); break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayHost::insertEntry(QWidget* entry) {
+    entry->setParent(this);
+    entry->installEventFilter(this);
+    entries_.emplace_back(entry);
+    entry->raise();
+    entry->show();
+    updateHitArea();
+}
+
+void OverlayHost::removeEntry(QWidget* entry) {
+    std::erase_if(entries_, [entry](const QPointer<QWidget>& e) { return !e || e == entry; });
+    if (entry && entry->parent() == this) {
+        entry->hide();
+        entry->deleteLater();
+    }
+    updateHitArea();
+}
+
+void OverlayHost::pushRoute(QWidget* content, RouteOptions options, std::function<void(std::any)> onPop) {
+    Route route{content, options, {}, std::move(onPop), QApplication::focusWidget()};
+    addRoute(std::move(route));
+}
+
+Completer<std::any> OverlayHost::pushRoute(QWidget* content, RouteOptions options) {
+    Route route{content, options, {}, {}, QApplication::focusWidget()};
+    Completer<std::any> completer = route.completer;
+    addRoute(std::move(route));
+    return completer;
+}
+
+void OverlayHost::addRoute(Route route) {
+    QWidget* content = route.content;
+    content->setParent(this);
+    content->installEventFilter(this);
+    routes_.push_back(std::move(route));
+    show();
+    raise();
+    content->show();
+    content->raise();
+    for (auto& entry : entries_) {
+        if (entry) entry->raise();
+    }
+    updateHitArea();
+    // The route takes focus: its first widget that accepts Tab focus, else itself.
+    QWidget* first = nullptr;
+    for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
+        if (content->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
+            first = w;
+            break;
+        }
+    }
+    if (!first) {
+        if (content->focusPolicy() == Qt::NoFocus) content->setFocusPolicy(Qt::ClickFocus);
+        first = content;
+    }
+    first->setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+QWidget* OverlayHost::topRoute() const { return routes_.empty() ? nullptr : routes_.back().content.data(); }
+
+bool OverlayHost::isRouteContent(const QWidget* widget) const {
+    for (const auto& route : routes_) {
+        if (route.content && (route.content == widget || route.content->isAncestorOf(widget))) return true;
+    }
+    return false;
+}
+
+void OverlayHost::pop(std::any result) {
+    if (!routes_.empty()) popTop(std::move(result));
+}
+
+void OverlayHost::popRoute(QWidget* content, std::any result) {
+    auto it = std::find_if(routes_.begin(), routes_.end(), [content](const Route& r) { return r.content == content; });
+    if (it == routes_.end()) return;
+    while (!routes_.empty() && routes_.back().content != content) popTop(std::any{});
+    popTop(std::move(result));
+}
+
+void OverlayHost::popTop(std::any result) {
+    Route route = std::move(routes_.back());
+    routes_.pop_back();
+    if (route.content) {
+        route.content->hide();
+        route.content->deleteLater();
+    }
+    updateHitArea();
+    update();
+    if (route.focusBefore) route.focusBefore->setFocus(Qt::OtherFocusReason);
+    WindowContext& context = WindowContext::of(parentWidget());
+    if (route.onPop) {
+        auto onPop = std::move(route.onPop);
+        context.call([&] { onPop(result); });
+    }
+    route.completer.complete(std::move(result));
+}
+
+void OverlayHost::updateHitArea() {
+    std::erase_if(entries_, [](const QPointer<QWidget>& e) { return !e; });
+    const bool barrier = !routes_.empty() && routes_.back().options.barrier;
+    QRegion region;
+    if (barrier) {
+        region = QRegion(rect());
+    } else {
+        for (const auto& route : routes_) {
+            if (route.content && route.content->isVisibleTo(this)) region += route.content->geometry();
+        }
+        for (const auto& entry : entries_) {
+            if (entry->isVisibleTo(this)) region += entry->geometry();
+        }
+    }
+    if (region.isEmpty()) {
+        clearMask();
+        hide();
+        return;
+    }
+    setMask(region);
+    show();
+    raise();
+}
+
+void OverlayHost::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    for (const auto& route : routes_) {
+        if (route.options.barrier && route.options.barrierColor.alpha() > 0) {
+            painter.fillRect(rect(), route.options.barrierColor);
+        }
+    }
+}
+
+void OverlayHost::mousePressEvent(QMouseEvent* event) {
+    // Only the barrier itself reaches here: presses on route content go to the content.
+    if (!routes_.empty() && routes_.back().options.barrier) {
+        event->accept();
+        if (routes_.back().options.barrierDismissible) pop();
+        return;
+    }
+    event->ignore();
+}
+
+void OverlayHost::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !routes_.empty()) {
+        event->accept();
+        pop();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool OverlayHost::focusNextPrevChild(bool next) {
+    QWidget* route = topRoute();
+    if (!route) return QWidget::focusNextPrevChild(next);
+    // Tab wraps inside the top route.
+    QList<QWidget*> chain;
+    for (QWidget* w = route->nextInFocusChain(); w && w != route; w = w->nextInFocusChain()) {
+        if (route->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(route)) {
+            chain.append(w);
+        }
+    }
+    if (chain.isEmpty()) return true;
+    const int current = chain.indexOf(QApplication::focusWidget());
+    int target;
+    if (current < 0) target = next ? 0 : chain.size() - 1;
+    else target = (current + (next ? 1 : -1) + chain.size()) % chain.size();
+    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+}  // namespace kit

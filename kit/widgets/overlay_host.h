@@ -1,0 +1,82 @@
+#pragma once
+
+#include "kit/async/completer.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <any>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kit {
+
+// The layer above a window's content: free entries (tooltips, snackbars) and a stack of routes
+// (popovers, modals). It covers the whole root but reacts to the pointer only where an entry
+// or route shows, or everywhere while the top route has a barrier. Escape pops the top route;
+// each route is a focus scope: it takes focus when pushed (its first focusable widget, or the
+// route itself), Tab stays inside it, and the focus before it comes back when it pops.
+class OverlayHost final : public QWidget {
+    Q_OBJECT
+public:
+    struct RouteOptions {
+        bool barrier = false;             // the pointer cannot reach what lies below
+        bool barrierDismissible = false;  // a press on the barrier pops the route
+        QColor barrierColor = Qt::transparent;
+    };
+
+    explicit OverlayHost(QWidget* root);
+    ~OverlayHost() override;
+
+    // Free entries: shown above the routes, in insertion order. The host takes ownership.
+    void insertEntry(QWidget* entry);
+    void removeEntry(QWidget* entry);
+
+    // Pushes a route showing `content` (the host takes ownership) and waits until it is popped;
+    // the result is what pop() passed, none when it was popped without one (Escape, barrier).
+    template <class T>
+    QCoro::Task<std::optional<T>> push(QWidget* content, RouteOptions options = {}) {
+        auto completer = pushRoute(content, options);
+        std::any result = co_await completer.future();
+        if (!result.has_value()) co_return std::nullopt;
+        co_return std::any_cast<T>(std::move(result));
+    }
+    // Pushes without waiting.
+    void pushRoute(QWidget* content, RouteOptions options, std::function<void(std::any)> onPop);
+
+    // Pops the top route with a result (empty: none).
+    void pop(std::any result = {});
+    // Pops the route of `content`, and every route above it.
+    void popRoute(QWidget* content, std::any result = {});
+
+    int routeCount() const { return static_cast<int>(routes_.size()); }
+    QWidget* topRoute() const;
+    bool isRouteContent(const QWidget* widget) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    struct Route {
+        QPointer<QWidget> content;
+        RouteOptions options;
+        Completer<std::any> completer;
+        std::function<void(std::any)> onPop;
+        QPointer<QWidget> focusBefore;
+    };
+
+    Completer<std::any> pushRoute(QWidget* content, RouteOptions options);
+    void addRoute(Route route);
+    void popTop(std::any result);
+    void updateHitArea();
+
+    std::vector<Route> routes_;
+    std::vector<QPointer<QWidget>> entries_;
+};
+
+}  // namespace kit

@@ -1,0 +1,169 @@
+#include "kit/widgets/paint.h"
+
+#include <QCache>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kit {
+
+QPainterPath roundedRectPath(const QRectF& rect, double radius) {
+    const double r = std::max(0.0, std::min({radius, rect.width() / 2, rect.height() / 2}));
+    QPainterPath path;
+    path.moveTo(rect.left() + r, rect.top());
+    path.lineTo(rect.right() - r, rect.top());
+    path.arcTo(QRectF(rect.right() - 2 * r, rect.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - r);
+    path.arcTo(QRectF(rect.right() - 2 * r, rect.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+    path.lineTo(rect.left() + r, rect.bottom());
+    path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * r, 2 * r, 2 * r), 270, -90);
+    path.lineTo(rect.left(), rect.top() + r);
+    path.arcTo(QRectF(rect.left(), rect.top(), 2 * r, 2 * r), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath dashPath(const QPainterPath& path, const QList<double>& pattern) {
+    QPainterPath out;
+    if (pattern.isEmpty()) return path;
+    double cycle = 0;
+    for (double length : pattern) cycle += std::max(0.0, length);
+    if (cycle <= 0) return path;
+    // Flattened outline per subpath: polygons walked edge by edge.
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    for (const QPolygonF& polygon : polygons) {
+        int index = 0;
+        double left = pattern[0];
+        bool drawing = true;
+        bool open = false;
+        for (int i = 1; i < polygon.size(); ++i) {
+            QPointF a = polygon[i - 1];
+            const QPointF b = polygon[i];
+            double segment = std::hypot(b.x() - a.x(), b.y() - a.y());
+            while (segment > 0) {
+                const double step = std::min(segment, left);
+                const QPointF c = a + (b - a) * (step / segment);
+                if (drawing) {
+                    if (!open) {
+                        out.moveTo(a);
+                        open = true;
+                    }
+                    out.lineTo(c);
+                }
+                a = c;
+                segment -= step;
+                left -= step;
+                if (left <= 1e-9) {
+                    index = (index + 1) % static_cast<int>(pattern.size());
+                    left = pattern[index];
+                    drawing = index % 2 == 0;
+                    open = false;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+double blurSigma(double blurRadius) { return blurRadius > 0 ? 0.57735 * blurRadius + 0.5 : 0; }
+
+namespace {
+
+// One box pass of the given radius along rows (horizontal) or columns, on premultiplied ARGB.
+void boxPass(QImage& image, int radius, bool horizontal) {
+    if (radius <= 0) return;
+    const int w = image.width(), h = image.height();
+    const int lines = horizontal ? h : w, length = horizontal ? w : h;
+    std::vector<quint32> buffer(length);
+    const int window = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> quint32& {
+            return horizontal ? reinterpret_cast<quint32*>(image.scanLine(line))[i]
+                              : reinterpret_cast<quint32*>(image.scanLine(i))[line];
+        };
+        for (int i = 0; i < length; ++i) buffer[i] = at(i);
+        int sum[4] = {0, 0, 0, 0};
+        auto add = [&](int i, int sign) {
+            if (i < 0 || i >= length) return;
+            const quint32 p = buffer[i];
+            sum[0] += sign * int(p >> 24);
+            sum[1] += sign * int((p >> 16) & 0xff);
+            sum[2] += sign * int((p >> 8) & 0xff);
+            sum[3] += sign * int(p & 0xff);
+        };
+        for (int i = -radius; i <= radius; ++i) add(i, 1);
+        for (int i = 0; i < length; ++i) {
+            at(i) = (quint32(sum[0] / window) << 24) | (quint32(sum[1] / window) << 16) |
+                    (quint32(sum[2] / window) << 8) | quint32(sum[3] / window);
+            add(i - radius, -1);
+            add(i + radius + 1, 1);
+        }
+    }
+}
+
+}  // namespace
+
+void blurImage(QImage& image, double sigma) {
+    if (sigma <= 0 || image.isNull()) return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    const double scale = sigma > 4 ? 4 / sigma : 1;
+    QImage work = scale < 1 ? image.scaled(std::max(1, int(image.width() * scale)),
+                                           std::max(1, int(image.height() * scale)),
+                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            : image;
+    const double s = sigma * scale;
+    // Three boxes of width w approximate a Gaussian of sigma sqrt((w² − 1) / 4).
+    const int radius = std::max(1, static_cast<int>(std::lround((std::sqrt(4 * s * s + 1) - 1) / 2)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(work, radius, true);
+        boxPass(work, radius, false);
+    }
+    if (scale < 1) {
+        image = work.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        image = work;
+    }
+}
+
+void paintBoxShadow(QPainter& painter, const QRectF& rect, double radius, const BoxShadow& shadow) {
+    if (shadow.color.alpha() == 0) return;
+    const QRectF shape = rect.adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread)
+                             .translated(shadow.offset);
+    const double sigma = blurSigma(shadow.blurRadius);
+    if (sigma <= 0) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(roundedRectPath(shape, radius), shadow.color);
+        painter.restore();
+        return;
+    }
+    const int margin = static_cast<int>(std::ceil(3 * sigma));
+    const QSize size(static_cast<int>(std::ceil(shape.width())) + 2 * margin,
+                     static_cast<int>(std::ceil(shape.height())) + 2 * margin);
+    // The blurred mask depends only on size, radius and sigma: cache it (white alpha mask,
+    // tinted at paint time).
+    static QCache<QString, QImage> cache(64);
+    const QString key = QStringLiteral("%1x%2r%3s%4").arg(size.width()).arg(size.height()).arg(radius).arg(sigma);
+    QImage* mask = cache.object(key);
+    if (!mask) {
+        auto* image = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image->fill(Qt::transparent);
+        QPainter p(image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(roundedRectPath(QRectF(margin, margin, shape.width(), shape.height()), radius), Qt::white);
+        p.end();
+        blurImage(*image, sigma);
+        cache.insert(key, image);
+        mask = image;
+    }
+    QImage tinted = *mask;
+    QPainter p(&tinted);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(tinted.rect(), shadow.color);
+    p.end();
+    painter.drawImage(QPointF(shape.left() - margin, shape.top() - margin), tinted);
+}
+
+}  // namespace kit

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+namespace kit {
+
+// Cuts `path` into dashes by walking its outline: the pattern's first length is drawn, the
+// second skipped, and so on, cycling from the start of the pattern for the whole outline
+// (Qt's pen dashes count in pen widths, so they are not used). Each subpath starts the pattern
+// afresh at its start.
+QPainterPath dashPath(const QPainterPath& path, const QList<double>& pattern);
+
+// A rounded rectangle as an outline starting at the end of the top-left corner's arc and
+// running clockwise.
+QPainterPath roundedRectPath(const QRectF& rect, double radius);
+
+// The Gaussian sigma of a shadow's blur radius: 0.57735 × blur + 0.5 (zero blur: none).
+double blurSigma(double blurRadius);
+
+// Blurs an image in place by three box passes per axis approximating the Gaussian of `sigma`;
+// large sigmas run on a copy scaled down to sigma ≤ 4 px and smoothly scaled back.
+void blurImage(QImage& image, double sigma);
+
+struct BoxShadow {
+    QColor color;
+    QPointF offset;
+    double blurRadius = 0;
+    double spread = 0;
+    friend bool operator==(const BoxShadow&, const BoxShadow&) = default;
+};
+
+// Paints the shadow of a rounded rectangle (the shape's own area included: callers paint the
+// shape over it). Blurred masks are cached by size, radius and sigma.
+void paintBoxShadow(QPainter& painter, const QRectF& rect, double radius, const BoxShadow& shadow);
+
+}  // namespace kit

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+// The untyped part of a scope: a child object of the widget that provides it, with a signal for
+// changes of its data.
+class ScopeBase : public QObject {
+    Q_OBJECT
+public:
+    explicit ScopeBase(QWidget* host) : QObject(host) {}
+    QWidget* host() const { return static_cast<QWidget*>(parent()); }
+
+signals:
+    void changed();
+};
+
+// A value provided to a widget's subtree (the theme, a button's interaction state, ...). It
+// lives on its host widget; lookups walk from a widget through parentWidget() to the nearest
+// host of a Scope<T>. setData notifies dependants only when the new data is not equal to the
+// old.
+template <class T>
+class Scope final : public ScopeBase {
+public:
+    Scope(QWidget* host, T data) : ScopeBase(host), data_(std::move(data)) {}
+
+    const T& data() const { return data_; }
+    void setData(T data) {
+        if (data_ == data) return;
+        data_ = std::move(data);
+        emit changed();
+    }
+
+    // The scope on `widget` itself, if any.
+    static Scope* on(const QWidget* widget) {
+        if (!widget) return nullptr;
+        for (QObject* child : widget->children()) {
+            if (auto* scope = dynamic_cast<Scope*>(child)) return scope;
+        }
+        return nullptr;
+    }
+    // The nearest scope at or above `widget`.
+    static Scope* nearest(const QWidget* widget) {
+        for (const QWidget* w = widget; w; w = w->parentWidget()) {
+            if (Scope* scope = on(w)) return scope;
+        }
+        return nullptr;
+    }
+    // The nearest data, or null (no subscription).
+    static const T* maybeOf(const QWidget* widget) {
+        Scope* scope = nearest(widget);
+        return scope ? &scope->data_ : nullptr;
+    }
+
+private:
+    T data_;
+};
+
+// The untyped part of a dependency: follows the dependant's ancestor chain (a ParentChange
+// anywhere on it re-resolves) and the resolved scope's changes.
+class ScopeDependencyBase : public QObject {
+    Q_OBJECT
+public:
+    ScopeDependencyBase(QWidget* dependant, std::function<ScopeBase*(const QWidget*)> resolve,
+                        std::function<void()> onChange);
+
+    ScopeBase* current() const { return scope_; }
+    // Re-resolves now; calls onChange when the scope found differs from the one before.
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watchChain();
+
+    QPointer<QWidget> dependant_;
+    std::function<ScopeBase*(const QWidget*)> resolve_;
+    std::function<void()> onChange_;
+    QPointer<ScopeBase> scope_;
+    const void* resolved_ = nullptr;  // compared by address: the QPointer clears when it ends
+    std::vector<QPointer<QWidget>> chain_;
+    QMetaObject::Connection changed_, destroyed_;
+};
+
+// A dependant's subscription to the nearest Scope<T>: `onChange` runs when that scope's data
+// changes, or when another scope (or none) becomes the nearest after a reparenting or the
+// scope's end. Owned by the dependant (a child object of it).
+template <class T>
+class ScopeDependency final : public ScopeDependencyBase {
+public:
+    ScopeDependency(QWidget* dependant, std::function<void()> onChange)
+        : ScopeDependencyBase(dependant,
+                              [](const QWidget* w) -> ScopeBase* { return Scope<T>::nearest(w); },
+                              std::move(onChange)) {}
+
+    // The current data, or null outside every scope.
+    const T* data() const {
+        auto* scope = static_cast<Scope<T>*>(current());
+        return scope ? &scope->data() : nullptr;
+    }
+};
+
+}  // namespace kit

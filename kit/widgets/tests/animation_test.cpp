@@ -1,0 +1,199 @@
+#include "kit/async/fake_clock.h"
+#include "kit/widgets/animated_value.h"
+#include "kit/widgets/animation_driver.h"
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/simulation.h"
+#include "kit/widgets/window_context.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kit {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AnimationTest : public ::testing::Test {
+protected:
+    FakeClock clock;
+    ClockScope scope{clock, clock};
+};
+
+TEST(Curves, NamedCurvesHaveTheirCssPoints) {
+    struct Case { Curve curve; double t; double expected; } cases[] = {
+        {curves::linear(), 0.3, 0.3},
+        {curves::easeInOutCubic(), 0.5, 0.5169},
+        {curves::easeInOutCubic(), 0.25, 0.0872},
+        {curves::easeInOut(), 0.25, 0.1291},
+        {curves::easeIn(), 0.5, 0.3153},
+        {curves::easeOut(), 0.5, 0.6847},
+        {curves::ease(), 0.5, 0.8024},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(c.curve.transform(c.t), c.expected, 0.002) << c.t;
+    EXPECT_EQ(curves::easeInOutCubic().transform(0), 0);
+    EXPECT_EQ(curves::easeInOutCubic().transform(1), 1);
+    EXPECT_EQ(curves::easeIn(), Curve::cubic(0.42, 0, 1, 1));
+    EXPECT_FALSE(curves::easeIn() == curves::easeOut());
+}
+
+TEST(SpringSimulationTest, UnderDampedSpringFollowsItsClosedForm) {
+    SpringSimulation spring({1, 405, 27}, 0, 1, 0);
+    for (double t : {0.05, 0.1545, 0.2105, 0.3, 0.5}) {
+        const double expected = 1 - std::exp(-13.5 * t) * (std::cos(14.9248 * t) + 0.9045 * std::sin(14.9248 * t));
+        EXPECT_NEAR(spring.x(t), expected, 1e-4) << t;
+    }
+    EXPECT_NEAR(spring.x(0.2105), 1.0583, 1e-3);
+    EXPECT_EQ(spring.x(0), 0);
+    EXPECT_FALSE(spring.isDone(0.3));
+    EXPECT_TRUE(spring.isDone(1.0));
+    // Critically and over-damped springs end at their target without overshooting.
+    SpringSimulation critical({1, 100, 20}, 2, 1, 0);
+    SpringSimulation over({1, 100, 50}, 2, 1, 0);
+    for (double t = 0; t < 2; t += 0.05) {
+        EXPECT_GE(critical.x(t), 1 - 1e-9);
+        EXPECT_GE(over.x(t), 1 - 1e-9);
+    }
+    EXPECT_NEAR(critical.x(3), 1, 1e-3);
+    EXPECT_NEAR(over.dx(0), 0, 1e-9);
+}
+
+TEST_F(AnimationTest, FramePhasesRunInOrderAtTheClocksTime) {
+    QWidget window;
+    window.show();
+    WindowContext& context = WindowContext::of(&window);
+    std::vector<QString> order;
+    std::int64_t frameTime = 0;
+    FrameScheduler& frames = context.scheduler();
+    frames.addEndOfFrameCallback([&] { order.push_back("end"); });
+    frames.addPostFrameCallback([&] {
+        order.push_back("post");
+        // Added during a frame: waits for the next one.
+        frames.addPostFrameCallback([&] { order.push_back("post-next"); });
+    });
+    frames.addPrePaintCallback([&] { order.push_back("pre-paint"); });
+    frames.addLayoutCallback([&] { order.push_back("layout"); });
+    frames.addFrameCallback([&](std::int64_t micros) {
+        order.push_back("animation");
+        frameTime = micros;
+    });
+    EXPECT_TRUE(frames.hasScheduledFrame());
+    EXPECT_TRUE(order.empty());
+    clock.advance(16ms);
+    EXPECT_EQ(order, (std::vector<QString>{"animation", "layout", "pre-paint", "post", "end"}));
+    EXPECT_EQ(frameTime, clock.nowMicros());
+    clock.advance(16ms);
+    EXPECT_EQ(order.back(), "post-next");
+    // Nothing asks for a frame any more: the timer stops.
+    clock.advance(16ms);
+    EXPECT_FALSE(frames.hasScheduledFrame());
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST_F(AnimationTest, ImplicitValueShowsFirstTargetAtOnceAndRetargetsFromCurrent) {
+    QWidget window;
+    window.show();
+    int changes = 0;
+    AnimatedValue<double> value(&window, 100, curves::linear(), [&] { ++changes; });
+    value.setTarget(10);
+    EXPECT_EQ(value.value(), 10);
+    EXPECT_FALSE(value.isAnimating());
+    value.setTarget(20);
+    EXPECT_EQ(value.value(), 10);
+    clock.advance(48ms);  // three frames
+    EXPECT_NEAR(value.value(), 14.8, 1e-9);
+    // A new target starts from where the animation has got to, with the full duration.
+    value.setTarget(0);
+    clock.advance(48ms);
+    EXPECT_NEAR(value.value(), 14.8 * (1 - 0.48), 1e-9);
+    clock.advance(64ms);
+    EXPECT_EQ(value.value(), 0);
+    EXPECT_FALSE(value.isAnimating());
+    EXPECT_GT(changes, 3);
+    // An equal target changes nothing.
+    const int before = changes;
+    value.setTarget(0);
+    clock.advance(32ms);
+    EXPECT_EQ(changes, before);
+}
+
+TEST_F(AnimationTest, DriversAreMutedWhileTheirOwnerIsHidden) {
+    QWidget window;
+    window.show();
+    QWidget child(&window);
+    child.show();
+    AnimationDriver driver(&child, {100});
+    driver.forward();
+    clock.advance(32ms);
+    const double shown = driver.value();
+    EXPECT_NEAR(shown, 0.32, 1e-9);
+    child.hide();
+    clock.advance(32ms);
+    EXPECT_EQ(driver.value(), shown);
+    // Time ran on meanwhile: shown again, the driver is where the clock says.
+    child.show();
+    clock.advance(16ms);
+    EXPECT_NEAR(driver.value(), 0.80, 1e-9);
+    clock.advance(32ms);
+    EXPECT_EQ(driver.value(), 1);
+    EXPECT_EQ(driver.status(), AnimationStatus::completed);
+}
+
+TEST_F(AnimationTest, SpringDriverSettlesAndReportsStatus) {
+    QWidget window;
+    window.show();
+    auto driver = AnimationDriver::unbounded(&window, 2);
+    std::vector<AnimationStatus> statuses;
+    driver->addStatusListener([&](AnimationStatus s) { statuses.push_back(s); });
+    driver->animateWith(std::make_shared<SpringSimulation>(SpringDescription{1, 405, 27}, 2, 1, 0));
+    clock.advance(208ms);
+    EXPECT_LT(driver->value(), 1);  // the spring dips below its target
+    clock.advance(1000ms);
+    EXPECT_NEAR(driver->value(), 1, 0.001);
+    EXPECT_FALSE(driver->isAnimating());
+    EXPECT_EQ(statuses, (std::vector<AnimationStatus>{AnimationStatus::forward, AnimationStatus::completed}));
+}
+
+TEST_F(AnimationTest, TwoWindowsKeepSeparateFramesAndTooltips) {
+    QWidget first, second;
+    first.show();
+    second.show();
+    WindowContext& a = WindowContext::of(&first);
+    WindowContext& b = WindowContext::of(&second);
+    EXPECT_NE(&a, &b);
+    EXPECT_EQ(&WindowContext::of(&first), &a);
+    AnimationDriver driver(&first, {100});
+    driver.forward();
+    clock.advance(16ms);
+    EXPECT_EQ(a.scheduler().frameCount(), 1);
+    EXPECT_EQ(b.scheduler().frameCount(), 0);
+    QObject tipA, tipB;
+    int hiddenA = 0;
+    a.showExclusiveTooltip(&tipA, [&] { ++hiddenA; });
+    b.showExclusiveTooltip(&tipB, [] {});
+    EXPECT_EQ(hiddenA, 0);
+    EXPECT_EQ(a.visibleTooltip(), &tipA);
+    QObject tipA2;
+    a.showExclusiveTooltip(&tipA2, [] {});
+    EXPECT_EQ(hiddenA, 1);
+    EXPECT_EQ(b.visibleTooltip(), &tipB);
+}
+
+TEST_F(AnimationTest, CallbackErrorsGoToTheCapturedHook) {
+    std::vector<std::exception_ptr> errors;
+    ErrorHookScope hook([&](std::exception_ptr e) { errors.push_back(e); });
+    QWidget window;
+    window.show();
+    WindowContext& context = WindowContext::of(&window);
+    bool later = false;
+    context.scheduler().addPostFrameCallback([] { throw std::runtime_error("boom"); });
+    context.scheduler().addPostFrameCallback([&] { later = true; });
+    clock.advance(16ms);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(later);
+}
+
+}  // namespace
+}  // namespace kit

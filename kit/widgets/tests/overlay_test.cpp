@@ -1,0 +1,92 @@
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/window_context.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kit {
+namespace {
+
+QCoro::Task<> awaitPush(OverlayHost& host, QWidget* content, std::optional<QString>& out, bool& done,
+                        OverlayHost::RouteOptions options = {}) {
+    out = co_await host.push<QString>(content, options);
+    done = true;
+}
+
+TEST(OverlayHostTest, PushWaitsForThePopAndRestoresFocus) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* below = new QPushButton("below", &window);
+    below->setGeometry(10, 10, 80, 30);
+    below->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    below->setFocus();
+    OverlayHost& host = WindowContext::of(&window).overlay();
+    EXPECT_FALSE(host.isVisible());
+
+    auto* route = new QWidget;
+    route->setGeometry(100, 50, 120, 80);
+    auto* first = new QPushButton("first", route);
+    auto* second = new QPushButton("second", route);
+    first->setGeometry(0, 0, 50, 30);
+    second->setGeometry(60, 0, 50, 30);
+    for (auto* b : {first, second}) b->setFocusPolicy(Qt::StrongFocus);
+    std::optional<QString> result;
+    bool done = false;
+    auto task = awaitPush(host, route, result, done);
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_EQ(host.routeCount(), 1);
+    EXPECT_TRUE(first->hasFocus());
+    // Tab wraps inside the route.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    EXPECT_TRUE(second->hasFocus());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    EXPECT_TRUE(first->hasFocus());
+    // Without a barrier only the route reacts to the pointer: a click elsewhere reaches below.
+    EXPECT_EQ(window.childAt(20, 20), below);
+    EXPECT_EQ(window.childAt(110, 60), first);
+    host.pop(QString("picked"));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(result, QString("picked"));
+    EXPECT_TRUE(below->hasFocus());
+    EXPECT_FALSE(host.isVisible());
+}
+
+TEST(OverlayHostTest, EscapeAndTheBarrierPopWithoutResult) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* below = new QPushButton("below", &window);
+    below->setGeometry(10, 10, 80, 30);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    OverlayHost& host = WindowContext::of(&window).overlay();
+
+    auto* modal = new QWidget;
+    modal->setGeometry(100, 50, 120, 80);
+    std::optional<QString> result = QString("unset");
+    bool done = false;
+    auto task = awaitPush(host, modal, result, done, {true, true});
+    // The barrier covers everything below.
+    EXPECT_EQ(window.childAt(20, 20), &host);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(result, std::nullopt);
+
+    auto* popover = new QWidget;
+    popover->setGeometry(100, 50, 120, 80);
+    done = false;
+    result = QString("unset");
+    auto task2 = awaitPush(host, popover, result, done);
+    ASSERT_TRUE(popover->hasFocus());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(host.routeCount(), 0);
+}
+
+}  // namespace
+}  // namespace kit

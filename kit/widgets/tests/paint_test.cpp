@@ -1,0 +1,75 @@
+#include "kit/widgets/paint.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kit {
+namespace {
+
+double length(const QPolygonF& polygon) {
+    double total = 0;
+    for (int i = 1; i < polygon.size(); ++i) {
+        total += std::hypot(polygon[i].x() - polygon[i - 1].x(), polygon[i].y() - polygon[i - 1].y());
+    }
+    return total;
+}
+
+TEST(DashWalk, CutsTheOutlineIntoCyclingDashes) {
+    // The dashed outline of a 100 × 32 button with radius 16: dashes of 10 with gaps of 4,
+    // starting at the start of the outline.
+    const QPainterPath outline = roundedRectPath(QRectF(0, 0, 100, 32), 16);
+    const QPainterPath dashes = dashPath(outline, {10, 4});
+    const auto pieces = dashes.toSubpathPolygons();
+    const double perimeter = length(outline.toSubpathPolygons().first());
+    EXPECT_NEAR(perimeter, 2 * 68 + M_PI * 32, 0.5);
+    ASSERT_GT(pieces.size(), 10);
+    EXPECT_NEAR(pieces[0].first().x(), 16, 1e-6);
+    EXPECT_NEAR(pieces[0].first().y(), 0, 1e-6);
+    EXPECT_NEAR(length(pieces[0]), 10, 1e-6);
+    // The second dash starts 14 along the top edge.
+    EXPECT_NEAR(pieces[1].first().x(), 30, 1e-6);
+    const int whole = static_cast<int>(perimeter / 14);
+    EXPECT_EQ(pieces.size(), whole + (perimeter - whole * 14 > 0 ? 1 : 0));
+    for (int i = 0; i + 1 < pieces.size(); ++i) EXPECT_NEAR(length(pieces[i]), 10, 0.01) << i;
+}
+
+TEST(DashWalk, PatternCyclesThroughLongerLists) {
+    QPainterPath line;
+    line.moveTo(0, 0);
+    line.lineTo(100, 0);
+    const auto pieces = dashPath(line, {10, 5, 20, 5}).toSubpathPolygons();
+    struct Piece { double from, to; } expected[] = {{0, 10}, {15, 35}, {40, 50}, {55, 75}, {80, 90}, {95, 100}};
+    ASSERT_EQ(pieces.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_NEAR(pieces[i].first().x(), expected[i].from, 1e-9);
+        EXPECT_NEAR(pieces[i].last().x(), expected[i].to, 1e-9);
+    }
+}
+
+TEST(Shadows, SigmaAndBlurKeepTheMean) {
+    EXPECT_NEAR(blurSigma(24), 14.3564, 1e-4);
+    EXPECT_EQ(blurSigma(0), 0);
+    // Blurring spreads a block without changing its total much, and softens its edge.
+    QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(20, 20, 40, 40, Qt::white);
+    auto total = [](const QImage& im) {
+        double sum = 0;
+        for (int y = 0; y < im.height(); ++y) {
+            for (int x = 0; x < im.width(); ++x) sum += qAlpha(im.pixel(x, y));
+        }
+        return sum;
+    };
+    const double before = total(image);
+    blurImage(image, 3);
+    EXPECT_NEAR(total(image) / before, 1.0, 0.03);
+    EXPECT_GT(qAlpha(image.pixel(18, 40)), 0);
+    EXPECT_LT(qAlpha(image.pixel(20, 40)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(40, 40)), 255);
+}
+
+}  // namespace
+}  // namespace kit
