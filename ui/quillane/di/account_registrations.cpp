@@ -11,6 +11,8 @@
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/registration_rows.h"
 
+#include <tuple>
+
 namespace quillane::registrations {
 
 namespace {
@@ -102,9 +104,14 @@ void registerAccountServiceRows(DIContainer& container, const State& state) {
             auto service = registry->get<AccountService>();
             auto errors = registry->get<ErrorReportingService>();
             auto debugLog = registry->get<AddDebugLogEntryUseCase>();
-            return std::shared_ptr<Job>(std::make_shared<SendEventToServerJob<AccountEvent>>(
+            auto job = std::make_shared<SendEventToServerJob<AccountEvent>>(
                 AccountEvent::fromJson(event), std::move(jobId), std::move(ulid), std::move(deleter), std::move(service),
-                SendEventJobDiagnostics{std::move(errors), std::move(debugLog)}));
+                SendEventJobDiagnostics{std::move(errors), std::move(debugLog)});
+            // Events fetched again after a refusal are applied as the engine applies its own.
+            job->setRefetchedHandler([registry](std::vector<AccountEvent> events) -> QCoro::Task<> {
+                co_await registry->get<SyncEngine<AccountEvent>>()->handleSyncEvents(std::move(events));
+            });
+            return std::shared_ptr<Job>(std::move(job));
         });
     }
 }

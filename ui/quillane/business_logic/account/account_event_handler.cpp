@@ -14,7 +14,7 @@ AccountEventHandler::AccountEventHandler(std::shared_ptr<AccountRepository> acco
       logout_(std::move(logout)),
       evictFromImageCache_(std::move(evictFromImageCache)) {}
 
-QCoro::Task<> AccountEventHandler::call(const AccountEvent& event) {
+QCoro::Task<> AccountEventHandler::call(AccountEvent event) {
     if (const auto* snapshot = event.as<AccountEvent::Snapshot>()) {
         mergeSettings(snapshot->accountSettings);
         kit::startDetached(accountRepository_->addDismissedBannerIds(snapshot->dismissedBannerIds));
@@ -32,19 +32,22 @@ QCoro::Task<> AccountEventHandler::call(const AccountEvent& event) {
         accountRepository_->setSequenceId(requiredSequenceId(event));
     } else if (const auto* profile = event.as<AccountEvent::ProfileChanged>()) {
         storeSequenceId(event);
-        co_await usersRepository_->update(event.id(), UserUpdate{profile->firstName, profile->lastName, std::nullopt});
+        UserUpdate names{profile->firstName, profile->lastName, std::nullopt};
+        co_await usersRepository_->update(event.id(), std::move(names));
     } else if (const auto* settings = event.as<AccountEvent::SettingsChanged>()) {
         storeSequenceId(event);
         mergeSettings(settings->settings);
     } else if (const auto* avatar = event.as<AccountEvent::AvatarChanged>()) {
         storeSequenceId(event);
-        co_await usersRepository_->update(event.id(), UserUpdate{std::nullopt, std::nullopt, avatar->avatarUrl});
+        UserUpdate photo{std::nullopt, std::nullopt, avatar->avatarUrl};
+        co_await usersRepository_->update(event.id(), std::move(photo));
         evictFromImageCache_(avatar->avatarUrl);
     } else if (event.as<AccountEvent::Deleted>()) {
         co_await logout_();
     } else if (const auto* banner = event.as<AccountEvent::BannerDismissed>()) {
         storeSequenceId(event);
-        co_await accountRepository_->addDismissedBannerIds({banner->bannerId});
+        QStringList ids{banner->bannerId};
+        co_await accountRepository_->addDismissedBannerIds(std::move(ids));
     }
     // A device registration changes nothing here.
 }

@@ -28,7 +28,7 @@ public:
                         GetAccountEmail getAccountEmail, Logout logout, EvictFromImageCache evictFromImageCache);
 
     // Fails with kit::StateError for a snapshot or sequenceIdChanged without a sequence id.
-    QCoro::Task<> call(const AccountEvent& event);
+    QCoro::Task<> call(AccountEvent event);
 
 private:
     void storeSequenceId(const AccountEvent& event);

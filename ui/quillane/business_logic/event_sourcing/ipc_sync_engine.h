@@ -66,8 +66,9 @@ public:
         co_return detail::eventsOfJson<T>(ipcValueToJson(answer));
     }
     QCoro::Task<> handleSyncEvents(std::vector<T> events) override {
-        co_await channel_->invokeMethod(QStringLiteral("handleSyncEvents"),
-                                        jsonToIpcValue(kit::Json{{"events", detail::eventsJson(events)}}));
+        kit::Json arguments = kit::Json::object();
+        arguments["events"] = detail::eventsJson(events);
+        co_await channel_->invokeMethod(QStringLiteral("handleSyncEvents"), jsonToIpcValue(arguments));
     }
     // The status lives in the server engine; a window has nothing to reset.
     void resetSyncingStatus() override {}
