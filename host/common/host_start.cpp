@@ -34,6 +34,18 @@ kit::EngineInstance::Entrypoint& ui_program_slot() {
     return program;
 }
 
+std::function<void(kit::PluginRegistry&)>& plugin_hook_slot() {
+    static std::function<void(kit::PluginRegistry&)> hook;
+    return hook;
+}
+
+void run_plugin_hook() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (plugin_hook_slot()) plugin_hook_slot()(kit::PluginRegistry::global());
+    });
+}
+
 // Category rules of QT_LOGGING_RULES that name a category (not the bare "*" default).
 struct CategoryRule {
     std::string pattern;
@@ -96,6 +108,8 @@ void configure_host_logging() {
     });
 }
 
+void install_plugin_hook(std::function<void(kit::PluginRegistry&)> hook) { plugin_hook_slot() = std::move(hook); }
+
 void install_ui_program(kit::EngineInstance::Entrypoint program) { ui_program_slot() = std::move(program); }
 const kit::EngineInstance::Entrypoint& installed_ui_program() { return ui_program_slot(); }
 
@@ -125,6 +139,7 @@ int quillane_common(HostStartOptions options) {
     if (auto checked = check_executable_token(options.executable_token); !checked)
         return unhandled(checked.error().message());
 
+    run_plugin_hook();
     auto shell_options = panecraft::ContextOptions::default_options();
     shell_options.application_namespace = kApplicationNamespace;
     shell_options.plugins = options.plugins;

@@ -38,6 +38,10 @@ inline constexpr const char* kAnotherHelperRunning = "Another instance of Quilla
 // with status 1 at once.
 int quillane_common(HostStartOptions options);
 
+// Registers the process's native plug-in classes; the host library installs it before start-up,
+// and the common start-up runs it once on kit::PluginRegistry::global() before the first engine.
+void install_plugin_hook(std::function<void(kit::PluginRegistry&)> hook);
+
 // The UI program the entry points hand to their engines; the UI program's library installs it.
 void install_ui_program(kit::EngineInstance::Entrypoint program);
 const kit::EngineInstance::Entrypoint& installed_ui_program();

@@ -225,6 +225,7 @@ struct EngineInstance::Impl {
     End platform{pair, 0};
     End ui{pair, 1};
     std::vector<std::shared_ptr<void>> kept;
+    std::map<std::type_index, std::shared_ptr<void>> objects;
     bool launched = false;
 };
 
@@ -255,6 +256,8 @@ void EngineInstance::shutDown() {
     // The UI program's objects go first; anything they send on the way out is dropped.
     auto kept = std::move(impl_->kept);
     kept.clear();
+    auto objects = std::move(impl_->objects);
+    objects.clear();
     auto handlers0 = std::move(pair.handlers[0]);
     auto handlers1 = std::move(pair.handlers[1]);
     handlers0.clear();
@@ -278,6 +281,8 @@ bool EngineInstance::isShutDown() const { return impl_->pair->closed; }
 void EngineInstance::keepAlive(std::shared_ptr<void> object) {
     if (!impl_->pair->closed) impl_->kept.push_back(std::move(object));
 }
+
+std::shared_ptr<void>& EngineInstance::objectSlot(std::type_index type) { return impl_->objects[type]; }
 
 DeliveryBatch::DeliveryBatch() : queue_(DeliveryQueue::current()) { DeliveryQueue::current()->open_batch(); }
 

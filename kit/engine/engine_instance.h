@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 
 namespace kit {
 
@@ -47,7 +48,23 @@ public:
     // is destroyed at shut-down, before the messenger pair.
     void keepAlive(std::shared_ptr<void> object);
 
+    // The engine's one object of type T (a per-engine instance that a package keeps for its
+    // engine), made by `make` on first use. Objects go at shut-down with the kept ones.
+    template <class T, class Make>
+    T& object(Make&& make) {
+        auto& slot = objectSlot(std::type_index(typeid(T)));
+        if (!slot) slot = std::shared_ptr<T>(make());
+        return *static_cast<T*>(slot.get());
+    }
+    // The engine's current implementation of a replaceable interface (empty until set).
+    template <class Interface>
+    std::shared_ptr<Interface>& currentImplementation() {
+        return object<std::shared_ptr<Interface>>([] { return new std::shared_ptr<Interface>(); });
+    }
+
 private:
+    std::shared_ptr<void>& objectSlot(std::type_index type);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -46,10 +46,14 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void OverlayHost::insertEntry(QWidget* entry) {
+void OverlayHost::insertEntry(QWidget* entry, bool hitTestable) {
     entry->setParent(this);
     entry->installEventFilter(this);
     entries_.emplace_back(entry);
+    if (!hitTestable) {
+        entry->setAttribute(Qt::WA_TransparentForMouseEvents);
+        passThrough_.emplace_back(entry);
+    }
     entry->raise();
     entry->show();
     updateHitArea();
@@ -57,6 +61,7 @@ void OverlayHost::insertEntry(QWidget* entry) {
 
 void OverlayHost::removeEntry(QWidget* entry) {
     std::erase_if(entries_, [entry](const QPointer<QWidget>& e) { return !e || e == entry; });
+    std::erase_if(passThrough_, [entry](const QPointer<QWidget>& e) { return !e || e == entry; });
     if (entry && entry->parent() == this) {
         entry->hide();
         entry->deleteLater();
@@ -145,24 +150,33 @@ void OverlayHost::popTop(std::any result) {
 
 void OverlayHost::updateHitArea() {
     std::erase_if(entries_, [](const QPointer<QWidget>& e) { return !e; });
+    std::erase_if(passThrough_, [](const QPointer<QWidget>& e) { return !e; });
     const bool barrier = !routes_.empty() && routes_.back().options.barrier;
     QRegion region;
+    bool shows = !routes_.empty();
     if (barrier) {
         region = QRegion(rect());
     } else {
         for (const auto& route : routes_) {
             if (route.content && route.content->isVisibleTo(this)) region += route.content->geometry();
         }
-        for (const auto& entry : entries_) {
-            if (entry->isVisibleTo(this)) region += entry->geometry();
-        }
     }
-    if (region.isEmpty()) {
+    for (const auto& entry : entries_) {
+        if (!entry->isVisibleTo(this)) continue;
+        shows = true;
+        const bool through = std::find(passThrough_.begin(), passThrough_.end(), entry) != passThrough_.end();
+        if (!barrier && !through) region += entry->geometry();
+    }
+    if (!shows) {
         clearMask();
         hide();
         return;
     }
-    setMask(region);
+    // Only pass-through entries: the host itself lets the pointer through.
+    const bool transparent = !barrier && region.isEmpty();
+    setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+    if (transparent) clearMask();
+    else setMask(region);
     show();
     raise();
 }

@@ -29,9 +29,14 @@ public:
     explicit OverlayHost(QWidget* root);
     ~OverlayHost() override;
 
-    // Free entries: shown above the routes, in insertion order. The host takes ownership.
-    void insertEntry(QWidget* entry);
+    // Free entries: shown above the routes, in insertion order. The host takes ownership. An
+    // entry that is not hit-testable lets the pointer through to what lies below (a tooltip's
+    // label), so showing it sends no enter or leave to the widget under the pointer.
+    void insertEntry(QWidget* entry, bool hitTestable = true);
     void removeEntry(QWidget* entry);
+    // Call after showing an entry again that was hidden while the host itself was hidden (no
+    // Show event reaches it then).
+    void entriesChanged() { updateHitArea(); }
 
     // Pushes a route showing `content` (the host takes ownership) and waits until it is popped;
     // the result is what pop() passed, none when it was popped without one (Escape, barrier).
@@ -77,6 +82,7 @@ private:
 
     std::vector<Route> routes_;
     std::vector<QPointer<QWidget>> entries_;
+    std::vector<QPointer<QWidget>> passThrough_;
 };
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -78,6 +79,8 @@ public:
     void showExclusiveTooltip(QObject* tooltip, std::function<void()> hide);
     void tooltipHidden(QObject* tooltip);
     QObject* visibleTooltip() const { return tooltip_; }
+    // The tooltips of this window whose label is in the overlay or concealed, in opening order.
+    QList<QPointer<QObject>>& openedTooltips() { return openedTooltips_; }
 
 private:
     explicit WindowContext(QWidget* root);
@@ -93,6 +96,7 @@ private:
     std::function<void(const QString&)> titleHook_;
     QPointer<QObject> tooltip_;
     std::function<void()> hideTooltip_;
+    QList<QPointer<QObject>> openedTooltips_;
 };
 
 }  // namespace kit

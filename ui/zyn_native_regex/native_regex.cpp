@@ -26,6 +26,20 @@ constexpr char kTooManyGroups[] = "The number of captured substrings is too larg
 
 thread_local quint64 searchCount = 0;
 
+struct MatchDataDeleter {
+    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+
+// One match data block per thread, reused by every search on it: creating one per search cost
+// more than most searches (the block and PCRE2's backtracking frames are allocated with it).
+// A search copies the offsets out before it returns, so nothing of one search survives into the
+// next.
+pcre2_match_data* threadMatchData() {
+    thread_local std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
+        pcre2_match_data_create(kMatchDataPairs, nullptr));
+    return data.get();
+}
+
 QString pcreMessage(int code) {
     PCRE2_UCHAR buffer[256];
     const int n = pcre2_get_error_message(code, buffer, sizeof buffer / sizeof buffer[0]);
@@ -33,6 +47,111 @@ QString pcreMessage(int code) {
         return QStringLiteral("PCRE2 error %1").arg(code);
     }
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), n);
+}
+
+// True when nothing that matches text can follow position `from` inside the look-behind it lies in
+// at parenthesis depth `depth`: only closing parentheses, quantifiers of the groups they close, and
+// other alternatives of the enclosing groups stand between it and the look-behind's end.
+bool endsLookbehind(const QString& pattern, qsizetype from, int depth) {
+    qsizetype j = from;
+    while (j < pattern.size()) {
+        const QChar c = pattern[j];
+        if (c == u')') {
+            if (--depth == 0) {
+                return true;
+            }
+            ++j;
+            while (j < pattern.size() && (pattern[j] == u'?' || pattern[j] == u'*' || pattern[j] == u'+' ||
+                                          pattern[j] == u'{')) {
+                if (pattern[j] == u'{') {
+                    const qsizetype close = pattern.indexOf(u'}', j);
+                    j = close < 0 ? pattern.size() : close;
+                }
+                ++j;
+            }
+            continue;
+        }
+        if (c != u'|') {
+            return false;
+        }
+        // Skip the other alternatives of this group up to its closing parenthesis.
+        int nested = 0;
+        bool inClass = false;
+        for (++j; j < pattern.size(); ++j) {
+            const QChar d = pattern[j];
+            if (d == u'\\') {
+                ++j;
+            } else if (inClass) {
+                inClass = d != u']';
+            } else if (d == u'[') {
+                inClass = true;
+            } else if (d == u'(') {
+                ++nested;
+            } else if (d == u')' && nested-- == 0) {
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+// True when a look-behind that can match texts of different lengths (it holds an alternation or a
+// repetition) ends a branch with a word-boundary test. PCRE2's JIT tests that boundary at the
+// wrong place: "(?<=(\d|\b))t" finds "t" in "21st", "(?<=(\s|\d\d)\b)t" misses it in "x t".
+// These patterns stay on the interpreter; everywhere else the two agree.
+bool hasJitUnsafeLookbehind(const QString& pattern) {
+    int lookbehindDepth = 0;  // parenthesis depth inside the outermost look-behind, 0 outside
+    bool inClass = false;
+    bool variable = false;
+    bool boundary = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\\') {
+            if (lookbehindDepth > 0 && !inClass && i + 1 < pattern.size() &&
+                (pattern[i + 1] == u'b' || pattern[i + 1] == u'B')) {
+                boundary = boundary || endsLookbehind(pattern, i + 2, lookbehindDepth);
+            }
+            ++i;  // the escaped unit is literal
+            continue;
+        }
+        if (inClass) {
+            inClass = c != u']';
+            continue;
+        }
+        if (c == u'[') {
+            inClass = true;
+            if (i + 1 < pattern.size() && pattern[i + 1] == u']') {
+                ++i;  // a leading "]" is literal
+            }
+            continue;
+        }
+        if (c == u'(') {
+            const bool lookbehind = i + 3 < pattern.size() && pattern[i + 1] == u'?' && pattern[i + 2] == u'<' &&
+                                    (pattern[i + 3] == u'=' || pattern[i + 3] == u'!');
+            if (lookbehindDepth > 0) {
+                ++lookbehindDepth;
+            } else if (lookbehind) {
+                lookbehindDepth = 1;
+                variable = false;
+                boundary = false;
+            }
+            if (i + 1 < pattern.size() && pattern[i + 1] == u'?') {
+                ++i;  // group syntax, not a quantifier
+            }
+            continue;
+        }
+        if (lookbehindDepth == 0) {
+            continue;
+        }
+        if (c == u')') {
+            if (--lookbehindDepth == 0 && variable && boundary) {
+                return true;
+            }
+        } else if (c == u'|' || c == u'?' || c == u'*' || c == u'+' || c == u'{') {
+            variable = true;
+        }
+    }
+    return false;
 }
 
 PCRE2_SPTR units(const QString& text, qsizetype offset = 0) {
@@ -71,9 +190,6 @@ private:
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
 };
-struct MatchDataDeleter {
-    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
 struct MatchContextDeleter {
     void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
 };
@@ -83,18 +199,23 @@ struct CompileContextDeleter {
 
 class PcrePreparedRegex final : public PreparedRegex {
 public:
-    PcrePreparedRegex(const QString& pattern, bool rewriteLookbehinds) : pattern_(pattern) {
+    PcrePreparedRegex(const QString& pattern, bool rewriteLookbehinds, RegexCaptures captures)
+        : pattern_(pattern), patternHash_(qHash(pattern)) {
         const QString rewritten = rewriteLookbehinds ? RegexSanitizer::makeSafeLookbehinds(pattern) : pattern;
         std::unique_ptr<pcre2_compile_context, CompileContextDeleter> compileContext(
             pcre2_compile_context_create(nullptr));
         int errorCode = 0;
         PCRE2_SIZE errorOffset = 0;
         // A QString's code units are zero-terminated.
-        code_.reset(pcre2_compile(units(rewritten), PCRE2_ZERO_TERMINATED, 0, &errorCode, &errorOffset,
+        const uint32_t options = captures == RegexCaptures::namedOnly ? PCRE2_NO_AUTO_CAPTURE : 0;
+        code_.reset(pcre2_compile(units(rewritten), PCRE2_ZERO_TERMINATED, options, &errorCode, &errorOffset,
                                   compileContext.get()));
         if (!code_) {
             throw NativeRegexPatternException(pcreMessage(errorCode), static_cast<qsizetype>(errorOffset));
         }
+        // Machine code where the platform has it; a pattern the JIT refuses or gets wrong runs on
+        // the interpreter.
+        jit_ = !hasJitUnsafeLookbehind(rewritten) && pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0;
         matchContext_.reset(pcre2_match_context_create(nullptr));
         pcre2_set_match_limit(matchContext_.get(), kMatchLimit);
         pcre2_set_depth_limit(matchContext_.get(), kDepthLimit);
@@ -102,6 +223,7 @@ public:
     }
 
     const QString& pattern() const override { return pattern_; }
+    size_t patternHash() const override { return patternHash_; }
 
     std::shared_ptr<const NativeMatch> matchFirst(const QString& text) const override {
         auto spans = search(text, 0);
@@ -165,9 +287,15 @@ private:
     std::optional<std::vector<std::optional<NativeSpan>>> search(const QString& text, qsizetype offset,
                                                                  qsizetype startOffset = 0) const {
         ++searchCount;
-        std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(pcre2_match_data_create(kMatchDataPairs, nullptr));
-        const int rc = pcre2_match(code_.get(), units(text, offset), static_cast<PCRE2_SIZE>(text.size() - offset),
-                                   static_cast<PCRE2_SIZE>(startOffset), 0, data.get(), matchContext_.get());
+        pcre2_match_data* data = threadMatchData();
+        const PCRE2_SPTR subject = units(text, offset);
+        const auto length = static_cast<PCRE2_SIZE>(text.size() - offset);
+        const auto start = static_cast<PCRE2_SIZE>(startOffset);
+        int rc = pcre2_match(code_.get(), subject, length, start, 0, data, matchContext_.get());
+        if (jit_ && rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+            // The machine code ran out of its stack: the interpreter has its own limits.
+            rc = pcre2_match(code_.get(), subject, length, start, PCRE2_NO_JIT, data, matchContext_.get());
+        }
         if (rc == PCRE2_ERROR_NOMATCH) {
             return std::nullopt;
         }
@@ -183,7 +311,7 @@ private:
         if (rc < 0) {
             throw NativeRegexException(pcreMessage(rc));
         }
-        const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data.get());
+        const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
         std::vector<std::optional<NativeSpan>> spans(static_cast<size_t>(rc));
         for (int i = 0; i < rc; ++i) {
             if (vector[2 * i] != PCRE2_UNSET) {
@@ -199,8 +327,10 @@ private:
     }
 
     QString pattern_;
+    size_t patternHash_;
     std::unique_ptr<pcre2_code, CodeDeleter> code_;
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> matchContext_;
+    bool jit_ = false;
     std::shared_ptr<const std::vector<std::optional<QString>>> captureNames_;
     std::shared_ptr<const std::vector<QString>> groupNames_;
     mutable std::atomic<bool> limitLogged_{false};
@@ -217,12 +347,12 @@ NativeRegexPatternException::NativeRegexPatternException(const QString& message,
 NativeRegexException::NativeRegexException(const QString& message)
     : std::runtime_error(QStringLiteral("NativeRegexException: %1").arg(message).toStdString()), message_(message) {}
 
-std::shared_ptr<const PreparedRegex> prepareRegex(const QString& pattern) {
-    return std::make_shared<PcrePreparedRegex>(pattern, true);
+std::shared_ptr<const PreparedRegex> prepareRegex(const QString& pattern, RegexCaptures captures) {
+    return std::make_shared<PcrePreparedRegex>(pattern, true, captures);
 }
 
-std::shared_ptr<const PreparedRegex> compileRegexVerbatim(const QString& pattern) {
-    return std::make_shared<PcrePreparedRegex>(pattern, false);
+std::shared_ptr<const PreparedRegex> compileRegexVerbatim(const QString& pattern, RegexCaptures captures) {
+    return std::make_shared<PcrePreparedRegex>(pattern, false, captures);
 }
 
 std::shared_ptr<const NativeMatch> matchFirst(const PreparedRegex& regex, const QString& text) {

@@ -68,6 +68,8 @@ public:
     virtual ~PreparedRegex() = default;
     // The pattern as given, before the look-behind rewrite (the memo key).
     virtual const QString& pattern() const = 0;
+    // qHash of pattern(), computed once: patterns are long and the memo looks them up often.
+    virtual size_t patternHash() const = 0;
     // Searches without the memo.
     virtual std::shared_ptr<const NativeMatch> matchFirst(const QString& text) const = 0;
     virtual NativeMatchList matchAll(const QString& text) const = 0;
@@ -77,13 +79,20 @@ public:
     virtual NativeMatchList matchAllInWholeText(const QString& text) const = 0;
 };
 
+// Which groups of a pattern capture. With namedOnly, unnamed groups only group (as "(?:"), so a
+// match's spans are the whole match and the named groups, numbered among themselves; what
+// matches is the same. Patterns with many unnamed groups search much faster that way, since the
+// engine carries every capture through each backtracking step.
+enum class RegexCaptures { all, namedOnly };
+
 // Compiles `pattern` after makeSafeLookbehinds. Throws NativeRegexPatternException, or
 // std::out_of_range for a look-behind nested in another one.
-std::shared_ptr<const PreparedRegex> prepareRegex(const QString& pattern);
+std::shared_ptr<const PreparedRegex> prepareRegex(const QString& pattern, RegexCaptures captures = RegexCaptures::all);
 
 // Compiles `pattern` exactly as given (no look-behind rewrite), for callers that bound their
 // look-behinds themselves. Throws NativeRegexPatternException.
-std::shared_ptr<const PreparedRegex> compileRegexVerbatim(const QString& pattern);
+std::shared_ptr<const PreparedRegex> compileRegexVerbatim(const QString& pattern,
+                                                          RegexCaptures captures = RegexCaptures::all);
 
 // Memoised searches: inside a NativeRegexMemoScope each (pattern, text) is searched at most once
 // per kind; outside any scope every call searches.

@@ -4,10 +4,28 @@ namespace zyn {
 
 namespace {
 thread_local NativeRegexMemo* currentMemo = nullptr;
+
+NativeRegexMemo::Key keyOf(const PreparedRegex& regex, const QString& text) {
+    return NativeRegexMemo::Key{regex.pattern(), regex.patternHash(), text};
+}
+
+bool sameText(const QString& a, const QString& b) {
+    // Copies of one pattern share their data; comparing thousands of units again is the cost
+    // this avoids.
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
 }  // namespace
 
+bool NativeRegexMemo::Key::operator==(const Key& other) const {
+    return patternHash == other.patternHash && text == other.text && sameText(pattern, other.pattern);
+}
+
+size_t qHash(const NativeRegexMemo::Key& key, size_t seed) noexcept {
+    return qHashMulti(seed, key.patternHash, key.text);
+}
+
 std::shared_ptr<const NativeMatch> NativeRegexMemo::matchFirst(const PreparedRegex& regex, const QString& text) {
-    Key key{regex.pattern(), text};
+    Key key = keyOf(regex, text);
     auto it = first_.constFind(key);
     if (it != first_.constEnd()) {
         return *it;
@@ -19,9 +37,9 @@ std::shared_ptr<const NativeMatch> NativeRegexMemo::matchFirst(const PreparedReg
 
 namespace {
 template <typename Compute>
-NativeMatchList memoised(QHash<std::pair<QString, QString>, NativeMatchList>& table, const PreparedRegex& regex,
+NativeMatchList memoised(QHash<NativeRegexMemo::Key, NativeMatchList>& table, const PreparedRegex& regex,
                          const QString& text, Compute compute) {
-    std::pair<QString, QString> key{regex.pattern(), text};
+    NativeRegexMemo::Key key = keyOf(regex, text);
     auto it = table.constFind(key);
     if (it != table.constEnd()) {
         return *it;

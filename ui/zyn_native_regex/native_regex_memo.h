@@ -14,13 +14,22 @@ public:
     NativeMatchList matchAllInWholeText(const PreparedRegex& regex, const QString& text);
     void clear();
 
+    // (pattern before rewriting, text); the pattern's hash is the regex's, computed once.
+    struct Key {
+        QString pattern;
+        size_t patternHash = 0;
+        QString text;
+        bool operator==(const Key& other) const;
+    };
+
 private:
-    using Key = std::pair<QString, QString>;  // (pattern before rewriting, text)
     QHash<Key, std::shared_ptr<const NativeMatch>> first_;
     QHash<Key, std::shared_ptr<const NativeMatch>> last_;  // kept for parity; nothing fills it
     QHash<Key, NativeMatchList> all_;
     QHash<Key, NativeMatchList> allInWholeText_;
 };
+
+size_t qHash(const NativeRegexMemo::Key& key, size_t seed = 0) noexcept;
 
 // Makes the memoised searches of this thread use one memo for the scope's lifetime. Nested
 // scopes share the outermost memo, which is emptied when the outermost scope ends.

@@ -32,7 +32,12 @@ void AttributedTextEditingController::setText(const AttributedText& text) {
 }
 
 void AttributedTextEditingController::setSelection(const TextSelection& selection) {
+    // Offsets past the text would make the next edit fail; they mean its end.
     selection_ = selection;
+    if (selection_.isValid()) {
+        selection_.baseOffset = std::min(selection_.baseOffset, text_.length());
+        selection_.extentOffset = std::min(selection_.extentOffset, text_.length());
+    }
     notifyListeners();
 }
 

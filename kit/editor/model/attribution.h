@@ -48,6 +48,22 @@ private:
 
 AttributionPtr named(const QString& id);
 
+// Ids of the named attributions the toolkit and the application use.
+namespace AttributionIds {
+inline const QString bold = QStringLiteral("bold");
+inline const QString italics = QStringLiteral("italics");
+inline const QString underline = QStringLiteral("underline");
+inline const QString strikethrough = QStringLiteral("strikethrough");
+inline const QString code = QStringLiteral("code");
+inline const QString paragraph = QStringLiteral("paragraph");
+inline const QString header1 = QStringLiteral("header1");
+inline const QString header2 = QStringLiteral("header2");
+inline const QString header3 = QStringLiteral("header3");
+inline const QString blockquote = QStringLiteral("blockquote");
+inline const QString task = QStringLiteral("task");
+inline const QString spellingError = QStringLiteral("spelling-error");
+}  // namespace AttributionIds
+
 // A hyperlink. Two links merge only when their URLs are equal; a different link over the same
 // characters replaces the old one there.
 class LinkAttribution : public Attribution {

@@ -205,7 +205,7 @@ void Editor::settle(std::vector<EditEvents> generation) {
                 }
             }
         }
-        if (generation.empty()) break;
+        if (generation.empty() && afterReactions_.empty()) break;
         if (++passes > maxReactionPasses) {
             kit::reportError(std::make_exception_ptr(StateError(notSettledMessage)));
             deferred_.clear();

@@ -72,7 +72,8 @@ void run(const InsertNewlineAtCaretRequest& request, EditContext& context, Comma
     if (!text) {
         // On a block: a new paragraph after it (caret there) or before it.
         auto paragraph = std::make_shared<ParagraphNode>(request.newNodeId, AttributedText());
-        const bool after = !std::get<UpstreamDownstreamNodePosition>(caret->nodePosition).isUpstream();
+        const auto* edge = std::get_if<UpstreamDownstreamNodePosition>(&caret->nodePosition);
+        const bool after = !edge || !edge->isUpstream();
         const int index = document.indexOfNode(node->id());
         insertNodeAt(context, executor, after ? index + 1 : index, paragraph);
         if (after)

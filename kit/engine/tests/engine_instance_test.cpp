@@ -6,6 +6,7 @@
 #include "kit/codec/standard_codec.h"
 
 #include "kit/async/detached.h"
+#include "kit/async/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,88 @@ TEST(EngineInstance, CallbacksRunWithTheEnginesErrorHook) {
     engine.binaryMessenger().send("boom", Bytes{1});
     pump();
     EXPECT_EQ(reported, (std::vector<QString>{QStringLiteral("entry failed"), QStringLiteral("task failed")}));
+}
+
+}  // namespace
+}  // namespace kit
+
+#include "kit/engine/event_stream_handler.h"
+
+namespace kit {
+namespace {
+
+// A native stream that records listen and cancel and can refuse a listen.
+struct RecordingHandler : EventStreamHandler {
+    std::optional<panecraft::MethodCallError> onListen(const panecraft::Value& arguments, EventSink given) override {
+        calls.push_back("listen " + arguments.debug());
+        if (refuse) return panecraft::MethodCallError{"busy", std::string("Already listening"), panecraft::Value()};
+        sink = given;
+        return std::nullopt;
+    }
+    std::optional<panecraft::MethodCallError> onCancel(const panecraft::Value&) override {
+        calls.push_back("cancel");
+        sink = EventSink();
+        return std::nullopt;
+    }
+    std::vector<std::string> calls;
+    EventSink sink;
+    bool refuse = false;
+};
+
+TEST(EventStreamHandler, TheNativeSideHearsListenAndCancelAndItsSinkFeedsTheStream) {
+    EngineInstance engine;
+    auto handler = std::make_shared<RecordingHandler>();
+    setEventStreamHandler(engine.binaryMessenger(), "events", handler);
+    std::vector<panecraft::Value> got;
+    auto subscription = EventChannel(engine.uiMessenger(), "events").receiveBroadcastStream(panecraft::Value(7)).listen([&](const panecraft::Value& v) {
+        got.push_back(v);
+    });
+    pump();
+    ASSERT_TRUE(handler->sink);
+    handler->sink.success(panecraft::Value("a"));
+    handler->sink.success(panecraft::Value(2));
+    pump();
+    EXPECT_EQ(got, (std::vector<panecraft::Value>{panecraft::Value("a"), panecraft::Value(2)}));
+    subscription.cancel();
+    pump();
+    EXPECT_EQ(handler->calls, (std::vector<std::string>{"listen I64(7)", "cancel"}));
+    EXPECT_THROW(runPostedUntilDone(MethodChannel(engine.uiMessenger(), "events").invokeMethod("pause")), MissingPluginException);
+}
+
+TEST(EventStreamHandler, ARefusedListenReachesTheListenerAsAnError) {
+    EngineInstance engine;
+    auto handler = std::make_shared<RecordingHandler>();
+    handler->refuse = true;
+    setEventStreamHandler(engine.binaryMessenger(), "events", handler);
+    std::optional<std::string> code;
+    auto subscription = EventChannel(engine.uiMessenger(), "events").receiveBroadcastStream().listen(
+        [](const panecraft::Value&) {},
+        [&](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const PlatformException& e) {
+                code = e.code();
+            }
+        });
+    pump();
+    EXPECT_EQ(code, std::optional<std::string>("busy"));
+}
+
+TEST(EngineInstance, PerEngineObjectsAreMadeOnceAndEndAtShutDown) {
+    EngineInstance first, second;
+    int made = 0;
+    const auto make = [&] { return new std::shared_ptr<int>(std::make_shared<int>(++made)); };
+    std::weak_ptr<int> watch = first.object<std::shared_ptr<int>>(make);
+    EXPECT_EQ(*first.object<std::shared_ptr<int>>(make), 1);
+    EXPECT_EQ(*second.object<std::shared_ptr<int>>(make), 2);
+    struct Interface {
+        int value;
+    };
+    first.currentImplementation<Interface>() = std::make_shared<Interface>(Interface{9});
+    EXPECT_EQ(first.currentImplementation<Interface>()->value, 9);
+    EXPECT_FALSE(second.currentImplementation<Interface>());
+    first.shutDown();
+    EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace

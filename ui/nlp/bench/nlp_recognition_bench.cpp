@@ -1,10 +1,17 @@
 // Recognitions per second over 200 typical task titles (half of them with a date, time, range or
 // repetition expression), with one reference time. The figure is the benchmark's items_per_second.
+//   nlp_recognition_bench [--titles=<file, one title a line>] [Google Benchmark flags]
+// BM_BuildRecognizer is the cost of a window's recognizer once the process has built one.
+// ui/nlp/bench/compare_recognition.sh runs two builds of this program in turn on the same titles.
 #include "ui/nlp/date_time_recognizer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QStringList>
+
+#include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -38,9 +45,26 @@ QStringList taskTitles() {
     return titles;  // 200 titles
 }
 
-void BM_RecognizeTaskTitles(benchmark::State& state) {
+QStringList benchmarkTitles(const QString& titlesFile) {
+    if (titlesFile.isEmpty()) {
+        return taskTitles();
+    }
+    QFile file(titlesFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::cerr << "cannot read " << titlesFile.toStdString() << '\n';
+        std::exit(2);
+    }
+    QStringList titles;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            titles << QString::fromUtf8(line);
+        }
+    }
+    return titles;
+}
+
+void BM_RecognizeTaskTitles(benchmark::State& state, const QStringList& titles) {
     const nlp::DateTimeRecognizer recognizer;
-    const QStringList titles = taskTitles();
     const QDateTime reference(QDate(2024, 5, 15), QTime(10, 0), Qt::LocalTime);
     qsizetype found = 0;
     for (auto _ : state) {
@@ -51,6 +75,37 @@ void BM_RecognizeTaskTitles(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
     state.SetItemsProcessed(state.iterations() * titles.size());
 }
-BENCHMARK(BM_RecognizeTaskTitles)->Unit(benchmark::kMillisecond);
+
+void BM_BuildRecognizer(benchmark::State& state) {
+    const nlp::DateTimeRecognizer first;  // the process's first recognizer builds the shared tables
+    for (auto _ : state) {
+        nlp::DateTimeRecognizer recognizer;
+        benchmark::DoNotOptimize(&recognizer);
+    }
+}
+BENCHMARK(BM_BuildRecognizer)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    QString titlesFile;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--titles=", 9) == 0) {
+            titlesFile = QString::fromLocal8Bit(argv[i] + 9);
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+        return 1;
+    }
+    const QStringList titles = benchmarkTitles(titlesFile);
+    benchmark::RegisterBenchmark("BM_RecognizeTaskTitles", BM_RecognizeTaskTitles, titles)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,9 @@
 // Prints the recognizer's results for a text as JSON, for tests and for debugging recognition:
 //   nlp_recognize [--reference 2024-05-15T10:00:00] [--options 16777216] [--inclusive-end] <text>
+// With --lines it reads one text a line from standard input and prints one JSON line for each:
+// {"phrase": <text>, "results": [...]}.
 #include "ui/nlp/date_time_recognizer.h"
+#include "ui/nlp/tools/model_result_json.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,31 +14,13 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
-nlohmann::ordered_json toJson(const nlp::ModelResult& result) {
-    nlohmann::ordered_json values = nlohmann::ordered_json::array();
-    if (result.resolution) {
-        for (const nlp::StringMap& value : result.resolution->values) {
-            nlohmann::ordered_json entry = nlohmann::ordered_json::object();
-            for (const auto& [key, text] : value.entries()) {
-                entry[key.toStdString()] = text.toStdString();
-            }
-            values.push_back(entry);
-        }
-    }
-    nlohmann::ordered_json json;
-    json["Text"] = result.text.toLower().toStdString();
-    json["Start"] = result.start;
-    json["End"] = result.end;
-    json["TypeName"] = result.typeName.toStdString();
-    json["Resolution"] = result.resolution ? nlohmann::ordered_json{{"values", values}} : nlohmann::ordered_json::object();
-    return json;
-}
-
 int usage() {
-    std::cerr << "usage: nlp_recognize [--reference <ISO local date-time>] [--options <bits>] [--inclusive-end] <text>\n";
+    std::cerr << "usage: nlp_recognize [--reference <ISO local date-time>] [--options <bits>] [--inclusive-end] "
+                 "(<text> | --lines)\n";
     return 2;
 }
 
@@ -47,6 +32,7 @@ int main(int argc, char** argv) {
     QDateTime reference = QDateTime::currentDateTime();
     nlp::DateTimeOptions options;
     QStringList words;
+    bool lines = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--reference" && i + 1 < args.size()) {
             reference = QDateTime::fromString(args[++i], Qt::ISODate);
@@ -63,11 +49,13 @@ int main(int argc, char** argv) {
             }
         } else if (args[i] == u"--inclusive-end") {
             options.inclusiveEndPeriod = true;
+        } else if (args[i] == u"--lines") {
+            lines = true;
         } else {
             words << args[i];
         }
     }
-    if (words.isEmpty()) {
+    if (words.isEmpty() == !lines) {
         return usage();
     }
     std::unique_ptr<nlp::DateTimeRecognizer> recognizer;
@@ -78,11 +66,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const auto& result : recognizer->recognizeDateTime(words.join(u' '), reference)) {
-            out.push_back(toJson(result));
+        if (lines) {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                const QString text = QString::fromStdString(line);
+                nlohmann::ordered_json entry;
+                entry["phrase"] = line;
+                entry["results"] = nlp::modelResultsJson(recognizer->recognizeDateTime(text, reference));
+                std::cout << entry.dump() << '\n';
+            }
+            return 0;
         }
-        std::cout << out.dump(2) << '\n';
+        std::cout << nlp::modelResultsJson(recognizer->recognizeDateTime(words.join(u' '), reference)).dump(2) << '\n';
     } catch (const std::exception& e) {
         std::cerr << "recognition failed: " << e.what() << '\n';
         return 1;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -29,15 +30,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     window->setWindowTitle(QStringLiteral("Zyn design gallery: ") + page);
-    window->adjustSize();
+    // The page's own size (adjustSize would cap it at two thirds of the screen).
+    window->resize(window->sizeHint());
     if (parser.isSet("grab")) {
+        // Grabbed once the page's entry animations (tooltips fading in) have run.
         window->show();
-        QApplication::processEvents();
-        if (!window->grab().save(parser.value("grab"))) {
-            QTextStream(stderr) << "Cannot write " << parser.value("grab") << "\n";
-            return 1;
-        }
-        return 0;
+        int status = 0;
+        QTimer::singleShot(500, [&] {
+            if (!window->grab().save(parser.value("grab"))) {
+                QTextStream(stderr) << "Cannot write " << parser.value("grab") << "\n";
+                status = 1;
+            }
+            QApplication::quit();
+        });
+        QApplication::exec();
+        return status;
     }
     window->show();
     return QApplication::exec();

@@ -127,6 +127,55 @@ TEST(NativeRegexTest, TooManyGroupsIsAMatchError) {
     }
 }
 
+// Look-behinds whose length varies and whose branches end in a word-boundary test are where the
+// compiled (JIT) form of a pattern and the interpreter disagree; every answer here is the
+// interpreter's.
+TEST(NativeRegexTest, VariableLookbehindsEndingInABoundaryMatchAsTheInterpreterDoes) {
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* text;
+        std::optional<NativeSpan> whole;
+    };
+    const Case cases[] = {
+        {u"(?<=(\\d|\\b))t", u"21st", std::nullopt},
+        {u"(?<=(\\d|\\b))t", u"x t", span(2, 3)},
+        {u"(?<!(\\d|\\b))t", u"21st", span(3, 4)},
+        {u"(?<=(?:\\d|\\b))t", u"21st", std::nullopt},
+        {u"(?<=\\s{0,2}\\b)t", u"x t", span(2, 3)},
+        {u"(?<=(\\s|\\d\\d)\\b)t", u"x t", span(2, 3)},
+        {u"(?<=(\\s|\\d\\d)\\b)t", u"12t", std::nullopt},
+        // Boundaries inside a varying look-behind, with more of it after them.
+        {u"(?<=\\b(next|this)\\b\\s{1,10})t", u"this t", span(5, 6)},
+        {u"(?<=\\b(next|this)\\b\\s{1,10})t", u"xthis t", std::nullopt},
+        {u"(?<=(next|\\bthis\\b)\\s+)t", u"next t", span(5, 6)},
+    };
+    for (const Case& c : cases) {
+        const QString pattern = QString::fromUtf16(c.pattern);
+        const QString text = QString::fromUtf16(c.text);
+        auto match = prepareRegex(pattern)->matchFirst(text);
+        const std::optional<NativeSpan> whole = match ? match->spans()[0] : std::nullopt;
+        EXPECT_EQ(whole, c.whole) << pattern.toStdString() << " on \"" << text.toStdString() << '"';
+    }
+}
+
+TEST(NativeRegexTest, NamedOnlyCapturesKeepTheMatchAndTheNamedGroups) {
+    const QString pattern = u"(?<day>\\d+)(st|nd|rd|th)?(?<month> of (\\w+))?"_qs;
+    const QString text = u"on the 21st of may"_qs;
+    auto all = prepareRegex(pattern)->matchFirst(text);
+    auto named = prepareRegex(pattern, RegexCaptures::namedOnly)->matchFirst(text);
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(all->spans().size(), 5u);
+    // The whole match, then the two named groups, numbered among themselves.
+    EXPECT_EQ(named->spans(), (std::vector<std::optional<NativeSpan>>{span(7, 18), span(7, 9), span(11, 18)}));
+    EXPECT_EQ(named->groupNames(), all->groupNames());
+    for (const QString& name : {u"day"_qs, u"month"_qs}) {
+        EXPECT_EQ(named->span(name), all->span(name)) << name.toStdString();
+    }
+    EXPECT_EQ(named->spans()[0], all->spans()[0]);
+    EXPECT_EQ(compileRegexVerbatim(pattern, RegexCaptures::namedOnly)->matchFirst(text)->spans(), named->spans());
+}
+
 TEST(NativeRegexMemoTest, SearchesOncePerPatternTextAndKindWithinAScope) {
     auto regex = prepareRegex(u"\\d+"_qs);
     const QString text = u"in 3 days"_qs;

@@ -35,6 +35,11 @@ TEST(AttributedTextEditingController, TypedTextTakesTheComposingAttributionsAndM
     EXPECT_EQ(c.text().text(), QStringLiteral("Zcd"));
     EXPECT_EQ(c.selection(), TextSelection::collapsed(1));
 
+    // A selection past the text means its end.
+    c.setSelection({9, 12});
+    EXPECT_EQ(c.selection(), TextSelection::collapsed(3));
+    c.setSelection(TextSelection::collapsed(1));
+
     sub.cancel();
     notified = 0;
     c.insertAtCaret(QStringLiteral("!"));

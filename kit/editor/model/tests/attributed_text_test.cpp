@@ -2,6 +2,7 @@
 
 #include "kit/async/exception.h"
 #include "kit/editor/model/tests/editor_test_support.h"
+#include "kit/editor/model/tag_rule.h"
 #include "kit/editor/model/text_boundaries.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,13 @@ TEST(Attributions, EqualityHashAndMerging) {
     EXPECT_TRUE(LinkAttribution(QStringLiteral("https://x.org/a")).parsedUrl().has_value());
     EXPECT_FALSE(LinkAttribution(QStringLiteral("http://exa mple.com")).parsedUrl().has_value());
     EXPECT_FALSE(LinkAttribution(QString()).parsedUrl().has_value());
+
+    EXPECT_EQ(*named(AttributionIds::spellingError), NamedAttribution(QStringLiteral("spelling-error")));
+    const TagRule at{QStringLiteral("@"), {QLatin1Char('\n'), QLatin1Char('/'), QLatin1Char('#')}};
+    const TagRule same{QStringLiteral("@"), {QLatin1Char('#'), QLatin1Char('/'), QLatin1Char('\n')}};
+    EXPECT_EQ(at, same);
+    EXPECT_EQ(qHash(at), qHash(same));
+    EXPECT_NE(at, (TagRule{QStringLiteral("#"), at.excluded}));
 
     // Sets keep first-added order and compare as sets.
     AttributionSet set{bold(), italics(), named(QStringLiteral("bold"))};

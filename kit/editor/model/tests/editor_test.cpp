@@ -198,6 +198,15 @@ TEST(EditorPipeline, RunAfterReactionsRunsAfterThePassBeforeExecuteReturns) {
     EXPECT_EQ(trace, (QStringList{"A:TI p1@0 'x',SC insertContent caret(p1:1)", "B:TI p1@0 'x',SC insertContent caret(p1:1)",
                                   "after reactions", "A:TI p1@1 '!',SC insertContent caret(p1:2)",
                                   "B:TI p1@1 '!',SC insertContent caret(p1:2)", "returned"}));
+
+    // Scheduled by a command of a transaction that changed nothing, it still runs before
+    // execute returns; outside any execution it runs at once.
+    trace.clear();
+    f.editor->execute(std::make_shared<RunRequest>([&](EditContext&, CommandExecutor&) {
+        editor->runAfterReactions([&] { trace << QStringLiteral("scheduled by a command"); });
+    }));
+    f.editor->runAfterReactions([&] { trace << QStringLiteral("idle"); });
+    EXPECT_EQ(trace, (QStringList{"scheduled by a command", "idle"}));
 }
 
 TEST(EditorPipeline, ReactionsThatNeverSettleStopAfterSixteenPassesAndThrowingOnesAreReported) {

@@ -1,5 +1,7 @@
 #include "kit/editor/model/standard_reactions.h"
 
+#include "kit/editor/model/delete_requests.h"
+#include "kit/editor/model/newline_requests.h"
 #include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/tests/editor_fixture.h"
 #include "kit/editor/model/text_requests.h"
@@ -113,6 +115,43 @@ TEST(DashConversionReaction, TwoHyphensBecomeAnEmDash) {
     ASSERT_EQ(f.transactions.size(), 2u);
     EXPECT_EQ(describeEvents(f.transactions[1]),
               (QStringList{"TD p1@1 '--'", QString::fromUtf8("TI p1@1 '\xE2\x80\x94' bold[0,0]"), "SC alteredContent caret(p1:2)"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A short session as a user types it, through the standard handlers and reactions.
+TEST(EditorSession, TypingLinksDashesSplitsAndJoins) {
+    EditorFixture f({paragraph("p1", "")}, caret("p1", 0), defaultEditorReactions());
+    const auto type = [&](const QString& text) {
+        for (const QChar ch : text) f.editor->execute(typeText(QString(ch)));
+    };
+    type(QStringLiteral("See www.quill.app --"));
+    type(QStringLiteral(" now"));
+    EXPECT_EQ(describeDocument(*f.document),
+              QString::fromUtf8("P p1 'See www.quill.app \u2014 now' link(https://www.quill.app)[4,16]"));
+
+    f.editor->execute(std::make_shared<PlaceCaretRequest>(textPosition(QStringLiteral("p1"), 19)));
+    f.editor->execute(std::make_shared<InsertNewlineAtCaretRequest>(QStringLiteral("p2")));
+    EXPECT_EQ(describeDocument(*f.document),
+              QString::fromUtf8("P p1 'See www.quill.app \u2014' link(https://www.quill.app)[4,16] | P p2 ' now'"));
+    EXPECT_EQ(f.composer->selection(), caret("p2", 0));
+
+    f.editor->execute(std::make_shared<DeleteUpstreamAtBeginningOfNodeRequest>(f.document->nodeById(QStringLiteral("p2"))));
+    EXPECT_EQ(describeDocument(*f.document),
+              QString::fromUtf8("P p1 'See www.quill.app \u2014 now' link(https://www.quill.app)[4,16]"));
+    EXPECT_EQ(f.composer->selection(), caret("p1", 19));
+
+    // Select "See " and make it bold, then type over the selection: the typing style follows.
+    f.editor->execute(std::make_shared<ExpandSelectionRequest>(selection("p1", 0, "p1", 4)));
+    f.editor->execute(std::make_shared<ToggleTextAttributionsRequest>(
+        DocumentRange{textPosition(QStringLiteral("p1"), 0), textPosition(QStringLiteral("p1"), 4)}, AttributionSet{bold()}));
+    f.editor->execute(std::make_shared<PlaceCaretRequest>(textPosition(QStringLiteral("p1"), 3)));
+    EXPECT_EQ(f.composer->currentAttributions(), AttributionSet{bold()});
+    type(QStringLiteral("!"));
+    EXPECT_EQ(describeDocument(*f.document),
+              QString::fromUtf8("P p1 'See! www.quill.app \u2014 now' bold[0,4] link(https://www.quill.app)[5,17]"));
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ QString boundLookbehindsForCore(const QString& source) {
 }
 
 NlpRegex::NlpRegex(QString source)
-    : source_(std::move(source)), core_(zyn::compileRegexVerbatim(boundLookbehindsForCore(source_))) {}
+    : source_(std::move(source)), core_(zyn::compileRegexVerbatim(boundLookbehindsForCore(source_), zyn::RegexCaptures::namedOnly)) {}
 
 std::optional<PlainMatch> NlpRegex::firstMatch(const QString& text) const {
     auto match = zyn::matchFirst(*core_, text);
@@ -132,7 +132,7 @@ std::vector<PlainMatch> NlpRegex::allMatches(const QString& text) const {
 }
 
 const zyn::PreparedRegex& NlpRegex::prepared() const {
-    std::call_once(preparedOnce_, [this] { prepared_ = zyn::prepareRegex(source_); });
+    std::call_once(preparedOnce_, [this] { prepared_ = zyn::prepareRegex(source_, zyn::RegexCaptures::namedOnly); });
     return *prepared_;
 }
 

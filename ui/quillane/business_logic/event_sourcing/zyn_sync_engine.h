@@ -10,6 +10,7 @@
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/quillane/utils/ulid.h"
+#include "ui/zyn_utils/duration_text.h"
 
 #include <QElapsedTimer>
 #include <QUuid>
@@ -330,13 +331,10 @@ private:
             });
         }
         const auto micros = stopwatch.nsecsElapsed() / 1000;
-        eventSourcingLogger().info(QStringLiteral("Handled %1 %2 events in %3:%4:%5.%6 (batched: %7)")
+        eventSourcingLogger().info(QStringLiteral("Handled %1 %2 events in %3 (batched: %4)")
                                        .arg(events.size())
                                        .arg(T::baseName())
-                                       .arg(micros / 3'600'000'000LL)
-                                       .arg((micros / 60'000'000LL) % 60, 2, 10, QLatin1Char('0'))
-                                       .arg((micros / 1'000'000LL) % 60, 2, 10, QLatin1Char('0'))
-                                       .arg(micros % 1'000'000LL, 6, 10, QLatin1Char('0'))
+                                       .arg(zyn::durationText(micros))
                                        .arg(batched ? QStringLiteral("true") : QStringLiteral("false")));
     }
 

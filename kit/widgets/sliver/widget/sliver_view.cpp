@@ -1,0 +1,283 @@
+#include "kit/widgets/sliver/widget/sliver_view.h"
+
+#include "kit/async/exception.h"
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/window_context.h"
+
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
+
+namespace kit::sliver {
+
+WindowSliverEnvironment::WindowSliverEnvironment(WindowContext& context) : QObject(&context), context_(context) {
+    log.enabled = [](LogLevel level) { return level >= LogLevel::Warning; };
+    log.sink = [this](LogLevel, const std::string& text) {
+        context_.log(QStringLiteral("ZynSliverList: ") + QString::fromStdString(text));
+    };
+}
+
+WindowSliverEnvironment& WindowSliverEnvironment::of(const QWidget* widget) {
+    WindowContext& context = WindowContext::of(widget);
+    if (auto* env = context.findChild<WindowSliverEnvironment*>(QString(), Qt::FindDirectChildrenOnly)) return *env;
+    return *new WindowSliverEnvironment(context);
+}
+
+void WindowSliverEnvironment::scheduleLayout(std::function<void()> layout) {
+    context_.scheduler().addLayoutCallback(std::move(layout));
+}
+
+void WindowSliverEnvironment::addPostFrameCallback(std::function<void()> callback) {
+    context_.scheduler().addPostFrameCallback(std::move(callback));
+}
+
+void WindowSliverEnvironment::addEndOfFrameCallback(std::function<void()> callback) {
+    context_.scheduler().addEndOfFrameCallback(std::move(callback));
+}
+
+std::int64_t WindowSliverEnvironment::stopwatchMicros() {
+    if (stopwatch_) return stopwatch_();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The view's viewport talks to the environment of whatever window the view is in at the time.
+class SliverScrollView::ForwardingEnvironment final : public SliverEnvironment {
+public:
+    explicit ForwardingEnvironment(SliverScrollView& view) : view_(view) {
+        log.enabled = [this](LogLevel level) { return window().log.on(level); };
+        log.sink = [this](LogLevel level, const std::string& text) { window().log.sink(level, text); };
+    }
+    WindowSliverEnvironment& window() const { return WindowSliverEnvironment::of(&view_); }
+    void scheduleLayout(std::function<void()> layout) override { window().scheduleLayout(std::move(layout)); }
+    void addPostFrameCallback(std::function<void()> callback) override { window().addPostFrameCallback(std::move(callback)); }
+    void addEndOfFrameCallback(std::function<void()> callback) override { window().addEndOfFrameCallback(std::move(callback)); }
+    std::int64_t stopwatchMicros() override { return window().stopwatchMicros(); }
+    ZynSliverListLayoutBudget& layoutBudget() override { return window().layoutBudget(); }
+    bool& frameBudgetTaken() override { return window().frameBudgetTaken(); }
+
+private:
+    SliverScrollView& view_;
+};
+
+struct SliverScrollView::Row {
+    QPointer<QWidget> widget;
+    std::unique_ptr<Sliver> sliver;
+    PinnedHeaderSliver* header = nullptr;
+    BoxRowsSliver* box = nullptr;
+};
+
+WidgetSliverList::WidgetSliverList(SliverScrollView& view, Builder builder, int count)
+    : view_(view), builder_(std::move(builder)), count_(count), render_(std::make_unique<RenderZynSliverList>(*this)) {}
+
+WidgetSliverList::~WidgetSliverList() {
+    attached(false);
+    render_.reset();
+    for (auto& row : pool_) delete row.data();
+}
+
+void WidgetSliverList::attached(bool inViewport) {
+    attached_ = inViewport;
+    auto alive = controllerAlive_.lock();
+    if (!controller_ || !alive || !*alive) return;
+    if (inViewport) controller_->setDelegate(&render_->extentManager());
+    else controller_->unsetDelegate(&render_->extentManager());
+}
+
+void WidgetSliverList::setController(ListController* controller) {
+    if (auto alive = controllerAlive_.lock(); controller_ && alive && *alive)
+        controller_->unsetDelegate(&render_->extentManager());
+    controller_ = controller;
+    controllerAlive_ = controller ? controller->weakSelf() : std::weak_ptr<ListController*>();
+    attached(attached_);
+}
+
+void WidgetSliverList::setCount(int count) {
+    if (count == count_) return;
+    count_ = count;
+    render_->markItemsChanged();
+}
+
+ItemHost::Handle WidgetSliverList::createItem(int index) {
+    if (index < 0 || index >= count_) return nullptr;
+    QWidget* row = nullptr;
+    while (!row && rebind_ && !pool_.empty()) {
+        row = pool_.back().data();
+        pool_.pop_back();
+    }
+    if (row) {
+        rebind_(row, index);
+    } else {
+        row = builder_(index);
+        if (!row) return nullptr;
+    }
+    row->setParent(view_.content_);
+    row->setProperty("sliverIndex", index);
+    return row;
+}
+
+double WidgetSliverList::layoutItem(Handle item, double crossAxisExtent) {
+    auto* row = static_cast<QWidget*>(item);
+    const int width = static_cast<int>(crossAxisExtent);
+    const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+    row->resize(width, std::max(0, height));
+    return std::max(0, height);
+}
+
+void WidgetSliverList::destroyItem(Handle item) {
+    auto* row = static_cast<QWidget*>(item);
+    row->hide();
+    row->setProperty("sliverIndex", QVariant());
+    if (rebind_) {
+        pool_.emplace_back(row);
+        return;
+    }
+    row->deleteLater();
+}
+
+QWidget* WidgetSliverList::rowFor(int index) const {
+    for (const auto& child : render_->children())
+        if (child.index == index) return static_cast<QWidget*>(child.handle);
+    return nullptr;
+}
+
+SliverScrollView::SliverScrollView(QWidget* parent)
+    : QWidget(parent),
+      env_(std::make_unique<ForwardingEnvironment>(*this)),
+      viewport_(std::make_unique<Viewport>(*env_)),
+      content_(new QWidget(this)) {
+    content_->setAttribute(Qt::WA_NoSystemBackground);
+    viewport_->addLayoutListener([this] { place(); });
+}
+
+SliverScrollView::~SliverScrollView() {
+    viewport_->setSlivers({});
+    for (auto& list : lists_) list->attached(false);
+    lists_.clear();
+    viewport_.reset();
+}
+
+double SliverScrollView::measure(QWidget* widget) const {
+    const int w = width();
+    return widget->hasHeightForWidth() ? widget->heightForWidth(w) : widget->sizeHint().height();
+}
+
+void SliverScrollView::addBoxRow(QWidget* row) {
+    row->setParent(content_);
+    auto entry = std::make_unique<Row>();
+    entry->widget = row;
+    auto box = std::make_unique<BoxRowsSliver>(std::vector<double>{measure(row)});
+    entry->box = box.get();
+    entry->sliver = std::move(box);
+    order_.push_back(entry->sliver.get());
+    rows_.push_back(std::move(entry));
+    rebuildSegments();
+}
+
+void SliverScrollView::addPinnedHeader(QWidget* header, double minExtent, double maxExtent) {
+    header->setParent(content_);
+    auto entry = std::make_unique<Row>();
+    entry->widget = header;
+    auto sliver = std::make_unique<PinnedHeaderSliver>(minExtent, maxExtent);
+    entry->header = sliver.get();
+    entry->sliver = std::move(sliver);
+    order_.push_back(entry->sliver.get());
+    rows_.push_back(std::move(entry));
+    rebuildSegments();
+}
+
+PinnedHeaderSliver* SliverScrollView::pinnedHeaderOf(QWidget* header) const {
+    for (const auto& row : rows_)
+        if (row->widget == header) return row->header;
+    return nullptr;
+}
+
+WidgetSliverList& SliverScrollView::addList(WidgetSliverList::Builder builder, int count) {
+    lists_.push_back(std::unique_ptr<WidgetSliverList>(new WidgetSliverList(*this, std::move(builder), count)));
+    WidgetSliverList& list = *lists_.back();
+    order_.push_back(&list.render());
+    rebuildSegments();
+    list.attached(true);
+    return list;
+}
+
+void SliverScrollView::rebuildSegments() { viewport_->setSlivers(order_); }
+
+void SliverScrollView::layoutNow() { viewport_->layoutIfNeeded(); }
+
+void SliverScrollView::scrollBy(double delta) {
+    if (delta == 0) return;
+    viewport_->jumpTo(std::clamp(viewport_->pixels() + delta, 0.0, viewport_->maxScrollExtent()));
+}
+
+void SliverScrollView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    content_->setGeometry(rect());
+    for (auto& row : rows_)
+        if (row->box && row->widget) row->box->setExtents({measure(row->widget)});
+    viewport_->setSize(width(), height());
+}
+
+void SliverScrollView::wheelEvent(QWheelEvent* event) {
+    // Pixel deltas from touchpads as they come; a wheel notch (120) scrolls three 20 px lines.
+    const double delta = !event->pixelDelta().isNull() ? -event->pixelDelta().y() : -event->angleDelta().y() / 2.0;
+    scrollBy(delta);
+    event->accept();
+}
+
+void SliverScrollView::place() {
+    const int w = width();
+    for (const auto& row : rows_) {
+        if (!row->widget) continue;
+        const Sliver& s = *row->sliver;
+        const SliverGeometry& g = s.geometry();
+        if (row->header) {
+            row->widget->setGeometry(0, static_cast<int>(s.paintOffset()), w, static_cast<int>(row->header->currentExtent()));
+            row->widget->setVisible(g.visible);
+            row->widget->raise();
+        } else {
+            row->widget->setGeometry(0, static_cast<int>(s.paintOffset() - s.constraints().scrollOffset), w,
+                                     static_cast<int>(g.scrollExtent));
+            row->widget->setVisible(g.visible);
+        }
+    }
+    for (const auto& list : lists_) {
+        RenderZynSliverList& render = list->render();
+        const double origin = render.paintOffset() - render.constraints().scrollOffset;
+        for (const auto& child : render.children()) {
+            auto* rowWidget = static_cast<QWidget*>(child.handle);
+            rowWidget->setGeometry(0, static_cast<int>(std::lround(origin + child.layoutOffset)), w,
+                                   static_cast<int>(child.extent));
+            rowWidget->show();
+        }
+        for (const auto& [index, child] : render.keptAlive()) static_cast<QWidget*>(child.handle)->hide();
+    }
+    for (const auto& row : rows_)
+        if (row->header && row->widget) row->widget->raise();
+    update();
+}
+
+void animateToItem(ListController& controller, SliverScrollView& view, int index, double alignment,
+                   std::function<std::int64_t(double)> durationMicros, std::function<Curve(double)> curve) {
+    ExtentManager* manager = controller.attachedManager();
+    if (!manager) throw StateError(QStringLiteral("The list controller is not bound to a list"));
+    auto animation = std::make_shared<AnimateToItem>(*manager, view.viewport(), index, alignment);
+    const std::int64_t duration = std::max<std::int64_t>(1, durationMicros(animation->estimatedDistance()));
+    const Curve easing = curve(animation->estimatedDistance());
+    WindowContext& context = WindowContext::of(&view);
+    QPointer<WindowContext> guard(&context);
+    const std::int64_t start = context.nowMicros();
+    auto step = std::make_shared<std::function<void(std::int64_t)>>();
+    // The step holds itself only through the scheduler's queue; it is released once done.
+    *step = [animation, guard, start, duration, easing, weakStep = std::weak_ptr(step)](std::int64_t now) {
+        const double linear = std::clamp(static_cast<double>(now - start) / static_cast<double>(duration), 0.0, 1.0);
+        const double t = linear >= 1 ? 1.0 : easing.transform(linear);
+        if (!animation->tick(t) || linear >= 1 || !guard) return;
+        if (auto next = weakStep.lock()) guard->scheduler().addFrameCallback([next](std::int64_t at) { (*next)(at); });
+    };
+    context.scheduler().addFrameCallback([step](std::int64_t at) { (*step)(at); });
+}
+
+}  // namespace kit::sliver

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "kit/widgets/curves.h"
+#include "kit/widgets/sliver/list_controller.h"
+#include "kit/widgets/sliver/sliver_list.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace kit {
+class WindowContext;
+}
+
+namespace kit::sliver {
+
+// The lists' environment for the widgets of one window: frames from the window's frame
+// scheduler, the window's layout budget (its stopwatch injectable), lines to the window's log
+// sink. Created on first use as a child of the window context.
+class WindowSliverEnvironment final : public QObject, public SliverEnvironment {
+    Q_OBJECT
+public:
+    static WindowSliverEnvironment& of(const QWidget* widget);
+
+    void scheduleLayout(std::function<void()> layout) override;
+    void addPostFrameCallback(std::function<void()> callback) override;
+    void addEndOfFrameCallback(std::function<void()> callback) override;
+    std::int64_t stopwatchMicros() override;
+    void setStopwatch(std::function<std::int64_t()> stopwatch) { stopwatch_ = std::move(stopwatch); }
+    WindowContext& context() const { return context_; }
+
+private:
+    explicit WindowSliverEnvironment(WindowContext& context);
+    WindowContext& context_;
+    std::function<std::int64_t()> stopwatch_;
+};
+
+class SliverScrollView;
+
+// A large list of widgets: built by index, measured through heightForWidth (else the size hint),
+// placed by the list's layout. With a rebind function, collected rows go to a pool and are
+// rebound to another index instead of being built anew.
+class WidgetSliverList final : public ItemHost {
+public:
+    using Builder = std::function<QWidget*(int index)>;
+    using Rebind = std::function<void(QWidget* row, int index)>;
+
+    int childCount() override { return count_; }
+    Handle createItem(int index) override;
+    double layoutItem(Handle item, double crossAxisExtent) override;
+    void destroyItem(Handle item) override;
+
+    void setCount(int count);
+    void setRebind(Rebind rebind) { rebind_ = std::move(rebind); }
+    // Binds the controller to this list while it is in a view (replacing the one bound before).
+    void setController(ListController* controller);
+    ListController* controller() const { return controller_; }
+
+    RenderZynSliverList& render() { return *render_; }
+    // The row built for the item, if it is built.
+    QWidget* rowFor(int index) const;
+    int pooledRows() const { return static_cast<int>(pool_.size()); }
+
+    ~WidgetSliverList() override;
+
+private:
+    friend class SliverScrollView;
+    WidgetSliverList(SliverScrollView& view, Builder builder, int count);
+    void attached(bool inViewport);
+
+    SliverScrollView& view_;
+    Builder builder_;
+    Rebind rebind_;
+    int count_;
+    std::unique_ptr<RenderZynSliverList> render_;
+    std::vector<QPointer<QWidget>> pool_;
+    ListController* controller_ = nullptr;
+    std::weak_ptr<ListController*> controllerAlive_;
+    bool attached_ = false;
+};
+
+// A vertical scrolling view of segments: box rows, pinned headers and large lists, laid out by the
+// viewport inside the window's frames (no QLayout inside). Wheel and scroll bar move it.
+class SliverScrollView final : public QWidget {
+    Q_OBJECT
+    friend class WidgetSliverList;
+
+public:
+    explicit SliverScrollView(QWidget* parent = nullptr);
+    ~SliverScrollView() override;
+
+    Viewport& viewport() { return *viewport_; }
+
+    // Segments in order; the view owns them and their widgets.
+    void addBoxRow(QWidget* row);
+    void addPinnedHeader(QWidget* header, double minExtent, double maxExtent);
+    WidgetSliverList& addList(WidgetSliverList::Builder builder, int count);
+    PinnedHeaderSliver* pinnedHeaderOf(QWidget* header) const;
+
+    // Runs the pending layout now (frames do this; tests and benchmarks may too).
+    void layoutNow();
+    void scrollBy(double delta);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    struct Row;
+    void rebuildSegments();
+    void place();
+    double measure(QWidget* widget) const;
+
+    class ForwardingEnvironment;
+    std::unique_ptr<ForwardingEnvironment> env_;
+    std::unique_ptr<Viewport> viewport_;
+    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<std::unique_ptr<WidgetSliverList>> lists_;
+    std::vector<Sliver*> order_;
+    QWidget* content_;
+};
+
+// Animates the view to the item of the controller's list: re-aims every frame on the window's
+// frame clock, lands exactly on the last frame, and stops when the view or the list goes away.
+void animateToItem(ListController& controller, SliverScrollView& view, int index, double alignment,
+                   std::function<std::int64_t(double distance)> durationMicros,
+                   std::function<Curve(double distance)> curve);
+
+}  // namespace kit::sliver

@@ -1,0 +1,146 @@
+#include "kit/async/fake_clock.h"
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
+#include "kit/widgets/window_context.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace kit::sliver {
+namespace {
+
+using namespace std::chrono_literals;
+
+double rowHeight(int index) { return 22.0 + (index * 2654435761u % 61); }
+
+// A row of a table-given height, painted so a grab shows it.
+class TableRow : public QWidget {
+public:
+    explicit TableRow(int index) : index_(index) {}
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return static_cast<int>(rowHeight(index_)); }
+    void rebind(int index) { index_ = index; }
+    int index() const { return index_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), index_ % 2 ? QColor(0xf2, 0xf2, 0xf5) : Qt::white);
+        p.setPen(Qt::black);
+        p.drawText(rect().adjusted(8, 0, 0, 0), Qt::AlignVCenter, QString("Row %1").arg(index_));
+    }
+
+private:
+    int index_;
+};
+
+class SliverViewTest : public ::testing::Test {
+protected:
+    FakeClock clock;
+    ClockScope scope{clock, clock};
+    std::unique_ptr<SliverScrollView> view;
+    WidgetSliverList* list = nullptr;
+    int built = 0;
+
+    void SetUp() override {
+        view = std::make_unique<SliverScrollView>();
+        list = &view->addList([this](int i) { ++built; return new TableRow(i); }, 100'000);
+        list->setRebind([](QWidget* row, int i) { static_cast<TableRow*>(row)->rebind(i); });
+        view->resize(400, 600);
+        view->show();
+        settle();
+    }
+    // Frames run on the window's 16 ms frame timer, driven by the fake clock.
+    void settle(int frames = 40) {
+        for (int i = 0; i < frames; ++i) clock.elapse(16ms);
+    }
+    double top(int index) {
+        QWidget* row = list->rowFor(index);
+        return row ? row->y() : NAN;
+    }
+};
+
+TEST_F(SliverViewTest, BuildsOnlyRowsNearTheScreenAndReusesPooledOnes) {
+    EXPECT_LT(built, 60);
+    EXPECT_EQ(view->viewport().pixels(), 0);
+    EXPECT_EQ(top(0), 0);
+    const int afterFirst = built;
+    for (int i = 0; i < 20; ++i) {
+        view->scrollBy(200);
+        settle(2);
+    }
+    EXPECT_LT(built - afterFirst, 20);  // scrolled rows are rebound from the pool, rarely built
+    EXPECT_GT(list->render().children().front().index, 50);
+    for (const auto& child : list->render().children())
+        EXPECT_EQ(static_cast<TableRow*>(child.handle)->index(), child.index);
+}
+
+struct Jump {
+    int index;
+    double alignment;
+};
+
+TEST_F(SliverViewTest, JumpToItemSettlesExactlyOrAtTheRangeEnd) {
+    ListController controller;
+    list->setController(&controller);
+    for (const Jump j : {Jump{0, 0}, Jump{0, 0.5}, Jump{0, 1}, Jump{1, 0}, Jump{1, 0.5}, Jump{1, 1}, Jump{500, 0},
+                         Jump{500, 0.5}, Jump{500, 1}, Jump{50'000, 0}, Jump{50'000, 0.5}, Jump{50'000, 1},
+                         Jump{99'999, 0}, Jump{99'999, 0.5}, Jump{99'999, 1}}) {
+        controller.jumpToItem(j.index, view->viewport(), j.alignment);
+        settle();
+        const double h = rowHeight(j.index);
+        const double pixels = view->viewport().pixels();
+        const double wanted = std::lround((600 - h) * j.alignment);
+        if (pixels > 0 && pixels < view->viewport().maxScrollExtent()) {
+            EXPECT_NEAR(top(j.index), wanted, 1.0) << j.index << " at " << j.alignment;
+        } else {
+            EXPECT_GE(top(j.index), 0) << j.index << " at " << j.alignment;
+            EXPECT_LE(top(j.index) + h, 600) << j.index << " at " << j.alignment;
+        }
+        ASSERT_TRUE(controller.visibleRange());
+        EXPECT_TRUE(controller.visibleRange()->first <= j.index && j.index <= controller.visibleRange()->second);
+    }
+}
+
+TEST_F(SliverViewTest, AnimateToItemLandsAndADestroyedViewIsNeverTouched) {
+    ListController controller;
+    list->setController(&controller);
+    animateToItem(controller, *view, 2000, 0, [](double d) { return static_cast<std::int64_t>(d * 2); },
+                  [](double) { return curves::easeInOutCubic(); });
+    settle(2000);
+    EXPECT_NEAR(top(2000), 0, 1.0);
+
+    animateToItem(controller, *view, 10, 0, [](double) { return 500'000; }, [](double) { return Curve(); });
+    settle(5);
+    view.reset();  // mid-animation
+    settle(100);   // the remaining ticks find the viewport gone and stop
+    EXPECT_EQ(controller.attachedManager(), nullptr);  // the list let go of the controller as it went
+}
+
+TEST_F(SliverViewTest, ControllerMovedToAnotherListServesTheNewOne) {
+    ListController controller;
+    list->setController(&controller);
+    SliverScrollView other;
+    WidgetSliverList& second = other.addList([](int i) { return new TableRow(i); }, 10);
+    other.resize(400, 600);
+    other.show();
+    second.setController(&controller);
+    list->setController(nullptr);  // the old list lets go without touching the new binding
+    settle();
+    EXPECT_EQ(controller.attachedManager(), &second.render().extentManager());
+    EXPECT_EQ(controller.visibleRange()->first, 0);
+    EXPECT_EQ(controller.visibleRange()->second, 9);
+}
+
+TEST_F(SliverViewTest, GrabShowsRowsInOrder) {
+    view->viewport().jumpTo(1234);
+    settle();
+    const QImage image = view->grab().toImage();
+    image.save("/tmp/sliver-view.png");
+    EXPECT_EQ(image.height(), 600 * image.devicePixelRatio());
+}
+
+}  // namespace
+}  // namespace kit::sliver

@@ -1,0 +1,17 @@
+#include "plugins/native_plugins.h"
+
+#include "plugins/zyn_permissions/zyn_permissions_plugin.h"
+#include "plugins/zyn_system_audio/zyn_system_audio_plugin.h"
+
+namespace quillane::plugins {
+
+void registerNativePlugins(kit::PluginRegistry& registry, std::function<std::shared_ptr<AudioBackend>()> backend) {
+    registry.registerClass("ZynSystemAudioPlugin", [backend](kit::PluginRegistrar& registrar) {
+        ZynSystemAudioPlugin::registerWithRegistrar(registrar, backend());
+    });
+    registry.registerClass("ZynPermissionsPlugin", [backend](kit::PluginRegistrar& registrar) {
+        ZynPermissionsPlugin::registerWithRegistrar(registrar, backend());
+    });
+}
+
+}  // namespace quillane::plugins

@@ -1,0 +1,225 @@
+// System audio and the microphone recorded from a sound server of the test's own, through the
+// real plug-ins registered with a real engine and the UI program's clients.
+#include "tests/audio/pulse_daemon.h"
+
+#include "plugins/native_plugins.h"
+#include "plugins/pulse/testing/fake_audio_backend.h"
+
+#include "ui/zyn_permissions/permissions.h"
+#include "ui/zyn_system_audio/zyn_system_audio_platform.h"
+
+#include "kit/async/wait.h"
+#include "kit/engine/engine_instance.h"
+#include "kit/engine/method_channel.h"
+#include "kit/engine/platform_exception.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace quillane::testing {
+namespace {
+
+using std::chrono::microseconds;
+using zyn::AudioContainer;
+using zyn::AudioSource;
+
+// An engine whose plug-ins come from the registry as the window shell registers them.
+struct CaptureEngine {
+    explicit CaptureEngine(std::function<std::shared_ptr<plugins::AudioBackend>()> backend = plugins::pulseAudioBackend) {
+        plugins::registerNativePlugins(registry, std::move(backend));
+        for (const char* name : {"ZynSystemAudioPlugin", "ZynPermissionsPlugin"}) {
+            auto registrar = engine.registrarForPlugin(name);
+            registry.find(name)(registrar);
+        }
+    }
+    kit::PluginRegistry registry;
+    kit::EngineInstance engine;
+};
+
+// The containers of one capture, by arrival.
+struct Recording {
+    std::vector<AudioContainer> containers;
+    int errors = 0;
+    kit::Subscription subscription;
+
+    void listen(const kit::Stream<AudioContainer>& stream) {
+        subscription = stream.listen([this](const AudioContainer& c) { containers.push_back(c); }, [this](std::exception_ptr) { ++errors; });
+    }
+    std::vector<AudioContainer> of(AudioSource source) const {
+        std::vector<AudioContainer> out;
+        for (const auto& c : containers)
+            if (c.source == source) out.push_back(c);
+        return out;
+    }
+    microseconds latest(AudioSource source) const {
+        const auto list = of(source);
+        return list.empty() ? microseconds(-1) : list.back().timestamp;
+    }
+};
+
+// Runs the event loop while real sound arrives, until `done` holds or `limit` passes.
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+std::vector<std::int16_t> samplesOf(const std::vector<AudioContainer>& containers, microseconds from, std::size_t count) {
+    std::vector<std::int16_t> samples;
+    for (const auto& c : containers) {
+        if (c.timestamp < from) continue;
+        const std::size_t n = c.data.size() / 2;
+        const std::size_t old = samples.size();
+        samples.resize(old + n);
+        std::memcpy(samples.data() + old, c.data.data(), n * 2);
+        if (samples.size() >= count) break;
+    }
+    samples.resize(std::min(samples.size(), count));
+    return samples;
+}
+
+int ourRecordings(const PulseDaemon& daemon) {
+    std::istringstream lines(daemon.pactl("list short source-outputs"));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) ++count;
+    return count;
+}
+
+class AudioCaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        daemon.useInThisProcess();
+        std::string log;
+        ASSERT_TRUE(daemon.start(&log)) << log;
+    }
+    PulseDaemon daemon;
+};
+
+TEST_F(AudioCaptureTest, BothSourcesCarryTheirTonesAtSixteenKilohertzOnOneClock) {
+    TonePlayer played(daemon.serverAddress(), "speakers", 1000);
+    TonePlayer spoken(daemon.serverAddress(), "room", 440);
+    ASSERT_TRUE(played.playing()) << played.error();
+    ASSERT_TRUE(spoken.playing()) << spoken.error();
+    CaptureEngine capture;
+    const zyn::ZynSystemAudio audio(capture.engine);
+    Recording recording;
+    recording.listen(kit::runPostedUntilDone(audio.start()));
+    const microseconds wanted(2'600'000);
+    ASSERT_TRUE(runUntil([&] { return recording.latest(AudioSource::system) >= wanted && recording.latest(AudioSource::mic) >= wanted; },
+                         std::chrono::seconds(15)))
+        << recording.containers.size() << " containers";
+    kit::runPostedUntilDone(audio.stop());
+
+    EXPECT_EQ(recording.errors, 0);
+    microseconds earliest = microseconds::max();
+    std::map<AudioSource, microseconds> first;
+    for (AudioSource source : {AudioSource::system, AudioSource::mic}) {
+        SCOPED_TRACE(zyn::toString(source).toStdString());
+        const auto containers = recording.of(source);
+        first[source] = containers.front().timestamp;
+        earliest = std::min(earliest, containers.front().timestamp);
+        std::size_t samplesInTwoSeconds = 0;
+        for (std::size_t i = 0; i < containers.size(); ++i) {
+            EXPECT_FALSE(containers[i].data.empty());
+            EXPECT_EQ(containers[i].data.size() % 2, 0u);
+            if (i > 0) {
+                EXPECT_GE(containers[i].timestamp, containers[i - 1].timestamp);
+            }
+            if (containers[i].timestamp < first[source] + microseconds(2'000'000)) samplesInTwoSeconds += containers[i].data.size() / 2;
+        }
+        EXPECT_NEAR(double(samplesInTwoSeconds), 32'000.0, 1'600.0);
+        const auto second = samplesOf(containers, microseconds(500'000), 16'000);
+        ASSERT_EQ(second.size(), 16'000u);
+        EXPECT_NEAR(measureFrequency(second, 16'000), source == AudioSource::system ? 1000.0 : 440.0, 5.0);
+    }
+    EXPECT_EQ(earliest, microseconds(0)) << "the first event of the capture is its origin";
+    EXPECT_LT(std::chrono::abs(first[AudioSource::system] - first[AudioSource::mic]), microseconds(100'000));
+    EXPECT_LT(std::chrono::abs(recording.latest(AudioSource::system) - recording.latest(AudioSource::mic)), microseconds(100'000));
+}
+
+TEST_F(AudioCaptureTest, StopEndsTheEventsAndANewStartCountsFromZeroWithTwoRecordingsAtMost) {
+    CaptureEngine capture;
+    const zyn::ZynSystemAudio audio(capture.engine);
+    Recording recording;
+    recording.listen(kit::runPostedUntilDone(audio.start()));
+    kit::runPostedUntilDone(audio.start());  // already capturing: nothing new
+    EXPECT_EQ(ourRecordings(daemon), 2);
+    ASSERT_TRUE(runUntil([&] { return recording.latest(AudioSource::system) >= microseconds(300'000); }, std::chrono::seconds(10)));
+
+    kit::runPostedUntilDone(audio.stop());
+    const std::size_t atStop = recording.containers.size();
+    runUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(recording.containers.size(), atStop);
+    EXPECT_EQ(ourRecordings(daemon), 0);
+
+    Recording again;
+    again.listen(kit::runPostedUntilDone(audio.start()));
+    ASSERT_TRUE(runUntil([&] { return !again.containers.empty(); }, std::chrono::seconds(10)));
+    EXPECT_LT(again.containers.front().timestamp, microseconds(100'000));
+    kit::runPostedUntilDone(audio.stop());
+}
+
+TEST(AudioWithoutServerTest, StartFailsAndPermissionsAreDeniedUntilTheServerComes) {
+    PulseDaemon daemon;  // not started yet
+    daemon.useInThisProcess();
+    CaptureEngine capture;
+    const zyn::ZynSystemAudio audio(capture.engine);
+    const zyn::MicrophonePermission microphone(capture.engine);
+    const zyn::SystemAudioPermission systemAudio(capture.engine);
+    try {
+        kit::runPostedUntilDone(audio.start());
+        ADD_FAILURE() << "start without a server succeeded";
+    } catch (const kit::PlatformException& error) {
+        EXPECT_EQ(error.code(), "AUDIO_DEVICE_START_FAILED");
+        EXPECT_TRUE(QRegularExpression("^Failed to start audio device: \\d+\\.$")
+                        .match(QString::fromStdString(error.errorMessage().value_or("")))
+                        .hasMatch())
+            << error.errorMessage().value_or("");
+    }
+    EXPECT_EQ(kit::runPostedUntilDone(microphone.getStatus()), zyn::MicrophonePermissionStatus::denied);
+    EXPECT_EQ(kit::runPostedUntilDone(systemAudio.request()), zyn::SystemAudioPermissionStatus::denied);
+    EXPECT_FALSE(std::filesystem::exists(daemon.socketPath())) << "no sound server was started for us";
+
+    std::string log;
+    ASSERT_TRUE(daemon.start(&log)) << log;
+    EXPECT_EQ(kit::runPostedUntilDone(microphone.request()), zyn::MicrophonePermissionStatus::granted);
+    EXPECT_EQ(kit::runPostedUntilDone(systemAudio.getStatus()), zyn::SystemAudioPermissionStatus::granted);
+    Recording recording;
+    recording.listen(kit::runPostedUntilDone(audio.start()));
+    ASSERT_TRUE(runUntil([&] { return !recording.of(AudioSource::system).empty() && !recording.of(AudioSource::mic).empty(); },
+                         std::chrono::seconds(10)));
+    kit::runPostedUntilDone(audio.stop());
+}
+
+TEST(AudioThroughFakeServerTest, TheClientGetsContainersOfBothSourcesFromTheRealPlugin) {
+    auto backend = std::make_shared<plugins::FakeAudioBackend>();
+    CaptureEngine capture([backend] { return backend; });
+    Recording recording;
+    recording.listen(kit::runPostedUntilDone(zyn::ZynSystemAudio(capture.engine).start()));
+    for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();  // the listen reaches the plug-in
+    const std::vector<std::uint8_t> bytes(1024, 1);
+    std::thread server([&] {
+        backend->feed("speakers.monitor", bytes.data(), bytes.size(), 10'000'000);
+        backend->feed("room.monitor", bytes.data(), bytes.size(), 10'032'000);
+    });
+    server.join();
+    ASSERT_TRUE(runUntil([&] { return recording.containers.size() == 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(recording.containers[0], (AudioContainer{AudioSource::system, microseconds(0), bytes}));
+    EXPECT_EQ(recording.containers[1], (AudioContainer{AudioSource::mic, microseconds(32), bytes}));
+}
+
+}  // namespace
+}  // namespace quillane::testing

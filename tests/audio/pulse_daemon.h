@@ -1,0 +1,70 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillane::testing {
+
+// A sound server of the test's own: pulseaudio in a private 0700 folder (its runtime folder
+// and home inside), with the native protocol on a socket there and two null sinks, "speakers"
+// (the default sink) and "room" (whose monitor is the default source). Nothing of a desktop
+// session is used; every wait is bounded and the daemon ends by its pid.
+class PulseDaemon {
+public:
+    PulseDaemon();
+    // Stops the daemon and removes the folder.
+    ~PulseDaemon();
+    PulseDaemon(const PulseDaemon&) = delete;
+    PulseDaemon& operator=(const PulseDaemon&) = delete;
+
+    // Points this process's libpulse at the folder's socket, whether or not a daemon runs there.
+    void useInThisProcess() const;
+    // Starts the daemon and waits (at most 10 s) until its socket takes connections. False, with
+    // the daemon's log in `log`, when it does not come up.
+    bool start(std::string* log = nullptr);
+    // Ends the daemon by its pid: SIGTERM, then SIGKILL after 5 s.
+    void stop();
+
+    const std::string& folder() const { return folder_; }
+    std::string socketPath() const { return folder_ + "/pulse/native"; }
+    std::string serverAddress() const { return "unix:" + socketPath(); }
+    // pactl's output for the arguments, run against this daemon.
+    std::string pactl(const std::string& arguments) const;
+
+private:
+    std::string folder_;
+    pid_t pid_ = -1;
+};
+
+// Plays a sine tone into a sink from a thread of its own through a libpulse playback stream
+// (48 kHz stereo, so the server resamples and downmixes for the 16 kHz mono recordings) until
+// it is destroyed.
+class TonePlayer {
+public:
+    TonePlayer(std::string server, std::string sink, double hertz);
+    ~TonePlayer();
+    TonePlayer(const TonePlayer&) = delete;
+    TonePlayer& operator=(const TonePlayer&) = delete;
+
+    // Whether the playback stream opened; its error text otherwise.
+    bool playing() const { return opened_.load(); }
+    std::string error() const;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> opened_{false};
+    std::atomic<bool> settled_{false};
+    std::string error_;
+    std::thread thread_;
+};
+
+// The frequency of a pure tone in 16-bit samples taken at `rate` per second, from the times of
+// its upward zero crossings (interpolated between samples). 0 without two crossings.
+double measureFrequency(const std::vector<std::int16_t>& samples, double rate);
+
+}  // namespace quillane::testing
