@@ -1,9 +1,11 @@
 // The account domain's rows: its users, its channel service, event handler, deleter and sync
-// engine, and the revival of its stored send jobs.
+// engine, the revival of its stored send jobs, and the collaborators (people and teams).
 #include "ui/quillane/business_logic/account/account_event_handler.h"
 #include "ui/quillane/business_logic/account/account_service.h"
 #include "ui/quillane/business_logic/account/account_sync_parts.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
+#include "ui/quillane/business_logic/collaborators/collaborators_service.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
@@ -68,6 +70,8 @@ std::shared_ptr<SyncEngine<AccountEvent>> buildAccountSyncEngine(DIContainer& c,
 
 void registerAccountRepositoryRows(DIContainer& container, const State& state) {
     registerConfigurationSingleton(container, state, &DIConfiguration::usersRepository, "usersRepository");
+    container.registerLazySingleton<CollaboratorTeamsRepository>(fromConfigurationBuilder(
+        state, &DIConfiguration::collaboratorTeamsRepositoryBuilder, "collaboratorTeamsRepositoryBuilder"));
 }
 
 void registerAccountServiceRows(DIContainer& container, const State& state) {
@@ -89,6 +93,18 @@ void registerAccountServiceRows(DIContainer& container, const State& state) {
         auto errors = c.get<ErrorReportingService>();
         auto logger = c.get<WebsocketErrorLogger>();
         return std::make_shared<AccountService>(std::move(socket), std::move(repository), std::move(errors), std::move(logger));
+    });
+    container.registerLazySingleton<CollaboratorsService>([state](DIContainer& c) -> std::shared_ptr<CollaboratorsService> {
+        if (state->configuration.collaboratorsServiceBuilder) {
+            if (auto service = state->configuration.collaboratorsServiceBuilder()) return service;
+        }
+        auto socket = c.get<QuillaneUserSocket>();
+        auto account = c.get<AccountRepository>();
+        auto teams = c.get<CollaboratorTeamsRepository>();
+        auto users = c.get<UsersRepository>();
+        auto errors = c.get<ErrorReportingService>();
+        return std::make_shared<ZynCollaboratorsService>(std::move(socket), std::move(account), std::move(teams), std::move(users),
+                                                         std::move(errors));
     });
     container.registerFactory<AccountDeleter>([state](DIContainer& c) {
         auto repository = c.get<AccountRepository>();
@@ -134,6 +150,7 @@ void registerAccountUseCaseRows(DIContainer& container) {
         return std::make_shared<ChangeAccountSettingsUseCase>(std::move(engine), std::move(repository));
     });
     registerUseCaseOver<DeleteAccountUseCase, SyncEngine<AccountEvent>>(container);
+    registerUseCaseOver<WatchCollaboratorTeamsUseCase, CollaboratorTeamsRepository>(container);
     // Without push on this platform the device has no token, so nothing is registered.
     container.registerFactory<GetAccountDeviceUseCase>([](DIContainer&) {
         return std::make_shared<GetAccountDeviceUseCase>([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });

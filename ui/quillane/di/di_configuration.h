@@ -14,6 +14,8 @@ namespace quillane {
 class AccountRepository;
 class AnalyticsRepository;
 class AuthTokenSource;
+class CollaboratorsService;
+class CollaboratorTeamsRepository;
 class DebugLogRepository;
 class ErrorReportingService;
 class NavigationService;
@@ -65,6 +67,12 @@ struct DIConfiguration {
     // The server: the users table. Clients: none yet (the users' proxy arrives with the app
     // services).
     std::shared_ptr<UsersRepository> usersRepository;
+    // The server: the collaborator teams over the database (served on
+    // "CollaboratorTeamsRepository"). Clients: the proxy on "CollaboratorTeamsRepository".
+    Builder<CollaboratorTeamsRepository> collaboratorTeamsRepositoryBuilder;
+    // The server: none (the container builds the collaborators channel's service). Clients:
+    // the proxy on "CollaboratorsService".
+    Builder<CollaboratorsService> collaboratorsServiceBuilder;
     // The server: the anonymous id in the preferences. Clients: the proxy on "AnalyticsRepository".
     std::shared_ptr<AnalyticsRepository> analyticsRepository;
     // The server: TaskRepositoryWithEvents over the database form (served on "TasksRepository").

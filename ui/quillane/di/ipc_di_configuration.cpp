@@ -4,6 +4,8 @@
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_sync_engine.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
+#include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
+#include "ui/quillane/business_logic/collaborators/collaborators_service.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
@@ -119,6 +121,10 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     const std::shared_ptr<ZynDatabase> database(opened, opened->database.get());
     configuration.databaseBuilder = [database] { return database; };
     configuration.usersRepository = makeKeeping<ZynUsersRepository>(database, *database);
+    const std::shared_ptr<CollaboratorTeamsRepository> collaboratorTeams =
+        makeKeeping<ZynDatabaseCollaboratorTeamsRepository>(database, *database);
+    configuration.collaboratorTeamsRepositoryBuilder = [collaboratorTeams] { return collaboratorTeams; };
+    configuration.handlers.push_back(std::make_shared<IpcCollaboratorTeamsRepositoryHandler>(context, collaboratorTeams));
 
     // The preference-backed repositories, all over the one store of the preferences file.
     const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
@@ -208,6 +214,9 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     EngineContext* engine = &context;
     configuration.handlers.push_back(std::make_shared<IpcAccountSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<AccountEvent>>(); }));
+    // The collaborators channel's service, likewise.
+    configuration.handlers.push_back(std::make_shared<IpcCollaboratorsServiceHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<CollaboratorsService>(); }));
 
     configuration.navigationService = std::make_shared<NoopNavigationService>();
     return configuration;
@@ -221,6 +230,12 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.accountRepository = account;
     EngineContext* engine = &context;
     configuration.accountSyncEngineBuilder = [engine] { return std::make_shared<IpcAccountSyncEngine>(*engine); };
+    configuration.collaboratorTeamsRepositoryBuilder = [engine]() -> std::shared_ptr<CollaboratorTeamsRepository> {
+        return std::make_shared<IpcCollaboratorTeamsRepository>(*engine);
+    };
+    configuration.collaboratorsServiceBuilder = [engine]() -> std::shared_ptr<CollaboratorsService> {
+        return std::make_shared<IpcCollaboratorsService>(*engine);
+    };
     // The job queue's proxy.
     configuration.jobQueue = std::make_shared<IpcRecoveringPersistentJobQueue>(context);
     // The user socket's and the debug log's proxies.

@@ -1,6 +1,8 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
+#include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
+#include "ui/quillane/business_logic/collaborators/collaborators_service.h"
 #include "ui/quillane/business_logic/account/ipc_account_sync_engine.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
@@ -54,6 +56,7 @@ const QStringList kRegistrationOrder = {
     "quillane::SourceAppsRepository",
     "quillane::DeltaDocumentsRepository",
     "quillane::UsersRepository",
+    "quillane::CollaboratorTeamsRepository",
     "quillane::AuthTokenSource",
     "quillane::ErrorReportingService",
     "quillane::AnalyticsService",
@@ -62,6 +65,7 @@ const QStringList kRegistrationOrder = {
     "quillane::AccountEventHandler",
     "quillane::SyncEngine<quillane::AccountEvent>",
     "quillane::AccountService",
+    "quillane::CollaboratorsService",
     "quillane::AccountDeleter",
     "quillane::integrations::IntegrationsHttpService",
     "quillane::integrations::IntegrationActionApiClient",
@@ -83,6 +87,7 @@ const QStringList kRegistrationOrder = {
     "quillane::ChangeAccountProfileUseCase",
     "quillane::ChangeAccountSettingsUseCase",
     "quillane::DeleteAccountUseCase",
+    "quillane::WatchCollaboratorTeamsUseCase",
     "quillane::GetAccountDeviceUseCase",
     "quillane::AddDeviceToAccountUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
@@ -177,6 +182,8 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_NE(std::dynamic_pointer_cast<ZynAccountRepository>(c.get<AccountRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<AccountEvent>>(c.get<SyncEngine<AccountEvent>>()), nullptr);
     EXPECT_EQ(c.get<SyncEngine<AccountEvent>>(), c.get<SyncEngine<AccountEvent>>());
+    EXPECT_NE(std::dynamic_pointer_cast<ZynCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<TaskRepositoryWithEvents>(c.get<TasksRepository>()), nullptr);
     EXPECT_EQ(c.get<TasksRepository>(), c.get<TasksRepository>());
@@ -269,6 +276,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAccountRepository>(c.get<AccountRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAccountSyncEngine>(c.get<SyncEngine<AccountEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
 }
 
 // The server configuration serves its error reporting and the quick-command relay; a window's
@@ -288,8 +297,8 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
-    // channels and the job queue and the account's sync engine.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 14u);
+    // channels, the job queue, the account's sync engine, and the collaborators' service and teams.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 16u);
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";
