@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/get_task_parents_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/get_tasks_dependencies_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/print_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
@@ -94,6 +95,11 @@ void registerSecondUseCaseRows(DIContainer& container, const State& state) {
         auto tasks = c.get<TasksRepository>();
         auto documents = c.get<DocumentsRepository>();
         return std::make_shared<WatchTaskParentsBySubtaskIdUseCase>(std::move(tasks), std::move(documents));
+    });
+    container.registerFactory<GetTaskParentsUseCase>([](DIContainer& c) {
+        auto tasks = c.get<TasksRepository>();
+        auto documents = c.get<DocumentsRepository>();
+        return std::make_shared<GetTaskParentsUseCase>(std::move(tasks), std::move(documents));
     });
     container.registerFactory<PrintTaskUseCase>([](DIContainer& c) {
         auto backend = c.get<ZynBackend>();

@@ -111,6 +111,7 @@ const QStringList kRegistrationOrder = {
     "quillane::WatchTaskItemModelsByIdsUseCase",
     "quillane::WatchTaskItemModelByIdUseCase",
     "quillane::WatchTaskParentsBySubtaskIdUseCase",
+    "quillane::GetTaskParentsUseCase",
     "quillane::PrintTaskUseCase",
     "quillane::CanRequestReviewUseCase",
     "quillane::RequestReviewUseCase",
