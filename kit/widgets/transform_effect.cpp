@@ -18,6 +18,11 @@ void TransformEffect::setOpacity(double opacity) {
     update();
 }
 
+void TransformEffect::setClipPath(std::optional<QPainterPath> clip) {
+    clip_ = std::move(clip);
+    update();
+}
+
 void TransformEffect::draw(QPainter* painter) {
     if (isIdentity()) {
         drawSource(painter);
@@ -31,10 +36,15 @@ void TransformEffect::draw(QPainter* painter) {
     const QPointF centre = bounds.center();
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::Antialiasing);
     painter->setOpacity(painter->opacity() * opacity_);
     painter->translate(centre);
     painter->scale(scale_, scale_);
     painter->translate(-centre);
+    if (clip_) {
+        // The clip is in the widget's coordinates; the source's logical origin is its origin.
+        painter->setClipPath(*clip_, Qt::IntersectClip);
+    }
     painter->drawPixmap(offset, picture);
     painter->restore();
 }

@@ -1,6 +1,7 @@
 #include "plugins/zyn_native_extensions/native_engine.h"
 
 #include "plugins/zyn_native_extensions/native_clipboard.h"
+#include "plugins/zyn_native_extensions/native_context_menus.h"
 
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/platform_exception.h"
@@ -63,6 +64,7 @@ std::int64_t NativeEngine::initContext() {
             co_return Value();
         });
         clipboard_ = std::make_unique<NativeClipboard>(*this);
+        menus_ = std::make_unique<NativeContextMenus>(*this);
     }
     return handle_;
 }
