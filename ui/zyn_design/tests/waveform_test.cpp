@@ -66,7 +66,9 @@ TEST(WaveformPainter, TransitionCurvesAndStateColours) {
     QColor faint = light.textPrimary;
     faint.setAlpha(25);
     EXPECT_EQ(waveformStateColor(S::processing, 0, 0, light), light.textPrimary);
-    EXPECT_EQ(waveformStateColor(S::processing, 0, 0.2, light), kit::lerpColor(light.textPrimary, faint, 0.6));
+    EXPECT_EQ(waveformStateColor(S::processing, 0, 0.2, light), kit::lerpColor(light.textPrimary, faint, std::fmod(0.2, 1.0) * 3));
+    EXPECT_EQ(waveformStateColor(S::processing, 2, 0.3, light),
+              kit::lerpColor(light.textPrimary, faint, std::fmod(0.3 - 2 * 1.4 / 22, 1.0) * 3));
     EXPECT_EQ(waveformStateColor(S::processing, 0, 0.9, light), faint);
     EXPECT_DOUBLE_EQ(waveformTilt(S::smile), 0.0698);
     EXPECT_DOUBLE_EQ(waveformTilt(S::sad), -0.0698);
@@ -152,15 +154,22 @@ TEST_F(WaveformTest, ASeededGeneratorRepeatsThePurpleLayout) {
 
 TEST_F(WaveformTest, LevelsRiseEasingOutAndFallEasingInAndOut) {
     auto* waveform = make(WaveformState::talking);
+    // Frames come every 16 ms, so after 96 ms the last one drew between 80 and 96 ms.
+    const auto rise = kit::Curve::cubic(0.39, 0.575, 0.565, 1.0), fall = kit::Curve::cubic(0.445, 0.05, 0.55, 0.95);
     snapshots.add(loud(0.8));
     clock.advance(96ms);
-    const double t = 96.0 / 200;
-    EXPECT_NEAR(waveform->shownLevels()[0], 0.8 * kit::Curve::cubic(0.39, 0.575, 0.565, 1.0).transform(t), 1e-9);
+    double level = waveform->shownLevels()[0];
+    EXPECT_GE(level, 0.8 * rise.transform(80.0 / 200) - 1e-9);
+    EXPECT_LE(level, 0.8 * rise.transform(96.0 / 200) + 1e-9);
+    EXPECT_GT(level, 0.8 * 96.0 / 200);  // faster than linear at first: an ease-out
     clock.advance(200ms);
     EXPECT_DOUBLE_EQ(waveform->shownLevels()[0], 0.8);
     snapshots.add(loud(0.4));
     clock.advance(96ms);
-    EXPECT_NEAR(waveform->shownLevels()[0], 0.8 - 0.4 * kit::Curve::cubic(0.445, 0.05, 0.55, 0.95).transform(t), 1e-9);
+    level = waveform->shownLevels()[0];
+    EXPECT_LE(level, 0.8 - 0.4 * fall.transform(80.0 / 200) + 1e-9);
+    EXPECT_GE(level, 0.8 - 0.4 * fall.transform(96.0 / 200) - 1e-9);
+    EXPECT_GT(level, 0.8 - 0.4 * rise.transform(80.0 / 200));  // slower than the ease-out: in and out
 }
 
 TEST_F(WaveformTest, PausingShrinksTheBarsToDotsAndResumingGrowsThem) {
@@ -168,21 +177,21 @@ TEST_F(WaveformTest, PausingShrinksTheBarsToDotsAndResumingGrowsThem) {
     waveform->setProps({.state = WaveformState::talking, .waveformStream = snapshots.stream()});
     snapshots.add(loud(0.9));
     clock.advance(600ms);
-    waveform->repaint();
+    waveform->grab();
     const double dot = waveformBarWidth(322);
     const double talking = waveform->memory().previousHeights[4];
     EXPECT_GT(talking, 2 * dot);
     waveform->setProps({.state = WaveformState::paused, .waveformStream = snapshots.stream()});
     clock.advance(150ms);
-    waveform->repaint();
+    waveform->grab();
     EXPECT_GT(waveform->memory().previousHeights[4], dot);
     EXPECT_LT(waveform->memory().previousHeights[4], talking);
     clock.advance(200ms);
-    waveform->repaint();
+    waveform->grab();
     EXPECT_DOUBLE_EQ(waveform->memory().previousHeights[4], dot);
     waveform->setProps({.state = WaveformState::talking, .waveformStream = snapshots.stream()});
     clock.advance(400ms);
-    waveform->repaint();
+    waveform->grab();
     EXPECT_GT(waveform->memory().previousHeights[4], 2 * dot);
 }
 

@@ -105,16 +105,6 @@ QGridLayout* grid(QWidget* p) {
     return g;
 }
 
-QLabel* themedLabel(const QString& text, QWidget* context) {
-    auto* label = new QLabel(text);
-    const auto theme = zyn::QuillaneTheme::of(context);
-    label->setFont(theme.textTheme().controlsSingle.toFont());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, theme.colorScheme().textPrimary);
-    label->setPalette(palette);
-    return label;
-}
-
 QWidget* fixed(QWidget* w, int width, int height) {
     w->setFixedSize(width, height);
     return w;
