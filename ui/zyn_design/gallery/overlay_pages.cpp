@@ -2,6 +2,11 @@
 
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/input_fields/input_field.h"
+#include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
+#include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+
+#include <QTimer>
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
@@ -145,11 +150,89 @@ QWidget* popoversPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// The window under the scrim of a modal.
+class Scrim final : public QWidget {
+public:
+    Scrim(bool dark, QWidget* parent) : QWidget(parent) {
+        QuillaneTheme::provide(this, themeFor(dark ? InterfaceTheme::dark : InterfaceTheme::light, Brightness::light));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QuillaneTheme::of(this).colorScheme().background);
+        for (int y = 20; y < height(); y += 36)
+            painter.fillRect(QRect(24, y, width() - 48, 16), QuillaneTheme::of(this).colorScheme().fill);
+        painter.fillRect(rect(), QColor::fromRgba(kModalBarrierColor));
+    }
+};
+
+QWidget* modalPage(bool dark, QWidget* parent) {
+    auto* page = new Scrim(dark, parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(24);
+    ModalDialog::Props destructive;
+    destructive.title = "Delete list?";
+    destructive.description = "\"Groceries\" and its 12 tasks are deleted for everyone in the team.";
+    destructive.variant = ModalDialogVariantGeneric{[](bool) {}, QString("Don't show this again")};
+    destructive.primaryAction = {"delete_list_modal_primary_action", "Delete", [] {}, true};
+    destructive.secondaryAction = {"delete_list_modal_secondary_action", "Cancel", [] {}};
+    column->addWidget(new ModalDialog(destructive, page), 0, Qt::AlignHCenter);
+    ModalDialog::Props confirm;
+    confirm.title = "Delete the team?";
+    confirm.variant = ModalDialogVariantCheckbox{"I understand that every document of the team is deleted", true, [](bool) {}};
+    confirm.primaryAction = {"k1", "Continue", [] {}};
+    confirm.secondaryAction = {"k2", "Cancel", [] {}};
+    column->addWidget(new ModalDialog(confirm, page), 0, Qt::AlignHCenter);
+    return page;
+}
+
+QWidget* snackbarsPage(bool dark, QWidget* parent) {
+    auto* page = new Canvas(dark, parent);
+    page->setFixedSize(720, 520);
+    auto* host = new ZynSnackbarHost({}, page);
+    host->setGeometry(page->rect());
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(caption("banners: one line with an action and dismiss; two lines", content));
+    const auto& c = QuillaneTheme::of(page).colorScheme();
+    auto icon = [] { return new QuillaneIcon({QuillaneIcons::check, 20.0}); };
+    column->addWidget(makeZynBanner(icon(), "Tasks you finish move to the bottom.", c.textPrimary, std::nullopt,
+                                    ZynBannerAction{std::nullopt, "Got it", [] {}, ZynBannerActionStyle::label},
+                                    [] {}, false, content));
+    column->addWidget(makeZynBanner(icon(),
+                                    "Lists you share show up for everyone in the team, with their tasks, comments "
+                                    "and due dates, and anyone can add to them.",
+                                    c.textPrimary, std::nullopt, std::nullopt, [] {}, true, content));
+    column->addStretch(1);
+    host->setChild(content);
+    // The snackbars are shown once the page stands in its window.
+    QTimer::singleShot(0, host, [host, content] {
+        auto show = [&](const QString& message, SnackbarType type, SnackbarPlacement placement,
+                        std::vector<ZynSnackbarAction> actions = {}) {
+            showSnackbar(content, message, type, std::move(actions), 600000, false, std::nullopt, placement);
+        };
+        show("Task moved to Inbox", SnackbarType::success, SnackbarPlacement::bottomLeft,
+             {{"Undo", std::nullopt, [] {}}});
+        show("Could not reach the server. Changes are kept and sent when you are back online.", SnackbarType::error,
+             SnackbarPlacement::bottomLeft);
+        show("Copied link", SnackbarType::neutral, SnackbarPlacement::topRight);
+        show("Recording", SnackbarType::neutral, SnackbarPlacement::bottomCenter,
+             {{"Stop", QColor::fromRgba(0xFFF84F39), [] {}}});
+    });
+    return page;
+}
+
 }  // namespace
 
 void addOverlayPages(std::map<QString, std::function<QWidget*(bool, QWidget*)>>& table) {
     table.emplace(QStringLiteral("fields"), fieldsPage);
     table.emplace(QStringLiteral("popovers"), popoversPage);
+    table.emplace(QStringLiteral("modal"), modalPage);
+    table.emplace(QStringLiteral("snackbars"), snackbarsPage);
 }
 
 }  // namespace zyn::gallery
