@@ -159,9 +159,9 @@ QWidget* datePickerPage(bool dark, QWidget* parent) {
     const zyn::LocalDate today = zyn::LocalDate::today();
     const zyn::LocalDate picked = today.addDays(today.day() < 20 ? 5 : -5);
     g->addWidget(galleryCaption("en_US (Sunday first)", p), 0, 0);
-    g->addWidget(fixed(new QuillaneDatePicker({.initialDate = today, .selectedDate = picked, .locale = QLocale("en_US")}), 280, 230), 1, 0);
+    g->addWidget(fixed(new QuillaneDatePicker({.initialDate = today, .selectedDate = picked, .locale = QLocale("en_US")}), 320, 240), 1, 0);
     g->addWidget(galleryCaption("en_GB (Monday first), nothing picked", p), 0, 1);
-    g->addWidget(fixed(new QuillaneDatePicker({.initialDate = today, .locale = QLocale("en_GB")}), 280, 230), 1, 1);
+    g->addWidget(fixed(new QuillaneDatePicker({.initialDate = today, .locale = QLocale("en_GB")}), 320, 240), 1, 1);
     return p;
 }
 

@@ -71,7 +71,9 @@ public:
     }
     QSize sizeHint() const override {
         const QFontMetricsF metrics(metadataMono().toFont());
-        return QSize(int(std::ceil(iconSize + gap + metrics.horizontalAdvance(text_))), int(buttonHeight));
+        // At most the room the button was given: the label is cut with an ellipsis.
+        return QSize(std::min(maximumWidth(), int(std::ceil(iconSize + gap + metrics.horizontalAdvance(text_)))),
+                     int(buttonHeight));
     }
 
 protected:
@@ -127,6 +129,7 @@ QSize TaskParentsButton::sizeHint() const {
 }
 
 void TaskParentsButton::resizeEvent(QResizeEvent*) {
+    if (auto* content = button_->findChild<ParentsContent*>()) content->setMaximumWidth(std::max(0, width() - int(2 * sidePadding)));
     button_->setGeometry(QRect(0, 0, std::min(width(), button_->sizeHint().width()), height()));
     button_->setVisible(!props_.parentTitles.isEmpty());
 }
@@ -146,7 +149,7 @@ public:
         for (qsizetype i = 0; i < titles.size(); ++i) {
             width += metrics.horizontalAdvance(titles[i]) + (i > 0 ? metrics.horizontalAdvance(separator) : 0);
         }
-        return QSize(int(std::ceil(width)), int(buttonHeight));
+        return QSize(std::min(maximumWidth(), int(std::ceil(width))), int(buttonHeight));
     }
     // Natural widths, shrunk to an equal share of the room left after the separators when
     // they do not fit (a title never grows).
@@ -235,6 +238,7 @@ std::vector<std::optional<QRectF>> ListParentsButton::titleBoxes() const {
 QSize ListParentsButton::sizeHint() const { return button_->sizeHint(); }
 
 void ListParentsButton::resizeEvent(QResizeEvent*) {
+    titles_->setMaximumWidth(std::max(0, width() - int(2 * sidePadding)));
     button_->setGeometry(QRect(0, 0, std::min(width(), button_->sizeHint().width()), height()));
 }
 

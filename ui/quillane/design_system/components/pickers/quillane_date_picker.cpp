@@ -3,11 +3,15 @@
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/design_system/components/pickers/date_picker_rules.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTableView>
 #include <QTextCharFormat>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QToolButton>
 
 namespace quillane {
@@ -119,6 +123,31 @@ void QuillaneDatePicker::applyTheme() {
         for (auto* button : bar->findChildren<QToolButton*>()) {
             button->setFont(font);
             button->setAutoRaise(true);
+        }
+        // The month and year start the header; the arrows, in the theme's icons, end it.
+        const auto arrow = [&](const char* name, const zyn::QuillaneIconData& icon) {
+            auto* button = bar->findChild<QToolButton*>(QLatin1String(name));
+            if (!button) return static_cast<QToolButton*>(nullptr);
+            const QImage image = zyn::quillaneIconImage(icon.fileFor(16), QSize(16, 16), colours.textPrimary, devicePixelRatioF());
+            button->setIcon(QIcon(QPixmap::fromImage(image)));
+            button->setIconSize(QSize(16, 16));
+            return button;
+        };
+        QToolButton* previous = arrow("qt_calendar_prevmonth", zyn::QuillaneIcons::chevron_left);
+        QToolButton* next = arrow("qt_calendar_nextmonth", zyn::QuillaneIcons::chevron_right);
+        auto* month = bar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        auto* year = bar->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+        auto* yearEdit = bar->findChild<QWidget*>(QStringLiteral("qt_calendar_yearedit"));
+        if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout()); row && previous && next && month && year && !headerArranged_) {
+            headerArranged_ = true;
+            while (row->count() > 0) delete row->takeAt(0);
+            row->setContentsMargins(8, 0, 4, 0);
+            row->addWidget(month);
+            row->addWidget(year);
+            if (yearEdit) row->addWidget(yearEdit);
+            row->addStretch();
+            row->addWidget(previous);
+            row->addWidget(next);
         }
     }
     if (auto* view = findChild<QTableView*>()) view->setPalette(palette);

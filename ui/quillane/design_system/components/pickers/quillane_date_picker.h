@@ -46,6 +46,7 @@ private:
 
     Props props_;
     std::optional<zyn::LocalDate> picked_;
+    bool headerArranged_ = false;
 };
 
 }  // namespace quillane

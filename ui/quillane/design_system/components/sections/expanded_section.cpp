@@ -39,7 +39,8 @@ void ExpandedSection::setProps(Props props) {
 
 QSize ExpandedSection::naturalSize() const {
     if (!child_) return {};
-    QSize natural = child_->sizeHint().expandedTo(child_->minimumSizeHint());
+    // A child without a layout has no size hint: its minimum (fixed) size counts.
+    QSize natural = child_->sizeHint().expandedTo(child_->minimumSizeHint()).expandedTo(child_->minimumSize());
     if (props_.axis == Qt::Vertical && child_->hasHeightForWidth() && width() > 0) {
         natural.setHeight(child_->heightForWidth(width()));
     }
