@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,7 +11,10 @@
 
 namespace quillane {
 
+class AccountRepository;
 class AnalyticsRepository;
+template <SyncEvent T>
+class SyncEngine;
 class AuthTokenSource;
 class DebugLogRepository;
 class ErrorReportingService;
@@ -66,6 +72,13 @@ struct DIConfiguration {
     // The server: none (NoopNavigationService). Clients: the helper's pending deep link and its
     // deep links (DesktopNavigationService).
     std::shared_ptr<NavigationService> navigationService;
+
+    // The server: the account state in the preferences (served on "AccountRepository"). Clients:
+    // its proxy.
+    std::shared_ptr<AccountRepository> accountRepository;
+    // Clients: the proxy on "TasksSyncEngine". The server leaves it empty: the container builds
+    // the task sync engine from its rows.
+    Builder<SyncEngine<TaskEvent>> tasksSyncEngineBuilder;
 
     // The server's reviver of stored send-event jobs; each domain registers its event kind.
     std::shared_ptr<SendEventJobReviver> sendEventJobReviver;

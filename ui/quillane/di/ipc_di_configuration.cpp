@@ -1,6 +1,8 @@
 #include "ui/quillane/di/ipc_di_configuration.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/account/ipc_account_repository.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
@@ -14,6 +16,8 @@
 #include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
@@ -194,6 +198,15 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.jobQueue = jobQueue;
     configuration.handlers.push_back(makeKeeping<IpcRecoveringPersistentJobQueueHandler>(jobQueue, context, *jobQueue));
 
+    // The signed-in account's state in the preferences, served to the windows; the tasks sync
+    // engine the container builds, served on "TasksSyncEngine".
+    const std::shared_ptr<AccountRepository> account =
+        std::make_shared<ZynAccountRepository>(AccountSharedPreferences(std::make_shared<StreamingPreferences>(preferences)));
+    configuration.accountRepository = account;
+    configuration.handlers.push_back(std::make_shared<IpcAccountRepositoryHandler>(context, account));
+    configuration.handlers.push_back(std::make_shared<IpcTasksSyncEngineHandler>(
+        context, [server] { return DIContainer::of(*server).get<SyncEngine<TaskEvent>>(); }));
+
     configuration.navigationService = std::make_shared<NoopNavigationService>();
     return configuration;
 }
@@ -221,6 +234,10 @@ DIConfiguration createClientConfiguration(EngineContext& context, QString webApi
     };
     configuration.deltaDocumentsRepositoryBuilder = [engine]() -> std::shared_ptr<DeltaDocumentsRepository> {
         return std::make_shared<IpcDeltaDocumentsRepository>(*engine);
+    };
+    configuration.accountRepository = std::make_shared<IpcAccountRepository>(context);
+    configuration.tasksSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TaskEvent>> {
+        return std::make_shared<IpcTasksSyncEngine>(*engine);
     };
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };

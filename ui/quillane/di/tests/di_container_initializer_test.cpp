@@ -1,5 +1,6 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
+#include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/ai_voice/zyn_powers.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
@@ -12,6 +13,10 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/tasks_event_handler.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -60,6 +65,14 @@ const QStringList kRegistrationOrder = {
     "quillane::UserNotificationService",
     "quillane::UrlHandler",
     "quillane::RealtimeDocumentSyncEngine",
+    "quillane::AccountRepository",
+    "quillane::UpdateDeleter",
+    "quillane::DeltaDocumentPersistence",
+    "quillane::MessagesStore",
+    "quillane::TaskDeleter",
+    "quillane::TasksEventHandler",
+    "quillane::TasksService",
+    "quillane::SyncEngine<quillane::TaskEvent>",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -212,10 +225,11 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EngineContext& client = startClient();
     DIContainer& c = containerOf(client);
     const QString noAuth = "authServiceBuilder is not set in the client configuration";
+    const QString noDatabase = "Client must not create an instance of ZynDatabase";
     const std::map<QString, QString> expected = {
         {"quillane::HttpRequestHeadersGenerator", noAuth},
         {"quillane::UrlClientFactory", noAuth},
-        {"quillane::ZynDatabase", "Client must not create an instance of ZynDatabase"},
+        {"quillane::ZynDatabase", noDatabase},
         {"quillane::AuthTokenSource", noAuth},
         {"quillane::AnalyticsService", noAuth},
         {"quillane::FaviconService", noAuth},
@@ -226,8 +240,17 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::ZynBackend", noAuth},
         {"quillane::integrations::IntegrationsApi", noAuth},
         {"quillane::ai_voice::ZynPowers", noAuth},
+        // The task sync's parts live in the server; a window's engine is the proxy.
+        {"quillane::UpdateDeleter", noDatabase},
+        {"quillane::DeltaDocumentPersistence", noDatabase},
+        {"quillane::MessagesStore", noDatabase},
+        {"quillane::TaskDeleter", noDatabase},
+        {"quillane::TasksEventHandler", noDatabase},
+        {"quillane::TasksService", noDatabase},
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcTasksSyncEngine>(c.get<SyncEngine<TaskEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcAccountRepository>(c.get<AccountRepository>()), nullptr);
     // The served interfaces are the proxies of the server's.
     EXPECT_NE(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcRecoveringPersistentJobQueue>(c.get<PersistentJobQueue>()), nullptr);
@@ -254,8 +277,8 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
     // Error reporting, the analytics repository, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
-    // channels and the job queue.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 12u);
+    // channels, the job queue, the account repository and the tasks sync engine.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 14u);
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";
@@ -336,6 +359,36 @@ TEST_F(RoleRegistrationsTest, TheInitialPathIsTheHelpersPendingDeepLinkInWindows
     EXPECT_EQ(await(clientContainer.get<GetInitialPathUseCase>()->call()), std::optional<QString>("/lists/abc"));
     // Handed out once.
     EXPECT_EQ(await(clientContainer.get<GetInitialUriUseCase>()->call()), std::nullopt);
+}
+
+// A window's task event reaches the server's task sync engine through the proxy on
+// "TasksSyncEngine": the server applies it to its database at once and stores its send job,
+// which a restarted queue revives as a task event job.
+TEST_F(RoleRegistrationsTest, AWindowsTaskEventIsAppliedAndQueuedByTheServersEngine) {
+    DIContainer& serverContainer = containerOf(*server_);
+    EngineContext& window = startClient();
+    DIContainer& windowContainer = containerOf(window);
+    const auto engine = serverContainer.get<SyncEngine<TaskEvent>>();
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<TaskEvent>>(engine), nullptr);
+    EXPECT_EQ(engine, serverContainer.get<SyncEngine<TaskEvent>>());
+    EXPECT_NE(serverContainer.get<TaskDeleter>(), serverContainer.get<TaskDeleter>());
+    serverContainer.get<AccountRepository>()->setAccountId("alice");
+
+    Task task;
+    task.id = "t";
+    task.ownerId = "alice";
+    task.authorId = "alice";
+    task.title = "Open";
+    await(serverContainer.get<TasksRepository>()->upsertTask(task));
+    await(windowContainer.get<SyncEngine<TaskEvent>>()->sendEvent(TaskEvent::completed({.id = "t"})));
+    const auto stored = await(serverContainer.get<TasksRepository>()->getTaskById("t"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->completedAt.has_value());
+    const auto jobs = serverContainer.get<ZynDatabase>()->sql().select("SELECT name, arguments FROM jobs");
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto revived = serverContainer.get<DIContainerState>()->configuration.sendEventJobReviver->revive(
+        jobs[0].text("name"), kit::Json::parse(jobs[0].text("arguments").toStdString()));
+    EXPECT_NE(revived, nullptr);
 }
 
 TEST_F(RoleRegistrationsTest, EachDomainHasItsOwnChecker) {
