@@ -32,6 +32,8 @@ set(QUILLANE_LAYERS
   "tests/e2e/=kit/ ui/ host/ plugins/ devserver/testing/ tests/support/"
   # The sound tests and their private sound server.
   "tests/audio/=kit/ ui/ host/ plugins/ tests/support/ tests/audio/"
+  # The native clients with the native-extension stand-in on a private X server.
+  "tests/native_clients/=kit/ ui/ host/ plugins/ tests/support/"
   "bench/=kit/ ui/ host/ plugins/ devserver/testing/ tests/support/ tests/audio/"
 )
 # Tests and their helpers (files in a tests/ or testing/ folder) may also use the test support: the test main and the launcher

@@ -1,5 +1,7 @@
 #include "plugins/native_plugins.h"
 
+#include "plugins/engine_context/engine_context_plugin.h"
+#include "plugins/zyn_native_extensions/zyn_native_extensions_plugin.h"
 #include "plugins/zyn_permissions/zyn_permissions_plugin.h"
 #include "plugins/zyn_system_audio/zyn_system_audio_plugin.h"
 
@@ -12,6 +14,8 @@ void registerNativePlugins(kit::PluginRegistry& registry, std::function<std::sha
     registry.registerClass("ZynPermissionsPlugin", [backend](kit::PluginRegistrar& registrar) {
         ZynPermissionsPlugin::registerWithRegistrar(registrar, backend());
     });
+    registry.registerClass("EngineContextPlugin", EngineContextPlugin::registerWithRegistrar);
+    registry.registerClass("ZynNativeExtensionsPlugin", ZynNativeExtensionsPlugin::registerWithRegistrar);
 }
 
 }  // namespace quillane::plugins

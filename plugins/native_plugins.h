@@ -9,8 +9,10 @@
 
 namespace quillane::plugins {
 
-// Registers the system-audio and permissions plug-ins under the class names of the host's
-// plug-in table ("ZynSystemAudioPlugin", "ZynPermissionsPlugin"). Each engine's plug-ins get
+// Registers the system-audio and permissions plug-ins, the engine-context plug-in and the
+// native-extension stand-in under the class names of the host's plug-in table
+// ("ZynSystemAudioPlugin", "ZynPermissionsPlugin", "EngineContextPlugin",
+// "ZynNativeExtensionsPlugin"). Each engine's audio plug-ins get
 // their backend from `backend` when the engine registers them; by default the process's
 // libpulse connection.
 void registerNativePlugins(kit::PluginRegistry& registry,

@@ -80,6 +80,11 @@ QCoro::Task<Connection::Chunk> Connection::read() {
 }
 
 QCoro::Task<Outcome> Connection::write(Bytes bytes) {
+    if (write_queue_.size() > 1 && waiting_bytes_ + bytes.size() > kMaxQueuedBytes) {
+        drop_for_overflow();
+        co_return Outcome{HostError("The connection's outgoing queue is full: the peer does not read")};
+    }
+    if (!write_queue_.empty()) waiting_bytes_ += bytes.size();
     write_queue_.push_back(std::move(bytes));
     if (flushing_) {
         // The writer that is flushing now writes these bytes too; wait for its outcome.
@@ -112,12 +117,29 @@ QCoro::Task<Outcome> Connection::flush() {
         if (front_written_ == front.size()) {
             write_queue_.pop_front();
             front_written_ = 0;
+            if (!write_queue_.empty()) waiting_bytes_ -= write_queue_.front().size();
         }
+    }
+    if (outcome.error) {
+        // Nothing queued can follow a stream cut mid-way: its bytes go now, its writers fail.
+        write_queue_.clear();
+        waiting_bytes_ = 0;
+        front_written_ = 0;
     }
     flushing_ = false;
     // Whatever the outcome, the writers whose bytes were queued meanwhile learn it now.
     for (auto& waiter : std::exchange(flush_waiters_, {})) waiter.complete(outcome);
     co_return outcome;
+}
+
+void Connection::drop_for_overflow() {
+    shut_down();
+    // The writer that is flushing waits for the peer to read, which it may never do: wake it, so
+    // that its next send fails on the shut-down socket and the queue fails with it.
+    if (auto waiter = std::move(waiting_[Write])) {
+        notifiers_[Write]->setEnabled(false);
+        waiter->complete();
+    }
 }
 
 QCoro::Task<FramingConnection::Frame> FramingConnection::read_frame() {

@@ -31,8 +31,15 @@ struct Outcome {
 //
 // Writes are queued whole and drained by one writer at a time, so frames from different callers
 // never interleave; every writer learns the outcome of the flush that carried its bytes.
+//
+// The queue is bounded, so that a peer that stops reading cannot grow this process without end:
+// behind the write being sent, at most kMaxQueuedBytes may wait (a single write waits whatever
+// its size). A write beyond that fails and ends the connection as a failed write does: the
+// socket is shut down, every queued writer fails and the queued bytes are let go at once.
 class Connection {
 public:
+    static constexpr std::size_t kMaxQueuedBytes = std::size_t(64) << 20;
+
     struct Chunk {
         enum class Kind { Data, End, Error } kind = Kind::End;
         Bytes bytes;
@@ -58,11 +65,14 @@ private:
     QCoro::Task<> wait_ready(Direction direction);
     void on_ready(Direction direction);
     QCoro::Task<Outcome> flush();
+    // Ends the connection for a write the queue has no room for.
+    void drop_for_overflow();
 
     int fd_;
     QSocketNotifier* notifiers_[2] = {nullptr, nullptr};
     std::unique_ptr<kit::Completer<void>> waiting_[2];
     std::deque<Bytes> write_queue_;
+    std::size_t waiting_bytes_ = 0;  // queued behind the front, the one being sent
     std::size_t front_written_ = 0;
     bool flushing_ = false;
     std::vector<kit::Completer<Outcome>> flush_waiters_;

@@ -3,6 +3,7 @@
 #include "host/common/logging_future.h"
 #include "host/panecraft/util/log.h"
 #include "host/panecraft/util/ok_log.h"
+#include "kit/async/clock.h"
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
 
@@ -96,8 +97,14 @@ struct IpcServer::State : std::enable_shared_from_this<State> {
         const Counted counted(served);
         auto group = connections;
         group->add(connection);
+        // A connection that never names its client would hold its descriptor for ever.
+        const std::weak_ptr<FramingConnection> unnamed = connection;
+        const auto deadline = kit::currentTimers().startTimer(kClientIdTimeout, [unnamed] {
+            if (auto silent = unnamed.lock()) silent->shut_down();
+        });
         auto pending17 = connection->read_frame();
         auto first = co_await std::move(pending17);
+        deadline->cancel();
         if (group->cancelled || first.kind != FramingConnection::Frame::Kind::Payload ||
             !panecraft::is_valid_utf8(first.payload))
             co_return;

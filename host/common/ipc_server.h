@@ -6,6 +6,7 @@
 
 #include "host/panecraft/shell/async_handlers.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 namespace quillane::host {
 
 inline constexpr const char* kIpcServerChannel = "com.quillane/ipc/server";
+// How long an accepted connection may take to send its client id before it is closed.
+inline constexpr std::chrono::seconds kClientIdTimeout{5};
 
 // The helper's half of the relay: accepts the window engines' connections on the socket, keeps
 // them by client id and joins them to the server engine over "com.quillane/ipc/server".

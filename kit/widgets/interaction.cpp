@@ -1,5 +1,6 @@
 #include "kit/widgets/interaction.h"
 
+#include "kit/widgets/pointer.h"
 #include "kit/widgets/scope.h"
 #include "kit/widgets/window_context.h"
 
@@ -13,6 +14,7 @@ namespace kit {
 ButtonInteraction::ButtonInteraction(QWidget* host)
     : QObject(host), host_(host) {
     host->installEventFilter(this);
+    PointerArena::ensureDispatcher();
     host->setAttribute(Qt::WA_Hover, false);
     host->setMouseTracking(true);
     state_.enabled = false;
@@ -37,7 +39,9 @@ void ButtonInteraction::setOnPressed(std::function<void()> onPressed) {
         host_->setFocusPolicy(Qt::NoFocus);
     } else {
         host_->setCursor(Qt::PointingHandCursor);
-        host_->setFocusPolicy(Qt::StrongFocus);
+        // Reached by Tab; a click does not move the keyboard focus (a text field keeps it
+        // while its popover's buttons are pressed).
+        host_->setFocusPolicy(Qt::TabFocus);
     }
     setState(next);
 }
@@ -100,6 +104,14 @@ bool ButtonInteraction::eventFilter(QObject* watched, QEvent* event) {
         next.pressed = true;
         next.tracked = true;
         setState(next);
+        // A drag around the button that claims the pointer ends the press without a click.
+        WindowContext::of(host_).pointerArena().joinTap(this, [self = QPointer<ButtonInteraction>(this)] {
+            if (!self) return;
+            InteractionState released = self->state_;
+            released.pressed = false;
+            released.tracked = false;
+            self->setState(released);
+        });
         return true;
     }
     case QEvent::MouseButtonRelease: {

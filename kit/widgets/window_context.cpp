@@ -5,6 +5,7 @@
 #include "kit/widgets/animation_driver.h"
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/pointer.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -33,6 +34,7 @@ WindowContext::WindowContext(QWidget* root)
     setObjectName(QLatin1String(kObjectName));
     scheduler_ = std::make_unique<FrameScheduler>(*this);
     animations_ = std::make_unique<AnimationManager>(*this);
+    pointer_ = new PointerArena(*this);
 }
 
 WindowContext::~WindowContext() {

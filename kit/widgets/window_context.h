@@ -22,6 +22,7 @@ class Random;
 class FrameScheduler;
 class AnimationManager;
 class OverlayHost;
+class PointerArena;
 
 // Everything the widgets of one window share, owned by the window's root widget. Input reaches
 // widgets from Qt's event loop, outside any engine's context scopes, so the clock, timers,
@@ -66,6 +67,9 @@ public:
 
     // The window's overlay host, created over the root on first use.
     OverlayHost& overlay();
+    // Who owns each pointer sequence of the window: taps, drags past the slop, window-wide
+    // routes and tap regions.
+    PointerArena& pointerArena() const { return *pointer_; }
 
     // Lines about the window's widgets (default: the Qt log, debug level).
     void setLogSink(std::function<void(const QString&)> sink);
@@ -92,6 +96,7 @@ private:
     std::unique_ptr<FrameScheduler> scheduler_;
     std::unique_ptr<AnimationManager> animations_;
     QPointer<OverlayHost> overlay_;
+    PointerArena* pointer_;
     std::function<void(const QString&)> logSink_;
     std::function<void(const QString&)> titleHook_;
     QPointer<QObject> tooltip_;

@@ -123,5 +123,50 @@ TEST(FramingConnection, ShutDownWakesAWaitingReader) {
     EXPECT_EQ(run_until_done(b->read_frame()).kind, Kind::End);
 }
 
+// Starts writing the payload; its outcome lands in *out.
+void start_write(const std::shared_ptr<FramingConnection>& connection, Bytes payload, std::optional<Outcome>* out) {
+    kit::startDetached([](std::shared_ptr<FramingConnection> c, Bytes p, std::optional<Outcome>* out) -> QCoro::Task<> {
+        auto pending = c->write_frame(std::move(p));
+        *out = co_await std::move(pending);
+    }(connection, std::move(payload), out));
+}
+
+TEST(FramingConnection, APeerThatStopsReadingIsDroppedOnceItsQueueIsFull) {
+    auto [a, b] = connected_pair();
+    const Bytes payload(1 << 20, 0x5a);
+    // Queued behind the first: the writes whose frames fit in the bound together.
+    const std::size_t admitted = Connection::kMaxQueuedBytes / (kFrameHeaderSize + payload.size());
+    std::vector<std::optional<Outcome>> outcomes(admitted + 8);
+    for (auto& out : outcomes) start_write(a, payload, &out);
+    // The peer has read nothing, yet every writer has its answer: the queue is let go at once.
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        ASSERT_TRUE(outcomes[i].has_value()) << i;
+        EXPECT_FALSE(outcomes[i]->ok()) << i;
+    }
+    EXPECT_NE(outcomes[admitted + 1]->error->message().find("outgoing queue is full"), std::string::npos);
+    EXPECT_EQ(outcomes[admitted]->error->system_error(), EPIPE);
+    // The connection has ended for the peer too: what reached it is an incomplete frame.
+    EXPECT_EQ(run_until_done(b->read_frame()).kind, Kind::End);
+    EXPECT_FALSE(run_until_done(a->write_frame({1})).ok());
+}
+
+TEST(FramingConnection, OneWriteAboveTheQueueBoundStillGoesOutAndOthersQueueBehindIt) {
+    auto [a, b] = connected_pair();
+    Bytes large(Connection::kMaxQueuedBytes + (1 << 20));
+    for (std::size_t i = 0; i < large.size(); i += 4096) large[i] = std::uint8_t(i >> 12);
+    // Two of these frames fill the queue's bound exactly.
+    const Bytes small(Connection::kMaxQueuedBytes / 2 - kFrameHeaderSize, 0x33);
+    std::optional<Outcome> first, second, third;
+    start_write(a, large, &first);
+    start_write(a, small, &second);
+    start_write(a, small, &third);
+    EXPECT_FALSE(first || second || third);
+    EXPECT_EQ(run_until_done(b->read_frame()).payload, large);
+    EXPECT_EQ(run_until_done(b->read_frame()).payload, small);
+    EXPECT_EQ(run_until_done(b->read_frame()).payload, small);
+    ASSERT_TRUE(testing::run_until([&] { return first && second && third; }));
+    EXPECT_TRUE(first->ok() && second->ok() && third->ok());
+}
+
 }  // namespace
 }  // namespace quillane::host

@@ -4,6 +4,7 @@
 
 #include "host/panecraft/shell/context.h"
 #include "kit/async/detached.h"
+#include "kit/async/fake_clock.h"
 #include "kit/engine/method_channel.h"
 #include "kit/engine/platform_exception.h"
 
@@ -241,6 +242,30 @@ TEST_F(IpcRelay, AFailedWriteToAClientAnswersClientNotFoundAndEndsIt) {
     EchoServerProgram::send(server, "raw-client", Payload{1});
     ASSERT_TRUE(run_until([&] { return server->send_errors.size() == 2; }));
     EXPECT_EQ(server->send_errors[1], "client_not_found");
+}
+
+TEST_F(IpcRelay, AConnectionThatNeverNamesItsClientIsClosed) {
+    start_both();
+    auto server = launch_server();
+    // The connections accepted from here on see virtual time.
+    kit::FakeClock clock;
+    kit::ClockScope scope(clock, clock);
+    auto silent = testing::run_until_done(connect_unix_socket(ipc_->pipe_name(), folder_.path()));
+    ASSERT_TRUE(silent.connection);
+    auto connection = std::make_shared<FramingConnection>(std::move(silent.connection));
+    ASSERT_TRUE(run_until([&] { return (*ipc_->server())->borrow()->connection_count() == 1; }));
+    // A named client in the meantime is not affected.
+    auto named = raw_client("named");
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 1; }));
+
+    clock.elapse(kClientIdTimeout - std::chrono::seconds(1));
+    EXPECT_EQ((*ipc_->server())->borrow()->connection_count(), 2u);
+    clock.elapse(std::chrono::seconds(1));
+    EXPECT_EQ(testing::run_until_done(connection->read_frame()).kind, FramingConnection::Frame::Kind::End);
+    ASSERT_TRUE(run_until([&] { return (*ipc_->server())->borrow()->connection_count() == 1; }));
+    EXPECT_TRUE(server->disconnected.empty());
+    EchoServerProgram::send(server, "named", Payload{7});
+    EXPECT_EQ(testing::run_until_done(named->read_frame()).payload, (Payload{7}));
 }
 
 TEST_F(IpcRelay, TheEndOfASupersededConnectionLeavesTheLaterOneRegistered) {

@@ -3,22 +3,40 @@
 #include "host/panecraft/shell/context.h"
 #include "host/panecraft/util/log.h"
 
+#include <exception>
+#include <mutex>
+#include <set>
+
 namespace panecraft {
 namespace {
 constexpr const char* kLogTarget = "panecraft::shell::engine_manager";
+
+// Whether the absence of this plug-in class has not been logged yet in this process.
+bool first_absence(const std::string& platform_class) {
+    static std::mutex mutex;
+    static std::set<std::string> logged;
+    std::lock_guard lock(mutex);
+    return logged.insert(platform_class).second;
+}
 }  // namespace
 
 PlatformEngine::PlatformEngine(const std::vector<PlatformPlugin>& plugins, kit::EngineInstance::Entrypoint entrypoint)
     : engine_(std::make_unique<kit::EngineInstance>(std::move(entrypoint))) {
     for (const auto& plugin : plugins) {
         const auto registerPlugin = kit::PluginRegistry::global().find(plugin.platform_class);
+        const std::string named = "Plugin " + plugin.name + " for plugin " + plugin.platform_class;
         if (!registerPlugin) {
-            log(LogLevel::Warning, kLogTarget,
-                "Plugin " + plugin.name + " for plugin " + plugin.platform_class + " not found");
+            // The table lists plug-ins of every platform; one without an implementation here is
+            // expected, so it is noted once per process and quietly.
+            if (first_absence(plugin.platform_class)) log(LogLevel::Debug, kLogTarget, named + " not found");
             continue;
         }
         auto registrar = engine_->registrarForPlugin(plugin.name);
-        registerPlugin(registrar);
+        try {
+            registerPlugin(registrar);
+        } catch (const std::exception& error) {
+            log(LogLevel::Warning, kLogTarget, named + " failed to load: " + error.what());
+        }
     }
 }
 

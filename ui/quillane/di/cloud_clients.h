@@ -19,12 +19,6 @@ class EngineContext;
 // operations start-up and the role configurations call; they send nothing anywhere and keep
 // every answer on the safe side (nobody signed in, nothing fetched, push unsupported).
 
-class NotSignedInException : public kit::Exception {
-public:
-    using kit::Exception::Exception;
-    QString typeName() const override { return QStringLiteral("NotSignedInException"); }
-};
-
 // The cloud sign-in client: nobody is signed in through it.
 class CloudAuthClient final : public AuthTokenSource {
 public:

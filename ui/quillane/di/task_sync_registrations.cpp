@@ -1,5 +1,4 @@
-// The rows of the task domain's sync: the account the events compare with, the deleters, the
-// event handler, the tasks channel service and the tasks sync engine. The server builds the
+// The rows of the task domain's sync: the deleters, the message writes, the event handler, the tasks channel service and the tasks sync engine. The server builds the
 // engine from them; a client engine's SyncEngine<TaskEvent> is the configuration's proxy on
 // "TasksSyncEngine", and the other rows, which need the database, are never asked for there.
 #include "ui/quillane/business_logic/account/account_repository.h"
@@ -56,7 +55,6 @@ std::shared_ptr<SyncEngine<TaskEvent>> buildTasksSyncEngine(DIContainer& c, cons
 }  // namespace
 
 void registerTaskSyncRows(DIContainer& container, const State& state) {
-    registerConfigurationSingleton(container, state, &DIConfiguration::accountRepository, "accountRepository");
     container.registerLazySingleton<UpdateDeleter>([state](DIContainer& c) {
         auto database = c.get<ZynDatabase>();
         return std::shared_ptr<UpdateDeleter>(new UpdateDeleter(state->checker(SyncDomain::update), database.get()),

@@ -1,9 +1,16 @@
 #include "ui/zyn_design/gallery/gallery_pages.h"
+#include "ui/zyn_design/gallery/overlay_pages.h"
 
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
+#include "kit/widgets/backdrop.h"
+#include "kit/widgets/paint.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_utils/widgets/layout_blocks.h"
+#include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/keyboard_shortcut_chip.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
+#include "ui/zyn_design/src/widgets/toggles/checkbox_button_base.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/loaders/ghost_town.h"
@@ -111,6 +118,172 @@ QWidget* buttonsPage(bool dark, QWidget* parent) {
     grid->addWidget(new KeyboardShortcutChip({.key = Qt::Key_K, .control = true, .alt = true, .shift = true, .meta = true},
                                              page, ShortcutPlatform::macos),
                     row, 4, Qt::AlignCenter);
+    return page;
+}
+
+// Round icon buttons per variant (idle, hovered, pressed, disabled), toolbar buttons in their
+// default and adaptive forms, the sidebar toggle, a press-feedback wrapper and the checkbox box.
+QWidget* basicButtonsPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(10);
+    const std::pair<const char*, ZynButtonVariant> variants[] = {
+        {"contained", ZynButtonVariant::contained}, {"outline", ZynButtonVariant::outline},
+        {"text", ZynButtonVariant::text}, {"bright", ZynButtonVariant::bright},
+        {"highContrast", ZynButtonVariant::highContrast}, {"negative", ZynButtonVariant::negative}};
+    const std::pair<const char*, InteractionState> states[] = {
+        {"idle", {}}, {"hovered", {.hovered = true}}, {"pressed", {.pressed = true}}};
+    grid->addWidget(caption("icon button", page), 0, 0);
+    for (int c = 0; c < 3; ++c) grid->addWidget(caption(states[c].first, page), 0, c + 1);
+    grid->addWidget(caption("disabled", page), 0, 4);
+    int row = 1;
+    for (const auto& [name, variant] : variants) {
+        grid->addWidget(caption(name, page), row, 0);
+        for (int c = 0; c < 3; ++c) {
+            auto frozen = std::make_shared<FixedStateZynButtonStyle>(IconZynButtonStyle::make(variant), states[c].second);
+            grid->addWidget(new ZynIconButton({.icon = QuillaneIcons::add, .onPressed = [] {}, .size = QSizeF(32, 32),
+                                               .style = frozen}, page), row, c + 1, Qt::AlignCenter);
+        }
+        grid->addWidget(new ZynIconButton({.icon = QuillaneIcons::add, .size = QSizeF(32, 32),
+                                           .style = IconZynButtonStyle::make(variant)}, page), row, 4, Qt::AlignCenter);
+        ++row;
+    }
+    grid->addWidget(caption("toolbar", page), row, 0);
+    grid->addWidget(new ToolbarButton({.icon = QuillaneIcons::more, .onPressed = [] {}, .tooltip = "More"}, page),
+                    row, 1, Qt::AlignCenter);
+    grid->addWidget(new ToolbarButton({.child = new QLabel("Done"), .onPressed = [] {}}, page), row, 2, Qt::AlignCenter);
+    auto* cover = new QWidget(page);
+    PageCardToolbarState::provide(cover, {.collapsed = false, .expanded = true});
+    auto* coverRow = new QHBoxLayout(cover);
+    coverRow->setContentsMargins(0, 0, 0, 0);
+    coverRow->addWidget(new ToolbarButton({.icon = QuillaneIcons::more, .onPressed = [] {},
+                                           .adaptiveColor = QColor::fromRgba(0xFF2590F2)}, cover));
+    grid->addWidget(cover, row, 3, Qt::AlignCenter);
+    grid->addWidget(new ToggleSidebarButton([] {}, page), row, 4, Qt::AlignCenter);
+    ++row;
+    grid->addWidget(caption("checkbox box", page), row, 0);
+    const ZynCheckboxButtonBase::Props boxes[] = {
+        {}, {.isHovered = true}, {.isChecked = true}, {.isPressed = true, .isChecked = true}};
+    for (int c = 0; c < 4; ++c) grid->addWidget(new ZynCheckboxButtonBase(boxes[c], page), row, c + 1, Qt::AlignCenter);
+    ++row;
+    grid->addWidget(caption("tactile", page), row, 0);
+    auto* pressable = new ZynButton({.onPressed = [] {}, .label = "Press me"});
+    grid->addWidget(new Tactile(pressable, {.scale = 0.96, .durationMs = 80}, page), row, 1, 1, 2, Qt::AlignCenter);
+    return page;
+}
+
+// Coloured shapes behind three blurs: a popover-like panel (sigma 46.688, "src", rounded 16),
+// a band of source-in at sigma 15, and the colour blend at sigma 15 (hue and saturation of the
+// blur over the luminosity behind).
+class Shapes final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto& c = QuillaneTheme::of(this).colorScheme();
+        const QColor colours[] = {c.red, c.blue, c.green, c.purple, c.lime, c.cyan};
+        for (int i = 0; i < 12; ++i) {
+            p.setBrush(colours[i % 6]);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(30 + i * 32, 40 + (i % 3) * 50), 22, 22);
+        }
+        p.setPen(c.textPrimary);
+        p.setFont(QuillaneTheme::of(this).textTheme().h3.toFont());
+        p.drawText(QRectF(10, 170, width() - 20, 40), Qt::AlignCenter, QStringLiteral("Behind the blur"));
+    }
+};
+
+QWidget* backdropPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    page->setFixedSize(420, 330);
+    auto* shapes = new Shapes(page);
+    shapes->setGeometry(0, 0, 420, 220);
+    const QRectF panelRect(0, 0, 150, 110);
+    auto* panel = new kit::BackdropBlur({.sigma = 46.688, .blend = kit::BackdropBlend::source,
+                                         .clip = kit::roundedRectPath(panelRect, 16)}, page);
+    panel->setGeometry(20, 30, 150, 110);
+    auto* band = new kit::BackdropBlur({.sigma = 15, .blend = kit::BackdropBlend::sourceIn}, page);
+    band->setGeometry(200, 20, 200, 40);
+    auto* colour = new kit::BackdropBlur({.sigma = 15, .blend = kit::BackdropBlend::color}, page);
+    colour->setGeometry(200, 100, 200, 40);
+    auto* captions = new QWidget(page);
+    captions->setGeometry(0, 230, 420, 100);
+    auto* column = new QVBoxLayout(captions);
+    column->addWidget(caption("left: src, sigma 46.688, radius 16", captions));
+    column->addWidget(caption("right, top: source-in, sigma 15", captions));
+    column->addWidget(caption("right, below: colour blend, sigma 15", captions));
+    return page;
+}
+
+// A filled circle with a letter: a stand-in avatar.
+class Disc final : public QWidget {
+public:
+    Disc(QColor colour, QString letter) : colour_(colour), letter_(std::move(letter)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour_);
+        p.drawEllipse(QRectF(rect()));
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, letter_);
+    }
+
+private:
+    QColor colour_;
+    QString letter_;
+};
+
+// A painted accent box.
+class AccentBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {120, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const auto& c = QuillaneTheme::of(this).colorScheme();
+        paintOverflowedDecoratedBox(p, QRectF(rect()), c.fillSubtle, c.red, 4);
+    }
+};
+
+// Overlapping avatars (24 and 32), the accent box, and a small scene recoloured by name.
+QWidget* layoutPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(12);
+    const auto& c = QuillaneTheme::of(page).colorScheme();
+    auto discs = [&] {
+        return QList<QWidget*>{new Disc(c.red, "A"), new Disc(c.blue, "B"), new Disc(c.green, "C"), new Disc(c.purple, "D")};
+    };
+    grid->addWidget(caption("overlap 24", page), 0, 0);
+    grid->addWidget(new OverlapGroup(24, discs(), page), 0, 1, Qt::AlignLeft);
+    grid->addWidget(caption("overlap 32", page), 1, 0);
+    grid->addWidget(new OverlapGroup(32, discs(), page), 1, 1, Qt::AlignLeft);
+    grid->addWidget(caption("accent box", page), 2, 0);
+    grid->addWidget(new AccentBox(page), 2, 1, Qt::AlignLeft);
+    auto scene = std::make_shared<Scene>();
+    scene->bounds = QRectF(0, 0, 60, 24);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(2, 2, 20, 20));
+    scene->shapes.push_back({"dot", circle, {{"", QColor::fromRgba(0x80888888)}}, {{"ring", Qt::gray, 2}}});
+    scene->textRuns.push_back({"label", "Aa", QPointF(28, 17), 14, {{"", Qt::gray}}});
+    auto* recoloured = new RiveColorModifier(scene, SceneFit::contain, page);
+    recoloured->setFixedSize(120, 48);
+    recoloured->setComponents({SceneFillColor{"dot", "", c.green}, SceneStrokeColor{"dot", "ring", c.red},
+                               SceneTextColor{"label", c.textPrimary}});
+    grid->addWidget(caption("scene recoloured", page), 3, 0);
+    grid->addWidget(recoloured, 3, 1, Qt::AlignLeft);
     return page;
 }
 
@@ -246,14 +419,21 @@ QWidget* largeListPage(bool dark, QWidget* parent) {
 }
 
 const std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
-    static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = {
+    static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = [] {
+        std::map<QString, std::function<QWidget*(bool, QWidget*)>> t = {
         {QStringLiteral("buttons"), buttonsPage},
+        {QStringLiteral("basicbuttons"), basicButtonsPage},
+        {QStringLiteral("backdrop"), backdropPage},
         {QStringLiteral("icons"), iconsPage},
         {QStringLiteral("largelist"), largeListPage},
+        {QStringLiteral("layout"), layoutPage},
         {QStringLiteral("loaders"), loadersPage},
         {QStringLiteral("toggles"), togglesPage},
         {QStringLiteral("tooltip"), tooltipPage},
-    };
+        };
+        addOverlayPages(t);
+        return t;
+    }();
     return table;
 }
 

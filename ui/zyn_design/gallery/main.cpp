@@ -8,7 +8,10 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QScreen>
+#include <QImage>
 #include <QPixmap>
+
+#include <algorithm>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,6 +29,10 @@ int main(int argc, char** argv) {
                       QStringLiteral("file")});
     parser.addOption({QStringLiteral("after"), QStringLiteral("Milliseconds before --grab-screen"), QStringLiteral("ms"),
                       QStringLiteral("3000")});
+    parser.addOption({QStringLiteral("crop"), QStringLiteral("Part of the page --grab writes: x,y,width,height"),
+                      QStringLiteral("rect")});
+    parser.addOption({QStringLiteral("zoom"), QStringLiteral("Whole-number enlargement of the --grab picture (pixels kept sharp)"),
+                      QStringLiteral("factor"), QStringLiteral("1")});
     parser.process(app);
     const QString page = parser.isSet("page") ? parser.value("page") : zyn::gallery::pageNames().first();
     const QString theme = parser.value("theme");
@@ -45,7 +52,12 @@ int main(int argc, char** argv) {
         window->show();
         int status = 0;
         QTimer::singleShot(500, [&] {
-            if (!window->grab().save(parser.value("grab"))) {
+            QImage picture = window->grab().toImage();
+            const QStringList crop = parser.value("crop").split(',');
+            if (crop.size() == 4) picture = picture.copy(crop[0].toInt(), crop[1].toInt(), crop[2].toInt(), crop[3].toInt());
+            const int zoom = std::max(1, parser.value("zoom").toInt());
+            if (zoom > 1) picture = picture.scaled(picture.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            if (!picture.save(parser.value("grab"))) {
                 QTextStream(stderr) << "Cannot write " << parser.value("grab") << "\n";
                 status = 1;
             }

@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <stdexcept>
+
 namespace panecraft {
 namespace {
 
@@ -73,17 +75,22 @@ TEST(ApplicationDelegate, TerminationShutsEveryEngineDownAndCallsTheLastEngineAc
     EXPECT_EQ(last_engine_actions, 1);
 }
 
-TEST(EngineManager, PluginsRegisterInOrderAndAMissingClassIsSkippedWithAWarning) {
+TEST(EngineManager, PluginsRegisterInOrderAMissingClassIsNotedOnceQuietlyAndAFailingOneWarns) {
     static std::vector<std::string> registered;
     static QStringList warnings;
+    static QStringList debugLines;
     registered.clear();
     warnings.clear();
+    debugLines.clear();
     kit::PluginRegistry::global().registerClass("EngineManagerTestFirst",
                                                 [](kit::PluginRegistrar& r) { registered.push_back(r.pluginName()); });
     kit::PluginRegistry::global().registerClass("EngineManagerTestSecond",
                                                 [](kit::PluginRegistrar& r) { registered.push_back(r.pluginName()); });
     auto options = ContextOptions::default_options();
-    options.plugins = {{"first", "EngineManagerTestFirst"}, {"gone", "NoSuchPluginClass"}, {"second", "EngineManagerTestSecond"}};
+    kit::PluginRegistry::global().registerClass("EngineManagerTestBroken",
+                                                [](kit::PluginRegistrar&) { throw std::runtime_error("no device"); });
+    options.plugins = {{"first", "EngineManagerTestFirst"}, {"gone", "NoSuchPluginClass"}, {"broken", "EngineManagerTestBroken"},
+                       {"second", "EngineManagerTestSecond"}};
     ContextRef context = ContextImpl::new_(options).value();
 
     std::vector<EngineHandle> created;
@@ -91,16 +98,21 @@ TEST(EngineManager, PluginsRegisterInOrderAndAMissingClassIsSkippedWithAWarning)
         [&](EngineHandle handle, const UiEngine&) { created.push_back(handle); });
     const auto previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtWarningMsg) warnings << text;
+        if (type == QtDebugMsg && text.startsWith("Plugin ")) debugLines << text;
     });
     const EngineHandle first = context->engine_manager.borrow_mut()->create_engine(std::nullopt).value();
-    qInstallMessageHandler(previous);
     EXPECT_EQ(registered, (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(warnings, QStringList{"Plugin gone for plugin NoSuchPluginClass not found"});
+    EXPECT_EQ(warnings, QStringList{"Plugin broken for plugin EngineManagerTestBroken failed to load: no device"});
+    // A plug-in without an implementation on this platform is expected: noted once per process.
+    EXPECT_EQ(debugLines, QStringList{"Plugin gone for plugin NoSuchPluginClass not found"});
 
     // A dropped notification handle is not called any more; handles are never reused.
     { auto dropped = std::move(notification); }
     ASSERT_TRUE(context->engine_manager.borrow_mut()->remove_engine(first));
     const EngineHandle second = context->engine_manager.borrow_mut()->create_engine(std::nullopt).value();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(debugLines.size(), 1);
+    EXPECT_EQ(warnings.size(), 2);
     EXPECT_EQ(created, std::vector<EngineHandle>{1});
     EXPECT_EQ(second, 2);
 }

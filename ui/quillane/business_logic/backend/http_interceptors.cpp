@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/backend/auth_token_source.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
 
 namespace quillane {
@@ -10,6 +11,8 @@ QCoro::Task<QList<QPair<QByteArray, QByteArray>>> HttpRequestHeadersGenerator::c
     if (withBearer) {
         try {
             token = co_await token_();
+        } catch (const NotSignedInException&) {
+            // Signed out, the request goes without a bearer, as the headers' rules allow.
         } catch (...) {
             errors_->report(std::current_exception(), {QStringLiteral("HttpRequestHeadersGenerator"), QStringLiteral("getToken")});
         }

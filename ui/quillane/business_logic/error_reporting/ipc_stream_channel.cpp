@@ -6,9 +6,15 @@
 namespace quillane {
 
 IpcStreamChannelHandler::IpcStreamChannelHandler(EngineContext& context, QString channel, std::map<QString, StreamStarter> streams,
-                                                 MethodCalls methodCalls)
-    : streams_(std::move(streams)), channel_(context, std::move(channel)) {
-    channel_.setMethodCallHandler([methodCalls](const QString&, IpcMethodCall call) -> QCoro::Task<IpcValue> {
+                                                 MethodCalls methodCalls, std::map<QString, MethodAnswer> answers)
+    : streams_(std::move(streams)), answers_(std::move(answers)), channel_(context, std::move(channel)) {
+    channel_.setMethodCallHandler([this, methodCalls](const QString&, IpcMethodCall call) -> QCoro::Task<IpcValue> {
+        const auto answer = answers_.find(call.method);
+        if (answer != answers_.end()) {
+            // A copy: the handler may go while the answer is awaited.
+            const MethodAnswer answering = answer->second;
+            co_return co_await answering(std::move(call.arguments));
+        }
         if (methodCalls == MethodCalls::refuse) throw cannotHandleMethodCall(call.method);
         co_return IpcValue();
     });

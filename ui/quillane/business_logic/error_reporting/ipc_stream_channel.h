@@ -1,9 +1,11 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/server_method_channel.h"
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <map>
@@ -11,22 +13,25 @@
 
 namespace quillane {
 
-// The server end of a channel that serves only streams: each stream method builds its stream
-// from the sink's arguments, one stream per client stream, cancelled with it. Another stream
-// method fails with "Cannot register event sink handler!"; a method call fails with "Cannot
-// handle method call!", or is answered with null where the channel's peers expect that.
+// The server end of a channel that serves streams and a few method calls: each stream method
+// builds its stream from the sink's arguments, one stream per client stream, cancelled with it;
+// each answered method awaits its answer to the call's arguments. Another stream method fails
+// with "Cannot register event sink handler!"; another method call fails with "Cannot handle
+// method call!", or is answered with null where the channel's peers expect that.
 class IpcStreamChannelHandler {
 public:
     using StreamStarter = std::function<kit::Stream<IpcValue>(const IpcValue& arguments)>;
+    using MethodAnswer = std::function<QCoro::Task<IpcValue>(IpcValue arguments)>;
     enum class MethodCalls { refuse, answerNull };
 
     IpcStreamChannelHandler(EngineContext& context, QString channel, std::map<QString, StreamStarter> streams,
-                            MethodCalls methodCalls = MethodCalls::refuse);
+                            MethodCalls methodCalls = MethodCalls::refuse, std::map<QString, MethodAnswer> answers = {});
 
 private:
     void listen(const ServerEventSinkPtr& sink);
 
     std::map<QString, StreamStarter> streams_;
+    std::map<QString, MethodAnswer> answers_;
     std::map<QString, kit::Subscription> subscriptions_;
     ServerMethodChannel channel_;
 };

@@ -106,7 +106,51 @@ QCoro::Task<> RemoteErrorReportingService::logWarning(QString message, QStringLi
     co_return;
 }
 
+bool RemoteErrorReportingService::admit(const std::string& kind, kit::Json& event) {
+    const std::int64_t now = kit::currentClock().nowMicros();
+    const std::int64_t window = std::chrono::duration_cast<std::chrono::microseconds>(reportWindow).count();
+    // Kinds whose window has passed with nothing left out carry no state worth keeping; a flood
+    // of distinct kinds within one window only loses its counts.
+    if (kinds_.size() >= maxTrackedKinds) {
+        std::erase_if(kinds_, [&](const auto& entry) {
+            return now - entry.second.startMicros >= window && entry.second.suppressed == 0;
+        });
+        if (kinds_.size() >= maxTrackedKinds) kinds_.clear();
+    }
+    KindWindow& seen = kinds_[kind];
+    if (seen.written == 0 || now - seen.startMicros >= window) {
+        if (seen.suppressed > 0) event["suppressed"] = seen.suppressed;
+        seen = KindWindow{now, 1, 0};
+        return true;
+    }
+    if (seen.written < maxReportsPerKind) {
+        ++seen.written;
+        return true;
+    }
+    ++seen.suppressed;
+    return false;
+}
+
+void RemoteErrorReportingService::append(const QByteArray& line) {
+    // A report that cannot be written is lost, never thrown back at the reporter.
+    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    const QFileInfo existing(filePath_);
+    if (existing.size() > 0 && existing.size() + line.size() > maxFileBytes) {
+        const QString previous = filePath_ + QStringLiteral(".1");
+        QFile::remove(previous);
+        QFile::rename(filePath_, previous);
+    }
+    QFile file(filePath_);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(line);
+}
+
 void RemoteErrorReportingService::capture(kit::Json event, const QStringList& fingerprint) {
+    const std::string kind = !fingerprint.isEmpty() ? fingerprint.join(QLatin1Char('\n')).toStdString()
+                             : event.contains("exception") ? "exception\n" + event["exception"].get<std::string>()
+                                                           : "message\n" + event.value("message", std::string());
+    if (!admit(kind, event)) return;
     event["timestamp"] = nowText();
     if (!fingerprint.isEmpty()) event["fingerprint"] = toJsonList(fingerprint);
     event["user"] = user_ ? kit::Json(user_->toStdString()) : kit::Json();
@@ -116,12 +160,7 @@ void RemoteErrorReportingService::capture(kit::Json event, const QStringList& fi
     breadcrumbs_.clear();
     event["breadcrumbs"] = std::move(crumbs);
 
-    // A report that cannot be written is lost, never thrown back at the reporter.
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    QFile file(filePath_);
-    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QByteArray::fromStdString(kit::dumpJson(event)) + '\n');
+    append(QByteArray::fromStdString(kit::dumpJson(event)) + '\n');
 }
 
 std::shared_ptr<ErrorReportingService> ErrorReportingServiceFactory::create(const QString& logFlag, QString dsn,

@@ -2,6 +2,7 @@
 
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -12,9 +13,18 @@ namespace quillane {
 // object per report, with the user, the contexts and the breadcrumbs left since the previous
 // report), so nothing leaves the machine. Connection-level exceptions of the realtime socket are
 // dropped, as they say nothing about the program.
+//
+// The file stays bounded: once it would pass maxFileBytes it is renamed to "<file>.1" (replacing
+// the one before) and a new one begins. Reports of one kind (the same fingerprint, or the same
+// text without one) are written at most maxReportsPerKind times per reportWindow; the next one
+// written after the window says how many were left out ("suppressed").
 class RemoteErrorReportingService final : public ErrorReportingService {
 public:
     static constexpr std::size_t maxBreadcrumbs = 100;
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+    static constexpr int maxReportsPerKind = 10;
+    static constexpr std::chrono::minutes reportWindow{1};
+    static constexpr std::size_t maxTrackedKinds = 1000;
     // The reports file in the application's data folder.
     static QString defaultFilePath();
 
@@ -37,6 +47,16 @@ public:
 
 private:
     void capture(kit::Json event, const QStringList& fingerprint);
+    // Whether a report of this kind may be written now; counts the ones that may not.
+    bool admit(const std::string& kind, kit::Json& event);
+    void append(const QByteArray& line);
+
+    struct KindWindow {
+        std::int64_t startMicros = 0;
+        int written = 0;
+        int suppressed = 0;
+    };
+    std::map<std::string, KindWindow> kinds_;
 
     QString dsn_;
     QString filePath_;

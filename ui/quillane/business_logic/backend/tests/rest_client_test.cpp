@@ -4,6 +4,7 @@
 #include "kit/http/testing/await_network.h"
 #include "kit/json/checked_from_json_exception.h"
 #include "kit/json/json_fields.h"
+#include "ui/quillane/business_logic/backend/auth_token_source.h"
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/url_clients/testing/loopback_http_server.h"
@@ -162,6 +163,19 @@ TEST(RequestHeaders, TheThreeHeadersInOrderAndNoBearerWithoutAToken) {
     }
     ASSERT_EQ(errors->reports.size(), 2u);
     EXPECT_EQ(errors->reports[1].fingerprint, (QStringList{"HttpRequestHeadersGenerator", "getToken"}));
+}
+
+TEST(RequestHeaders, BeingSignedOutLeavesTheBearerOutWithoutAReport) {
+    auto errors = std::make_shared<testing::RecordingErrorReporting>();
+    HttpRequestHeadersGenerator generator(
+        []() -> QCoro::Task<std::optional<QString>> {
+            throw NotSignedInException(QStringLiteral("No user is signed in"));
+            co_return std::nullopt;
+        },
+        QStringLiteral("2.0.0+9"), errors);
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    EXPECT_EQ(kit::testing::awaitNetwork(generator.call()), (Headers{{"accept", "application/json"}, {"X-Custom-Release-Version", "2.0.0+9"}}));
+    EXPECT_TRUE(errors->reports.empty());
 }
 
 // Keeps what the interceptors are handed back.

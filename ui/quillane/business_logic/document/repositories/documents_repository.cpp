@@ -28,7 +28,24 @@ std::vector<TaskParentModel> parentsOf(const kit::Json& json) {
     return parents;
 }
 
+// The one id a call or a stream is given.
+QString idOf(const IpcValue& arguments, const QString& name) {
+    const auto* id = arguments.as_string();
+    if (!id) throw kit::ArgumentError(QString::fromStdString(arguments.debug()), name, QStringLiteral("Expected a text"));
+    return QString::fromStdString(*id);
+}
+
+QCoro::Task<IpcValue> answerDocumentIdsThatContainTask(std::shared_ptr<DocumentsRepository> repository, QString taskId) {
+    co_return ipcTextList(co_await repository->getDocumentIdsThatContainTask(std::move(taskId)));
+}
+
 }  // namespace
+
+QCoro::Task<QStringList> ZynDatabaseDocumentsRepository::getDocumentIdsThatContainTask(QString taskId) {
+    QStringList ids;
+    for (const auto& row : database_->select(queries::documentsContainingTask, {taskId})) ids << row.text(QStringLiteral("id"));
+    co_return ids;
+}
 
 kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> ZynDatabaseDocumentsRepository::watchParentDocumentsBySubtaskIds(QStringList subtaskIds) {
     kit::SqlParams list;
@@ -59,6 +76,13 @@ kit::Stream<std::vector<TaskParentModel>> ZynDatabaseDocumentsRepository::watchP
 IpcDocumentsRepository::IpcDocumentsRepository(EngineContext& context)
     : channel_(std::make_shared<ClientMethodChannel>(context, kDocumentsRepositoryChannel)) {}
 
+QCoro::Task<QStringList> IpcDocumentsRepository::getDocumentIdsThatContainTask(QString taskId) {
+    auto channel = channel_;
+    const IpcValue argument(taskId.toStdString());
+    const auto reply = co_await channel->invokeMethod(QStringLiteral("getDocumentIdsThatContainTask"), argument);
+    co_return ipcTextsOf(reply);
+}
+
 kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> IpcDocumentsRepository::watchParentDocumentsBySubtaskIds(QStringList subtaskIds) {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchParentDocumentsBySubtaskIds"), ipcTextList(subtaskIds)),
                     [](const IpcValue& value) { return BulkTaskData<std::vector<TaskParentModel>>::fromJson(ipcValueToJson(value), parentsOf); });
@@ -83,12 +107,14 @@ std::shared_ptr<void> serveDocumentsRepository(EngineContext& context, std::func
              }},
             {QStringLiteral("watchParentDocumentsBySubtaskId"),
              [repository](const IpcValue& arguments) {
-                 const auto* id = arguments.as_string();
-                 if (!id) throw kit::ArgumentError(QString::fromStdString(arguments.debug()), QStringLiteral("subtaskId"), QStringLiteral("Expected a text"));
-                 return kit::map(repository()->watchParentDocumentsBySubtaskId(QString::fromStdString(*id)),
+                 return kit::map(repository()->watchParentDocumentsBySubtaskId(idOf(arguments, QStringLiteral("subtaskId"))),
                                  [](const std::vector<TaskParentModel>& parents) { return jsonToIpcValue(parentsJson(parents)); });
              }}},
-        IpcStreamChannelHandler::MethodCalls::answerNull);
+        IpcStreamChannelHandler::MethodCalls::answerNull,
+        std::map<QString, IpcStreamChannelHandler::MethodAnswer>{
+            {QStringLiteral("getDocumentIdsThatContainTask"), [repository](IpcValue arguments) {
+                 return answerDocumentIdsThatContainTask(repository(), idOf(arguments, QStringLiteral("taskId")));
+             }}});
 }
 
 }  // namespace quillane

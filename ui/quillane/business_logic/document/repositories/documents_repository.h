@@ -6,6 +6,7 @@
 #include "ui/quillane/ipc/client_method_channel.h"
 
 #include <QStringList>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -15,10 +16,12 @@ namespace quillane {
 
 class ZynDatabase;
 
-// The lists; here only what task views read: the live lists that hold a task.
+// The lists; here only what task views and task use cases read: the live lists that hold a task.
 class DocumentsRepository {
 public:
     virtual ~DocumentsRepository() = default;
+    // The ids of the live (neither deleted nor archived) lists linked to the task.
+    virtual QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) = 0;
     // An entry for every task linked to a live list, each list as a document parent.
     virtual kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) = 0;
     virtual kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) = 0;
@@ -27,6 +30,7 @@ public:
 class ZynDatabaseDocumentsRepository final : public DocumentsRepository {
 public:
     explicit ZynDatabaseDocumentsRepository(ZynDatabase* database) : database_(database) {}
+    QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) override;
     kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) override;
     kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) override;
 
@@ -39,6 +43,7 @@ inline const QString kDocumentsRepositoryChannel = QStringLiteral("DocumentsRepo
 class IpcDocumentsRepository final : public DocumentsRepository {
 public:
     explicit IpcDocumentsRepository(EngineContext& context);
+    QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) override;
     kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) override;
     kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) override;
 

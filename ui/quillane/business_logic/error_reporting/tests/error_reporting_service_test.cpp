@@ -2,11 +2,13 @@
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
 
 #include "kit/async/exception.h"
+#include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"
 #include "kit/json/json.h"
 #include "ui/quillane/utils/loggers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,6 +78,52 @@ TEST_F(ReporterFixture, DropsSocketLevelFailuresButNotTheirForwardedText) {
     kit::runPostedUntilDone(service.logException(
         std::make_exception_ptr(kit::Exception(QStringLiteral("SocketException: closed"))), {}));
     EXPECT_EQ(readLines(path()).size(), 1u);
+}
+
+TEST_F(ReporterFixture, RepeatedReportsOfOneKindAreLimitedPerWindow) {
+    kit::FakeClock clock;
+    kit::ClockScope scope(clock, clock);
+    RemoteErrorReportingService service(QStringLiteral("dsn"), path());
+    const QStringList frames{"ipc", "undecodable"};
+    for (int i = 0; i < 25; ++i) kit::runPostedUntilDone(service.logWarning(QStringLiteral("bad frame %1").arg(i), frames));
+    // Another kind, and the same text without a fingerprint, each counted on its own.
+    for (int i = 0; i < 12; ++i) {
+        kit::runPostedUntilDone(service.logException(std::make_exception_ptr(kit::StateError(QStringLiteral("same"))), {}));
+    }
+    kit::runPostedUntilDone(service.logWarning(QStringLiteral("other"), {"other"}));
+    auto lines = readLines(path());
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[9]["message"], "bad frame 9");
+    EXPECT_EQ(lines[10]["exception"], "StateError: same");
+    EXPECT_EQ(lines[20]["message"], "other");
+
+    clock.elapse(RemoteErrorReportingService::reportWindow);
+    kit::runPostedUntilDone(service.logWarning(QStringLiteral("bad frame again"), frames));
+    lines = readLines(path());
+    ASSERT_EQ(lines.size(), 22u);
+    EXPECT_EQ(lines[21]["message"], "bad frame again");
+    EXPECT_EQ(lines[21]["suppressed"], 15);
+}
+
+TEST_F(ReporterFixture, TheReportsFileIsRotatedKeepingThePreviousOne) {
+    RemoteErrorReportingService service(QStringLiteral("dsn"), path());
+    const QString filler(100 * 1024, u'x');
+    const int reports = int(RemoteErrorReportingService::maxFileBytes / (100 * 1024)) * 3 / 2;
+    for (int i = 0; i < reports; ++i) {
+        kit::runPostedUntilDone(service.logWarning(QStringLiteral("%1 %2").arg(i).arg(filler), {QString::number(i)}));
+    }
+    const QString previous = path() + QStringLiteral(".1");
+    EXPECT_LE(QFileInfo(path()).size(), RemoteErrorReportingService::maxFileBytes);
+    EXPECT_LE(QFileInfo(previous).size(), RemoteErrorReportingService::maxFileBytes);
+    const auto current = readLines(path());
+    const auto older = readLines(previous);
+    ASSERT_FALSE(current.empty());
+    ASSERT_FALSE(older.empty());
+    // The newest report ends the current file, right after the last one of the previous file.
+    EXPECT_EQ(current.back()["fingerprint"], kit::Json::array({std::to_string(reports - 1)}));
+    EXPECT_EQ(std::stoi(older.back()["fingerprint"][0].get<std::string>()) + 1,
+              std::stoi(current.front()["fingerprint"][0].get<std::string>()));
+    EXPECT_EQ(QFile(previous).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 
 TEST_F(ReporterFixture, FactoryFansOutToTheLogFirstOnlyWhenTheFlagIsTrue) {

@@ -129,7 +129,8 @@ TEST_F(RunAppTest, OnlyTheServerEngineInitialisesTheCloudBackEnd) {
 }
 
 // The server engine tracks "App Opened" once started: the event takes the installation's
-// anonymous id, made and stored in the server's preferences on that first request.
+// anonymous id, made and stored in the server's preferences on that first request. Nobody is
+// signed in, which is no fault: the request goes without a token and nothing is reported.
 TEST_F(RunAppTest, TheServerEngineTracksThatTheAppOpened) {
     HostAppState serverHost(serverEngine, "zynhelper", true, std::nullopt);
     start(serverEngine, true);
@@ -137,6 +138,9 @@ TEST_F(RunAppTest, TheServerEngineTracksThatTheAppOpened) {
     const auto anonymousId = JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey);
     ASSERT_TRUE(anonymousId);
     EXPECT_FALSE(anonymousId->isEmpty());
+    QFile reports(dir.filePath("reports.jsonl"));
+    const QByteArray written = reports.open(QIODevice::ReadOnly) ? reports.readAll() : QByteArray();
+    EXPECT_FALSE(written.contains("HttpRequestHeadersGenerator")) << written.toStdString();
 }
 
 // Until error reporting is initialised an uncaught error is printed; afterwards it is reported.

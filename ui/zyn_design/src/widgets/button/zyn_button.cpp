@@ -96,16 +96,12 @@ void ZynButton::setProps(Props props) {
     const bool first = !background_.hasValue();
     props_ = std::move(props);
     interaction_->setOnPressed(props_.onPressed);
+    std::optional<ZynTooltip::Props> tip;
     if (props_.tooltip) {
-        if (!tooltip_) tooltip_ = new ZynTooltip(this, {});
-        ZynTooltip::Props tip;
-        tip.message = *props_.tooltip;
-        tip.verticalOffset = props_.tooltipOffset;
-        tip.preferBelow = props_.tooltipPreferBelow;
-        tooltip_->setProps(tip);
-    } else if (tooltip_) {
-        delete tooltip_;
+        tip = ZynTooltip::Props{.message = *props_.tooltip, .verticalOffset = props_.tooltipOffset,
+                                .preferBelow = props_.tooltipPreferBelow};
     }
+    ZynTooltip::sync(tooltip_, this, tip);
     updateGeometry();
     adjustSize();
     applyState(!first);
@@ -122,6 +118,18 @@ void ZynButton::setChild(QWidget* child) {
     adjustSize();
     resizeEvent(nullptr);
     applyState(false);
+}
+
+QWidget* ZynButton::takeChild() {
+    QWidget* child = child_;
+    if (!child) return nullptr;
+    child_ = nullptr;
+    child->setGraphicsEffect(nullptr);
+    child->hide();
+    child->setParent(nullptr);
+    updateGeometry();
+    update();
+    return child;
 }
 
 void ZynButton::applyState(bool animate) {

@@ -61,6 +61,8 @@ public:
     const Props& props() const { return props_; }
     // Content other than the painted icon and label: laid out centred inside the box.
     void setChild(QWidget* child);
+    // Gives the child widget back to the caller (unparented, hidden); null without one.
+    QWidget* takeChild();
 
     const InteractionState& state() const { return interaction_->state(); }
     QRectF boxRect() const;  // the box, in widget coordinates (before the press scale)

@@ -99,6 +99,15 @@ ZynTooltip::~ZynTooltip() {
 
 QList<QPointer<QObject>>& ZynTooltip::opened() const { return kit::WindowContext::of(control_).openedTooltips(); }
 
+void ZynTooltip::sync(QPointer<ZynTooltip>& slot, QWidget* control, std::optional<Props> props) {
+    if (!props) {
+        delete slot;
+        return;
+    }
+    if (!slot) slot = new ZynTooltip(control, {});
+    slot->setProps(std::move(*props));
+}
+
 void ZynTooltip::setProps(Props props) {
     props_ = std::move(props);
     if (label_) place();

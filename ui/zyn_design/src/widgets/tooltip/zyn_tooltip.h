@@ -45,6 +45,8 @@ public:
     ~ZynTooltip() override;
 
     void setProps(Props props);
+    // Keeps `slot` in step with a control's optional tooltip: created, updated or removed.
+    static void sync(QPointer<ZynTooltip>& slot, QWidget* control, std::optional<Props> props);
     // Shows the label now; true when it was created or revealed, false when already showing.
     bool ensureTooltipVisible();
 

@@ -1,5 +1,6 @@
 // The task reads and watches screens use: one row, its access list, labels, reminders to come,
 // and the descendants of tasks.
+#include "ui/quillane/business_logic/tasks/use_cases/get_task_parents_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/get_tasks_dependencies_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/tests/use_case_test_support.h"
@@ -104,6 +105,32 @@ TEST_F(TaskReads, DescendantsComeDeepestFirstAndLoopingLinksEnd) {
     await(tasks->changeTaskDeletedAt({"b", "c"}, deletedAt));
     await(tasks->changeTaskDeletedAt({"d"}, DateTime(zyn::UtcDateTime(2025, 3, 6))));
     EXPECT_EQ(await(dependencies.call({"a"}, deletedAt)), (QStringList{"c", "b"}));
+}
+
+TEST_F(TaskReads, ParentsAreTheParentTasksThenTheLiveListsThatHoldTheTask) {
+    for (const char* id : {"t", "p", "q", "lonely"}) await(tasks->upsertTask(taskRow(id)));
+    await(tasks->addSubtask("p", "t", std::nullopt, zyn::UtcDateTime(2025, 3, 2)));
+    for (const char* list : {"l1", "l2", "archived"}) {
+        exec(QStringLiteral("INSERT INTO documents (id, title, owner_id, owner_type, author_id, created_at, updated_at, emoji) "
+                            "VALUES ('%1', 'List', 'alice', 'account', 'alice', '2025-03-01T00:00:00.000Z', '2025-03-01T00:00:00.000Z', '')")
+                 .arg(QLatin1String(list)));
+        exec(QStringLiteral("INSERT INTO documents_tasks (document_id, task_id) VALUES ('%1', 't')").arg(QLatin1String(list)));
+    }
+    exec("UPDATE documents SET archived_at = '2025-03-03T00:00:00.000Z' WHERE id = 'archived'");
+    const std::vector<DocumentIdentifier> expected{DocumentIdentifier::task("p"), DocumentIdentifier::document("l1"),
+                                                   DocumentIdentifier::document("l2")};
+    // The same answers here and from a window, over the two repositories' channels.
+    auto w = window();
+    for (const auto& use : {GetTaskParentsUseCase(tasks, documents), GetTaskParentsUseCase(w.tasks, w.documents)}) {
+        auto parents = await(use.call("t"));
+        ASSERT_EQ(parents.size(), expected.size());
+        std::sort(parents.begin() + 1, parents.end(), [](const auto& a, const auto& b) { return a.id() < b.id(); });
+        EXPECT_EQ(parents, expected);
+        EXPECT_TRUE(await(use.call("lonely")).empty());
+    }
+    // A window that sends no task id is refused, not answered.
+    ClientMethodChannel raw(startClient(), kDocumentsRepositoryChannel);
+    EXPECT_THROW(await(raw.invokeMethod(QStringLiteral("getDocumentIdsThatContainTask"), IpcValue(std::int64_t{7}))), kit::Exception);
 }
 
 }  // namespace

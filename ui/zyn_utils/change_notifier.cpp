@@ -1,8 +1,8 @@
-#include "ui/quillane/utils/change_notifier.h"
+#include "ui/zyn_utils/change_notifier.h"
 
 #include <algorithm>
 
-namespace quillane {
+namespace zyn {
 
 ChangeNotifier::ListenerId ChangeNotifier::addListener(Listener listener) {
     const ListenerId id = nextId_++;
@@ -38,4 +38,4 @@ void DisposeAwareChangeNotifier::dispose() {
     ChangeNotifier::dispose();
 }
 
-}  // namespace quillane
+}  // namespace zyn

@@ -1,0 +1,238 @@
+#include "kit/widgets/backdrop.h"
+
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/paint.h"
+#include "kit/widgets/window_context.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+double lum(double r, double g, double b) { return 0.3 * r + 0.59 * g + 0.11 * b; }
+
+// Moves a colour to luminosity `l`, keeping it inside the unit cube.
+void setLum(double& r, double& g, double& b, double l) {
+    const double d = l - lum(r, g, b);
+    r += d;
+    g += d;
+    b += d;
+    const double L = lum(r, g, b);
+    const double n = std::min({r, g, b});
+    const double x = std::max({r, g, b});
+    if (n < 0) {
+        r = L + (r - L) * L / (L - n);
+        g = L + (g - L) * L / (L - n);
+        b = L + (b - L) * L / (L - n);
+    }
+    if (x > 1) {
+        r = L + (r - L) * (1 - L) / (x - L);
+        g = L + (g - L) * (1 - L) / (x - L);
+        b = L + (b - L) * (1 - L) / (x - L);
+    }
+}
+
+int channel(double v) { return std::clamp(int(std::lround(v * 255)), 0, 255); }
+
+// The ancestors of `widget` from the root down to its parent.
+std::vector<const QWidget*> ancestors(const QWidget* widget) {
+    std::vector<const QWidget*> chain;
+    for (const QWidget* w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        chain.push_back(w->parentWidget());
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+// Repeats the edge pixels of `inner` (the part of the picture inside the window, at `offset`)
+// over the rest of `image`.
+void clampEdges(QImage& image, const QRect& inner) {
+    if (inner.isEmpty() || inner == image.rect()) return;
+    for (int y = 0; y < image.height(); ++y) {
+        const int sy = std::clamp(y, inner.top(), inner.bottom());
+        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (y == sy && x >= inner.left() && x <= inner.right()) continue;
+            dst[x] = src[std::clamp(x, inner.left(), inner.right())];
+        }
+    }
+}
+
+// A widget's background is part of what it paints only as a window or when it fills it.
+QWidget::RenderFlags backgroundFlag(const QWidget* widget) {
+    return widget->isWindow() || widget->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
+}
+
+}  // namespace
+
+QImage colorBlend(const QImage& source, const QImage& backdrop) {
+    QImage out = source.convertToFormat(QImage::Format_ARGB32);
+    const QImage back = backdrop.convertToFormat(QImage::Format_ARGB32);
+    const int h = std::min(out.height(), back.height());
+    const int w = std::min(out.width(), back.width());
+    for (int y = 0; y < h; ++y) {
+        auto* s = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(back.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            double r = qRed(s[x]) / 255.0, g = qGreen(s[x]) / 255.0, bl = qBlue(s[x]) / 255.0;
+            setLum(r, g, bl, lum(qRed(b[x]) / 255.0, qGreen(b[x]) / 255.0, qBlue(b[x]) / 255.0));
+            s[x] = qRgba(channel(r), channel(g), channel(bl), qAlpha(s[x]));
+        }
+    }
+    out.setDevicePixelRatio(source.devicePixelRatio());
+    return out;
+}
+
+QImage renderBehind(const QWidget* widget, const QRect& area) {
+    const QWidget* root = widget->window();
+    const qreal dpr = root->devicePixelRatioF();
+    QImage image((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.translate(-area.topLeft());
+        const std::vector<const QWidget*> chain = ancestors(widget);
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const QWidget* ancestor = chain[i];
+            const QWidget* next = i + 1 < chain.size() ? chain[i + 1] : widget;
+            const QPoint origin = ancestor->mapTo(root, QPoint(0, 0));
+            // Nothing of an ancestor's children shows outside it.
+            painter.setClipRect(QRect(origin, ancestor->size()), i == 0 ? Qt::ReplaceClip : Qt::IntersectClip);
+            const_cast<QWidget*>(ancestor)->render(&painter, origin, QRegion(), backgroundFlag(ancestor));
+            for (QObject* object : ancestor->children()) {
+                if (object == next) break;
+                auto* sibling = qobject_cast<QWidget*>(object);
+                if (!sibling || sibling->isWindow() || !sibling->isVisible()) continue;
+                sibling->render(&painter, sibling->mapTo(root, QPoint(0, 0)), QRegion(),
+                                backgroundFlag(sibling) | QWidget::DrawChildren);
+            }
+        }
+    }
+    const QRect inside = area.intersected(root->rect()).translated(-area.topLeft());
+    const QRect insidePixels(QPoint(int(std::floor(inside.left() * dpr)), int(std::floor(inside.top() * dpr))),
+                             (QSizeF(inside.size()) * dpr).toSize());
+    clampEdges(image, insidePixels.intersected(image.rect()));
+    return image;
+}
+
+BackdropBlur::BackdropBlur(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
+    // It paints its whole rect: what is below is not repainted for its sake.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    qApp->installEventFilter(this);
+    watchChain();
+}
+
+BackdropBlur::~BackdropBlur() = default;
+
+void BackdropBlur::setProps(Props props) {
+    props_ = std::move(props);
+    markDirty();
+}
+
+QRect BackdropBlur::reach() const {
+    const int margin = int(std::ceil(3 * props_.sigma));
+    return QRect(mapTo(window(), QPoint(0, 0)), size()).adjusted(-margin, -margin, margin, margin);
+}
+
+bool BackdropBlur::isBehind(const QWidget* widget) const {
+    if (widget == this || isAncestorOf(widget)) return false;
+    if (widget->isAncestorOf(this)) return true;
+    if (widget->window() != window()) return false;
+    // Below the nearest common ancestor: compare the stacking of the two branches.
+    const QWidget* branch = widget;
+    while (branch->parentWidget() && !branch->parentWidget()->isAncestorOf(this)) branch = branch->parentWidget();
+    const QWidget* common = branch->parentWidget();
+    if (!common) return false;
+    const QWidget* mine = this;
+    while (mine->parentWidget() != common) mine = mine->parentWidget();
+    const QObjectList& order = common->children();
+    return order.indexOf(const_cast<QWidget*>(branch)) < order.indexOf(const_cast<QWidget*>(mine));
+}
+
+void BackdropBlur::watchChain() {
+    for (const auto& widget : chain_) {
+        if (widget) widget->removeEventFilter(this);
+    }
+    chain_.clear();
+    for (QWidget* widget = parentWidget(); widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        chain_.emplace_back(widget);
+    }
+}
+
+bool BackdropBlur::eventFilter(QObject* watched, QEvent* event) {
+    if (rendering_ || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::Paint: {
+        if (!isVisible() || !isBehind(widget)) break;
+        const QRect painted = static_cast<QPaintEvent*>(event)->rect().translated(widget->mapTo(window(), QPoint(0, 0)));
+        if (painted.intersects(reach())) markDirty();
+        break;
+    }
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        if (widget == this || widget->isAncestorOf(this)) markDirty();
+        break;
+    case QEvent::ParentChange:
+        if (widget == this || widget->isAncestorOf(this)) {
+            watchChain();
+            markDirty();
+        }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void BackdropBlur::markDirty() {
+    if (dirty_ || !window()->isVisible()) return;
+    dirty_ = true;
+    FrameScheduler& scheduler = WindowContext::of(this).scheduler();
+    QPointer<BackdropBlur> self(this);
+    // In pre-paint, never inside a paint event: rendering paints the widgets behind.
+    scheduler.addPrePaintCallback([self] {
+        if (self) self->takePicture();
+    });
+    scheduler.scheduleFrame();
+}
+
+void BackdropBlur::takePicture() {
+    dirty_ = false;
+    if (!isVisible() || width() <= 0 || height() <= 0) return;
+    const QRect area = reach();
+    rendering_ = true;
+    QImage picture = renderBehind(this, area);
+    rendering_ = false;
+    const qreal dpr = picture.devicePixelRatio();
+    const QRect own((mapTo(window(), QPoint(0, 0)) - area.topLeft()) * dpr, (QSizeF(size()) * dpr).toSize());
+    behind_ = picture.copy(own);
+    behind_.setDevicePixelRatio(dpr);
+    blurImage(picture, props_.sigma * dpr);
+    blurred_ = picture.copy(own);
+    blurred_.setDevicePixelRatio(dpr);
+    if (props_.blend == BackdropBlend::color) blurred_ = colorBlend(blurred_, behind_);
+    ++grabs_;
+    update();
+}
+
+void BackdropBlur::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!behind_.isNull()) painter.drawImage(QPointF(0, 0), behind_);
+    if (blurred_.isNull() || props_.opacity <= 0) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (props_.clip) painter.setClipPath(*props_.clip);
+    painter.setOpacity(props_.opacity);
+    // Over the opaque picture of what is behind, "src" and source-in both leave the blur.
+    painter.drawImage(QPointF(0, 0), blurred_);
+}
+
+}  // namespace kit

@@ -1,0 +1,200 @@
+#include "kit/async/fake_clock.h"
+#include "kit/widgets/animation_driver.h"
+#include "kit/widgets/backdrop.h"
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/window_context.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kit {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Vertical black and white stripes, 8 pixels each, shifted by `offset`.
+class Stripes final : public QWidget {
+public:
+    using QWidget::QWidget;
+    double offset = 0;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        for (int x = -16 + int(offset) % 16; x < width(); x += 16) p.fillRect(x, 0, 8, height(), Qt::black);
+    }
+};
+
+class Solid final : public QWidget {
+public:
+    Solid(QColor color, QWidget* parent) : QWidget(parent), color_(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+private:
+    QColor color_;
+};
+
+struct Mean {
+    double r = 0, g = 0, b = 0;
+    double maxRedOverGreen = 0;
+};
+Mean meanOf(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    Mean m;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = argb.pixel(x, y);
+            m.r += qRed(p);
+            m.g += qGreen(p);
+            m.b += qBlue(p);
+            m.maxRedOverGreen = std::max(m.maxRedOverGreen, double(qRed(p) - qGreen(p)));
+        }
+    }
+    const double n = double(argb.width()) * argb.height();
+    m.r /= n;
+    m.g /= n;
+    m.b /= n;
+    return m;
+}
+
+class BackdropTest : public ::testing::Test {
+protected:
+    FakeClock clock;
+    ClockScope scope{clock, clock};
+    QWidget window;
+    Stripes* stripes = nullptr;
+
+    void SetUp() override {
+        window.resize(400, 300);
+        stripes = new Stripes(&window);
+        stripes->setGeometry(window.rect());
+    }
+};
+
+TEST_F(BackdropTest, BlursWhatIsBehindAndNothingAbove) {
+    struct Case {
+        BackdropBlend blend;
+        double sigma;
+    } cases[] = {{BackdropBlend::source, 10}, {BackdropBlend::sourceIn, 46.688}, {BackdropBlend::color, 15}};
+    for (const Case& c : cases) {
+        QWidget panel(&window);  // the blur sits in a panel above the stripes
+        panel.setGeometry(100, 80, 200, 120);
+        auto* blur = new BackdropBlur({.sigma = c.sigma, .blend = c.blend}, &panel);
+        blur->setGeometry(panel.rect());
+        // Above the blur: its own content and, in the window, a red square over it.
+        auto* content = new Solid(Qt::red, &panel);
+        content->setGeometry(10, 10, 30, 30);
+        Solid above(Qt::red, &window);
+        above.setGeometry(150, 100, 60, 60);
+        if (!window.isVisible()) window.show();
+        QApplication::processEvents();
+        panel.show();
+        above.show();
+        clock.advance(32ms);
+        ASSERT_FALSE(blur->blurred().isNull());
+        const Mean behind = meanOf(blur->behind());
+        const Mean blurred = meanOf(blur->blurred());
+        // The stripes, half black and half white: the blur keeps their mean.
+        EXPECT_NEAR(behind.g, 127.5, 3);
+        EXPECT_NEAR(blurred.g, behind.g, 3) << int(c.blend);
+        EXPECT_NEAR(blurred.b, behind.b, 3);
+        // No red from above: the picture stays grey.
+        EXPECT_LE(blurred.maxRedOverGreen, 2) << int(c.blend);
+        EXPECT_LE(behind.maxRedOverGreen, 0);
+        const QImage g = blur->blurred().convertToFormat(QImage::Format_ARGB32);
+        // Blurred: away from the edges a pixel is near grey; the colour blend keeps the
+        // luminosity of the stripes themselves.
+        const QImage b = blur->behind().convertToFormat(QImage::Format_ARGB32);
+        if (c.blend == BackdropBlend::color) {
+            EXPECT_NEAR(qGreen(g.pixel(100, 60)), qGreen(b.pixel(100, 60)), 2);
+        } else {
+            EXPECT_NEAR(qGreen(g.pixel(100, 60)), 127, c.sigma > 12 ? 6 : 20);
+        }
+    }
+}
+
+TEST_F(BackdropTest, OnePicturePerFrameWhileTheBackdropMovesNoneWhileIdle) {
+    auto* blur = new BackdropBlur({.sigma = 20}, &window);
+    blur->setGeometry(50, 50, 200, 100);
+    window.show();
+    QApplication::processEvents();  // the window's first expose
+    clock.advance(32ms);
+    FrameScheduler& frames = WindowContext::of(&window).scheduler();
+    const int idleGrabs = blur->grabCount();
+    EXPECT_EQ(idleGrabs, 1);
+    clock.advance(500ms);
+    EXPECT_EQ(blur->grabCount(), idleGrabs);
+    // The stripes slide for 160 ms.
+    AnimationDriver slide(stripes, {160, -1, 0, 1, 0});
+    slide.addListener([&] {
+        stripes->offset = slide.value() * 64;
+        stripes->update();
+    });
+    slide.forward();
+    const auto framesBefore = frames.frameCount();
+    const int grabsBefore = blur->grabCount();
+    clock.advance(160ms);
+    const auto movingFrames = frames.frameCount() - framesBefore;
+    const int movingGrabs = blur->grabCount() - grabsBefore;
+    EXPECT_GE(movingFrames, 9);
+    EXPECT_GE(stripes->paints, 9);
+    // Each frame's repaint is seen by the next frame: one picture per frame, never more.
+    EXPECT_LE(movingGrabs, movingFrames);
+    EXPECT_GE(movingGrabs, movingFrames - 1);
+    clock.advance(64ms);
+    const int settled = blur->grabCount();
+    clock.advance(500ms);
+    EXPECT_EQ(blur->grabCount(), settled);
+    // Something stacked above the blur repainting takes no picture either.
+    Solid above(Qt::red, &window);
+    above.setGeometry(60, 60, 40, 40);
+    above.show();
+    clock.advance(32ms);
+    const int withAbove = blur->grabCount();
+    above.update();
+    clock.advance(100ms);
+    EXPECT_EQ(blur->grabCount(), withAbove);
+}
+
+TEST(ColorBlend, HueAndSaturationOfTheSourceLuminosityOfTheBackdrop) {
+    auto one = [](QRgb c) {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setPixel(0, 0, c);
+        return image;
+    };
+    auto lum = [](QRgb c) { return 0.3 * qRed(c) + 0.59 * qGreen(c) + 0.11 * qBlue(c); };
+    struct Case {
+        QRgb source, backdrop;
+    } cases[] = {
+        {0xFF808080, 0xFF202020},  // grey stays grey at the backdrop's luminosity
+        {0xFF2590F2, 0xFFFFFFFF},  // onto white: white
+        {0xFF2590F2, 0xFF404040},
+        {0xFFF84F39, 0xFFC0C0C0},
+    };
+    for (const Case& c : cases) {
+        const QRgb out = colorBlend(one(c.source), one(c.backdrop)).pixel(0, 0);
+        EXPECT_NEAR(lum(out), lum(c.backdrop), 1.5) << std::hex << c.source << " " << c.backdrop;
+        const int spread = std::max({qRed(out), qGreen(out), qBlue(out)}) - std::min({qRed(out), qGreen(out), qBlue(out)});
+        const bool sourceGrey = qRed(c.source) == qGreen(c.source) && qGreen(c.source) == qBlue(c.source);
+        if (sourceGrey) {
+            EXPECT_LE(spread, 1);
+        }
+    }
+    // A blue source onto mid grey keeps blue as the strongest channel.
+    const QRgb blue = colorBlend(one(0xFF2590F2), one(0xFF404040)).pixel(0, 0);
+    EXPECT_GT(qBlue(blue), qGreen(blue));
+    EXPECT_GT(qGreen(blue), qRed(blue));
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,52 @@
+#include "kit/widgets/transform_effect.h"
+
+#include <QPainter>
+
+namespace kit {
+
+TransformEffect::TransformEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+void TransformEffect::setScale(double scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    update();
+}
+
+void TransformEffect::setOpacity(double opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+}
+
+void TransformEffect::setClipPath(std::optional<QPainterPath> clip) {
+    clip_ = std::move(clip);
+    update();
+}
+
+void TransformEffect::draw(QPainter* painter) {
+    if (isIdentity()) {
+        drawSource(painter);
+        return;
+    }
+    if (opacity_ <= 0) return;
+    QPoint offset;
+    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    if (picture.isNull()) return;
+    const QRectF bounds = boundingRectFor(sourceBoundingRect(Qt::LogicalCoordinates));
+    const QPointF centre = bounds.center();
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setOpacity(painter->opacity() * opacity_);
+    painter->translate(centre);
+    painter->scale(scale_, scale_);
+    painter->translate(-centre);
+    if (clip_) {
+        // The clip is in the widget's coordinates; the source's logical origin is its origin.
+        painter->setClipPath(*clip_, Qt::IntersectClip);
+    }
+    painter->drawPixmap(offset, picture);
+    painter->restore();
+}
+
+}  // namespace kit

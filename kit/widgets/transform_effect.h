@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QGraphicsEffect>
+#include <QPainterPath>
+
+#include <optional>
+
+namespace kit {
+
+// Draws a widget's subtree as a picture of itself, scaled about its centre, faded and clipped
+// to a path (antialiased, in the widget's coordinates): one effect for all three, so a subtree
+// never nests a second effect. At scale 1, opacity 1 and without a clip it draws as usual.
+class TransformEffect final : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    explicit TransformEffect(QObject* parent = nullptr);
+    void setScale(double scale);
+    void setOpacity(double opacity);
+    void setClipPath(std::optional<QPainterPath> clip);
+    double scale() const { return scale_; }
+    double opacity() const { return opacity_; }
+    const std::optional<QPainterPath>& clipPath() const { return clip_; }
+    bool isIdentity() const { return scale_ == 1.0 && opacity_ == 1.0 && !clip_; }
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    double scale_ = 1.0;
+    double opacity_ = 1.0;
+    std::optional<QPainterPath> clip_;
+};
+
+}  // namespace kit

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace quillane {
+
+// Adds a label to a task.
+class AddNewLabelToTaskUseCase {
+public:
+    explicit AddNewLabelToTaskUseCase(std::shared_ptr<SyncEngine<TaskEvent>> syncEngine) : syncEngine_(std::move(syncEngine)) {}
+    QCoro::Task<> call(QString taskId, QString label) const;
+
+private:
+    std::shared_ptr<SyncEngine<TaskEvent>> syncEngine_;
+};
+
+}  // namespace quillane

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace quillane {
+
+// Unlinks an attachment from a task.
+class RemoveAttachmentFromTaskUseCase {
+public:
+    explicit RemoveAttachmentFromTaskUseCase(std::shared_ptr<SyncEngine<TaskEvent>> syncEngine) : syncEngine_(std::move(syncEngine)) {}
+    QCoro::Task<> call(QString taskId, QString attachmentId) const;
+
+private:
+    std::shared_ptr<SyncEngine<TaskEvent>> syncEngine_;
+};
+
+}  // namespace quillane
