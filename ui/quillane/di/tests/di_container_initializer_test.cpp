@@ -77,6 +77,7 @@ const QStringList kRegistrationOrder = {
     "quillane::DeviceInfoService",
     "quillane::UserNotificationService",
     "quillane::UrlHandler",
+    "zyn::ImageCacheService",
     "quillane::RealtimeDocumentSyncEngine",
     "quillane::UpdateDeleter",
     "quillane::DeltaDocumentPersistence",
