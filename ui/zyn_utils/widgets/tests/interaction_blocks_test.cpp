@@ -105,6 +105,10 @@ TEST_F(InteractionBlocksTest, UserInteractionBuilderShowsAQuickClickForOneFrame)
     for (const auto& s : changes) pressedOn += s.contains(UserInteractionState::pressed) ? 1 : 0;
     EXPECT_GE(pressedOn, 1);
     EXPECT_FALSE(changes.back().contains(UserInteractionState::pressed));
+    // (Before the recording vector goes: the window, which outlives it, would report the focus
+    // leaving as it closes.)
+    builder->clearFocus();
+    EXPECT_FALSE(builder->states().contains(UserInteractionState::focused));
 }
 
 TEST_F(InteractionBlocksTest, EagerTapDetectorRunsOnceForADoubleClick) {
