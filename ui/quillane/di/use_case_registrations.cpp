@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/get_task_parents_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/get_tasks_dependencies_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/print_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
@@ -44,15 +45,10 @@ void registerTaskModelWatch(DIContainer& container) {
     });
 }
 
-// A use case over the one collaborator its row names.
-template <class UseCase, class Collaborator>
-void registerUseCaseOver(DIContainer& container) {
-    container.registerFactory<UseCase>([](DIContainer& c) { return std::make_shared<UseCase>(c.get<Collaborator>()); });
-}
-
 }  // namespace
 
 void registerFirstUseCaseRows(DIContainer& container, const State& state) {
+    registerAccountUseCaseRows(container);
     // Sign-in, connection, settings and app services. The two navigation rows read the role
     // configuration's navigation service instead of the container.
     registerUseCaseOver<JobQueueHasPendingJobsUseCase, PersistentJobQueue>(container);
@@ -99,6 +95,11 @@ void registerSecondUseCaseRows(DIContainer& container, const State& state) {
         auto tasks = c.get<TasksRepository>();
         auto documents = c.get<DocumentsRepository>();
         return std::make_shared<WatchTaskParentsBySubtaskIdUseCase>(std::move(tasks), std::move(documents));
+    });
+    container.registerFactory<GetTaskParentsUseCase>([](DIContainer& c) {
+        auto tasks = c.get<TasksRepository>();
+        auto documents = c.get<DocumentsRepository>();
+        return std::make_shared<GetTaskParentsUseCase>(std::move(tasks), std::move(documents));
     });
     container.registerFactory<PrintTaskUseCase>([](DIContainer& c) {
         auto backend = c.get<ZynBackend>();
