@@ -31,6 +31,8 @@ constexpr char kUseSnapshot[] = "useSnapshot";
 constexpr char kAccessDenied[] = "AccessDenied";
 constexpr char kRequestUpdates[] = "RequestUpdates";
 constexpr char kCollaboratorsKind[] = "collaborators";
+// The collaborators topic's message of a changed directory.
+constexpr char kUpdates[] = "Updates";
 constexpr char kDeltaDocumentsKind[] = "delta-documents";
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -165,8 +167,16 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
         }
         const QSet<QString> audience = outcome.recipients - outcome.revoked;
         const QList<FeedEntry> feed = feed_.entriesFor(domain, *event, userId, audience, outcome.event.processedAt);
+        // Whoever can now see the resource for the first time, and everyone who could, may have
+        // gained someone in their directory: each hears their directory again as "Updates".
+        std::vector<std::pair<QString, json>> directories;
+        if (!outcome.gained.isEmpty()) {
+            for (const auto& user : audience) directories.emplace_back(user, collaborators(user));
+        }
         afterReply = [this, recipients = outcome.recipients, revoked = outcome.revoked, stored, denied, eventName, origin,
-                      kind = domain.kind, feed] {
+                      kind = domain.kind, feed, directories] {
+            for (const auto& [user, directory] : directories)
+                router_->sendToUser(user, QLatin1String(kCollaboratorsKind) + u':' + user, QString::fromLatin1(kUpdates), directory);
             for (const auto& user : recipients)
                 router_->sendToUser(user, kind + u':' + user, eventName, stored, origin.data());
             const Domain& updates = *domainByKind(QStringLiteral("updates"));

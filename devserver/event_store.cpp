@@ -211,6 +211,7 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
         applyAccess(domain, key, event);
         const QSet<QString> after = usersWithAccess(domain, key);
         outcome.revoked = outcome.recipients - after;
+        outcome.gained = after - outcome.recipients;
         outcome.recipients.unite(after);
         outcome.event = StoredEvent{key, sequenceId, processedAt, payload};
         return outcome;

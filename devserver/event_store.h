@@ -29,6 +29,8 @@ struct StoreOutcome {
     QSet<QString> recipients;
     // Users who could see the resource before the event and cannot any more.
     QSet<QString> revoked;
+    // Users who can see the resource after the event and could not before.
+    QSet<QString> gained;
 };
 
 // The event store: every event of every resource with its per-resource sequence id (from 1), who

@@ -1,7 +1,7 @@
 // quillane-devserver: the stand-in backend for tests and local runs.
 //
 //   quillane-devserver --listen 127.0.0.1:PORT --data DIR
-//   quillane-devserver token EMAIL --data DIR [--ttl SECONDS]
+//   quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered]
 //   quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K]
 
 #include "devserver/account_store.h"
@@ -31,7 +31,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: quillane-devserver --listen 127.0.0.1:PORT --data DIR\n"
-    "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS]\n"
+    "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered]\n"
     "       quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K]\n";
 
 int signalPipe[2] = {-1, -1};
@@ -61,6 +61,8 @@ struct Arguments {
     QString email;
     qint64 ttl = devserver::kDefaultTokenLifetime.count();
     bool token = false;
+    // The token's identity signed in but has not created its account yet.
+    bool unregistered = false;
     bool seedTasks = false;
     qint64 count = -1;
     qint64 labels = 0;
@@ -88,6 +90,8 @@ std::optional<Arguments> parse(const QStringList& args, QString& error) {
             const qint64 number = v->toLongLong(&ok);
             if (!ok || number < 0) return error = QStringLiteral("%1 must be a number of at least 0").arg(arg), std::nullopt;
             (arg == QLatin1String("--count") ? parsed.count : parsed.labels) = number;
+        } else if (arg == QLatin1String("--unregistered")) {
+            parsed.unregistered = true;
         } else if (i == 1 && arg == QLatin1String("seed-tasks")) {
             parsed.seedTasks = true;
         } else if (i == 1 && arg == QLatin1String("token") && (v = value())) {
@@ -121,7 +125,7 @@ int withAccountStore(const Arguments& args, Command command) {
 int mintToken(const Arguments& args) {
     return withAccountStore(args, [&](const QString& email, const devserver::DataDir& dir, kit::SqlDatabase&,
                                       devserver::AccountStore& accounts) {
-        const auto account = accounts.ensure(email, true);
+        const auto account = accounts.ensure(email, !args.unregistered);
         const devserver::TokenService tokens(dir.secret(QString::fromLatin1(devserver::kTokenSecretFile), 32));
         const QString token = tokens.mint(account.uuid, email, std::chrono::seconds(args.ttl),
                                           kit::currentClock().nowMicros() / 1000000);

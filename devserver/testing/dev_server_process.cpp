@@ -92,9 +92,17 @@ QUrl DevServerProcess::socketUrl(const QString& token) const {
 }
 
 std::optional<DevServerToken> DevServerProcess::mintToken(const QString& email, std::optional<std::chrono::seconds> lifetime) {
-    QProcess command;
     QStringList args{QStringLiteral("token"), email, QStringLiteral("--data"), dataDir_};
     if (lifetime) args << QStringLiteral("--ttl") << QString::number(lifetime->count());
+    return runTokenCommand(std::move(args));
+}
+
+std::optional<DevServerToken> DevServerProcess::mintUnregisteredToken(const QString& email) {
+    return runTokenCommand({QStringLiteral("token"), email, QStringLiteral("--data"), dataDir_, QStringLiteral("--unregistered")});
+}
+
+std::optional<DevServerToken> DevServerProcess::runTokenCommand(QStringList args) {
+    QProcess command;
     command.start(executable(), args);
     if (!command.waitForFinished(kRequestTimeoutMs) || command.exitCode() != 0) {
         error_ = QStringLiteral("token command failed: %1").arg(QString::fromUtf8(command.readAllStandardError()));

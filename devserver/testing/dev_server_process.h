@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -60,6 +61,9 @@ public:
     // An ID token for the address, creating its account (the server's "token" command).
     std::optional<DevServerToken> mintToken(const QString& email,
                                             std::optional<std::chrono::seconds> lifetime = std::nullopt);
+    // A token of an identity that signed in but has no account yet (GET "/account" answers 404
+    // until POST "/account" creates it).
+    std::optional<DevServerToken> mintUnregisteredToken(const QString& email);
     // Seeds `count` tasks of the address into the store (the server's "seed-tasks" command);
     // its {"userId", "tasks", "events"}.
     std::optional<nlohmann::ordered_json> seedTasks(const QString& email, qint64 count, qint64 labels = 0);
@@ -77,6 +81,8 @@ public:
     static QString executable();
 
 private:
+    std::optional<DevServerToken> runTokenCommand(QStringList args);
+
     std::unique_ptr<QTemporaryDir> ownDir_;
     QString dataDir_;
     std::unique_ptr<QProcess> process_;

@@ -3,6 +3,8 @@
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -130,9 +132,38 @@ void OverlayHost::popRoute(QWidget* content, std::any result) {
     popTop(std::move(result));
 }
 
+void OverlayHost::removeRoute(QWidget* content, std::any result) {
+    auto it = std::find_if(routes_.begin(), routes_.end(), [content](const Route& r) { return r.content == content; });
+    if (it == routes_.end()) return;
+    if (std::next(it) == routes_.end()) {
+        popTop(std::move(result));
+        return;
+    }
+    Route route = std::move(*it);
+    Route& above = *routes_.erase(it);
+    if (route.options.onClosing) WindowContext::of(parentWidget()).call(route.options.onClosing);
+    // The route above took focus from inside this one: it gives focus back to where this one
+    // took it from.
+    if (!above.focusBefore || (route.content && route.content->isAncestorOf(above.focusBefore)))
+        above.focusBefore = route.focusBefore;
+    if (route.content) {
+        route.content->hide();
+        route.content->deleteLater();
+    }
+    updateHitArea();
+    update();
+    WindowContext& context = WindowContext::of(parentWidget());
+    if (route.onPop) {
+        auto onPop = std::move(route.onPop);
+        context.call([&] { onPop(result); });
+    }
+    route.completer.complete(std::move(result));
+}
+
 void OverlayHost::popTop(std::any result) {
     Route route = std::move(routes_.back());
     routes_.pop_back();
+    if (route.options.onClosing) WindowContext::of(parentWidget()).call(route.options.onClosing);
     if (route.content) {
         route.content->hide();
         route.content->deleteLater();

@@ -24,6 +24,8 @@ public:
         bool barrier = false;             // the pointer cannot reach what lies below
         bool barrierDismissible = false;  // a press on the barrier pops the route
         QColor barrierColor = Qt::transparent;
+        // Runs when the route starts to close, before focus goes back to where it was.
+        std::function<void()> onClosing;
     };
 
     explicit OverlayHost(QWidget* root);
@@ -54,6 +56,9 @@ public:
     void pop(std::any result = {});
     // Pops the route of `content`, and every route above it.
     void popRoute(QWidget* content, std::any result = {});
+    // Closes the route of `content` alone: routes above it stay, and the focus it took over is
+    // handed to the route above it, which gives it back when it pops.
+    void removeRoute(QWidget* content, std::any result = {});
 
     int routeCount() const { return static_cast<int>(routes_.size()); }
     QWidget* topRoute() const;

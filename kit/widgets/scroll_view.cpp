@@ -54,6 +54,13 @@ void revealInAncestors(QWidget* widget, QRectF rect, std::int64_t durationMs) {
     }
 }
 
+ScrollableView* ScrollableView::nearest(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* view = dynamic_cast<ScrollableView*>(w)) return view;
+    }
+    return nullptr;
+}
+
 BoxScrollView::BoxScrollView(ScrollAxis axis, QWidget* parent)
     : QWidget(parent), axis_(axis), position_(new ScrollPosition(this)) {
     connect(position_, &ScrollPosition::changed, this, [this] { relayout(); });
@@ -110,6 +117,17 @@ void BoxScrollView::reveal(QWidget* descendant, const QRectF& rect, std::int64_t
     if (target == now) return;
     if (durationMs > 0) position_->animateTo(target, durationMs);
     else position_->jumpTo(target);
+}
+
+std::optional<double> BoxScrollView::offsetToReveal(const QWidget* descendant, const QRectF& rect,
+                                                    double alignment) const {
+    if (!content_ || !(descendant == content_ || content_->isAncestorOf(descendant))) return std::nullopt;
+    const QRectF inContent(descendant->mapTo(content_, rect.topLeft().toPoint()), rect.size());
+    const bool vertical = axis_ == ScrollAxis::vertical;
+    const double lead = vertical ? inContent.top() : inContent.left();
+    const double extent = vertical ? inContent.height() : inContent.width();
+    const double view = vertical ? height() : width();
+    return lead - (view - extent) * alignment;
 }
 
 }  // namespace kit

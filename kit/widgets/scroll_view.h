@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace kit {
 
@@ -51,13 +52,27 @@ public:
     virtual void reveal(QWidget* descendant, const QRectF& rect, std::int64_t durationMs) = 0;
 };
 
+// A scrolling view that answers where its offset must be for a descendant's rectangle to show at
+// a given alignment: 0 puts its leading edge at the start of the view, 1 its trailing edge at
+// the end, values between move it along the free space (the offset is not clamped).
+class ScrollableView {
+public:
+    virtual ~ScrollableView() = default;
+    virtual ScrollPosition& scrollPosition() = 0;
+    // Null when `descendant` is not inside the view's content.
+    virtual std::optional<double> offsetToReveal(const QWidget* descendant, const QRectF& rect,
+                                                 double alignment) const = 0;
+    // The nearest scrolling view around `widget`, or null.
+    static ScrollableView* nearest(const QWidget* widget);
+};
+
 // Reveals `rect` of `widget` in every scrolling view around it, innermost first, so nested
 // views reveal outward.
 void revealInAncestors(QWidget* widget, QRectF rect, std::int64_t durationMs = 0);
 
 // A clamping scroll view of one box child along one axis (no overscroll indicator): the content
 // takes its size hint along the axis (at least the view's) and the view's extent across it.
-class BoxScrollView final : public QWidget, public Revealer {
+class BoxScrollView final : public QWidget, public Revealer, public ScrollableView {
     Q_OBJECT
 public:
     explicit BoxScrollView(ScrollAxis axis, QWidget* parent = nullptr);
@@ -66,6 +81,8 @@ public:
     QWidget* content() const { return content_; }
     ScrollPosition& position() { return *position_; }
     void reveal(QWidget* descendant, const QRectF& rect, std::int64_t durationMs) override;
+    ScrollPosition& scrollPosition() override { return *position_; }
+    std::optional<double> offsetToReveal(const QWidget* descendant, const QRectF& rect, double alignment) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

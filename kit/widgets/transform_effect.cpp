@@ -18,6 +18,11 @@ void TransformEffect::setOpacity(double opacity) {
     update();
 }
 
+void TransformEffect::setClipPath(std::optional<QPainterPath> clip) {
+    clip_ = std::move(clip);
+    update();
+}
+
 void TransformEffect::draw(QPainter* painter) {
     if (isIdentity()) {
         drawSource(painter);
@@ -31,12 +36,35 @@ void TransformEffect::draw(QPainter* painter) {
     const QPointF centre = bounds.center();
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::Antialiasing);
     painter->setOpacity(painter->opacity() * opacity_);
     painter->translate(centre);
     painter->scale(scale_, scale_);
     painter->translate(-centre);
+    if (clip_) {
+        // The clip is in the widget's coordinates; the source's logical origin is its origin.
+        painter->setClipPath(*clip_, Qt::IntersectClip);
+    }
     painter->drawPixmap(offset, picture);
     painter->restore();
+}
+
+void setOffstage(QWidget* widget, bool offstage) { widget->setVisible(!offstage); }
+
+void setPaintsNothing(QWidget* widget, bool nothing) {
+    auto* effect = qobject_cast<TransformEffect*>(widget->graphicsEffect());
+    if (nothing && !effect) {
+        effect = new TransformEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    if (!effect) return;
+    effect->setOpacity(nothing ? 0.0 : 1.0);
+    if (!nothing && effect->isIdentity()) widget->setGraphicsEffect(nullptr);
+}
+
+bool paintsNothing(const QWidget* widget) {
+    auto* effect = qobject_cast<TransformEffect*>(widget->graphicsEffect());
+    return effect && effect->opacity() == 0.0;
 }
 
 }  // namespace kit

@@ -1,21 +1,27 @@
 #pragma once
 
 #include <QGraphicsEffect>
+#include <QWidget>
+#include <QPainterPath>
+
+#include <optional>
 
 namespace kit {
 
-// Draws a widget's subtree as a picture of itself, scaled about its centre and faded: one
-// effect for both, so a scaling subtree never nests a second effect for its opacity. At scale 1
-// and opacity 1 the subtree draws as usual.
+// Draws a widget's subtree as a picture of itself, scaled about its centre, faded and clipped
+// to a path (antialiased, in the widget's coordinates): one effect for all three, so a subtree
+// never nests a second effect. At scale 1, opacity 1 and without a clip it draws as usual.
 class TransformEffect final : public QGraphicsEffect {
     Q_OBJECT
 public:
     explicit TransformEffect(QObject* parent = nullptr);
     void setScale(double scale);
     void setOpacity(double opacity);
+    void setClipPath(std::optional<QPainterPath> clip);
     double scale() const { return scale_; }
     double opacity() const { return opacity_; }
-    bool isIdentity() const { return scale_ == 1.0 && opacity_ == 1.0; }
+    const std::optional<QPainterPath>& clipPath() const { return clip_; }
+    bool isIdentity() const { return scale_ == 1.0 && opacity_ == 1.0 && !clip_; }
 
 protected:
     void draw(QPainter* painter) override;
@@ -23,6 +29,14 @@ protected:
 private:
     double scale_ = 1.0;
     double opacity_ = 1.0;
+    std::optional<QPainterPath> clip_;
 };
+
+// The two ways of hiding a subtree. Offstage: hidden (not laid out for display, not painted, not
+// hit, out of focus, its animation drivers muted), its state kept. Paints nothing: still laid
+// out and hit-testable, only not drawn (through the subtree's transform effect, at opacity 0).
+void setOffstage(QWidget* widget, bool offstage);
+void setPaintsNothing(QWidget* widget, bool paintsNothing);
+bool paintsNothing(const QWidget* widget);
 
 }  // namespace kit

@@ -21,6 +21,8 @@ namespace quillane::plugins {
 inline constexpr const char* kNativeChannelPrefix = "zyn_native_extensions/";
 
 class NativeClipboard;
+class NativeContextMenus;
+class NativeHotKeys;
 
 // The native-extension library's state for one engine: made when the plug-in is registered with
 // the engine, serving its channels once the engine's message-channel context is initialised.
@@ -43,6 +45,7 @@ public:
 
     // The engine registered for this engine instance, or null.
     static NativeEngine* forEngine(kit::EngineInstance* engine);
+    NativeContextMenus* menus() const { return menus_.get(); }
 
 private:
     void serve(const std::string& name, std::function<QCoro::Task<panecraft::Value>(panecraft::MethodCall)> handler);
@@ -53,6 +56,8 @@ private:
     std::map<std::int64_t, panecraft::Value> providers_;
     std::int64_t nextProviderId_ = 1;
     std::unique_ptr<NativeClipboard> clipboard_;
+    std::unique_ptr<NativeContextMenus> menus_;
+    std::unique_ptr<NativeHotKeys> hotKeys_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

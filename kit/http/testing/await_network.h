@@ -41,6 +41,14 @@ T awaitNetwork(QCoro::Task<T> task, std::chrono::milliseconds bound = std::chron
     if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
+// Runs real network traffic until `done` holds, bounded by `bound` of real time; whether it held.
+template <class Pred>
+bool networkUntil(Pred done, std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+    QDeadlineTimer deadline(bound);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
 // For tests whose real peer answers while the system's own timers run on a fake clock: runs
 // real network traffic and moves `clock` 100 ms for every 25 ms of real time until `done`,
 // bounded by `bound` of real time (the peer on loopback answers long before a virtual timeout).

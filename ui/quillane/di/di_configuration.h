@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/quillane/business_logic/account/account_event.h"
+#include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,8 +12,11 @@
 
 namespace quillane {
 
+class AccountRepository;
 class AnalyticsRepository;
 class AuthTokenSource;
+class CollaboratorsService;
+class CollaboratorTeamsRepository;
 class DebugLogRepository;
 class ErrorReportingService;
 class NavigationService;
@@ -21,6 +28,9 @@ class DocumentsRepository;
 class MessagesRepository;
 class SourceAppsRepository;
 class DeltaDocumentsRepository;
+template <SyncEvent T>
+class SyncEngine;
+class UsersRepository;
 class ZynDatabase;
 
 // What differs between the server engine and the client engines, gathered once per engine
@@ -49,6 +59,21 @@ struct DIConfiguration {
     // directory. Clients: the proxy on "DebugLogRepository".
     std::shared_ptr<DebugLogRepository> debugLogRepository;
     Builder<ErrorReportingService> errorReportingServiceBuilder;
+    // The server: the account state in the preference "account" (ZynAccountRepository).
+    // Clients: the proxy on "AccountRepository", initialised before the configuration is done.
+    std::shared_ptr<AccountRepository> accountRepository;
+    // The server: none (the container builds the account's sync engine). Clients: the proxy on
+    // "AccountSyncEngine".
+    Builder<SyncEngine<AccountEvent>> accountSyncEngineBuilder;
+    // The server: the users table. Clients: none yet (the users' proxy arrives with the app
+    // services).
+    std::shared_ptr<UsersRepository> usersRepository;
+    // The server: the collaborator teams over the database (served on
+    // "CollaboratorTeamsRepository"). Clients: the proxy on "CollaboratorTeamsRepository".
+    Builder<CollaboratorTeamsRepository> collaboratorTeamsRepositoryBuilder;
+    // The server: none (the container builds the collaborators channel's service). Clients:
+    // the proxy on "CollaboratorsService".
+    Builder<CollaboratorsService> collaboratorsServiceBuilder;
     // The server: the anonymous id in the preferences. Clients: the proxy on "AnalyticsRepository".
     std::shared_ptr<AnalyticsRepository> analyticsRepository;
     // The server: TaskRepositoryWithEvents over the database form (served on "TasksRepository").
@@ -66,6 +91,10 @@ struct DIConfiguration {
     // The server: none (NoopNavigationService). Clients: the helper's pending deep link and its
     // deep links (DesktopNavigationService).
     std::shared_ptr<NavigationService> navigationService;
+
+    // Clients: the proxy on "TasksSyncEngine". The server leaves it empty: the container builds
+    // the task sync engine from its rows.
+    Builder<SyncEngine<TaskEvent>> tasksSyncEngineBuilder;
 
     // The server's reviver of stored send-event jobs; each domain registers its event kind.
     std::shared_ptr<SendEventJobReviver> sendEventJobReviver;

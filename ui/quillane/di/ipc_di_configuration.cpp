@@ -1,6 +1,13 @@
 #include "ui/quillane/di/ipc_di_configuration.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/account/ipc_account_repository.h"
+#include "ui/quillane/business_logic/account/ipc_account_sync_engine.h"
+#include "ui/quillane/business_logic/users/users_repository.h"
+#include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
+#include "ui/quillane/business_logic/collaborators/collaborators_service.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
@@ -14,6 +21,8 @@
 #include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
@@ -113,9 +122,18 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     opened->database = std::make_shared<ZynDatabase>(databaseFile, opened->reporting.get());
     const std::shared_ptr<ZynDatabase> database(opened, opened->database.get());
     configuration.databaseBuilder = [database] { return database; };
+    configuration.usersRepository = makeKeeping<ZynUsersRepository>(database, *database);
+    const std::shared_ptr<CollaboratorTeamsRepository> collaboratorTeams =
+        makeKeeping<ZynDatabaseCollaboratorTeamsRepository>(database, *database);
+    configuration.collaboratorTeamsRepositoryBuilder = [collaboratorTeams] { return collaboratorTeams; };
+    configuration.handlers.push_back(std::make_shared<IpcCollaboratorTeamsRepositoryHandler>(context, collaboratorTeams));
 
-    // The preference-backed repositories.
+    // The preference-backed repositories, all over the one store of the preferences file.
     const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
+    const auto streamingPreferences = std::make_shared<StreamingPreferences>(preferences);
+    const auto account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(streamingPreferences));
+    configuration.accountRepository = account;
+    configuration.handlers.push_back(std::make_shared<IpcAccountRepositoryHandler>(context, account));
     const auto analytics = std::make_shared<SharedPreferencesAnalyticsRepository>(preferences);
     configuration.analyticsRepository = analytics;
     configuration.handlers.push_back(std::make_shared<IpcAnalyticsRepositoryHandler>(context, analytics));
@@ -194,12 +212,35 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.jobQueue = jobQueue;
     configuration.handlers.push_back(makeKeeping<IpcRecoveringPersistentJobQueueHandler>(jobQueue, context, *jobQueue));
 
+    // The account's sync engine, served to the windows from the container when they call.
+    EngineContext* engine = &context;
+    configuration.handlers.push_back(std::make_shared<IpcAccountSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<AccountEvent>>(); }));
+    // The collaborators channel's service, likewise.
+    configuration.handlers.push_back(std::make_shared<IpcCollaboratorsServiceHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<CollaboratorsService>(); }));
+    // The tasks sync engine the container builds, served on "TasksSyncEngine".
+    configuration.handlers.push_back(std::make_shared<IpcTasksSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TaskEvent>>(); }));
+
     configuration.navigationService = std::make_shared<NoopNavigationService>();
     return configuration;
 }
 
-DIConfiguration createClientConfiguration(EngineContext& context, QString webApiKey) {
+QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, QString webApiKey) {
     DIConfiguration configuration;
+    // The account repository's proxy, its cache filled before anything reads it.
+    const auto account = std::make_shared<IpcAccountRepository>(context);
+    co_await account->initialize();
+    configuration.accountRepository = account;
+    EngineContext* engine = &context;
+    configuration.accountSyncEngineBuilder = [engine] { return std::make_shared<IpcAccountSyncEngine>(*engine); };
+    configuration.collaboratorTeamsRepositoryBuilder = [engine]() -> std::shared_ptr<CollaboratorTeamsRepository> {
+        return std::make_shared<IpcCollaboratorTeamsRepository>(*engine);
+    };
+    configuration.collaboratorsServiceBuilder = [engine]() -> std::shared_ptr<CollaboratorsService> {
+        return std::make_shared<IpcCollaboratorsService>(*engine);
+    };
     // The job queue's proxy.
     configuration.jobQueue = std::make_shared<IpcRecoveringPersistentJobQueue>(context);
     // The user socket's and the debug log's proxies.
@@ -208,7 +249,6 @@ DIConfiguration createClientConfiguration(EngineContext& context, QString webApi
     // The analytics repository's proxy.
     configuration.analyticsRepository = std::make_shared<IpcAnalyticsRepository>(context);
     // The builders.
-    EngineContext* engine = &context;
     configuration.tasksRepositoryBuilder = [engine]() -> std::shared_ptr<TasksRepository> {
         return std::make_shared<IpcTasksRepository>(*engine);
     };
@@ -222,19 +262,22 @@ DIConfiguration createClientConfiguration(EngineContext& context, QString webApi
     configuration.deltaDocumentsRepositoryBuilder = [engine]() -> std::shared_ptr<DeltaDocumentsRepository> {
         return std::make_shared<IpcDeltaDocumentsRepository>(*engine);
     };
+    configuration.tasksSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TaskEvent>> {
+        return std::make_shared<IpcTasksSyncEngine>(*engine);
+    };
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };
     configuration.webApiKey = std::move(webApiKey);
     configuration.navigationService = std::make_shared<DesktopNavigationService>(HelperInterfaceClient::instance(context));
-    return configuration;
+    co_return configuration;
 }
 
 }  // namespace
 
 QCoro::Task<DIConfiguration> createIpcDIConfiguration(EngineContext& context, QString webApiKey, bool isServer,
                                                       ServerConfigurationPaths paths) {
-    co_return isServer ? createServerConfiguration(context, std::move(webApiKey), paths)
-                       : createClientConfiguration(context, std::move(webApiKey));
+    if (isServer) co_return createServerConfiguration(context, std::move(webApiKey), paths);
+    co_return co_await createClientConfiguration(context, std::move(webApiKey));
 }
 
 }  // namespace quillane

@@ -42,10 +42,18 @@ void registerConfigurationSingleton(DIContainer& container, const State& state, 
     }
 }
 
+// A use case over the one collaborator its row names.
+template <class UseCase, class Collaborator>
+void registerUseCaseOver(DIContainer& container) {
+    container.registerFactory<UseCase>([](DIContainer& c) { return std::make_shared<UseCase>(c.get<Collaborator>()); });
+}
+
 // Infrastructure, repositories, services and the rest of the engine's shared objects.
 void registerInfrastructureRows(DIContainer& container, const State& state);
 void registerRepositoryRows(DIContainer& container, const State& state);
 void registerServiceRows(DIContainer& container, const State& state);
+// The task domain's sync: account, deleters, event handler, tasks service and sync engine.
+void registerTaskSyncRows(DIContainer& container, const State& state);
 // The first run of use cases: tasks and documents; account, teams, sidebar, boxes and
 // attachments; sign-in, connection, settings and app services.
 void registerFirstUseCaseRows(DIContainer& container, const State& state);
@@ -55,6 +63,11 @@ void registerSecondUseCaseRows(DIContainer& container, const State& state);
 void registerViewModelRows(DIContainer& container, const State& state);
 // The REST clients, the navigator observers and the foreground document.
 void registerClosingRows(DIContainer& container, const State& state);
+// The account domain's rows: the users repository among the repositories; the event handler,
+// sync engine, channel service and deleter among the services; its use cases in the first run.
+void registerAccountRepositoryRows(DIContainer& container, const State& state);
+void registerAccountServiceRows(DIContainer& container, const State& state);
+void registerAccountUseCaseRows(DIContainer& container);
 // The backend client's row, registered first among the closing rows, and the icon service's,
 // among the services.
 void registerBackendRow(DIContainer& container);

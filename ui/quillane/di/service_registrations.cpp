@@ -2,6 +2,7 @@
 // repositories and services, in registration order. Builders fetch their collaborators into locals, in the order
 // the rows name them (argument evaluation order is unspecified).
 #include "kit/http/http_client.h"
+#include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_service.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
@@ -29,6 +30,7 @@
 #include "ui/quillane/di/endpoint_url_config.h"
 #include "ui/quillane/di/registration_rows.h"
 #include "ui/quillane/utils/package_info_extensions.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 
 #include <QUrl>
 
@@ -69,6 +71,7 @@ void registerInfrastructureRows(DIContainer& container, const State& state) {
 }
 
 void registerRepositoryRows(DIContainer& container, const State& state) {
+    registerConfigurationSingleton(container, state, &DIConfiguration::accountRepository, "accountRepository");
     container.registerLazySingleton<AnalyticsRepository>(
         fromConfiguration(state, &DIConfiguration::analyticsRepository, "analyticsRepository"));
     container.registerLazySingleton<DebugLogRepository>(
@@ -82,6 +85,7 @@ void registerRepositoryRows(DIContainer& container, const State& state) {
         fromConfigurationBuilder(state, &DIConfiguration::sourceAppsRepositoryBuilder, "sourceAppsRepositoryBuilder"));
     container.registerLazySingleton<DeltaDocumentsRepository>(
         fromConfigurationBuilder(state, &DIConfiguration::deltaDocumentsRepositoryBuilder, "deltaDocumentsRepositoryBuilder"));
+    registerAccountRepositoryRows(container, state);
 }
 
 void registerServiceRows(DIContainer& container, const State& state) {
@@ -94,6 +98,7 @@ void registerServiceRows(DIContainer& container, const State& state) {
     container.registerLazySingleton<AnalyticsService>([](DIContainer& c) { return AnalyticsServiceFactory::create(c); });
     registerFaviconRow(container);
     registerConfigurationSingleton(container, state, &DIConfiguration::userSocket, "userSocket");
+    registerAccountServiceRows(container, state);
 
     container.registerFactory<integrations::IntegrationsHttpService>([](DIContainer& c) {
         auto api = c.get<integrations::IntegrationsApi>();
@@ -117,6 +122,8 @@ void registerServiceRows(DIContainer& container, const State& state) {
     // of new rich-text bodies (created on their first edit until their sync exists).
     container.registerLazySingleton<UserNotificationService>([](DIContainer&) { return std::make_shared<UserNotificationService>(); });
     container.registerLazySingleton<UrlHandler>([](DIContainer&) { return std::make_shared<UrlHandler>(); });
+    // The engine's own image cache over the folder that every engine of both processes shares.
+    container.registerLazySingleton<zyn::ImageCacheService>([](DIContainer&) { return std::make_shared<zyn::ImageCacheService>(); });
     container.registerLazySingleton<RealtimeDocumentSyncEngine>(
         [](DIContainer&) { return std::make_shared<PendingRealtimeDocumentSyncEngine>(); });
 }

@@ -45,15 +45,10 @@ void registerTaskModelWatch(DIContainer& container) {
     });
 }
 
-// A use case over the one collaborator its row names.
-template <class UseCase, class Collaborator>
-void registerUseCaseOver(DIContainer& container) {
-    container.registerFactory<UseCase>([](DIContainer& c) { return std::make_shared<UseCase>(c.get<Collaborator>()); });
-}
-
 }  // namespace
 
 void registerFirstUseCaseRows(DIContainer& container, const State& state) {
+    registerAccountUseCaseRows(container);
     // Sign-in, connection, settings and app services. The two navigation rows read the role
     // configuration's navigation service instead of the container.
     registerUseCaseOver<JobQueueHasPendingJobsUseCase, PersistentJobQueue>(container);

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace quillane {
@@ -60,6 +61,17 @@ public:
         channels_.push_back(channel);
     }
 
+    // The host announces a client as soon as the server engine's first channel exists, while the
+    // engine is still making the rest. Until `stopHolding`, calls and listens on channels not made
+    // yet wait instead of failing with "not found"; then they go to their channels in arrival order
+    // (a channel that still does not exist fails them as usual).
+    void holdUnknownChannels() { holding_ = true; }
+    void stopHolding() {
+        holding_ = false;
+        auto held = std::exchange(held_, {});
+        for (auto& entry : held) std::visit([&](auto& m) { dispatch(entry.clientId, std::move(m)); }, entry.message);
+    }
+
     QCoro::Task<IpcValue> invokeMethod(QString clientId, QString channelName, IpcMethodCall call) {
         auto self = shared_from_this();
         const Key key{clientId, context_.nextCallId()};
@@ -96,6 +108,7 @@ public:
     void onClientConnected(const ClientInfo&) override {}
 
     void onClientDisconnected(const QString& clientId) override {
+        std::erase_if(held_, [&](const Held& entry) { return entry.clientId == clientId; });
         const auto channels = channels_;
         for (const auto& channel : channels) {
             if (channel->clientDisconnected) channel->clientDisconnected(clientId);
@@ -157,7 +170,13 @@ private:
         }
     }
 
+    bool holds(const QString& channel) const { return holding_ && !byName_.contains(channel); }
+
     void dispatch(const QString& clientId, detail::MethodCall call) {
+        if (holds(call.channel)) {
+            held_.push_back(Held{clientId, std::move(call)});
+            return;
+        }
         kit::startDetached(handleMethodCall(shared_from_this(), clientId, std::move(call)));
     }
     void dispatch(const QString& clientId, detail::MethodCallResult result) {
@@ -169,6 +188,10 @@ private:
         }
     }
     void dispatch(const QString& clientId, detail::StreamListen listen) {
+        if (holds(listen.channelName)) {
+            held_.push_back(Held{clientId, std::move(listen)});
+            return;
+        }
         auto sink = std::make_shared<ServerMethodChannelEventSink>(weak_from_this(), clientId, listen.streamId,
                                                                    listen.channelName, listen.arguments, listen.method);
         sinks_[Key{clientId, listen.streamId}] = sink;
@@ -264,6 +287,12 @@ private:
     QHash<QString, std::shared_ptr<detail::ServerChannelState>> byName_;
     std::map<Key, kit::Completer<IpcValue>> pending_;
     std::map<Key, ServerEventSinkPtr> sinks_;
+    struct Held {
+        QString clientId;
+        std::variant<detail::MethodCall, detail::StreamListen> message;
+    };
+    bool holding_ = false;
+    std::vector<Held> held_;
 };
 
 ServerMethodChannelEventSink::ServerMethodChannelEventSink(std::weak_ptr<ServerMethodChannelManager> manager, QString clientId,
@@ -332,6 +361,9 @@ ServerContext::ServerContext(EngineContext& context) : manager_(std::make_shared
     server_ = Server::create(context, *manager_);
     manager_->setServer(server_.get());
 }
+
+void ServerContext::holdUnknownChannels() { manager_->holdUnknownChannels(); }
+void ServerContext::stopHolding() { manager_->stopHolding(); }
 
 ServerContext::~ServerContext() {
     server_.reset();

@@ -89,6 +89,10 @@ public:
     ~ServerContext();
     ServerMethodChannelManager& manager() { return *manager_; }
     const std::shared_ptr<ServerMethodChannelManager>& sharedManager() const { return manager_; }
+    // While the engine starts: client calls and listens on channels it has not made yet wait for
+    // `stopHolding` instead of failing (see the manager).
+    void holdUnknownChannels();
+    void stopHolding();
 
 private:
     std::shared_ptr<ServerMethodChannelManager> manager_;

@@ -1,10 +1,12 @@
 #include "ui/zyn_design/gallery/gallery_pages.h"
+#include "ui/zyn_design/gallery/overlay_pages.h"
 
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
 #include "kit/widgets/backdrop.h"
 #include "kit/widgets/paint.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_utils/widgets/layout_blocks.h"
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/button/keyboard_shortcut_chip.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
@@ -218,6 +220,73 @@ QWidget* backdropPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// A filled circle with a letter: a stand-in avatar.
+class Disc final : public QWidget {
+public:
+    Disc(QColor colour, QString letter) : colour_(colour), letter_(std::move(letter)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour_);
+        p.drawEllipse(QRectF(rect()));
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, letter_);
+    }
+
+private:
+    QColor colour_;
+    QString letter_;
+};
+
+// A painted accent box.
+class AccentBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {120, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const auto& c = QuillaneTheme::of(this).colorScheme();
+        paintOverflowedDecoratedBox(p, QRectF(rect()), c.fillSubtle, c.red, 4);
+    }
+};
+
+// Overlapping avatars (24 and 32), the accent box, and a small scene recoloured by name.
+QWidget* layoutPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(12);
+    const auto& c = QuillaneTheme::of(page).colorScheme();
+    auto discs = [&] {
+        return QList<QWidget*>{new Disc(c.red, "A"), new Disc(c.blue, "B"), new Disc(c.green, "C"), new Disc(c.purple, "D")};
+    };
+    grid->addWidget(caption("overlap 24", page), 0, 0);
+    grid->addWidget(new OverlapGroup(24, discs(), page), 0, 1, Qt::AlignLeft);
+    grid->addWidget(caption("overlap 32", page), 1, 0);
+    grid->addWidget(new OverlapGroup(32, discs(), page), 1, 1, Qt::AlignLeft);
+    grid->addWidget(caption("accent box", page), 2, 0);
+    grid->addWidget(new AccentBox(page), 2, 1, Qt::AlignLeft);
+    auto scene = std::make_shared<Scene>();
+    scene->bounds = QRectF(0, 0, 60, 24);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(2, 2, 20, 20));
+    scene->shapes.push_back({"dot", circle, {{"", QColor::fromRgba(0x80888888)}}, {{"ring", Qt::gray, 2}}});
+    scene->textRuns.push_back({"label", "Aa", QPointF(28, 17), 14, {{"", Qt::gray}}});
+    auto* recoloured = new RiveColorModifier(scene, SceneFit::contain, page);
+    recoloured->setFixedSize(120, 48);
+    recoloured->setComponents({SceneFillColor{"dot", "", c.green}, SceneStrokeColor{"dot", "ring", c.red},
+                               SceneTextColor{"label", c.textPrimary}});
+    grid->addWidget(caption("scene recoloured", page), 3, 0);
+    grid->addWidget(recoloured, 3, 1, Qt::AlignLeft);
+    return page;
+}
+
 // Buttons with tooltips; the later label shows (one per window).
 QWidget* tooltipPage(bool dark, QWidget* parent) {
     auto* page = new Page(dark, parent);
@@ -349,21 +418,32 @@ QWidget* largeListPage(bool dark, QWidget* parent) {
     return page;
 }
 
-const std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
-    static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = {
+std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
+    static std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = [] {
+        std::map<QString, std::function<QWidget*(bool, QWidget*)>> t = {
         {QStringLiteral("buttons"), buttonsPage},
         {QStringLiteral("basicbuttons"), basicButtonsPage},
         {QStringLiteral("backdrop"), backdropPage},
         {QStringLiteral("icons"), iconsPage},
         {QStringLiteral("largelist"), largeListPage},
+        {QStringLiteral("layout"), layoutPage},
         {QStringLiteral("loaders"), loadersPage},
         {QStringLiteral("toggles"), togglesPage},
         {QStringLiteral("tooltip"), tooltipPage},
-    };
+        };
+        addOverlayPages(t);
+        return t;
+    }();
     return table;
 }
 
 }  // namespace
+
+void addPage(const QString& name, PageBuilder build) { pages()[name] = std::move(build); }
+
+QWidget* themedPage(bool dark, QWidget* parent) { return new Page(dark, parent); }
+
+QLabel* galleryCaption(const QString& text, QWidget* page) { return caption(text, page); }
 
 QStringList pageNames() {
     QStringList names;

@@ -12,11 +12,13 @@ kit::Stream<bool> WatchAccountExistsUseCase::call() const {
 }
 
 QCoro::Task<> DismissBannerUseCase::call(QString bannerId) const {
-    co_await engine_->sendEvent(AccountEvent(AccountEvent::BannerDismissed{std::move(bannerId)}));
+    AccountEvent event(AccountEvent::BannerDismissed{std::move(bannerId)});
+    co_await engine_->sendEvent(std::move(event));
 }
 
 QCoro::Task<> ChangeAccountProfileUseCase::call(QString firstName, QString lastName) const {
-    co_await engine_->sendEvent(AccountEvent(AccountEvent::ProfileChanged{std::move(firstName), std::move(lastName)}));
+    AccountEvent event(AccountEvent::ProfileChanged{std::move(firstName), std::move(lastName)});
+    co_await engine_->sendEvent(std::move(event));
 }
 
 QCoro::Task<> ChangeAccountSettingsUseCase::call(Arguments arguments) const {
@@ -34,7 +36,10 @@ QCoro::Task<> ChangeAccountSettingsUseCase::call(Arguments arguments) const {
     co_await engine_->sendEvent(std::move(event));
 }
 
-QCoro::Task<> DeleteAccountUseCase::call() const { co_await engine_->sendSynchronousEvent(AccountEvent(AccountEvent::Deleted{})); }
+QCoro::Task<> DeleteAccountUseCase::call() const {
+    AccountEvent event(AccountEvent::Deleted{});
+    co_await engine_->sendSynchronousEvent(std::move(event));
+}
 
 QCoro::Task<AccountDevice> GetAccountDeviceUseCase::call() const {
     const zyn::UtcDateTime now = zyn::UtcDateTime::now();
@@ -45,7 +50,8 @@ QCoro::Task<AccountDevice> GetAccountDeviceUseCase::call() const {
 QCoro::Task<> AddDeviceToAccountUseCase::call() const {
     const AccountDevice device = co_await device_->call();
     if (!device.deviceId) co_return;
-    co_await engine_->sendEvent(AccountEvent(AccountEvent::DeviceAdded{*device.deviceId, device.platform}));
+    AccountEvent event(AccountEvent::DeviceAdded{*device.deviceId, device.platform});
+    co_await engine_->sendEvent(std::move(event));
 }
 
 }  // namespace quillane

@@ -32,4 +32,9 @@ QCoro::Task<std::optional<User>> ZynUsersRepository::getUserById(QString id) {
     co_return row ? std::optional<User>(User::fromRow(*row)) : std::nullopt;
 }
 
+QCoro::Task<std::optional<DateTime>> ZynUsersRepository::getLastUpdatedAt() {
+    const auto latest = database_.selectOne(queries::lastUpdatedAt).textOrNull(QStringLiteral("_c0"));
+    co_return latest ? std::optional<DateTime>(converters::dateTimeFromSql(*latest)) : std::nullopt;
+}
+
 }  // namespace quillane

@@ -30,6 +30,8 @@ public:
     // Only the given columns of the row `id`.
     virtual QCoro::Task<> update(QString id, UserUpdate changes) = 0;
     virtual QCoro::Task<std::optional<User>> getUserById(QString id) = 0;
+    // The newest `updatedAt` over all rows, or none when no row has one.
+    virtual QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() = 0;
 };
 
 // The server engine's users over its database.
@@ -41,6 +43,7 @@ public:
     QCoro::Task<> upsertMultiple(std::vector<User> users) override;
     QCoro::Task<> update(QString id, UserUpdate changes) override;
     QCoro::Task<std::optional<User>> getUserById(QString id) override;
+    QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
 
 private:
     ZynDatabase& database_;

@@ -114,7 +114,9 @@ void onAppNotification(EngineContext& context, const panecraft::Value& notificat
     }
 }
 
-QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options) {
+namespace {
+
+QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) {
     zyn::Logger& startup = startupLogger(loggersOf(context));
     zyn::ZynLogger::initStartupLogger(startup);
     startup.info(QStringLiteral("Running main_pc_prod"));
@@ -126,8 +128,10 @@ QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options) {
     context.setIsolateInfo(info);
     const kit::MethodChannel appState(context.messenger(), kAppStateChannel);
     if (info.isServer) {
-        // The test probe's channel is made in the same pass as the helper interface, which
-        // registers the engine as the server: no client message can arrive before it exists.
+        // The first server channel registers the engine with the host, which then announces the
+        // windows already waiting; the services' channels are made over the rest of the start.
+        // Until it is over, their calls wait for them instead of failing as unknown channels.
+        context.serverContext().holdUnknownChannels();
         if (e2eIpcProbeEnabled()) startE2eIpcProbe(context);
         HelperInterfaceServer& helper = HelperInterfaceServer::instance(context);
         helper.setLaunchClientAction([appState] { kit::startDetached(appState.invokeMethod("launchClient")); });
@@ -161,6 +165,21 @@ QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options) {
     co_await std::move(common);
 
     if (e2eIpcProbeEnabled() && !isServer) startE2eIpcProbe(context);
+}
+
+}  // namespace
+
+QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options) {
+    std::exception_ptr failure;
+    try {
+        auto steps = startEngineSteps(context, std::move(options));
+        co_await std::move(steps);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whatever the start made is served now; a call on a channel it did not make fails.
+    if (context.isolateInfo().isServer) context.serverContext().stopHolding();
+    if (failure) std::rethrow_exception(failure);
 }
 
 namespace {

@@ -1,5 +1,11 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
+#include "ui/quillane/business_logic/account/ipc_account_repository.h"
+#include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
+#include "ui/quillane/business_logic/collaborators/collaborators_service.h"
+#include "ui/quillane/business_logic/account/ipc_account_sync_engine.h"
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/ai_voice/zyn_powers.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
@@ -12,6 +18,10 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/tasks_event_handler.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -41,6 +51,7 @@ const QStringList kRegistrationOrder = {
     "quillane::EndpointUrlConfig",
     "quillane::ZynDatabase",
     "quillane::WebsocketErrorLogger",
+    "quillane::AccountRepository",
     "quillane::AnalyticsRepository",
     "quillane::DebugLogRepository",
     "quillane::TasksRepository",
@@ -48,18 +59,49 @@ const QStringList kRegistrationOrder = {
     "quillane::MessagesRepository",
     "quillane::SourceAppsRepository",
     "quillane::DeltaDocumentsRepository",
+    "quillane::UsersRepository",
+    "quillane::CollaboratorTeamsRepository",
     "quillane::AuthTokenSource",
     "quillane::ErrorReportingService",
     "quillane::AnalyticsService",
     "quillane::FaviconService",
     "quillane::QuillaneUserSocket",
+    "quillane::AccountEventHandler",
+    "quillane::SyncEngine<quillane::AccountEvent>",
+    "quillane::AccountService",
+    "quillane::CollaboratorsService",
+    "quillane::AccountDeleter",
     "quillane::integrations::IntegrationsHttpService",
     "quillane::integrations::IntegrationActionApiClient",
     "quillane::PersistentJobQueue",
     "quillane::DeviceInfoService",
     "quillane::UserNotificationService",
     "quillane::UrlHandler",
+    "zyn::ImageCacheService",
     "quillane::RealtimeDocumentSyncEngine",
+    "quillane::UpdateDeleter",
+    "quillane::DeltaDocumentPersistence",
+    "quillane::MessagesStore",
+    "quillane::TaskDeleter",
+    "quillane::TasksEventHandler",
+    "quillane::TasksService",
+    "quillane::SyncEngine<quillane::TaskEvent>",
+    "quillane::GetAccountIdUseCase",
+    "quillane::GetAccountIdOrNullUseCase",
+    "quillane::WatchAccountIdUseCase",
+    "quillane::WatchAccountExistsUseCase",
+    "quillane::WatchAccountSettingsUseCase",
+    "quillane::GetInitialSyncDoneUseCase",
+    "quillane::MarkInitialSyncAsDoneUseCase",
+    "quillane::WatchInitialSyncDoneUseCase",
+    "quillane::WatchBannerIsDismissedUseCase",
+    "quillane::DismissBannerUseCase",
+    "quillane::ChangeAccountProfileUseCase",
+    "quillane::ChangeAccountSettingsUseCase",
+    "quillane::DeleteAccountUseCase",
+    "quillane::WatchCollaboratorTeamsUseCase",
+    "quillane::GetAccountDeviceUseCase",
+    "quillane::AddDeviceToAccountUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -150,6 +192,11 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     // anonymous id in its preferences file, the debug log.
     EXPECT_NE(std::dynamic_pointer_cast<PhoenixQuillaneUserSocket>(c.get<QuillaneUserSocket>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<SharedPreferencesAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynAccountRepository>(c.get<AccountRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<AccountEvent>>(c.get<SyncEngine<AccountEvent>>()), nullptr);
+    EXPECT_EQ(c.get<SyncEngine<AccountEvent>>(), c.get<SyncEngine<AccountEvent>>());
+    EXPECT_NE(std::dynamic_pointer_cast<ZynCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<TaskRepositoryWithEvents>(c.get<TasksRepository>()), nullptr);
     EXPECT_EQ(c.get<TasksRepository>(), c.get<TasksRepository>());
@@ -210,13 +257,18 @@ TEST_F(RoleRegistrationsTest, TheServersSocketGathersItsParametersForEveryAttemp
 // that sends requests with the user's token (the headers, the REST and URL clients, the
 // analytics service and the use case that tracks events through it).
 TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
+    // A client's configuration waits for the server's account repository.
+    containerOf(*server_);
     EngineContext& client = startClient();
     DIContainer& c = containerOf(client);
     const QString noAuth = "authServiceBuilder is not set in the client configuration";
+    const QString noDatabase = "Client must not create an instance of ZynDatabase";
     const std::map<QString, QString> expected = {
         {"quillane::HttpRequestHeadersGenerator", noAuth},
         {"quillane::UrlClientFactory", noAuth},
-        {"quillane::ZynDatabase", "Client must not create an instance of ZynDatabase"},
+        {"quillane::ZynDatabase", noDatabase},
+        {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
+        {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
         {"quillane::AuthTokenSource", noAuth},
         {"quillane::AnalyticsService", noAuth},
         {"quillane::FaviconService", noAuth},
@@ -227,8 +279,16 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::ZynBackend", noAuth},
         {"quillane::integrations::IntegrationsApi", noAuth},
         {"quillane::ai_voice::ZynPowers", noAuth},
+        // The task sync's parts live in the server; a window's engine is the proxy.
+        {"quillane::UpdateDeleter", noDatabase},
+        {"quillane::DeltaDocumentPersistence", noDatabase},
+        {"quillane::MessagesStore", noDatabase},
+        {"quillane::TaskDeleter", noDatabase},
+        {"quillane::TasksEventHandler", noDatabase},
+        {"quillane::TasksService", noDatabase},
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcTasksSyncEngine>(c.get<SyncEngine<TaskEvent>>()), nullptr);
     // The served interfaces are the proxies of the server's.
     EXPECT_NE(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcRecoveringPersistentJobQueue>(c.get<PersistentJobQueue>()), nullptr);
@@ -236,6 +296,10 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTasksRepository>(c.get<TasksRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAnalyticsRepository>(c.get<AnalyticsRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcAccountRepository>(c.get<AccountRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcAccountSyncEngine>(c.get<SyncEngine<AccountEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
 }
 
 // The server configuration serves its error reporting and the quick-command relay; a window's
@@ -253,10 +317,11 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
 
     ClientMethodChannel quickCommand(window, kQuickCommandChannel);
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
-    // Error reporting, the analytics repository, the debug log, the tasks repository and the
+    // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
-    // channels and the job queue.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 12u);
+    // channels, the job queue, the account's sync engine, the collaborators' service and teams, and the
+    // tasks sync engine.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 17u);
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";
@@ -303,6 +368,15 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
     EXPECT_EQ(await(windowContainer.get<AnalyticsRepository>()->anonymousId()),
               await(serverContainer.get<AnalyticsRepository>()->anonymousId()));
 
+    // The account id a window sets is the server's, stored beside the anonymous id in the one
+    // preferences file.
+    windowContainer.get<AccountRepository>()->setAccountId("account-1");
+    pump();
+    EXPECT_EQ(serverContainer.get<AccountRepository>()->accountId(), "account-1");
+    JsonFilePreferencesStore stored(dir.filePath("preferences.json"));
+    EXPECT_TRUE(stored.getString(kAnalyticsAnonymousIdKey).has_value());
+    EXPECT_TRUE(stored.getString(kAccountPreferenceKey).value_or(QString()).contains("account-1"));
+
     std::vector<QString> logged;
     const kit::Subscription entries = serverContainer.get<WatchDebugLogEntriesUseCase>()->call().listen(
         [&](const DebugLogEntry& entry) { logged.push_back(entry.title); });
@@ -310,9 +384,20 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
                                                                DebugLogEntryCategory::auxiliary("test")));
     pump();
     EXPECT_EQ(logged, std::vector<QString>{"From a window"});
+
+    // A window's profile change goes through the server's account sync engine, which stores
+    // its send job beside the other.
+    await(windowContainer.get<ChangeAccountProfileUseCase>()->call("Ada", "Lovelace"));
+    pump();
+    ASSERT_EQ(seen.back().size(), 2u);
+    EXPECT_TRUE(std::any_of(seen.back().begin(), seen.back().end(), [](const PendingJob& job) {
+        return job.arguments.value("kind", std::string()) == "AccountEvent" &&
+               job.arguments.value("event", kit::Json::object()).value("firstName", std::string()) == "Ada";
+    }));
 }
 
 TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {
+    containerOf(*server_);
     EngineContext& client = startClient();
     DIContainer& c = containerOf(client);
     try {
@@ -324,19 +409,50 @@ TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {
     EXPECT_EQ(c.maybeGet<ZynDatabase>(), nullptr);
 }
 
-// The server engine has no launch URL; a window's is the helper's pending deep link.
+// The server engine has no launch URL; a window's is the helper's pending deep link, opened
+// before the window started (a window already open hears it on its deep-link stream instead).
 TEST_F(RoleRegistrationsTest, TheInitialPathIsTheHelpersPendingDeepLinkInWindowsOnly) {
     HelperInterfaceServer helper(*server_, [](int) {});
     EngineContext& client = startClient();
     DIContainer& serverContainer = containerOf(*server_);
-    DIContainer& clientContainer = containerOf(client);
     helper.openDeepLink("quillane://app/lists/abc?focus=1");
     pump();
+    DIContainer& clientContainer = containerOf(client);
 
     EXPECT_EQ(await(serverContainer.get<GetInitialPathUseCase>()->call()), std::nullopt);
     EXPECT_EQ(await(clientContainer.get<GetInitialPathUseCase>()->call()), std::optional<QString>("/lists/abc"));
     // Handed out once.
     EXPECT_EQ(await(clientContainer.get<GetInitialUriUseCase>()->call()), std::nullopt);
+}
+
+// A window's task event reaches the server's task sync engine through the proxy on
+// "TasksSyncEngine": the server applies it to its database at once and stores its send job,
+// which a restarted queue revives as a task event job.
+TEST_F(RoleRegistrationsTest, AWindowsTaskEventIsAppliedAndQueuedByTheServersEngine) {
+    DIContainer& serverContainer = containerOf(*server_);
+    EngineContext& window = startClient();
+    DIContainer& windowContainer = containerOf(window);
+    const auto engine = serverContainer.get<SyncEngine<TaskEvent>>();
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<TaskEvent>>(engine), nullptr);
+    EXPECT_EQ(engine, serverContainer.get<SyncEngine<TaskEvent>>());
+    EXPECT_NE(serverContainer.get<TaskDeleter>(), serverContainer.get<TaskDeleter>());
+    serverContainer.get<AccountRepository>()->setAccountId("alice");
+
+    Task task;
+    task.id = "t";
+    task.ownerId = "alice";
+    task.authorId = "alice";
+    task.title = "Open";
+    await(serverContainer.get<TasksRepository>()->upsertTask(task));
+    await(windowContainer.get<SyncEngine<TaskEvent>>()->sendEvent(TaskEvent::completed({.id = "t"})));
+    const auto stored = await(serverContainer.get<TasksRepository>()->getTaskById("t"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->completedAt.has_value());
+    const auto jobs = serverContainer.get<ZynDatabase>()->sql().select("SELECT name, arguments FROM jobs");
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto revived = serverContainer.get<DIContainerState>()->configuration.sendEventJobReviver->revive(
+        jobs[0].text("name"), kit::Json::parse(jobs[0].text("arguments").toStdString()));
+    EXPECT_NE(revived, nullptr);
 }
 
 TEST_F(RoleRegistrationsTest, EachDomainHasItsOwnChecker) {

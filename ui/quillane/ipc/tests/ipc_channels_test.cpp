@@ -105,6 +105,46 @@ TEST_F(IpcChannelsTest, ServerFailuresArriveAsRemoteExceptions) {
     }
 }
 
+// A window can be announced while the helper's engine is still making its channels: what it
+// sends to a channel not made yet waits for the end of the start instead of failing.
+TEST_F(IpcChannelsTest, CallsOnChannelsTheStartingServerHasNotMadeYetWaitForItsStart) {
+    server_->serverContext().holdUnknownChannels();
+    ServerMethodChannel first(*server_, "First");
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    ClientMethodChannel missing(client, "Nobody");
+    auto call = start(channel.invokeMethod("echo", Value(7)));
+    auto lost = start(missing.invokeMethod("x"));
+    Recorder watched;
+    auto subscription = watched.listen(channel.receiveBroadcastStream("watch"));
+    pump();
+    EXPECT_EQ(channel.connectionState().value(), IpcConnectionState::connected);
+    EXPECT_FALSE(call.done());
+    EXPECT_FALSE(lost.done());
+    EXPECT_TRUE(watched.errors.empty());
+
+    EchoServer echo(*server_);
+    pump();
+    EXPECT_FALSE(call.done()) << "held until the start is over";
+    server_->serverContext().stopHolding();
+    pump();
+    ASSERT_TRUE(call.done());
+    EXPECT_EQ(**call.value, Value(7));
+    ASSERT_EQ(echo.listens.size(), 1u);
+    echo.listens[0]->add(Value("tick"));
+    pump();
+    EXPECT_EQ(watched.values, std::vector<IpcValue>{Value("tick")});
+    ASSERT_TRUE(lost.done());
+    EXPECT_EQ(messageOf<RemoteException>(*lost.error), "Channel \"Nobody\" not found");
+
+    // After the start an unknown channel fails at once, as it always did.
+    auto late = start(missing.invokeMethod("y"));
+    pump();
+    ASSERT_TRUE(late.done());
+    EXPECT_TRUE(*late.error);
+    EXPECT_TRUE(reported_.empty());
+}
+
 TEST_F(IpcChannelsTest, ProxiesRaiseTheServersExceptionTypeAgain) {
     EchoServer echo(*server_);
     EngineContext& client = startClient();

@@ -56,9 +56,7 @@ protected:
     }
     template <class Pred>
     bool until(Pred done) {
-        QDeadlineTimer deadline(20s);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
+        return kit::testing::networkUntil(done);
     }
     static AccountEvent profile(QString first) { return AccountEvent(AccountEvent::ProfileChanged{std::move(first), "L"}); }
 

@@ -1,0 +1,183 @@
+#include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
+
+#include "kit/async/completer.h"
+#include "kit/widgets/window_context.h"
+#include "ui/zyn_design/src/theme/color_scheme.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/form/form_input_checkbox.h"
+#include "ui/zyn_utils/host_platform.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace zyn {
+
+namespace {
+
+// The route of a modal: the scrim over the whole window with the content centred inside the
+// padding. A press on the scrim closes the modal with no value.
+class ModalBarrier final : public QWidget {
+public:
+    ModalBarrier(QWidget* content, QMarginsF padding, QWidget* host)
+        : QWidget(host), content_(content), padding_(padding) {
+        setAccessibleName(QStringLiteral("Dismiss"));
+        setObjectName(QStringLiteral("ModalBarrier"));
+        content_->setParent(this);
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+        place();
+    }
+    QWidget* content() const { return content_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && watched == parentWidget()) {
+            setGeometry(parentWidget()->rect());
+            place();
+        }
+        return false;
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(kModalBarrierColor)); }
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (!content_->geometry().contains(event->position().toPoint())) closeModal(this);
+    }
+
+private:
+    void place() {
+        const QRectF area = QRectF(rect()).marginsRemoved(padding_);
+        QSize size = content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
+        if (content_->hasHeightForWidth()) size.setHeight(content_->heightForWidth(size.width()));
+        size = size.boundedTo(area.size().toSize());
+        content_->setGeometry(QRectF(area.center() - QPointF(size.width() / 2.0, size.height() / 2.0), QSizeF(size)).toRect());
+    }
+
+    QWidget* content_;
+    QMarginsF padding_;
+};
+
+ModalBarrier* barrierOf(QWidget* inside) {
+    for (QWidget* w = inside; w; w = w->parentWidget())
+        if (w->objectName() == QStringLiteral("ModalBarrier")) return static_cast<ModalBarrier*>(w);
+    return nullptr;
+}
+
+QLabel* text(const QString& value, const kit::TextStyle& style, QColor color, QWidget* parent) {
+    auto* label = new QLabel(value, parent);
+    label->setWordWrap(true);
+    label->setFont(style.toFont());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+ZynButton* actionButton(const ModalDialogAction& action, ZynButtonStylePtr style) {
+    ZynButton::Props props;
+    props.label = action.label;
+    props.onPressed = action.onTap;
+    props.padding = QMarginsF(12, 0, 12, 0);
+    props.borderRadius = 999;
+    props.fixedSize = QSizeF(std::numeric_limits<double>::infinity(), platformAdaptiveValue(32.0, 36.0));
+    props.animationScale = 0.95;
+    props.style = std::move(style);
+    auto* button = new ZynButton(std::move(props));
+    button->setObjectName(action.key);
+    return button;
+}
+
+}  // namespace
+
+QCoro::Task<std::any> showZynModalAny(QWidget* context, std::function<QWidget*()> builder,
+                                      std::optional<QMarginsF> padding) {
+    kit::OverlayHost& host = kit::WindowContext::of(context).overlay();
+    auto* barrier = new ModalBarrier(builder(), padding.value_or(QMarginsF(8, 8, 8, 8)), &host);
+    kit::OverlayHost::RouteOptions route;
+    route.barrier = true;
+    route.barrierDismissible = true;
+    kit::Completer<std::any> done;
+    host.pushRoute(barrier, route, [done](std::any result) mutable { done.complete(std::move(result)); });
+    std::any result = co_await done.future();
+    co_return result;
+}
+
+bool closeModal(QWidget* inside, std::any result) {
+    ModalBarrier* barrier = barrierOf(inside);
+    if (!barrier) return false;
+    static_cast<kit::OverlayHost*>(barrier->parentWidget())->removeRoute(barrier, std::move(result));
+    return true;
+}
+
+ModalDialog::ModalDialog(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
+    const QuillaneThemeData theme = QuillaneTheme::of(parent ? parent : this);
+    const auto& c = theme.colorScheme();
+    const auto& t = theme.textTheme();
+    setFixedWidth(480);
+    auto* column = new QVBoxLayout(this);
+    const int pad = int(platformAdaptiveValue(32.0, 24.0));
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(0);
+    column->addWidget(text(props_.title, t.h2, c.textPrimary, this));
+    if (props_.description) {
+        column->addSpacing(8);
+        column->addWidget(text(*props_.description, t.textSingle, c.textSecondary, this));
+    }
+    if (const auto* box = std::get_if<ModalDialogVariantCheckbox>(&props_.variant)) {
+        column->addSpacing(24);
+        const auto variant = *box;
+        column->addWidget(new FormInputCheckbox(
+            {variant.label, variant.value, true, [variant] { if (variant.onChanged) variant.onChanged(!variant.value); }}, this));
+        column->addSpacing(20);
+    } else {
+        column->addSpacing(24);
+    }
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(0);
+    const auto* generic = std::get_if<ModalDialogVariantGeneric>(&props_.variant);
+    if (generic && generic->onDoNotShowAgainChanged && generic->doNotShowAgainLabel) {
+        auto onChanged = generic->onDoNotShowAgainChanged;
+        doNotShowAgain_ = new FormInputCheckbox({*generic->doNotShowAgainLabel, false, true, {}, true}, this);
+        doNotShowAgain_->setProps({*generic->doNotShowAgainLabel, false, true,
+                                   [this, onChanged] {
+                                       doNotShowAgainValue_ = !doNotShowAgainValue_;
+                                       auto p = doNotShowAgain_->props();
+                                       p.value = doNotShowAgainValue_;
+                                       doNotShowAgain_->setProps(p);
+                                       onChanged(doNotShowAgainValue_);
+                                   },
+                                   true});
+        actions->addWidget(doNotShowAgain_, 1);
+        actions->addSpacing(8);
+    } else {
+        actions->addStretch(1);
+    }
+    ZynButtonStylePtr primaryStyle = PlainZynButtonStyle::make(ZynButtonVariant::bright);
+    if (props_.primaryAction.isDestructive)
+        primaryStyle = ZynButtonStyle::withOverrides(
+            PlainZynButtonStyle::make(ZynButtonVariant::contained),
+            {.foregroundOverride = [](const InteractionState&, QColor) { return onAccentRed(); },
+             .backgroundOverride = [](const InteractionState&, QColor) { return accentRed(); }});
+    secondary_ = actionButton(props_.secondaryAction, PlainZynButtonStyle::make(ZynButtonVariant::outline));
+    primary_ = actionButton(props_.primaryAction, primaryStyle);
+    actions->addWidget(secondary_, 0, Qt::AlignVCenter);
+    actions->addSpacing(8);
+    actions->addWidget(primary_, 0, Qt::AlignVCenter);
+    column->addLayout(actions);
+}
+
+void ModalDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QuillaneTheme::of(this).colorScheme().backgroundSecondary);
+    painter.drawRoundedRect(QRectF(rect()), 16, 16);
+}
+
+}  // namespace zyn

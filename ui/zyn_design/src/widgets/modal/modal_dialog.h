@@ -1,0 +1,82 @@
+#pragma once
+
+#include "kit/widgets/overlay_host.h"
+
+#include <QMarginsF>
+#include <QPointer>
+#include <QWidget>
+
+#include <any>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace zyn {
+
+class FormInputCheckbox;
+
+// The scrim of a modal: black at 54 %.
+inline constexpr QRgb kModalBarrierColor = 0x8A000000;
+
+// Shows `builder`'s content centred in the window inside `padding` (8 on every side) over a
+// dismissible barrier named "Dismiss": a click on it, or Escape, closes the modal with no
+// value; the content closes it with a value through closeModal().
+QCoro::Task<std::any> showZynModalAny(QWidget* context, std::function<QWidget*()> builder,
+                                      std::optional<QMarginsF> padding = std::nullopt);
+template <class T>
+QCoro::Task<std::optional<T>> showZynModal(QWidget* context, std::function<QWidget*()> builder,
+                                           std::optional<QMarginsF> padding = std::nullopt) {
+    std::any result = co_await showZynModalAny(context, std::move(builder), padding);
+    if (!result.has_value()) co_return std::nullopt;
+    co_return std::any_cast<T>(std::move(result));
+}
+bool closeModal(QWidget* inside, std::any result = {});
+
+struct ModalDialogAction {
+    QString key;  // the button's identity (its object name)
+    QString label;
+    std::function<void()> onTap;
+    bool isDestructive = false;  // counts for the primary action only
+};
+
+struct ModalDialogVariantGeneric {
+    std::function<void(bool)> onDoNotShowAgainChanged;
+    std::optional<QString> doNotShowAgainLabel;
+};
+struct ModalDialogVariantCheckbox {
+    QString label;
+    bool value = false;
+    std::function<void(bool)> onChanged;
+};
+using ModalDialogVariant = std::variant<ModalDialogVariantGeneric, ModalDialogVariantCheckbox>;
+
+// The standard confirmation card: 480 wide, title, description, the variant's part, then the
+// secondary (outline) and primary (bright, or the red pill when destructive) buttons at the end.
+class ModalDialog final : public QWidget {
+    Q_OBJECT
+public:
+    struct Props {
+        QString title;
+        std::optional<QString> description;
+        ModalDialogVariant variant = ModalDialogVariantGeneric{};
+        ModalDialogAction primaryAction;
+        ModalDialogAction secondaryAction;
+    };
+    explicit ModalDialog(Props props, QWidget* parent = nullptr);
+    // The don't-show-again checkbox, when the variant has one.
+    FormInputCheckbox* doNotShowAgain() const { return doNotShowAgain_; }
+    QWidget* primaryButton() const { return primary_; }
+    QWidget* secondaryButton() const { return secondary_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Props props_;
+    FormInputCheckbox* doNotShowAgain_ = nullptr;
+    QWidget* primary_ = nullptr;
+    QWidget* secondary_ = nullptr;
+    bool doNotShowAgainValue_ = false;
+};
+
+}  // namespace zyn

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "kit/widgets/animated_value.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/popovers/selection_popover_model.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace zyn {
+
+// A menu row of popovers, painted by itself: leading icon (or the placeholder square with the
+// selection dot), title with info and the navigation chevron, optional subtitle, trailing text
+// and the check mark. It can hold focus but binds no keys: the list that holds it activates it.
+class PopoverTile final : public QWidget {
+    Q_OBJECT
+public:
+    struct Props {
+        QString title;
+        std::optional<QString> info;
+        std::optional<QString> subtitle;
+        std::optional<QuillaneIconData> icon;
+        std::optional<QString> trailing;
+        bool enabled = true;
+        bool isSelected = false;
+        bool showSelectionIndicator = false;
+        std::function<void()> onTap;
+        bool isDestructive = false;
+        bool isActive = false;
+        bool disableHoverHighlight = false;
+        bool isHighlighted = false;
+        bool showNavigationIndicator = false;
+        bool interactive = true;
+    };
+
+    static constexpr double minHeight = 32;
+    // The heights rows take for a theme, without building them.
+    static RowMetrics rowMetrics(const QuillaneThemeData& theme);
+
+    explicit PopoverTile(Props props, QWidget* parent = nullptr);
+    // Rebinds the row (pooled rows are reused for other items); the background change animates
+    // only when the row stays the same item.
+    void setProps(Props props, bool animate = true);
+    const Props& props() const { return props_; }
+
+    bool isHighlighted() const;
+    QColor shownBackground() const { return background_.value(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void refresh(bool animate);
+
+    Props props_;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    kit::AnimatedValue<QColor> background_;
+};
+
+struct PopoverDividerProps {
+    double leftIndent = 12, rightIndent = 12, topMargin = 4, bottomMargin = 4;
+};
+
+// A 1-pixel `fill` line between indents, with margins above and below.
+class PopoverDivider final : public QWidget {
+    Q_OBJECT
+public:
+    using Props = PopoverDividerProps;
+    explicit PopoverDivider(Props props, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Props props_;
+};
+
+// A full-width pill button at the foot of a popover (contained, or outlined).
+class PopoverFooterButton final : public QWidget {
+    Q_OBJECT
+public:
+    PopoverFooterButton(const QString& label, std::function<void()> onTap, bool outlined, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class ZynButton* button_;
+};
+
+}  // namespace zyn

@@ -1,0 +1,305 @@
+#include "kit/async/fake_clock.h"
+#include "kit/widgets/key_handling.h"
+#include "kit/widgets/window_context.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/popovers/popover.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_focus_fence.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
+#include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zyn {
+namespace {
+
+using namespace std::chrono_literals;
+
+QCoro::Task<> awaitPopover(QWidget* opener, PopoverOptions options, std::optional<std::optional<int>>& out) {
+    out = co_await openPopover<int>(opener, std::move(options));
+}
+
+PopoverOptions withContent(std::function<QWidget*()> builder) {
+    PopoverOptions o;
+    o.builder = std::move(builder);
+    return o;
+}
+
+QWidget* buttonContent(QPushButton** button, int height = 80) {
+    auto* content = new QWidget;
+    content->setMinimumHeight(height);
+    auto* b = new QPushButton("inside", content);
+    b->setGeometry(10, 10, 80, 30);
+    b->setFocusPolicy(Qt::StrongFocus);
+    if (button) *button = b;
+    return content;
+}
+
+class PopoverTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    QWidget* main = nullptr;
+    QLineEdit* mainField = nullptr;
+    QPushButton* opener = nullptr;
+
+    void SetUp() override { setUpWindow(window, &main, &mainField, &opener); }
+
+    static void setUpWindow(QWidget& w, QWidget** content, QLineEdit** field, QPushButton** button) {
+        w.resize(800, 600);
+        QuillaneTheme::provide(&w, QuillaneThemeData());
+        *content = new QWidget(&w);
+        (*content)->setGeometry(0, 0, 800, 600);
+        PopoverFocusBlocker(*content);
+        *field = new QLineEdit(*content);
+        (*field)->setGeometry(10, 10, 200, 30);
+        *button = new QPushButton("open", *content);
+        (*button)->setGeometry(700, 100, 90, 30);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        (*field)->setFocus();
+    }
+    kit::OverlayHost& host() { return kit::WindowContext::of(&window).overlay(); }
+};
+
+TEST_F(PopoverTest, TheOpenerGetsTheValueOrNothingForEscapeAndTheBarrier) {
+    struct Case {
+        const char* name;
+        std::function<void(QPushButton* inside)> close;
+        std::optional<int> expected;
+    } cases[] = {
+        {"the content closes with a value", [](QPushButton* inside) { closePopover(inside, 7); }, 7},
+        {"Escape", [](QPushButton* inside) { QTest::keyClick(inside, Qt::Key_Escape); }, std::nullopt},
+        {"a click on the barrier",
+         [this](QPushButton*) { QTest::mouseClick(&host(), Qt::LeftButton, {}, QPoint(100, 500)); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QPushButton* inside = nullptr;
+        std::optional<std::optional<int>> result;
+        auto task = awaitPopover(opener, withContent([&] { return buttonContent(&inside); }), result);
+        ASSERT_NE(inside, nullptr) << c.name;
+        EXPECT_TRUE(isPopoverOpen(&window)) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), inside) << c.name;
+        c.close(inside);
+        ASSERT_TRUE(result.has_value()) << c.name;
+        EXPECT_EQ(*result, c.expected) << c.name;
+        EXPECT_FALSE(isPopoverOpen(&window)) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), mainField) << c.name;
+    }
+}
+
+TEST_F(PopoverTest, StackedPopoversKeepFocusInTheSecondAndHandItBackAfterTheLast) {
+    QPushButton* first = nullptr;
+    QPushButton* second = nullptr;
+    std::optional<std::optional<int>> a, b;
+    auto taskA = awaitPopover(opener, withContent([&] { return buttonContent(&first); }), a);
+    auto taskB = awaitPopover(first, withContent([&] { return buttonContent(&second); }), b);
+    EXPECT_EQ(PopoverFocusFence::of(&window).count(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    // The first closes: the second stays open and keeps focus, the fence stays up.
+    closePopover(first);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_FALSE(b.has_value());
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_TRUE(isPopoverOpen(&window));
+    // The main content cannot take focus meanwhile.
+    mainField->setFocus();
+    EXPECT_NE(QApplication::focusWidget(), mainField);
+    closePopover(second);
+    ASSERT_TRUE(b.has_value());
+    EXPECT_FALSE(isPopoverOpen(&window));
+    EXPECT_EQ(QApplication::focusWidget(), mainField);
+}
+
+TEST_F(PopoverTest, TwoWindowsHaveTheirOwnFence) {
+    QWidget other;
+    QWidget* otherMain = nullptr;
+    QLineEdit* otherField = nullptr;
+    QPushButton* otherOpener = nullptr;
+    setUpWindow(other, &otherMain, &otherField, &otherOpener);
+    QPushButton* inA = nullptr;
+    QPushButton* inB = nullptr;
+    std::optional<std::optional<int>> a, b;
+    auto taskA = awaitPopover(opener, withContent([&] { return buttonContent(&inA); }), a);
+    auto taskB = awaitPopover(otherOpener, withContent([&] { return buttonContent(&inB); }), b);
+    EXPECT_TRUE(isPopoverOpen(&window));
+    EXPECT_TRUE(isPopoverOpen(&other));
+    closePopover(inA);
+    EXPECT_FALSE(isPopoverOpen(&window));
+    EXPECT_TRUE(isPopoverOpen(&other));
+    EXPECT_EQ(PopoverFocusFence::of(&other).count(), 1);
+    closePopover(inB);
+}
+
+TEST_F(PopoverTest, PlacedByTheTableAtTheRightEdge) {
+    // The opener ends at x 790: a 320 popover is right-aligned with it, 2 below it.
+    std::optional<std::optional<int>> result;
+    auto task = awaitPopover(opener, withContent([] { return buttonContent(nullptr, 100); }), result);
+    PopoverContainer* panel = popoverPanelOf(host().topRoute());
+    ASSERT_NE(panel, nullptr);
+    const double h = 100 + 4 + 4;
+    const QPointF expected = PopoverLayoutDelegate{QRectF(700, 100, 90, 30)}.positionFor(QSizeF(800, 600), h);
+    EXPECT_EQ(expected, QPointF(470, 132));
+    EXPECT_EQ(panel->geometry(), QRectF(expected, QSizeF(320, h)).adjusted(-1, -1, 1, 1).toRect());
+    // A new window size places it again.
+    window.resize(600, 600);
+    EXPECT_EQ(panel->geometry().right() + 1, 600 - 8 + 1);
+    closePopover(panel->child());
+}
+
+TEST_F(PopoverTest, APopoverButtonDestroyedWhileOpenClosesItAndStillCallsOnClose) {
+    QStringList calls;
+    std::vector<bool> looks;
+    PopoverButton::Props props;
+    props.buttonBuilder = [&](PopoverButton& button) {
+        auto* control = new QPushButton("menu");
+        QObject::connect(control, &QPushButton::clicked, &button, [&button] { button.open(); });
+        QObject::connect(&button, &PopoverButton::openChanged, control, [&](bool open) { looks.push_back(open); });
+        return control;
+    };
+    props.popoverBuilder = [] { return buttonContent(nullptr); };
+    props.onOpen = [&] { calls << "open"; };
+    props.onClose = [&] { calls << "close"; };
+    auto* button = new PopoverButton(props, main);
+    button->setGeometry(20, 300, 100, 30);
+    button->show();
+    QTest::mouseClick(button->control(), Qt::LeftButton);
+    EXPECT_TRUE(button->isOpen());
+    EXPECT_EQ(host().routeCount(), 1);
+    EXPECT_EQ(looks, std::vector<bool>{true});
+    delete button;
+    EXPECT_EQ(host().routeCount(), 0);
+    EXPECT_EQ(calls, (QStringList{"open", "close"}));
+    EXPECT_FALSE(isPopoverOpen(&window));
+
+    // Disabled: the control's open does nothing.
+    props.enabled = false;
+    calls.clear();
+    auto* disabled = new PopoverButton(props, main);
+    disabled->show();
+    QTest::mouseClick(disabled->control(), Qt::LeftButton);
+    EXPECT_EQ(host().routeCount(), 0);
+    EXPECT_TRUE(calls.isEmpty());
+    delete disabled;
+}
+
+TEST_F(PopoverTest, TileHighlightAndDisabledLook) {
+    const auto& c = QuillaneThemeData().colorScheme();
+    struct Case {
+        const char* name;
+        PopoverTile::Props props;
+        QColor background;
+    } cases[] = {
+        {"plain", {.title = "A"}, Qt::transparent},
+        {"keyboard highlight", {.title = "A", .isHighlighted = true}, c.fill},
+        {"active", {.title = "A", .isActive = true}, c.fillSubtle},
+        {"active and highlighted", {.title = "A", .isActive = true, .isHighlighted = true}, c.fill},
+    };
+    for (const auto& cs : cases) {
+        PopoverTile tile(cs.props, main);
+        EXPECT_EQ(tile.shownBackground(), cs.background) << cs.name;
+        EXPECT_EQ(tile.sizeHint().height(), 32) << cs.name;
+    }
+    PopoverTile withSubtitle({.title = "A", .subtitle = QString("b")}, main);
+    EXPECT_GT(withSubtitle.sizeHint().height(), 32);
+    // A disabled tile ignores taps.
+    int taps = 0;
+    auto* disabled = new PopoverTile({.title = "A", .enabled = false, .onTap = [&] { ++taps; }}, main);
+    disabled->setGeometry(0, 300, 200, 32);
+    disabled->show();
+    QTest::mouseClick(disabled, Qt::LeftButton);
+    EXPECT_EQ(taps, 0);
+}
+
+SelectionPopoverConfig rowsConfig(int count, std::function<void(const QString&)> onSelect = {}) {
+    SelectionPopoverConfig config;
+    for (int i = 0; i < count; ++i) {
+        PopoverItemValue v;
+        v.id = QString::number(i);
+        v.title = "Row " + QString::number(i);
+        if (i % 2) v.subtitle = "subtitle";
+        config.items.push_back(v);
+    }
+    config.onSelect = std::move(onSelect);
+    config.searchHint = "Search";
+    return config;
+}
+
+TEST_F(PopoverTest, ALongSelectionPopoverReachesItsLastRowByUpAndRevealsIt) {
+    QStringList chosen;
+    SelectionPopover* popover = nullptr;
+    std::optional<std::optional<int>> result;
+    auto task = awaitPopover(opener, withContent([&] {
+                                 popover = new SelectionPopover(rowsConfig(300, [&](const QString& id) { chosen << id; }));
+                                 return popover;
+                             }),
+                             result);
+    ASSERT_NE(popover, nullptr);
+    EXPECT_LE(popover->height(), 240);
+    // Only the rows in view and a view either side exist.
+    EXPECT_LT(popover->rows().builtRowCount(), 40);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, popover->searchField()->field().lineEdit());
+    QTest::keyClick(focus, Qt::Key_Down);  // row 0
+    QTest::keyClick(focus, Qt::Key_Up);    // wraps to row 299
+    EXPECT_EQ(popover->model().highlighted(), 299);
+    clock.advance(250ms);
+    EXPECT_GT(popover->rows().scrollOffset(), 11000.0);
+    PopoverTile* last = popover->rows().tileFor(299);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->props().isHighlighted);
+    // Kept visible at the end: its bottom on the view's bottom.
+    EXPECT_EQ(last->geometry().bottom() + 1, popover->rows().height());
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_EQ(chosen, QStringList{"299"});
+    EXPECT_FALSE(result.has_value());  // a choice does not close it
+    QTest::keyClick(focus, Qt::Key_Escape);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, std::nullopt);
+}
+
+TEST_F(PopoverTest, TypingCInTheSearchFieldTypesAndRunsNoAncestorShortcut) {
+    int shortcuts = 0;
+    auto* qtShortcut = new QShortcut(QKeySequence(Qt::Key_C), main);
+    QObject::connect(qtShortcut, &QShortcut::activated, [&] { ++shortcuts; });
+    kit::KeyHandlers::on(main).addShortcut({Qt::Key_C}, [&] { ++shortcuts; });
+    PlainTextEditingController controller;
+    auto* field = new SearchInputField({&controller, {}, "Search", false, false}, main);
+    field->setGeometry(10, 200, 300, 40);
+    field->show();
+    field->field().focusNode().requestFocus();
+    QTest::keyClick(field->field().lineEdit(), Qt::Key_C);
+    EXPECT_EQ(controller.text(), "c");
+    EXPECT_EQ(shortcuts, 0);
+    EXPECT_TRUE(field->clearButton()->isVisible());
+    QTest::mouseClick(field->clearButton(), Qt::LeftButton, {}, field->clearButton()->rect().center());
+    EXPECT_EQ(controller.text(), "");
+    EXPECT_FALSE(field->clearButton()->isVisible());
+}
+
+TEST_F(PopoverTest, ASearchFieldFollowsTheControllerItIsGivenNow) {
+    PlainTextEditingController first, second;
+    QStringList reported;
+    SearchInputField::Props props{&first, [&](const QString& t) { reported << t; }, "Search", false, false};
+    auto* field = new SearchInputField(props, main);
+    field->show();
+    props.controller = &second;
+    field->setProps(props);
+    first.setText("old");
+    second.setText("new");
+    EXPECT_EQ(reported, QStringList{"new"});
+    EXPECT_EQ(field->field().lineEdit()->text(), "new");
+    field->field().focusNode().requestFocus();
+    QTest::keyClick(field->field().lineEdit(), Qt::Key_X);
+    EXPECT_EQ(second.text(), "newx");
+    EXPECT_EQ(first.text(), "old");
+}
+
+}  // namespace
+}  // namespace zyn

@@ -1,0 +1,189 @@
+#include "ui/zyn_native_extensions/context_menu_widget.h"
+
+#include "kit/async/clock.h"
+#include "kit/async/completer.h"
+#include "kit/async/detached.h"
+#include "kit/engine/engine_instance.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace zyn {
+namespace {
+
+constexpr std::int64_t kLateReleaseMicros = 300000;
+
+// The engine's desktop menus: one open at a time; clicks, the closed clean-up and disposal are
+// ordered by the mutex.
+struct DesktopMenus {
+    kit::Mutex mutex;
+    QPointer<ContextMenuWidget> active;
+};
+
+DesktopMenus& desktopMenus(kit::EngineInstance& engine) {
+    return engine.object<DesktopMenus>([] { return new DesktopMenus(); });
+}
+
+bool fromMouse(const QMouseEvent& event) {
+    return event.pointingDevice() && event.pointingDevice()->type() == QInputDevice::DeviceType::Mouse &&
+           event.source() == Qt::MouseEventNotSynthesized;
+}
+
+// A secondary click, or a primary click with Control alone held. (Qt's modifiers do not tell
+// the left Control key from the right one.)
+bool opensMenu(const QMouseEvent& event) {
+    if (!fromMouse(event)) return false;
+    if (event.buttons() == Qt::RightButton) return true;
+    return event.buttons() == Qt::LeftButton && event.modifiers() == Qt::ControlModifier;
+}
+
+}  // namespace
+
+ContextMenuWidget::ContextMenuWidget(kit::EngineInstance& engine, QWidget* child, MenuProvider menuProvider, PermissionTest allow,
+                                     WritingToolsProvider writingTools, QWidget* parent)
+    : QWidget(parent),
+      engine_(engine),
+      child_(child),
+      menuProvider_(std::move(menuProvider)),
+      allow_(std::move(allow)),
+      writingTools_(std::move(writingTools)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child_) layout->addWidget(child_);
+    // Presses anywhere inside, the content's own widgets included, are seen and passed on.
+    qApp->installEventFilter(this);
+}
+
+ContextMenuWidget::~ContextMenuWidget() {
+    alive_.reset();
+    auto& menus = desktopMenus(engine_);
+    if (menus.active == this) menus.active = nullptr;
+}
+
+bool ContextMenuWidget::isMenuOpen() const { return desktopMenus(engine_).active == this; }
+
+bool ContextMenuWidget::eventFilter(QObject* watched, QEvent* event) {
+    // A second click soon after the first arrives as a double click: it is a press all the same.
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != this && !isAncestorOf(widget))) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    // An event a child ignores travels on to its parents, through this filter again.
+    const std::pair<const void*, quint64> seen{event, mouse->timestamp()};
+    if (seen == lastSeen_) return false;
+    lastSeen_ = seen;
+    const int pointerId = mouse->points().isEmpty() ? 0 : mouse->point(0).id();
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (pointerId_ && *pointerId_ == pointerId) {
+            auto& menus = desktopMenus(engine_);
+            if (menus.active == this) menus.active = nullptr;
+            pointerId_.reset();
+            if (shownAt_ && kit::currentClock().nowMicros() - *shownAt_ > kLateReleaseMicros) pointerUp_.notify();
+            shownAt_.reset();
+        }
+        return false;
+    }
+    if (opensMenu(*mouse) && (!allow_ || allow_(mouse->globalPosition())))
+        kit::startDetached(pointerDown(mouse->globalPosition(), pointerId));
+    return false;
+}
+
+QCoro::Task<> ContextMenuWidget::pointerDown(QPointF globalPosition, int pointerId) {
+    auto& menus = desktopMenus(engine_);
+    std::weak_ptr<bool> alive = alive_;
+    auto handled = menus.mutex.protect(std::function<QCoro::Task<>()>([this, alive, &menus, globalPosition, pointerId]() -> QCoro::Task<> {
+        if (alive.expired() || menus.active) co_return;
+        auto reported = std::make_shared<kit::Completer<bool>>();
+        kit::startDetached([](ContextMenuWidget* self, std::weak_ptr<bool> alive, QPointF at,
+                              std::shared_ptr<kit::Completer<bool>> reported) -> QCoro::Task<> {
+            std::exception_ptr failure;
+            std::function<void(bool)> report = [reported](bool shown) { reported->complete(shown); };
+            try {
+                auto showing = self->showMenu(at, std::move(report));
+                co_await std::move(showing);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // A show that failed before it reported counts as not shown (a later report is ignored).
+            reported->complete(false);
+            // The closed step, in turn with the clicks.
+            if (!alive.expired()) {
+                auto& menus = desktopMenus(self->engine_);
+                auto closed = menus.mutex.protect(std::function<QCoro::Task<>()>([self, alive, &menus]() -> QCoro::Task<> {
+                    if (!alive.expired() && menus.active == self) menus.active = nullptr;
+                    co_return;
+                }));
+                co_await std::move(closed);
+            }
+            if (failure) std::rethrow_exception(failure);
+        }(this, alive, globalPosition, reported));
+        const bool willShow = co_await reported->future();
+        if (willShow && !alive.expired()) {
+            menus.active = this;
+            pointerId_ = pointerId;
+            shownAt_ = kit::currentClock().nowMicros();
+        }
+    }));
+    co_await std::move(handled);
+}
+
+MenuSerializationOptions ContextMenuWidget::serializationOptions() const {
+    IconTheme theme;
+    theme.size = 24;
+    theme.fill = 0;
+    theme.weight = 400;
+    theme.grade = 0;
+    theme.opticalSize = 48;
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    theme.color = QColor::fromRgba(dark ? 0xFFF0F0F0 : 0xFF090909);
+    return MenuSerializationOptions{theme, theme, devicePixelRatioF()};
+}
+
+QCoro::Task<> ContextMenuWidget::showMenu(QPointF globalPosition, std::function<void(bool)> report) {
+    std::weak_ptr<bool> alive = alive_;
+    auto leftView = [this, alive] { return alive.expired() || !isVisible(); };
+    auto request = std::make_shared<MenuRequest>();
+    request->location = globalPosition;
+    kit::EngineInstance& engine = engine_;
+    std::shared_ptr<NativeMenuHandle> handle;
+    std::exception_ptr failure;
+    try {
+        auto provided = menuProvider_(request);
+        std::shared_ptr<const Menu> menu = co_await std::move(provided);
+        MenuContext* context = co_await MenuContext::instance(engine);
+        if (!menu || leftView()) {
+            report(false);
+        } else {
+            const MenuSerializationOptions options = serializationOptions();
+            handle = co_await context->registerMenu(menu, options);
+            if (leftView()) {
+                request->hideResult = MenuResult{};
+                request->onHideMenu.notify();
+                report(false);
+            } else {
+                report(true);
+                request->onShowMenu.notify();
+                DesktopContextMenuRequest show{handle, globalPosition, std::nullopt, {}};
+                std::optional<WritingToolsProviderResult> tools;
+                if (writingTools_) tools = writingTools_();
+                context->setWritingToolsReplacement(tools ? tools->replace : std::function<void(QString)>());
+                if (tools) show.writingToolsConfiguration = WritingToolsConfiguration{tools->rect, tools->text};
+                const MenuResult result = co_await context->showContextMenu(std::move(show));
+                request->hideResult = result;
+                request->onHideMenu.notify();
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    request->onShowMenu.dispose();
+    request->onHideMenu.dispose();
+    request->onPreviewAction.dispose();
+    if (handle) handle->dispose();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace zyn

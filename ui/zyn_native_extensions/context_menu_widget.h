@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/zyn_native_extensions/menu_context.h"
+#include "ui/zyn_utils/change_notifier.h"
+
+#include <QElapsedTimer>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kit {
+class EngineInstance;
+}
+
+namespace zyn {
+
+// What a screen is asked for a menu with: the click position and notifiers of the menu's life.
+struct MenuRequest {
+    SimpleNotifier onShowMenu;
+    // Told when the menu has closed; `hideResult` then holds the result.
+    SimpleNotifier onHideMenu;
+    std::optional<MenuResult> hideResult;
+    SimpleNotifier onPreviewAction;
+    QPointF location;
+};
+
+struct WritingToolsProviderResult {
+    QString text;
+    QRectF rect;
+    std::function<void(QString)> replace;
+};
+
+// Wraps content that has a context menu: a secondary click (or a primary click with only
+// Control held) from a mouse asks the menu provider for the menu at that position and shows it as
+// the system's context menu. Events still reach the content. Touch and stylus presses open no
+// desktop menu (the touch menu is a later step).
+class ContextMenuWidget : public QWidget {
+public:
+    using MenuProvider = std::function<QCoro::Task<std::shared_ptr<const Menu>>(std::shared_ptr<MenuRequest>)>;
+    using PermissionTest = std::function<bool(QPointF globalPosition)>;
+    using WritingToolsProvider = std::function<std::optional<WritingToolsProviderResult>()>;
+
+    ContextMenuWidget(kit::EngineInstance& engine, QWidget* child, MenuProvider menuProvider, PermissionTest allow = {},
+                      WritingToolsProvider writingTools = {}, QWidget* parent = nullptr);
+    ~ContextMenuWidget() override;
+
+    // Fired when the opening button is released more than 300 ms after the menu was shown.
+    SimpleNotifier& pointerUpNotifier() { return pointerUp_; }
+    bool isMenuOpen() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<> pointerDown(QPointF globalPosition, int pointerId);
+    // Calls `report` once it knows whether a menu will be shown.
+    QCoro::Task<> showMenu(QPointF globalPosition, std::function<void(bool)> report);
+    MenuSerializationOptions serializationOptions() const;
+
+    kit::EngineInstance& engine_;
+    QWidget* child_;
+    MenuProvider menuProvider_;
+    PermissionTest allow_;
+    WritingToolsProvider writingTools_;
+    SimpleNotifier pointerUp_;
+    std::optional<int> pointerId_;
+    // When the menu was confirmed (the context clock's microseconds).
+    std::optional<std::int64_t> shownAt_;
+    std::pair<const void*, quint64> lastSeen_{nullptr, 0};
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace zyn

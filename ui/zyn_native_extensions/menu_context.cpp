@@ -1,0 +1,168 @@
+#include "ui/zyn_native_extensions/menu_context.h"
+
+#include "ui/zyn_native_extensions/channel_values.h"
+#include "ui/zyn_native_extensions/image_data.h"
+#include "ui/zyn_native_extensions/initialized_instance.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+#include "kit/engine/engine_instance.h"
+
+#include <algorithm>
+
+namespace zyn {
+
+using panecraft::Value;
+using panecraft::ValueMap;
+
+void NativeMenuHandle::dispose() {
+    auto listeners = std::move(disposeListeners_);
+    disposeListeners_.clear();
+    for (auto& l : listeners) l();
+}
+
+namespace {
+template <class C>
+bool appendTo(std::map<std::int64_t, std::vector<C>>& lists, std::int64_t id, C callback) {
+    auto it = lists.find(id);
+    if (it == lists.end()) return false;
+    it->second.push_back(std::move(callback));
+    return true;
+}
+template <class C>
+std::vector<C> take(std::map<std::int64_t, std::vector<C>>& lists, std::int64_t id) {
+    auto it = lists.find(id);
+    if (it == lists.end()) return {};
+    auto out = std::move(it->second);
+    lists.erase(it);
+    return out;
+}
+}  // namespace
+
+bool MenuContextDelegate::registerOnShowCallback(std::int64_t id, Callback c) { return appendTo(onShow_, id, std::move(c)); }
+bool MenuContextDelegate::registerOnHideCallback(std::int64_t id, HideCallback c) { return appendTo(onHide_, id, std::move(c)); }
+bool MenuContextDelegate::registerPreviewActionCallback(std::int64_t id, Callback c) { return appendTo(preview_, id, std::move(c)); }
+
+void MenuContextDelegate::openLists(std::int64_t id) {
+    onShow_[id] = {};
+    onHide_[id] = {};
+    preview_[id] = {};
+}
+
+void MenuContextDelegate::onShow(std::int64_t id) {
+    for (auto& c : take(onShow_, id)) c();
+}
+
+void MenuContextDelegate::onHide(std::int64_t id, MenuResult result) {
+    take(onShow_, id);
+    take(preview_, id);
+    for (auto& c : take(onHide_, id)) c(result);
+}
+
+void MenuContextDelegate::onPreviewAction(std::int64_t id) {
+    auto it = preview_.find(id);
+    if (it == preview_.end()) return;
+    const auto callbacks = it->second;
+    for (const auto& c : callbacks) c();
+}
+
+QCoro::Task<MenuContext*> MenuContext::instance(kit::EngineInstance& engine) { return initializedInstance<MenuContext>(engine); }
+
+MenuContext::MenuContext(kit::EngineInstance& engine)
+    : engine_(engine), channel_(NativeExtensionsContext::of(engine).channel(kMenuManagerChannel)) {}
+
+QCoro::Task<> MenuContext::initialize() {
+    if (initialized_) co_return;
+    initialized_ = true;
+    const std::int64_t engineHandle = co_await NativeExtensionsContext::of(engine_).engineHandle();
+    channel_.setMethodCallHandler([this](panecraft::MethodCall call) { return handle(std::move(call)); });
+    auto invoked = channel_.invokeMethod("newContext", ValueMap{{"engineHandle", engineHandle}});
+    co_await std::move(invoked);
+}
+
+QCoro::Task<std::shared_ptr<NativeMenuHandle>> MenuContext::registerMenu(std::shared_ptr<const Menu> menu,
+                                                                         MenuSerializationOptions options) {
+    options.iconTheme.size = 16;
+    options.destructiveIconTheme.size = 16;
+    auto invoked = channel_.invokeMethod("registerMenu", menu->serialize(options));
+    const Value reply = co_await std::move(invoked);
+    const std::int64_t id = requireInt(reply, "registerMenu reply");
+    auto handle = std::make_shared<NativeMenuHandle>(std::move(menu), id, std::move(options));
+    handle->addDisposeListener([this, id, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        std::erase_if(handles_, [id](const auto& h) { return h->handle() == id; });
+        kit::startDetached(channel_.invokeMethod("disposeMenu", Value(id)));
+    });
+    handles_.push_back(handle);
+    co_return handle;
+}
+
+QCoro::Task<MenuResult> MenuContext::showContextMenu(DesktopContextMenuRequest request) {
+    ValueMap argument{{"menuHandle", request.menuHandle->handle()}, {"location", positionValue(request.location)}};
+    if (request.writingToolsConfiguration)
+        argument.insert("writingToolsConfiguration", ValueMap{{"rect", rectValue(request.writingToolsConfiguration->rect)},
+                                                              {"text", text(request.writingToolsConfiguration->text)}});
+    auto invoked = channel_.invokeMethod("showContextMenu", Value(std::move(argument)));
+    const Value reply = co_await std::move(invoked);
+    requireBoolKey(requireMap(reply, "showContextMenu reply"), "itemSelected");
+    co_return MenuResult{};
+}
+
+const MenuElement* MenuContext::findElement(std::int64_t id) const {
+    for (const auto& h : handles_)
+        if (const MenuElement* hit = h->menu()->find(id)) return hit;
+    return nullptr;
+}
+
+QCoro::Task<Value> MenuContext::handle(panecraft::MethodCall call) {
+    if (call.method == "sendWritingToolsReplacement") {
+        const QString replacement = requireStringKey(requireMap(call.arguments, call.method), "text");
+        if (writingToolsReplacement_) writingToolsReplacement_(replacement);
+        co_return Value();
+    }
+    const std::string method = call.method;
+    Value fallback;
+    if (method == "getConfigurationForLocation") fallback = ValueMap{{"configuration", Value()}};
+    else if (method == "getDeferredMenu") fallback = ValueMap{{"elements", Value(Value::List{})}};
+    auto guarded = handleError([this, call]() { return handleGuarded(call); }, [fallback] { return fallback; });
+    co_return co_await std::move(guarded);
+}
+
+QCoro::Task<Value> MenuContext::handleGuarded(panecraft::MethodCall call) {
+    if (call.method == "getConfigurationForLocation") {
+        const ValueMap& args = requireMap(call.arguments, call.method);
+        positionFromValue(requireKey(args, "location"));
+        requireIntKey(args, "configurationId");
+        // Only the touch menu gives configurations; desktop regions give none.
+        co_return ValueMap{{"configuration", Value()}};
+    }
+    if (call.method == "onAction") {
+        const MenuElement* element = findElement(requireInt(call.arguments, "onAction"));
+        if (element && element->kind() == MenuElement::Kind::action) static_cast<const MenuAction*>(element)->run();
+        co_return Value();
+    }
+    if (call.method == "onShowMenu") {
+        const std::int64_t id = requireInt(call.arguments, "onShowMenu");
+        if (delegate_) delegate_->onShow(id);
+        co_return Value();
+    }
+    if (call.method == "onHideMenu") {
+        const ValueMap& args = requireMap(call.arguments, call.method);
+        const std::int64_t id = requireIntKey(args, "menuConfigurationId");
+        requireBoolKey(args, "itemSelected");
+        if (delegate_) delegate_->onHide(id, MenuResult{});
+        co_return Value();
+    }
+    if (call.method == "onPreviewAction") {
+        const std::int64_t id = requireInt(call.arguments, "onPreviewAction");
+        if (delegate_) delegate_->onPreviewAction(id);
+        co_return Value();
+    }
+    if (call.method == "getDeferredMenu") {
+        findElement(requireInt(call.arguments, "getDeferredMenu"));
+        co_return ValueMap{{"elements", Value(Value::List{})}};
+    }
+    co_return Value();
+}
+
+}  // namespace zyn

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "ui/zyn_native_extensions/menu.h"
+#include "ui/zyn_native_extensions/native_extensions_context.h"
+
+#include "kit/async/mutex.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kit {
+class EngineInstance;
+}
+
+namespace zyn {
+
+inline constexpr const char* kMenuManagerChannel = "MenuManager";
+
+// The outcome of a shown menu; it carries nothing.
+struct MenuResult {};
+
+class MenuContext;
+
+// One registered menu; disposing it (once) unregisters it natively.
+class NativeMenuHandle {
+public:
+    NativeMenuHandle(std::shared_ptr<const Menu> menu, std::int64_t handle, MenuSerializationOptions options)
+        : menu_(std::move(menu)), handle_(handle), options_(std::move(options)) {}
+    const std::shared_ptr<const Menu>& menu() const { return menu_; }
+    std::int64_t handle() const { return handle_; }
+    const MenuSerializationOptions& options() const { return options_; }
+    void addDisposeListener(std::function<void()> listener) { disposeListeners_.push_back(std::move(listener)); }
+    void dispose();
+
+private:
+    std::shared_ptr<const Menu> menu_;
+    std::int64_t handle_;
+    MenuSerializationOptions options_;
+    std::vector<std::function<void()>> disposeListeners_;
+};
+
+struct WritingToolsConfiguration {
+    QRectF rect;
+    QString text;
+};
+
+struct DesktopContextMenuRequest {
+    std::shared_ptr<NativeMenuHandle> menuHandle;
+    QPointF location;
+    std::optional<WritingToolsConfiguration> writingToolsConfiguration;
+    // Presents the drawn menu; the native context never calls it.
+    std::function<QCoro::Task<MenuResult>()> fallback;
+};
+
+// The touch menu's callback lists by configuration id.
+class MenuContextDelegate {
+public:
+    using Callback = std::function<void()>;
+    using HideCallback = std::function<void(MenuResult)>;
+
+    bool registerOnShowCallback(std::int64_t configurationId, Callback callback);
+    bool registerOnHideCallback(std::int64_t configurationId, HideCallback callback);
+    bool registerPreviewActionCallback(std::int64_t configurationId, Callback callback);
+    // Installs empty lists for a configuration the touch menu gives.
+    void openLists(std::int64_t configurationId);
+    void onShow(std::int64_t configurationId);
+    void onHide(std::int64_t configurationId, MenuResult result);
+    void onPreviewAction(std::int64_t configurationId);
+
+private:
+    std::map<std::int64_t, std::vector<Callback>> onShow_;
+    std::map<std::int64_t, std::vector<HideCallback>> onHide_;
+    std::map<std::int64_t, std::vector<Callback>> preview_;
+};
+
+// The engine's client of the native menu service on "MenuManager".
+class MenuContext {
+public:
+    // The engine's context, made and initialised ("newContext") at the first call.
+    static QCoro::Task<MenuContext*> instance(kit::EngineInstance& engine);
+    explicit MenuContext(kit::EngineInstance& engine);
+
+    QCoro::Task<std::shared_ptr<NativeMenuHandle>> registerMenu(std::shared_ptr<const Menu> menu, MenuSerializationOptions options);
+    QCoro::Task<MenuResult> showContextMenu(DesktopContextMenuRequest request);
+
+    MenuContextDelegate* delegate() const { return delegate_; }
+    void setDelegate(MenuContextDelegate* delegate) { delegate_ = delegate; }
+    // The replacement of the most recently shown menu's writing-tools configuration.
+    void setWritingToolsReplacement(std::function<void(QString)> replace) { writingToolsReplacement_ = std::move(replace); }
+    std::size_t liveHandles() const { return handles_.size(); }
+
+    // Fetches the engine handle, installs the callbacks and sends "newContext" (run once, by
+    // instance()).
+    QCoro::Task<> initialize();
+
+private:
+    QCoro::Task<panecraft::Value> handle(panecraft::MethodCall call);
+    QCoro::Task<panecraft::Value> handleGuarded(panecraft::MethodCall call);
+    const MenuElement* findElement(std::int64_t id) const;
+
+    kit::EngineInstance& engine_;
+    NativeChannel channel_;
+    std::vector<std::shared_ptr<NativeMenuHandle>> handles_;
+    MenuContextDelegate* delegate_ = nullptr;
+    std::function<void(QString)> writingToolsReplacement_;
+    bool initialized_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace zyn

@@ -1,0 +1,157 @@
+#include "ui/zyn_native_extensions/menu_context.h"
+#include "ui/zyn_native_extensions/tests/native_side.h"
+
+#include "kit/async/detached.h"
+
+#include <gtest/gtest.h>
+
+namespace zyn {
+namespace {
+
+using panecraft::MethodCall;
+using panecraft::Value;
+using panecraft::ValueMap;
+using testing::NativeSide;
+using testing::run;
+
+const Value& key(const Value& v, const char* k) {
+    static const Value none;
+    const Value* found = v.as_map() ? v.as_map()->find_key(k) : nullptr;
+    return found ? *found : none;
+}
+
+class MenuContextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        native_.serve(kMenuManagerChannel, {{"registerMenu", [this](const MethodCall&) { return Value(++handles_); }},
+                                            {"showContextMenu", [](const MethodCall&) { return Value(ValueMap{{"itemSelected", true}}); }}});
+        context_ = run(MenuContext::instance(native_.engine()));
+    }
+    std::shared_ptr<MenuAction> action(std::string name) {
+        return std::make_shared<MenuAction>(ids(), [this, name] { ran_.push_back(name); }, QString::fromStdString(name));
+    }
+    MenuIds& ids() { return MenuIds::of(native_.engine()); }
+    Value call(const char* method, Value argument) { return native_.callUi(kMenuManagerChannel, method, std::move(argument)); }
+
+    NativeSide native_;
+    MenuContext* context_ = nullptr;
+    std::int64_t handles_ = 0;
+    std::vector<std::string> ran_;
+};
+
+TEST_F(MenuContextTest, TheContextIsMadeOnceWithTheEngineHandle) {
+    EXPECT_EQ(run(MenuContext::instance(native_.engine())), context_);
+    const auto made = native_.callsOf(kMenuManagerChannel, "newContext");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].arguments, Value(ValueMap{{"engineHandle", 7}}));
+}
+
+TEST_F(MenuContextTest, MenusSerialiseEveryElementKind) {
+    auto open = action("open");
+    auto separator = std::make_shared<MenuSeparator>(ids());
+    auto empty = std::make_shared<Menu>(ids(), std::vector<MenuElementPtr>{}, QStringLiteral("More"));
+    auto trash = std::make_shared<MenuAction>(ids(), [] {}, QStringLiteral("Delete"), MenuImage::system("trash"),
+                                              MenuActivator{"X", true, false, true, false}, MenuActionAttributes{false, true});
+    auto menu = std::make_shared<Menu>(ids(), std::vector<MenuElementPtr>{open, separator, empty, trash});
+    run(context_->registerMenu(menu, {}));
+    const auto registered = native_.callsOf(kMenuManagerChannel, "registerMenu");
+    ASSERT_EQ(registered.size(), 1u);
+    const Value& root = registered[0].arguments;
+    EXPECT_EQ(key(root, "type"), Value("menu"));
+    const Value::List& children = *key(key(root, "content"), "children").as_list();
+    ASSERT_EQ(children.size(), 4u);
+    EXPECT_EQ(children[0], Value(ValueMap{{"type", "action"},
+                                          {"content", ValueMap{{"uniqueId", open->uniqueId()},
+                                                               {"title", "open"},
+                                                               {"subtitle", Value()},
+                                                               {"image", Value()},
+                                                               {"attributes", ValueMap{{"disabled", false}, {"destructive", false}}},
+                                                               {"state", "none"},
+                                                               {"activator", Value()}}}}));
+    EXPECT_EQ(children[1], Value(ValueMap{{"type", "separator"}, {"content", ValueMap{{"title", Value()}}}}));
+    EXPECT_EQ(key(key(children[2], "content"), "children"), Value(Value::List{}));
+    EXPECT_EQ(key(key(children[3], "content"), "image"), Value(ValueMap{{"type", "system"}, {"name", "trash"}}));
+    EXPECT_EQ(key(key(children[3], "content"), "activator"),
+              Value(ValueMap{{"trigger", "X"}, {"alt", false}, {"meta", true}, {"shift", false}, {"control", true}}));
+    EXPECT_LT(open->uniqueId(), trash->uniqueId());
+}
+
+TEST_F(MenuContextTest, ActionsRunByIdWhileTheirMenuIsRegistered) {
+    auto first = action("first");
+    auto inner = action("inner");
+    auto sub = std::make_shared<Menu>(ids(), std::vector<MenuElementPtr>{inner}, QStringLiteral("Sub"));
+    auto separator = std::make_shared<MenuSeparator>(ids());
+    auto handle = run(context_->registerMenu(std::make_shared<Menu>(ids(), std::vector<MenuElementPtr>{first, sub, separator}), {}));
+    for (std::int64_t id : {inner->uniqueId(), sub->uniqueId(), separator->uniqueId(), std::int64_t(99999), first->uniqueId()})
+        EXPECT_EQ(call("onAction", Value(id)), Value());
+    EXPECT_EQ(ran_, (std::vector<std::string>{"inner", "first"}));
+
+    handle->dispose();
+    handle->dispose();
+    call("onAction", Value(first->uniqueId()));
+    EXPECT_EQ(ran_.size(), 2u) << "a disposed menu's actions are gone";
+    NativeSide::settle();
+    const auto disposed = native_.callsOf(kMenuManagerChannel, "disposeMenu");
+    ASSERT_EQ(disposed.size(), 1u);
+    EXPECT_EQ(disposed[0].arguments, Value(handle->handle()));
+    EXPECT_EQ(context_->liveHandles(), 0u);
+}
+
+TEST_F(MenuContextTest, NativeCallbacksAnswerTheirNeutralValues) {
+    std::vector<QString> reported;
+    kit::ErrorHookScope hook([&](std::exception_ptr e) { reported.push_back(kit::describeException(e)); });
+    EXPECT_EQ(call("getDeferredMenu", Value(3)), Value(ValueMap{{"elements", Value(Value::List{})}}));
+    EXPECT_EQ(call("getConfigurationForLocation", ValueMap{{"location", ValueMap{{"x", 1.0}, {"y", 2.0}}}, {"configurationId", 4}}),
+              Value(ValueMap{{"configuration", Value()}}));
+    EXPECT_TRUE(reported.empty());
+    // An integer where a double belongs: reported, and the fallback answered.
+    EXPECT_EQ(call("getConfigurationForLocation", ValueMap{{"location", ValueMap{{"x", 1}, {"y", 2.0}}}, {"configurationId", 4}}),
+              Value(ValueMap{{"configuration", Value()}}));
+    EXPECT_EQ(call("onAction", Value("not an id")), Value());
+    EXPECT_EQ(reported.size(), 2u);
+    EXPECT_EQ(call("onHideMenu", ValueMap{{"menuConfigurationId", 5}, {"itemSelected", false}}), Value());
+    EXPECT_EQ(call("sendWritingToolsReplacement", ValueMap{{"text", "new"}}), Value());
+    EXPECT_EQ(call("unknown", Value()), Value());
+
+    MenuContextDelegate delegate;
+    context_->setDelegate(&delegate);
+    EXPECT_FALSE(delegate.registerOnShowCallback(5, [] {}));
+    delegate.openLists(5);
+    std::vector<std::string> seen;
+    EXPECT_TRUE(delegate.registerOnShowCallback(5, [&] { seen.push_back("show"); }));
+    EXPECT_TRUE(delegate.registerOnHideCallback(5, [&](MenuResult) { seen.push_back("hide"); }));
+    EXPECT_TRUE(delegate.registerPreviewActionCallback(5, [&] { seen.push_back("preview"); }));
+    call("onShowMenu", Value(5));
+    call("onShowMenu", Value(5));
+    call("onPreviewAction", Value(5));
+    call("onPreviewAction", Value(5));
+    call("onHideMenu", ValueMap{{"menuConfigurationId", 5}, {"itemSelected", true}});
+    call("onHideMenu", ValueMap{{"menuConfigurationId", 5}, {"itemSelected", true}});
+    call("onPreviewAction", Value(5));
+    EXPECT_EQ(seen, (std::vector<std::string>{"show", "preview", "preview", "hide"}));
+    context_->setDelegate(nullptr);
+
+    QString replaced;
+    context_->setWritingToolsReplacement([&](QString text) { replaced = text; });
+    call("sendWritingToolsReplacement", ValueMap{{"text", "better"}});
+    EXPECT_EQ(replaced, QStringLiteral("better"));
+}
+
+TEST_F(MenuContextTest, ShowingSendsTheHandleAndLocationAndChecksTheReply) {
+    auto handle = run(context_->registerMenu(std::make_shared<Menu>(ids(), std::vector<MenuElementPtr>{action("a")}), {}));
+    run(context_->showContextMenu({handle, QPointF(10, 20), WritingToolsConfiguration{QRectF(1, 2, 3, 4), "sel"}, {}}));
+    const auto shown = native_.callsOf(kMenuManagerChannel, "showContextMenu");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].arguments, Value(ValueMap{{"menuHandle", handle->handle()},
+                                                 {"location", ValueMap{{"x", 10.0}, {"y", 20.0}}},
+                                                 {"writingToolsConfiguration",
+                                                  ValueMap{{"rect", ValueMap{{"x", 1.0}, {"y", 2.0}, {"width", 3.0}, {"height", 4.0}}}, {"text", "sel"}}}}));
+    native_.serve(kMenuManagerChannel, {{"showContextMenu", [](const MethodCall&) { return Value(ValueMap{{"itemSelected", 1}}); }}});
+    EXPECT_THROW(run(context_->showContextMenu({handle, QPointF(), std::nullopt, {}})), kit::FormatException);
+    const auto second = native_.callsOf(kMenuManagerChannel, "showContextMenu");
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1].arguments.as_map()->find_key("writingToolsConfiguration"), nullptr) << "the key only with a configuration";
+}
+
+}  // namespace
+}  // namespace zyn
