@@ -112,6 +112,7 @@ bool PointerArena::handle(QObject* receiver, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         pointer.kind = PointerEvent::Kind::down;
+        pointer.clickCount = event->type() == QEvent::MouseButtonDblClick ? 2 : 1;
         if (!target) target = root->childAt(pointer.windowPosition.toPoint());
         if (!target) target = root;
         dispatchRoutes(pointer);
