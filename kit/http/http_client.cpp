@@ -3,7 +3,71 @@
 #include <QNetworkReply>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "kit/async/clock.h"
+
 namespace kit {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+// Watches one transfer: aborts it when the body passes the limit (announced or read) or when no
+// bytes move for the timeout. The idle timer restarts whenever bytes move either way.
+class TransferGuard {
+public:
+    TransferGuard(QNetworkReply* reply, const HttpClient::Limits& limits)
+        : reply_(reply), limits_(limits), timers_(limits.timers ? *limits.timers : currentTimers()) {
+        if (limits_.maxResponseBodyBytes) {
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
+                bool ok = false;
+                const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+                if (ok && announced > *limits_.maxResponseBodyBytes) abortFor(tooLarge);
+            });
+            QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [this](qint64 received, qint64) {
+                if (received > *limits_.maxResponseBodyBytes) abortFor(tooLarge);
+            });
+        }
+        if (limits_.transferTimeout) {
+            restartTimer();
+            QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [this] { restartTimer(); });
+            QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [this] { restartTimer(); });
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] { restartTimer(); });
+        }
+    }
+    ~TransferGuard() { finish(); }
+
+    void finish() {
+        finished_ = true;
+        if (timer_) timer_->cancel();
+        timer_.reset();
+        QObject::disconnect(reply_, nullptr, reply_, nullptr);
+    }
+
+    bool tooLarge = false;
+    bool timedOut = false;
+
+private:
+    void restartTimer() {
+        if (finished_) return;
+        if (timer_) timer_->cancel();
+        timer_ = timers_.startTimer(*limits_.transferTimeout, [this] { abortFor(timedOut); });
+    }
+    void abortFor(bool& reason) {
+        if (finished_ || tooLarge || timedOut) return;
+        reason = true;
+        reply_->abort();
+    }
+
+    QNetworkReply* reply_;
+    HttpClient::Limits limits_;
+    TimerFactory& timers_;
+    std::shared_ptr<Timer> timer_;
+    bool finished_ = false;
+};
+
+}  // namespace
 
 void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
     headers.removeIf([&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
@@ -19,6 +83,11 @@ QByteArray HttpRequest::header(const QByteArray& name) const {
 
 HttpClient::HttpClient(std::vector<std::shared_ptr<HttpInterceptor>> interceptors)
     : manager_(std::make_unique<QNetworkAccessManager>()), interceptors_(std::move(interceptors)) {}
+
+HttpClient::HttpClient(std::vector<std::shared_ptr<HttpInterceptor>> interceptors, Limits limits)
+    : HttpClient(std::move(interceptors)) {
+    limits_ = limits;
+}
 
 HttpClient::~HttpClient() = default;
 
@@ -36,8 +105,13 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request) {
     // request, the bearer included, to whatever host the server names.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
-    std::unique_ptr<QNetworkReply> reply(manager_->sendCustomRequest(networkRequest, request.method, request.body));
+    // Deleted later: an abort from a signal or a timer finishes the reply on that caller's stack.
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager_->sendCustomRequest(networkRequest, request.method, request.body));
+    TransferGuard guard(reply.get(), limits_);
     co_await qCoro(reply.get()).waitForFinished();
+    guard.finish();
+    if (guard.tooLarge) throw HttpBodyTooLargeException("The response body is larger than the limit");
+    if (guard.timedOut) throw HttpTimeoutException("No bytes moved within the transfer timeout");
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (response.status == 0) throw HttpTransportException(reply->errorString().toStdString());

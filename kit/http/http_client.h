@@ -8,11 +8,15 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit {
+
+class TimerFactory;
 
 struct HttpRequest {
     QByteArray method = "GET";
@@ -39,6 +43,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The response body passed the client's limit (by its Content-Length or by the bytes read);
+// the transfer was aborted.
+class HttpBodyTooLargeException : public HttpTransportException {
+public:
+    using HttpTransportException::HttpTransportException;
+};
+
+// No bytes moved for the client's transfer timeout; the transfer was aborted.
+class HttpTimeoutException : public HttpTransportException {
+public:
+    using HttpTransportException::HttpTransportException;
+};
+
 // One step of the chain: may change the request, pass it on with next, and look at the response.
 class HttpInterceptor {
 public:
@@ -51,7 +68,17 @@ public:
 // followed: a 3xx is the response.
 class HttpClient {
 public:
+    struct Limits {
+        // A response body longer than this aborts the transfer (HttpBodyTooLargeException).
+        std::optional<qint64> maxResponseBodyBytes;
+        // A transfer during which no bytes move for this long is aborted (HttpTimeoutException).
+        std::optional<std::chrono::microseconds> transferTimeout;
+        // The timers that measure it; none: those of the context current when send() is called.
+        TimerFactory* timers = nullptr;
+    };
+
     explicit HttpClient(std::vector<std::shared_ptr<HttpInterceptor>> interceptors = {});
+    HttpClient(std::vector<std::shared_ptr<HttpInterceptor>> interceptors, Limits limits);
     ~HttpClient();
 
     QCoro::Task<HttpResponse> send(HttpRequest request);
@@ -62,6 +89,7 @@ private:
 
     std::unique_ptr<QNetworkAccessManager> manager_;
     std::vector<std::shared_ptr<HttpInterceptor>> interceptors_;
+    Limits limits_;
 };
 
 }  // namespace kit

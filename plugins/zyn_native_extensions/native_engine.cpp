@@ -2,6 +2,7 @@
 
 #include "plugins/zyn_native_extensions/native_clipboard.h"
 #include "plugins/zyn_native_extensions/native_context_menus.h"
+#include "plugins/zyn_native_extensions/native_hot_keys.h"
 
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/platform_exception.h"
@@ -34,6 +35,9 @@ NativeEngine::NativeEngine(kit::EngineInstance& engine, std::int64_t handle) : e
 
 NativeEngine::~NativeEngine() {
     alive_.reset();
+    hotKeys_.reset();
+    menus_.reset();
+    clipboard_.reset();
     std::lock_guard lock(engines().mutex);
     engines().engines.erase(&engine_);
 }
@@ -65,6 +69,7 @@ std::int64_t NativeEngine::initContext() {
         });
         clipboard_ = std::make_unique<NativeClipboard>(*this);
         menus_ = std::make_unique<NativeContextMenus>(*this);
+        hotKeys_ = std::make_unique<NativeHotKeys>(*this);
     }
     return handle_;
 }

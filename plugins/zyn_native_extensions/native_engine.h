@@ -22,6 +22,7 @@ inline constexpr const char* kNativeChannelPrefix = "zyn_native_extensions/";
 
 class NativeClipboard;
 class NativeContextMenus;
+class NativeHotKeys;
 
 // The native-extension library's state for one engine: made when the plug-in is registered with
 // the engine, serving its channels once the engine's message-channel context is initialised.
@@ -56,6 +57,7 @@ private:
     std::int64_t nextProviderId_ = 1;
     std::unique_ptr<NativeClipboard> clipboard_;
     std::unique_ptr<NativeContextMenus> menus_;
+    std::unique_ptr<NativeHotKeys> hotKeys_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/zyn_native_extensions/channel_values.h"
 #include "ui/zyn_native_extensions/image_data.h"
+#include "ui/zyn_native_extensions/initialized_instance.h"
 
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
@@ -65,25 +66,7 @@ void MenuContextDelegate::onPreviewAction(std::int64_t id) {
     for (const auto& c : callbacks) c();
 }
 
-namespace {
-// The first call makes the context; calls are ordered so that concurrent first calls make one.
-struct MenuContextSlot {
-    kit::Mutex mutex;
-    std::unique_ptr<MenuContext> context;
-};
-}  // namespace
-
-QCoro::Task<MenuContext*> MenuContext::instance(kit::EngineInstance& engine) {
-    auto& slot = engine.object<MenuContextSlot>([] { return new MenuContextSlot(); });
-    auto made = slot.mutex.protect(std::function<QCoro::Task<MenuContext*>()>([&slot, &engine]() -> QCoro::Task<MenuContext*> {
-        if (!slot.context) {
-            slot.context = std::make_unique<MenuContext>(engine);
-            co_await slot.context->initialize();
-        }
-        co_return slot.context.get();
-    }));
-    co_return co_await std::move(made);
-}
+QCoro::Task<MenuContext*> MenuContext::instance(kit::EngineInstance& engine) { return initializedInstance<MenuContext>(engine); }
 
 MenuContext::MenuContext(kit::EngineInstance& engine)
     : engine_(engine), channel_(NativeExtensionsContext::of(engine).channel(kMenuManagerChannel)) {}

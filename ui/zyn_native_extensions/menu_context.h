@@ -96,8 +96,11 @@ public:
     void setWritingToolsReplacement(std::function<void(QString)> replace) { writingToolsReplacement_ = std::move(replace); }
     std::size_t liveHandles() const { return handles_.size(); }
 
-private:
+    // Fetches the engine handle, installs the callbacks and sends "newContext" (run once, by
+    // instance()).
     QCoro::Task<> initialize();
+
+private:
     QCoro::Task<panecraft::Value> handle(panecraft::MethodCall call);
     QCoro::Task<panecraft::Value> handleGuarded(panecraft::MethodCall call);
     const MenuElement* findElement(std::int64_t id) const;

@@ -12,6 +12,7 @@
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/registration_rows.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 
 #include <tuple>
 
@@ -78,8 +79,10 @@ void registerAccountServiceRows(DIContainer& container, const State& state) {
     container.registerLazySingleton<AccountEventHandler>([](DIContainer& c) {
         auto repository = c.get<AccountRepository>();
         auto users = c.get<UsersRepository>();
+        auto images = c.get<zyn::ImageCacheService>();
+        // A changed avatar is evicted from the engine's image cache, so the picture loads anew.
         return std::make_shared<AccountEventHandler>(std::move(repository), std::move(users), noAccountEmail(), logoutNotAvailable(),
-                                                     [](const QString&) {});
+                                                     [images](const QString& url) { images->evictFromCache(url); });
     });
     container.registerLazySingleton<SyncEngine<AccountEvent>>([state](DIContainer& c) {
         if (state->configuration.accountSyncEngineBuilder) {

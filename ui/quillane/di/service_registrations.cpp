@@ -30,6 +30,7 @@
 #include "ui/quillane/di/endpoint_url_config.h"
 #include "ui/quillane/di/registration_rows.h"
 #include "ui/quillane/utils/package_info_extensions.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 
 #include <QUrl>
 
@@ -121,6 +122,8 @@ void registerServiceRows(DIContainer& container, const State& state) {
     // of new rich-text bodies (created on their first edit until their sync exists).
     container.registerLazySingleton<UserNotificationService>([](DIContainer&) { return std::make_shared<UserNotificationService>(); });
     container.registerLazySingleton<UrlHandler>([](DIContainer&) { return std::make_shared<UrlHandler>(); });
+    // The engine's own image cache over the folder that every engine of both processes shares.
+    container.registerLazySingleton<zyn::ImageCacheService>([](DIContainer&) { return std::make_shared<zyn::ImageCacheService>(); });
     container.registerLazySingleton<RealtimeDocumentSyncEngine>(
         [](DIContainer&) { return std::make_shared<PendingRealtimeDocumentSyncEngine>(); });
 }

@@ -418,8 +418,8 @@ QWidget* largeListPage(bool dark, QWidget* parent) {
     return page;
 }
 
-const std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
-    static const std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = [] {
+std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
+    static std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = [] {
         std::map<QString, std::function<QWidget*(bool, QWidget*)>> t = {
         {QStringLiteral("buttons"), buttonsPage},
         {QStringLiteral("basicbuttons"), basicButtonsPage},
@@ -438,6 +438,12 @@ const std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
 }
 
 }  // namespace
+
+void addPage(const QString& name, PageBuilder build) { pages()[name] = std::move(build); }
+
+QWidget* themedPage(bool dark, QWidget* parent) { return new Page(dark, parent); }
+
+QLabel* galleryCaption(const QString& text, QWidget* page) { return caption(text, page); }
 
 QStringList pageNames() {
     QStringList names;

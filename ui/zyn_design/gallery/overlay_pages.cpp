@@ -6,7 +6,17 @@
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
+#include <QScreen>
+#include <QTextStream>
 #include <QTimer>
+
+#include "kit/widgets/window_context.h"
+#include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
+#include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
+#include "ui/zyn_design/src/widgets/editor_toolbar/editor_toolbar.h"
+#include "ui/zyn_design/src/widgets/form/form_input_field.h"
+#include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
@@ -226,6 +236,144 @@ QWidget* snackbarsPage(bool dark, QWidget* parent) {
     return page;
 }
 
+void say(const QString& line) {
+    QTextStream out(stdout);
+    out << line << Qt::endl;
+}
+
+// For real input under an X server: a field whose Enter and Escape are logged, and a popover
+// button at the right edge whose popover's place is logged (and, with QUILLANE_GALLERY_SHOT set,
+// grabbed from the screen once it shows).
+QWidget* interactivePage(bool dark, QWidget* parent) {
+    auto* page = new Canvas(dark, parent);
+    page->setFixedSize(800, 500);
+    InputField::Props props;
+    props.decoration = InputFieldDecoration::make();
+    props.decoration.hintText = "Type and press Enter";
+    props.onSubmitted = [](AttributedTextEditingController& c, kit::FocusNode&) { say("submitted: " + c.text().text()); };
+    props.onDismissed = [](AttributedTextEditingController&, kit::FocusNode& focus) {
+        say("dismissed");
+        focus.unfocus();
+    };
+    auto* field = new InputField(props, page);
+    field->setGeometry(16, 16, 320, 40);
+    PopoverButton::Props button;
+    button.buttonBuilder = [](PopoverButton& owner) {
+        ZynButton::Props b;
+        b.label = "Open";
+        b.onPressed = [&owner] { owner.open(); };
+        return new ZynButton(std::move(b));
+    };
+    button.popoverBuilder = [] { return menuContent(); };
+    button.onClose = [] { say("popover closed"); };
+    auto* popover = new PopoverButton(button, page);
+    popover->setGeometry(800 - 8 - 80, 16, 80, 40);
+    QObject::connect(popover, &PopoverButton::openChanged, page, [page, popover](bool open) {
+        if (!open) return;
+        QTimer::singleShot(300, page, [page, popover] {
+            auto& host = kit::WindowContext::of(page).overlay();
+            if (auto* panel = popoverPanelOf(host.topRoute())) {
+                const QRect box = panel->geometry().adjusted(1, 1, -1, -1);
+                const QRect anchor(popover->mapTo(page->window(), QPoint(0, 0)), popover->size());
+                const QPointF expected = PopoverLayoutDelegate{QRectF(anchor)}.positionFor(
+                    QSizeF(page->window()->size()), box.height());
+                say(QStringLiteral("popover at %1,%2 %3x%4; table %5,%6")
+                        .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                        .arg(expected.x()).arg(expected.y()));
+            }
+            const QString shot = qEnvironmentVariable("QUILLANE_GALLERY_SHOT");
+            if (!shot.isEmpty()) page->screen()->grabWindow(page->window()->winId()).save(shot);
+        });
+    });
+    return page;
+}
+
+QWidget* barsPage(bool dark, QWidget* parent) {
+    auto* page = new Canvas(dark, parent);
+    page->setFixedWidth(560);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    column->addWidget(caption("tab bar", page));
+    static ZynTabBarController controllers[2] = {ZynTabBarController(1), ZynTabBarController(2)};
+    ZynTabBar::Props tabs;
+    tabs.tabs = {{"All"}, {"Assigned to me"}, {"Today", QuillaneIcons::check}, TabLabel::search()};
+    tabs.controller = &controllers[0];
+    tabs.searchHint = "Search...";
+    column->addWidget(new ZynTabBar(tabs, page));
+    column->addWidget(caption("tab bar, searching", page));
+    auto searching = tabs;
+    searching.controller = &controllers[1];
+    controllers[1].setSelectedIndex(3);
+    column->addWidget(new ZynTabBar(searching, page));
+    column->addWidget(caption("action bar (leading button, selected bold)", page));
+    ActionBar::Props bar;
+    bar.items = {ActionBarButtonItem{true, [] {}, QuillaneIcons::text_bold},
+                 ActionBarButtonItem{false, [] {}, QuillaneIcons::text_italic},
+                 ActionBarButtonItem{false, [] {}, QuillaneIcons::text_strikethrough},
+                 ActionBarTransformItem{false, [] { return new QWidget; }, true},
+                 ActionBarButtonItem{false, {}, QuillaneIcons::copy}};
+    bar.leading = [] { return new QuillaneIcon({QuillaneIcons::text_bold, 20.0}); };
+    bar.leadingContentBuilder = [](std::function<void()>) { return new QWidget; };
+    column->addWidget(new ActionBar(bar, page));
+    column->addWidget(caption("editor toolbar: format mode (edge bottomLeft), URL display, URL editing", page));
+    EditorToolbar::Props format;
+    format.activeAttributions = {"bold"};
+    format.isLinkActive = true;
+    auto* row = new QHBoxLayout;
+    row->addWidget(new EditorToolbar(format, page));
+    row->addStretch(1);
+    column->addLayout(row);
+    EditorToolbar::Props display = format;
+    display.edge = EditorToolbarEdge::topRight;
+    display.showUrlToolbar = true;
+    display.url = QUrl("https://quillane.app/docs/links");
+    display.doneLabel = "Done";
+    column->addWidget(new EditorToolbar(display, page), 0, Qt::AlignLeft);
+    EditorToolbar::Props editing = display;
+    editing.url.reset();
+    editing.urlPlaceholder = "Enter a URL";
+    column->addWidget(new EditorToolbar(editing, page), 0, Qt::AlignLeft);
+    column->addWidget(caption("form fields: error with message, success", page));
+    FormInputField::Props error;
+    error.primaryLabel = "E-mail";
+    error.tertiaryLabel = "This is not an e-mail address";
+    error.variant = FormInputFieldVariant::error;
+    error.hintText = "name@example.com";
+    column->addWidget(new FormInputField(error, page));
+    FormInputField::Props success;
+    success.primaryLabel = "Name";
+    success.variant = FormInputFieldVariant::success;
+    success.hintText = "Your name";
+    column->addWidget(new FormInputField(success, page));
+    return page;
+}
+
+QWidget* coachmarkPage(bool dark, QWidget* parent) {
+    auto* page = new Canvas(dark, parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    Coachmark::Props props;
+    props.alignment = CoachmarkAlignment::bottomLeft;
+    props.title = "Plan your day";
+    props.progress = std::pair{2, 6};
+    props.subtitle = "Drag tasks into Today, or press T on a task to move it there.";
+    props.hint = "Try one of these:";
+    props.actions = {"Call Anna", "Buy milk", "Book flights"};
+    auto* a = new Coachmark(props, page);
+    a->setFixedSize(a->sizeHint());
+    column->addWidget(a);
+    Coachmark::Props corner;
+    corner.alignment = CoachmarkAlignment::topRight;
+    corner.title = "Lists";
+    corner.progress = std::pair{5, 6};
+    auto* b = new Coachmark(corner, page);
+    b->setFixedSize(b->sizeHint());
+    column->addWidget(b, 0, Qt::AlignRight);
+    return page;
+}
+
 }  // namespace
 
 void addOverlayPages(std::map<QString, std::function<QWidget*(bool, QWidget*)>>& table) {
@@ -233,6 +381,9 @@ void addOverlayPages(std::map<QString, std::function<QWidget*(bool, QWidget*)>>&
     table.emplace(QStringLiteral("popovers"), popoversPage);
     table.emplace(QStringLiteral("modal"), modalPage);
     table.emplace(QStringLiteral("snackbars"), snackbarsPage);
+    table.emplace(QStringLiteral("interactive"), interactivePage);
+    table.emplace(QStringLiteral("bars"), barsPage);
+    table.emplace(QStringLiteral("coachmark"), coachmarkPage);
 }
 
 }  // namespace zyn::gallery

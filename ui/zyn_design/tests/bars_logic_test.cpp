@@ -2,6 +2,8 @@
 #include "ui/zyn_design/src/widgets/editor_toolbar/link_url_rules.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar_controller.h"
 
+#include "kit/widgets/color_math.h"
+
 #include <gtest/gtest.h>
 
 namespace zyn {
@@ -160,6 +162,81 @@ TEST(EditorToolbarModes, Transitions) {
         }
         EXPECT_EQ(modes.urlModeShown(c.linkEnabled), c.urlMode) << c.name;
         EXPECT_EQ(modes.isEditingUrl, c.editing) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace zyn
+
+#include "ui/zyn_design/src/widgets/scroll_fade/scroll_hints.h"
+
+namespace zyn {
+namespace {
+
+TEST(ScrollHints, FadeAndOverflow) {
+    struct FadeCase {
+        const char* name;
+        ScrollHintMetrics metrics;
+        ScrollFadeState expected;
+    } fades[] = {
+        {"at the start: only the far edge", {0, 0, 300}, {false, true}},
+        {"in the middle: both", {150, 0, 300}, {true, true}},
+        {"at the end: only the near edge", {300, 0, 300}, {true, false}},
+        {"fits: nothing", {0, 0, 0}, {false, false}},
+    };
+    for (const auto& c : fades) EXPECT_EQ(scrollFadeState(c.metrics), c.expected) << c.name;
+    const auto stops = scrollFadeStops({false, true}, 32, 320);
+    ASSERT_EQ(stops.size(), 4);
+    EXPECT_DOUBLE_EQ(stops[1].first, 0.1);
+    EXPECT_DOUBLE_EQ(stops[2].first, 0.9);
+    EXPECT_EQ(stops[0].second.alpha(), 0);
+    EXPECT_EQ(stops[3].second.alpha(), 255);
+    struct OverflowCase {
+        ScrollHintMetrics metrics;
+        double inset, max;
+        ScrollOverflow expected;
+    } overflows[] = {
+        {{30, 0, 500}, 24, 120, {6, 120}},
+        {{200, 0, 500}, 24, 120, {120, 120}},
+        {{0, 0, 0}, 0, 80, {1, 1}},  // fits: 1 and 1
+        {{490, 0, 500}, 0, 80, {80, 10}},
+    };
+    for (const auto& c : overflows) EXPECT_EQ(scrollViewOverflow(c.metrics, c.inset, c.max), c.expected);
+    EXPECT_DOUBLE_EQ(gradientOverflowAlpha(1, 80), 1.0 / 80);
+}
+
+}  // namespace
+}  // namespace zyn
+
+#include "ui/zyn_design/src/theme/color_scheme.h"
+#include "ui/zyn_design/src/widgets/form/form_input_field.h"
+
+namespace zyn {
+namespace {
+
+TEST(FormInputField, ColoursByVariant) {
+    const QuillaneThemeData theme;
+    const auto& c = theme.colorScheme();
+    const QColor red = accentRed();
+    struct Case {
+        const char* name;
+        FormInputFieldVariant variant;
+        bool enabled, hovered, focused;
+        QColor background, border;
+    } cases[] = {
+        {"error, focused", FormInputFieldVariant::error, true, false, true, kit::withOpacity(red, 0.16), red},
+        {"error, hovered", FormInputFieldVariant::error, true, true, false, kit::withOpacity(red, 0.12),
+         kit::withOpacity(red, 0.15)},
+        {"error, idle", FormInputFieldVariant::error, true, false, false, kit::withOpacity(red, 0.08),
+         kit::withOpacity(red, 0.15)},
+        {"normal, idle", FormInputFieldVariant::normal, true, false, false, c.fillSubtle, c.fill},
+        {"normal, hovered", FormInputFieldVariant::normal, true, true, false, c.fill, c.fill},
+        {"success, focused", FormInputFieldVariant::success, true, false, true, c.fill, c.fillStrong},
+        {"disabled", FormInputFieldVariant::disabled, false, true, true, c.fillSubtle, c.fillSubtle},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(formFieldBackground(k.variant, theme, k.enabled, k.hovered, k.focused), k.background) << k.name;
+        EXPECT_EQ(formFieldBorder(k.variant, theme, k.enabled, k.hovered, k.focused), k.border) << k.name;
     }
 }
 

@@ -73,6 +73,7 @@ const QStringList kRegistrationOrder = {
     "quillane::DeviceInfoService",
     "quillane::UserNotificationService",
     "quillane::UrlHandler",
+    "zyn::ImageCacheService",
     "quillane::RealtimeDocumentSyncEngine",
     "quillane::GetAccountIdUseCase",
     "quillane::GetAccountIdOrNullUseCase",

@@ -14,24 +14,6 @@ namespace zyn {
 
 namespace {
 
-QPainterPath roundedPath(const QRectF& r, const CornerRadii& radii) {
-    QPainterPath path;
-    path.moveTo(r.left() + radii.topLeft, r.top());
-    path.lineTo(r.right() - radii.topRight, r.top());
-    path.arcTo(QRectF(r.right() - 2 * radii.topRight, r.top(), 2 * radii.topRight, 2 * radii.topRight), 90, -90);
-    path.lineTo(r.right(), r.bottom() - radii.bottomRight);
-    path.arcTo(QRectF(r.right() - 2 * radii.bottomRight, r.bottom() - 2 * radii.bottomRight, 2 * radii.bottomRight,
-                      2 * radii.bottomRight),
-               0, -90);
-    path.lineTo(r.left() + radii.bottomLeft, r.bottom());
-    path.arcTo(QRectF(r.left(), r.bottom() - 2 * radii.bottomLeft, 2 * radii.bottomLeft, 2 * radii.bottomLeft), 270,
-               -90);
-    path.lineTo(r.left(), r.top() + radii.topLeft);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * radii.topLeft, 2 * radii.topLeft), 180, -90);
-    path.closeSubpath();
-    return path;
-}
-
 // Keeps a route's panel where the placement rules put it: again when the window is resized or
 // the content asks for another size.
 class PopoverPlacer final : public QObject {
@@ -98,7 +80,7 @@ void PopoverContainer::resizeEvent(QResizeEvent*) {
     const QRectF box = boxRect();
     holder_->setGeometry(box.toRect());
     // The content is clipped to the rounded shape.
-    holder_->setMask(QRegion(roundedPath(QRectF(0, 0, box.width(), box.height()), radii()).toFillPolygon().toPolygon()));
+    holder_->setMask(QRegion(cornerRadiiPath(QRectF(0, 0, box.width(), box.height()), radii()).toFillPolygon().toPolygon()));
     if (child_) child_->setGeometry(QRectF(0, 0, box.width(), box.height()).marginsRemoved(props_.padding).toRect());
 }
 
@@ -110,9 +92,9 @@ void PopoverContainer::paintEvent(QPaintEvent*) {
     const CornerRadii r = radii();
     // The border lies outside the box's edge: a ring between the box and the box grown by 1.
     const CornerRadii outer{r.topLeft + 1, r.topRight + 1, r.bottomLeft + 1, r.bottomRight + 1};
-    QPainterPath ring = roundedPath(box.adjusted(-1, -1, 1, 1), outer).subtracted(roundedPath(box, r));
+    QPainterPath ring = cornerRadiiPath(box.adjusted(-1, -1, 1, 1), outer).subtracted(cornerRadiiPath(box, r));
     painter.fillPath(ring, c.fillSubtle);
-    painter.fillPath(roundedPath(box, r), props_.backgroundColor.value_or(c.backgroundSecondary));
+    painter.fillPath(cornerRadiiPath(box, r), props_.backgroundColor.value_or(c.backgroundSecondary));
 }
 
 PopoverContainer* popoverPanelOf(QWidget* inside) {

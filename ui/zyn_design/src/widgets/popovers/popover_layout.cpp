@@ -11,6 +11,24 @@ constexpr double kGap = 2;
 constexpr double kSmallRadius = 4;
 }  // namespace
 
+QPainterPath cornerRadiiPath(const QRectF& r, const CornerRadii& radii) {
+    QPainterPath path;
+    path.moveTo(r.left() + radii.topLeft, r.top());
+    path.lineTo(r.right() - radii.topRight, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radii.topRight, r.top(), 2 * radii.topRight, 2 * radii.topRight), 90, -90);
+    path.lineTo(r.right(), r.bottom() - radii.bottomRight);
+    path.arcTo(QRectF(r.right() - 2 * radii.bottomRight, r.bottom() - 2 * radii.bottomRight, 2 * radii.bottomRight,
+                      2 * radii.bottomRight),
+               0, -90);
+    path.lineTo(r.left() + radii.bottomLeft, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * radii.bottomLeft, 2 * radii.bottomLeft, 2 * radii.bottomLeft), 270,
+               -90);
+    path.lineTo(r.left(), r.top() + radii.topLeft);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radii.topLeft, 2 * radii.topLeft), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
 CornerRadii resolveBorderRadius(std::optional<double> radius, std::optional<RectCornerType> corner) {
     const double r = radius.value_or(16);
     CornerRadii radii{r, r, r, r};

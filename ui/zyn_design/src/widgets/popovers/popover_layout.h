@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMarginsF>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -20,6 +21,9 @@ struct CornerRadii {
     double topLeft = 0, topRight = 0, bottomLeft = 0, bottomRight = 0;
     friend bool operator==(const CornerRadii&, const CornerRadii&) = default;
 };
+
+// The outline of a rectangle with these corner radii.
+QPainterPath cornerRadiiPath(const QRectF& rect, const CornerRadii& radii);
 
 // All four corners `radius` (16 when absent), the named corner 4.
 CornerRadii resolveBorderRadius(std::optional<double> radius, std::optional<RectCornerType> corner);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kit/codec/method_call.h"
+#include "kit/codec/value.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace panecraft {
+class PlatformHotKeyManager;
+class PlatformKeyboardMap;
+}  // namespace panecraft
+
+namespace quillane::plugins {
+
+class NativeEngine;
+
+// "HotKeyManager" and "KeyboardLayoutManager" over the window shell's X11 layers: root-window
+// key grabs ("platformCode" is the keyboard map's macOS virtual key) and the xkbcommon keyboard
+// map. A refused grab, or no X11, answers a null handle.
+class NativeHotKeys {
+public:
+    explicit NativeHotKeys(NativeEngine& engine);
+    ~NativeHotKeys();
+
+private:
+    QCoro::Task<panecraft::Value> hotKeys(panecraft::MethodCall call);
+    QCoro::Task<panecraft::Value> layouts(panecraft::MethodCall call);
+
+    NativeEngine& engine_;
+    std::unique_ptr<panecraft::PlatformHotKeyManager> grabs_;
+    std::unique_ptr<panecraft::PlatformKeyboardMap> keyboard_;
+    std::int64_t nextHandle_ = 1;
+};
+
+}  // namespace quillane::plugins

@@ -1,0 +1,282 @@
+#include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
+
+#include "kit/async/exception.h"
+#include "kit/widgets/color_math.h"
+#include "kit/widgets/curves.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_utils/host_platform.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zyn {
+
+namespace {
+
+const QString kControllerChange = QStringLiteral("Changing the animation controller is not supported");
+const QColor kBubble = QColor::fromRgba(0xFF6B66DA);
+constexpr double kSteps = 6;  // the tutorial's six steps
+
+QLabel* label(const QString& text, const kit::TextStyle& style, QColor color) {
+    auto* l = new QLabel(text);
+    l->setWordWrap(true);
+    l->setFont(style.toFont());
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+QPointF anchorOf(CoachmarkAlignment a, const QRectF& r) {
+    switch (a) {
+        case CoachmarkAlignment::topLeft: return r.topLeft();
+        case CoachmarkAlignment::topRight: return r.topRight();
+        case CoachmarkAlignment::bottomLeft: return r.bottomLeft();
+        case CoachmarkAlignment::bottomRight: return r.bottomRight();
+        case CoachmarkAlignment::topCenter: return {r.center().x(), r.top()};
+        case CoachmarkAlignment::bottomCenter: return {r.center().x(), r.bottom()};
+        case CoachmarkAlignment::center: return r.center();
+    }
+    return r.topLeft();
+}
+
+}  // namespace
+
+CornerRadii coachmarkRadii(CoachmarkAlignment alignment) {
+    switch (alignment) {
+        case CoachmarkAlignment::topLeft: return resolveBorderRadius(16.0, RectCornerType::topLeft);
+        case CoachmarkAlignment::topRight: return resolveBorderRadius(16.0, RectCornerType::topRight);
+        case CoachmarkAlignment::bottomLeft: return resolveBorderRadius(16.0, RectCornerType::bottomLeft);
+        case CoachmarkAlignment::bottomRight: return resolveBorderRadius(16.0, RectCornerType::bottomRight);
+        default: return resolveBorderRadius(16.0, std::nullopt);
+    }
+}
+
+CoachmarkProgress::CoachmarkProgress(int current, int total, QWidget* parent)
+    : QWidget(parent),
+      current_(current),
+      total_(total),
+      previous_(current),
+      roll_(std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{200})),
+      fraction_(this, 200, kit::Curve(), [this] { update(); }) {
+    fraction_.setTarget(current / kSteps);
+    roll_->setValue(1);
+    roll_->addListener([this] { update(); });
+}
+
+void CoachmarkProgress::setCurrent(int current) {
+    if (current == current_) return;
+    previous_ = current_;
+    increase_ = previous_ < current;
+    current_ = current;
+    roll_->setValue(0);
+    roll_->forward();
+    fraction_.setTarget(current / kSteps);
+    update();
+}
+
+std::optional<double> CoachmarkProgress::leavingOffset() const {
+    if (!roll_->isAnimating()) return std::nullopt;
+    const double t = kit::Curve::cubic(0.74, 0.08, 0.25, 0.93).transform(roll_->value());
+    const double h = QuillaneTheme::of(this).textTheme().controlsSingleMono.lineHeight();
+    return (increase_ ? -h : h) * t;
+}
+
+double CoachmarkProgress::arrivingOffset() const {
+    if (!roll_->isAnimating()) return 0;
+    const double t = kit::Curve::cubic(0.74, 0.08, 0.25, 0.93).transform(roll_->value());
+    const double h = QuillaneTheme::of(this).textTheme().controlsSingleMono.lineHeight();
+    return (increase_ ? h : -h) * (1 - t);
+}
+
+double CoachmarkProgress::counterWidth() const {
+    const QFontMetricsF fm(QuillaneTheme::of(this).textTheme().controlsSingleMono.toFont());
+    return fm.horizontalAdvance(QString::number(current_) + QStringLiteral(" of ") + QString::number(total_));
+}
+
+QSize CoachmarkProgress::sizeHint() const {
+    const double h = QuillaneTheme::of(this).textTheme().controlsSingleMono.lineHeight();
+    return QSize(int(std::ceil(counterWidth())), int(std::ceil(h + 4 + 4)));
+}
+
+void CoachmarkProgress::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QuillaneThemeData theme = QuillaneTheme::of(this);
+    const auto& c = theme.colorScheme();
+    const kit::TextStyle style = theme.textTheme().controlsSingleMono.withColor(kit::withOpacity(c.textPrimary, 0.7));
+    const double h = style.lineHeight();
+    const QFontMetricsF fm(style.toFont());
+    const QString number = QString::number(current_);
+    const QString rest = QStringLiteral(" of ") + QString::number(total_);
+    const double numberWidth = fm.horizontalAdvance(number);
+    // The number rolls inside its own box, clipped.
+    painter.save();
+    painter.setClipRect(QRectF(0, 0, std::max(numberWidth, fm.horizontalAdvance(QString::number(previous_))), h));
+    if (const auto leaving = leavingOffset()) {
+        const QString old = QString::number(previous_);
+        kit::layoutText(old, style, 0, Qt::AlignLeft, &painter, QPointF(numberWidth - fm.horizontalAdvance(old), *leaving));
+    }
+    kit::layoutText(number, style, 0, Qt::AlignLeft, &painter, QPointF(0, arrivingOffset()));
+    painter.restore();
+    kit::layoutText(rest, style, 0, Qt::AlignLeft, &painter, QPointF(numberWidth, 0));
+    // The bar, as wide as the counter text.
+    const QRectF bar(0, h + 4, counterWidth(), 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(c.fillStrong);
+    painter.drawRoundedRect(bar, 2, 2);
+    painter.setBrush(c.textPrimary);
+    painter.drawRoundedRect(QRectF(bar.topLeft(), QSizeF(bar.width() * shownFraction(), 4)), 2, 2);
+}
+
+Coachmark::Coachmark(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
+    if (props_.controller) {
+        driver_ = props_.controller;
+    } else {
+        own_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{300});
+        driver_ = own_.get();
+    }
+    listener_ = driver_->addStatusListener([this](kit::AnimationStatus status) {
+        if (status == kit::AnimationStatus::completed && props_.onAnimationCompleted) props_.onAnimationCompleted();
+    });
+    driver_->addListener([this] { apply(); });
+    build();
+    if (own_) own_->forward();
+    apply();
+}
+
+Coachmark::~Coachmark() {
+    // An outside driver keeps running for its owner; only the listener goes.
+    if (!own_ && driver_) driver_->removeListener(listener_);
+}
+
+void Coachmark::setProps(Props props) {
+    if (props.controller != props_.controller) throw kit::StateError(kControllerChange);
+    props_ = std::move(props);
+    build();
+    apply();
+}
+
+double Coachmark::appearance() const {
+    return kit::Curve::cubic(0.24, 0.22, 0.13, 1.0).transform(std::clamp(driver_->value(), 0.0, 1.0));
+}
+
+void Coachmark::build() {
+    if (content_) content_->deleteLater();
+    progress_ = nullptr;
+    content_ = new QWidget(this);
+    // The content is drawn in the dark theme, whatever the window's.
+    QuillaneTheme::provide(content_, themeFor(InterfaceTheme::dark, Brightness::dark));
+    const QuillaneThemeData dark = QuillaneTheme::of(content_);
+    const auto& t = dark.textTheme();
+    const auto& c = dark.colorScheme();
+    const int pad = int(platformAdaptiveValue(18.0, 16.0));
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const bool top = !props_.title.isEmpty() || props_.progress || !props_.subtitle.isEmpty();
+    const bool bottom = !props_.hint.isEmpty() || !props_.actions.empty();
+    if (top) {
+        auto* part = new QVBoxLayout;
+        part->setContentsMargins(pad, pad, pad, pad);
+        part->setSpacing(0);
+        if (!props_.title.isEmpty() || props_.progress) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(0);
+            if (!props_.title.isEmpty()) row->addWidget(label(props_.title, t.h2, c.textPrimary), 1, Qt::AlignTop);
+            if (!props_.title.isEmpty() && props_.progress) row->addSpacing(32);
+            if (props_.progress) {
+                progress_ = new CoachmarkProgress(props_.progress->first, props_.progress->second);
+                row->addWidget(progress_, 0, Qt::AlignTop);
+            }
+            part->addLayout(row);
+        }
+        if (!props_.subtitle.isEmpty()) {
+            if (!props_.title.isEmpty() || props_.progress) part->addSpacing(8);
+            part->addWidget(label(props_.subtitle, t.textMulti, c.textPrimary));
+        }
+        column->addLayout(part);
+    }
+    if (top && bottom) {
+        auto* divider = new QWidget;
+        divider->setFixedHeight(1);
+        divider->setAutoFillBackground(true);
+        QPalette p = divider->palette();
+        p.setColor(QPalette::Window, c.fillStrong);
+        divider->setPalette(p);
+        column->addWidget(divider);
+    }
+    if (bottom) {
+        column->addSpacing(pad);
+        if (!props_.hint.isEmpty()) {
+            auto* hint = label(props_.hint, t.controlsMulti, kit::withOpacity(c.textPrimary, 0.7));
+            hint->setContentsMargins(pad, 0, pad, 0);
+            column->addWidget(hint);
+        }
+        if (!props_.hint.isEmpty() && !props_.actions.empty()) column->addSpacing(8);
+        if (!props_.actions.empty()) {
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(pad, 0, pad, 0);
+            row->setSpacing(8);
+            for (const auto& text : props_.actions) {
+                ZynButton::Props b;
+                b.label = text;
+                b.onPressed = [] {};
+                b.borderRadius = 999;
+                b.style = PlainZynButtonStyle::make(ZynButtonVariant::contained);
+                row->addWidget(new ZynButton(std::move(b)));
+            }
+            row->addStretch(1);
+            column->addLayout(row);
+        }
+        column->addSpacing(pad);
+    }
+    content_->setGraphicsEffect(new QGraphicsOpacityEffect(content_));
+    content_->show();
+    resizeEvent(nullptr);
+    updateGeometry();
+}
+
+QSize Coachmark::sizeHint() const {
+    const int w = int(props_.maxWidth);
+    const int h = content_->layout()->hasHeightForWidth() ? content_->layout()->heightForWidth(w)
+                                                          : content_->sizeHint().height();
+    return QSize(w, h);
+}
+
+void Coachmark::resizeEvent(QResizeEvent*) {
+    if (content_) content_->setGeometry(rect());
+    apply();
+}
+
+void Coachmark::apply() {
+    if (!content_) return;
+    const double v = appearance();
+    static_cast<QGraphicsOpacityEffect*>(content_->graphicsEffect())->setOpacity(v);
+    // The bubble unrolls from its alignment point.
+    const QRectF full(rect());
+    const QPointF a = anchorOf(props_.alignment, full);
+    const QRectF shown(a + (full.topLeft() - a) * v, a + (full.bottomRight() - a) * v);
+    content_->setMask(QRegion(shown.toAlignedRect()));
+    update();
+}
+
+void Coachmark::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double v = appearance();
+    const QRectF full(rect());
+    const QPointF a = anchorOf(props_.alignment, full);
+    const QRectF shown(a + (full.topLeft() - a) * v, a + (full.bottomRight() - a) * v);
+    painter.fillPath(cornerRadiiPath(shown, coachmarkRadii(props_.alignment)), kBubble);
+}
+
+}  // namespace zyn

@@ -1,0 +1,168 @@
+#include "kit/async/exception.h"
+#include "kit/async/fake_clock.h"
+#include "kit/editor/view/attributed_text_field.h"
+#include "kit/widgets/key_handling.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/editor_toolbar/editor_toolbar.h"
+#include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zyn {
+namespace {
+
+using kit::editor::AttributedTextField;
+
+class BarsTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    void SetUp() override {
+        window.resize(600, 300);
+        QuillaneTheme::provide(&window, QuillaneThemeData());
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    void typeText(QWidget* target, const QString& text) {
+        for (QChar ch : text) QTest::keyClick(target, ch.toLatin1());
+    }
+};
+
+TEST_F(BarsTest, TheTabBarGoesIntoSearchAndBackByEscape) {
+    ZynTabBarController controller(0);
+    ZynTabBar::Props props;
+    props.tabs = {{"All"}, {"Mine"}, TabLabel::search()};
+    props.controller = &controller;
+    props.searchHint = "Search...";
+    auto* bar = new ZynTabBar(props, &window);
+    bar->setGeometry(0, 0, 600, 40);
+    bar->show();
+    // The owner listens to the controller and rebuilds the bar.
+    auto subscription = controller.addListener([bar] { bar->rebuild(); });
+    QStringList page;
+    kit::KeyHandlers::on(&window).addShortcut({Qt::Key_Return, Qt::ControlModifier}, [&] { page << "ctrl+enter"; });
+    EXPECT_EQ(bar->searchTabIndex(), 2);
+    ASSERT_EQ(bar->tiles().size(), 3u);
+    QTest::mouseClick(bar->tiles()[1], Qt::LeftButton);
+    EXPECT_EQ(controller.selectedIndex(), 1);
+    QTest::mouseClick(bar->tiles()[2], Qt::LeftButton);
+    ASSERT_TRUE(bar->searchActive());
+    AttributedTextField* field = &bar->searchInput()->field();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    typeText(field, " milk ");
+    QApplication::processEvents();  // the owner's rebuilds keep the input
+    EXPECT_EQ(&bar->searchInput()->field(), field);
+    EXPECT_EQ(controller.searchTerm(), "milk");  // trimmed
+    QTest::keyClick(field, Qt::Key_Return);      // does nothing
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(page, QStringList{"ctrl+enter"});
+    EXPECT_TRUE(bar->searchActive());
+    // Escape with text clears it and stays; a second Escape leaves to the tab before.
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(controller.searchTerm(), "");
+    ASSERT_TRUE(bar->searchActive());
+    QTest::keyClick(&bar->searchInput()->field(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->searchActive());
+    EXPECT_EQ(controller.selectedIndex(), 1);
+    EXPECT_EQ(controller.previousSelectedIndex(), 2);
+    ASSERT_EQ(bar->tiles().size(), 3u);
+    const auto& c = QuillaneThemeData().colorScheme();
+    EXPECT_EQ(bar->tiles()[1]->shownBackground(), c.fill);
+}
+
+TEST_F(BarsTest, TheActionBarSwapsItsContentAndBack) {
+    QStringList calls;
+    ActionBar* bar = nullptr;
+    ActionBar::Props props;
+    props.items.push_back(ActionBarButtonItem{true, [&] { calls << "bold"; }, QuillaneIcons::text_bold});
+    UrlField* url = nullptr;
+    props.items.push_back(ActionBarTransformItem{false, [&]() -> QWidget* {
+                                                     UrlField::Props p;
+                                                     p.variant = UrlField::Variant::actionBar;
+                                                     p.isEditing = true;
+                                                     p.doneLabel = "Done";
+                                                     p.onApplyUrl = [&](const QUrl& u) { calls << "apply " + u.toString(); };
+                                                     return url = new UrlField(p);
+                                                 },
+                                                 true});
+    props.leading = [] { return new QuillaneIcon({QuillaneIcons::text_bold, 20.0}); };
+    props.leadingContentBuilder = [&](std::function<void()> close) -> QWidget* {
+        auto* picker = new QWidget;
+        QObject::connect(picker, &QObject::objectNameChanged, picker, [close] { close(); });
+        return picker;
+    };
+    props.onLeadingContentOpened = [&] { calls << "opened"; };
+    props.onLeadingContentClosed = [&] { calls << "closed"; };
+    bar = new ActionBar(props, &window);
+    bar->setGeometry(0, 100, 600, 48);
+    bar->show();
+    ASSERT_NE(bar->leadingButton(), nullptr);
+    EXPECT_EQ(bar->height(), 48);
+    // The transform item swaps in the URL field, whose back (empty link) brings the items back.
+    QWidget* link = nullptr;
+    for (auto* w : bar->itemsRow()->findChildren<ZynButton*>()) link = w;  // the last button
+    ASSERT_NE(link, nullptr);
+    QTest::mouseClick(link, Qt::LeftButton);
+    ASSERT_NE(bar->replacement(), nullptr);
+    EXPECT_FALSE(bar->itemsRow()->isVisible());
+    ASSERT_NE(url, nullptr);
+    EXPECT_EQ(&ActionBar::of(url), bar);
+    // "example.com:8080" confirmed applies it with https in front and shows the display.
+    url->controller()->setText(kit::editor::AttributedText("  example.com:8080 "));
+    url->confirm();
+    EXPECT_EQ(calls, QStringList{"apply https://example.com:8080"});
+    EXPECT_FALSE(url->state().isEditing);
+    bar->transformBack();
+    EXPECT_EQ(bar->replacement(), nullptr);
+    EXPECT_TRUE(bar->itemsRow()->isVisible());
+    // The leading content replaces the bar; its close brings the items back, once.
+    QTest::mouseClick(bar->leadingButton(), Qt::LeftButton);
+    ASSERT_NE(bar->replacement(), nullptr);
+    bar->replacement()->setObjectName("close");
+    EXPECT_EQ(bar->replacement(), nullptr);
+    EXPECT_EQ(calls.mid(1), (QStringList{"opened", "closed"}));
+    EXPECT_THROW(ActionBar::of(&window), kit::StateError);
+}
+
+TEST_F(BarsTest, TheEditorToolbarsLinkModeAndAttributions) {
+    QStringList calls;
+    EditorToolbar::Props props;
+    props.edge = EditorToolbarEdge::bottomRight;
+    props.activeAttributions = {"bold"};
+    props.urlPlaceholder = "Enter a URL";
+    props.doneLabel = "Done";
+    props.onToggleAttribution = [&](const QString& id) { calls << "toggle " + id; };
+    props.onApplyUrl = [&](const QUrl& u) { calls << "apply " + u.toString(); };
+    props.onRemoveUrl = [&] { calls << "remove"; };
+    auto* toolbar = new EditorToolbar(props, &window);
+    toolbar->move(10, 10);
+    toolbar->show();
+    QTest::mouseClick(toolbar->button("italics"), Qt::LeftButton);
+    EXPECT_EQ(calls, QStringList{"toggle italics"});
+    QTest::mouseClick(toolbar->button("link"), Qt::LeftButton);
+    ASSERT_NE(toolbar->urlField(), nullptr);
+    EXPECT_TRUE(toolbar->urlField()->state().isEditing);
+    auto* field = toolbar->urlField()->findChild<AttributedTextField*>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    typeText(field, "mailto:anna@example.com");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(calls.last(), "apply mailto:anna@example.com");
+    EXPECT_FALSE(toolbar->urlField()->state().isEditing);
+    // Links disabled: the format buttons, whatever was asked.
+    props.isLinkEnabled = false;
+    props.showUrlToolbar = true;
+    toolbar->setProps(props);
+    EXPECT_EQ(toolbar->urlField(), nullptr);
+    ASSERT_NE(toolbar->button("link"), nullptr);
+    EXPECT_FALSE(static_cast<ZynButton*>(toolbar->button("link"))->props().onPressed);
+}
+
+}  // namespace
+}  // namespace zyn

@@ -1,0 +1,250 @@
+#include "ui/zyn_image_cache/image_cache_service.h"
+
+#include "kit/async/clock.h"
+#include "kit/async/completer.h"
+#include "ui/zyn_image_cache/cache_folder.h"
+#include "ui/zyn_image_cache/dominant_color.h"
+#include "ui/zyn_image_cache/download_slots.h"
+#include "ui/zyn_image_cache/image_fetcher.h"
+#include "ui/zyn_image_cache/image_load_exception.h"
+#include "ui/zyn_utils/directory_utils.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace zyn {
+
+QString ImageLoadException::typeName() const { return QStringLiteral("ImageLoadException"); }
+
+ImageCacheConfig ImageCacheConfig::defaults() {
+    ImageCacheConfig config;
+    config.folder = DirectoryUtils::createFolder() + cacheKey;
+    return config;
+}
+
+QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMiB, QThreadPool* pool) {
+    QFuture<QImage> decoding = QtConcurrent::run(pool, [bytes = std::move(bytes), allocationLimitMiB] {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAllocationLimit(allocationLimitMiB);
+        return reader.read();
+    });
+    QImage image = co_await decoding;
+    if (image.isNull()) throw ImageLoadException(QStringLiteral("The image cannot be decoded"));
+    co_return image;
+}
+
+struct ImageCacheService::Impl {
+    explicit Impl(ImageCacheConfig c)
+        : config(std::move(c)), clock(kit::currentClock()), timers(kit::currentTimers()), folder(config.folder),
+          fetcher(config, timers), downloads(config.maxConcurrentDownloads) {
+        pool.setMaxThreadCount(std::max(1, config.decodeThreads));
+    }
+    ~Impl() {
+        if (flushTimer) flushTimer->cancel();
+        flush();
+    }
+
+    struct InFlight {
+        std::vector<kit::Completer<QByteArray>> joiners;
+    };
+
+    ImageCacheConfig config;
+    kit::Clock& clock;
+    kit::TimerFactory& timers;
+    CacheFolder folder;
+    ImageFetcher fetcher;
+    DownloadSlots downloads;
+    QThreadPool pool;
+    bool indexFilled = false;
+    QHash<QString, CacheRecord> index;
+    QSet<QString> lastUseNoted;
+    std::shared_ptr<kit::Timer> flushTimer;
+    QHash<QString, std::shared_ptr<InFlight>> inFlight;
+
+    std::int64_t now() const { return clock.nowMicros(); }
+    bool fresh(const CacheRecord& record) const { return now() - record.fetchedAt < config.stalePeriod.count(); }
+
+    void fill() {
+        if (indexFilled) return;
+        indexFilled = true;
+        for (auto& record : folder.readAll()) index.insert(record.url, std::move(record));
+    }
+
+    // A fresh cached copy of the URL, noting its use; none when there is none on disk.
+    std::optional<QByteArray> lookup(const QString& url) {
+        fill();
+        auto it = index.find(url);
+        if (it == index.end() || !fresh(*it)) {
+            // The index is a hint: another process may have stored or refreshed the URL.
+            auto record = folder.readRecord(url);
+            if (!record) {
+                index.remove(url);
+                return std::nullopt;
+            }
+            it = index.insert(url, *record);
+            if (!fresh(*it)) return std::nullopt;
+        }
+        auto data = folder.readData(url);
+        if (!data) {
+            index.remove(url);
+            lastUseNoted.remove(url);
+            return std::nullopt;
+        }
+        noteUse(url);
+        return data;
+    }
+
+    void noteUse(const QString& url) {
+        auto it = index.find(url);
+        if (it == index.end()) return;
+        it->lastUsed = now();
+        lastUseNoted.insert(url);
+        if (!flushTimer || !flushTimer->isActive()) {
+            flushTimer = timers.startTimer(config.lastUseFlushPeriod, [this] { flush(); });
+        }
+    }
+
+    void flush() {
+        for (const QString& url : std::as_const(lastUseNoted)) {
+            auto it = index.find(url);
+            if (it == index.end()) continue;
+            // Another process may have refreshed the file meanwhile: keep its record, with the
+            // later of the two last uses.
+            CacheRecord record = folder.readRecord(url).value_or(*it);
+            record.lastUsed = std::max(record.lastUsed, it->lastUsed);
+            folder.writeRecord(record);
+        }
+        lastUseNoted.clear();
+    }
+
+    void store(const QString& url, const QByteArray& data) {
+        CacheRecord record{url, now(), now(), data.size()};
+        if (folder.write(record, data)) index.insert(url, record);
+        trim();
+    }
+
+    // Keeps the folder at its object limit, counting what every process stored there.
+    void trim() {
+        flush();
+        auto records = folder.readAll();
+        if (static_cast<int>(records.size()) <= config.maxObjects) return;
+        std::sort(records.begin(), records.end(), [](const CacheRecord& a, const CacheRecord& b) {
+            return a.lastUsed != b.lastUsed ? a.lastUsed < b.lastUsed : a.fetchedAt < b.fetchedAt;
+        });
+        const std::size_t excess = records.size() - static_cast<std::size_t>(config.maxObjects);
+        for (std::size_t i = 0; i < excess; ++i) {
+            folder.remove(records[i].url);
+            index.remove(records[i].url);
+        }
+    }
+
+    void evict(const QString& url) {
+        folder.remove(url);
+        index.remove(url);
+        lastUseNoted.remove(url);
+    }
+};
+
+namespace {
+
+QCoro::Task<QByteArray> download(std::shared_ptr<ImageCacheService::Impl> self, QString url) {
+    auto flight = std::make_shared<ImageCacheService::Impl::InFlight>();
+    self->inFlight.insert(url, flight);
+    QByteArray data;
+    std::exception_ptr error;
+    const QUrl parsed(url);
+    co_await self->downloads.acquire();
+    try {
+        data = co_await self->fetcher.fetch(parsed);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    self->downloads.release();
+    if (!error) self->store(url, data);
+    self->inFlight.remove(url);
+    for (auto& joiner : flight->joiners) {
+        if (error) joiner.completeError(error);
+        else joiner.complete(data);
+    }
+    if (error) std::rethrow_exception(error);
+    co_return data;
+}
+
+QCoro::Task<QByteArray> bytesFor(std::shared_ptr<ImageCacheService::Impl> self, QString url) {
+    if (!isFetchableImageUrl(QUrl(url))) throw ImageLoadException(QStringLiteral("Refused image URL"));
+    if (auto cached = self->lookup(url)) co_return std::move(*cached);
+    if (auto running = self->inFlight.value(url)) {
+        kit::Completer<QByteArray> joiner;
+        auto result = joiner.future();
+        running->joiners.push_back(std::move(joiner));
+        co_return co_await std::move(result);
+    }
+    co_return co_await download(self, url);
+}
+
+QCoro::Task<QImage> imageFor(std::shared_ptr<ImageCacheService::Impl> self, QString url) {
+    QByteArray bytes = co_await bytesFor(self, url);
+    co_return co_await decodeImageOffThread(std::move(bytes), self->config.decodeAllocationLimitMiB, &self->pool);
+}
+
+QCoro::Task<QImage> imageUncached(std::shared_ptr<ImageCacheService::Impl> self, QString url) {
+    const QUrl parsed(url);
+    QByteArray bytes = co_await self->fetcher.fetch(parsed);
+    co_return co_await decodeImageOffThread(std::move(bytes), self->config.decodeAllocationLimitMiB, &self->pool);
+}
+
+}  // namespace
+
+ImageCacheService::ImageCacheService(ImageCacheConfig config)
+    : impl_(std::make_shared<Impl>(std::move(config))),
+      dominantColors_(std::make_unique<DominantColorExtractor>([impl = std::weak_ptr<Impl>(impl_)](QString url) {
+          auto self = impl.lock();
+          if (!self) throw ImageLoadException(QStringLiteral("The image cache has ended"));
+          return imageFor(self, std::move(url));
+      })) {}
+
+ImageCacheService::~ImageCacheService() {
+    impl_->flush();
+    if (impl_->flushTimer) impl_->flushTimer->cancel();
+}
+
+const ImageCacheConfig& ImageCacheService::config() const { return impl_->config; }
+
+QCoro::Task<QByteArray> ImageCacheService::bytesForUrl(QString url) { return bytesFor(impl_, std::move(url)); }
+
+QCoro::Task<QImage> ImageCacheService::imageForUrl(QString url) { return imageFor(impl_, std::move(url)); }
+
+QCoro::Task<QImage> ImageCacheService::imageWithoutCache(QString url) { return imageUncached(impl_, std::move(url)); }
+
+QCoro::Task<> ImageCacheService::evictFromCache(QString url) {
+    impl_->evict(url);
+    co_return;
+}
+
+void ImageCacheService::emptyCache() {
+    impl_->folder.removeAll();
+    impl_->index.clear();
+    impl_->lastUseNoted.clear();
+}
+
+DominantColorExtractor& ImageCacheService::dominantColors() { return *dominantColors_; }
+
+void ImageCacheService::flushLastUse() { impl_->flush(); }
+
+void ImageCacheService::fillIndex() { impl_->fill(); }
+
+int ImageCacheService::downloadsInProgress() const { return impl_->downloads.held(); }
+
+int ImageCacheService::downloadsWaiting() const { return impl_->downloads.waiting(); }
+
+}  // namespace zyn

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/zyn_image_cache/image_cache_config.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QThreadPool;
+
+namespace zyn {
+
+class DominantColorExtractor;
+
+// One engine's image cache over the folder that every engine of both processes shares (see
+// CacheFolder). The in-memory index, filled from the folder's sidecars at first use, is only a
+// hint: a file that is gone is a miss (another process evicted it), and a miss reads the
+// sidecar again before downloading. Staleness is checked at each request; last-use times are
+// noted in memory and go back to the sidecars in batches (every flush period, before a trim and
+// at the end), never one write per display. After each download the folder is trimmed to its
+// object limit, least recently used first. Downloads are limited per engine (the rest queue), a
+// request for a URL already downloading joins it, and decoding runs on the engine's own pool.
+//
+// Clock and timers are those of the context current at construction (the engine's).
+class ImageCacheService {
+public:
+    explicit ImageCacheService(ImageCacheConfig config = ImageCacheConfig::defaults());
+    ~ImageCacheService();
+    ImageCacheService(const ImageCacheService&) = delete;
+    ImageCacheService& operator=(const ImageCacheService&) = delete;
+
+    const ImageCacheConfig& config() const;
+
+    // The bytes of the URL: the cached file when there is a fresh one, else the file downloaded
+    // now into the cache. Fails with ImageLoadException (refused URL, failed download).
+    QCoro::Task<QByteArray> bytesForUrl(QString url);
+    // The decoded image of the URL (bytes as above, decoded off this thread within the
+    // allocation limit). Undecodable bytes fail with ImageLoadException.
+    QCoro::Task<QImage> imageForUrl(QString url);
+    // An image fetched and decoded the same way, without the disk (and outside the download
+    // limit of cached images).
+    QCoro::Task<QImage> imageWithoutCache(QString url);
+    // Removes the URL's file from the cache.
+    QCoro::Task<> evictFromCache(QString url);
+    // Removes every cached file.
+    void emptyCache();
+
+    // The engine's dominant colours of images by URL.
+    DominantColorExtractor& dominantColors();
+
+    // Writes the noted last-use times to the sidecars now.
+    void flushLastUse();
+    // Fills the index from the folder now (it fills itself at first use otherwise).
+    void fillIndex();
+
+    int downloadsInProgress() const;
+    int downloadsWaiting() const;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+    std::unique_ptr<DominantColorExtractor> dominantColors_;
+};
+
+// Decodes image bytes on a thread of `pool` within QImageReader's allocation limit (MiB); the
+// image comes back on the calling thread. Used by the cache and by images fetched without it.
+QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMiB, QThreadPool* pool);
+
+}  // namespace zyn

@@ -1,0 +1,281 @@
+#include "ui/zyn_image_cache/image_fetcher.h"
+#include "ui/zyn_image_cache/image_load_exception.h"
+#include "ui/zyn_image_cache/tests/image_cache_fixture.h"
+
+#include "kit/async/detached.h"
+
+#include <optional>
+
+namespace zyn::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TestReply png(QColor colour) { return {.status = 200, .headers = {{"Content-Type", "image/png"}}, .body = pngOf(colour)}; }
+
+TEST_F(ImageCacheTest, AFirstDisplayDownloadsOnceAndASecondSendsNoRequest) {
+    TestImageServer server([](const ReceivedRequest&) { return png(Qt::blue); });
+    auto service = makeService();
+    const QString url = server.url("/a.png");
+    const QImage first = await(service->imageForUrl(url));
+    const QImage second = await(service->imageForUrl(url));
+    EXPECT_EQ(server.count("/a.png"), 1);
+    EXPECT_EQ(first.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(second.pixelColor(0, 0), QColor(Qt::blue));
+    // One data file and its sidecar, named by the SHA-256 of the URL.
+    const QString name = CacheFolder::fileNameFor(url);
+    EXPECT_EQ(name.size(), 64);
+    EXPECT_TRUE(QFile::exists(config().folder + "/" + name));
+    EXPECT_TRUE(QFile::exists(config().folder + "/" + name + ".json"));
+    // No request of the cache carries a token or the app's headers.
+    for (const auto& request : server.requests()) {
+        EXPECT_FALSE(request.hasHeader("Authorization"));
+        EXPECT_FALSE(request.hasHeader("Cookie"));
+    }
+}
+
+TEST_F(ImageCacheTest, AFailedDownloadLeavesNoFileAndTheNextRequestAsksAgain) {
+    TestImageServer server([](const ReceivedRequest&) { return TestReply{.status = 404, .body = "missing"}; });
+    auto service = makeService();
+    const QString url = server.url("/gone.png");
+    EXPECT_THROW(await(service->bytesForUrl(url)), ImageLoadException);
+    EXPECT_EQ(filesInFolder(), 0);
+    EXPECT_THROW(await(service->bytesForUrl(url)), ImageLoadException);
+    EXPECT_EQ(server.count("/gone.png"), 2);
+}
+
+TEST_F(ImageCacheTest, RefusedUrlsAndBodiesWriteNothing) {
+    QByteArray big(21 * 1024 * 1024, 'x');
+    TestImageServer server([&](const ReceivedRequest& r) {
+        if (r.path == "/announced") return TestReply{.body = big};
+        if (r.path == "/unannounced") return TestReply{.body = big, .announceLength = false};
+        if (r.path == "/to-file") return TestReply{.status = 302, .headers = {{"Location", "file:///etc/passwd"}}};
+        if (r.path == "/loop") return TestReply{.status = 302, .headers = {{"Location", "/loop"}}};
+        return TestReply{.status = 500};
+    });
+    auto service = makeService();
+    const QString cases[] = {
+        "file:///etc/hostname",
+        "data:image/png;base64,iVBORw0KGgo=",
+        "qrc:/zyn_design/assets/images/loading.png",
+        "ftp://127.0.0.1/a.png",
+        "not a url",
+        server.url("/announced"),
+        server.url("/unannounced"),
+        server.url("/to-file"),
+        server.url("/loop"),
+    };
+    for (const QString& url : cases) {
+        SCOPED_TRACE(url.toStdString());
+        EXPECT_THROW(await(service->bytesForUrl(url)), ImageLoadException);
+    }
+    EXPECT_EQ(filesInFolder(), 0);
+    // Five redirects are followed, the sixth is refused.
+    EXPECT_EQ(server.count("/loop"), 6);
+}
+
+TEST_F(ImageCacheTest, RedirectsAreFollowedOnlyToWebSchemesAndNeverDownToHttp) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } cases[] = {
+        {"http://a.test/x", "http://b.test/y", true},   {"http://a.test/x", "https://b.test/y", true},
+        {"https://a.test/x", "https://b.test/y", true}, {"https://a.test/x", "http://b.test/y", false},
+        {"https://a.test/x", "HTTP://b.test/y", false}, {"http://a.test/x", "file:///etc/passwd", false},
+        {"http://a.test/x", "data:text/plain,hi", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(!redirectRefusal(QUrl(c.from), QUrl(c.to)).has_value(), c.allowed);
+    }
+    TestImageServer server([](const ReceivedRequest& r) {
+        if (r.path == "/old") return TestReply{.status = 301, .headers = {{"Location", "/new"}}};
+        return png(Qt::green);
+    });
+    auto service = makeService();
+    EXPECT_EQ(await(service->imageForUrl(server.url("/old"))).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(server.count("/new"), 1);
+}
+
+TEST_F(ImageCacheTest, NoMoreThanTenDownloadsRunAtOnceAcrossHosts) {
+    auto open = std::make_shared<OpenRequests>();
+    const auto handler = [](const ReceivedRequest&) {
+        TestReply reply = png(Qt::red);
+        reply.hold = true;
+        return reply;
+    };
+    TestImageServer a(handler, open), b(handler, open), c(handler, open);
+    auto service = makeService();
+    int done = 0;
+    std::vector<QCoro::Task<>> tasks;
+    for (TestImageServer* server : {&a, &b, &c}) {
+        for (int i = 0; i < 4; ++i) {
+            const QString url = server->url("/" + QByteArray::number(i) + ".png");
+            tasks.push_back([](ImageCacheService& s, QString u, int& n) -> QCoro::Task<> {
+                co_await s.bytesForUrl(u);
+                ++n;
+            }(*service, url, done));
+        }
+    }
+    const auto received = [&] { return a.requests().size() + b.requests().size() + c.requests().size(); };
+    ASSERT_TRUE(until([&] { return received() == 10; }));
+    EXPECT_EQ(service->downloadsInProgress(), 10);
+    EXPECT_EQ(service->downloadsWaiting(), 2);
+    EXPECT_EQ(open->open, 10);
+    ASSERT_TRUE(until([&] {
+        for (TestImageServer* server : {&a, &b, &c}) server->releaseHeld();
+        return done == 12;
+    }));
+    EXPECT_EQ(received(), 12u);
+    EXPECT_EQ(open->maxOpen, 10);
+}
+
+TEST_F(ImageCacheTest, ARequestForAUrlBeingDownloadedJoinsIt) {
+    TestImageServer server([](const ReceivedRequest&) {
+        TestReply reply = png(Qt::cyan);
+        reply.hold = true;
+        return reply;
+    });
+    auto service = makeService();
+    const QString url = server.url("/joined.png");
+    std::optional<QByteArray> first, second;
+    auto t1 = [](ImageCacheService& s, QString u, std::optional<QByteArray>& out) -> QCoro::Task<> {
+        out = co_await s.bytesForUrl(u);
+    }(*service, url, first);
+    auto t2 = [](ImageCacheService& s, QString u, std::optional<QByteArray>& out) -> QCoro::Task<> {
+        out = co_await s.bytesForUrl(u);
+    }(*service, url, second);
+    ASSERT_TRUE(until([&] { return server.requests().size() == 1; }));
+    server.releaseHeld();
+    ASSERT_TRUE(until([&] { return first && second; }));
+    EXPECT_EQ(server.count("/joined.png"), 1);
+    EXPECT_EQ(*first, *second);
+}
+
+TEST_F(ImageCacheTest, AStalledReplyFreesItsSlotAtTheTimeout) {
+    TestImageServer server([](const ReceivedRequest& r) {
+        if (r.path == "/stall") return TestReply{.stall = true};
+        return png(Qt::yellow);
+    });
+    ImageCacheConfig c = config();
+    c.maxConcurrentDownloads = 1;
+    auto service = makeService(c);
+    bool stalledFailed = false;
+    std::optional<QByteArray> after;
+    auto t1 = [](ImageCacheService& s, QString u, bool& failed) -> QCoro::Task<> {
+        try {
+            co_await s.bytesForUrl(u);
+        } catch (const ImageLoadException&) {
+            failed = true;
+        }
+    }(*service, server.url("/stall"), stalledFailed);
+    auto t2 = [](ImageCacheService& s, QString u, std::optional<QByteArray>& out) -> QCoro::Task<> {
+        out = co_await s.bytesForUrl(u);
+    }(*service, server.url("/next"), after);
+    ASSERT_TRUE(until([&] { return server.requests().size() == 1; }));
+    clock_.advance(59s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stalledFailed);
+    EXPECT_EQ(service->downloadsWaiting(), 1);
+    clock_.advance(2s);
+    ASSERT_TRUE(until([&] { return stalledFailed && after.has_value(); }));
+    EXPECT_EQ(server.count("/next"), 1);
+    EXPECT_EQ(filesInFolder(), 2);  // the second image and its sidecar only
+}
+
+TEST_F(ImageCacheTest, AFileOlderThanThirtyDaysIsFetchedAgain) {
+    int served = 0;
+    TestImageServer server([&](const ReceivedRequest&) { return png(++served == 1 ? Qt::red : Qt::blue); });
+    auto service = makeService();
+    const QString url = server.url("/cover.png");
+    await(service->imageForUrl(url));
+    clock_.advance(29 * 24h);
+    EXPECT_EQ(await(service->imageForUrl(url)).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(server.count("/cover.png"), 1);
+    clock_.advance(2 * 24h);  // 31 days after the fetch
+    EXPECT_EQ(await(service->imageForUrl(url)).pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(server.count("/cover.png"), 2);
+}
+
+TEST_F(ImageCacheTest, TheObjectBeyondTheLimitRemovesTheLeastRecentlyUsed) {
+    TestImageServer server([](const ReceivedRequest&) { return png(Qt::magenta); });
+    auto service = makeService();
+    const auto url = [&](int i) { return QString(server.url("/" + QByteArray::number(i))); };
+    for (int i = 0; i < 200; ++i) {
+        await(service->bytesForUrl(url(i)));
+        clock_.advance(1s);
+    }
+    await(service->bytesForUrl(url(0)));  // used again: image 1 is now the least recently used
+    clock_.advance(1s);
+    await(service->bytesForUrl(url(200)));
+    const CacheFolder folder(config().folder);
+    EXPECT_EQ(folder.readAll().size(), 200u);
+    EXPECT_TRUE(folder.readRecord(url(0)).has_value());
+    EXPECT_FALSE(folder.readRecord(url(1)).has_value());
+    EXPECT_FALSE(QFile::exists(config().folder + "/" + CacheFolder::fileNameFor(url(1))));
+    EXPECT_TRUE(folder.readRecord(url(2)).has_value());
+    EXPECT_TRUE(folder.readRecord(url(200)).has_value());
+    EXPECT_EQ(filesInFolder(), 400);
+}
+
+TEST_F(ImageCacheTest, LastUseTimesReachTheSidecarsInBatches) {
+    TestImageServer server([](const ReceivedRequest&) { return png(Qt::gray); });
+    auto service = makeService();
+    const QString url = server.url("/seen.png");
+    await(service->bytesForUrl(url));
+    const CacheFolder folder(config().folder);
+    const std::int64_t fetched = folder.readRecord(url)->lastUsed;
+    clock_.advance(5s);
+    await(service->bytesForUrl(url));
+    await(service->bytesForUrl(url));
+    EXPECT_EQ(folder.readRecord(url)->lastUsed, fetched);  // noted, not yet written
+    clock_.advance(30s);
+    EXPECT_EQ(folder.readRecord(url)->lastUsed, fetched + 5'000'000);
+    clock_.advance(1s);
+    await(service->bytesForUrl(url));
+    service.reset();  // the end writes what is noted
+    EXPECT_EQ(folder.readRecord(url)->lastUsed, fetched + 36'000'000);
+}
+
+// Two engines (each its own index) on one folder, as in two processes.
+TEST_F(ImageCacheTest, EnginesSharingTheFolderSeeEachOthersFilesAndEvictions) {
+    TestImageServer server([](const ReceivedRequest&) { return png(Qt::darkGreen); });
+    auto one = makeService();
+    auto two = makeService();
+    const QString url = server.url("/shared.png");
+    two->fillIndex();  // its index knows nothing of the file yet
+    await(one->bytesForUrl(url));
+    await(two->bytesForUrl(url));
+    EXPECT_EQ(server.count("/shared.png"), 1);
+    await(one->evictFromCache(url));
+    EXPECT_EQ(await(two->imageForUrl(url)).pixelColor(0, 0), QColor(Qt::darkGreen));
+    EXPECT_EQ(server.count("/shared.png"), 2);
+    two->emptyCache();
+    EXPECT_EQ(filesInFolder(), 0);
+    await(one->bytesForUrl(url));
+    EXPECT_EQ(server.count("/shared.png"), 3);
+}
+
+TEST_F(ImageCacheTest, UndecodableOrHugeImagesFailToDecode) {
+    QImage huge(9000, 9000, QImage::Format_Mono);  // 8-bit decode: far past a 16 MiB limit
+    huge.fill(0);
+    QByteArray hugePng;
+    {
+        QBuffer buffer(&hugePng);
+        buffer.open(QIODevice::WriteOnly);
+        huge.save(&buffer, "PNG");
+    }
+    TestImageServer server([&](const ReceivedRequest& r) {
+        if (r.path == "/huge.png") return TestReply{.body = hugePng};
+        return TestReply{.body = "<html>not an image</html>"};
+    });
+    ImageCacheConfig c = config();
+    c.decodeAllocationLimitMiB = 16;
+    auto service = makeService(c);
+    EXPECT_THROW(await(service->imageForUrl(server.url("/page.png"))), ImageLoadException);
+    EXPECT_THROW(await(service->imageForUrl(server.url("/huge.png"))), ImageLoadException);
+}
+
+}  // namespace
+}  // namespace zyn::testing
