@@ -15,7 +15,9 @@
 #include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/zyn_design/src/widgets/editor_toolbar/editor_toolbar.h"
+#include "ui/zyn_design/src/widgets/form/form_input_checkbox.h"
 #include "ui/zyn_design/src/widgets/form/form_input_field.h"
+#include "ui/zyn_design/src/widgets/form/form_layout.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
@@ -379,6 +381,21 @@ QWidget* blurPage(bool dark, QWidget* parent) {
     return page;
 }
 
+QWidget* formsPage(bool dark, QWidget* parent) {
+    auto* page = new Canvas(dark, parent);
+    page->setFixedWidth(520);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    column->addWidget(makeFormTabHeader("Integrations", "Connect the tools you already use.", "Learn more", [] {}, page));
+    auto* a = makeFormGroupHeader("Notifications", "What Quillane tells you about, and when.", nullptr, page);
+    auto* b = makeFormInputRow("Daily summary", "A short list of today's tasks at 8:00.", new FormInputCheckbox({"", true}), page);
+    auto* c = new FormInputCheckbox({"Play a sound when a task is done", false}, page);
+    auto* d = new FormInputCheckbox({"Disabled but checked", true, false}, page);
+    column->addWidget(makeFormSection({a, b, c, d}, 16, page));
+    return page;
+}
+
 QWidget* coachmarkPage(bool dark, QWidget* parent) {
     auto* page = new Canvas(dark, parent);
     auto* column = new QVBoxLayout(page);
@@ -415,6 +432,7 @@ void addOverlayPages(std::map<QString, std::function<QWidget*(bool, QWidget*)>>&
     table.emplace(QStringLiteral("bars"), barsPage);
     table.emplace(QStringLiteral("coachmark"), coachmarkPage);
     table.emplace(QStringLiteral("blur"), blurPage);
+    table.emplace(QStringLiteral("forms"), formsPage);
 }
 
 }  // namespace zyn::gallery
