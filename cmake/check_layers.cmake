@@ -12,6 +12,8 @@ set(QUILLANE_LAYERS
   # The UI program's base libraries.
   "ui/zyn_=kit/ ui/zyn_ ui/nlp/"
   "ui/nlp/=kit/ ui/zyn_ ui/nlp/"
+  # The window shell's client: the records of its channels, which the main window names.
+  "ui/panecraft/=kit/"
   # The UI program's infrastructure, then its services and their wiring, then everything else
   # of the UI program (screens and features) on top.
   "ui/quillane/l10n/=kit/ ui/zyn_ ui/nlp/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/"
@@ -19,7 +21,7 @@ set(QUILLANE_LAYERS
   "ui/quillane/database/=kit/ ui/zyn_ ui/nlp/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/"
   "ui/quillane/ipc/=kit/ ui/zyn_ ui/nlp/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/"
   "ui/quillane/business_logic/=kit/ ui/zyn_ ui/nlp/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/ ui/quillane/di/"
-  "ui/quillane/di/=kit/ ui/zyn_ ui/nlp/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/ ui/quillane/business_logic/"
+  "ui/quillane/di/=kit/ ui/zyn_ ui/nlp/ ui/panecraft/ ui/quillane/l10n/ ui/quillane/utils/ ui/quillane/database/ ui/quillane/ipc/ ui/quillane/business_logic/"
   "ui/=kit/ ui/"
   # The native side: the window shell, the host library, the native plug-ins. Never ui/.
   "host/panecraft/=kit/"

@@ -3,6 +3,7 @@
 // of the same frames: one where both processes run Qt's event loop and wait on socket notifiers
 // as the relay's two ends do, and one of plain blocking reads and writes. The relay's counters
 // show the three times and the relay's ratio to each bare one.
+#include "bench/support/blocking_io.h"
 #include "bench/support/event_loop_pump.h"
 #include "host/common/ipc_context.h"
 #include "host/common/tests/relay_programs.h"
@@ -32,6 +33,8 @@ extern char** environ;
 
 namespace {
 
+using bench::read_exactly;
+using bench::write_all;
 using quillane::host::testing::ClientProgram;
 using quillane::host::testing::Payload;
 
@@ -40,25 +43,6 @@ constexpr std::size_t kFrame = 4 + kPayload;
 constexpr int kBareIterations = 5000;
 // Set in the environment of the event-loop echo process: the number of its socket descriptor.
 constexpr const char* kEchoFdVariable = "QUILLANE_RELAY_BENCH_ECHO_FD";
-
-bool read_exactly(int fd, std::uint8_t* data, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::read(fd, data + done, size - done);
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
 
 // Reads what the non-blocking socket holds into `buffer`; false at end of stream or on an error.
 bool read_available(int fd, std::vector<std::uint8_t>& buffer) {

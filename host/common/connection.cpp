@@ -5,6 +5,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -76,6 +77,20 @@ QCoro::Task<Connection::Chunk> Connection::read() {
             continue;
         }
         co_return Chunk{Chunk::Kind::Error, {}, HostError::system(errno)};
+    }
+}
+
+QCoro::Task<Connection::Received> Connection::read_into(std::span<std::uint8_t> out) {
+    for (;;) {
+        const ssize_t count = ::recv(fd_, out.data(), out.size(), 0);
+        if (count > 0) co_return Received{Chunk::Kind::Data, std::size_t(count), {}};
+        if (count == 0) co_return Received{Chunk::Kind::End, 0, {}};
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            co_await wait_ready(Read);
+            continue;
+        }
+        co_return Received{Chunk::Kind::Error, 0, HostError::system(errno)};
     }
 }
 
@@ -153,12 +168,33 @@ QCoro::Task<FramingConnection::Frame> FramingConnection::read_frame() {
             co_return Frame{Frame::Kind::Error, {}, HostError("Frame length exceeds the limit")};
         case FrameBuffer::Take::Incomplete: break;
         }
+        if (const auto length = buffer_.announced_length(); length && *length >= kDirectReadSize) {
+            auto reading = read_payload(*length);
+            co_return co_await std::move(reading);
+        }
         auto pending3 = connection_->read();
         auto chunk = co_await std::move(pending3);
         if (chunk.kind == Connection::Chunk::Kind::End) co_return Frame{Frame::Kind::End, {}, {}};
         if (chunk.kind == Connection::Chunk::Kind::Error) co_return Frame{Frame::Kind::Error, {}, chunk.error};
         buffer_.append(chunk.bytes);
     }
+}
+
+QCoro::Task<FramingConnection::Frame> FramingConnection::read_payload(std::size_t length) {
+    Bytes payload;
+    payload.reserve(length);
+    payload.resize(std::min(length, buffer_.buffered() - kFrameHeaderSize));
+    std::size_t filled = buffer_.take_started(payload.data(), payload.size());
+    while (filled < length) {
+        if (filled == payload.size()) payload.resize(std::min(length, filled + kDirectReadStep));
+        auto receiving = connection_->read_into(std::span(payload).subspan(filled));
+        const auto received = co_await std::move(receiving);
+        // An incomplete frame at the end of the stream is dropped, as through the buffer.
+        if (received.kind == Connection::Chunk::Kind::End) co_return Frame{Frame::Kind::End, {}, {}};
+        if (received.kind == Connection::Chunk::Kind::Error) co_return Frame{Frame::Kind::Error, {}, received.error};
+        filled += received.count;
+    }
+    co_return Frame{Frame::Kind::Payload, std::move(payload), {}};
 }
 
 QCoro::Task<Outcome> FramingConnection::write_frame(Bytes payload) {

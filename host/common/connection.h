@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QSocketNotifier;
@@ -54,6 +55,14 @@ public:
 
     // The next received bytes, end of stream, or the read error. One reader at a time.
     QCoro::Task<Chunk> read();
+    // Receives the next bytes straight into `out` (at most its size): their number, the end of
+    // stream or the read error. One reader at a time.
+    struct Received {
+        Chunk::Kind kind = Chunk::Kind::End;
+        std::size_t count = 0;
+        std::optional<HostError> error;
+    };
+    QCoro::Task<Received> read_into(std::span<std::uint8_t> out);
     QCoro::Task<Outcome> write(Bytes bytes);
     // Shuts both directions down: a waiting reader sees end of stream, writers fail, the peer
     // sees end of stream. The socket stays open until the connection is destroyed.
@@ -93,7 +102,8 @@ public:
 
     // The next payload; End once the peer has closed and no complete frame is left (bytes of an
     // incomplete frame are dropped); Error on a read error or a frame above the size limit,
-    // after which the connection is shut down.
+    // after which the connection is shut down. A large payload is received straight into the
+    // buffer that is handed on: its bytes are copied once, out of the socket.
     QCoro::Task<Frame> read_frame();
     // Fails for a payload above the size limit (nothing is sent) and when the flush fails.
     QCoro::Task<Outcome> write_frame(Bytes payload);
@@ -101,6 +111,13 @@ public:
     Connection& connection() { return *connection_; }
 
 private:
+    // Payloads from this size on are read into their own buffer rather than through buffer_.
+    static constexpr std::size_t kDirectReadSize = 256 * 1024;
+    // That buffer grows by this much at a time as bytes arrive, so a frame that is announced
+    // and never sent takes no memory.
+    static constexpr std::size_t kDirectReadStep = 4 << 20;
+    QCoro::Task<Frame> read_payload(std::size_t length);
+
     std::unique_ptr<Connection> connection_;
     FrameBuffer buffer_;
 };

@@ -1,5 +1,6 @@
 #include "host/common/frame_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,11 +29,30 @@ void FrameBuffer::append(std::span<const std::uint8_t> bytes) {
     data_.insert(data_.end(), bytes.begin(), bytes.end());
 }
 
-FrameBuffer::Take FrameBuffer::take_frame(Bytes& payload) {
-    if (buffered() < kFrameHeaderSize) return Take::Incomplete;
+std::optional<std::size_t> FrameBuffer::announced_length() const {
+    if (buffered() < kFrameHeaderSize) return std::nullopt;
     const std::uint8_t* head = data_.data() + start_;
-    const std::size_t length = std::size_t(head[0]) | std::size_t(head[1]) << 8 | std::size_t(head[2]) << 16 |
-                               std::size_t(head[3]) << 24;
+    return std::size_t(head[0]) | std::size_t(head[1]) << 8 | std::size_t(head[2]) << 16 | std::size_t(head[3]) << 24;
+}
+
+std::size_t FrameBuffer::take_started(std::uint8_t* out, std::size_t room) {
+    if (buffered() < kFrameHeaderSize) return 0;
+    start_ += kFrameHeaderSize;
+    const std::size_t count = std::min(buffered(), room);
+    if (count > 0) std::memcpy(out, data_.data() + start_, count);
+    start_ += count;
+    if (start_ == data_.size()) {
+        data_.clear();
+        start_ = 0;
+    }
+    return count;
+}
+
+FrameBuffer::Take FrameBuffer::take_frame(Bytes& payload) {
+    const auto announced = announced_length();
+    if (!announced) return Take::Incomplete;
+    const std::size_t length = *announced;
+    const std::uint8_t* head = data_.data() + start_;
     if (length > kMaxFramePayload) return Take::TooLarge;
     if (buffered() < kFrameHeaderSize + length) return Take::Incomplete;
     payload.assign(head + kFrameHeaderSize, head + kFrameHeaderSize + length);

@@ -32,6 +32,12 @@ public:
     // cannot be trusted any further.
     Take take_frame(Bytes& payload);
     std::size_t buffered() const { return data_.size() - start_; }
+    // The payload length the buffered header announces, once its 4 bytes are there.
+    std::optional<std::size_t> announced_length() const;
+    // For a frame whose header is buffered: consumes the header and moves the payload bytes
+    // buffered so far, at most `room`, to `out`; returns their number. The caller reads the rest
+    // of the payload itself, straight into its own buffer.
+    std::size_t take_started(std::uint8_t* out, std::size_t room);
 
 private:
     Bytes data_;

@@ -82,7 +82,7 @@ struct IpcClient::State : std::enable_shared_from_this<State> {
                 auto frame = co_await std::move(pending8);
                 if (state->cancel->cancelled) co_return;
                 if (frame.kind != FramingConnection::Frame::Kind::Payload) break;
-                auto pending9 = call(state->engine, kOnMessage, panecraft::to_value(IpcMessage{id, std::move(frame.payload)}));
+                auto pending9 = call(state->engine, kOnMessage, message_value(IpcMessage{id, std::move(frame.payload)}));
                 auto delivered = co_await std::move(pending9);
                 if (state->cancel->cancelled) co_return;
                 if (!delivered.result)

@@ -11,6 +11,14 @@ panecraft::MethodCallOutcome error_answer(std::string code, std::string message)
         std::unexpected(panecraft::MethodCallError::from_code_message(std::move(code), std::move(message)))};
 }
 
+panecraft::Value message_value(IpcMessage message) {
+    // The map the record's Value is: "clientId", then "payload".
+    panecraft::ValueMap map;
+    map.insert(panecraft::Value("clientId"), panecraft::Value(std::move(message.clientId)));
+    map.insert(panecraft::Value("payload"), panecraft::Value(std::move(message.payload)));
+    return map;
+}
+
 std::string engine_debug(panecraft::EngineHandle engine) { return "EngineHandle(" + std::to_string(engine) + ")"; }
 
 void CancelGroup::add(const std::shared_ptr<FramingConnection>& connection) {

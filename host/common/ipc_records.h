@@ -18,6 +18,9 @@ struct IpcMessage {
     bool operator==(const IpcMessage&) const = default;
 };
 
+// The record's Value with the payload moved into it rather than copied (a payload may be large).
+panecraft::Value message_value(IpcMessage message);
+
 // The one-field records that name a client: "onClientConnected" (ClientInfo), the result of
 // "init" (InitResponse) and "onServerDisconnected" (ServerDisconnected).
 struct ClientIdRecord {

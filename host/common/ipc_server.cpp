@@ -132,7 +132,7 @@ struct IpcServer::State : std::enable_shared_from_this<State> {
             if (frame.kind != FramingConnection::Frame::Kind::Payload) break;
             // Superseded connections are shut down; whatever they still deliver is not theirs to say.
             if (!is_current(id, entry)) break;
-            auto pending22 = call_method(kOnMessageReceived, panecraft::to_value(IpcMessage{id, std::move(frame.payload)}));
+            auto pending22 = call_method(kOnMessageReceived, message_value(IpcMessage{id, std::move(frame.payload)}));
             auto delivered = co_await std::move(pending22);
             if (group->cancelled) co_return;
             if (!delivered.ok()) break;

@@ -74,7 +74,8 @@ std::unique_ptr<AnimationDriver> AnimationDriver::unbounded(QWidget* owner, doub
 }
 
 AnimationDriver::~AnimationDriver() {
-    *alive_ = false;
+    life_->alive = false;
+    if (--life_->refs == 0) delete life_;
     if (manager_) manager_->remove(this);
 }
 
@@ -158,17 +159,18 @@ void AnimationDriver::tick(std::int64_t frameMicros) {
     }
     if (muted()) return;
     const double seconds = std::max<std::int64_t>(0, frameMicros - startMicros_) / 1e6;
-    const auto simulation = simulation_;
+    // Nothing runs between here and stop(): the simulation needs no reference of its own.
+    const Simulation* simulation = simulation_.get();
     double next = simulation->x(seconds);
     const bool done = simulation->isDone(seconds);
     if (bounded_) next = std::clamp(next, options_.lowerBound, options_.upperBound);
     const AnimationStatus direction = status_;
     if (done) stop();
     if (next != value_) {
-        const auto alive = alive_;
+        const LifeGuard guard(life_);
         value_ = next;
         notifyValue();
-        if (!*alive) return;
+        if (!guard.alive()) return;
     }
     if (done && bounded_) {
         setStatus(direction == AnimationStatus::reverse ? AnimationStatus::dismissed
@@ -181,10 +183,10 @@ void AnimationDriver::tick(std::int64_t frameMicros) {
 void AnimationDriver::setStatus(AnimationStatus status) {
     if (status_ == status) return;
     status_ = status;
-    const auto alive = alive_;
+    const LifeGuard guard(life_);
     auto copy = listeners_;
     for (auto& listener : copy) {
-        if (!*alive) return;
+        if (!guard.alive()) return;
         if (listener.status) listener.status(status);
     }
 }
@@ -192,12 +194,12 @@ void AnimationDriver::setStatus(AnimationStatus status) {
 void AnimationDriver::notifyValue() {
     // By index, without a copy (this runs on every tick): listeners added meanwhile are heard
     // too; the driver's end stops the loop.
-    const auto alive = alive_;
+    const LifeGuard guard(life_);
     for (std::size_t i = 0; i < listeners_.size(); ++i) {
         if (listeners_[i].value) {
             auto listener = listeners_[i].value;
             listener();
-            if (!*alive) return;
+            if (!guard.alive()) return;
         }
     }
 }

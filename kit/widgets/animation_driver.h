@@ -88,7 +88,27 @@ private:
     std::int64_t startMicros_ = 0;
     std::vector<Listener> listeners_;
     int nextListenerId_ = 1;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Whether the driver still exists, for code that runs listeners (which may end it). The
+    // GUI thread alone touches it, so the count is a plain integer: no atomic operations on
+    // every tick, as a shared_ptr copy would cost.
+    struct Life {
+        int refs = 1;
+        bool alive = true;
+    };
+    class LifeGuard {
+    public:
+        explicit LifeGuard(Life* life) : life_(life) { ++life_->refs; }
+        ~LifeGuard() {
+            if (--life_->refs == 0) delete life_;
+        }
+        LifeGuard(const LifeGuard&) = delete;
+        LifeGuard& operator=(const LifeGuard&) = delete;
+        bool alive() const { return life_->alive; }
+
+    private:
+        Life* life_;
+    };
+    Life* life_ = new Life;
 };
 
 // The drivers of one window; ticks them from the window's frame scheduler.

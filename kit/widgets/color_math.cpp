@@ -41,8 +41,10 @@ QColor alphaBlend(QColor foreground, QColor background) {
 }
 
 QColor lerpColor(QColor a, QColor b, double t) {
-    return QColor(lerpByte(a.red(), b.red(), t), lerpByte(a.green(), b.green(), t),
-                  lerpByte(a.blue(), b.blue(), t), lerpByte(a.alpha(), b.alpha(), t));
+    // On the packed values: this runs for every colour animation on every frame.
+    const QRgb x = a.rgba(), y = b.rgba();
+    return QColor::fromRgba(qRgba(lerpByte(qRed(x), qRed(y), t), lerpByte(qGreen(x), qGreen(y), t),
+                                  lerpByte(qBlue(x), qBlue(y), t), lerpByte(qAlpha(x), qAlpha(y), t)));
 }
 
 }  // namespace kit

@@ -73,9 +73,12 @@ void FrameScheduler::runFrame() {
     for (auto& callback : frames) context_.call([&] { callback(now); });
     runAll(layout_);
     runAll(prePaint_);
-    // The paint the phases above asked for happens inside the frame, so that post-frame
-    // callbacks see it done.
-    if (QWidget* root = context_.root(); root && root->isVisible()) {
+    // The paint the phases above asked for happens inside the frame when post-frame or
+    // end-of-frame callbacks wait, so that they see it done. Otherwise Qt's own update request
+    // paints as soon as the frame returns to the event loop: painting here too would paint the
+    // same region twice when the window is repainted right after.
+    QWidget* root = context_.root();
+    if (root && root->isVisible() && (!postFrame_.empty() || !endOfFrame_.empty())) {
         QCoreApplication::sendPostedEvents(root, QEvent::UpdateRequest);
     }
     runAll(postFrame_);

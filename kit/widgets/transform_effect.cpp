@@ -49,4 +49,22 @@ void TransformEffect::draw(QPainter* painter) {
     painter->restore();
 }
 
+void setOffstage(QWidget* widget, bool offstage) { widget->setVisible(!offstage); }
+
+void setPaintsNothing(QWidget* widget, bool nothing) {
+    auto* effect = qobject_cast<TransformEffect*>(widget->graphicsEffect());
+    if (nothing && !effect) {
+        effect = new TransformEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    if (!effect) return;
+    effect->setOpacity(nothing ? 0.0 : 1.0);
+    if (!nothing && effect->isIdentity()) widget->setGraphicsEffect(nullptr);
+}
+
+bool paintsNothing(const QWidget* widget) {
+    auto* effect = qobject_cast<TransformEffect*>(widget->graphicsEffect());
+    return effect && effect->opacity() == 0.0;
+}
+
 }  // namespace kit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsEffect>
+#include <QWidget>
 #include <QPainterPath>
 
 #include <optional>
@@ -30,5 +31,12 @@ private:
     double opacity_ = 1.0;
     std::optional<QPainterPath> clip_;
 };
+
+// The two ways of hiding a subtree. Offstage: hidden (not laid out for display, not painted, not
+// hit, out of focus, its animation drivers muted), its state kept. Paints nothing: still laid
+// out and hit-testable, only not drawn (through the subtree's transform effect, at opacity 0).
+void setOffstage(QWidget* widget, bool offstage);
+void setPaintsNothing(QWidget* widget, bool paintsNothing);
+bool paintsNothing(const QWidget* widget);
 
 }  // namespace kit

@@ -71,6 +71,39 @@ TEST(FramingConnection, EndOfStreamDropsAnIncompleteFrame) {
     EXPECT_EQ(run_until_done(reader->read_frame()).kind, Kind::End);
 }
 
+TEST(FramingConnection, ALargeFrameArrivesWholeBetweenSmallOnesAndOneCutShortIsDropped) {
+    auto [reader, writer] = connected_pair();
+    // Large payloads are received into their own buffer: one between small frames written in
+    // the same bytes, then one whose stream ends before its last byte.
+    Bytes large((4 << 20) + 3);
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = std::uint8_t(i * 7 + (i >> 13));
+    Bytes stream = encode_frame(Bytes{3}).value();
+    for (const Bytes& frame : {encode_frame(large).value(), encode_frame(Bytes{4, 5}).value()})
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    std::optional<Outcome> written;
+    kit::startDetached([](std::shared_ptr<FramingConnection> c, Bytes bytes, std::optional<Outcome>* out) -> QCoro::Task<> {
+        auto pending = c->connection().write(std::move(bytes));
+        *out = co_await std::move(pending);
+    }(writer, std::move(stream), &written));
+    EXPECT_EQ(run_until_done(reader->read_frame()).payload, (Bytes{3}));
+    EXPECT_EQ(run_until_done(reader->read_frame()).payload, large);
+    EXPECT_EQ(run_until_done(reader->read_frame()).payload, (Bytes{4, 5}));
+    ASSERT_TRUE(testing::run_until([&] { return written.has_value(); }));
+    EXPECT_TRUE(written->ok());
+
+    auto cut = encode_frame(large).value();
+    cut.pop_back();
+    std::optional<Outcome> sent;
+    kit::startDetached([](std::shared_ptr<FramingConnection> c, Bytes bytes, std::optional<Outcome>* out) -> QCoro::Task<> {
+        auto pending = c->connection().write(std::move(bytes));
+        *out = co_await std::move(pending);
+        c->shut_down();
+    }(writer, std::move(cut), &sent));
+    EXPECT_EQ(run_until_done(reader->read_frame()).kind, Kind::End);
+    ASSERT_TRUE(testing::run_until([&] { return sent.has_value(); }));
+    EXPECT_TRUE(sent->ok());
+}
+
 TEST(FramingConnection, EmptyFrameRightBeforeEndOfStreamIsDelivered) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);

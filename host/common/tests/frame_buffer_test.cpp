@@ -1,4 +1,5 @@
 #include "host/common/frame_buffer.h"
+#include "host/common/ipc_records.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,36 @@ TEST(FrameBuffer, WriterRefusesPayloadsAboveTheLimit) {
     ::munmap(region, size);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().message().find("exceeds the limit"), std::string::npos);
+}
+
+TEST(FrameBuffer, AStartedFrameHandsOverWhatIsBufferedOfItsPayload) {
+    FrameBuffer buffer;
+    const Bytes frame = encode_frame(Bytes{1, 2, 3, 4, 5, 6}).value();
+    buffer.append(std::span(frame).first(2));
+    EXPECT_EQ(buffer.announced_length(), std::nullopt);
+    buffer.append(std::span(frame).subspan(2, 5));  // the rest of the header and three payload bytes
+    EXPECT_EQ(buffer.announced_length(), 6u);
+    Bytes payload(6);
+    EXPECT_EQ(buffer.take_started(payload.data(), payload.size()), 3u);
+    EXPECT_EQ(payload, (Bytes{1, 2, 3, 0, 0, 0}));
+    EXPECT_EQ(buffer.buffered(), 0u);
+    // Bytes past the room stay buffered for the next frame.
+    buffer.append(encode_frame(Bytes{9, 8}).value());
+    buffer.append(encode_frame(Bytes{7}).value());
+    Bytes first(2);
+    EXPECT_EQ(buffer.take_started(first.data(), first.size()), 2u);
+    EXPECT_EQ(first, (Bytes{9, 8}));
+    Bytes next;
+    ASSERT_EQ(buffer.take_frame(next), FrameBuffer::Take::Frame);
+    EXPECT_EQ(next, (Bytes{7}));
+}
+
+TEST(IpcRecords, AMessagesValueWithItsPayloadMovedIsTheRecordsValue) {
+    for (const IpcMessage& message : {IpcMessage{"client-1", Bytes{1, 2, 3}}, IpcMessage{"", Bytes{}},
+                                      IpcMessage{"c", Bytes(300000, 0xee)}}) {
+        EXPECT_EQ(message_value(message), panecraft::to_value(message));
+        EXPECT_EQ(panecraft::from_value<IpcMessage>(message_value(message)).value(), message);
+    }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ public:
     // The bytes are copied: the caller may reuse them at once. The callback gets the answer once,
     // or is destroyed uncalled if the engine goes before answering.
     Result<> send_message(const std::string& channel, kit::ByteView bytes, std::function<void(kit::ByteView)> reply);
+    // As send_message, the bytes handed over rather than copied (a message may be large).
+    Result<> send_owned_message(const std::string& channel, kit::Bytes bytes, std::function<void(kit::ByteView)> reply);
     Result<> post_message(const std::string& channel, kit::ByteView bytes);
 
     const std::set<std::string>& channels() const { return channels_; }

@@ -158,9 +158,9 @@ void MessageManager::on_method(const HandlerMap<MethodHandlerCallback>& handlers
 Result<> MethodInvoker::call_method(const std::string& method, Value arguments,
                                     std::function<void(MethodCallResult)> reply) const {
     if (!context_.get()) return std::unexpected(Error::invalid_context());
-    const Bytes bytes = StandardMethodCodec::encode_method_call(MethodCall{method, std::move(arguments)});
+    Bytes bytes = StandardMethodCodec::encode_method_call(MethodCall{method, std::move(arguments)});
     return with_messenger(context_, engine_, [&](PlatformBinaryMessenger& messenger) {
-        return messenger.send_message(channel_, bytes, [reply = std::move(reply)](kit::ByteView answer) {
+        return messenger.send_owned_message(channel_, std::move(bytes), [reply = std::move(reply)](kit::ByteView answer) {
             if (answer.empty()) {
                 log(LogLevel::Warning, kSenderLogTarget, kEmptyResponse);
                 return;

@@ -143,7 +143,11 @@ TEST_F(BackdropTest, OnePicturePerFrameWhileTheBackdropMovesNoneWhileIdle) {
     slide.forward();
     const auto framesBefore = frames.frameCount();
     const int grabsBefore = blur->grabCount();
-    clock.advance(160ms);
+    // Frame by frame, with the event loop's turn (which paints) after each.
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(16ms);
+        QApplication::processEvents();
+    }
     const auto movingFrames = frames.frameCount() - framesBefore;
     const int movingGrabs = blur->grabCount() - grabsBefore;
     EXPECT_GE(movingFrames, 9);
@@ -159,9 +163,11 @@ TEST_F(BackdropTest, OnePicturePerFrameWhileTheBackdropMovesNoneWhileIdle) {
     Solid above(Qt::red, &window);
     above.setGeometry(60, 60, 40, 40);
     above.show();
+    QApplication::processEvents();
     clock.advance(32ms);
     const int withAbove = blur->grabCount();
     above.update();
+    QApplication::processEvents();  // it repaints over the blur, which covers what is below
     clock.advance(100ms);
     EXPECT_EQ(blur->grabCount(), withAbove);
 }

@@ -1,9 +1,11 @@
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/interaction.h"
 #include "kit/widgets/pointer.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -224,6 +226,42 @@ TEST_F(PointerTest, VisibilityReportsFractionAndBoundsPerFrame) {
     clock.advance(16ms);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].visibleFraction, 0.0);
+}
+
+TEST_F(PointerTest, HidingOffstageOrPaintingNothing) {
+    class Red final : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+    };
+    auto* red = new Red(&window);
+    red->setGeometry(10, 10, 50, 50);
+    int clicks = 0;
+    auto* interaction = new ButtonInteraction(red);
+    interaction->setOnPressed([&] { ++clicks; });
+    show();
+    auto redAt = [&](QPoint p) { return QColor(window.grab().toImage().pixel(p)) == QColor(Qt::red); };
+    EXPECT_TRUE(redAt({30, 30}));
+    // Paints nothing: still hit and laid out, not drawn.
+    setPaintsNothing(red, true);
+    EXPECT_TRUE(paintsNothing(red));
+    EXPECT_FALSE(redAt({30, 30}));
+    EXPECT_EQ(window.childAt(30, 30), red);
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, {30, 30});
+    EXPECT_EQ(clicks, 1);
+    setPaintsNothing(red, false);
+    EXPECT_EQ(red->graphicsEffect(), nullptr);
+    EXPECT_TRUE(redAt({30, 30}));
+    // Offstage: not hit either, and back as it was.
+    setOffstage(red, true);
+    EXPECT_EQ(window.childAt(30, 30), nullptr);
+    QTest::mouseClick(handle(), Qt::LeftButton, {}, {30, 30});
+    EXPECT_EQ(clicks, 1);
+    setOffstage(red, false);
+    EXPECT_EQ(red->geometry(), QRect(10, 10, 50, 50));
+    EXPECT_TRUE(redAt({30, 30}));
 }
 
 }  // namespace

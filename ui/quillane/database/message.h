@@ -5,6 +5,7 @@
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/database/column_value.h"
 #include "ui/quillane/database/companion.h"
+#include "ui/quillane/database/message_type.h"
 
 #include <QString>
 
@@ -14,8 +15,10 @@
 
 namespace quillane {
 
-// The kinds of task conversation messages, stored (and sent in JSON) by index.
-enum class MessageType { text, audio, dueDateChangeSuggested };
+// The row's symbols live in an inline namespace of their own: the IPC's Message (ipc_message.h)
+// has the same name, and one program links both. Code names it Message as ever; a translation
+// unit that sees both names is refused by the compiler instead of mixing them at link time.
+inline namespace rows {
 
 // One chat message of a task. Its JSON keys are the field names ("taskId").
 struct Message {
@@ -49,6 +52,8 @@ struct Message {
     // A new row with the given fields replaced; this row stays as it was.
     Message copyWith(const Changes& changes) const;
 };
+
+}  // namespace rows
 
 // One connectable outside service. Its JSON keys are the field names ("connectedAccounts").
 struct Integration {

@@ -2,6 +2,7 @@
 
 #include "ui/quillane/business_logic/account/account_event.h"
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 
 #include <QString>
 
@@ -90,6 +91,10 @@ struct DIConfiguration {
     // The server: none (NoopNavigationService). Clients: the helper's pending deep link and its
     // deep links (DesktopNavigationService).
     std::shared_ptr<NavigationService> navigationService;
+
+    // Clients: the proxy on "TasksSyncEngine". The server leaves it empty: the container builds
+    // the task sync engine from its rows.
+    Builder<SyncEngine<TaskEvent>> tasksSyncEngineBuilder;
 
     // The server's reviver of stored send-event jobs; each domain registers its event kind.
     std::shared_ptr<SendEventJobReviver> sendEventJobReviver;

@@ -26,6 +26,7 @@ void initializeDIContainer(DIContainer& container, DIConfiguration configuration
     registrations::registerInfrastructureRows(container, rows);
     registrations::registerRepositoryRows(container, rows);
     registrations::registerServiceRows(container, rows);
+    registrations::registerTaskSyncRows(container, rows);
     registrations::registerFirstUseCaseRows(container, rows);
     registrations::registerSecondUseCaseRows(container, rows);
     registrations::registerViewModelRows(container, rows);

@@ -21,6 +21,8 @@
 #include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
@@ -217,6 +219,9 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     // The collaborators channel's service, likewise.
     configuration.handlers.push_back(std::make_shared<IpcCollaboratorsServiceHandler>(
         context, [engine] { return DIContainer::of(*engine).get<CollaboratorsService>(); }));
+    // The tasks sync engine the container builds, served on "TasksSyncEngine".
+    configuration.handlers.push_back(std::make_shared<IpcTasksSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TaskEvent>>(); }));
 
     configuration.navigationService = std::make_shared<NoopNavigationService>();
     return configuration;
@@ -256,6 +261,9 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.deltaDocumentsRepositoryBuilder = [engine]() -> std::shared_ptr<DeltaDocumentsRepository> {
         return std::make_shared<IpcDeltaDocumentsRepository>(*engine);
+    };
+    configuration.tasksSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TaskEvent>> {
+        return std::make_shared<IpcTasksSyncEngine>(*engine);
     };
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };

@@ -51,6 +51,10 @@ struct SyncEngineParts {
     std::shared_ptr<EventSourcingService<T>> service;
     std::shared_ptr<SocketConnection> socket;
     BatchedEventHandlerFactory<T> batchedHandlerFactory;
+    // When a batched apply or its commit fails: report it and apply the same list through the
+    // regular handler in one transaction, instead of failing the list (which, while the batched
+    // way stays chosen, would fail every later list the same way).
+    bool regularHandlerFallback = false;
 };
 
 // The event-sourcing machinery one synchronised domain instantiates for its event union.
@@ -90,7 +94,9 @@ public:
         const auto data = updated.toJson();
         if (std::holds_alternative<EventResponse::Success>(response.value())) {
             crumb(QStringLiteral("Synchronous event sent for ") + p_.name, data);
-            co_await p_.eventHandler(updated);
+            // In a transaction of its own, as every other apply: handlers read before they write
+            // (access counts), which is safe only under the write lock.
+            co_await p_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> { co_await p_.eventHandler(updated); });
         } else if (std::holds_alternative<EventResponse::Ignore>(response.value())) {
             crumb(QStringLiteral("Synchronous event ignored for ") + p_.name, data);
         } else if (auto* discard = std::get_if<EventResponse::Discard>(&response.value())) {
@@ -228,6 +234,8 @@ private:
         co_await waiter.future();
     }
 
+    QStringList batchedFailureFingerprint() const { return {QStringLiteral("ZynSyncEngine"), p_.name, QStringLiteral("batched")}; }
+
     void crumb(const QString& message, kit::Json data = nullptr) {
         p_.errorReporting->leaveBreadcrumb(message, kSyncEngineBreadcrumbCategory, std::move(data));
     }
@@ -323,9 +331,22 @@ private:
         stopwatch.start();
         std::shared_ptr<BatchedEventHandler<T>> batched;
         if (p_.batchedHandlerFactory) batched = co_await p_.batchedHandlerFactory();
+        bool batchedApplied = false;
         if (batched) {
-            co_await batched->call(events);
-        } else {
+            std::exception_ptr failure;
+            try {
+                co_await batched->call(events);
+                batchedApplied = true;
+            } catch (...) {
+                if (!p_.regularHandlerFallback) throw;
+                failure = std::current_exception();
+            }
+            if (failure) {
+                p_.errorReporting->report(failure, batchedFailureFingerprint());
+                crumb(QStringLiteral("Batched handling failed for %1, applying %2 events one by one").arg(p_.name).arg(events.size()));
+            }
+        }
+        if (!batchedApplied) {
             co_await p_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
                 for (const auto& e : events) co_await p_.eventHandler(e);
             });
@@ -335,7 +356,7 @@ private:
                                        .arg(events.size())
                                        .arg(T::baseName())
                                        .arg(zyn::durationText(micros))
-                                       .arg(batched ? QStringLiteral("true") : QStringLiteral("false")));
+                                       .arg(batchedApplied ? QStringLiteral("true") : QStringLiteral("false")));
     }
 
     SyncEngineParts<T> p_;

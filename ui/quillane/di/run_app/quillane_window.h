@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/panecraft/window_records.h"
+
 #include "kit/async/clock.h"
 #include "kit/async/stream.h"
 #include "kit/engine/binary_messenger.h"
@@ -27,22 +29,9 @@ inline const QString kMainWindowPositionKey = QStringLiteral("mainWindowPosition
 
 inline const QString kMainWindowTitle = QStringLiteral("Quillane");
 
-// A window state flag of the window shell as it moves between its two values.
-enum class BoolTransition { no, noToYes, yes, yesToNo };
-
-// The window shell's style of a window.
-struct WindowStyle {
-    QString frame = QStringLiteral("noTitle");
-    bool canResize = true;
-    bool canClose = true;
-    bool canMinimize = true;
-    bool canMaximize = true;
-    bool canFullScreen = true;
-    bool alwaysOnTop = false;
-    std::optional<int> alwaysOnTopLevel;
-    QPoint trafficLightOffset{-2000, -2000};
-    bool operator==(const WindowStyle&) const = default;
-};
+// The window shell's records, as its client names them.
+using panecraft::client::BoolTransition;
+using panecraft::client::WindowStyle;
 
 // What the main window's behaviour needs of its window in the window shell.
 class MainWindowPort {

@@ -18,6 +18,10 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/tasks_event_handler.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -75,6 +79,13 @@ const QStringList kRegistrationOrder = {
     "quillane::UrlHandler",
     "zyn::ImageCacheService",
     "quillane::RealtimeDocumentSyncEngine",
+    "quillane::UpdateDeleter",
+    "quillane::DeltaDocumentPersistence",
+    "quillane::MessagesStore",
+    "quillane::TaskDeleter",
+    "quillane::TasksEventHandler",
+    "quillane::TasksService",
+    "quillane::SyncEngine<quillane::TaskEvent>",
     "quillane::GetAccountIdUseCase",
     "quillane::GetAccountIdOrNullUseCase",
     "quillane::WatchAccountIdUseCase",
@@ -251,10 +262,11 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EngineContext& client = startClient();
     DIContainer& c = containerOf(client);
     const QString noAuth = "authServiceBuilder is not set in the client configuration";
+    const QString noDatabase = "Client must not create an instance of ZynDatabase";
     const std::map<QString, QString> expected = {
         {"quillane::HttpRequestHeadersGenerator", noAuth},
         {"quillane::UrlClientFactory", noAuth},
-        {"quillane::ZynDatabase", "Client must not create an instance of ZynDatabase"},
+        {"quillane::ZynDatabase", noDatabase},
         {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
         {"quillane::AuthTokenSource", noAuth},
@@ -267,8 +279,16 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::ZynBackend", noAuth},
         {"quillane::integrations::IntegrationsApi", noAuth},
         {"quillane::ai_voice::ZynPowers", noAuth},
+        // The task sync's parts live in the server; a window's engine is the proxy.
+        {"quillane::UpdateDeleter", noDatabase},
+        {"quillane::DeltaDocumentPersistence", noDatabase},
+        {"quillane::MessagesStore", noDatabase},
+        {"quillane::TaskDeleter", noDatabase},
+        {"quillane::TasksEventHandler", noDatabase},
+        {"quillane::TasksService", noDatabase},
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcTasksSyncEngine>(c.get<SyncEngine<TaskEvent>>()), nullptr);
     // The served interfaces are the proxies of the server's.
     EXPECT_NE(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcRecoveringPersistentJobQueue>(c.get<PersistentJobQueue>()), nullptr);
@@ -299,8 +319,9 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
-    // channels, the job queue, the account's sync engine, and the collaborators' service and teams.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 16u);
+    // channels, the job queue, the account's sync engine, the collaborators' service and teams, and the
+    // tasks sync engine.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 17u);
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";
@@ -402,6 +423,36 @@ TEST_F(RoleRegistrationsTest, TheInitialPathIsTheHelpersPendingDeepLinkInWindows
     EXPECT_EQ(await(clientContainer.get<GetInitialPathUseCase>()->call()), std::optional<QString>("/lists/abc"));
     // Handed out once.
     EXPECT_EQ(await(clientContainer.get<GetInitialUriUseCase>()->call()), std::nullopt);
+}
+
+// A window's task event reaches the server's task sync engine through the proxy on
+// "TasksSyncEngine": the server applies it to its database at once and stores its send job,
+// which a restarted queue revives as a task event job.
+TEST_F(RoleRegistrationsTest, AWindowsTaskEventIsAppliedAndQueuedByTheServersEngine) {
+    DIContainer& serverContainer = containerOf(*server_);
+    EngineContext& window = startClient();
+    DIContainer& windowContainer = containerOf(window);
+    const auto engine = serverContainer.get<SyncEngine<TaskEvent>>();
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<TaskEvent>>(engine), nullptr);
+    EXPECT_EQ(engine, serverContainer.get<SyncEngine<TaskEvent>>());
+    EXPECT_NE(serverContainer.get<TaskDeleter>(), serverContainer.get<TaskDeleter>());
+    serverContainer.get<AccountRepository>()->setAccountId("alice");
+
+    Task task;
+    task.id = "t";
+    task.ownerId = "alice";
+    task.authorId = "alice";
+    task.title = "Open";
+    await(serverContainer.get<TasksRepository>()->upsertTask(task));
+    await(windowContainer.get<SyncEngine<TaskEvent>>()->sendEvent(TaskEvent::completed({.id = "t"})));
+    const auto stored = await(serverContainer.get<TasksRepository>()->getTaskById("t"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->completedAt.has_value());
+    const auto jobs = serverContainer.get<ZynDatabase>()->sql().select("SELECT name, arguments FROM jobs");
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto revived = serverContainer.get<DIContainerState>()->configuration.sendEventJobReviver->revive(
+        jobs[0].text("name"), kit::Json::parse(jobs[0].text("arguments").toStdString()));
+    EXPECT_NE(revived, nullptr);
 }
 
 TEST_F(RoleRegistrationsTest, EachDomainHasItsOwnChecker) {

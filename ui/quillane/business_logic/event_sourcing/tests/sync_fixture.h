@@ -81,6 +81,7 @@ public:
 class NullErrorReporting final : public ErrorReportingService {
 public:
     std::vector<QString> breadcrumbs;
+    std::vector<QStringList> exceptionFingerprints;
     QCoro::Task<> init() override { co_return; }
     QCoro::Task<> setUserIdentifier(QString) override { co_return; }
     QCoro::Task<> clearUserIdentifier() override { co_return; }
@@ -89,7 +90,10 @@ public:
         breadcrumbs.push_back(b.message.value_or(QString()));
         co_return;
     }
-    QCoro::Task<> logException(std::exception_ptr, QString, QStringList) override { co_return; }
+    QCoro::Task<> logException(std::exception_ptr, QString, QStringList fingerprint) override {
+        exceptionFingerprints.push_back(fingerprint);
+        co_return;
+    }
     QCoro::Task<> logWarning(QString, QStringList) override { co_return; }
 };
 
@@ -110,6 +114,10 @@ struct SyncFixture : ::testing::Test {
     SendEventJobReviver sendReviver;
     bool registerReviver = true;
     std::vector<QString> queueErrors;
+    // Whether each applied event ran inside a database transaction.
+    std::vector<bool> appliedInTransaction;
+    BatchedEventHandlerFactory<TestEvent> batchedFactory;
+    bool regularHandlerFallback = false;
     std::unique_ptr<RecoveringPersistentJobQueue> queue;
     std::unique_ptr<ZynSyncEngine<TestEvent>> engine;
 
@@ -147,6 +155,7 @@ struct SyncFixture : ::testing::Test {
             return copy;
         };
         parts.eventHandler = [this](const TestEvent& e) -> QCoro::Task<> {
+            appliedInTransaction.push_back(database.sql().inTransaction());
             if (e.title == QStringLiteral("fail")) throw kit::Exception(QStringLiteral("handler failed"));
             if (e.sequenceIdOnly) {
                 database.sql().execute(QStringLiteral("UPDATE test_items SET seq = ?2 WHERE id = ?1"),
@@ -163,6 +172,8 @@ struct SyncFixture : ::testing::Test {
         parts.deleter = deleter;
         parts.service = domain;
         parts.socket = connection;
+        parts.batchedHandlerFactory = batchedFactory;
+        parts.regularHandlerFallback = regularHandlerFallback;
         engine = std::make_unique<ZynSyncEngine<TestEvent>>(std::move(parts));
         sendReviver.registerKind<TestEvent>(deleter, domain, SendEventJobDiagnostics{errors, debugLog},
                                             engine->refetchedHandler());

@@ -124,6 +124,44 @@ TEST_F(SyncEngineTest, SynchronousSendsApplyOnlyWhatTheServerAccepted) {
     EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "accepted"}}));
     EXPECT_EQ(service->sendTimeouts.back(), std::chrono::milliseconds(3000));
     EXPECT_EQ(storedJobs(), 0u);
+    // The accepted event was applied under the write lock, as every other apply.
+    EXPECT_EQ(appliedInTransaction, std::vector<bool>{true});
+}
+
+// A batched handler that fails after applying nothing, and counts its calls.
+class FailingBatch final : public BatchedEventHandler<TestEvent> {
+public:
+    int calls = 0;
+    QCoro::Task<> call(std::vector<TestEvent>) override {
+        ++calls;
+        throw kit::Exception(QStringLiteral("commit failed"));
+        co_return;
+    }
+};
+
+TEST_F(SyncEngineTest, AFailedBatchedApplyFallsBackToTheRegularHandlerOnlyWhenTheDomainOptsIn) {
+    auto batch = std::make_shared<FailingBatch>();
+    batchedFactory = [batch]() -> QCoro::Task<std::shared_ptr<BatchedEventHandler<TestEvent>>> { co_return batch; };
+    for (const bool fallback : {false, true}) {
+        SCOPED_TRACE(fallback);
+        regularHandlerFallback = fallback;
+        build();
+        errors->exceptionFingerprints.clear();
+        checker->update({{"a", 0}, {"b", 0}});
+        const auto events = std::vector<TestEvent>{titled("a", 1, "one"), titled("b", 1, "two")};
+        if (!fallback) {
+            EXPECT_ANY_THROW(run(engine->handleEvents(events)));
+            EXPECT_TRUE(items().empty());
+            EXPECT_TRUE(errors->exceptionFingerprints.empty());
+            continue;
+        }
+        run(engine->handleEvents(events));
+        EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "one"}, {"b", "two"}}));
+        settle();
+        EXPECT_EQ(errors->exceptionFingerprints,
+                  (std::vector<QStringList>{{"ZynSyncEngine", "TestEvent", "batched"}}));
+    }
+    EXPECT_EQ(batch->calls, 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/business_logic/tasks/models/task_values.h"
 #include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/message_type.h"
 #include "ui/quillane/database/task_values.h"
 #include "ui/zyn_utils/local_date.h"
 #include "ui/zyn_utils/utc_date_time.h"
@@ -85,8 +86,7 @@ namespace quillane {
     X(teamAccessGranted, TeamAccessGranted, F(QString, teamUuid))                                \
     X(teamAccessRevoked, TeamAccessRevoked, F(QString, teamUuid))
 
-// The kind of a task conversation message; rows store it by index.
-enum class MessageType { text, audio, dueDateChangeSuggested };
+// The kind of a task conversation message (the messages row's MessageType, stored by index):
 // "MessageType.audio"
 QString toString(MessageType type);
 

@@ -1,0 +1,202 @@
+#include "ui/panecraft/shell_managers.h"
+#include "ui/panecraft/window_manager.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/wait.h"
+#include "kit/engine/basic_message_channel.h"
+#include "kit/engine/engine_instance.h"
+#include "kit/engine/method_channel.h"
+#include "kit/engine/platform_exception.h"
+
+#include <gtest/gtest.h>
+
+namespace panecraft::client {
+namespace {
+
+template <class T>
+T run(QCoro::Task<T> task) {
+    return kit::runPostedUntilDone(std::move(task));
+}
+
+Value entry(const Value& v, const char* key) {
+    const Value* m = v.as_map() ? v.as_map()->find_key(key) : nullptr;
+    return m ? *m : Value();
+}
+
+// The window shell, played: answers the handshake, records the calls and sends notifications.
+class ShellSide {
+public:
+    ShellSide() : dispatcher_(engine_.binaryMessenger(), kWindowDispatcherChannel) {
+        engine_.launch();
+        dispatcher_.setMessageHandler([this](Value envelope) -> QCoro::Task<Value> {
+            calls.push_back(envelope);
+            const std::string method = *entry(envelope, "method").as_string();
+            order.push_back(method);
+            if (auto it = answers.find(method); it != answers.end()) co_return it->second(envelope);
+            co_return ValueMap{{"result", Value()}};
+        });
+        for (const char* channel : {kKeyboardMapManagerChannel, kScreenManagerChannel, kStatusItemManagerChannel})
+            kit::MethodChannel(engine_.binaryMessenger(), channel).setMethodCallHandler([this](MethodCall call) -> QCoro::Task<Value> {
+                order.push_back(call.method);
+                if (call.method == "ScreenManager.getScreens")
+                    co_return Value(Value::List{ValueMap{{"id", 1},
+                                                         {"frame", ValueMap{{"x", 0.0}, {"y", 0.0}, {"width", 1280.0}, {"height", 800.0}}},
+                                                         {"workArea", ValueMap{{"x", 0.0}, {"y", 0.0}, {"width", 1280.0}, {"height", 770.0}}},
+                                                         {"scalingFactor", 1.0}}});
+                co_return Value();
+            });
+        answers["WindowManager.getApiVersion"] = [](const Value&) { return Value(ValueMap{{"result", 1}}); };
+        answers["WindowManager.initWindow"] = [](const Value&) {
+            return Value(ValueMap{{"result", ValueMap{{"allWindows", Value(Value::List{4, 5})},
+                                                      {"currentWindow", 5},
+                                                      {"initData", ValueMap{{"taskId", "42"}}},
+                                                      {"parentWindow", 4}}}});
+        };
+    }
+    kit::EngineInstance& engine() { return engine_; }
+    // A notification or call of the shell to the engine.
+    Value send(ValueMap envelope) { return run(dispatcher_.send(Value(std::move(envelope)))); }
+    Value notify(std::int64_t source, const char* message, Value arguments = {}) {
+        return send(ValueMap{{"sourceWindowHandle", source}, {"channel", kWindowManagerSubChannel}, {"message", message}, {"arguments", arguments}});
+    }
+    std::vector<Value> callsOf(const std::string& method) const {
+        std::vector<Value> out;
+        for (const auto& c : calls)
+            if (*entry(c, "method").as_string() == method) out.push_back(c);
+        return out;
+    }
+
+    std::map<std::string, std::function<Value(const Value&)>> answers;
+    std::vector<Value> calls;
+    std::vector<std::string> order;
+
+private:
+    kit::EngineInstance engine_;
+    kit::BasicMessageChannel dispatcher_;
+};
+
+class WindowManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager_ = &WindowManager::of(shell_.engine());
+        run(manager_->initialize());
+    }
+    ShellSide shell_;
+    WindowManager* manager_ = nullptr;
+};
+
+TEST_F(WindowManagerTest, TheHandshakeRunsInOrderAndRegistersTheWindows) {
+    EXPECT_EQ(shell_.order, (std::vector<std::string>{"WindowManager.getApiVersion", "KeyboardMap.get", "ScreenManager.getScreens",
+                                                      "StatusItem.init", "WindowManager.initWindow"}));
+    ASSERT_EQ(manager_->windows().size(), 2u);
+    EXPECT_EQ(manager_->currentWindow().handle(), WindowHandle{5});
+    EXPECT_EQ(manager_->currentWindow().initData(), Value(ValueMap{{"taskId", "42"}}));
+    EXPECT_EQ(dynamic_cast<LocalWindow*>(manager_->window(WindowHandle{4}).get()), nullptr);
+    ASSERT_TRUE(ShellManagers::of(shell_.engine()).screen(1));
+    EXPECT_EQ(ShellManagers::of(shell_.engine()).screen(1)->workArea.height(), 770.0);
+    EXPECT_FALSE(ShellManagers::of(shell_.engine()).screen(2));
+    // Handler ids: the counter is incremented before use, and the manager took the first.
+    auto& dispatcher = WindowMethodDispatcher::of(shell_.engine());
+    EXPECT_EQ(dispatcher.registerMessageHandler([](const WindowMessage&) {}), 3);
+    EXPECT_EQ(dispatcher.registerMessageHandler([](const WindowMessage&) {}), 4);
+}
+
+TEST_F(WindowManagerTest, AnUnknownSourceIsRegisteredBeforeItsNotificationIsHandled) {
+    std::vector<std::string> seen;
+    manager_->windowAdded().add([&](const std::shared_ptr<Window>& w) {
+        seen.push_back("added " + std::to_string(w->handle().value));
+        w->visibilityChanged().add([&](const bool& v) { seen.push_back(v ? "visible" : "hidden"); });
+    });
+    shell_.notify(9, "event:Window.visibilityChanged", Value(true));
+    EXPECT_EQ(seen, (std::vector<std::string>{"added 9", "visible"}));
+    // Shown already: showing again sends nothing.
+    run(manager_->window(WindowHandle{9})->show());
+    EXPECT_TRUE(shell_.callsOf("Window.show").empty());
+    shell_.notify(9, "event:Window.close");
+    EXPECT_EQ(manager_->window(WindowHandle{9}), nullptr);
+}
+
+TEST_F(WindowManagerTest, CreateWindowCompletesOnceWhicheverArrivesFirst) {
+    for (bool initializeFirst : {true, false}) {
+        const std::int64_t handle = initializeFirst ? 20 : 21;
+        shell_.answers["WindowManager.createWindow"] = [this, handle, initializeFirst](const Value&) {
+            if (initializeFirst)
+                kit::startDetached([](ShellSide* shell, std::int64_t h) -> QCoro::Task<> {
+                    shell->notify(h, "event:Window.initialize");
+                    co_return;
+                }(&shell_, handle));
+            return Value(ValueMap{{"result", ValueMap{{"windowHandle", handle}}}});
+        };
+        int completed = 0;
+        std::shared_ptr<Window> made;
+        kit::startDetached([](WindowManager* m, int* completed, std::shared_ptr<Window>* out) -> QCoro::Task<> {
+            Value initData = ValueMap{{"taskId", "42"}};
+            auto creating = m->createWindow(std::move(initData));
+            *out = co_await std::move(creating);
+            ++*completed;
+        }(manager_, &completed, &made));
+        kit::runPostedUntilDone([]() -> QCoro::Task<> { co_return; }());
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        if (!initializeFirst) {
+            EXPECT_EQ(completed, 0) << "waits for the window's engine";
+            shell_.notify(handle, "event:Window.initialize");
+        }
+        shell_.notify(handle, "event:Window.initialize");
+        EXPECT_EQ(completed, 1) << initializeFirst;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->handle(), WindowHandle{handle});
+        const auto created = shell_.callsOf("WindowManager.createWindow");
+        EXPECT_EQ(entry(created.back(), "arguments"), Value(ValueMap{{"parent", 5}, {"initData", ValueMap{{"taskId", "42"}}}}));
+    }
+}
+
+TEST_F(WindowManagerTest, ShellErrorsAndMalformedEnvelopes) {
+    shell_.answers["Window.getGeometry"] = [](const Value&) {
+        return Value(ValueMap{{"code", "no-window"}, {"message", "Target window not found"}, {"details", Value()}});
+    };
+    try {
+        run(manager_->currentWindow().getGeometry());
+        FAIL();
+    } catch (const kit::PlatformException& e) {
+        EXPECT_EQ(e.code(), "no-window");
+        EXPECT_EQ(e.errorMessage(), std::optional<std::string>("Target window not found"));
+    }
+    shell_.answers["Window.getGeometry"] = [](const Value&) { return Value(7); };
+    try {
+        run(manager_->currentWindow().getGeometry());
+        FAIL();
+    } catch (const kit::PlatformException& e) {
+        EXPECT_EQ(e.code(), "format");
+    }
+    EXPECT_EQ(shell_.send(ValueMap{{"channel", kWindowManagerSubChannel}}), Value(ValueMap{{"code", "error"}, {"message", "Malformed message"}}));
+    EXPECT_EQ(shell_.send(ValueMap{{"targetWindowHandle", 5}, {"channel", ".window.other"}, {"method", "X"}, {"arguments", Value()}}),
+              Value(ValueMap{{"code", "missing-handler"}, {"message", "Missing handler for channel"}}));
+    EXPECT_EQ(shell_.send(ValueMap{{"targetWindowHandle", 5}, {"channel", kDropTargetSubChannel}, {"method", "DragDriver.draggingUpdated"}, {"arguments", Value()}}),
+              Value(ValueMap{{"result", ValueMap{{"effect", "None"}}}}));
+}
+
+TEST(WindowRecordsTest, RecordsReadAndWriteAsTheShellSpeaks) {
+    struct Case {
+        const char* text;
+        BoolTransition expected;
+    };
+    for (const Case& c : {Case{"YES", BoolTransition::yes}, Case{"noToYes", BoolTransition::noToYes}, Case{"YesToNo", BoolTransition::yesToNo},
+                          Case{"maybe", BoolTransition::no}})
+        EXPECT_EQ(boolTransitionFromText(QString::fromLatin1(c.text)), c.expected) << c.text;
+    Geometry onlySize;
+    onlySize.contentSize = QSizeF(800, 600);
+    const Value encoded = onlySize.toValue();
+    ASSERT_EQ(encoded.as_map()->size(), 8u);
+    EXPECT_EQ(entry(encoded, "contentSize"), Value(ValueMap{{"width", 800.0}, {"height", 600.0}}));
+    EXPECT_EQ(entry(encoded, "frameOrigin"), Value());
+    EXPECT_EQ(Geometry::fromValue(ValueMap{{"contentSize", ValueMap{{"width", 800.0}, {"height", 600.0}}}}), onlySize);
+    EXPECT_THROW(GeometryFlags::fromValue(ValueMap{{"frameOrigin", true}}), kit::PlatformException);
+    EXPECT_EQ(WindowManager::apiVersionWarning(Value(1)), std::vector<std::string>{});
+    EXPECT_EQ(WindowManager::apiVersionWarning(Value(2)).back(), "  Please update the client package.");
+    EXPECT_EQ(WindowManager::apiVersionWarning(Value(0)),
+              (std::vector<std::string>{"Warning: Mismatched API version!", "  Panecraft native shell API version: 0",
+                                        "  Panecraft client package API version: 1.", "  Please update the native shell."}));
+}
+
+}  // namespace
+}  // namespace panecraft::client

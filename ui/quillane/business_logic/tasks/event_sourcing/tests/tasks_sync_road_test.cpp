@@ -1,0 +1,173 @@
+// The whole task sync of one device against the stand-in backend on 127.0.0.1: the sync engine
+// over the real database, handler, tasks service, socket and job queue, as the helper builds it.
+#include "ui/quillane/business_logic/tasks/event_sourcing/batched_task_event_handler.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/tasks_service.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/tasks_sync_engine.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/tests/tasks_event_handler_fixture.h"
+
+#include "devserver/testing/dev_server_process.h"
+#include "kit/async/fake_clock.h"
+#include "kit/http/testing/await_network.h"
+#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/offline/job_persistence.h"
+#include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+
+#include <QUuid>
+
+namespace quillane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using json = nlohmann::ordered_json;
+
+// One device: its own database file, stores, socket, service, queue and engine, signed in as
+// the token's user.
+struct Device {
+    explicit Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
+        : user(token) {
+        account->setAccountId(user.userId);
+        socket = std::make_shared<PhoenixQuillaneUserSocket>(realtimeEndpointOf(server), [this] {
+            QuillaneUserSocketParams params;
+            params.token = user.token;
+            return params;
+        }, errors);
+        service = std::make_shared<TasksService>(socket, deleter, [this] { return account->accountId(); }, errors, nullptr);
+        queue = std::make_unique<RecoveringPersistentJobQueue>(
+            JobReviver({reviver.asFunction()}), std::make_shared<ZynDatabaseJobPersistence>(database),
+            [this](std::exception_ptr e, QString) { errors->reports.push_back({kit::describeException(e), {}, {}}); });
+        auto factory = std::make_shared<BatchedTaskEventHandlerFactory>(&database, errors, deleter, account, updates);
+        auto parts = tasksSyncEngineParts(account, handler, tasks, deleter, service, factory);
+        parts.debugLog = std::make_shared<AddDebugLogEntryUseCase>(std::make_shared<ZynDebugLogRepository>());
+        parts.database = &database;
+        parts.errorReporting = errors;
+        parts.checker = checker;
+        parts.jobQueue = queue.get();
+        parts.socket = socket;
+        // Counts the lists that took the batched way.
+        parts.batchedHandlerFactory = [this, batched = parts.batchedHandlerFactory]()
+            -> QCoro::Task<std::shared_ptr<BatchedEventHandler<TaskEvent>>> {
+            auto handler = co_await batched();
+            if (handler) ++batchedLists;
+            co_return handler;
+        };
+        engine = std::make_unique<ZynSyncEngine<TaskEvent>>(std::move(parts));
+        reviver.registerKind<TaskEvent>(deleter, service, SendEventJobDiagnostics{errors, nullptr}, engine->refetchedHandler());
+    }
+
+    std::optional<Task> task(const QString& id) { return kit::testing::awaitNetwork(tasks->getTaskById(id)); }
+    std::int64_t count(const QString& sql) { return std::get<std::int64_t>(database.sql().select(sql).front().values().front()); }
+
+    devserver::testing::DevServerToken user;
+    QTemporaryDir dir;
+    ZynDatabase database{dir.filePath(ZynDatabase::fileName)};
+    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
+    std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(
+        AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
+    std::shared_ptr<TasksRepository> tasks = std::make_shared<ZynDatabaseTasksRepository>(&database);
+    std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
+    std::shared_ptr<UpdateDeleter> updates = std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), &database);
+    std::shared_ptr<TaskDeleter> deleter =
+        std::make_shared<TaskDeleter>(checker, tasks, std::make_shared<DeltaDocumentPersistence>(&database), updates);
+    std::shared_ptr<TasksEventHandler> handler =
+        std::make_shared<TasksEventHandler>(deleter, account, tasks, std::make_shared<ZynDatabaseMessagesStore>(&database), updates);
+    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
+    std::shared_ptr<TasksService> service;
+    SendEventJobReviver reviver;
+    std::unique_ptr<RecoveringPersistentJobQueue> queue;
+    std::unique_ptr<ZynSyncEngine<TaskEvent>> engine;
+    int batchedLists = 0;
+};
+
+class TasksSyncRoad : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope clockScope{clock, clock};
+    devserver::testing::DevServerProcess server;
+
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.errorString().toStdString(); }
+
+    std::unique_ptr<Device> device(const QString& email) {
+        auto token = server.mintToken(email);
+        EXPECT_TRUE(token);
+        return std::make_unique<Device>(server, *token);
+    }
+    // Connected and joined, with incoming events flowing (no sync running).
+    void online(Device& d) {
+        waitFor(d.socket->connect());
+        waitFor(d.engine->join());
+        d.engine->resetSyncingStatus();
+    }
+    template <class Pred>
+    bool until(Pred done) {
+        return kit::testing::networkUntil(clock, done, 30s);
+    }
+    template <class T>
+    T waitFor(QCoro::Task<T> task) {
+        return kit::testing::awaitNetwork(std::move(task), 30s);
+    }
+    static QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+};
+
+TEST_F(TasksSyncRoad, ALocalEventGetsItsSequenceIdAndReachesTheOtherDevicesAndTheSharee) {
+    auto a = device("alice@example.com");
+    auto b = device("alice@example.com");
+    auto bob = device("bob@example.com");
+    online(*a);
+    online(*b);
+    online(*bob);
+    const QString t = newUuid();
+    waitFor(a->engine->sendEvent(TaskEvent::created({.id = t, .title = "Ship it"})));
+    waitFor(a->engine->sendEvent(TaskEvent::individualAccessGranted({.id = t, .userUuid = bob->user.userId})));
+    waitFor(a->engine->sendEvent(TaskEvent::completed({.id = t})));
+    // Applied at once, sent once the queue is awake.
+    ASSERT_TRUE(a->task(t).has_value());
+    EXPECT_TRUE(a->task(t)->completedAt.has_value());
+    EXPECT_EQ(a->count("SELECT count(*) FROM jobs"), 3);
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return a->task(t)->sequenceId == 3 && a->count("SELECT count(*) FROM jobs") == 0; }));
+    const auto pushed = server.control(QStringLiteral("pushes"), {{"topic", ("tasks:" + a->user.userId).toStdString()}}).json()["pushes"];
+    ASSERT_EQ(pushed.size(), 3u);
+    EXPECT_EQ(json::parse(pushed[0]["payload"].get<std::string>())["taskCreated"]["title"], "Ship it");
+    EXPECT_TRUE(json::parse(pushed[2]["payload"].get<std::string>()).contains("taskCompleted"));
+
+    // The other device of the same account stores the same completion time text.
+    ASSERT_TRUE(until([&] { return b->task(t) && b->task(t)->sequenceId == 3; }));
+    EXPECT_EQ(converters::dateTimeToSql(*b->task(t)->completedAt), converters::dateTimeToSql(*a->task(t)->completedAt));
+    // Bob's device learns of the task through the gap it sees and fetches its history.
+    ASSERT_TRUE(until([&] { return bob->task(t) && bob->task(t)->completedAt.has_value(); }));
+    EXPECT_EQ(bob->task(t)->title, QStringLiteral("Ship it"));
+    EXPECT_EQ(bob->count("SELECT count(*) FROM tasks_access"), 1);
+}
+
+TEST_F(TasksSyncRoad, AFreshDeviceSyncsAWholeAccountInOneBatch) {
+    const auto seeded = server.seedTasks(QStringLiteral("carol@example.com"), 2000, 3);
+    ASSERT_TRUE(seeded);
+    // Carol's first device creates a task and deletes it for good.
+    auto first = device("carol@example.com");
+    online(*first);
+    const QString gone = newUuid();
+    waitFor(first->engine->sendEvent(TaskEvent::created({.id = gone, .title = "Gone"})));
+    waitFor(first->engine->sendEvent(TaskEvent::permanentlyDeleted({.id = gone})));
+    first->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return first->count("SELECT count(*) FROM jobs") == 0; }));
+
+    // A fresh device that still holds a label of an earlier sign-in.
+    auto fresh = device("carol@example.com");
+    fresh->database.sql().execute(QStringLiteral("INSERT INTO labels (id, title) VALUES (5, 'Label 2')"));
+    online(*fresh);
+    auto events = waitFor(fresh->engine->requestSyncEvents());
+    waitFor(fresh->engine->handleSyncEvents(std::move(events)));
+    EXPECT_EQ(fresh->batchedLists, 1);
+    EXPECT_EQ(fresh->count("SELECT count(*) FROM tasks"), 2000);
+    EXPECT_FALSE(fresh->task(gone).has_value());
+    EXPECT_EQ(fresh->count("SELECT count(*) FROM labels"), 3);
+    EXPECT_EQ(fresh->count("SELECT count(*) FROM tasks_labels WHERE label_id = 5"),
+              fresh->count("SELECT count(*) FROM tasks_labels tl JOIN labels l ON l.id = tl.label_id WHERE l.title = 'Label 2'"));
+    EXPECT_GT(fresh->count("SELECT count(*) FROM tasks_labels WHERE label_id = 5"), 0);
+    EXPECT_EQ(fresh->count("SELECT count(*) FROM tasks WHERE sequence_id IS NULL"), 0);
+    EXPECT_TRUE(fresh->errors->reports.empty());
+}
+
+}  // namespace
+}  // namespace quillane::testing
