@@ -13,6 +13,7 @@
 // The InProcess group runs the same over the in-process stand-in of the relay: the IPC's own
 // cost without the socket and the second process.
 #include "bench/support/event_loop_pump.h"
+#include "bench/support/in_process_bare_relay.h"
 #include <utility>  // before the messenger header, which uses std::exchange
 
 #include "bench/ipc/ipc_bench_protocol.h"
@@ -291,31 +292,8 @@ void waitFor(kit::Completer<void> done) { kit::runPostedUntilDone(done.future(),
 
 void BM_InProcessBareRelayRoundTrip(benchmark::State& state) {
     application();
-    InProcessRelay relay;
-    kit::EngineInstance server, client;
-    relay.attachServer(server);
-    relay.attachClient(client);
-    const kit::MethodChannel serverChannel(server.uiMessenger(), quillane::kIpcServerChannel);
-    const kit::MethodChannel clientChannel(client.uiMessenger(), quillane::kIpcClientChannel);
-    serverChannel.setMethodCallHandler([serverChannel](panecraft::MethodCall call) -> QCoro::Task<Value> {
-        if (call.method == "onMessageReceived") kit::startDetached(serverChannel.invokeMethod("sendMessage", call.arguments));
-        co_return Value();
-    });
-    auto pending = std::make_shared<std::optional<kit::Completer<void>>>();
-    clientChannel.setMethodCallHandler([pending](panecraft::MethodCall call) -> QCoro::Task<Value> {
-        if (call.method == "onMessage" && *pending) (*pending)->complete();
-        co_return Value();
-    });
-    kit::runPostedUntilDone(serverChannel.invokeMethod("register"));
-    const Value id = *kit::runPostedUntilDone(clientChannel.invokeMethod("init")).as_map()->find_key("clientId");
-    kit::runPostedUntilDone(clientChannel.invokeMethod("connect", id));
-    const std::vector<std::uint8_t> payload(96, 7);
-    for (auto _ : state) {
-        kit::Completer<void> done;
-        *pending = done;
-        kit::startDetached(clientChannel.invokeMethod("sendMessage", ValueMap{{"payload", payload}, {"clientId", id}}));
-        waitFor(done);
-    }
+    bench::InProcessBareRelay relay;
+    for (auto _ : state) relay.roundTrip();
 }
 BENCHMARK(BM_InProcessBareRelayRoundTrip)->Name("InProcess/BareRelayRoundTrip");
 

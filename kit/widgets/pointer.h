@@ -24,6 +24,7 @@ struct PointerEvent {
     QPointF windowPosition;  // in the window root's coordinates
     Qt::MouseButton button = Qt::NoButton;
     Qt::MouseButtons buttons;
+    int clickCount = 1;  // a down event: 2 for the second press of a double click
 };
 
 class DragRecognizer;

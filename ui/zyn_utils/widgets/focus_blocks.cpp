@@ -1,5 +1,6 @@
 #include "ui/zyn_utils/widgets/focus_blocks.h"
 
+#include "ui/zyn_utils/widgets/wrapping.h"
 #include "kit/async/clock.h"
 #include "kit/widgets/scope.h"
 #include "kit/widgets/scroll_view.h"
@@ -13,15 +14,10 @@
 
 namespace zyn {
 
+using detail::adopt;
+using detail::fill;
+
 namespace {
-void adopt(QWidget* host, QWidget* child) {
-    if (!child) return;
-    child->setParent(host);
-    child->show();
-}
-void fill(QWidget* host, QWidget* child) {
-    if (child) child->setGeometry(host->rect());
-}
 bool focusIsIn(const QWidget* widget) {
     const QWidget* focus = QApplication::focusWidget();
     return widget && focus && (focus == widget || widget->isAncestorOf(focus));

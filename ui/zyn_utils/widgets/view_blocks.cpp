@@ -1,5 +1,6 @@
 #include "ui/zyn_utils/widgets/view_blocks.h"
 
+#include "ui/zyn_utils/widgets/wrapping.h"
 #include "kit/async/clock.h"
 #include "kit/widgets/key_handling.h"
 #include "kit/widgets/scroll_view.h"
@@ -10,15 +11,8 @@
 
 namespace zyn {
 
-namespace {
-void fill(QWidget* host, QWidget* child) {
-    if (child) child->setGeometry(host->rect());
-}
-void adopt(QWidget* host, QWidget* child) {
-    child->setParent(host);
-    child->show();
-}
-}  // namespace
+using detail::adopt;
+using detail::fill;
 
 ZombieWidget::ZombieWidget(QWidget* child, bool alive, QWidget* parent)
     : QWidget(parent), child_(child), alive_(!alive) {
