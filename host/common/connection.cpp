@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <string>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -182,7 +184,13 @@ QCoro::Task<FramingConnection::Frame> FramingConnection::read_frame() {
 
 QCoro::Task<FramingConnection::Frame> FramingConnection::read_payload(std::size_t length) {
     Bytes payload;
-    payload.reserve(length);
+    try {
+        payload.reserve(length);
+    } catch (const std::bad_alloc&) {
+        // No room for what the peer announces: the stream cannot go on.
+        connection_->shut_down();
+        co_return Frame{Frame::Kind::Error, {}, HostError("No memory for a frame of " + std::to_string(length) + " bytes")};
+    }
     payload.resize(std::min(length, buffer_.buffered() - kFrameHeaderSize));
     std::size_t filled = buffer_.take_started(payload.data(), payload.size());
     while (filled < length) {

@@ -43,11 +43,11 @@ public:
         if (watched->isWidgetType()) {
             root = static_cast<QWidget*>(watched)->window();
         } else if (watched->isWindowType()) {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top->windowHandle() == watched) {
-                    root = top;
-                    break;
-                }
+            // The widget of a window by its native id (a hash lookup, on every mouse move).
+            auto* window = static_cast<QWindow*>(watched);
+            if (window->handle()) {
+                QWidget* widget = QWidget::find(window->winId());
+                if (widget && widget->windowHandle() == window) root = widget;
             }
         }
         if (!root) return false;

@@ -32,7 +32,9 @@ protected:
             *engine_, new QLabel(QStringLiteral("Right-click me")),
             [this, &ids](std::shared_ptr<zyn::MenuRequest> request) -> QCoro::Task<std::shared_ptr<const Menu>> {
                 ++asked_;
+                request->onShowMenu.addListener([this] { events_.push_back("shown"); });
                 request->onHideMenu.addListener([this] { events_.push_back("hidden"); });
+                if (noMenu_) co_return std::shared_ptr<const Menu>();
                 std::vector<zyn::MenuElementPtr> children{
                     std::make_shared<MenuAction>(ids, [this] { events_.push_back("first"); }, QStringLiteral("Open")),
                     std::make_shared<MenuAction>(ids, [this] { events_.push_back("second"); }, QStringLiteral("Copy link"),
@@ -68,6 +70,7 @@ protected:
     std::unique_ptr<kit::EngineInstance> engine_;
     std::unique_ptr<ContextMenuWidget> widget_;
     int asked_ = 0;
+    bool noMenu_ = false;
     std::vector<std::string> events_;
 };
 
@@ -98,7 +101,7 @@ TEST_F(ContextMenuX11Test, ARightClickOpensTheProvidersMenuAndTheKeysRunTheSecon
 
     panecraft::x11_session::xdotool({"key", "Down", "Down", "Return"});
     ASSERT_TRUE(wait_until([&] { return !events_.empty() && events_.back() == "hidden"; }));
-    EXPECT_EQ(events_, (std::vector<std::string>{"second", "hidden"})) << "the action runs once, before the reply";
+    EXPECT_EQ(events_, (std::vector<std::string>{"shown", "second", "hidden"})) << "the action runs once, before the reply";
     ASSERT_TRUE(wait_until([&] { return menus()->registeredMenus() == 0; }));
     EXPECT_FALSE(widget_->isMenuOpen());
 
@@ -107,10 +110,24 @@ TEST_F(ContextMenuX11Test, ARightClickOpensTheProvidersMenuAndTheKeysRunTheSecon
     rightClickCentre();
     ASSERT_TRUE(wait_until([&] { return shownMenu() != nullptr; }));
     panecraft::x11_session::xdotool({"key", "Escape"});
-    ASSERT_TRUE(wait_until([&] { return !events_.empty(); }));
-    EXPECT_EQ(events_, (std::vector<std::string>{"hidden"}));
+    ASSERT_TRUE(wait_until([&] { return !events_.empty() && events_.back() == "hidden"; }));
+    EXPECT_EQ(events_, (std::vector<std::string>{"shown", "hidden"}));
     ASSERT_TRUE(wait_until([&] { return menus()->registeredMenus() == 0; }));
     EXPECT_EQ(asked_, 2);
+}
+
+TEST_F(ContextMenuX11Test, NoMenuFromTheProviderShowsAndRegistersNothing) {
+    noMenu_ = true;
+    rightClickCentre();
+    ASSERT_TRUE(wait_until([&] { return asked_ == 1; }));
+    // The next right click is taken: nothing was left open.
+    noMenu_ = false;
+    panecraft::x11_session::xdotool({"sleep", "0.5", "click", "3"});
+    ASSERT_TRUE(wait_until([&] { return shownMenu() != nullptr; }));
+    EXPECT_EQ(asked_, 2);
+    EXPECT_EQ(events_, (std::vector<std::string>{"shown"})) << "the empty answer fired no notifier";
+    panecraft::x11_session::xdotool({"key", "Escape"});
+    EXPECT_TRUE(wait_until([&] { return events_.size() == 2; }));
 }
 
 TEST_F(ContextMenuX11Test, ControlClickOpensTheMenuButTouchAndPlainClicksDoNot) {

@@ -159,6 +159,11 @@ QCoro::Task<std::int64_t> Window::getScreenId() {
     if (!reply.as_i64()) throw kit::PlatformException("format", std::string("Invalid response format"));
     co_return *reply.as_i64();
 }
+QCoro::Task<std::optional<Screen>> Window::getScreen() {
+    const std::int64_t id = co_await getScreenId();
+    co_return ShellManagers::of(manager_.engine()).screen(id);
+}
+
 QCoro::Task<> Window::setFullScreen(bool on) {
     auto setting = call("Window.setFullScreen", Value(on));
     co_await std::move(setting);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/panecraft/menu.h"
+#include "ui/panecraft/shell_managers.h"
 #include "ui/panecraft/window_records.h"
 
 #include "kit/async/completer.h"
@@ -91,6 +92,8 @@ public:
     QCoro::Task<GeometryFlags> setGeometry(Geometry geometry);
     QCoro::Task<Geometry> getGeometry();
     QCoro::Task<std::int64_t> getScreenId();
+    // The window's screen among those the handshake read, or none when the shell names another.
+    QCoro::Task<std::optional<Screen>> getScreen();
     QCoro::Task<> setFullScreen(bool on);
     QCoro::Task<WindowStateFlags> getWindowStateFlags();
     QCoro::Task<QString> savePositionToString();

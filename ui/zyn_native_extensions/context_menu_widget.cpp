@@ -71,8 +71,8 @@ bool ContextMenuWidget::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget))) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    // An event a child ignores travels on to its parents, through this filter again.
-    const std::pair<const void*, quint64> seen{event, mouse->timestamp()};
+    // An event a child ignores travels on to its parents as a copy, through this filter again.
+    const std::pair<int, quint64> seen{int(type), mouse->timestamp()};
     if (seen == lastSeen_) return false;
     lastSeen_ = seen;
     const int pointerId = mouse->points().isEmpty() ? 0 : mouse->point(0).id();

@@ -71,7 +71,7 @@ private:
     std::optional<int> pointerId_;
     // When the menu was confirmed (the context clock's microseconds).
     std::optional<std::int64_t> shownAt_;
-    std::pair<const void*, quint64> lastSeen_{nullptr, 0};
+    std::pair<int, quint64> lastSeen_{0, 0};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <fstream>
+#include <random>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -266,6 +269,93 @@ TEST_F(IpcRelay, AConnectionThatNeverNamesItsClientIsClosed) {
     EXPECT_TRUE(server->disconnected.empty());
     EchoServerProgram::send(server, "named", Payload{7});
     EXPECT_EQ(testing::run_until_done(named->read_frame()).payload, (Payload{7}));
+}
+
+// The helper's resident memory, in KiB.
+long resident_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// What a fuzzing peer writes on one connection: a first frame meant as the client id, then
+// frames whose lengths, contents and ends are mutated, from a seeded generator.
+Payload mutated_stream(std::mt19937& random, int number, int frames) {
+    const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+    const auto header = [](Payload& out, std::uint32_t length) {
+        for (int shift = 0; shift < 32; shift += 8) out.push_back(std::uint8_t(length >> shift));
+    };
+    const auto noise = [&](Payload& out, int count) {
+        for (int i = 0; i < count; ++i) out.push_back(std::uint8_t(random()));
+    };
+    Payload out;
+    const std::string id = "fuzz-" + std::to_string(number);
+    switch (pick(5)) {
+    case 0: noise(out, pick(12)); return out;  // no frame structure at all
+    case 1: header(out, 2); out.push_back(0xc3); out.push_back(0x28); break;  // invalid UTF-8
+    case 2: header(out, 0); break;  // an empty id
+    default: header(out, std::uint32_t(id.size())); out.insert(out.end(), id.begin(), id.end()); break;
+    }
+    for (int f = 0; f < frames; ++f) {
+        switch (pick(8)) {
+        case 0: header(out, 0); break;  // empty
+        case 1: noise(out, 1 + pick(16)); break;  // garbage between frames: the framing shifts
+        case 2: {  // a length a little off from the bytes that follow
+            const int size = pick(100), off = pick(7) - 3;
+            header(out, std::uint32_t(std::max(0, size + off)));
+            noise(out, size);
+            break;
+        }
+        default: {
+            const int size = pick(200);
+            header(out, std::uint32_t(size));
+            noise(out, size);
+        }
+        }
+    }
+    // How the stream ends.
+    switch (pick(4)) {
+    case 0: header(out, 0xFFFFFFFFu); break;  // above the frame limit
+    case 1: header(out, std::uint32_t(256 * 1024 + pick(1 << 20))); noise(out, pick(4096)); break;  // large, cut short
+    case 2: header(out, std::uint32_t(pick(64) + 8)); noise(out, pick(8)); break;  // small, cut short
+    default: break;
+    }
+    return out;
+}
+
+TEST_F(IpcRelay, MutatedFramesFromASeededGeneratorLeaveTheHelperServingWithBoundedMemory) {
+    start_both();
+    auto server = launch_server();
+    auto steady = raw_client("steady");
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 1; }));
+    std::mt19937 random(18);
+    const long before = resident_kib();
+    constexpr int kConnections = 150, kFramesEach = 20;  // 3,000 mutated frames
+    for (int number = 0; number < kConnections; ++number) {
+        SCOPED_TRACE(number);
+        auto connected = testing::run_until_done(connect_unix_socket(ipc_->pipe_name(), folder_.path()));
+        ASSERT_TRUE(connected.connection);
+        auto fuzzing = std::make_shared<FramingConnection>(std::move(connected.connection));
+        (void)testing::run_until_done(fuzzing->connection().write(mutated_stream(random, number, kFramesEach)));
+        // Whatever it is sent, the helper still answers a well-behaved window.
+        const Payload ping{std::uint8_t(number), 1, 2};
+        ASSERT_TRUE(testing::run_until_done(steady->write_frame(ping)).ok());
+        const auto echo = testing::run_until_done(steady->read_frame());
+        ASSERT_EQ(echo.kind, FramingConnection::Frame::Kind::Payload);
+        ASSERT_EQ(echo.payload, ping);
+        fuzzing->shut_down();
+    }
+    // The mutations reached the engine too: fuzzing peers that named themselves were connected
+    // and their well-formed frames delivered beside the steady window's pings.
+    EXPECT_GT(server->connected.size(), std::size_t(kConnections / 4));
+    EXPECT_GT(server->messages, kConnections);
+    // Every fuzzing connection has ended; the steady one is the only client left.
+    ASSERT_TRUE(run_until([&] { return (*ipc_->server())->borrow()->connection_count() == 1; }));
+    EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 1u);
+    EXPECT_EQ(std::count(server->disconnected.begin(), server->disconnected.end(), "steady"), 0);
+    EXPECT_LT(resident_kib() - before, 64 * 1024);
 }
 
 TEST_F(IpcRelay, TheEndOfASupersededConnectionLeavesTheLaterOneRegistered) {

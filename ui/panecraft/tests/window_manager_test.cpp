@@ -95,6 +95,11 @@ TEST_F(WindowManagerTest, TheHandshakeRunsInOrderAndRegistersTheWindows) {
     ASSERT_TRUE(ShellManagers::of(shell_.engine()).screen(1));
     EXPECT_EQ(ShellManagers::of(shell_.engine()).screen(1)->workArea.height(), 770.0);
     EXPECT_FALSE(ShellManagers::of(shell_.engine()).screen(2));
+    for (std::int64_t id : {1, 2}) {
+        shell_.answers["Window.getScreenId"] = [id](const Value&) { return Value(ValueMap{{"result", id}}); };
+        const auto screen = run(manager_->currentWindow().getScreen());
+        EXPECT_EQ(screen.has_value(), id == 1) << "a screen the handshake did not read is none";
+    }
     // Handler ids: the counter is incremented before use, and the manager took the first.
     auto& dispatcher = WindowMethodDispatcher::of(shell_.engine());
     EXPECT_EQ(dispatcher.registerMessageHandler([](const WindowMessage&) {}), 3);

@@ -1,5 +1,6 @@
 #include "ui/zyn_design/gallery/overlay_pages.h"
 
+#include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/input_fields/input_field.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
@@ -14,7 +15,9 @@
 #include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/zyn_design/src/widgets/editor_toolbar/editor_toolbar.h"
+#include "ui/zyn_design/src/widgets/form/form_input_checkbox.h"
 #include "ui/zyn_design/src/widgets/form/form_input_field.h"
+#include "ui/zyn_design/src/widgets/form/form_layout.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
@@ -349,6 +352,50 @@ QWidget* barsPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// Stripes behind a blurred, translucent popover panel.
+class StripeCanvas final : public QWidget {
+public:
+    StripeCanvas(bool dark, QWidget* parent) : QWidget(parent) {
+        QuillaneTheme::provide(this, themeFor(dark ? InterfaceTheme::dark : InterfaceTheme::light, Brightness::light));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const auto& c = QuillaneTheme::of(this).colorScheme();
+        painter.fillRect(rect(), c.background);
+        const QColor colors[] = {c.purple, c.green, c.blue, accentRed()};
+        for (int x = 0, i = 0; x < width(); x += 24, ++i) painter.fillRect(QRect(x, 0, 12, height()), colors[i % 4]);
+    }
+};
+
+QWidget* blurPage(bool dark, QWidget* parent) {
+    auto* page = new StripeCanvas(dark, parent);
+    page->setFixedSize(400, 300);
+    auto* container = new PopoverContainer(
+        {std::nullopt, RectCornerType::topLeft, QuillaneTheme::of(page).colorScheme().backgroundTranslucent, true,
+         QMarginsF(0, 4, 0, 4)},
+        page);
+    container->setChild(menuContent());
+    container->setGeometry(39, 39, 322, int(container->boxHeightForWidth(320)) + 2);
+    return page;
+}
+
+QWidget* formsPage(bool dark, QWidget* parent) {
+    auto* page = new Canvas(dark, parent);
+    page->setFixedWidth(520);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    column->addWidget(makeFormTabHeader("Integrations", "Connect the tools you already use.", "Learn more", [] {}, page));
+    auto* a = makeFormGroupHeader("Notifications", "What Quillane tells you about, and when.", nullptr, page);
+    auto* b = makeFormInputRow("Daily summary", "A short list of today's tasks at 8:00.", new FormInputCheckbox({"", true}), page);
+    auto* c = new FormInputCheckbox({"Play a sound when a task is done", false}, page);
+    auto* d = new FormInputCheckbox({"Disabled but checked", true, false}, page);
+    column->addWidget(makeFormSection({a, b, c, d}, 16, page));
+    return page;
+}
+
 QWidget* coachmarkPage(bool dark, QWidget* parent) {
     auto* page = new Canvas(dark, parent);
     auto* column = new QVBoxLayout(page);
@@ -384,6 +431,8 @@ void addOverlayPages(std::map<QString, std::function<QWidget*(bool, QWidget*)>>&
     table.emplace(QStringLiteral("interactive"), interactivePage);
     table.emplace(QStringLiteral("bars"), barsPage);
     table.emplace(QStringLiteral("coachmark"), coachmarkPage);
+    table.emplace(QStringLiteral("blur"), blurPage);
+    table.emplace(QStringLiteral("forms"), formsPage);
 }
 
 }  // namespace zyn::gallery

@@ -6,9 +6,11 @@
 #include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/editor_toolbar/editor_toolbar.h"
+#include "ui/zyn_design/src/widgets/form/form_layout.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -162,6 +164,32 @@ TEST_F(BarsTest, TheEditorToolbarsLinkModeAndAttributions) {
     EXPECT_EQ(toolbar->urlField(), nullptr);
     ASSERT_NE(toolbar->button("link"), nullptr);
     EXPECT_FALSE(static_cast<ZynButton*>(toolbar->button("link"))->props().onPressed);
+}
+
+TEST_F(BarsTest, FormSectionsSpaceTheirChildrenAndTheTabHeaderLinks) {
+    for (double spacing : {0.0, 16.0}) {
+        auto* a = new QWidget;
+        auto* b = new QWidget;
+        a->setFixedHeight(20);
+        b->setFixedHeight(20);
+        auto* section = makeFormSection({a, b}, spacing, &window);
+        section->setGeometry(0, 0, 300, section->sizeHint().height());
+        section->show();
+        EXPECT_EQ(b->geometry().top() - a->geometry().bottom() - 1, int(spacing));
+        EXPECT_EQ(a->geometry().top(), 24);
+        EXPECT_EQ(a->geometry().left(), 12);
+        delete section;
+    }
+    int taps = 0;
+    auto* header = makeFormTabHeader("Integrations", "Connect", "Learn more", [&] { ++taps; }, &window);
+    header->show();
+    QLabel* link = nullptr;
+    for (auto* label : header->findChildren<QLabel*>())
+        if (label->text().endsWith(QStringLiteral(" ↗"))) link = label;
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("Learn more ↗"));
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
 }
 
 }  // namespace

@@ -197,6 +197,23 @@ TEST_F(InputFieldTest, ColoursByStateAndDisabling) {
     EXPECT_FALSE(field->hasFocus());
 }
 
+TEST_F(InputFieldTest, APressOutsideRunsOnTapOutsideAPressInsideDoesNot) {
+    auto props = recordingProps();
+    props.onTapOutside = [this](auto&, kit::FocusNode&) { calls << "outside"; };
+    makeField(std::move(props));
+    QTest::mouseClick(&field->textField(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(calls.isEmpty());
+    QTest::mouseClick(left, Qt::LeftButton);
+    EXPECT_EQ(calls, QStringList{"outside"});
+    // The default removes focus (the pressed button takes none).
+    field->setProps(InputField::Props{});
+    up->setFocusPolicy(Qt::NoFocus);
+    field->focusNode().requestFocus();
+    ASSERT_TRUE(field->hasFocus());
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_FALSE(field->hasFocus());
+}
+
 TEST_F(InputFieldTest, TheInputMethodsDoneActionSubmitsAndKeepsItsConfiguration) {
     makeField(recordingProps());
     field->inputMethod().performAction(kit::editor::TextInputAction::done);

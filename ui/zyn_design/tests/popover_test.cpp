@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
@@ -215,6 +216,44 @@ TEST_F(PopoverTest, TileHighlightAndDisabledLook) {
     disabled->show();
     QTest::mouseClick(disabled, Qt::LeftButton);
     EXPECT_EQ(taps, 0);
+}
+
+// Vertical black and white stripes, 4 wide.
+class Stripes final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        for (int x = 0; x < width(); x += 8) painter.fillRect(QRect(x, 0, 4, height()), Qt::black);
+    }
+};
+
+TEST_F(PopoverTest, ABlurredPopoverOverStripes) {
+    auto* stripes = new Stripes(main);
+    stripes->setGeometry(0, 0, 800, 600);
+    stripes->show();
+    std::optional<std::optional<int>> result;
+    PopoverOptions options = withContent([] { return buttonContent(nullptr, 100); });
+    options.blurBackground = true;
+    options.backgroundColor = QColor(0, 0, 0, 0);
+    options.anchorRect = QRectF(100, 100, 10, 10);
+    auto task = awaitPopover(opener, std::move(options), result);
+    PopoverContainer* panel = popoverPanelOf(host().topRoute());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->backdrop(), nullptr);
+    clock.advance(50ms);
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Inside the panel the stripes are blurred to grey; outside they stay sharp.
+    const QPoint inside = panel->geometry().center() + QPoint(60, 30);
+    const int grey = qGray(shot.pixel(inside));
+    EXPECT_GT(grey, 60);
+    EXPECT_LT(grey, 200);
+    EXPECT_EQ(qGray(shot.pixel(QPoint(600, 500))), 0);
+    EXPECT_EQ(qGray(shot.pixel(QPoint(604, 500))), 255);
+    closePopover(panel->child());
 }
 
 SelectionPopoverConfig rowsConfig(int count, std::function<void(const QString&)> onSelect = {}) {

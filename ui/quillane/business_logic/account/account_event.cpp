@@ -2,8 +2,7 @@
 
 #include "kit/json/json_fields.h"
 #include "kit/json/json_union.h"
-
-#include <cmath>
+#include "ui/quillane/business_logic/event_sourcing/event_json_fields.h"
 
 namespace quillane {
 
@@ -11,49 +10,12 @@ namespace {
 
 constexpr std::string_view kClassName = "AccountEvent";
 
-[[noreturn]] void wrongType(std::string_view key, const char* expected) {
-    throw kit::CheckedFromJsonException(QString::fromLatin1(kClassName.data(), qsizetype(kClassName.size())),
-                                        QString::fromLatin1(key.data(), qsizetype(key.size())),
-                                        QStringLiteral("Expected ") + QString::fromLatin1(expected));
-}
-
-const kit::Json* valueOf(const kit::Json& json, std::string_view key) {
-    const auto it = json.find(key);
-    return it == json.end() || it->is_null() ? nullptr : &*it;
-}
-
+const kit::Json* valueOf(const kit::Json& json, std::string_view key) { return event_json::valueOf(json, key); }
+[[noreturn]] void wrongType(std::string_view key, const char* expected) { event_json::wrongType(kClassName, key, expected); }
 std::optional<QString> optionalText(const kit::Json& json, std::string_view key) {
-    const kit::Json* value = valueOf(json, key);
-    if (!value) return std::nullopt;
-    if (!value->is_string()) wrongType(key, "a string");
-    return QString::fromStdString(value->get<std::string>());
+    return event_json::optionalText(kClassName, json, key);
 }
-
-QString requiredText(const kit::Json& json, std::string_view key) {
-    auto text = optionalText(json, key);
-    if (!text) wrongType(key, "a string");
-    return *text;
-}
-
-std::optional<std::int64_t> optionalSequenceId(const kit::Json& json) {
-    const kit::Json* value = valueOf(json, "sequenceId");
-    if (!value) return std::nullopt;
-    if (!value->is_number()) wrongType("sequenceId", "a number");
-    if (!value->is_number_float()) return value->get<std::int64_t>();
-    const double number = value->get<double>();
-    if (!std::isfinite(number)) wrongType("sequenceId", "a finite number");
-    return static_cast<std::int64_t>(std::trunc(number));
-}
-
-std::optional<zyn::UtcDateTime> optionalTimestamp(const kit::Json& json) {
-    const auto text = optionalText(json, "timestamp");
-    if (!text) return std::nullopt;
-    try {
-        return zyn::UtcDateTime::fromIso8601String(*text);
-    } catch (const kit::ArgumentError& e) {
-        throw kit::FormatException(e.message(), *text);
-    }
-}
+QString requiredText(const kit::Json& json, std::string_view key) { return event_json::requiredText(kClassName, json, key); }
 
 AccountSettings requiredSettings(const kit::Json& json, std::string_view key) {
     const kit::Json* value = valueOf(json, key);
@@ -61,13 +23,8 @@ AccountSettings requiredSettings(const kit::Json& json, std::string_view key) {
     return AccountSettings::fromJson(*value);
 }
 
-kit::Json textList(const QStringList& texts) {
-    kit::Json list = kit::Json::array();
-    for (const QString& text : texts) list.push_back(text);
-    return list;
-}
-
-kit::Json optionalJson(const std::optional<QString>& text) { return text ? kit::Json(*text) : kit::Json(nullptr); }
+using event_json::optionalJson;
+using event_json::textList;
 
 }  // namespace
 
@@ -85,12 +42,7 @@ void from_json(const kit::Json& json, AccountEvent::Snapshot& c) {
     c.lastName = requiredText(json, "lastName");
     c.avatarUrl = requiredText(json, "avatarUrl");
     c.accountSettings = requiredSettings(json, "accountSettings");
-    const kit::Json* ids = valueOf(json, "dismissedBannerIds");
-    if (!ids || !ids->is_array()) wrongType("dismissedBannerIds", "a list of strings");
-    for (const auto& id : *ids) {
-        if (!id.is_string()) wrongType("dismissedBannerIds", "a list of strings");
-        c.dismissedBannerIds.push_back(QString::fromStdString(id.get<std::string>()));
-    }
+    c.dismissedBannerIds = event_json::requiredTextList(kClassName, json, "dismissedBannerIds");
 }
 void to_json(kit::Json& json, const AccountEvent::DeviceAdded& c) {
     json = kit::Json::object();
@@ -126,18 +78,11 @@ inline constexpr kit::JsonUnion<AccountEvent::Snapshot, AccountEvent::SequenceId
                       {"snapshot", "sequenceIdChanged", "deviceAdded", "profileChanged", "settingsChanged", "avatarChanged",
                        "deleted", "bannerDismissed"}};
 
-QString jsonText(const kit::Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : kit::dumpJsonText(value); }
-
 }  // namespace
 
 AccountEvent::AccountEvent(Case event, QString id, std::optional<std::int64_t> sequenceId, std::optional<zyn::UtcDateTime> timestamp,
                            std::optional<QString> origin, std::optional<QString> actorId)
-    : id_(std::move(id)),
-      origin_(std::move(origin)),
-      sequenceId_(sequenceId),
-      actorId_(std::move(actorId)),
-      timestamp_(std::move(timestamp)),
-      event_(std::move(event)) {}
+    : EventCommonFields(std::move(id), sequenceId, std::move(timestamp), std::move(origin), std::move(actorId)), event_(std::move(event)) {}
 
 QString AccountEvent::caseName() const {
     const std::string_view name = kAccountEventJson.caseName(event_);
@@ -146,30 +91,14 @@ QString AccountEvent::caseName() const {
 
 AccountEvent AccountEvent::copyWith(const Changes& changes) const {
     AccountEvent copy = *this;
-    if (changes.id) copy.id_ = *changes.id;
-    if (changes.origin) copy.origin_ = *changes.origin;
-    if (changes.sequenceId) copy.sequenceId_ = *changes.sequenceId;
-    if (changes.actorId) copy.actorId_ = *changes.actorId;
-    if (changes.timestamp) copy.timestamp_ = *changes.timestamp;
+    copy.applyCommonChanges(changes);
     return copy;
 }
 
 kit::Json AccountEvent::toJson() const {
     kit::Json json = kit::Json::object();
-    const kit::Json sequence = sequenceId_ ? kit::Json(*sequenceId_) : kit::Json(nullptr);
-    const kit::Json time = timestamp_ ? kit::Json(timestamp_->toIso8601String()) : kit::Json(nullptr);
-    json["id"] = id_;
-    json["origin"] = optionalJson(origin_);
     // The snapshot alone writes actor and time before the sequence id.
-    if (std::holds_alternative<Snapshot>(event_)) {
-        json["actorId"] = optionalJson(actorId_);
-        json["timestamp"] = time;
-        json["sequenceId"] = sequence;
-    } else {
-        json["sequenceId"] = sequence;
-        json["actorId"] = optionalJson(actorId_);
-        json["timestamp"] = time;
-    }
+    event_json::writeCommonFields(json, id_, origin_, sequenceId_, actorId_, timestamp_, std::holds_alternative<Snapshot>(event_));
     const kit::Json own = kAccountEventJson.toJson(event_);
     for (const auto& [key, value] : own.items()) json[key] = value;
     return json;
@@ -180,20 +109,12 @@ AccountEvent AccountEvent::fromJson(const kit::Json& json) {
     AccountEvent result(std::move(event));
     result.id_ = optionalText(json, "id").value_or(QString());
     result.origin_ = optionalText(json, "origin");
-    result.sequenceId_ = optionalSequenceId(json);
+    result.sequenceId_ = event_json::optionalSequenceId(kClassName, json);
     result.actorId_ = optionalText(json, "actorId");
-    result.timestamp_ = optionalTimestamp(json);
+    result.timestamp_ = event_json::optionalTimestamp(kClassName, json);
     return result;
 }
 
-QString AccountEvent::toString() const {
-    QStringList fields;
-    const kit::Json json = toJson();
-    for (const auto& [key, value] : json.items()) {
-        if (key == kit::kRuntimeTypeKey) continue;
-        fields.push_back(QString::fromStdString(key) + QStringLiteral(": ") + (value.is_null() ? QStringLiteral("null") : jsonText(value)));
-    }
-    return QStringLiteral("AccountEvent.") + caseName() + QStringLiteral("(") + fields.join(QStringLiteral(", ")) + QStringLiteral(")");
-}
+QString AccountEvent::toString() const { return event_json::eventText(baseName(), caseName(), toJson()); }
 
 }  // namespace quillane

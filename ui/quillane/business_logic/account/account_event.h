@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/json/json.h"
+#include "ui/quillane/business_logic/event_sourcing/event_common_fields.h"
 #include "ui/quillane/business_logic/account/account_settings.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
@@ -16,7 +17,7 @@ namespace quillane {
 // One change of the signed-in account, the server's full state of it (snapshot) or the server's
 // note of its new sequence number. Stored in send jobs as its JSON ("AccountEvent"): every key
 // written, empty fields as null, "runtimeType" last.
-class AccountEvent {
+class AccountEvent : public EventCommonFields {
 public:
     struct Snapshot {
         QString firstName;
@@ -72,11 +73,6 @@ public:
                  std::optional<zyn::UtcDateTime> timestamp = std::nullopt, std::optional<QString> origin = std::nullopt,
                  std::optional<QString> actorId = std::nullopt);
 
-    const QString& id() const { return id_; }
-    const std::optional<QString>& origin() const { return origin_; }
-    std::optional<std::int64_t> sequenceId() const { return sequenceId_; }
-    const std::optional<QString>& actorId() const { return actorId_; }
-    const std::optional<zyn::UtcDateTime>& timestamp() const { return timestamp_; }
     const Case& event() const { return event_; }
     template <class C>
     const C* as() const {
@@ -100,11 +96,6 @@ public:
     friend bool operator==(const AccountEvent&, const AccountEvent&) = default;
 
 private:
-    QString id_;
-    std::optional<QString> origin_;
-    std::optional<std::int64_t> sequenceId_;
-    std::optional<QString> actorId_;
-    std::optional<zyn::UtcDateTime> timestamp_;
     Case event_;
 };
 

@@ -3,6 +3,7 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/account/join_account_channel_forbidden_exception.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
+#include "ui/quillane/business_logic/realtime/domain_channel.h"
 #include "ui/quillane/business_logic/realtime/missing_events_fetcher.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_proto/message_name.h"
@@ -61,25 +62,13 @@ QCoro::Task<> AccountService::join() {
 }
 
 QCoro::Task<> AccountService::leave() {
-    const auto channel = std::exchange(channel_, nullptr);
-    const auto replies = std::exchange(replies_, nullptr);
-    if (replies) replies->close();
-    if (!channel) co_return;
-    try {
-        co_await channel->leave();
-    } catch (...) {
-        kit::startDetached(errorReporting_->logException(std::current_exception(), QString(),
-                                                         {QStringLiteral("AccountService"), QStringLiteral("leave")}));
-    }
+    co_await leaveDomainChannel(channel_, replies_, errorReporting_, QStringLiteral("AccountService"));
 }
 
 kit::Stream<AccountEvent> AccountService::watchEvents() {
     if (!channel_ || !replies_) throw kit::StateError(QStringLiteral("The account channel is not joined"));
-    auto reader = std::make_shared<zyn::ProtobufEventDeserializer<account::Event>>();
     const AccountEventMapper mapper = mapper_;
-    const auto incoming = kit::map(channel_->watch(QStringLiteral("Event")),
-                                   [reader, mapper](const kit::Json& payload) { return mapper.fromProto(reader->call(payload)); });
-    return kit::map(kit::merge(std::vector<kit::Stream<AccountEvent>>{incoming, replies_->stream()}),
+    return kit::map(watchDomainEvents<account::Event>(*channel_, *replies_, [mapper](const account::Event& e) { return mapper.fromProto(e); }),
                     [this](const AccountEvent& event) { return withAccountId(event); });
 }
 

@@ -22,15 +22,9 @@ using namespace std::chrono_literals;
 
 // One device of the signed-in user: its socket, account state and service.
 struct Device {
-    Device(const QUrl& endpoint, const QString& token, const QString& userId, std::shared_ptr<RecordingErrorReportingService> errors)
-        : socket(std::make_shared<PhoenixQuillaneUserSocket>(
-              endpoint,
-              [token] {
-                  QuillaneUserSocketParams params;
-                  params.token = token;
-                  return params;
-              },
-              errors)),
+    Device(const devserver::testing::DevServerProcess& server, const QString& token, const QString& userId,
+           std::shared_ptr<RecordingErrorReportingService> errors)
+        : socket(devServerSocket(server, token, errors)),
           account(std::make_shared<ZynAccountRepository>(
               AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())))),
           service(socket, account, errors, std::make_shared<WebsocketErrorLogger>(errors)) {
@@ -47,7 +41,7 @@ protected:
         ASSERT_TRUE(server.start()) << server.errorString().toStdString();
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         ASSERT_TRUE(alice);
-        device = std::make_unique<Device>(realtimeEndpointOf(server), alice->token, alice->userId, errors);
+        device = std::make_unique<Device>(server, alice->token, alice->userId, errors);
         waitFor(device->socket->connect());
     }
     template <class T>
@@ -72,7 +66,7 @@ TEST_F(AccountServiceTest, APushIsAcknowledgedWithItsSequenceIdAndReachesTheOthe
     std::vector<AccountEvent> seen;
     auto watch = device->service.watchEvents().listen([&](const AccountEvent& e) { seen.push_back(e); });
 
-    Device other(realtimeEndpointOf(server), alice->token, alice->userId, errors);
+    Device other(server, alice->token, alice->userId, errors);
     waitFor(other.socket->connect());
     waitFor(other.service.join());
     std::vector<AccountEvent> heard;

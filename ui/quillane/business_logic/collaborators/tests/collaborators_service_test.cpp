@@ -28,15 +28,9 @@ using namespace std::chrono_literals;
 
 // One user's engine: socket, database, account state, users and teams rows, and the service.
 struct Side {
-    Side(const QUrl& endpoint, const devserver::testing::DevServerToken& token, std::shared_ptr<RecordingErrorReportingService> errors)
-        : socket(std::make_shared<PhoenixQuillaneUserSocket>(
-              endpoint,
-              [token = token.token] {
-                  QuillaneUserSocketParams params;
-                  params.token = token;
-                  return params;
-              },
-              errors)),
+    Side(const devserver::testing::DevServerProcess& server, const devserver::testing::DevServerToken& token,
+         std::shared_ptr<RecordingErrorReportingService> errors)
+        : socket(devServerSocket(server, token.token, errors)),
           database(std::make_shared<ZynDatabase>(dir.filePath(ZynDatabase::fileName))),
           account(std::make_shared<ZynAccountRepository>(
               AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())))),
@@ -63,8 +57,8 @@ protected:
         const auto a = server.mintToken(QStringLiteral("alice@example.com"));
         const auto b = server.mintToken(QStringLiteral("bob@example.com"));
         ASSERT_TRUE(a && b);
-        alice = std::make_unique<Side>(realtimeEndpointOf(server), *a, errors);
-        bob = std::make_unique<Side>(realtimeEndpointOf(server), *b, errors);
+        alice = std::make_unique<Side>(server, *a, errors);
+        bob = std::make_unique<Side>(server, *b, errors);
         waitFor(alice->socket->connect());
         waitFor(bob->socket->connect());
     }

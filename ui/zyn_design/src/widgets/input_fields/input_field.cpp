@@ -2,6 +2,7 @@
 
 #include "kit/widgets/color_math.h"
 #include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/pointer.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -81,6 +82,12 @@ InputField::InputField(Props props, QWidget* parent) : QWidget(parent), props_(s
     });
     rebuildText();
     applyEnabled();
+    // The box and its text field are one tap-region group; a press elsewhere is outside.
+    new kit::TapRegion(this, {QStringLiteral("input-field-%1").arg(quintptr(this), 0, 16), true, false,
+                              [this](const kit::PointerEvent&) {
+                                  if (auto callback = props_.onTapOutside) callback(*controller_, *focusNode_);
+                              },
+                              {}});
     if (props_.autofocus) {
         QPointer<InputField> self(this);
         kit::WindowContext::of(this).scheduler().addPostFrameCallback([self] {

@@ -1,6 +1,7 @@
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 
 #include "kit/async/completer.h"
+#include "kit/widgets/backdrop.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_focus_fence.h"
@@ -50,7 +51,30 @@ private:
 
 }  // namespace
 
+// Over the blur: the panel's fill and border, under its content.
+class PopoverFace final : public QWidget {
+public:
+    explicit PopoverFace(PopoverContainer* panel) : QWidget(panel), panel_(panel) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        panel_->paintFace(painter);
+    }
+
+private:
+    PopoverContainer* panel_;
+};
+
 PopoverContainer::PopoverContainer(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
+    if (props_.blurBackground) {
+        // What lies behind is blurred (sigma 46.688, replacing it) within the panel's shape,
+        // under the fill and border.
+        blur_ = new kit::BackdropBlur({46.688, kit::BackdropBlend::source, std::nullopt, 1}, this);
+        face_ = new PopoverFace(this);
+    }
     holder_ = new QWidget(this);
     QuillaneTheme::depend(this, [this] { update(); });
 }
@@ -78,6 +102,13 @@ double PopoverContainer::boxHeightForWidth(double width) const {
 
 void PopoverContainer::resizeEvent(QResizeEvent*) {
     const QRectF box = boxRect();
+    if (blur_) {
+        blur_->setGeometry(rect());
+        auto props = static_cast<kit::BackdropBlur*>(blur_)->props();
+        props.clip = cornerRadiiPath(box, radii());
+        static_cast<kit::BackdropBlur*>(blur_)->setProps(props);
+        face_->setGeometry(rect());
+    }
     holder_->setGeometry(box.toRect());
     // The content is clipped to the rounded shape.
     holder_->setMask(QRegion(cornerRadiiPath(QRectF(0, 0, box.width(), box.height()), radii()).toFillPolygon().toPolygon()));
@@ -85,7 +116,12 @@ void PopoverContainer::resizeEvent(QResizeEvent*) {
 }
 
 void PopoverContainer::paintEvent(QPaintEvent*) {
+    if (blur_) return;  // the face above the blur paints
     QPainter painter(this);
+    paintFace(painter);
+}
+
+void PopoverContainer::paintFace(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const auto& c = QuillaneTheme::of(this).colorScheme();
     const QRectF box = boxRect();

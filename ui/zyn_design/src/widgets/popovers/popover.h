@@ -39,15 +39,22 @@ public:
     QRectF boxRect() const { return QRectF(rect()).adjusted(1, 1, -1, -1); }
     // The height of the box for a width: the child's, within the padding.
     double boxHeightForWidth(double width) const;
+    // The blur behind the panel, with blurBackground.
+    QWidget* backdrop() const { return blur_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class PopoverFace;
+    void paintFace(QPainter& painter) const;
+
     Props props_;
     QPointer<QWidget> holder_;
     QPointer<QWidget> child_;
+    QWidget* blur_ = nullptr;
+    QWidget* face_ = nullptr;
 };
 
 struct PopoverOptions {

@@ -1,0 +1,127 @@
+#include "ui/quillane/business_logic/teams/teams_service.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
+#include "ui/quillane/business_logic/realtime/domain_channel.h"
+#include "ui/quillane/business_logic/realtime/missing_events_fetcher.h"
+#include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_proto/message_name.h"
+#include "ui/zyn_proto/proto/results/results.pb.h"
+#include "ui/zyn_proto/proto/synchronizer/synchronizer.pb.h"
+#include "ui/zyn_proto/proto/teams/actions.pb.h"
+#include "ui/zyn_proto/proto/teams/events.pb.h"
+#include "ui/zyn_proto/proto/teams/snapshots.pb.h"
+#include "ui/zyn_proto/proto3_json.h"
+#include "ui/zyn_proto/protobuf_event_deserializer.h"
+
+namespace quillane {
+
+namespace {
+
+const QString kTopicPrefix = QStringLiteral("teams:");
+
+QString name(const google::protobuf::Message& message) { return QString::fromStdString(zyn::messageName(message)); }
+
+}  // namespace
+
+TeamsService::TeamsService(std::shared_ptr<QuillaneUserSocket> socket, std::shared_ptr<TeamDeleter> deleter,
+                           std::shared_ptr<AccountRepository> accountRepository, std::shared_ptr<ErrorReportingService> errorReporting,
+                           std::shared_ptr<WebsocketErrorLogger> websocketErrorLogger)
+    : socket_(std::move(socket)),
+      deleter_(std::move(deleter)),
+      accountRepository_(std::move(accountRepository)),
+      errorReporting_(std::move(errorReporting)),
+      websocketErrorLogger_(std::move(websocketErrorLogger)) {}
+
+QCoro::Task<> TeamsService::join() {
+    if (channel_) co_return;
+    // Held before the join completes, so a second join meanwhile does nothing.
+    channel_ = socket_->channel(kTopicPrefix + accountRepository_->accountId());
+    const auto channel = channel_;
+    try {
+        co_await channel->join();
+    } catch (...) {
+        // Released, so that a later join tries again instead of finding a channel that never
+        // joined (and no way to watch it).
+        if (channel_ == channel) channel_ = nullptr;
+        kit::startDetached(channel->leave());
+        throw;
+    }
+    if (channel_ == channel) replies_ = std::make_shared<kit::ReplaySubject<TeamEvent>>();
+}
+
+QCoro::Task<> TeamsService::leave() { co_await leaveDomainChannel(channel_, replies_, errorReporting_, QStringLiteral("TeamsService")); }
+
+kit::Stream<TeamEvent> TeamsService::watchEvents() {
+    if (!channel_ || !replies_) throw kit::StateError(QStringLiteral("The teams channel is not joined"));
+    const TeamEventMapper mapper = mapper_;
+    return watchDomainEvents<teams::Event>(*channel_, *replies_, [mapper](const teams::Event& e) { return mapper.fromProto(e); });
+}
+
+QCoro::Task<EventResponse> TeamsService::sendEvent(TeamEvent event, QString ulid, std::optional<std::chrono::milliseconds> timeout) {
+    auto message = mapper_.toProto(event);
+    if (!message) co_return EventResponse::ignore();
+    try {
+        message->set_ulid(ulid.toStdString());
+        const kit::Json payload = zyn::Proto3Json::write(*message);
+        eventSourcingLogger().info(QStringLiteral("sendEvent: TeamEvent\n") + kit::dumpJsonText(payload));
+        if (!channel_) throw kit::StateError(QStringLiteral("The teams channel is not joined"));
+        const auto channel = channel_;
+        const auto replies = replies_;
+        const QString messageName = name(*message);
+        const QuillaneChannelPushResponse reply = co_await channel->push(messageName, payload, timeout);
+        if (const auto* success = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
+            zyn::ProtobufEventDeserializer<results::Result> reader;
+            const auto& result = reader.call(success->payload);
+            if (replies) replies->add(TeamEvent(TeamEvent::SequenceIdChanged{}, event.id(), std::int64_t(result.success().sequence_id())));
+        } else if (const auto* error = std::get_if<QuillaneChannelPushResponseError>(&reply)) {
+            zyn::ProtobufEventDeserializer<results::Result> reader;
+            const auto& result = reader.call(error->payload);
+            websocketErrorLogger_->pushResponseError(result.error().status(), QString::fromStdString(result.error().detail()),
+                                                     QString::fromStdString(result.error().title()), TeamEvent::baseName(), payload,
+                                                     EventType::sendEvent);
+        }
+        co_return eventResponseOf(reply);
+    } catch (...) {
+        co_return EventResponse::retry(kit::describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<std::vector<TeamEvent>> TeamsService::requestEvents(std::vector<EventReference> references, bool extend) {
+    if (!channel_) throw RequestEventsFailedChannelNotJoined();
+    teams::RequestTeamsEvents request;
+    for (const auto& reference : references) {
+        auto* team = request.add_teams();
+        team->set_team_uuid(reference.uuid.toStdString());
+        if (reference.sequenceId) team->set_sequence_id(std::uint32_t(*reference.sequenceId));
+    }
+    request.set_extend(extend);
+    request.set_use_stream(true);
+    request.set_use_batches(true);
+    const kit::Json payload = zyn::Proto3Json::write(request);
+    const QString requestName = name(request);
+    eventSourcingLogger().info(QStringLiteral("requestEvents: ") + requestName + QStringLiteral("\n") + kit::dumpJsonText(payload));
+
+    auto eventReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamEvent>>();
+    auto snapshotReader = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamSnapshot>>();
+    const TeamEventMapper mapper = mapper_;
+    MissingEventsFetcher<TeamEvent>::Mapper events = [eventReader, mapper](const kit::Json& json) {
+        return mapper.fromProto(eventReader->call(json).team_event());
+    };
+    MissingEventsFetcher<TeamEvent>::Mapper snapshots = [snapshotReader, mapper](const kit::Json& json) {
+        return mapper.fromProtoSnapshot(snapshotReader->call(json).team_snapshot());
+    };
+    MissingEventsFetcher<TeamEvent> fetcher(TeamEvent::baseName(), errorReporting_, websocketErrorLogger_);
+    const auto channel = channel_;
+    std::function<void(QStringList)> denied = [this](const QStringList& ids) { deleteTeams(ids); };
+    co_return co_await fetcher.perform(*channel, events, payload, requestName, snapshots, std::move(denied));
+}
+
+void TeamsService::deleteTeams(const QStringList& teamIds) {
+    eventSourcingLogger().info(QStringLiteral("Deleting teams: ") + teamIds.join(QStringLiteral(", ")));
+    for (const QString& id : teamIds) kit::startDetached(deleter_->deletePermanently(id));
+}
+
+}  // namespace quillane
