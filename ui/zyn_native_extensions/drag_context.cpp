@@ -71,11 +71,9 @@ QCoro::Task<> DragContext::initialize() {
 
 TargetedImageData DragContext::combinedImage(const std::vector<DragItem>& items) {
     QRectF bounds;
-    double ratio = 1.0;
-    for (const auto& item : items) {
-        bounds = bounds.united(item.image.rect);
-        ratio = std::max(ratio, item.image.imageData.devicePixelRatio.value_or(1.0));
-    }
+    for (const auto& item : items) bounds = bounds.isEmpty() ? item.image.rect : bounds.united(item.image.rect);
+    // The first item's ratio is the picture's.
+    const double ratio = items.empty() ? 1.0 : items.front().image.imageData.devicePixelRatio.value_or(1.0);
     QImage combined(std::max(1, int(std::ceil(bounds.width() * ratio))), std::max(1, int(std::ceil(bounds.height() * ratio))),
                     QImage::Format_RGBA8888);
     combined.fill(Qt::transparent);

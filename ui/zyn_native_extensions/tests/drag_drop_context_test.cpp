@@ -106,6 +106,7 @@ TEST_F(DragContextTest, TheCombinedImageCoversEveryItemWhenTheNativeSideWantsOne
     EXPECT_EQ(image.image.pixelColor(5, 5), QColor(Qt::red));
     EXPECT_EQ(image.image.pixelColor(35, 25), QColor(Qt::green));
     EXPECT_EQ(image.image.pixelColor(25, 25).alpha(), 0);
+    EXPECT_EQ(image.devicePixelRatio, std::optional<double>(1.0));
 }
 
 TEST_F(DragContextTest, NativeQuestionsWithoutADelegateGetTheNeutralAnswers) {
