@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/quillane/utils/timer_slot.h"
+#include "kit/async/timer_slot.h"
 
 #include <chrono>
 #include <functional>
@@ -17,7 +17,7 @@ public:
     void cancel() { delay_.cancel(); }
 
 private:
-    TimerSlot delay_;
+    kit::TimerSlot delay_;
 };
 
 }  // namespace quillane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/quillane/utils/timer_slot.h"
+#include "kit/async/timer_slot.h"
 
 #include <chrono>
 #include <functional>
@@ -16,7 +16,7 @@ public:
     void call(const std::function<void()>& action);
 
 private:
-    TimerSlot window_;
+    kit::TimerSlot window_;
 };
 
 }  // namespace quillane

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "ui/quillane/utils/timer_slot.h"
+#include "kit/async/timer_slot.h"
 
 #include <chrono>
 #include <functional>
 
-namespace quillane {
+namespace kit {
 
-// Runs the last action of a burst of calls one quiet period after the last call. After
-// dispose() every operation but isActive() throws kit::StateError.
+// Runs the last action of a burst of calls one quiet period after the last call, on the given
+// timer factory (which must outlive the debouncer) or, without one, on the timers of the context
+// current at each call. After dispose() every operation but isActive() throws kit::StateError.
 class Debouncer {
 public:
-    explicit Debouncer(std::chrono::milliseconds duration) : duration_(duration) {}
+    explicit Debouncer(std::chrono::milliseconds duration, TimerFactory* timers = nullptr)
+        : duration_(duration), timer_(timers) {}
 
     // Restarts the quiet period with `action` as the one to run.
     void call(std::function<void()> action);
@@ -28,4 +30,4 @@ private:
     bool disposed_ = false;
 };
 
-}  // namespace quillane
+}  // namespace kit

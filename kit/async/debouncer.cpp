@@ -1,8 +1,8 @@
-#include "ui/quillane/utils/debouncer.h"
+#include "kit/async/debouncer.h"
 
 #include "kit/async/exception.h"
 
-namespace quillane {
+namespace kit {
 namespace {
 
 constexpr QLatin1StringView kDisposedMessage("Debouncer is already disposed");
@@ -10,7 +10,7 @@ constexpr QLatin1StringView kDisposedMessage("Debouncer is already disposed");
 }  // namespace
 
 void Debouncer::checkNotDisposed() const {
-    if (disposed_) throw kit::StateError(kDisposedMessage);
+    if (disposed_) throw StateError(kDisposedMessage);
 }
 
 void Debouncer::call(std::function<void()> action) {
@@ -29,4 +29,4 @@ void Debouncer::dispose() {
     disposed_ = true;
 }
 
-}  // namespace quillane
+}  // namespace kit

@@ -1,16 +1,17 @@
-#include "ui/quillane/utils/timer_slot.h"
+#include "kit/async/timer_slot.h"
 
 #include "kit/async/detached.h"
 
-namespace quillane {
+namespace kit {
 
 void TimerSlot::start(std::chrono::microseconds delay, std::function<void()> callback) {
     cancel();
-    timer_ = kit::currentTimers().startTimer(delay, [callback = std::move(callback)] {
+    TimerFactory& timers = timers_ ? *timers_ : currentTimers();
+    timer_ = timers.startTimer(delay, [callback = std::move(callback)] {
         try {
             callback();
         } catch (...) {
-            kit::reportError(std::current_exception());
+            reportError(std::current_exception());
         }
     });
 }
@@ -20,4 +21,4 @@ void TimerSlot::cancel() {
     timer_.reset();
 }
 
-}  // namespace quillane
+}  // namespace kit
