@@ -24,8 +24,10 @@ using json = nlohmann::ordered_json;
 // One device: its own database file, stores, socket, service, queue and engine, signed in as
 // the token's user.
 struct Device {
-    explicit Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
-        : user(token) {
+    // folder: where the database file lives (a new temporary one when empty), so a second Device
+    // over the same folder is the same device after a restart.
+    Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token, QString folder = {})
+        : user(token), database((folder.isEmpty() ? dir.path() : folder) + QStringLiteral("/") + ZynDatabase::fileName) {
         account->setAccountId(user.userId);
         socket = std::make_shared<PhoenixQuillaneUserSocket>(realtimeEndpointOf(server), [this] {
             QuillaneUserSocketParams params;
@@ -60,7 +62,7 @@ struct Device {
 
     devserver::testing::DevServerToken user;
     QTemporaryDir dir;
-    ZynDatabase database{dir.filePath(ZynDatabase::fileName)};
+    ZynDatabase database;
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(
         AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
@@ -88,10 +90,10 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(server.start()) << server.errorString().toStdString(); }
 
-    std::unique_ptr<Device> device(const QString& email) {
+    std::unique_ptr<Device> device(const QString& email, QString folder = {}) {
         auto token = server.mintToken(email);
         EXPECT_TRUE(token);
-        return std::make_unique<Device>(server, *token);
+        return std::make_unique<Device>(server, *token, std::move(folder));
     }
     // Connected and joined, with incoming events flowing (no sync running).
     void online(Device& d) {
@@ -193,6 +195,26 @@ TEST_F(TasksSyncRoad, ARevokedShareLeavesTheShareesDeviceButNotItsAttachmentLink
     EXPECT_EQ(bob->count("SELECT count(*) FROM tasks_access"), 0);
     EXPECT_EQ(bob->count("SELECT count(*) FROM tasks_attachments"), 1);
     EXPECT_TRUE(a->task(t).has_value());
+}
+
+TEST_F(TasksSyncRoad, AnOfflineChangeIsStoredAndSentAfterARestart) {
+    QTemporaryDir folder;
+    const QString t = newUuid();
+    {
+        // Never connected: the change is applied at once and its job stored.
+        auto offline = device("gina@example.com", folder.path());
+        waitFor(offline->engine->sendEvent(TaskEvent::created({.id = t, .title = "Offline"})));
+        offline->queue->wakeUp();
+        EXPECT_EQ(offline->task(t)->title, QStringLiteral("Offline"));
+        EXPECT_EQ(offline->task(t)->sequenceId, std::nullopt);
+        const auto jobs = offline->database.sql().select(QStringLiteral("SELECT name FROM jobs"));
+        ASSERT_EQ(jobs.size(), 1u);
+    }
+    // The same device started again: its stored job is revived and sent once it is online.
+    auto restarted = device("gina@example.com", folder.path());
+    online(*restarted);
+    restarted->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return restarted->task(t)->sequenceId == 1 && restarted->count("SELECT count(*) FROM jobs") == 0; }));
 }
 
 TEST_F(TasksSyncRoad, ScriptedRepliesDecideWhatBecomesOfTheLocalChange) {
