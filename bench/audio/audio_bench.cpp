@@ -6,7 +6,7 @@
 #include "plugins/native_plugins.h"
 #include "plugins/pulse/testing/fake_audio_backend.h"
 #include "plugins/zyn_system_audio/audio_event.h"
-#include "tests/audio/pulse_daemon.h"
+#include "tests/support/pulse_daemon.h"
 #include "ui/zyn_system_audio/zyn_system_audio_platform.h"
 
 #include "kit/codec/standard_codec.h"

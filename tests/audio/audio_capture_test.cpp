@@ -1,6 +1,6 @@
 // System audio and the microphone recorded from a sound server of the test's own, through the
 // real plug-ins registered with a real engine and the UI program's clients.
-#include "tests/audio/pulse_daemon.h"
+#include "tests/support/pulse_daemon.h"
 
 #include "plugins/native_plugins.h"
 #include "plugins/pulse/testing/fake_audio_backend.h"

@@ -6,6 +6,8 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
+#include "ui/quillane/business_logic/teams/team_sync_parts.h"
+#include "ui/quillane/business_logic/teams/teams_service.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
@@ -33,38 +35,112 @@ AccountEventHandler::Logout logoutNotAvailable() {
     };
 }
 
-std::shared_ptr<SyncEngine<AccountEvent>> buildAccountSyncEngine(DIContainer& c, const State& state) {
+// A domain's ZynSyncEngine over the container's shared pieces and the domain's own.
+template <class T>
+std::shared_ptr<SyncEngine<T>> buildSyncEngine(DIContainer& c, const State& state, SyncDomain domain,
+                                               std::function<T(const T&)> defaultUpdater, std::function<QCoro::Task<>(const T&)> handler,
+                                               std::shared_ptr<EventReferencesProvider> references, std::shared_ptr<ResourceDeleter> deleter,
+                                               std::shared_ptr<EventSourcingService<T>> service) {
     auto debugLog = c.get<AddDebugLogEntryUseCase>();
     auto database = c.get<ZynDatabase>();
     auto errors = c.get<ErrorReportingService>();
-    auto repository = c.get<AccountRepository>();
-    auto handler = c.get<AccountEventHandler>();
     auto queue = std::dynamic_pointer_cast<RecoveringPersistentJobQueue>(c.get<PersistentJobQueue>());
-    auto deleter = c.get<AccountDeleter>();
-    auto service = c.get<AccountService>();
     auto socket = std::dynamic_pointer_cast<SocketConnection>(c.get<QuillaneUserSocket>());
-    if (!queue || !socket) throw DependencyException(QStringLiteral("The account's sync engine needs the server's job queue and socket"));
+    if (!queue || !socket) throw DependencyException(T::baseName() + QStringLiteral("'s sync engine needs the server's job queue and socket"));
 
-    SyncEngineParts<AccountEvent> parts;
+    SyncEngineParts<T> parts;
     parts.debugLog = std::move(debugLog);
     parts.database = database.get();
     parts.errorReporting = std::move(errors);
-    parts.checker = state->checker(SyncDomain::account);
-    parts.defaultUpdater = [updater = AccountEventDefaultUpdater(repository)](const AccountEvent& e) { return updater.call(e); };
-    parts.eventHandler = [handler](const AccountEvent& e) { return handler->call(e); };
-    parts.referencesProvider = std::make_shared<AccountEventReferencesProvider>(repository);
+    parts.checker = state->checker(domain);
+    parts.defaultUpdater = std::move(defaultUpdater);
+    parts.eventHandler = std::move(handler);
+    parts.referencesProvider = std::move(references);
     parts.jobQueue = queue.get();
-    parts.name = AccountEvent::baseName();
+    parts.name = T::baseName();
     parts.deleter = std::move(deleter);
     parts.service = std::move(service);
     parts.socket = std::move(socket);
     // The engine refers to the database and the queue; it keeps their owners.
-    auto engine = std::make_shared<ZynSyncEngine<AccountEvent>>(std::move(parts));
-    return std::shared_ptr<SyncEngine<AccountEvent>>(std::make_shared<std::tuple<std::shared_ptr<ZynDatabase>,
-                                                                                 std::shared_ptr<RecoveringPersistentJobQueue>,
-                                                                                 std::shared_ptr<ZynSyncEngine<AccountEvent>>>>(
-                                                         database, queue, engine),
-                                                     engine.get());
+    auto engine = std::make_shared<ZynSyncEngine<T>>(std::move(parts));
+    return std::shared_ptr<SyncEngine<T>>(
+        std::make_shared<std::tuple<std::shared_ptr<ZynDatabase>, std::shared_ptr<RecoveringPersistentJobQueue>,
+                                    std::shared_ptr<ZynSyncEngine<T>>>>(database, queue, engine),
+        engine.get());
+}
+
+std::shared_ptr<SyncEngine<AccountEvent>> buildAccountSyncEngine(DIContainer& c, const State& state) {
+    auto repository = c.get<AccountRepository>();
+    auto handler = c.get<AccountEventHandler>();
+    auto deleter = c.get<AccountDeleter>();
+    auto service = c.get<AccountService>();
+    return buildSyncEngine<AccountEvent>(
+        c, state, SyncDomain::account, [updater = AccountEventDefaultUpdater(repository)](const AccountEvent& e) { return updater.call(e); },
+        [handler](const AccountEvent& e) { return handler->call(e); }, std::make_shared<AccountEventReferencesProvider>(repository),
+        std::move(deleter), std::move(service));
+}
+
+std::shared_ptr<SyncEngine<TeamEvent>> buildTeamsSyncEngine(DIContainer& c, const State& state) {
+    auto account = c.get<AccountRepository>();
+    auto teams = c.get<TeamsRepository>();
+    auto handler = c.get<TeamEventHandler>();
+    auto deleter = c.get<TeamDeleter>();
+    auto service = c.get<TeamsService>();
+    return buildSyncEngine<TeamEvent>(
+        c, state, SyncDomain::team, [updater = TeamEventDefaultUpdater(account)](const TeamEvent& e) { return updater.call(e); },
+        [handler](const TeamEvent& e) { return handler->call(e); }, std::make_shared<TeamsEventReferencesProvider>(teams),
+        std::move(deleter), std::move(service));
+}
+
+// The send jobs of one domain's kind, revived with the container's deleter and service; events
+// fetched again after a refusal are applied as the domain's engine applies its own.
+template <class T, class Deleter, class Service>
+void registerJobRevival(DIContainer& container, const State& state) {
+    const auto& reviver = state->configuration.sendEventJobReviver;
+    if (!reviver) return;
+    DIContainer* registry = &container;
+    reviver->registerKind(T::baseName(), [registry](const kit::Json& event, QString ulid, std::optional<QString> jobId) {
+        auto deleter = registry->get<Deleter>();
+        auto service = registry->get<Service>();
+        auto errors = registry->get<ErrorReportingService>();
+        auto debugLog = registry->get<AddDebugLogEntryUseCase>();
+        auto job = std::make_shared<SendEventToServerJob<T>>(T::fromJson(event), std::move(jobId), std::move(ulid), std::move(deleter),
+                                                             std::move(service), SendEventJobDiagnostics{std::move(errors), std::move(debugLog)});
+        job->setRefetchedHandler([registry](std::vector<T> events) -> QCoro::Task<> {
+            co_await registry->get<SyncEngine<T>>()->handleSyncEvents(std::move(events));
+        });
+        return std::shared_ptr<Job>(std::move(job));
+    });
+}
+
+// The teams: the deleter (the hidden spaces have no store in this engine yet, so there is
+// nothing to take the team out of), the event handler, the channel service and the sync engine.
+void registerTeamServiceRows(DIContainer& container, const State& state) {
+    container.registerLazySingleton<TeamDeleter>([state](DIContainer& c) {
+        auto teams = c.get<TeamsRepository>();
+        return std::make_shared<TeamDeleter>(state->checker(SyncDomain::team), std::move(teams),
+                                             [](QString) -> QCoro::Task<> { co_return; });
+    });
+    container.registerLazySingleton<TeamEventHandler>([](DIContainer& c) {
+        auto deleter = c.get<TeamDeleter>();
+        auto teams = c.get<TeamsRepository>();
+        return std::make_shared<TeamEventHandler>(std::move(deleter), std::move(teams));
+    });
+    container.registerLazySingleton<TeamsService>([](DIContainer& c) {
+        auto socket = c.get<QuillaneUserSocket>();
+        auto deleter = c.get<TeamDeleter>();
+        auto account = c.get<AccountRepository>();
+        auto errors = c.get<ErrorReportingService>();
+        auto logger = c.get<WebsocketErrorLogger>();
+        return std::make_shared<TeamsService>(std::move(socket), std::move(deleter), std::move(account), std::move(errors),
+                                              std::move(logger));
+    });
+    container.registerLazySingleton<SyncEngine<TeamEvent>>([state](DIContainer& c) {
+        if (state->configuration.teamsSyncEngineBuilder) {
+            if (auto engine = state->configuration.teamsSyncEngineBuilder()) return engine;
+        }
+        return buildTeamsSyncEngine(c, state);
+    });
 }
 
 }  // namespace
@@ -73,6 +149,8 @@ void registerAccountRepositoryRows(DIContainer& container, const State& state) {
     registerConfigurationSingleton(container, state, &DIConfiguration::usersRepository, "usersRepository");
     container.registerLazySingleton<CollaboratorTeamsRepository>(fromConfigurationBuilder(
         state, &DIConfiguration::collaboratorTeamsRepositoryBuilder, "collaboratorTeamsRepositoryBuilder"));
+    container.registerLazySingleton<TeamsRepository>(
+        fromConfigurationBuilder(state, &DIConfiguration::teamsRepositoryBuilder, "teamsRepositoryBuilder"));
 }
 
 void registerAccountServiceRows(DIContainer& container, const State& state) {
@@ -109,30 +187,16 @@ void registerAccountServiceRows(DIContainer& container, const State& state) {
         return std::make_shared<ZynCollaboratorsService>(std::move(socket), std::move(account), std::move(teams), std::move(users),
                                                          std::move(errors));
     });
+    registerTeamServiceRows(container, state);
     container.registerFactory<AccountDeleter>([state](DIContainer& c) {
         auto repository = c.get<AccountRepository>();
         return std::make_shared<AccountDeleter>(state->checker(SyncDomain::account), std::move(repository));
     });
 
-    // Stored account jobs revive through the container, so they find the service and deleter
-    // whenever the queue starts.
-    if (const auto& reviver = state->configuration.sendEventJobReviver) {
-        DIContainer* registry = &container;
-        reviver->registerKind(AccountEvent::baseName(), [registry](const kit::Json& event, QString ulid, std::optional<QString> jobId) {
-            auto deleter = registry->get<AccountDeleter>();
-            auto service = registry->get<AccountService>();
-            auto errors = registry->get<ErrorReportingService>();
-            auto debugLog = registry->get<AddDebugLogEntryUseCase>();
-            auto job = std::make_shared<SendEventToServerJob<AccountEvent>>(
-                AccountEvent::fromJson(event), std::move(jobId), std::move(ulid), std::move(deleter), std::move(service),
-                SendEventJobDiagnostics{std::move(errors), std::move(debugLog)});
-            // Events fetched again after a refusal are applied as the engine applies its own.
-            job->setRefetchedHandler([registry](std::vector<AccountEvent> events) -> QCoro::Task<> {
-                co_await registry->get<SyncEngine<AccountEvent>>()->handleSyncEvents(std::move(events));
-            });
-            return std::shared_ptr<Job>(std::move(job));
-        });
-    }
+    // Stored account and team jobs revive through the container, so they find the service and
+    // deleter whenever the queue starts.
+    registerJobRevival<AccountEvent, AccountDeleter, AccountService>(container, state);
+    registerJobRevival<TeamEvent, TeamDeleter, TeamsService>(container, state);
 }
 
 void registerAccountUseCaseRows(DIContainer& container) {

@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/account/account_event.h"
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+#include "ui/quillane/business_logic/teams/team_event.h"
 
 #include <QString>
 
@@ -17,6 +18,7 @@ class AnalyticsRepository;
 class AuthTokenSource;
 class CollaboratorsService;
 class CollaboratorTeamsRepository;
+class TeamsRepository;
 class DebugLogRepository;
 class ErrorReportingService;
 class NavigationService;
@@ -74,6 +76,12 @@ struct DIConfiguration {
     // The server: none (the container builds the collaborators channel's service). Clients:
     // the proxy on "CollaboratorsService".
     Builder<CollaboratorsService> collaboratorsServiceBuilder;
+    // The server: the teams and memberships over the database. Clients: none yet (the teams
+    // repository's proxy is still to come).
+    Builder<TeamsRepository> teamsRepositoryBuilder;
+    // The server: none (the container builds the teams' sync engine). Clients: the proxy on
+    // "TeamsSyncEngine".
+    Builder<SyncEngine<TeamEvent>> teamsSyncEngineBuilder;
     // The server: the anonymous id in the preferences. Clients: the proxy on "AnalyticsRepository".
     std::shared_ptr<AnalyticsRepository> analyticsRepository;
     // The server: TaskRepositoryWithEvents over the database form (served on "TasksRepository").

@@ -6,6 +6,8 @@
 #include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
+#include "ui/quillane/business_logic/teams/ipc_teams_sync_engine.h"
+#include "ui/quillane/business_logic/teams/teams_repository.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
@@ -127,6 +129,9 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
         makeKeeping<ZynDatabaseCollaboratorTeamsRepository>(database, *database);
     configuration.collaboratorTeamsRepositoryBuilder = [collaboratorTeams] { return collaboratorTeams; };
     configuration.handlers.push_back(std::make_shared<IpcCollaboratorTeamsRepositoryHandler>(context, collaboratorTeams));
+    configuration.teamsRepositoryBuilder = [database]() -> std::shared_ptr<TeamsRepository> {
+        return makeKeeping<ZynTeamsRepository>(database, *database);
+    };
 
     // The preference-backed repositories, all over the one store of the preferences file.
     const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
@@ -219,6 +224,9 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     // The collaborators channel's service, likewise.
     configuration.handlers.push_back(std::make_shared<IpcCollaboratorsServiceHandler>(
         context, [engine] { return DIContainer::of(*engine).get<CollaboratorsService>(); }));
+    // The teams' sync engine, likewise.
+    configuration.handlers.push_back(std::make_shared<IpcTeamsSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TeamEvent>>(); }));
     // The tasks sync engine the container builds, served on "TasksSyncEngine".
     configuration.handlers.push_back(std::make_shared<IpcTasksSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TaskEvent>>(); }));
@@ -240,6 +248,9 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.collaboratorsServiceBuilder = [engine]() -> std::shared_ptr<CollaboratorsService> {
         return std::make_shared<IpcCollaboratorsService>(*engine);
+    };
+    configuration.teamsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TeamEvent>> {
+        return std::make_shared<IpcTeamsSyncEngine>(*engine);
     };
     // The job queue's proxy.
     configuration.jobQueue = std::make_shared<IpcRecoveringPersistentJobQueue>(context);

@@ -15,7 +15,17 @@
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+#include "ui/quillane/business_logic/tasks/use_cases/add_attachment_to_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_due_date_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_seen_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/get_task_parents_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/mark_subtasks_incomplete_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/remove_attachment_from_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/remove_subtask_from_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/get_tasks_dependencies_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/print_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
@@ -105,6 +115,26 @@ void registerSecondUseCaseRows(DIContainer& container, const State& state) {
         auto backend = c.get<ZynBackend>();
         auto urls = c.get<UrlHandler>();
         return std::make_shared<PrintTaskUseCase>(std::move(backend), std::move(urls));
+    });
+    // Task creation and edits, over the task sync engine.
+    container.registerFactory<CreateTaskUseCase>([](DIContainer& c) {
+        auto engine = c.get<SyncEngine<TaskEvent>>();
+        auto documents = c.get<RealtimeDocumentSyncEngine>();
+        return std::make_shared<CreateTaskUseCase>(std::move(engine), std::move(documents));
+    });
+    registerUseCaseOver<ChangeTaskReminderUseCase, SyncEngine<TaskEvent>>(container);
+    registerUseCaseOver<AddSubtaskIdsToTaskUseCase, SyncEngine<TaskEvent>>(container);
+    registerUseCaseOver<RemoveSubtaskFromTaskUseCase, SyncEngine<TaskEvent>>(container);
+    registerUseCaseOver<AddAttachmentToTaskUseCase, SyncEngine<TaskEvent>>(container);
+    registerUseCaseOver<RemoveAttachmentFromTaskUseCase, SyncEngine<TaskEvent>>(container);
+    container.registerFactory<MarkSubtasksIncompleteUseCase>([](DIContainer& c) {
+        auto engine = c.get<SyncEngine<TaskEvent>>();
+        auto tasks = c.get<TasksRepository>();
+        auto completion = std::make_shared<ChangeTaskCompletedUseCase>(engine, tasks, c.get<UserNotificationService>(),
+                                                                       c.get<TrackEventUseCase>(), c.get<CanRequestReviewUseCase>(),
+                                                                       c.get<RequestReviewUseCase>());
+        auto dependencies = c.get<GetTasksDependenciesUseCase>();
+        return std::make_shared<MarkSubtasksIncompleteUseCase>(std::move(completion), std::move(tasks), std::move(dependencies));
     });
     container.registerFactory<CanRequestReviewUseCase>([](DIContainer&) { return std::make_shared<CanRequestReviewUseCase>(); });
     container.registerFactory<RequestReviewUseCase>([](DIContainer&) { return std::make_shared<RequestReviewUseCase>(); });

@@ -16,6 +16,7 @@
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/zyn_design/src/widgets/editor_toolbar/editor_toolbar.h"
 #include "ui/zyn_design/src/widgets/form/form_input_checkbox.h"
+#include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
 #include "ui/zyn_design/src/widgets/form/form_input_field.h"
 #include "ui/zyn_design/src/widgets/form/form_layout.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
@@ -393,6 +394,18 @@ QWidget* formsPage(bool dark, QWidget* parent) {
     auto* c = new FormInputCheckbox({"Play a sound when a task is done", false}, page);
     auto* d = new FormInputCheckbox({"Disabled but checked", true, false}, page);
     column->addWidget(makeFormSection({a, b, c, d}, 16, page));
+    FormInputDropdown::Props repeat;
+    repeat.entries = {{std::nullopt, "Every day", std::nullopt, std::nullopt, false, true, [] {}},
+                      {std::nullopt, "Every week", QString("on Monday"), std::nullopt, true, true, [] {}},
+                      {std::nullopt, "Every month", std::nullopt, std::nullopt, false, true, [] {}},
+                      {std::nullopt, "Custom", std::nullopt, std::nullopt, false, false, [] {}}};
+    auto* dropdown = new FormInputDropdown(repeat, page);
+    column->addWidget(dropdown);
+    FormInputDropdown::Props empty;
+    empty.placeholder = "Choose a language";
+    column->addWidget(new FormInputDropdown(empty, page));
+    column->addSpacing(120);
+    if (!dark) QTimer::singleShot(100, dropdown, [dropdown] { dropdown->openMenu(); });
     return page;
 }
 

@@ -6,7 +6,10 @@
 #include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/editor_toolbar/editor_toolbar.h"
+#include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
 #include "ui/zyn_design/src/widgets/form/form_layout.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 
 #include <QApplication>
@@ -164,6 +167,47 @@ TEST_F(BarsTest, TheEditorToolbarsLinkModeAndAttributions) {
     EXPECT_EQ(toolbar->urlField(), nullptr);
     ASSERT_NE(toolbar->button("link"), nullptr);
     EXPECT_FALSE(static_cast<ZynButton*>(toolbar->button("link"))->props().onPressed);
+}
+
+TEST_F(BarsTest, TheDropdownMenuCoversTheFieldAndChoosingClosesIt) {
+    QStringList calls;
+    FormInputDropdown::Props props;
+    props.entries = {{std::nullopt, "Daily", std::nullopt, std::nullopt, true, true, [&] { calls << "daily"; }},
+                     {std::nullopt, "Weekly", std::nullopt, std::nullopt, true, true, [&] { calls << "weekly"; }},
+                     {std::nullopt, "Never", std::nullopt, std::nullopt, false, false, [&] { calls << "never"; }}};
+    EXPECT_EQ(dropdownTitle(props.entries), "Daily, Weekly");
+    auto* dropdown = new FormInputDropdown(props, &window);
+    dropdown->setGeometry(380, 50, 200, 40);  // in the right part of the window
+    dropdown->show();
+    EXPECT_EQ(dropdown->shownTitleColor(), QuillaneThemeData().colorScheme().textPrimary);
+    auto& host = kit::WindowContext::of(&window).overlay();
+    QTest::mouseClick(dropdown, Qt::LeftButton);
+    ASSERT_NE(dropdown->menu(), nullptr);
+    QWidget* menu = dropdown->menu();
+    // Right-aligned with the field (+2 for its border), covering it from the top, then moved by
+    // (-1, -1) for the border outside it.
+    EXPECT_EQ(menu->width(), 202);
+    EXPECT_EQ(menu->geometry().left(), 600 - 20 - 202 + 2 - 1);
+    EXPECT_EQ(menu->geometry().top(), 50 - 1);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_EQ(host.routeCount(), 0);
+    EXPECT_TRUE(calls.isEmpty());
+    QTest::mouseClick(dropdown, Qt::LeftButton);
+    menu = dropdown->menu();
+    ASSERT_NE(menu, nullptr);
+    // The rows: the first entry under the title row and divider.
+    QWidget* weekly = menu->childAt(menu->width() / 2, 40 + 1 + 4 + 1 + 32 + 16);
+    ASSERT_NE(weekly, nullptr);
+    QTest::mouseClick(weekly, Qt::LeftButton);
+    EXPECT_EQ(calls, QStringList{"weekly"});
+    EXPECT_EQ(host.routeCount(), 0);
+    // onShowMenu: called with the entries, no menu.
+    int shown = 0;
+    props.onShowMenu = [&](const std::vector<FormInputDropdownItem>& entries) { shown = int(entries.size()); };
+    dropdown->setProps(props);
+    QTest::mouseClick(dropdown, Qt::LeftButton);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(host.routeCount(), 0);
 }
 
 TEST_F(BarsTest, FormSectionsSpaceTheirChildrenAndTheTabHeaderLinks) {

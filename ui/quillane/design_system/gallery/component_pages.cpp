@@ -2,6 +2,7 @@
 
 #include "kit/async/clock.h"
 #include "ui/quillane/design_system/components/audio_waveform/audio_waveform_painter.h"
+#include "ui/quillane/design_system/components/avatar/space_avatar.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/design_system/components/buttons/task_row_buttons.h"
 #include "ui/quillane/design_system/components/chips/chips.h"
@@ -132,6 +133,16 @@ QWidget* avatarsPage(bool dark, QWidget* parent) {
     row2->addWidget(fixed(new UserAvatar({.user = {.displayName = "Ada", .photoUrl = missingUrl}, .size = 40}), 40, 40));
     row2->addWidget(fixed(new UserAvatar({.user = {.displayName = "Half Faded"}, .size = 40, .opacity = 0.4}), 40, 40));
     g->addLayout(row2, 1, 1, Qt::AlignLeft);
+    g->addWidget(galleryCaption("spaces: team, personal, other", p), 2, 0);
+    auto* row3 = new QHBoxLayout;
+    row3->setSpacing(10);
+    const auto lookup = [](const QString& id) -> std::optional<QString> {
+        return id == "team" ? std::optional<QString>(photoUrl) : std::nullopt;
+    };
+    for (const char* id : {"team", "personal_space", "other-team"}) row3->addWidget(fixed(new SpaceAvatar(id, 32, lookup), 32, 32));
+    auto* orbit = new OrbitingAvatarsButton(fixed(new UserAvatar({.user = {.displayName = "Settings"}, .size = 32}), 32, 32), [] {});
+    row3->addWidget(fixed(orbit, 32, 32));
+    g->addLayout(row3, 2, 1, Qt::AlignLeft);
     return p;
 }
 

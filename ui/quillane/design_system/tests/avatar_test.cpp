@@ -1,9 +1,11 @@
 #include "kit/async/fake_clock.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
+#include "ui/quillane/design_system/components/avatar/space_avatar.h"
 #include "ui/quillane/design_system/components/avatar/user_initials.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,60 @@ TEST_F(AvatarTest, OpacityFadesOver175Milliseconds) {
     EXPECT_LT(avatar->shownOpacity(), 1);
     clock.advance(120ms);
     EXPECT_DOUBLE_EQ(avatar->shownOpacity(), 0.2);
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST_F(AvatarTest, SpaceAvatarsShowTheTeamPictureElseTheirIcon) {
+    std::vector<QString> asked;
+    const auto lookup = [&](const QString& id) -> std::optional<QString> {
+        asked.push_back(id);
+        if (id == "team-1") return QString("http://127.0.0.1:9/team.png");
+        return std::nullopt;
+    };
+    SpaceAvatar team("team-1", 24, lookup, &window);
+    SpaceAvatar personal("personal_space", 24, lookup, &window);
+    SpaceAvatar other("team-2", 24, lookup, &window);
+    EXPECT_EQ(asked, (std::vector<QString>{"team-1", "personal_space", "team-2"}));
+    ASSERT_TRUE(team.photo());
+    EXPECT_EQ(team.photo()->props().user.photoUrl, QString("http://127.0.0.1:9/team.png"));
+    EXPECT_EQ(team.photo()->props().size, 24);
+    EXPECT_EQ(personal.photo(), nullptr);
+    EXPECT_EQ(other.photo(), nullptr);
+    personal.resize(24, 24);
+    other.resize(24, 24);
+    // Both draw a fill circle with their icon; the icons differ.
+    const QImage a = grab(&personal), b = grab(&other);
+    const QColor fill = zyn::ColorScheme::light().fill, shown = a.pixelColor(2, 12);
+    EXPECT_NEAR(shown.alpha(), fill.alpha(), 1);
+    EXPECT_NEAR(shown.red(), fill.red(), 3);  // read back from premultiplied pixels
+    EXPECT_NEAR(shown.blue(), fill.blue(), 3);
+    EXPECT_EQ(a.pixelColor(0, 0).alpha(), 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(personal.sizeHint(), QSize(24, 24));
+}
+
+TEST_F(AvatarTest, TheSettingsButtonScalesItsContentWhilePressed) {
+    int presses = 0;
+    auto* content = new QWidget;
+    content->setFixedSize(40, 40);
+    auto* button = new OrbitingAvatarsButton(content, [&] { ++presses; }, &window);
+    button->setGeometry(10, 10, 40, 40);
+    window.show();
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, {30, 30});
+    clock.advance(25ms);
+    EXPECT_GT(button->shownScale(), 0.95);
+    EXPECT_LT(button->shownScale(), 1);
+    clock.advance(40ms);
+    EXPECT_DOUBLE_EQ(button->shownScale(), 0.95);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, {30, 30});
+    EXPECT_EQ(presses, 1);
+    clock.advance(100ms);
+    EXPECT_DOUBLE_EQ(button->shownScale(), 1);
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST_F(CachedImageTest, APhotoAvatarShowsThePhotoEvenWithoutAName) {
     auto* image = qobject_cast<CachedImage*>(avatar->contentWidget());
     ASSERT_TRUE(image);
     ASSERT_TRUE(until([&] { return image->phase() == RemoteImage::Phase::loaded; }));
-    clock_.advance(300ms);
+    clock_.advance(700ms);  // the placeholder's 600 ms fade-out has run
+    QCoreApplication::processEvents();
     QImage shown(avatar->size(), QImage::Format_ARGB32_Premultiplied);
     shown.fill(Qt::transparent);
     avatar->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -13,6 +13,7 @@
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 #include "ui/quillane/di/run_app/e2e_ipc_probe.h"
+#include "ui/quillane/di/run_app/e2e_task_probe.h"
 #include "ui/quillane/di/run_app/logger_setup.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
@@ -165,6 +166,7 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     co_await std::move(common);
 
     if (e2eIpcProbeEnabled() && !isServer) startE2eIpcProbe(context);
+    if (e2eTaskProbeEnabled() && !isServer) startE2eTaskProbe(context);
 }
 
 }  // namespace

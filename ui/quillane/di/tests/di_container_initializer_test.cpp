@@ -3,6 +3,8 @@
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
+#include "ui/quillane/business_logic/teams/ipc_teams_sync_engine.h"
+#include "ui/quillane/business_logic/teams/teams_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_sync_engine.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
@@ -61,6 +63,7 @@ const QStringList kRegistrationOrder = {
     "quillane::DeltaDocumentsRepository",
     "quillane::UsersRepository",
     "quillane::CollaboratorTeamsRepository",
+    "quillane::TeamsRepository",
     "quillane::AuthTokenSource",
     "quillane::ErrorReportingService",
     "quillane::AnalyticsService",
@@ -70,6 +73,10 @@ const QStringList kRegistrationOrder = {
     "quillane::SyncEngine<quillane::AccountEvent>",
     "quillane::AccountService",
     "quillane::CollaboratorsService",
+    "quillane::TeamDeleter",
+    "quillane::TeamEventHandler",
+    "quillane::TeamsService",
+    "quillane::SyncEngine<quillane::TeamEvent>",
     "quillane::AccountDeleter",
     "quillane::integrations::IntegrationsHttpService",
     "quillane::integrations::IntegrationActionApiClient",
@@ -125,6 +132,13 @@ const QStringList kRegistrationOrder = {
     "quillane::WatchTaskParentsBySubtaskIdUseCase",
     "quillane::GetTaskParentsUseCase",
     "quillane::PrintTaskUseCase",
+    "quillane::CreateTaskUseCase",
+    "quillane::ChangeTaskReminderUseCase",
+    "quillane::AddSubtaskIdsToTaskUseCase",
+    "quillane::RemoveSubtaskFromTaskUseCase",
+    "quillane::AddAttachmentToTaskUseCase",
+    "quillane::RemoveAttachmentFromTaskUseCase",
+    "quillane::MarkSubtasksIncompleteUseCase",
     "quillane::CanRequestReviewUseCase",
     "quillane::RequestReviewUseCase",
     "quillane::ZynBackend",
@@ -196,6 +210,7 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<AccountEvent>>(c.get<SyncEngine<AccountEvent>>()), nullptr);
     EXPECT_EQ(c.get<SyncEngine<AccountEvent>>(), c.get<SyncEngine<AccountEvent>>());
     EXPECT_NE(std::dynamic_pointer_cast<ZynCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<TeamEvent>>(c.get<SyncEngine<TeamEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<TaskRepositoryWithEvents>(c.get<TasksRepository>()), nullptr);
@@ -268,6 +283,10 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::UrlClientFactory", noAuth},
         {"quillane::ZynDatabase", noDatabase},
         {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
+        {"quillane::TeamsRepository", "teamsRepositoryBuilder is not set in the client configuration"},
+        {"quillane::TeamDeleter", "teamsRepositoryBuilder is not set in the client configuration"},
+        {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
+        {"quillane::TeamsService", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
         {"quillane::AuthTokenSource", noAuth},
         {"quillane::AnalyticsService", noAuth},
@@ -276,6 +295,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::integrations::IntegrationActionApiClient", noAuth},
         {"quillane::TrackEventUseCase", noAuth},
         {"quillane::PrintTaskUseCase", noAuth},
+        {"quillane::MarkSubtasksIncompleteUseCase", noAuth},
         {"quillane::ZynBackend", noAuth},
         {"quillane::integrations::IntegrationsApi", noAuth},
         {"quillane::ai_voice::ZynPowers", noAuth},
@@ -299,6 +319,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcAccountRepository>(c.get<AccountRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAccountSyncEngine>(c.get<SyncEngine<AccountEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsSyncEngine>(c.get<SyncEngine<TeamEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
 }
 
@@ -320,8 +341,8 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, and the
-    // tasks sync engine.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 17u);
+    // tasks' and teams' sync engines.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 18u);
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";
@@ -394,6 +415,15 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
         return job.arguments.value("kind", std::string()) == "AccountEvent" &&
                job.arguments.value("event", kit::Json::object()).value("firstName", std::string()) == "Ada";
     }));
+
+    // A window's new team goes through the server's teams sync engine: applied to the server's
+    // rows at once, with the signed-in account as its author.
+    await(windowContainer.get<SyncEngine<TeamEvent>>()->sendEvent(TeamEvent(TeamEvent::Created{"Team", {}, "", ""}, "team-1")));
+    pump();
+    const auto team = await(serverContainer.get<TeamsRepository>()->getTeamById("team-1"));
+    ASSERT_TRUE(team.has_value());
+    EXPECT_EQ(team->authorId, "account-1");
+    EXPECT_EQ(team->memberCount, 1);
 }
 
 TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {

@@ -6,7 +6,7 @@
 #include "kit/async/exception.h"
 #include "kit/async/publish_subject.h"
 #include "kit/async/wait.h"
-#include "tests/audio/pulse_daemon.h"
+#include "tests/support/pulse_daemon.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

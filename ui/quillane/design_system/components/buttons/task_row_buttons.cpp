@@ -24,7 +24,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+        const zyn::ColorScheme colours = zyn::QuillaneTheme::of(this).colorScheme();
         zyn::paintQuillaneIcon(painter, QRectF(rect()),
                                {.icon = zyn::QuillaneIcons::source_placeholder, .size = size_, .color = colours.textSecondary},
                                zyn::iconDefaultsAt(this));

@@ -63,7 +63,7 @@ EmojiChip::EmojiChip(QString emoji, bool isSelected, std::function<void()> onPre
     : ChipBase(isSelected, std::move(onPressed), 9999, parent), emoji_(std::move(emoji)) {}
 
 void EmojiChip::paintContent(QPainter& painter, const QRectF& box) {
-    const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+    const zyn::ColorScheme colours = zyn::QuillaneTheme::of(this).colorScheme();
     const QRectF circle(box.center() - QPointF(16, 16), QSizeF(32, 32));
     painter.setPen(Qt::NoPen);
     painter.setBrush(colours.fill);

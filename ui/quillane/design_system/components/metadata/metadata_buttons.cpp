@@ -79,7 +79,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+        const zyn::ColorScheme colours = zyn::QuillaneTheme::of(this).colorScheme();
         paintListIcon(painter, this, colours.textSecondary);
         const QFont font = metadataMono().toFont();
         painter.setFont(font);
@@ -177,7 +177,7 @@ protected:
     void resizeEvent(QResizeEvent*) override { layoutTitles(); }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+        const zyn::ColorScheme colours = zyn::QuillaneTheme::of(this).colorScheme();
         paintListIcon(painter, this, colours.textSecondary);
         const QFont font = style().toFont();
         const QFontMetricsF metrics(font);
@@ -321,7 +321,7 @@ QSize MessageCountButton::sizeHint() const {
 void MessageCountButton::paintEvent(QPaintEvent*) {
     if (count_ == 0) return;
     QPainter painter(this);
-    const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+    const zyn::ColorScheme colours = zyn::QuillaneTheme::of(this).colorScheme();
     zyn::paintQuillaneIcon(painter, QRectF(sidePadding, (height() - iconSize) / 2, iconSize, iconSize),
                            {.icon = zyn::QuillaneIcons::comment, .size = iconSize, .color = colours.blue},
                            zyn::iconDefaultsAt(this));
@@ -370,7 +370,7 @@ QSize SubTasksLabel::sizeHint() const {
 
 void SubTasksLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+    const zyn::ColorScheme colours = zyn::QuillaneTheme::of(this).colorScheme();
     const double progress = total_ > 0 ? double(completed_) / total_ : 0;
     paintSubTasksCircle(painter, QPointF(sidePadding, (height() - iconSize) / 2), colours.textSecondary, progress);
     painter.setFont(metadataMono().toFont());

@@ -99,7 +99,7 @@ SidebarTileLook SidebarTile::look() const {
 double SidebarTile::highlightFade() const { return 1 - kit::curves::easeOut().transform(highlight_->value()); }
 
 QColor SidebarTile::shownBackground() const {
-    const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+    const zyn::ColorScheme colours = zyn::QuillaneTheme::of(this).colorScheme();
     switch (look()) {
     case SidebarTileLook::idle:
         return Qt::transparent;
@@ -123,7 +123,7 @@ void SidebarTile::applyTitleStyle() { styleTitle(props_.title, this); }
 
 void SidebarTile::applyTrailingDefaults() {
     if (!props_.trailing) return;
-    const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+    const zyn::ColorScheme colours = zyn::QuillaneTheme::of(this).colorScheme();
     const QColor colour = props_.isSelected ? colours.textSecondary : kit::withOpacity(colours.textSecondary, 0.5);
     zyn::provideIconDefaults(props_.trailing, {.size = 20, .color = colour});
     props_.trailing->update();

@@ -24,8 +24,10 @@ using json = nlohmann::ordered_json;
 // One device: its own database file, stores, socket, service, queue and engine, signed in as
 // the token's user.
 struct Device {
-    explicit Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
-        : user(token) {
+    // folder: where the database file lives (a new temporary one when empty), so a second Device
+    // over the same folder is the same device after a restart.
+    Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token, QString folder = {})
+        : user(token), database((folder.isEmpty() ? dir.path() : folder) + QStringLiteral("/") + ZynDatabase::fileName) {
         account->setAccountId(user.userId);
         socket = std::make_shared<PhoenixQuillaneUserSocket>(realtimeEndpointOf(server), [this] {
             QuillaneUserSocketParams params;
@@ -38,7 +40,7 @@ struct Device {
             [this](std::exception_ptr e, QString) { errors->reports.push_back({kit::describeException(e), {}, {}}); });
         auto factory = std::make_shared<BatchedTaskEventHandlerFactory>(&database, errors, deleter, account, updates);
         auto parts = tasksSyncEngineParts(account, handler, tasks, deleter, service, factory);
-        parts.debugLog = std::make_shared<AddDebugLogEntryUseCase>(std::make_shared<ZynDebugLogRepository>());
+        parts.debugLog = debugLog;
         parts.database = &database;
         parts.errorReporting = errors;
         parts.checker = checker;
@@ -52,7 +54,7 @@ struct Device {
             co_return handler;
         };
         engine = std::make_unique<ZynSyncEngine<TaskEvent>>(std::move(parts));
-        reviver.registerKind<TaskEvent>(deleter, service, SendEventJobDiagnostics{errors, nullptr}, engine->refetchedHandler());
+        reviver.registerKind<TaskEvent>(deleter, service, SendEventJobDiagnostics{errors, debugLog}, engine->refetchedHandler());
     }
 
     std::optional<Task> task(const QString& id) { return kit::testing::awaitNetwork(tasks->getTaskById(id)); }
@@ -60,7 +62,7 @@ struct Device {
 
     devserver::testing::DevServerToken user;
     QTemporaryDir dir;
-    ZynDatabase database{dir.filePath(ZynDatabase::fileName)};
+    ZynDatabase database;
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(
         AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
@@ -76,6 +78,7 @@ struct Device {
     SendEventJobReviver reviver;
     std::unique_ptr<RecoveringPersistentJobQueue> queue;
     std::unique_ptr<ZynSyncEngine<TaskEvent>> engine;
+    std::shared_ptr<AddDebugLogEntryUseCase> debugLog = std::make_shared<AddDebugLogEntryUseCase>(std::make_shared<ZynDebugLogRepository>());
     int batchedLists = 0;
 };
 
@@ -87,10 +90,10 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(server.start()) << server.errorString().toStdString(); }
 
-    std::unique_ptr<Device> device(const QString& email) {
+    std::unique_ptr<Device> device(const QString& email, QString folder = {}) {
         auto token = server.mintToken(email);
         EXPECT_TRUE(token);
-        return std::make_unique<Device>(server, *token);
+        return std::make_unique<Device>(server, *token, std::move(folder));
     }
     // Connected and joined, with incoming events flowing (no sync running).
     void online(Device& d) {
@@ -107,6 +110,11 @@ protected:
         return kit::testing::awaitNetwork(std::move(task), 30s);
     }
     static QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+    // The stand-in answers the next task push with this error status.
+    void fault(int status) {
+        server.control(QStringLiteral("fault"),
+                       {{"action", "error"}, {"status", status}, {"kind", "tasks"}, {"event", "TaskEvent"}, {"count", 1}});
+    }
 };
 
 TEST_F(TasksSyncRoad, ALocalEventGetsItsSequenceIdAndReachesTheOtherDevicesAndTheSharee) {
@@ -167,6 +175,76 @@ TEST_F(TasksSyncRoad, AFreshDeviceSyncsAWholeAccountInOneBatch) {
     EXPECT_GT(fresh->count("SELECT count(*) FROM tasks_labels WHERE label_id = 5"), 0);
     EXPECT_EQ(fresh->count("SELECT count(*) FROM tasks WHERE sequence_id IS NULL"), 0);
     EXPECT_TRUE(fresh->errors->reports.empty());
+}
+
+TEST_F(TasksSyncRoad, ARevokedShareLeavesTheShareesDeviceButNotItsAttachmentLinks) {
+    auto a = device("erin@example.com");
+    auto bob = device("frank@example.com");
+    online(*a);
+    online(*bob);
+    a->queue->wakeUp();
+    const QString t = newUuid();
+    waitFor(a->engine->sendEvent(TaskEvent::created({.id = t, .title = "Shared"})));
+    waitFor(a->engine->sendEvent(TaskEvent::attachmentAdded({.id = t, .attachmentId = "file-1"})));
+    waitFor(a->engine->sendEvent(TaskEvent::labelAdded({.id = t, .label = "work"})));
+    waitFor(a->engine->sendEvent(TaskEvent::individualAccessGranted({.id = t, .userUuid = bob->user.userId})));
+    ASSERT_TRUE(until([&] { return bob->task(t) && bob->count("SELECT count(*) FROM tasks_labels") == 1; }));
+    waitFor(a->engine->sendEvent(TaskEvent::individualAccessRevoked({.id = t, .userUuid = bob->user.userId})));
+    ASSERT_TRUE(until([&] { return !bob->task(t).has_value(); }));
+    EXPECT_EQ(bob->count("SELECT count(*) FROM tasks_labels"), 0);
+    EXPECT_EQ(bob->count("SELECT count(*) FROM tasks_access"), 0);
+    EXPECT_EQ(bob->count("SELECT count(*) FROM tasks_attachments"), 1);
+    EXPECT_TRUE(a->task(t).has_value());
+}
+
+TEST_F(TasksSyncRoad, AnOfflineChangeIsStoredAndSentAfterARestart) {
+    QTemporaryDir folder;
+    const QString t = newUuid();
+    {
+        // Never connected: the change is applied at once and its job stored.
+        auto offline = device("gina@example.com", folder.path());
+        waitFor(offline->engine->sendEvent(TaskEvent::created({.id = t, .title = "Offline"})));
+        offline->queue->wakeUp();
+        EXPECT_EQ(offline->task(t)->title, QStringLiteral("Offline"));
+        EXPECT_EQ(offline->task(t)->sequenceId, std::nullopt);
+        const auto jobs = offline->database.sql().select(QStringLiteral("SELECT name FROM jobs"));
+        ASSERT_EQ(jobs.size(), 1u);
+    }
+    // The same device started again: its stored job is revived and sent once it is online.
+    auto restarted = device("gina@example.com", folder.path());
+    online(*restarted);
+    restarted->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return restarted->task(t)->sequenceId == 1 && restarted->count("SELECT count(*) FROM jobs") == 0; }));
+}
+
+TEST_F(TasksSyncRoad, ScriptedRepliesDecideWhatBecomesOfTheLocalChange) {
+    auto a = device("dora@example.com");
+    online(*a);
+    a->queue->wakeUp();
+    const auto jobs = [&] { return a->count("SELECT count(*) FROM jobs"); };
+    const QString t = newUuid();
+    waitFor(a->engine->sendEvent(TaskEvent::created({.id = t, .title = "Draft"})));
+    ASSERT_TRUE(until([&] { return a->task(t)->sequenceId == 1 && jobs() == 0; }));
+
+    // 409: the job is done with, no sequence id comes back, the local change stays.
+    fault(409);
+    waitFor(a->engine->sendEvent(TaskEvent::titleChanged({.id = t, .title = "Not taken"})));
+    ASSERT_TRUE(until([&] { return jobs() == 0; }));
+    EXPECT_EQ(a->task(t)->sequenceId, 1);
+    EXPECT_EQ(a->task(t)->title, QStringLiteral("Not taken"));
+
+    // 500: retried until the server takes it.
+    fault(500);
+    waitFor(a->engine->sendEvent(TaskEvent::completed({.id = t})));
+    ASSERT_TRUE(until([&] { return a->task(t)->sequenceId == 2 && jobs() == 0; }));
+
+    // 422: the local task is dropped and rebuilt from the server's history, which never had the
+    // refused title nor the one the server ignored.
+    fault(422);
+    waitFor(a->engine->sendEvent(TaskEvent::titleChanged({.id = t, .title = "Refused"})));
+    ASSERT_TRUE(until([&] { return jobs() == 0 && a->task(t) && a->task(t)->title == QStringLiteral("Draft"); }));
+    EXPECT_EQ(a->task(t)->sequenceId, 2);
+    EXPECT_TRUE(a->task(t)->completedAt.has_value());
 }
 
 }  // namespace

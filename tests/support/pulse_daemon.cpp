@@ -1,4 +1,4 @@
-#include "tests/audio/pulse_daemon.h"
+#include "tests/support/pulse_daemon.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>

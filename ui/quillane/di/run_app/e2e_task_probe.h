@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace quillane {
+
+class EngineContext;
+
+inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
+
+// A hook of the cross-process tests, off unless QUILLANE_E2E_TASK_PROBE is "1". A window engine
+// then reads JSON-line commands on standard input and drives its task sync engine (the proxy on
+// "TasksSyncEngine") with them:
+//   {"id": 1, "method": "sendEvent" | "sendSynchronousEvent", "event": {<TaskEvent JSON>}, "ulid": "..."}
+//   {"id": 2, "method": "join" | "leave" | "requestSyncEvents"}
+// Each command ends with one line "TASK-PROBE {"id": <id>, "ok": true}" (with "events" for
+// requestSyncEvents) or "TASK-PROBE {"id": <id>, "error": "<message>"}"; a line that is not a
+// command gets an "error" line without an id. Every syncing status the engine reports is printed
+// as "TASK-PROBE {"status": "<name>"}".
+bool e2eTaskProbeEnabled();
+void startE2eTaskProbe(EngineContext& context);
+
+// The probe without its standard input and output, for tests.
+class TaskProbe {
+public:
+    using Print = std::function<void(const QString& line)>;
+    TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print);
+
+    // Runs one command line; its answer line follows once the engine is done.
+    void handleLine(const QByteArray& line);
+
+private:
+    QCoro::Task<> run(kit::Json command);
+    void answer(const kit::Json& answer);
+
+    std::shared_ptr<SyncEngine<TaskEvent>> engine_;
+    Print print_;
+    kit::Subscription status_;
+};
+
+}  // namespace quillane

@@ -1,0 +1,115 @@
+// The task probe's commands through a window's task sync engine proxy to the server engine.
+#include "ui/quillane/di/run_app/e2e_task_probe.h"
+
+#include "kit/async/behavior_subject.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
+#include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+namespace quillane::testing {
+namespace {
+
+// The server engine's side: records the events that reach it.
+class RecordingEngine final : public SyncEngine<TaskEvent> {
+public:
+    std::vector<TaskEvent> sent;
+    int joins = 0;
+    kit::BehaviorSubject<SyncingStatus> status{SyncingStatus::initial};
+
+    kit::Stream<SyncingStatus> syncingStatus() override { return status.stream(); }
+    QCoro::Task<> sendEvent(TaskEvent event, std::optional<QString>) override {
+        sent.push_back(event);
+        co_return;
+    }
+    QCoro::Task<> sendSynchronousEvent(TaskEvent, std::optional<QString>) override {
+        throw ServerRejectedEventException(422);
+        co_return;
+    }
+    QCoro::Task<> join() override {
+        ++joins;
+        co_return;
+    }
+    QCoro::Task<> leave() override { co_return; }
+    QCoro::Task<std::vector<TaskEvent>> requestSyncEvents() override {
+        std::vector<TaskEvent> events{TaskEvent::seen({.id = "t", .sequenceId = 4})};
+        co_return events;
+    }
+    QCoro::Task<> handleSyncEvents(std::vector<TaskEvent>) override { co_return; }
+    void resetSyncingStatus() override {}
+};
+
+class TaskProbeTest : public IpcFixture {
+protected:
+    std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
+    IpcTasksSyncEngineHandler handler{*server_, [this] { return engine; }};
+    QStringList printed;
+
+    // The lines printed after the command ran, each without its "TASK-PROBE " mark.
+    std::vector<kit::Json> run(TaskProbe& probe, const QByteArray& line) {
+        printed.clear();
+        probe.handleLine(line);
+        for (int i = 0; i < 10; ++i) pump();
+        std::vector<kit::Json> out;
+        for (const auto& p : printed) {
+            EXPECT_TRUE(p.startsWith("TASK-PROBE ")) << p.toStdString();
+            out.push_back(kit::Json::parse(p.mid(11).toStdString()));
+        }
+        return out;
+    }
+};
+
+TEST_F(TaskProbeTest, CommandsReachTheServerEngineAndEachEndsWithItsLine) {
+    auto proxy = std::make_shared<IpcTasksSyncEngine>(startClient());
+    TaskProbe probe(proxy, [this](const QString& line) { printed << line; });
+    for (int i = 0; i < 10; ++i) pump();  // the engine's first status line
+    struct Case {
+        const char* line;
+        kit::Json answer;
+    };
+    const Case cases[] = {
+        {R"({"id": 1, "method": "join"})", {{"id", 1}, {"ok", true}}},
+        {R"({"id": 2, "method": "sendEvent", "event": {"id": "t", "runtimeType": "completed"}, "ulid": "01ARZ3NDEKTSV4RRFFQ69G5FAV"})",
+         {{"id", 2}, {"ok", true}}},
+        {R"({"id": 3, "method": "sendSynchronousEvent", "event": {"id": "t", "runtimeType": "seen"}})",
+         {{"id", 3}, {"error", "ServerRejectedEventException(errorCode: 422)"}}},
+        {R"({"id": 4, "method": "sendEvent", "event": {"id": "t", "runtimeType": "robot"}})", {{"id", 4}, {"error", ""}}},
+        {R"({"id": 5, "method": "fly"})", {{"id", 5}, {"error", ""}}},
+        {R"(not json)", {{"error", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto lines = run(probe, c.line);
+        ASSERT_EQ(lines.size(), 1u);
+        const auto& got = lines[0];
+        EXPECT_EQ(got.value("id", kit::Json()), c.answer.value("id", kit::Json()));
+        if (c.answer.contains("ok")) {
+            EXPECT_EQ(got.value("ok", false), true) << got.dump();
+        }
+        if (c.answer.contains("error")) {
+            ASSERT_TRUE(got.contains("error")) << got.dump();
+            EXPECT_NE(got["error"].get<std::string>().find(c.answer["error"].get<std::string>()), std::string::npos) << got.dump();
+        }
+    }
+    EXPECT_EQ(engine->joins, 1);
+    // Only the readable event reached the server; the unknown case failed in the window.
+    ASSERT_EQ(engine->sent.size(), 1u);
+    EXPECT_EQ(engine->sent[0], TaskEvent::completed({.id = "t"}));
+    const auto robot = run(probe, R"({"id": 6, "method": "sendEvent", "event": {"id": "t", "runtimeType": "robot"}})");
+    ASSERT_EQ(robot.size(), 1u);
+    EXPECT_NE(robot[0]["error"].get<std::string>().find(R"(Invalid union type "robot"!)"), std::string::npos) << robot[0].dump();
+
+    const auto synced = run(probe, R"({"id": 7, "method": "requestSyncEvents"})");
+    ASSERT_EQ(synced.size(), 1u);
+    EXPECT_EQ(synced[0]["events"], kit::Json::array({TaskEvent::seen({.id = "t", .sequenceId = 4}).toJson()}));
+}
+
+TEST_F(TaskProbeTest, EverySyncingStatusIsPrinted) {
+    auto proxy = std::make_shared<IpcTasksSyncEngine>(startClient());
+    TaskProbe probe(proxy, [this](const QString& line) { printed << line; });
+    for (int i = 0; i < 10; ++i) pump();
+    engine->status.add(SyncingStatus::syncing);
+    for (int i = 0; i < 10; ++i) pump();
+    EXPECT_EQ(printed, (QStringList{R"(TASK-PROBE {"status":"initial"})", R"(TASK-PROBE {"status":"syncing"})"}));
+}
+
+}  // namespace
+}  // namespace quillane::testing
