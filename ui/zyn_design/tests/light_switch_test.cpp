@@ -1,4 +1,5 @@
 #include "kit/async/fake_clock.h"
+#include "kit/widgets/color_math.h"
 #include "kit/widgets/pointer.h"
 #include "ui/zyn_design/src/theme/mobile_layout.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -6,11 +7,13 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_design/src/widgets/text_field/quillane_text_field_tap_region.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -165,6 +168,96 @@ TEST_P(DoneActionTest, FormFollowsTheWindowShape) {
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, toolbarCentre);
     clock.elapse(500ms);
     EXPECT_EQ(presses, 2);
+}
+
+// Stripes, so a grab shows what the cover lets through.
+class Stripes final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+    QSize sizeHint() const override { return {400, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        for (int x = 0; x < width(); x += 20) p.fillRect(x, 0, 10, height(), QColor(0x20, 0x40, 0xd0));
+    }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+TEST_P(DoneActionTest, DimmingOverlayCoversWhileDimmedAndLetsEventsThroughOtherwise) {
+    window.resize(400, 200);
+    auto* content = new Stripes(&window);
+    content->setGeometry(0, 0, 400, 120);
+    LightSwitch::provide(&window, {.isEnabled = false, .revision = 1});
+    auto* overlay = new DimmingOverlay(&window);
+    overlay->setGeometry(0, 0, 400, 120);
+    auto* fixed = new DimmingOverlay(&window, false);  // a header that does not dim with the page
+    fixed->setGeometry(0, 120, 400, 80);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const QColor background = QuillaneTheme::of(&window).colorScheme().background;
+    const QImage clear = window.grab().toImage();
+
+    auto click = [&] { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, {205, 60}); };
+    EXPECT_FALSE(overlay->isDimmed());
+    EXPECT_EQ(overlay->shownAlpha(), 0);
+    click();
+    EXPECT_EQ(content->presses, 1);
+
+    // The switch turns on: the cover absorbs at once and fades in along the curve.
+    LightSwitch::provide(&window, {.isEnabled = true, .revision = 2});
+    EXPECT_TRUE(overlay->isDimmed());
+    EXPECT_FALSE(fixed->isDimmed());
+    click();
+    EXPECT_EQ(content->presses, 1);
+    const kit::Curve curve = kit::Curve::cubic(0.74, 0.08, 0.25, 0.93);
+    struct Step { std::chrono::milliseconds by; double progress; } steps[] = {{16ms, 0.2}, {32ms, 0.6}, {32ms, 1.0}};
+    for (const auto& step : steps) {
+        clock.advance(step.by);
+        EXPECT_NEAR(overlay->shownAlpha(), 0.8 * curve.transform(step.progress), 1e-9) << step.progress;
+    }
+    const QImage dimmed = window.grab().toImage();
+    dimmed.save(QStringLiteral("/tmp/dimming-%1.png").arg(name()));
+    // A blue stripe shows through at a fifth of its strength over the background colour.
+    const QColor stripe(0x20, 0x40, 0xd0);
+    const QColor expected = kit::lerpColor(stripe, background, 0.8);
+    const QColor shown = dimmed.pixelColor(5, 60);
+    EXPECT_NEAR(shown.red(), expected.red(), 3);
+    EXPECT_NEAR(shown.blue(), expected.blue(), 3);
+    EXPECT_EQ(dimmed.pixelColor(5, 160), clear.pixelColor(5, 160));  // the fixed header stays clear
+
+    // Off again: events pass at once, the cover fades out.
+    LightSwitch::provide(&window, {.isEnabled = false, .revision = 3});
+    click();
+    EXPECT_EQ(content->presses, 2);
+    clock.advance(80ms);
+    EXPECT_EQ(overlay->shownAlpha(), 0);
+    EXPECT_EQ(window.grab().toImage().pixelColor(5, 60), clear.pixelColor(5, 60));
+}
+
+TEST_P(DoneActionTest, PinnedPageToolbarIsCoveredWhileThePageIsDimmed) {
+    for (bool on : {false, true}) {
+        QWidget page;
+        QuillaneTheme::provide(&page, themeFor(std::nullopt, GetParam()));
+        LightSwitch::provide(&page, {.isEnabled = on, .revision = 1});
+        page.resize(800, 400);
+        auto* view = new kit::sliver::SliverScrollView(&page);
+        view->setGeometry(page.rect());
+        auto* toolbar = new SliverPageCardToolbar(*view, QStringLiteral("Inbox"));
+        view->addList([](int) { return new Stripes; }, 1000);
+        page.show();
+        view->viewport().jumpTo(300);  // collapsed: title, band and border under the cover
+        for (int i = 0; i < 10; ++i) clock.elapse(16ms);
+        DimmingOverlay* overlay = toolbar->dimmingOverlay();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->isDimmed(), on);
+        EXPECT_EQ(overlay->geometry(), toolbar->rect());
+        EXPECT_EQ(overlay->testAttribute(Qt::WA_TransparentForMouseEvents), !on);
+        EXPECT_EQ(toolbar->childAt(10, 10) == overlay, on);
+        page.grab().save(QStringLiteral("/tmp/%1-toolbar-%2.png").arg(on ? "dimmed" : "undimmed", name()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DoneActionTest, testing::Values(Brightness::light, Brightness::dark));

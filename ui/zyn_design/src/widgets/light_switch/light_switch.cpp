@@ -127,6 +127,38 @@ bool LightSwitchDoneAction::eventFilter(QObject* watched, QEvent* event) {
 
 void LightSwitchDoneAction::resizeEvent(QResizeEvent*) { shown()->setGeometry(rect()); }
 
+DimmingOverlay::DimmingOverlay(QWidget* parent, bool followsLightSwitch)
+    : QWidget(parent),
+      alpha_(this, kDurationMs, kit::Curve::cubic(0.74, 0.08, 0.25, 0.93), [this] { update(); }) {
+    alpha_.setTarget(0);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (followsLightSwitch) {
+        LightSwitch::depend(this, [this] { followSwitch(); });
+        followSwitch();
+    }
+}
+
+void DimmingOverlay::followSwitch() {
+    const LightSwitchData* data = LightSwitch::maybeOf(this);
+    setDimmed(data && data->isEnabled);
+}
+
+void DimmingOverlay::setDimmed(bool dimmed) {
+    dimmed_ = dimmed;
+    // The pointer is absorbed from the moment the page dims, and released as soon as it stops.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !dimmed);
+    alpha_.setTarget(dimmed ? kDimmedAlpha : 0.0);
+    update();
+}
+
+void DimmingOverlay::paintEvent(QPaintEvent*) {
+    const double alpha = alpha_.value();
+    if (alpha <= 0) return;
+    QColor colour = QuillaneTheme::of(this).colorScheme().background;
+    colour.setAlphaF(static_cast<float>(colour.alphaF() * alpha));
+    QPainter(this).fillRect(rect(), colour);
+}
+
 void DimmableFrame::setContent(QWidget* content) {
     content_ = content;
     if (!content_) return;

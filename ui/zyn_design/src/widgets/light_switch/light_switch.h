@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/widgets/animated_value.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -111,6 +113,34 @@ class Dimmable final : public DimmableFrame {
     Q_OBJECT
 public:
     explicit Dimmable(QWidget* child, QWidget* parent = nullptr);
+};
+
+// The cover a page-card header lays over itself while the page is dimmed: the theme's
+// background colour at alpha 0.8, absorbing the pointer; otherwise fully transparent and letting
+// every event through. Changes animate over 80 ms on cubic (0.74, 0.08, 0.25, 0.93). With
+// `followsLightSwitch`, it is dimmed exactly while the nearest light switch is on (with no switch
+// in any view, never).
+class DimmingOverlay final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kDimmedAlpha = 0.8;
+    static constexpr std::int64_t kDurationMs = 80;
+
+    explicit DimmingOverlay(QWidget* parent, bool followsLightSwitch = true);
+
+    void setDimmed(bool dimmed);
+    bool isDimmed() const { return dimmed_; }
+    // The alpha of the cover now (0 to kDimmedAlpha, mid-animation in between).
+    double shownAlpha() const { return alpha_.value(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void followSwitch();
+
+    bool dimmed_ = false;
+    kit::AnimatedValue<double> alpha_;
 };
 
 }  // namespace zyn

@@ -4,6 +4,7 @@
 #include "kit/widgets/paint.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_utils/host_platform.h"
 
@@ -151,7 +152,12 @@ SliverPageCardToolbar::SliverPageCardToolbar(kit::sliver::SliverScrollView& view
         if (self) self->update(true);
     });
     QuillaneTheme::depend(this, [this] { QWidget::update(); });
+    // Always above the bar's content: a dimmed page covers every header of this form.
+    dimming_ = new DimmingOverlay(this);
+    dimming_->raise();
 }
+
+void SliverPageCardToolbar::resizeEvent(QResizeEvent*) { dimming_->setGeometry(rect()); }
 
 double SliverPageCardToolbar::travel() const {
     const kit::TextStyle& h3 = QuillaneTheme::of(this).textTheme().h3;

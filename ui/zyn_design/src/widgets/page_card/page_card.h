@@ -61,6 +61,8 @@ private:
     double top_;
 };
 
+class DimmingOverlay;
+
 // The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
 // is set: its paint must skip), blurred with `sigma`.
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);
@@ -78,9 +80,12 @@ public:
     double travel() const;
     // Backdrop grabs made so far (only while collapsed, once per layout).
     int backdropGrabs() const { return grabs_; }
+    // The cover over the whole header while the page's light switch is on.
+    DimmingOverlay* dimmingOverlay() const { return dimming_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void update(bool relayout);
@@ -92,6 +97,7 @@ private:
     QImage backdrop_;
     bool grabbing_ = false;
     int grabs_ = 0;
+    DimmingOverlay* dimming_;
 };
 
 // A pinned header whose expanded part is auxiliary content of measured height that scrolls away
