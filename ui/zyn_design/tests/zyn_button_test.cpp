@@ -84,6 +84,29 @@ TEST_F(ZynButtonTest, SizesFollowTheConstraintsAndPadding) {
     EXPECT_EQ(tall->boxRect().top(), 4);
 }
 
+TEST_F(ZynButtonTest, AFocusedButtonCanBeDeleted) {
+    // Deleting moves the focus away inside QWidget's destructor; the button's own state is gone
+    // by then and must not be touched (this crashed).
+    for (bool later : {false, true}) {
+        QWidget host;
+        host.resize(200, 100);
+        QuillaneTheme::provide(&host, QuillaneThemeData());
+        auto* button = new ZynButton({.onPressed = [] {}, .label = "Done"}, &host);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, button->mapTo(&host, button->boxRect().center().toPoint()));
+        ASSERT_EQ(QApplication::focusWidget(), button) << later;
+        if (later) {
+            button->deleteLater();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            delete button;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(host.findChildren<ZynButton*>().isEmpty());
+    }
+}
+
 TEST_F(ZynButtonTest, HoverPressKeysAndPressScale) {
     int pressed = 0;
     auto* button = new ZynButton({.onPressed = [&] { ++pressed; }, .label = "Go", .hitTargetSize = QSizeF(inf, 44)}, &window);

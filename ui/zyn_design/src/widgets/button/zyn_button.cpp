@@ -85,7 +85,11 @@ ZynButton::ZynButton(Props props, QWidget* parent)
     setProps(props_);
 }
 
-ZynButton::~ZynButton() = default;
+ZynButton::~ZynButton() {
+    // A focused button loses its focus inside QWidget's destructor, after this object's members
+    // are gone; the interaction's state change must not reach them then.
+    interaction_->setOnStateChanged({});
+}
 
 ZynButtonStylePtr ZynButton::style() const {
     static const ZynButtonStylePtr fallback = PlainZynButtonStyle::make(ZynButtonVariant::contained);

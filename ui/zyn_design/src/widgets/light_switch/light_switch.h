@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace zyn {
+
+class ToolbarButton;
+class ZynButton;
+
+// Makes the actions a light switch offers while it is on (a "Done" button), for `context`.
+using LightSwitchActionsBuilder = std::function<QWidget*(QWidget* context)>;
+
+// What a light switch (a page-level editing mode) provides to its subtree. No view of the
+// application holds a switch yet, so every lookup finds none; a switch added later provides this.
+struct LightSwitchData {
+    bool isEnabled = false;
+    std::function<void()> disable;
+    std::function<void(QWidget* context, LightSwitchActionsBuilder actionsBuilder)> enable;
+    LightSwitchActionsBuilder actionsBuilder;  // the actions of the latest enable, if any
+    // Functions cannot be compared: a provider bumps this with every new set of operations so
+    // that dependants hear of it.
+    std::uint64_t revision = 0;
+
+    friend bool operator==(const LightSwitchData& a, const LightSwitchData& b) {
+        return a.isEnabled == b.isEnabled && a.revision == b.revision &&
+               static_cast<bool>(a.actionsBuilder) == static_cast<bool>(b.actionsBuilder);
+    }
+};
+
+class LightSwitch {
+public:
+    // Provides `data` to the subtree of `host` (replacing data already there).
+    static void provide(QWidget* host, LightSwitchData data);
+    // The nearest switch's data at or above `context`, or null; callers then skip enabling.
+    static const LightSwitchData* maybeOf(const QWidget* context);
+    // `onChange` runs when the data `dependant` sees changes (or another switch comes nearer).
+    static void depend(QWidget* dependant, std::function<void()> onChange);
+};
+
+// The standard action of a switch: "Done". In the landscape phone layout a floating pill
+// (high-contrast text button, 32 left and right and 24 above and below of extra hit area), else
+// the toolbar's high-contrast "Done" button. Pressing it is not a press outside the text field
+// being edited (it is in the "QuillaneTextField" tap group). Follows the window's shape.
+class LightSwitchDoneAction final : public QWidget {
+    Q_OBJECT
+public:
+    LightSwitchDoneAction(std::function<void()> onPressed, std::optional<QColor> adaptiveColor = std::nullopt,
+                          QWidget* parent = nullptr);
+
+    // The form in use: exactly one of these is set.
+    ZynButton* overlayButton() const { return overlay_; }
+    ToolbarButton* toolbarButton() const { return toolbar_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    QWidget* shown() const;
+
+    std::function<void()> onPressed_;
+    std::optional<QColor> adaptiveColor_;
+    bool landscape_ = false;
+    bool built_ = false;
+    QPointer<QWidget> watchedWindow_;
+    ZynButton* overlay_ = nullptr;
+    ToolbarButton* toolbar_ = nullptr;
+};
+
+// A wrapper whose one content widget fills it and gives it its sizes.
+class DimmableFrame : public QWidget {
+    Q_OBJECT
+public:
+    QWidget* content() const { return content_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    explicit DimmableFrame(QWidget* parent) : QWidget(parent) {}
+    void setContent(QWidget* content);
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* content_ = nullptr;
+};
+
+// Builds its content with `builder(this, dimmed)`; with no switch in this system, dimmed is
+// always false.
+class DimmableBuilder final : public DimmableFrame {
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget*(QWidget* context, bool dimmed)>;
+    explicit DimmableBuilder(const Builder& builder, QWidget* parent = nullptr);
+};
+
+// Content that may fade while a switch is on; shown exactly as it is (never dimmed here).
+class Dimmable final : public DimmableFrame {
+    Q_OBJECT
+public:
+    explicit Dimmable(QWidget* child, QWidget* parent = nullptr);
+};
+
+}  // namespace zyn
