@@ -260,6 +260,49 @@ TEST_P(DoneActionTest, PinnedPageToolbarIsCoveredWhileThePageIsDimmed) {
     }
 }
 
+TEST_P(DoneActionTest, MutableToolbarDimsOnlyWithItsFlagAndTakesItsAuxiliaryColour) {
+    QWidget page;
+    QuillaneTheme::provide(&page, themeFor(std::nullopt, GetParam()));
+    LightSwitch::provide(&page, {.isEnabled = true, .revision = 1});
+    page.resize(800, 400);
+    auto* view = new kit::sliver::SliverScrollView(&page);
+    view->setGeometry(page.rect());
+    class Band final : public QWidget {
+    public:
+        QSize sizeHint() const override { return {400, 120}; }
+    };
+    auto* aux = new Band;
+    auto* toolbar = new MutableSliverPageCardToolbar(*view, QStringLiteral("Settings"), aux, 120);
+    view->addList([](int) { return new Stripes; }, 1000);
+    const QColor own(0xE0, 0x80, 0x20);
+    toolbar->setAuxiliaryBackground(own);
+    page.show();
+    for (int i = 0; i < 10; ++i) clock.elapse(16ms);
+    DimmingOverlay* overlay = toolbar->dimmingOverlay();
+    ASSERT_NE(overlay, nullptr);
+    // Not dimming with the page: interactive while the switch is on.
+    EXPECT_FALSE(overlay->isDimmed());
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QImage clear = page.grab().toImage();
+    clear.save(QStringLiteral("/tmp/mutable-aux-%1.png").arg(name()));
+    EXPECT_EQ(clear.pixelColor(400, 150), own);  // in the auxiliary band, at full opacity at the top
+    // With the flag, the cover follows the switch; without it again, the header clears.
+    struct Case { bool dim; bool dimmed; } cases[] = {{true, true}, {false, false}, {true, true}};
+    for (const auto& k : cases) {
+        toolbar->setDimWithPage(k.dim);
+        EXPECT_EQ(overlay->isDimmed(), k.dimmed);
+        EXPECT_EQ(toolbar->childAt(400, 150) == overlay, k.dimmed);
+    }
+    clock.advance(80ms);
+    EXPECT_EQ(overlay->geometry(), toolbar->rect());
+    const QImage dimmed = page.grab().toImage();
+    dimmed.save(QStringLiteral("/tmp/mutable-dimmed-%1.png").arg(name()));
+    const QColor background = QuillaneTheme::of(&page).colorScheme().background;
+    const QColor expected = kit::lerpColor(own, background, 0.8);
+    EXPECT_NEAR(dimmed.pixelColor(400, 150).red(), expected.red(), 3);
+    EXPECT_NEAR(dimmed.pixelColor(400, 150).blue(), expected.blue(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, DoneActionTest, testing::Values(Brightness::light, Brightness::dark));
 
 }  // namespace

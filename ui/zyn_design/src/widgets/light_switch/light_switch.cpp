@@ -129,16 +129,22 @@ void LightSwitchDoneAction::resizeEvent(QResizeEvent*) { shown()->setGeometry(re
 
 DimmingOverlay::DimmingOverlay(QWidget* parent, bool followsLightSwitch)
     : QWidget(parent),
+      follows_(followsLightSwitch),
       alpha_(this, kDurationMs, kit::Curve::cubic(0.74, 0.08, 0.25, 0.93), [this] { update(); }) {
     alpha_.setTarget(0);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (followsLightSwitch) {
-        LightSwitch::depend(this, [this] { followSwitch(); });
-        followSwitch();
-    }
+    LightSwitch::depend(this, [this] { followSwitch(); });
+    followSwitch();
+}
+
+void DimmingOverlay::setFollowsLightSwitch(bool follows) {
+    follows_ = follows;
+    if (follows_) followSwitch();
+    else setDimmed(false);
 }
 
 void DimmingOverlay::followSwitch() {
+    if (!follows_) return;
     const LightSwitchData* data = LightSwitch::maybeOf(this);
     setDimmed(data && data->isEnabled);
 }

@@ -130,6 +130,8 @@ public:
 
     void setDimmed(bool dimmed);
     bool isDimmed() const { return dimmed_; }
+    // Following stops: undimmed and deaf to the switch until following again.
+    void setFollowsLightSwitch(bool follows);
     // The alpha of the cover now (0 to kDimmedAlpha, mid-animation in between).
     double shownAlpha() const { return alpha_.value(); }
 
@@ -140,6 +142,7 @@ private:
     void followSwitch();
 
     bool dimmed_ = false;
+    bool follows_;
     kit::AnimatedValue<double> alpha_;
 };
 

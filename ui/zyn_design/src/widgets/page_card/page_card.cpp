@@ -230,7 +230,18 @@ MutableSliverPageCardToolbar::MutableSliverPageCardToolbar(kit::sliver::SliverSc
         if (self) self->relayout();
     });
     QuillaneTheme::depend(this, [this] { QWidget::update(); });
+    dimming_ = new DimmingOverlay(this, false);
+    dimming_->raise();
 }
+
+void MutableSliverPageCardToolbar::setDimWithPage(bool dim) { dimming_->setFollowsLightSwitch(dim); }
+
+void MutableSliverPageCardToolbar::setAuxiliaryBackground(std::optional<QColor> colour) {
+    auxBackground_ = colour;
+    QWidget::update();
+}
+
+void MutableSliverPageCardToolbar::resizeEvent(QResizeEvent*) { dimming_->setGeometry(rect()); }
 
 void MutableSliverPageCardToolbar::measureAfterFrame() {
     QPointer<MutableSliverPageCardToolbar> self(this);
@@ -274,7 +285,7 @@ void MutableSliverPageCardToolbar::paintEvent(QPaintEvent*) {
     const double min = inset_ + 80;
     p.save();
     p.setOpacity(values_.auxiliaryOpacity);
-    p.fillRect(rect(), colors.fillSubtle);
+    p.fillRect(rect(), auxBackground_.value_or(colors.fillSubtle));
     p.restore();
     if (values_.collapsed) {
         p.fillRect(QRectF(0, 0, width(), min), colors.background);

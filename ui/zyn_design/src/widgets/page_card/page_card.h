@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace zyn {
 
 // A main page drawn as a card of the background colour with rounded corners (12 on the desktop,
@@ -111,9 +113,15 @@ public:
 
     const FadingHeaderValues& values() const { return values_; }
     double auxiliaryHeight() const { return auxHeight_; }
+    // Whether the page's dimming covers this header (else it stays interactive while dimmed).
+    void setDimWithPage(bool dim);
+    DimmingOverlay* dimmingOverlay() const { return dimming_; }
+    // The colour behind the auxiliary content; none: fillSubtle.
+    void setAuxiliaryBackground(std::optional<QColor> colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void relayout();
@@ -128,6 +136,8 @@ private:
     double shrink_ = 0;
     QImage backdrop_;
     bool grabbing_ = false;
+    std::optional<QColor> auxBackground_;
+    DimmingOverlay* dimming_;
 };
 
 }  // namespace zyn
