@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -281,6 +282,34 @@ TEST_P(PageCardTest, LegacyToolbarAppearsOnceTheWatchedRowPassesTheTop) {
     rows->viewport().jumpTo(300);
     settle();
     legacy->grab().save(QString("/tmp/legacy-300-%1.png").arg(name()));
+
+    // The switch cross-fades over 250 ms: both toolbars stacked at the top, the new one fading in,
+    // the old one out; afterwards only the new one, drawn plainly.
+    auto opacityOf = [](QWidget* w) {
+        auto* effect = w ? qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect()) : nullptr;
+        return effect ? effect->opacity() : -1.0;
+    };
+    rows->viewport().jumpTo(20);
+    clock.elapse(16ms);
+    clock.elapse(16ms);
+    ASSERT_FALSE(legacy->toolbarVisible());
+    ASSERT_NE(legacy->outgoingToolbar(), nullptr);
+    EXPECT_TRUE(static_cast<PageCardToolbarLegacy*>(legacy->outgoingToolbar())->visible());
+    EXPECT_EQ(legacy->outgoingToolbar()->geometry().top(), 0);
+    const double in1 = opacityOf(legacy->toolbar()), out1 = opacityOf(legacy->outgoingToolbar());
+    EXPECT_GT(in1, 0);
+    EXPECT_LT(in1, 1);
+    EXPECT_GT(out1, 0);
+    EXPECT_LT(out1, 1);
+    legacy->grab().save(QString("/tmp/legacy-fade-%1.png").arg(name()));
+    clock.elapse(96ms);
+    ASSERT_NE(legacy->outgoingToolbar(), nullptr);
+    EXPECT_GT(opacityOf(legacy->toolbar()), in1);
+    EXPECT_LT(opacityOf(legacy->outgoingToolbar()), out1);
+    settle();
+    EXPECT_EQ(legacy->outgoingToolbar(), nullptr);
+    EXPECT_EQ(legacy->toolbar()->graphicsEffect(), nullptr);
+    EXPECT_FALSE(legacy->toolbar()->isHidden());
 
     QWidget lonely;
     kit::sliver::SliverScrollView outside(&lonely);

@@ -8,13 +8,16 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_utils/host_platform.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace zyn {
 
 PageCardLegacy::PageCardLegacy(ToolbarBuilder toolbar, QWidget* content, QWidget* parent)
-    : QWidget(parent), builder_(std::move(toolbar)), content_(content) {
+    : QWidget(parent), builder_(std::move(toolbar)), content_(content),
+      fade_(this, 250, kit::curves::linear(), [this] { applyFade(); }) {
+    fade_.setTarget(1);
     content->setParent(this);
     toolbar_ = builder_ ? builder_(false) : nullptr;
     if (toolbar_) toolbar_->setParent(this);
@@ -26,19 +29,52 @@ void PageCardLegacy::setToolbarVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     if (builder_) {
-        delete toolbar_.data();
+        // Cross-fade: the previous toolbar fades out (ease-out) while the new one fades in
+        // (ease-in), both stacked at the top; a switch during a fade drops the older one at once.
+        delete outgoing_.data();
+        outgoing_ = toolbar_;
         toolbar_ = builder_(visible);
         if (toolbar_) toolbar_->setParent(this);
     }
     place();
     if (toolbar_) toolbar_->show();
+    if (outgoing_ || toolbar_) {
+        fade_.jumpTo(0);
+        fade_.setTarget(1);
+        applyFade();
+    }
+}
+
+void PageCardLegacy::applyFade() {
+    const double t = fade_.value();
+    const bool done = t >= 1 && !fade_.isAnimating();
+    auto setOpacity = [](QWidget* widget, double opacity, bool plain) {
+        if (!widget) return;
+        if (plain) {
+            widget->setGraphicsEffect(nullptr);
+            return;
+        }
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(widget);
+            widget->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    };
+    setOpacity(toolbar_, kit::curves::easeIn().transform(t), done);
+    if (done) {
+        delete outgoing_.data();
+        return;
+    }
+    setOpacity(outgoing_, kit::curves::easeOut().transform(1 - t), false);
 }
 
 void PageCardLegacy::place() {
     if (content_) content_->setGeometry(rect());
-    if (toolbar_) {
-        toolbar_->setGeometry(0, 0, width(), toolbar_->sizeHint().height());
-        toolbar_->raise();
+    for (QWidget* toolbar : {outgoing_.data(), toolbar_.data()}) {
+        if (!toolbar) continue;
+        toolbar->setGeometry(0, 0, width(), toolbar->sizeHint().height());
+        toolbar->raise();
     }
 }
 

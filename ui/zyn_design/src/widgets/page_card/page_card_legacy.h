@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/widgets/animated_value.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 
 #include <QImage>
@@ -21,6 +22,8 @@ public:
     bool toolbarVisible() const { return visible_; }
     void setToolbarVisible(bool visible);
     QWidget* toolbar() const { return toolbar_; }
+    // The toolbar fading out during a switch (250 ms cross-fade), else null.
+    QWidget* outgoingToolbar() const { return outgoing_; }
     int notifications() const { return notifications_; }
 
 protected:
@@ -30,9 +33,11 @@ protected:
 private:
     friend class PageCardOverlapNotifier;
     void place();
+    void applyFade();
 
     ToolbarBuilder builder_;
-    QPointer<QWidget> content_, toolbar_;
+    QPointer<QWidget> content_, toolbar_, outgoing_;
+    kit::AnimatedValue<double> fade_;
     bool visible_ = false;
     int notifications_ = 0;
 };
