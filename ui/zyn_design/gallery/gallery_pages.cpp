@@ -2,6 +2,7 @@
 #include "ui/zyn_design/gallery/overlay_pages.h"
 
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_legacy.h"
 
 #include "kit/widgets/backdrop.h"
 #include "kit/widgets/paint.h"
@@ -60,13 +61,19 @@ QWidget* iconsPage(bool dark, QWidget* parent) {
     return page;
 }
 
-QLabel* caption(const QString& text, QWidget* page) {
+// A label in the page's theme: `style`'s font in `colour`.
+QLabel* themedLabel(const QString& text, QWidget* page, const kit::TextStyle& style, const QColor& colour) {
     auto* label = new QLabel(text, page);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QuillaneTheme::of(page).colorScheme().textSecondary);
+    palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
-    label->setFont(QuillaneTheme::of(page).textTheme().metadataSingle.toFont());
+    label->setFont(style.toFont());
     return label;
+}
+
+QLabel* caption(const QString& text, QWidget* page) {
+    const QuillaneThemeData theme = QuillaneTheme::of(page);
+    return themedLabel(text, page, theme.textTheme().metadataSingle, theme.colorScheme().textSecondary);
 }
 
 // Every variant in the idle, hovered, pressed and disabled looks (states fixed by the style),
@@ -418,6 +425,48 @@ QWidget* largeListPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// Each toolbar form: the fixed bar in a card, and a card whose toolbar has auxiliary content
+// that scrolls away under the bar.
+QWidget* toolbarsPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    page->setFixedSize(560, 620);
+    auto* fixedCard = new PageCard(page);
+    fixedCard->setGeometry(10, 10, 540, 90);
+    auto* fixedBar = new PageCardToolbar(QStringLiteral("Settings"), {new ToggleSidebarButton([] {})}, 0, fixedCard);
+    fixedBar->setGeometry(0, 0, 540, 80);
+    auto* card = new PageCard(page);
+    card->setGeometry(10, 110, 540, 500);
+    auto* view = new kit::sliver::SliverScrollView;
+    auto* aux = caption(QStringLiteral("Auxiliary content: filters and search"), page);
+    aux->setAlignment(Qt::AlignCenter);
+    aux->setMinimumHeight(84);
+    new MutableSliverPageCardToolbar(*view, QStringLiteral("Search"), aux, 84);
+    auto& list = view->addList([](int i) { return new ListRow(i); }, 100'000);
+    list.setRebind([](QWidget* row, int i) { static_cast<ListRow*>(row)->rebind(i); });
+    card->setContent(view);
+    return page;
+}
+
+// The legacy card: its toolbar appears once the title row has scrolled above the top.
+QWidget* legacyCardPage(bool dark, QWidget* parent) {
+    auto* page = new Page(dark, parent);
+    page->setFixedSize(560, 520);
+    auto* view = new kit::sliver::SliverScrollView;
+    const QuillaneThemeData theme = QuillaneTheme::of(page);
+    auto* title = new QWidget;
+    auto* titleLayout = new QVBoxLayout(title);
+    titleLayout->setContentsMargins(24, 48, 24, 16);
+    titleLayout->addWidget(themedLabel(QStringLiteral("Licences"), page, theme.textTheme().h1, theme.colorScheme().textPrimary));
+    view->addBoxRow(title);
+    auto& list = view->addList([](int i) { return new ListRow(i); }, 1000);
+    list.setRebind([](QWidget* row, int i) { static_cast<ListRow*>(row)->rebind(i); });
+    auto* legacy = new PageCardLegacy(
+        [](bool visible) { return new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, view, page);
+    legacy->setGeometry(10, 10, 540, 500);
+    new PageCardOverlapNotifier(*view, title);
+    return page;
+}
+
 std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
     static std::map<QString, std::function<QWidget*(bool, QWidget*)>> table = [] {
         std::map<QString, std::function<QWidget*(bool, QWidget*)>> t = {
@@ -426,6 +475,8 @@ std::map<QString, std::function<QWidget*(bool, QWidget*)>>& pages() {
         {QStringLiteral("backdrop"), backdropPage},
         {QStringLiteral("icons"), iconsPage},
         {QStringLiteral("largelist"), largeListPage},
+        {QStringLiteral("legacycard"), legacyCardPage},
+        {QStringLiteral("toolbars"), toolbarsPage},
         {QStringLiteral("layout"), layoutPage},
         {QStringLiteral("loaders"), loadersPage},
         {QStringLiteral("toggles"), togglesPage},

@@ -118,6 +118,16 @@ protected:
     QWidget window;
     void SetUp() override { QuillaneTheme::provide(&window, themeFor(std::nullopt, GetParam())); }
     const char* name() const { return GetParam() == Brightness::dark ? "dark" : "light"; }
+    // An 800 x 400 page in the theme under a light switch that is on or off, with a scroll view
+    // filling it.
+    kit::sliver::SliverScrollView* scrollPage(QWidget& page, bool switchOn) {
+        QuillaneTheme::provide(&page, themeFor(std::nullopt, GetParam()));
+        LightSwitch::provide(&page, {.isEnabled = switchOn, .revision = 1});
+        page.resize(800, 400);
+        auto* view = new kit::sliver::SliverScrollView(&page);
+        view->setGeometry(page.rect());
+        return view;
+    }
 };
 
 TEST_P(DoneActionTest, FormFollowsTheWindowShape) {
@@ -240,11 +250,7 @@ TEST_P(DoneActionTest, DimmingOverlayCoversWhileDimmedAndLetsEventsThroughOtherw
 TEST_P(DoneActionTest, PinnedPageToolbarIsCoveredWhileThePageIsDimmed) {
     for (bool on : {false, true}) {
         QWidget page;
-        QuillaneTheme::provide(&page, themeFor(std::nullopt, GetParam()));
-        LightSwitch::provide(&page, {.isEnabled = on, .revision = 1});
-        page.resize(800, 400);
-        auto* view = new kit::sliver::SliverScrollView(&page);
-        view->setGeometry(page.rect());
+        auto* view = scrollPage(page, on);
         auto* toolbar = new SliverPageCardToolbar(*view, QStringLiteral("Inbox"));
         view->addList([](int) { return new Stripes; }, 1000);
         page.show();
@@ -262,11 +268,7 @@ TEST_P(DoneActionTest, PinnedPageToolbarIsCoveredWhileThePageIsDimmed) {
 
 TEST_P(DoneActionTest, MutableToolbarDimsOnlyWithItsFlagAndTakesItsAuxiliaryColour) {
     QWidget page;
-    QuillaneTheme::provide(&page, themeFor(std::nullopt, GetParam()));
-    LightSwitch::provide(&page, {.isEnabled = true, .revision = 1});
-    page.resize(800, 400);
-    auto* view = new kit::sliver::SliverScrollView(&page);
-    view->setGeometry(page.rect());
+    auto* view = scrollPage(page, true);
     class Band final : public QWidget {
     public:
         QSize sizeHint() const override { return {400, 120}; }
