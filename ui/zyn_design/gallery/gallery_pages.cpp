@@ -192,7 +192,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const auto& c = QuillaneTheme::of(this).colorScheme();
+        const auto c = QuillaneTheme::of(this).colorScheme();
         const QColor colours[] = {c.red, c.blue, c.green, c.purple, c.lime, c.cyan};
         for (int i = 0; i < 12; ++i) {
             p.setBrush(colours[i % 6]);
@@ -257,7 +257,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const auto& c = QuillaneTheme::of(this).colorScheme();
+        const auto c = QuillaneTheme::of(this).colorScheme();
         paintOverflowedDecoratedBox(p, QRectF(rect()), c.fillSubtle, c.red, 4);
     }
 };
@@ -269,7 +269,7 @@ QWidget* layoutPage(bool dark, QWidget* parent) {
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(12);
-    const auto& c = QuillaneTheme::of(page).colorScheme();
+    const auto c = QuillaneTheme::of(page).colorScheme();
     auto discs = [&] {
         return QList<QWidget*>{new Disc(c.red, "A"), new Disc(c.blue, "B"), new Disc(c.green, "C"), new Disc(c.purple, "D")};
     };

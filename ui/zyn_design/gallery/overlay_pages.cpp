@@ -212,7 +212,7 @@ QWidget* snackbarsPage(bool dark, QWidget* parent) {
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     column->addWidget(caption("banners: one line with an action and dismiss; two lines", content));
-    const auto& c = QuillaneTheme::of(page).colorScheme();
+    const auto c = QuillaneTheme::of(page).colorScheme();
     auto icon = [] { return new QuillaneIcon({QuillaneIcons::check, 20.0}); };
     column->addWidget(makeZynBanner(icon(), "Tasks you finish move to the bottom.", c.textPrimary, std::nullopt,
                                     ZynBannerAction{std::nullopt, "Got it", [] {}, ZynBannerActionStyle::label},
@@ -363,7 +363,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const auto& c = QuillaneTheme::of(this).colorScheme();
+        const auto c = QuillaneTheme::of(this).colorScheme();
         painter.fillRect(rect(), c.background);
         const QColor colors[] = {c.purple, c.green, c.blue, accentRed()};
         for (int x = 0, i = 0; x < width(); x += 24, ++i) painter.fillRect(QRect(x, 0, 12, height()), colors[i % 4]);

@@ -87,7 +87,7 @@ QSize KeyboardShortcutChip::sizeHint() const {
 }
 
 QColor KeyboardShortcutChip::background() const {
-    const ColorScheme& c = QuillaneTheme::of(this).colorScheme();
+    const ColorScheme c = QuillaneTheme::of(this).colorScheme();
     const kit::InteractionState* state = kit::ButtonInteraction::enclosing(this);
     return state && state->enabled && state->isActive() ? c.background : c.fill;
 }

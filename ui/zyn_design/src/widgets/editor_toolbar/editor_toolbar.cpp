@@ -299,7 +299,7 @@ void EditorToolbar::build() {
 void EditorToolbar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto& c = QuillaneTheme::of(this).colorScheme();
+    const auto c = QuillaneTheme::of(this).colorScheme();
     std::optional<RectCornerType> corner;
     switch (props_.edge) {
         case EditorToolbarEdge::topLeft: corner = RectCornerType::topLeft; break;

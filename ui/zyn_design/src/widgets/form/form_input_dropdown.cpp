@@ -212,7 +212,7 @@ void FormInputDropdown::setProps(Props props) {
 }
 
 QColor FormInputDropdown::shownTitleColor() const {
-    const auto& c = QuillaneTheme::of(this).colorScheme();
+    const auto c = QuillaneTheme::of(this).colorScheme();
     if (!props_.enabled) return kit::withOpacity(c.textSecondary, 0.5);
     return dropdownTitle(props_.entries).isEmpty() ? c.textSecondary : c.textPrimary;
 }

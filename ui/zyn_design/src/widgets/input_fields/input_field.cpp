@@ -297,7 +297,7 @@ InputFieldClearButton::InputFieldClearButton(double iconSize, std::function<void
         PlainZynButtonStyle::make(ZynButtonVariant::text),
         {.foregroundOverride =
              [this](const InteractionState& s, QColor) {
-                 const auto& c = QuillaneTheme::of(this).colorScheme();
+                 const auto c = QuillaneTheme::of(this).colorScheme();
                  return s.hovered || s.pressed ? c.textPrimary : c.textSecondary;
              },
          .backgroundOverride =

@@ -148,7 +148,7 @@ void LegacyInputField::restyle() {
 
 QColor LegacyInputField::shownBackground() const {
     if (!props_.hasBackground) return Qt::transparent;
-    const auto& c = QuillaneTheme::of(this).colorScheme();
+    const auto c = QuillaneTheme::of(this).colorScheme();
     return focusNode_->hasFocus() ? c.fill : c.fillSubtle;
 }
 

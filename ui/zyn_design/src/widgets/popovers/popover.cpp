@@ -123,7 +123,7 @@ void PopoverContainer::paintEvent(QPaintEvent*) {
 
 void PopoverContainer::paintFace(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto& c = QuillaneTheme::of(this).colorScheme();
+    const auto c = QuillaneTheme::of(this).colorScheme();
     const QRectF box = boxRect();
     const CornerRadii r = radii();
     // The border lies outside the box's edge: a ring between the box and the box grown by 1.

@@ -63,7 +63,7 @@ void PopoverTile::refresh(bool animate) {
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
-    const auto& c = QuillaneTheme::of(this).colorScheme();
+    const auto c = QuillaneTheme::of(this).colorScheme();
     const bool highlighted = isHighlighted();
     QColor target = Qt::transparent;
     if (props_.isActive)

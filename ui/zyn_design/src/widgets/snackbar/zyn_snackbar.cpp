@@ -322,7 +322,7 @@ std::function<void()> showSnackbar(QWidget* state, const QString& message, Snack
                                    std::vector<ZynSnackbarAction> actions, std::int64_t durationMs, bool expand,
                                    std::optional<int> maxLines, SnackbarPlacement placement) {
     if (!state) return [] {};
-    const auto& c = QuillaneTheme::of(state).colorScheme();
+    const auto c = QuillaneTheme::of(state).colorScheme();
     const QColor badge = type == SnackbarType::neutral ? c.blue : type == SnackbarType::success ? c.green : accentRed();
     ZynSnackbarProps props;
     props.badgeColor = badge;

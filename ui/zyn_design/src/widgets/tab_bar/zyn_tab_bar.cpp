@@ -70,7 +70,7 @@ QSize TabTileContainer::sizeHint() const {
 }
 
 QColor TabTileContainer::shownBackground() const {
-    const auto& c = QuillaneTheme::of(this).colorScheme();
+    const auto c = QuillaneTheme::of(this).colorScheme();
     const auto& s = interaction_->state();
     const bool active = s.hovered || s.focused;
     if (selected_) return active || s.pressed ? c.fillStrong : c.fill;
@@ -78,7 +78,7 @@ QColor TabTileContainer::shownBackground() const {
 }
 
 QColor TabTileContainer::shownText() const {
-    const auto& c = QuillaneTheme::of(this).colorScheme();
+    const auto c = QuillaneTheme::of(this).colorScheme();
     const auto& s = interaction_->state();
     return selected_ || s.hovered || s.focused ? c.textPrimary : c.textSecondary;
 }

@@ -165,7 +165,7 @@ void ZynToggleButton::setProps(Props props) {
 }
 
 void ZynToggleButton::apply() {
-    const ColorScheme& c = QuillaneTheme::of(this).colorScheme();
+    const ColorScheme c = QuillaneTheme::of(this).colorScheme();
     knob_.setTarget(props_.isOn ? 1.0 : 0.0);
     track_.setTarget(props_.isOn ? c.green : c.textSecondary);
     update();
