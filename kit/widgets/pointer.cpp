@@ -206,22 +206,27 @@ bool PointerArena::move(const PointerEvent& event) {
         claimed_ = drag;
         drag->dragging_ = true;
         drag->last_ = event.globalPosition;
-        // The taps that took the press lose it: no click follows.
-        const auto taps = std::move(taps_);
-        taps_.clear();
-        for (const Member& member : taps) {
-            if (member.object && member.reject) context_.call(member.reject);
-        }
-        for (const auto& listener : listeners_) {
-            if (listener) listener->rejected();
-        }
-        listeners_.clear();
+        rejectTaps();
         const auto callbacks = drag->callbacks_;
         if (callbacks.onStart) context_.call([&] { callbacks.onStart(downGlobal_); });
         if (callbacks.onUpdate) context_.call([&] { callbacks.onUpdate(delta, event.globalPosition); });
         return true;
     }
     return false;
+}
+
+void PointerArena::rejectTaps() {
+    // The taps that took the press lose it: no click follows.
+    const auto taps = std::move(taps_);
+    taps_.clear();
+    for (const Member& member : taps) {
+        if (member.object && member.reject) context_.call(member.reject);
+    }
+    const auto listeners = std::move(listeners_);
+    listeners_.clear();
+    for (const auto& listener : listeners) {
+        if (listener) listener->rejected();
+    }
 }
 
 void PointerArena::up(const PointerEvent& event) {

@@ -56,6 +56,10 @@ public:
     // returned handle is released.
     std::shared_ptr<void> addRoute(Route route);
 
+    // Gives the current press to a recognizer that won it without a drag (a long press): every
+    // tap that took it is rejected, so no click follows the release.
+    void rejectTaps();
+
     // The widget the current press went to, while a button is held.
     QWidget* pressTarget() const { return target_; }
     bool isClaimed() const { return claimed_ != nullptr; }

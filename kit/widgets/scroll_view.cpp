@@ -1,5 +1,7 @@
 #include "kit/widgets/scroll_view.h"
 
+#include "kit/widgets/scroll_behavior.h"
+
 #include <QEvent>
 #include <QWheelEvent>
 
@@ -98,7 +100,9 @@ void BoxScrollView::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 8 * 2 : event->pixelDelta();
     const int along = axis_ == ScrollAxis::vertical ? delta.y() : (delta.x() != 0 ? delta.x() : delta.y());
     const double before = position_->pixels();
-    position_->jumpTo(before - along);
+    switch (ScrollBehavior::of(this).physics) {
+    case ScrollPhysics::clamping: position_->jumpTo(before - along); break;  // the position clamps
+    }
     // At an end the wheel goes on to an outer view.
     event->setAccepted(position_->pixels() != before);
 }

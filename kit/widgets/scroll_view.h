@@ -70,7 +70,8 @@ public:
 // views reveal outward.
 void revealInAncestors(QWidget* widget, QRectF rect, std::int64_t durationMs = 0);
 
-// A clamping scroll view of one box child along one axis (no overscroll indicator): the content
+// A scroll view of one box child along one axis, under the scroll behaviour around it (see
+// scroll_behavior.h: clamping, no overscroll indicator): the content
 // takes its size hint along the axis (at least the view's) and the view's extent across it.
 class BoxScrollView final : public QWidget, public Revealer, public ScrollableView {
     Q_OBJECT

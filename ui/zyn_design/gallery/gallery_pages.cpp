@@ -303,6 +303,10 @@ QWidget* tooltipPage(bool dark, QWidget* parent) {
     auto* above = new ZynButton({.onPressed = [] {}, .icon = QuillaneIcons::calendar, .tooltip = QString("Set a due date"),
                                  .tooltipOffset = 18, .tooltipPreferBelow = false}, page);
     above->move(240, 120);
+    // Shown by a long press only (hover shows nothing).
+    auto* held = new ZynButton({.onPressed = [] {}, .label = "Hold"}, page);
+    held->move(40, 140);
+    new ZynTooltip(held, {.message = "Shown while held", .showOnHover = false});
     QMetaObject::invokeMethod(page, [below, above] {
         for (ZynButton* b : {below, above}) {
             // One label shows per window: the later one conceals the earlier.

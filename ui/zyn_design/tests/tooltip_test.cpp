@@ -1,10 +1,13 @@
 #include "kit/async/fake_clock.h"
+#include "kit/widgets/interaction.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/pointer.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QApplication>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -91,6 +94,88 @@ TEST_F(TooltipTest, DelayFadeAndPressHidesUntilReentered) {
     moveTo({10, 10});
     clock.advance(80ms);
     EXPECT_FALSE(tip->hasEntry());
+}
+
+// The platform's long-press time.
+std::chrono::milliseconds holdTime() {
+    return std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+}
+
+TEST_F(TooltipTest, LongPressShowsItAndTheReleaseFadesItLater) {
+    auto* tip = new ZynTooltip(outer, {.message = "Outer", .showOnHover = false});
+    // Without hover showing, resting on the control shows nothing.
+    moveTo({110, 110});
+    clock.advance(1000ms);
+    EXPECT_FALSE(tip->hasEntry());
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, {110, 110});
+    clock.advance(holdTime() - 20ms);
+    EXPECT_FALSE(tip->hasEntry());
+    clock.advance(20ms);
+    ASSERT_TRUE(tip->hasEntry());
+    clock.advance(80ms);
+    EXPECT_NEAR(tip->labelOpacity(), 1.0, 0.01);
+    EXPECT_EQ(tip->label()->geometry().top(), 160);
+    // Still held: it stays. The release fades it out 400 ms later (40 ms fade).
+    clock.advance(1000ms);
+    ASSERT_TRUE(tip->hasEntry());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, {110, 110});
+    clock.advance(380ms);
+    ASSERT_TRUE(tip->hasEntry());
+    EXPECT_NEAR(tip->labelOpacity(), 1.0, 0.01);
+    clock.advance(100ms);
+    EXPECT_FALSE(tip->hasEntry());
+    // The next hover still shows nothing.
+    moveTo({120, 120});
+    clock.advance(1000ms);
+    EXPECT_FALSE(tip->hasEntry());
+}
+
+TEST_F(TooltipTest, ShortMovedOrOutsidePressesAreNoLongPress) {
+    auto* tip = new ZynTooltip(outer, {.message = "Outer", .showOnHover = false});
+    struct Case { const char* name; QPoint press; QPoint moveTo; bool releaseEarly; } cases[] = {
+        {"released before the time", {110, 110}, {110, 110}, true},
+        {"moved past the slop", {110, 110}, {110 + 2 * int(kit::PointerArena::slop()) + 2, 110}, false},
+        {"pressed outside the control", {50, 50}, {50, 50}, false},
+    };
+    for (const auto& c : cases) {
+        QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, c.press);
+        if (c.moveTo != c.press) QTest::mouseMove(window.windowHandle(), c.moveTo);
+        if (c.releaseEarly) {
+            clock.advance(holdTime() / 2);
+            QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, c.press);
+        }
+        clock.advance(holdTime() + 100ms);
+        EXPECT_FALSE(tip->hasEntry()) << c.name;
+        if (!c.releaseEarly) QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, c.moveTo);
+        clock.advance(1000ms);
+    }
+    // A press held within the slop still counts.
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, {110, 110});
+    QTest::mouseMove(window.windowHandle(), {112, 111});
+    clock.advance(holdTime() + 16ms);
+    EXPECT_TRUE(tip->hasEntry());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, {112, 111});
+}
+
+TEST_F(TooltipTest, LongPressOnAButtonWinsOverItsClick) {
+    int clicks = 0;
+    auto* interaction = new kit::ButtonInteraction(inner);
+    interaction->setOnPressed([&clicks] { ++clicks; });
+    auto* tip = new ZynTooltip(inner, {.message = "Inner", .showOnHover = false});
+    // A plain click still clicks and shows no tooltip.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, {200, 150});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(tip->hasEntry());
+    // A long press shows the tooltip; its release clicks nothing.
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, {200, 150});
+    clock.advance(holdTime() + 16ms);
+    EXPECT_TRUE(tip->hasEntry());
+    EXPECT_FALSE(interaction->state().pressed);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, {200, 150});
+    EXPECT_EQ(clicks, 1);
+    clock.advance(500ms);
+    EXPECT_FALSE(tip->hasEntry());
+    moveTo({10, 10});
 }
 
 TEST_F(TooltipTest, InnerConcealsOuterAndRevealsItOnLeaving) {

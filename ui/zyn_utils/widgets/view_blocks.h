@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/widgets/animated_value.h"
+#include "kit/widgets/scroll_behavior.h"
 
 namespace kit {
 class Timer;
@@ -63,6 +64,15 @@ protected:
 
 private:
     QPointer<QWidget> child_;
+};
+
+// The application's scroll behaviour: clamping at both ends, with the overscroll indicator the
+// toolkit draws by default on this platform (none on the desktop). The app's root installs it
+// for every screen below it.
+struct QuillaneScrollBehavior final : kit::ScrollBehavior {
+    QuillaneScrollBehavior()
+        : kit::ScrollBehavior{kit::ScrollPhysics::clamping, kit::ScrollBehavior::defaultOverscrollIndicator()} {}
+    static void installOn(QWidget* root) { kit::ScrollBehavior::install(root, QuillaneScrollBehavior{}); }
 };
 
 // A screen with the window-button area reserved: a pointer-transparent 54 × 16 area at

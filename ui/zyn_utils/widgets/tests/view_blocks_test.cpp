@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,45 @@ TEST(ViewBlocks, TrafficLightAreaLetsThePointerThrough) {
     window.show();
     EXPECT_EQ(screen->buttonArea()->geometry(), QRect(22, 22, 54, 16));
     EXPECT_EQ(window.childAt(30, 30), child);
+}
+
+// A wheel turn of `pixels` (positive scrolls towards the end) sent to `view`; true when it took it.
+bool wheel(QWidget* view, int pixels) {
+    const QPointF at(10, 10);
+    QWheelEvent event(at, view->mapToGlobal(at), QPoint(0, -pixels), QPoint(0, -pixels * 4), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &event);
+    return event.isAccepted();
+}
+
+TEST(ViewBlocks, ScrollViewsUnderTheAppsBehaviourClamp) {
+    QWidget window;
+    QuillaneScrollBehavior::installOn(&window);
+    auto* outer = new QWidget(&window);
+    auto* view = new kit::BoxScrollView(kit::ScrollAxis::vertical, outer);
+    view->resize(50, 100);
+    auto* column = new QWidget;
+    column->setFixedSize(50, 300);
+    view->setContent(column);
+    window.show();
+    const kit::ScrollBehavior behaviour = kit::ScrollBehavior::of(view);
+    EXPECT_EQ(behaviour.physics, kit::ScrollPhysics::clamping);
+    EXPECT_EQ(behaviour.overscrollIndicator, kit::OverscrollIndicator::none);
+    EXPECT_EQ(behaviour, QuillaneScrollBehavior{});
+
+    EXPECT_TRUE(wheel(view, 150));
+    EXPECT_EQ(view->position().pixels(), 150);
+    // Far past the end: stops at it, the content's bottom edge on the view's.
+    EXPECT_TRUE(wheel(view, 500));
+    EXPECT_EQ(view->position().pixels(), 200);
+    EXPECT_EQ(column->geometry().bottom() + 1, view->height());
+    // At the end the wheel is not taken (it goes on to an outer view).
+    EXPECT_FALSE(wheel(view, 40));
+    EXPECT_EQ(view->position().pixels(), 200);
+    // Far past the start: stops at 0.
+    EXPECT_TRUE(wheel(view, -900));
+    EXPECT_EQ(view->position().pixels(), 0);
+    EXPECT_EQ(column->geometry().top(), 0);
 }
 
 TEST(ViewBlocks, EnsureVisibleWrapperRevealsAfterItsDelay) {

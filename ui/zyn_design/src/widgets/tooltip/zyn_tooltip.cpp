@@ -3,6 +3,7 @@
 #include "kit/async/clock.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/paint.h"
+#include "kit/widgets/pointer.h"
 #include "kit/widgets/text_style.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 
 #include <cmath>
 
@@ -86,9 +88,12 @@ ZynTooltip::ZynTooltip(QWidget* control, Props props)
     controller_->addListener([this] {
         if (label_) label_->update();
     });
+    if (control->isVisible()) followPresses();
 }
 
 ZynTooltip::~ZynTooltip() {
+    if (longPressTimer_) longPressTimer_->cancel();
+    pressRoute_.reset();
     if (routeInstalled_) qApp->removeEventFilter(this);
     stopTimers();
     if (control_) {
@@ -137,6 +142,57 @@ void ZynTooltip::handleMouseEnter() {
         showTimer_.reset();
         kit::WindowContext::of(control_).call([this] { ensureTooltipVisible(); });
     });
+}
+
+void ZynTooltip::followPresses() {
+    kit::PointerArena* arena = &kit::WindowContext::of(control_).pointerArena();
+    if (arena == pressArena_.data() && pressRoute_) return;
+    kit::PointerArena::ensureDispatcher();
+    pressArena_ = arena;
+    pressRoute_ = arena->addRoute([this](const kit::PointerEvent& event) { onPointer(event); });
+}
+
+// A press on the control (or inside it) held without moving past the slop for the platform's
+// long-press time is a long press; any release, cancel or larger move before that is not.
+void ZynTooltip::onPointer(const kit::PointerEvent& event) {
+    const auto stopWaiting = [this] {
+        if (longPressTimer_) longPressTimer_->cancel();
+        longPressTimer_.reset();
+    };
+    if (!control_) return;
+    switch (event.kind) {
+    case kit::PointerEvent::Kind::down: {
+        stopWaiting();
+        if (event.button != Qt::LeftButton || event.clickCount != 1 || !control_->isVisible()) return;
+        QWidget* root = control_->window();
+        QWidget* hit = root->childAt(event.windowPosition.toPoint());
+        if (!hit) hit = root;
+        if (hit != control_ && !control_->isAncestorOf(hit)) return;
+        pressAt_ = event.globalPosition;
+        const int holdMs = QGuiApplication::styleHints()->mousePressAndHoldInterval();
+        longPressTimer_ = kit::WindowContext::of(control_).timers().startTimer(std::chrono::milliseconds(holdMs), [this] {
+            longPressTimer_.reset();
+            kit::WindowContext::of(control_).call([this] { handlePress(); });
+        });
+        return;
+    }
+    case kit::PointerEvent::Kind::move:
+        if (longPressTimer_ && (QLineF(pressAt_, event.globalPosition).length() > kit::PointerArena::slop() ||
+                                !(event.buttons & Qt::LeftButton))) {
+            stopWaiting();
+        }
+        return;
+    case kit::PointerEvent::Kind::up:
+    case kit::PointerEvent::Kind::cancel: stopWaiting(); return;
+    }
+}
+
+void ZynTooltip::handlePress() {
+    // The long press wins the press: the control's own tap (a button's click) does not follow.
+    if (pressArena_) pressArena_->rejectTaps();
+    longPress_ = true;
+    // Long-press feedback (a haptic tick) has no desktop counterpart.
+    ensureTooltipVisible();
 }
 
 void ZynTooltip::handleMouseExit(bool immediately) {
@@ -271,6 +327,10 @@ void ZynTooltip::onStatus(kit::AnimationStatus status) {
 }
 
 bool ZynTooltip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == control_.data() && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) &&
+        control_->isVisible()) {
+        followPresses();
+    }
     if (watched == control_.data() || watched == label_.data()) {
         if (event->type() == QEvent::Enter) handleMouseEnter();
         else if (event->type() == QEvent::Leave) handleMouseExit(false);

@@ -13,6 +13,8 @@
 #include <optional>
 
 namespace kit {
+class PointerArena;
+struct PointerEvent;
 class Timer;
 }
 
@@ -26,10 +28,10 @@ enum class ZynTooltipVariant { pointer };
 // else centred on the target and clamped 10 from both sides.
 QPointF tooltipPosition(QSizeF overlay, QSizeF label, QPointF target, double verticalOffset, bool preferBelow);
 
-// A short label shown next to a control after the mouse rested on it for 400 ms, in the
-// window's overlay; one label is visible per window (a newer one conceals the older, which
+// A short label shown next to a control after the mouse rested on it for 400 ms, or once a
+// press on it was held for the platform's long-press time, in the window's overlay; one label is visible per window (a newer one conceals the older, which
 // comes back when the newer goes); any press in the window removes it at once, a release
-// fades it out. Attach it to the control (it becomes a child object of it).
+// fades it out (400 ms later after a long press). Attach it to the control (it becomes a child object of it).
 class ZynTooltip final : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +62,9 @@ protected:
 
 private:
     void handleMouseEnter();
+    void handlePress();
+    void followPresses();
+    void onPointer(const kit::PointerEvent& event);
     void handleMouseExit(bool immediately);
     void dismiss(bool immediately);
     void createEntry();
@@ -82,6 +87,11 @@ private:
     bool forceRemoval_ = false;
     bool longPress_ = false;
     bool routeInstalled_ = false;
+    // Presses on the control, followed through the window's pointer route for long presses.
+    QPointer<kit::PointerArena> pressArena_;
+    std::shared_ptr<void> pressRoute_;
+    std::shared_ptr<kit::Timer> longPressTimer_;
+    QPointF pressAt_;
 };
 
 }  // namespace zyn
