@@ -1,3 +1,4 @@
+#include "ui/zyn_design/src/theme/mobile_layout.h"
 #include "ui/zyn_design/src/theme/quillane_curves.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
@@ -124,6 +125,36 @@ TEST(Typography, StylesAndFonts) {
     EXPECT_EQ(QFontInfo(t.h2.toFont()).family(), "Inter") << "fonts-inter must be installed";
     QFont emoji(QStringLiteral("Apple Color Emoji"));
     EXPECT_EQ(QFontInfo(emoji).family(), "Noto Color Emoji") << "fonts-noto-color-emoji must be installed";
+}
+
+TEST(WindowMetricsTest, MinimalPaddingTakesTheLargerSideAndKeepsTheRest) {
+    struct Case {
+        QMargins own;
+        QMargins minimum;
+        QMargins expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 34}, {0, 0, 0, 20}, {0, 0, 0, 34}},
+        {{0, 0, 0, 0}, {0, 0, 0, 20}, {0, 0, 0, 20}},
+        {{5, 44, 3, 0}, {0, 0, 0, 20}, {5, 44, 3, 20}},
+        {{1, 2, 3, 4}, {4, 3, 2, 1}, {4, 3, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        const WindowMetrics padded = withMinimalPadding(WindowMetrics{QSize(390, 844), c.own}, c.minimum);
+        EXPECT_EQ(padded.padding, c.expected) << c.own.left() << "," << c.own.top() << "," << c.own.right() << "," << c.own.bottom();
+        EXPECT_EQ(padded.size, QSize(390, 844));
+    }
+}
+
+TEST(WindowMetricsTest, TheLayoutFollowsTheWindowsOrientation) {
+    EXPECT_EQ(mobileLayoutOf(nullptr), MobileLayout::portrait);
+    QWidget window;
+    QWidget child(&window);
+    window.resize(800, 600);
+    EXPECT_EQ(windowMetricsOf(&child), (WindowMetrics{QSize(800, 600), QMargins()}));
+    EXPECT_EQ(mobileLayoutOf(&child), MobileLayout::landscape);
+    window.resize(600, 800);
+    EXPECT_EQ(mobileLayoutOf(&child), MobileLayout::portrait);
 }
 
 TEST(SpringCurveTest, Spring01) {
