@@ -29,11 +29,20 @@ using kit::editor::TextSelection;
 
 const QString kText = QString(200, QLatin1Char('m'));
 
+// Sends "a" when type is set, otherwise Backspace.
+void typeOrErase(QWidget* target, bool type) {
+    if (type) {
+        QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(target, &a);
+    } else {
+        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(target, &backspace);
+    }
+}
+
 void typeAndDelete(QWidget* target) {
-    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(target, &a);
-    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(target, &backspace);
+    typeOrErase(target, true);
+    typeOrErase(target, false);
 }
 
 struct TypingFixture {
@@ -120,13 +129,7 @@ void BM_FilteringSelectionPopover(benchmark::State& state) {
     QImage image(320, 240, QImage::Format_ARGB32_Premultiplied);
     bool type = true;
     for (auto _ : state) {
-        if (type) {
-            QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QApplication::sendEvent(edit, &a);
-        } else {
-            QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-            QApplication::sendEvent(edit, &backspace);
-        }
+        typeOrErase(edit, type);
         type = !type;
         popover->render(&image);
     }
@@ -186,13 +189,7 @@ void BM_FilteringQListWidget(benchmark::State& state) {
     QImage image(320, 240, QImage::Format_ARGB32_Premultiplied);
     bool type = true;
     for (auto _ : state) {
-        if (type) {
-            QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QApplication::sendEvent(edit, &a);
-        } else {
-            QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-            QApplication::sendEvent(edit, &backspace);
-        }
+        typeOrErase(edit, type);
         type = !type;
         f.window.render(&image);
     }

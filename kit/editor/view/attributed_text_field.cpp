@@ -267,8 +267,9 @@ void AttributedTextField::setProps(Props props) {
     const bool newController = props.controller != props_.controller;
     props_ = std::move(props);
     setProperty("tapRegionGroupId", props_.tapRegionGroupId);
+    // attach() lays the text out for the new controller.
     if (newController) attach();
-    relayout();
+    else relayout();
     updateGeometry();
 }
 
@@ -369,9 +370,10 @@ void AttributedTextField::paintEvent(QPaintEvent*) {
     }
     if (controller.text().isEmpty() && !props_.hintText.isEmpty()) {
         const kit::TextStyle hint = props_.hintStyle.value_or(props_.textStyle);
-        painter.setFont(hint.toFont());
+        const QFont hintFont = hint.toFont();
+        painter.setFont(hintFont);
         painter.setPen(hint.color.value_or(Qt::gray));
-        const QFontMetricsF hm(hint.toFont());
+        const QFontMetricsF hm(hintFont);
         painter.drawText(QPointF(area.left(), lineTop + (lh - hm.height()) / 2 + hm.ascent()),
                          hm.elidedText(props_.hintText, Qt::ElideRight, area.width()));
     }
