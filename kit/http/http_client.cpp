@@ -4,6 +4,7 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "kit/async/clock.h"
+#include "kit/async/timer_slot.h"
 
 namespace kit {
 
@@ -18,7 +19,7 @@ struct ReplyDeleter {
 class TransferGuard {
 public:
     TransferGuard(QNetworkReply* reply, const HttpClient::Limits& limits)
-        : reply_(reply), limits_(limits), timers_(limits.timers ? *limits.timers : currentTimers()) {
+        : reply_(reply), limits_(limits), timer_(limits.timers ? limits.timers : &currentTimers()) {
         if (limits_.maxResponseBodyBytes) {
             QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
                 bool ok = false;
@@ -40,8 +41,7 @@ public:
 
     void finish() {
         finished_ = true;
-        if (timer_) timer_->cancel();
-        timer_.reset();
+        timer_.cancel();
         QObject::disconnect(reply_, nullptr, reply_, nullptr);
     }
 
@@ -51,8 +51,7 @@ public:
 private:
     void restartTimer() {
         if (finished_) return;
-        if (timer_) timer_->cancel();
-        timer_ = timers_.startTimer(*limits_.transferTimeout, [this] { abortFor(timedOut); });
+        timer_.start(*limits_.transferTimeout, [this] { abortFor(timedOut); });
     }
     void abortFor(bool& reason) {
         if (finished_ || tooLarge || timedOut) return;
@@ -62,8 +61,7 @@ private:
 
     QNetworkReply* reply_;
     HttpClient::Limits limits_;
-    TimerFactory& timers_;
-    std::shared_ptr<Timer> timer_;
+    TimerSlot timer_;
     bool finished_ = false;
 };
 

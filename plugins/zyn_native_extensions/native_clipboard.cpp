@@ -2,6 +2,7 @@
 
 #include "plugins/zyn_native_extensions/native_engine.h"
 
+#include "host/panecraft/shell/platform/linux/drag_context.h"
 #include "kit/async/detached.h"
 #include "kit/engine/platform_exception.h"
 
@@ -33,15 +34,6 @@ QByteArray bytesOf(const Value& data) {
 }
 
 Value valueOf(const QByteArray& bytes) { return Value(std::vector<std::uint8_t>(bytes.begin(), bytes.end())); }
-
-std::vector<QByteArray> urisOf(const QByteArray& list) {
-    std::vector<QByteArray> out;
-    for (QByteArray line : list.split('\n')) {
-        line = line.trimmed();
-        if (!line.isEmpty() && !line.startsWith('#')) out.push_back(line);
-    }
-    return out;
-}
 
 std::int64_t intArg(const ValueMap& map, std::string_view key) {
     const Value* v = map.find_key(key);
@@ -96,7 +88,7 @@ ReaderSnapshot NativeClipboard::snapshotOf(const QMimeData& data, bool keepData)
         for (const QString& f : formats) (*snapshot.data)[f] = data.data(f);
     }
     std::vector<QByteArray> uris;
-    if (formats.contains(kUriList)) uris = urisOf(keepData ? snapshot.data->at(kUriList) : data.data(kUriList));
+    if (formats.contains(kUriList)) uris = panecraft::uri_list_entries(keepData ? snapshot.data->at(kUriList) : data.data(kUriList));
     if (uris.size() <= 1) {
         const bool fileUri = uris.size() == 1 && uris.front().startsWith("file:");
         if (!formats.isEmpty()) snapshot.items.push_back({nextItemHandle_++, formats, std::nullopt, fileUri});

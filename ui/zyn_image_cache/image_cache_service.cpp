@@ -2,6 +2,7 @@
 
 #include "kit/async/clock.h"
 #include "kit/async/completer.h"
+#include "kit/async/timer_slot.h"
 #include "ui/zyn_image_cache/cache_folder.h"
 #include "ui/zyn_image_cache/dominant_color.h"
 #include "ui/zyn_image_cache/download_slots.h"
@@ -46,11 +47,11 @@ QCoro::Task<QImage> decodeImageOffThread(QByteArray bytes, int allocationLimitMi
 struct ImageCacheService::Impl {
     explicit Impl(ImageCacheConfig c)
         : config(std::move(c)), clock(kit::currentClock()), timers(kit::currentTimers()), folder(config.folder),
-          fetcher(config, timers), downloads(config.maxConcurrentDownloads) {
+          fetcher(config, timers), downloads(config.maxConcurrentDownloads), flushTimer(&timers) {
         pool.setMaxThreadCount(std::max(1, config.decodeThreads));
     }
     ~Impl() {
-        if (flushTimer) flushTimer->cancel();
+        flushTimer.cancel();
         flush();
     }
 
@@ -68,8 +69,8 @@ struct ImageCacheService::Impl {
     bool indexFilled = false;
     QHash<QString, CacheRecord> index;
     QSet<QString> lastUseNoted;
-    std::shared_ptr<kit::Timer> flushTimer;
     QHash<QString, std::shared_ptr<InFlight>> inFlight;
+    kit::TimerSlot flushTimer;
 
     std::int64_t now() const { return clock.nowMicros(); }
     bool fresh(const CacheRecord& record) const { return now() - record.fetchedAt < config.stalePeriod.count(); }
@@ -109,9 +110,7 @@ struct ImageCacheService::Impl {
         if (it == index.end()) return;
         it->lastUsed = now();
         lastUseNoted.insert(url);
-        if (!flushTimer || !flushTimer->isActive()) {
-            flushTimer = timers.startTimer(config.lastUseFlushPeriod, [this] { flush(); });
-        }
+        if (!flushTimer.isActive()) flushTimer.start(config.lastUseFlushPeriod, [this] { flush(); });
     }
 
     void flush() {
@@ -215,7 +214,7 @@ ImageCacheService::ImageCacheService(ImageCacheConfig config)
 
 ImageCacheService::~ImageCacheService() {
     impl_->flush();
-    if (impl_->flushTimer) impl_->flushTimer->cancel();
+    impl_->flushTimer.cancel();
 }
 
 const ImageCacheConfig& ImageCacheService::config() const { return impl_->config; }

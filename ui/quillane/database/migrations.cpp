@@ -214,7 +214,6 @@ void openSchema(kit::SqlDatabase& db, DatabaseErrorReporting* reporter) {
     }
     db.execute(QStringLiteral("PRAGMA journal_mode = WAL;"));
     db.execute(QStringLiteral("PRAGMA busy_timeout = 2500;"));
-    if (stored != target) db.setUserVersion(target);
 }
 
 }  // namespace quillane
