@@ -73,6 +73,18 @@ QList<FeedEntry> FeedGenerator::entriesFor(const Domain& domain, const google::p
         } else if (member == "task_completed") {
             for (const auto& user : others)
                 add(entries, user, "taskCompleted", {{"taskUuid", resource.toStdString()}, {"actorUuid", actor}}, processedAt);
+        } else if (member == "reminder_changed") {
+            // Every user of the task, the one who set it included, is reminded; a reminder taken
+            // away makes no entry.
+            const json written = zyn::Proto3Json::write(event);
+            const json& changed = written["reminderChanged"];
+            if (changed.contains("offsetInMinutes")) {
+                QStringList users(audience.begin(), audience.end());
+                users.sort();
+                for (const auto& user : users)
+                    add(entries, user, "taskReminderChanged",
+                        {{"taskUuid", resource.toStdString()}, {"offsetInMinutes", changed["offsetInMinutes"]}}, processedAt);
+            }
         }
     } else if (domain.kind == QLatin1String("lists") && member == "access_granted") {
         for (const auto& invited : memberStrings(event, member, "user_uuid"))

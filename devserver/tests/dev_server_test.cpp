@@ -369,6 +369,15 @@ TEST_F(DevServerTest, FillsTheActivityFeedOfCollaborators) {
     ASSERT_EQ((*aliceFeed.join(aliceTopic))["status"], "ok");
     aliceFeed.call(aliceTopic, "RequestUpdatesEvents", {{"extend", true}, {"useBatches", true}});
     EXPECT_EQ((*aliceFeed.next(aliceTopic, "EndOfStream"))["totalEvents"], 0);
+
+    // A reminder set on the task reminds each of its users, the one who set it included.
+    pushTask(*aliceClient, alice, taskEvent(task, {{"reminderChanged", {{"offsetInMinutes", -30}}}}));
+    const auto reminder = bobClient.next(feed, "Event");
+    ASSERT_TRUE(reminder);
+    EXPECT_EQ((*reminder)["taskReminderChanged"], (json{{"taskUuid", task.toStdString()}, {"offsetInMinutes", -30}}));
+    const auto own = aliceFeed.next(aliceTopic, "Event");
+    ASSERT_TRUE(own);
+    EXPECT_EQ((*own)["taskReminderChanged"]["offsetInMinutes"], -30);
 }
 
 TEST_F(DevServerTest, RejectsEventsItCannotRead) {

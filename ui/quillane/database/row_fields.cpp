@@ -63,7 +63,7 @@ QString text(const std::vector<SourceAppPlatform>& value) { return jsonListText(
 QString text(const TaskRepetition& value) { return kit::dumpJsonText(taskRepetitionToJson(value)); }
 QString text(const ExternalSource& value) { return kit::dumpJsonText(externalSourceToJson(value)); }
 QString text(const AttachmentUploadState& value) { return kit::dumpJsonText(uploadStateToJson(value)); }
-QString text(const UpdateType& value) { return kit::dumpJsonText(value.toJson()); }
+QString text(const UpdateType& value) { return value.toString(); }
 QString text(const JobRetryOptions& value) { return value.toString(); }
 QString text(OwnerType value) { return enumText("OwnerType", converters::ownerTypeName(value)); }
 QString text(UserStatus value) {
@@ -132,7 +132,7 @@ std::size_t hash(const std::vector<SourceAppPlatform>& value) { return hash(text
 std::size_t hash(const TaskRepetition& value) { return hash(taskRepetitionToJson(value)); }
 std::size_t hash(const ExternalSource& value) { return hash(externalSourceToJson(value)); }
 std::size_t hash(const AttachmentUploadState& value) { return hash(uploadStateToJson(value)); }
-std::size_t hash(const UpdateType& value) { return hash(value.toJson()); }
+std::size_t hash(const UpdateType& value) { return value.hash(); }
 std::size_t hash(const JobRetryOptions& value) { return combine(hash(value.maxAttempts), hash(value.jitter)); }
 
 }  // namespace quillane::rowvalue

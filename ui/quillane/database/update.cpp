@@ -5,6 +5,7 @@
 #include "ui/quillane/database/row_values.h"
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,6 +59,7 @@ UpdateType UpdateType::fromJson(const kit::Json& json) {
     for (const auto& kind : kinds) {
         if (kind.runtimeType != type) continue;
         kit::Json normalised{{"runtimeType", type}};
+        const auto index = static_cast<std::size_t>(&kind - kinds.data());
         for (auto key : kind.keys) {
             if (key.empty()) break;
             const std::string name(key);
@@ -66,12 +68,74 @@ UpdateType UpdateType::fromJson(const kit::Json& json) {
             checkValue(key, value);
             normalised[name] = value;
         }
-        return UpdateType(std::move(normalised));
+        return UpdateType(static_cast<Kind>(index), std::move(normalised));
     }
     throw kit::Exception(QStringLiteral("Unknown runtimeType: %1").arg(QString::fromStdString(type)));
 }
 
 QString UpdateType::runtimeType() const { return QString::fromStdString(json_["runtimeType"].get<std::string>()); }
+
+bool UpdateType::hasTask() const {
+    return kind_ == Kind::newMessage || kind_ == Kind::newMention || kind_ == Kind::newAssignment || kind_ == Kind::taskCompleted ||
+           kind_ == Kind::taskReminderChanged;
+}
+
+bool UpdateType::hasList() const { return kind_ == Kind::newListInvite || kind_ == Kind::joinedList; }
+
+std::optional<QString> UpdateType::textOf(const char* key) const {
+    const auto it = json_.find(key);
+    if (it == json_.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<QString> UpdateType::taskId() const { return hasTask() ? textOf("taskId") : std::nullopt; }
+std::optional<QString> UpdateType::listId() const { return hasList() ? textOf("listId") : std::nullopt; }
+std::optional<QString> UpdateType::messageId() const { return hasMessage() ? textOf("messageId") : std::nullopt; }
+std::optional<QString> UpdateType::teamId() const { return textOf("teamId"); }
+std::optional<QString> UpdateType::actorId() const { return textOf("actorId"); }
+std::optional<QString> UpdateType::text() const { return textOf("text"); }
+
+kit::Json UpdateType::reminderOffset() const {
+    const auto it = json_.find("reminderOffset");
+    return it == json_.end() ? kit::Json() : *it;
+}
+
+kit::Json UpdateType::comparable() const {
+    kit::Json json = json_;
+    if (hasMessage()) json.erase("messageId");
+    return json;
+}
+
+QString UpdateType::toString() const {
+    // The message kinds show taskId, text, actorId in that order, whichever order they store.
+    static const std::array<std::string_view, 3> messageKeys = {"taskId", "text", "actorId"};
+    const kit::Json fields = comparable();
+    QStringList parts;
+    const auto add = [&](std::string_view key) {
+        const std::string name(key);
+        const kit::Json& value = fields[name];
+        QString shown;
+        if (value.is_string()) {
+            shown = QString::fromStdString(value.get<std::string>());
+        } else if (key == "reminderOffset") {
+            shown = QStringLiteral("ReminderOffset(type: %1, value: %2)")
+                        .arg(QString::fromStdString(value["type"].get<std::string>()))
+                        .arg(value["value"].get<std::int64_t>());
+        } else {
+            shown = kit::dumpJsonText(value);
+        }
+        parts << QString::fromStdString(name) + QStringLiteral(": ") + shown;
+    };
+    if (hasMessage()) {
+        for (auto key : messageKeys) add(key);
+    } else {
+        for (const auto& [key, value] : fields.items())
+            if (key != "runtimeType") add(key);
+    }
+    return runtimeType() + u'{' + parts.join(QStringLiteral(", ")) + u'}';
+}
+
+std::size_t UpdateType::hash() const { return std::hash<std::string>{}(kit::dumpJson(comparable())); }
 
 namespace {
 

@@ -15,19 +15,58 @@
 namespace quillane {
 
 // The kind of an activity-feed entry with its data, as the updates table stores it: the
-// "runtimeType" and the kind's keys in their order. The feed's domain owns the meaning.
+// "runtimeType" and the kind's keys in their order. Kinds that point at a task, a list or a chat
+// message answer taskId(), listId() or messageId(); the others answer none.
 class UpdateType {
 public:
+    enum class Kind {
+        newMessage,
+        newMention,
+        newAssignment,
+        taskCompleted,
+        taskReminderChanged,
+        newListInvite,
+        joinedList,
+        invitedToTeam,
+    };
+
     // Checks the kind and the types of its keys; an unknown kind fails with
     // "Unknown runtimeType: <kind>".
     static UpdateType fromJson(const kit::Json& json);
     kit::Json toJson() const { return json_; }
     QString runtimeType() const;
+    Kind kind() const { return kind_; }
 
-    friend bool operator==(const UpdateType&, const UpdateType&) = default;
+    // The groupings: the kinds with a task (messages, mentions, assignments, completions,
+    // reminders), with a list (invitations to and joins of lists), with a chat message
+    // (messages and mentions; the id itself may be empty).
+    bool hasTask() const;
+    bool hasList() const;
+    bool hasMessage() const { return kind_ == Kind::newMessage || kind_ == Kind::newMention; }
+    std::optional<QString> taskId() const;
+    std::optional<QString> listId() const;
+    std::optional<QString> messageId() const;
+    std::optional<QString> teamId() const;
+    std::optional<QString> actorId() const;
+    std::optional<QString> text() const;
+    // The reminder kind's {"type", "value"} object; null for the other kinds.
+    kit::Json reminderOffset() const;
+
+    // "UpdateNewMessage{taskId: t, text: x, actorId: a}": the compared fields, so a message's id
+    // is not shown.
+    QString toString() const;
+    // Agrees with ==.
+    std::size_t hash() const;
+
+    // Same kind and fields; the message kinds leave their message id out.
+    friend bool operator==(const UpdateType& a, const UpdateType& b) { return a.comparable() == b.comparable(); }
 
 private:
-    explicit UpdateType(kit::Json json) : json_(std::move(json)) {}
+    UpdateType(Kind kind, kit::Json json) : kind_(kind), json_(std::move(json)) {}
+    std::optional<QString> textOf(const char* key) const;
+    kit::Json comparable() const;
+
+    Kind kind_;
     kit::Json json_;
 };
 

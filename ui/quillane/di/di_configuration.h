@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 #include "ui/quillane/business_logic/teams/team_event.h"
+#include "ui/quillane/business_logic/updates/update_event.h"
 
 #include <QString>
 
@@ -19,6 +20,7 @@ class AuthTokenSource;
 class CollaboratorsService;
 class CollaboratorTeamsRepository;
 class TeamsRepository;
+class UpdatesRepository;
 class DebugLogRepository;
 class ErrorReportingService;
 class NavigationService;
@@ -82,6 +84,12 @@ struct DIConfiguration {
     // The server: none (the container builds the teams' sync engine). Clients: the proxy on
     // "TeamsSyncEngine".
     Builder<SyncEngine<TeamEvent>> teamsSyncEngineBuilder;
+    // The server: the activity feed over the database (served on "UpdatesRepository"). Clients:
+    // the proxy on "UpdatesRepository".
+    Builder<UpdatesRepository> updatesRepositoryBuilder;
+    // The server: none (the container builds the feed's sync engine). Clients: the proxy on
+    // "SyncEngine<UpdateEvent>".
+    Builder<SyncEngine<UpdateEvent>> updatesSyncEngineBuilder;
     // The server: the anonymous id in the preferences. Clients: the proxy on "AnalyticsRepository".
     std::shared_ptr<AnalyticsRepository> analyticsRepository;
     // The server: TaskRepositoryWithEvents over the database form (served on "TasksRepository").

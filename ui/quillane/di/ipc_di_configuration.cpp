@@ -8,6 +8,8 @@
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
 #include "ui/quillane/business_logic/teams/ipc_teams_sync_engine.h"
 #include "ui/quillane/business_logic/teams/teams_repository.h"
+#include "ui/quillane/business_logic/updates/ipc_updates_sync_engine.h"
+#include "ui/quillane/business_logic/updates/updates_repository.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
@@ -132,6 +134,9 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.teamsRepositoryBuilder = [database]() -> std::shared_ptr<TeamsRepository> {
         return makeKeeping<ZynTeamsRepository>(database, *database);
     };
+    const std::shared_ptr<UpdatesRepository> updates = makeKeeping<ZynDatabaseUpdatesRepository>(database, *database);
+    configuration.updatesRepositoryBuilder = [updates] { return updates; };
+    configuration.handlers.push_back(std::make_shared<IpcUpdatesRepositoryHandler>(context, updates));
 
     // The preference-backed repositories, all over the one store of the preferences file.
     const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
@@ -227,6 +232,9 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     // The teams' sync engine, likewise.
     configuration.handlers.push_back(std::make_shared<IpcTeamsSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TeamEvent>>(); }));
+    // The feed's sync engine, likewise.
+    configuration.handlers.push_back(std::make_shared<IpcUpdatesSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<UpdateEvent>>(); }));
     // The tasks sync engine the container builds, served on "TasksSyncEngine".
     configuration.handlers.push_back(std::make_shared<IpcTasksSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TaskEvent>>(); }));
@@ -251,6 +259,12 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.teamsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TeamEvent>> {
         return std::make_shared<IpcTeamsSyncEngine>(*engine);
+    };
+    configuration.updatesRepositoryBuilder = [engine]() -> std::shared_ptr<UpdatesRepository> {
+        return std::make_shared<IpcUpdatesRepository>(*engine);
+    };
+    configuration.updatesSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<UpdateEvent>> {
+        return std::make_shared<IpcUpdatesSyncEngine>(*engine);
     };
     // The job queue's proxy.
     configuration.jobQueue = std::make_shared<IpcRecoveringPersistentJobQueue>(context);

@@ -68,6 +68,10 @@ void registerClosingRows(DIContainer& container, const State& state);
 void registerAccountRepositoryRows(DIContainer& container, const State& state);
 void registerAccountServiceRows(DIContainer& container, const State& state);
 void registerAccountUseCaseRows(DIContainer& container);
+// The activity feed's rows, registered by the account domain's functions after its own.
+void registerUpdatesRepositoryRows(DIContainer& container, const State& state);
+void registerUpdatesServiceRows(DIContainer& container, const State& state);
+void registerUpdatesUseCaseRows(DIContainer& container);
 // The backend client's row, registered first among the closing rows, and the icon service's,
 // among the services.
 void registerBackendRow(DIContainer& container);

@@ -8,7 +8,6 @@
 #include "ui/quillane/business_logic/realtime/missing_events_fetcher.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_proto/message_name.h"
-#include "ui/zyn_proto/proto/results/results.pb.h"
 #include "ui/zyn_proto/proto/synchronizer/synchronizer.pb.h"
 #include "ui/zyn_proto/proto/teams/actions.pb.h"
 #include "ui/zyn_proto/proto/teams/events.pb.h"
@@ -37,19 +36,8 @@ TeamsService::TeamsService(std::shared_ptr<QuillaneUserSocket> socket, std::shar
 
 QCoro::Task<> TeamsService::join() {
     if (channel_) co_return;
-    // Held before the join completes, so a second join meanwhile does nothing.
-    channel_ = socket_->channel(kTopicPrefix + accountRepository_->accountId());
-    const auto channel = channel_;
-    try {
-        co_await channel->join();
-    } catch (...) {
-        // Released, so that a later join tries again instead of finding a channel that never
-        // joined (and no way to watch it).
-        if (channel_ == channel) channel_ = nullptr;
-        kit::startDetached(channel->leave());
-        throw;
-    }
-    if (channel_ == channel) replies_ = std::make_shared<kit::ReplaySubject<TeamEvent>>();
+    const QString topic = kTopicPrefix + accountRepository_->accountId();
+    if (co_await joinDomainChannel(*socket_, topic, channel_)) replies_ = std::make_shared<kit::ReplaySubject<TeamEvent>>();
 }
 
 QCoro::Task<> TeamsService::leave() { co_await leaveDomainChannel(channel_, replies_, errorReporting_, QStringLiteral("TeamsService")); }
@@ -63,30 +51,17 @@ kit::Stream<TeamEvent> TeamsService::watchEvents() {
 QCoro::Task<EventResponse> TeamsService::sendEvent(TeamEvent event, QString ulid, std::optional<std::chrono::milliseconds> timeout) {
     auto message = mapper_.toProto(event);
     if (!message) co_return EventResponse::ignore();
-    try {
-        message->set_ulid(ulid.toStdString());
-        const kit::Json payload = zyn::Proto3Json::write(*message);
-        eventSourcingLogger().info(QStringLiteral("sendEvent: TeamEvent\n") + kit::dumpJsonText(payload));
-        if (!channel_) throw kit::StateError(QStringLiteral("The teams channel is not joined"));
-        const auto channel = channel_;
-        const auto replies = replies_;
-        const QString messageName = name(*message);
-        const QuillaneChannelPushResponse reply = co_await channel->push(messageName, payload, timeout);
-        if (const auto* success = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
-            zyn::ProtobufEventDeserializer<results::Result> reader;
-            const auto& result = reader.call(success->payload);
-            if (replies) replies->add(TeamEvent(TeamEvent::SequenceIdChanged{}, event.id(), std::int64_t(result.success().sequence_id())));
-        } else if (const auto* error = std::get_if<QuillaneChannelPushResponseError>(&reply)) {
-            zyn::ProtobufEventDeserializer<results::Result> reader;
-            const auto& result = reader.call(error->payload);
-            websocketErrorLogger_->pushResponseError(result.error().status(), QString::fromStdString(result.error().detail()),
-                                                     QString::fromStdString(result.error().title()), TeamEvent::baseName(), payload,
-                                                     EventType::sendEvent);
-        }
-        co_return eventResponseOf(reply);
-    } catch (...) {
-        co_return EventResponse::retry(kit::describeException(std::current_exception()));
-    }
+    message->set_ulid(ulid.toStdString());
+    const kit::Json payload = zyn::Proto3Json::write(*message);
+    eventSourcingLogger().info(QStringLiteral("sendEvent: TeamEvent\n") + kit::dumpJsonText(payload));
+    const auto replies = replies_;
+    const QString id = event.id();
+    const QString messageName = name(*message);
+    const QString kind = TeamEvent::baseName();
+    std::function<void(std::int64_t)> acknowledged = [replies, id](std::int64_t sequenceId) {
+        if (replies) replies->add(TeamEvent(TeamEvent::SequenceIdChanged{}, id, sequenceId));
+    };
+    co_return co_await pushDomainEvent(channel_, messageName, payload, timeout, websocketErrorLogger_, kind, std::move(acknowledged));
 }
 
 QCoro::Task<std::vector<TeamEvent>> TeamsService::requestEvents(std::vector<EventReference> references, bool extend) {

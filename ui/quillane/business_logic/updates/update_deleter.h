@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/quillane/business_logic/event_sourcing/event_consistency_checker.h"
+#include "ui/quillane/business_logic/updates/updates_repository.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,24 +13,27 @@ namespace quillane {
 
 class ZynDatabase;
 
-// Deletes activity-feed entries permanently: one by its id, or every entry whose kind names a
-// task or a chat message. Each deleted id is then forgotten by the feed's consistency checker,
-// so a later event of it counts as its first.
+// Deletes activity-feed entries permanently: one by its id, or every entry whose kind points at
+// a list, a task (reminders included) or a chat message. Each deleted id is then forgotten by
+// the feed's consistency checker, so a later event of it counts as its first.
 class UpdateDeleter : public ResourceDeleter {
 public:
-    UpdateDeleter(std::shared_ptr<EventConsistencyChecker> checker, ZynDatabase* database)
-        : ResourceDeleter(std::move(checker)), database_(database) {}
+    UpdateDeleter(std::shared_ptr<EventConsistencyChecker> checker, std::shared_ptr<UpdatesRepository> updates)
+        : ResourceDeleter(std::move(checker)), updates_(std::move(updates)) {}
+    // Over the database's feed store.
+    UpdateDeleter(std::shared_ptr<EventConsistencyChecker> checker, ZynDatabase* database);
 
     QCoro::Task<> deletePermanently(QString uuid) override;
-    // The entries whose "taskId" is taskId; returns once each is forgotten.
+    QCoro::Task<> deletePermanentlyByDocumentId(QString listId);
+    // The entries whose kind names taskId; returns once each is forgotten.
     QCoro::Task<> deletePermanentlyByTaskId(QString taskId);
-    // The entries whose "messageId" is messageId (entries without one never match).
+    // The new-message and mention entries of that message (entries without one never match).
     QCoro::Task<> deletePermanentlyByMessageId(QString messageId);
 
 private:
-    QCoro::Task<> deleteWhereTypeKeyIs(const char* key, QString value);
+    QCoro::Task<> forget(QStringList ids);
 
-    ZynDatabase* database_;
+    std::shared_ptr<UpdatesRepository> updates_;
 };
 
 }  // namespace quillane

@@ -33,6 +33,9 @@
 #include "ui/quillane/ipc/helper_interface_server.h"
 #include "ui/quillane/ipc/ipc_quick_command_handler.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/business_logic/updates/feed_use_cases.h"
+#include "ui/quillane/business_logic/updates/ipc_updates_sync_engine.h"
+#include "ui/quillane/business_logic/updates/update_sync_parts.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
 #include <QFile>
@@ -64,6 +67,7 @@ const QStringList kRegistrationOrder = {
     "quillane::UsersRepository",
     "quillane::CollaboratorTeamsRepository",
     "quillane::TeamsRepository",
+    "quillane::UpdatesRepository",
     "quillane::AuthTokenSource",
     "quillane::ErrorReportingService",
     "quillane::AnalyticsService",
@@ -78,6 +82,9 @@ const QStringList kRegistrationOrder = {
     "quillane::TeamsService",
     "quillane::SyncEngine<quillane::TeamEvent>",
     "quillane::AccountDeleter",
+    "quillane::UpdateEventHandler",
+    "quillane::UpdatesService",
+    "quillane::SyncEngine<quillane::UpdateEvent>",
     "quillane::integrations::IntegrationsHttpService",
     "quillane::integrations::IntegrationActionApiClient",
     "quillane::PersistentJobQueue",
@@ -109,6 +116,13 @@ const QStringList kRegistrationOrder = {
     "quillane::WatchCollaboratorTeamsUseCase",
     "quillane::GetAccountDeviceUseCase",
     "quillane::AddDeviceToAccountUseCase",
+    "quillane::TaskReminderUpdateWatcher",
+    "quillane::WatchUpdatesUseCase",
+    "quillane::MarkUpdateReadUseCase",
+    "quillane::MarkUpdateUnreadUseCase",
+    "quillane::MarkUpdatesReadUseCase",
+    "quillane::MarkUpdateQuickActionDoneUseCase",
+    "quillane::DeleteUpdatesUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -211,6 +225,9 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_EQ(c.get<SyncEngine<AccountEvent>>(), c.get<SyncEngine<AccountEvent>>());
     EXPECT_NE(std::dynamic_pointer_cast<ZynCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<TeamEvent>>(c.get<SyncEngine<TeamEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<UpdateEvent>>(c.get<SyncEngine<UpdateEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseUpdatesRepository>(c.get<UpdatesRepository>()), nullptr);
+    EXPECT_EQ(c.get<TaskReminderUpdateWatcher>(), c.get<TaskReminderUpdateWatcher>());
     EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<TaskRepositoryWithEvents>(c.get<TasksRepository>()), nullptr);
@@ -301,6 +318,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::ai_voice::ZynPowers", noAuth},
         // The task sync's parts live in the server; a window's engine is the proxy.
         {"quillane::UpdateDeleter", noDatabase},
+        {"quillane::UpdateEventHandler", noDatabase},
+        {"quillane::UpdatesService", noDatabase},
         {"quillane::DeltaDocumentPersistence", noDatabase},
         {"quillane::MessagesStore", noDatabase},
         {"quillane::TaskDeleter", noDatabase},
@@ -321,6 +340,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsSyncEngine>(c.get<SyncEngine<TeamEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesRepository>(c.get<UpdatesRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesSyncEngine>(c.get<SyncEngine<UpdateEvent>>()), nullptr);
 }
 
 // The server configuration serves its error reporting and the quick-command relay; a window's
@@ -340,9 +361,9 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
-    // channels, the job queue, the account's sync engine, the collaborators' service and teams, and the
-    // tasks' and teams' sync engines.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 18u);
+    // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
+    // tasks', teams' and feed's sync engines, and the feed's repository.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 20u);
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";
@@ -424,6 +445,26 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
     ASSERT_TRUE(team.has_value());
     EXPECT_EQ(team->authorId, "account-1");
     EXPECT_EQ(team->memberCount, 1);
+
+    // A window's feed is the server's rows; marking an entry read there goes through the server's
+    // feed engine, which applies it and keeps its send job.
+    const UpdateType invited = UpdateType::fromJson(kit::Json{{"runtimeType", "UpdateInvitedToTeam"}, {"teamId", "team-1"}, {"actorId", "bob"}});
+    await(serverContainer.get<UpdateEventHandler>()->call(
+        UpdateEvent(UpdateEvent::Created{invited}, "entry-1", 1, zyn::UtcDateTime::now())));
+    std::vector<UpdateModel> feed;
+    const kit::Subscription shown =
+        windowContainer.get<WatchUpdatesUseCase>()->call().listen([&](const std::vector<UpdateModel>& list) { feed = list; });
+    pump();
+    ASSERT_EQ(feed.size(), 1u);
+    EXPECT_FALSE(feed[0].read);
+    await(windowContainer.get<MarkUpdatesReadUseCase>()->call({"entry-1"}));
+    pump();
+    ASSERT_EQ(feed.size(), 1u);
+    EXPECT_TRUE(feed[0].read);
+    EXPECT_TRUE(std::any_of(seen.back().begin(), seen.back().end(), [](const PendingJob& job) {
+        return job.arguments.value("kind", std::string()) == "UpdateEvent" &&
+               job.arguments.value("event", kit::Json::object()).value("runtimeType", std::string()) == "read";
+    }));
 }
 
 TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {

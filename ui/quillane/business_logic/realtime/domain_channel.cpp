@@ -1,0 +1,45 @@
+#include "ui/quillane/business_logic/realtime/domain_channel.h"
+
+#include "kit/async/exception.h"
+#include "ui/zyn_proto/proto/results/results.pb.h"
+
+namespace quillane {
+
+QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held) {
+    held = socket.channel(topic);
+    const auto channel = held;
+    try {
+        co_await channel->join();
+    } catch (...) {
+        if (held == channel) held = nullptr;
+        kit::startDetached(channel->leave());
+        throw;
+    }
+    co_return held == channel;
+}
+
+QCoro::Task<EventResponse> pushDomainEvent(std::shared_ptr<QuillaneChannel> channel, QString eventName, kit::Json payload,
+                                           std::optional<std::chrono::milliseconds> timeout,
+                                           std::shared_ptr<WebsocketErrorLogger> websocketErrorLogger, QString eventKind,
+                                           std::function<void(std::int64_t)> acknowledged) {
+    try {
+        if (!channel) throw kit::StateError(QStringLiteral("The channel of ") + eventKind + QStringLiteral(" is not joined"));
+        const QuillaneChannelPushResponse reply = co_await channel->push(eventName, payload, timeout);
+        if (const auto* success = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
+            zyn::ProtobufEventDeserializer<results::Result> reader;
+            const auto& result = reader.call(success->payload);
+            acknowledged(std::int64_t(result.success().sequence_id()));
+        } else if (const auto* error = std::get_if<QuillaneChannelPushResponseError>(&reply)) {
+            zyn::ProtobufEventDeserializer<results::Result> reader;
+            const auto& result = reader.call(error->payload);
+            websocketErrorLogger->pushResponseError(result.error().status(), QString::fromStdString(result.error().detail()),
+                                                    QString::fromStdString(result.error().title()), eventKind, payload,
+                                                    EventType::sendEvent);
+        }
+        co_return eventResponseOf(reply);
+    } catch (...) {
+        co_return EventResponse::retry(kit::describeException(std::current_exception()));
+    }
+}
+
+}  // namespace quillane
