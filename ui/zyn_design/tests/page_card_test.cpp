@@ -182,10 +182,29 @@ TEST_P(PageCardTest, HeaderFadesInTheTitleAndBlursOnlyWhenCollapsed) {
     EXPECT_EQ(toolbar->backdropGrabs(), grabs + 1);  // scrolling under it: one refresh per frame
 }
 
+// The card's corner as drawn with its children, over nothing (transparent where clipped).
+QImage cornerOf(QWidget* card) { return card->grab(QRect(0, 0, 40, 40)).toImage(); }
+
 TEST_P(PageCardTest, ScaffoldWidthAndCornerRadius) {
     EXPECT_EQ(card->cornerRadius(), 12);
+    // The children are clipped to the rounded corners too: the stripes under the toolbar leave
+    // the corner's outside empty.
+    settle();
+    QImage corner = cornerOf(card);
+    corner.save(QStringLiteral("/tmp/card-corner-%1.png").arg(name()));
+    EXPECT_EQ(qAlpha(corner.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(corner.pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(corner.pixel(20, 20)), 255);
+    EXPECT_EQ(qAlpha(corner.pixel(20, 0)), 255);  // the top edge beyond the corner is covered
+    const QImage bottom = card->grab(QRect(0, 660, 40, 40)).toImage();
+    EXPECT_EQ(qAlpha(bottom.pixel(0, 39)), 0);      // a stripe row, clipped at the corner
+    EXPECT_EQ(qAlpha(bottom.pixel(5, 20)), 255);
+
     HostPlatformScope mobile({.isAndroid = true});
     EXPECT_EQ(card->cornerRadius(), 0);
+    card->resize(1200, 701);  // the clip follows the platform at the next layout
+    corner = cornerOf(card);
+    EXPECT_EQ(qAlpha(corner.pixel(0, 0)), 255);
 }
 
 TEST_P(PageCardTest, BottomBarPaddingFromTheFrameAfterItsFirstLayout) {

@@ -2,6 +2,7 @@
 
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/paint.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
@@ -74,9 +75,30 @@ void PageCard::place() {
     }
 }
 
-void PageCard::resizeEvent(QResizeEvent*) { place(); }
+void clipToRoundedRect(QWidget* card, double radius) {
+    auto* effect = qobject_cast<kit::TransformEffect*>(card->graphicsEffect());
+    if (radius <= 0) {
+        if (effect) card->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new kit::TransformEffect(card);
+        card->setGraphicsEffect(effect);
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card->rect()), radius, radius);
+    effect->setClipPath(path);
+}
 
-void PageCard::showEvent(QShowEvent*) { kit::WindowContext::of(this).setTitle(title_); }
+void PageCard::resizeEvent(QResizeEvent*) {
+    place();
+    clipToRoundedRect(this, cornerRadius());
+}
+
+void PageCard::showEvent(QShowEvent*) {
+    clipToRoundedRect(this, cornerRadius());
+    kit::WindowContext::of(this).setTitle(title_);
+}
 
 void PageCard::paintEvent(QPaintEvent*) {
     QPainter p(this);

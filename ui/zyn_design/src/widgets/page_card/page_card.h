@@ -65,6 +65,10 @@ private:
 
 class DimmingOverlay;
 
+// Clips `card` and everything in it to its rounded rectangle (antialiased, through the card's
+// transform effect); a radius of 0 leaves it unclipped, without an effect.
+void clipToRoundedRect(QWidget* card, double radius);
+
 // The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
 // is set: its paint must skip), blurred with `sigma`.
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);
