@@ -3,6 +3,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_legacy.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_utils/host_platform.h"
 
@@ -231,6 +232,93 @@ TEST_P(ToolbarTest, LightSwitchActionsReplaceTheTrailingOnesInPortrait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ToolbarTest, testing::Values(Brightness::light, Brightness::dark));
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST(ColorBlend, TakesHueAndSaturationAtTheOriginalLuminosity) {
+    struct Case {
+        QRgb blurred, original, expected;
+    } cases[] = {
+        {qRgb(200, 100, 50), qRgb(200, 100, 50), qRgb(200, 100, 50)},  // same pixel: unchanged
+        {qRgb(128, 128, 128), qRgb(0, 0, 0), qRgb(0, 0, 0)},            // grey at black's luminosity
+        {qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(77, 77, 77)},       // grey at red's luminosity 0.3
+        {qRgb(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255)},    // clipped to white
+        {qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(0, 0, 0)},                // clipped to black
+    };
+    for (const Case& c : cases) {
+        QImage blurred(1, 1, QImage::Format_ARGB32), original(1, 1, QImage::Format_ARGB32);
+        blurred.setPixel(0, 0, c.blurred);
+        original.setPixel(0, 0, c.original);
+        const QRgb shown = colorBlend(blurred, original).pixel(0, 0);
+        EXPECT_NEAR(qRed(shown), qRed(c.expected), 1) << std::hex << c.blurred << " " << c.original;
+        EXPECT_NEAR(qGreen(shown), qGreen(c.expected), 1) << std::hex << c.blurred << " " << c.original;
+        EXPECT_NEAR(qBlue(shown), qBlue(c.expected), 1) << std::hex << c.blurred << " " << c.original;
+    }
+    // A saturated colour keeps its hue at another luminosity: orange stays orange.
+    QImage blurred(1, 1, QImage::Format_ARGB32), original(1, 1, QImage::Format_ARGB32);
+    blurred.setPixel(0, 0, qRgb(240, 140, 40));
+    original.setPixel(0, 0, qRgb(60, 60, 60));
+    const QColor shown = QColor::fromRgb(colorBlend(blurred, original).pixel(0, 0));
+    EXPECT_NEAR(shown.hslHue(), QColor(240, 140, 40).hslHue(), 2);
+    EXPECT_NEAR(0.3 * shown.red() + 0.59 * shown.green() + 0.11 * shown.blue(), 60, 1.5);
+}
+
+TEST_P(ToolbarTest, LegacyToolbarFadesItsTitleInPlaceAndFollowsTheScrollingContent) {
+    window.resize(600, 400);
+    auto* rows = new kit::sliver::SliverScrollView;
+    rows->addList([](int) { return new Rows; }, 1000);
+    PageCardToolbarLegacy* shown = nullptr;
+    auto* legacy = new PageCardLegacy(
+        [&](bool visible) { return shown = new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, rows,
+        &window);
+    legacy->setGeometry(window.rect());
+    window.show();
+    settle();
+    ASSERT_NE(shown, nullptr);
+    PageCardToolbarLegacy* toolbar = shown;
+    EXPECT_NE(qobject_cast<Dimmable*>(toolbar->column()), nullptr);
+    EXPECT_NE(qobject_cast<Dimmable*>(toolbar->divider()), nullptr);
+    EXPECT_TRUE(toolbar->divider()->isHidden());
+    EXPECT_EQ(toolbar->titleOpacity(), 0.0);
+
+    // Hidden: the fillSubtle box spans the whole width, over the colour-blended blur.
+    QImage shot = legacy->grab().toImage();
+    shot.save(QStringLiteral("/tmp/legacy-hidden-%1.png").arg(name()));
+    // The blend keeps the content's luminosity: the stripes still read under the band, but their
+    // blue is gone (the blur's hue and saturation are those of the mixed stripes).
+    const QColor band = shot.pixelColor(305, 32), stripe = shot.pixelColor(305, 100);
+    EXPECT_NE(band, stripe);
+    EXPECT_LT(band.hslSaturation(), stripe.hslSaturation());
+    EXPECT_NE(shot.pixelColor(3, 32), shot.pixelColor(3, 100));  // covered up to the left edge
+    // Content scrolling under the toolbar refreshes its backdrop once per layout.
+    const int grabs = toolbar->backdropGrabs();
+    for (int step = 1; step <= 3; ++step) {
+        rows->viewport().jumpTo(step * 7);
+        clock.elapse(16ms);
+    }
+    EXPECT_EQ(toolbar->backdropGrabs(), grabs + 3);
+
+    // In place: the title fades in over 150 ms and the divider shows at once.
+    toolbar->setToolbarVisible(true);
+    EXPECT_FALSE(toolbar->divider()->isHidden());
+    EXPECT_EQ(toolbar->divider()->geometry(), QRect(0, 64, 600, 1));
+    clock.advance(80ms);
+    EXPECT_GT(toolbar->titleOpacity(), 0.0);
+    EXPECT_LT(toolbar->titleOpacity(), 1.0);
+    clock.advance(100ms);
+    EXPECT_EQ(toolbar->titleOpacity(), 1.0);
+    shot = legacy->grab().toImage();
+    shot.save(QStringLiteral("/tmp/legacy-visible-%1.png").arg(name()));
+    EXPECT_NE(shot.pixelColor(300, 64), shot.pixelColor(300, 62));  // the divider
+    toolbar->setToolbarVisible(false);
+    clock.advance(200ms);
+    EXPECT_EQ(toolbar->titleOpacity(), 0.0);
+    EXPECT_TRUE(toolbar->divider()->isHidden());
+}
 
 }  // namespace
 }  // namespace zyn

@@ -157,12 +157,7 @@ void PageCardToolbar::paintEvent(QPaintEvent*) {
     kit::layoutText(shown, h3, 0, Qt::AlignLeft, &p, r.topLeft());
 }
 
-QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
-    const qreal dpr = bar->devicePixelRatioF();
-    QImage under(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    under.setDevicePixelRatio(dpr);
-    under.fill(Qt::transparent);
-    grabbing = true;
+void renderBelow(QWidget* bar, QImage& into) {
     // What lies below the bar among its siblings (in stacking order, bottom first), without the
     // bar and its children.
     for (QObject* child : bar->parentWidget()->children()) {
@@ -171,9 +166,18 @@ QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
         if (!sibling || sibling->isHidden() || sibling->isWindow()) continue;
         const QRegion source = QRegion(bar->geometry().translated(-sibling->pos())) & QRegion(sibling->rect());
         if (source.isEmpty()) continue;
-        sibling->render(&under, source.boundingRect().topLeft() + sibling->pos() - bar->pos(), source,
+        sibling->render(&into, source.boundingRect().topLeft() + sibling->pos() - bar->pos(), source,
                         QWidget::DrawChildren);
     }
+}
+
+QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
+    const qreal dpr = bar->devicePixelRatioF();
+    QImage under(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    under.setDevicePixelRatio(dpr);
+    under.fill(Qt::transparent);
+    grabbing = true;
+    renderBelow(bar, under);
     grabbing = false;
     kit::blurImage(under, sigma * dpr);
     return under;

@@ -70,6 +70,10 @@ class DimmingOverlay;
 // transform effect); a radius of 0 leaves it unclipped, without an effect.
 void clipToRoundedRect(QWidget* card, double radius);
 
+// Renders into `into` (the bar's size) what lies under `bar`: its siblings below it, without the
+// bar itself and its children.
+void renderBelow(QWidget* bar, QImage& into);
+
 // The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
 // is set: its paint must skip), blurred with `sigma`.
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);
