@@ -47,6 +47,8 @@ void LaidOutText::layout(const TextLayoutSpec& spec, qreal width) {
     // A placeholder without a view of its own takes no room.
     for (auto it = spec.text.placeholders().begin(); it != spec.text.placeholders().end(); ++it)
         if (it.key() >= 0 && it.key() < text.size()) text[it.key()] = QChar(0x200B);
+    // QTextLayout breaks lines at U+2028, not at "\n"; offsets stay the same.
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     rtl_ = spec.direction == Qt::LayoutDirectionAuto ? text.isRightToLeft() : spec.direction == Qt::RightToLeft;
 
     const QFont font = spec.style.toFont();
@@ -95,7 +97,7 @@ void LaidOutText::layout(const TextLayoutSpec& spec, qreal width) {
         line.setPosition(QPointF(0, top + (lineHeight_ - line.height()) / 2));
         int end = line.textStart() + line.textLength();
         // A hard break ends the line but is not in it.
-        if (end > line.textStart() && text.at(end - 1) == QLatin1Char('\n')) --end;
+        if (end > line.textStart() && text.at(end - 1) == QChar::LineSeparator) --end;
         lines_.append(TextLayoutLine{line.textStart(), end, QRectF(line.naturalTextRect().left(), top, line.naturalTextWidth(), lineHeight_)});
     }
     layout_->endLayout();
