@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include "kit/editor/view/link_tap_delegate.h"
+#include "kit/editor/view/mobile_controls.h"
 
 namespace kit::editor::testing {
 namespace {
@@ -53,6 +54,14 @@ TEST_F(EditorViewTest, InlineMarkdownTurnsMarkersBeforeTheCaretIntoStyles) {
     const auto reactions = model->editor->reactions().size();
     delete view;
     EXPECT_EQ(model->editor->reactions().size(), reactions - 1);
+}
+
+TEST(MobileControls, AreInertOnTheDesktop) {
+    int built = 0;
+    AndroidControlsController android{[&](QWidget*) -> QWidget* { ++built; return nullptr; }};
+    IosControlsController ios{android.toolbarBuilder};
+    EXPECT_TRUE(android.toolbarBuilder && ios.toolbarBuilder);
+    EXPECT_EQ(built, 0);
 }
 
 TEST(LinkLaunching, OnlyHttpHttpsAndMailtoInAnyCase) {
