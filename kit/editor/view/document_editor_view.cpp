@@ -427,7 +427,18 @@ void DocumentEditorView::layoutPass() {
             ++it;
         }
     }
-    const qreal total = contentHeight();
+    qreal total = contentHeight();
+    if (props_.scrollsItself && (total > viewport_->height()) == scrollBar_->isHidden() && !barToggled_ && height() > 0) {
+        // Showing or hiding the bar changes the column's width: lay out once more (at most once
+        // per pass, so content near the limit cannot make it flicker).
+        scrollBar_->setHidden(!scrollBar_->isHidden());
+        placeViewport();
+        barToggled_ = true;
+        inPass_ = false;
+        layoutPass();
+        barToggled_ = false;
+        return;
+    }
     if (props_.scrollsItself) {
         scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, total - viewport_->height()));
         scrollBar_->setRange(0, int(std::ceil(std::max(0.0, total - viewport_->height()))));
@@ -571,11 +582,16 @@ QSize DocumentEditorView::sizeHint() const {
     return QSize(800, int(std::ceil(contentHeight())));
 }
 
-void DocumentEditorView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int bar = scrollBar_ ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+void DocumentEditorView::placeViewport() {
+    // The scroll bar shows only while the content is taller than the view.
+    const int bar = scrollBar_ && !scrollBar_->isHidden() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
     viewport_->setGeometry(0, 0, width() - bar, height());
     if (scrollBar_) scrollBar_->setGeometry(width() - bar, 0, bar, height());
+}
+
+void DocumentEditorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeViewport();
     layoutPass();
 }
 

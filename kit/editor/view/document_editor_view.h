@@ -196,6 +196,7 @@ private:
     Entry* ensureEntry(int index) const;
     QRectF visibleDocumentRect() const;
     void layoutPass();
+    void placeViewport();
     void placeWidgets(const QRectF& keep);
     void updateCaret();
     void restartBlink();
@@ -234,6 +235,7 @@ private:
 
     qreal scroll_ = 0;
     bool inPass_ = false;
+    bool barToggled_ = false;
     bool overrideTaken_ = false;
     int overrideKey_ = 0;
     std::optional<ExecutionInstruction> overrideResult_;

@@ -1,5 +1,6 @@
 #include "kit/editor/view/tests/editor_view_fixture.h"
 
+#include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/text_requests.h"
 #include "kit/editor/view/attribution_bounds_layer.h"
 #include "kit/editor/view/clipboard.h"
@@ -54,6 +55,35 @@ TEST_F(EditorViewTest, InlineMarkdownTurnsMarkersBeforeTheCaretIntoStyles) {
     const auto reactions = model->editor->reactions().size();
     delete view;
     EXPECT_EQ(model->editor->reactions().size(), reactions - 1);
+}
+
+TEST_F(EditorViewTest, EmptyDocumentsPreviewsAndRemovedNodesAreSafe) {
+    open({});
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_EQ(view->componentCount(), 0);
+    EXPECT_FALSE(layout().positionNearest({10, 10}));
+    delete view;
+
+    // A preview shows any document, takes no focus and no keys.
+    MutableDocument document({paragraph("a", "one"), task("t", "two")});
+    DocumentPreview preview(document, plainStylesheet());
+    preview.resize(400, 200);
+    preview.show();
+    preview.view().layoutNow();
+    EXPECT_EQ(preview.view().widgetCount(), 2);
+    EXPECT_EQ(preview.view().focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(preview.view().inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_FALSE(preview.view().caretShown());
+
+    // A node joined away loses its widget; the one left is laid out again.
+    open({paragraph("a", "ab"), paragraph("b", "cd")}, caret("b", 0));
+    ASSERT_NE(view->widgetForNode("b"), nullptr);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(text(), QStringLiteral("P a 'abcd'"));
+    EXPECT_EQ(view->widgetForNode("b"), nullptr);
+    EXPECT_EQ(layout().componentByNodeId("a")->textLayout()->lines().value(0).end, 4);
+    EXPECT_EQ(view->contentHeight(), layout().componentRect("a")->height());
 }
 
 TEST(MobileControls, AreInertOnTheDesktop) {
