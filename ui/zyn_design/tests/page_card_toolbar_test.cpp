@@ -1,4 +1,5 @@
 #include "kit/async/fake_clock.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
@@ -196,6 +197,7 @@ TEST_P(ToolbarTest, LightSwitchActionsReplaceTheTrailingOnesInPortrait) {
     enable();
     ASSERT_TRUE(lightSwitch->isEnabled());
     EXPECT_TRUE(doneShown());  // at once
+    EXPECT_EQ(toolbar->trailingSlot()->geometry().right() + 1, 420 - 24);
     settle();
     const QImage shot = card->grab().toImage();
     shot.save(QStringLiteral("/tmp/toolbar-switch-%1.png").arg(name()));
@@ -318,6 +320,87 @@ TEST_P(ToolbarTest, LegacyToolbarFadesItsTitleInPlaceAndFollowsTheScrollingConte
     clock.advance(200ms);
     EXPECT_EQ(toolbar->titleOpacity(), 0.0);
     EXPECT_TRUE(toolbar->divider()->isHidden());
+}
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST_P(ToolbarTest, MutableToolbarTakesActionsAndScrollsItsContentUnderTheBar) {
+    page(QSize(420, 800));
+    const QColor orange(0xf0, 0xa0, 0x30);
+    auto* aux = new Box(QSize(420, 120), orange);
+    MutableSliverPageCardToolbar::Options options;
+    options.initialAuxiliaryHeight = 120;
+    options.leadingActionsBuilder = leading(QSize(40, 40), QColor(0xe0, 0x30, 0x30));
+    options.trailingActionsBuilder = [](bool) { return std::vector<QWidget*>{new Box(QSize(32, 32), Qt::darkGreen)}; };
+    auto* lightSwitch = new LightSwitch(card);
+    auto* toolbar = new MutableSliverPageCardToolbar(*view, QStringLiteral("Settings"), aux, options);
+    show();
+    ASSERT_NE(toolbar->leadingSlot(), nullptr);
+    EXPECT_EQ(toolbar->leadingSlot()->geometry(), QRect(24, 0, 40, 80));
+    ASSERT_NE(toolbar->trailingSlot(), nullptr);
+    EXPECT_EQ(toolbar->trailingSlot()->geometry(), QRect(420 - 24 - 32, 24, 32, 32));
+    EXPECT_EQ(leadingCalls, std::vector<bool>{false});
+
+    scrollTo(60);
+    EXPECT_EQ(leadingCalls, (std::vector<bool>{false, true}));
+    const auto* effect = qobject_cast<const kit::TransformEffect*>(aux->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NEAR(effect->opacity(), toolbar->values().auxiliaryOpacity, 1e-12);
+    EXPECT_EQ(aux->y(), 20);
+    const QImage shot = window.grab().toImage();
+    shot.save(QStringLiteral("/tmp/mutable-actions-60-%1.png").arg(name()));
+    // The content that went under the bar is behind it, not over it.
+    EXPECT_NE(shot.pixelColor(200, 40), orange);
+    EXPECT_NE(shot.pixelColor(200, 40), shot.pixelColor(200, 90));
+
+    // The switch's actions replace the trailing ones and stay above the dimming.
+    toolbar->setDimWithPage(true);
+    LightSwitch::maybeOf(toolbar)->enable(toolbar, [](QWidget*) { return new LightSwitchDoneAction([] {}); });
+    settle();
+    ASSERT_TRUE(lightSwitch->isEnabled());
+    ASSERT_NE(toolbar->trailingSlot(), nullptr);
+    QWidget* done = toolbar->trailingSlot()->findChild<LightSwitchDoneAction*>();
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(toolbar->trailingSlot()->geometry().right() + 1, 420 - 24);  // in the trailing slot
+    EXPECT_EQ(toolbar->leadingSlot()->geometry().left(), 24);
+    EXPECT_TRUE(toolbar->dimmingOverlay()->isDimmed());
+    QWidget* hit = window.childAt(done->mapTo(&window, done->rect().center()));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == done || done->isAncestorOf(hit));
+    window.grab().save(QStringLiteral("/tmp/mutable-switch-%1.png").arg(name()));
+}
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST(BackdropBlur, EdgesDoNotFadeIntoNothing) {
+    // A uniform backdrop stays uniform up to its edges; half black, half white blurs across the
+    // middle only.
+    QImage uniform(300, 80, QImage::Format_ARGB32_Premultiplied);
+    uniform.fill(QColor(0x20, 0x40, 0xd0));
+    QImage blurred = uniform;
+    blurWithClampedEdges(blurred, 46.688);
+    for (QPoint p : {QPoint(0, 0), QPoint(299, 79), QPoint(150, 40), QPoint(0, 79)}) {
+        const QColor c = blurred.pixelColor(p);
+        EXPECT_NEAR(c.red(), 0x20, 2) << p.x() << "," << p.y();
+        EXPECT_NEAR(c.blue(), 0xd0, 2) << p.x() << "," << p.y();
+        EXPECT_GE(c.alpha(), 254) << p.x() << "," << p.y();
+    }
+    QImage halves(300, 80, QImage::Format_ARGB32_Premultiplied);
+    halves.fill(Qt::white);
+    QPainter(&halves).fillRect(0, 0, 150, 80, Qt::black);
+    blurWithClampedEdges(halves, 15);
+    EXPECT_LT(halves.pixelColor(0, 40).red(), 10);
+    EXPECT_GT(halves.pixelColor(299, 40).red(), 245);
+    EXPECT_GT(halves.pixelColor(150, 40).red(), 60);
+    EXPECT_LT(halves.pixelColor(150, 40).red(), 200);
 }
 
 }  // namespace
