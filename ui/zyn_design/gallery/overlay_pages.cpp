@@ -312,6 +312,23 @@ QWidget* barsPage(bool dark, QWidget* parent) {
     searching.controller = &controllers[1];
     controllers[1].setSelectedIndex(3);
     column->addWidget(new ZynTabBar(searching, page));
+    column->addWidget(caption("tab bar, too many tabs: at the start, and scrolled to the middle", page));
+    static ZynTabBarController many[2] = {ZynTabBarController(0), ZynTabBarController(2)};
+    for (int i = 0; i < 2; ++i) {
+        ZynTabBar::Props crowded;
+        for (const char* t : {"Inbox", "Today", "Upcoming", "Someday", "Errands", "Work", "Home", "Reading", "Travel"})
+            crowded.tabs.push_back({t});
+        crowded.controller = &many[i];
+        auto* bar = new ZynTabBar(crowded, page);
+        bar->setFixedWidth(360);
+        column->addWidget(bar);
+        if (i == 1) {
+            QTimer::singleShot(0, bar, [bar] {
+                if (auto* row = bar->findChild<ScrollableTabBarContent*>())
+                    row->view()->position().jumpTo(row->view()->position().maxExtent() / 2 - 20);
+            });
+        }
+    }
     column->addWidget(caption("action bar (leading button, selected bold)", page));
     ActionBar::Props bar;
     bar.items = {ActionBarButtonItem{true, [] {}, QuillaneIcons::text_bold},
