@@ -65,7 +65,8 @@ void MissingEventsStream::send(PhoenixSession& target) const {
     for (const auto& box : boxSnapshots) {
         quillane::synchronizer::StreamSnapshot message;
         message.set_ref_id(refId);
-        Proto3Json::merge(box, *message.mutable_box_snapshot(), zyn::JsonReadMode::Lenient);
+        const auto* field = message.GetDescriptor()->FindFieldByName(snapshotMember);
+        Proto3Json::merge(box, *message.GetReflection()->MutableMessage(&message, field), zyn::JsonReadMode::Lenient);
         target.push(topic, QString::fromLatin1(kStreamSnapshot), Proto3Json::write(message));
     }
     int batches = 0;

@@ -136,6 +136,8 @@ QCoro::Task<> BoxDeleter::deletePermanently(QString uuid) {
     co_await repository_->insertOrReplace(box, 0);
     co_await repository_->removeAllTasksFromBox(box);
     co_await ResourceDeleter::deletePermanently(uuid);
+    // The box stays, at version 0: the snapshot refetched next is no gap.
+    checker_->setLastSequenceId(uuid, 0);
 }
 
 // The batched repository.

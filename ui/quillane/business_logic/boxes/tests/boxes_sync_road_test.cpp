@@ -222,6 +222,12 @@ TEST_F(BoxesSyncRoad, ScriptedStatusesEndOrRetryTheSendJobs) {
     waitFor(a->remove->call("u", BoxIdentifier::inbox));
     ASSERT_TRUE(until([&] { return jobs(*a) == 0 && a->inboxSequenceId() == 2; }));
     EXPECT_EQ(a->inbox(), (std::vector<QString>{"t@0"}));
+    // 422: the box goes back to 0 and takes the server's snapshot, which never had the refusal.
+    fault(422);
+    waitFor(a->add->call("refused", BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+    EXPECT_EQ(a->inbox().size(), 2u);
+    ASSERT_TRUE(until([&] { return jobs(*a) == 0 && a->inbox() == std::vector<QString>{"t@0"}; }));
+    EXPECT_EQ(a->inboxSequenceId(), 2);
 }
 
 // Two devices of a new account put one task in the inbox while both are at 0: the other
