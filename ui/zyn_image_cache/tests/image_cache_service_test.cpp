@@ -1,6 +1,10 @@
 #include "ui/zyn_image_cache/image_fetcher.h"
 #include "ui/zyn_image_cache/image_load_exception.h"
 #include "ui/zyn_image_cache/tests/image_cache_fixture.h"
+#include "ui/zyn_image_cache/tests/loopback_tls.h"
+
+#include <QSslCertificate>
+#include <QSslKey>
 
 #include "kit/async/detached.h"
 
@@ -96,6 +100,45 @@ TEST_F(ImageCacheTest, RedirectsAreFollowedOnlyToWebSchemesAndNeverDownToHttp) {
     auto service = makeService();
     EXPECT_EQ(await(service->imageForUrl(server.url("/old"))).pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(server.count("/new"), 1);
+}
+
+// Against a real HTTPS server on 127.0.0.1 (trusted by this process for the test): its images
+// are fetched, and its redirect down to plain http is refused with nothing asked there and
+// nothing written.
+TEST_F(ImageCacheTest, AnHttpsToHttpRedirectIsRefusedEndToEnd) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    const auto certificates = QSslCertificate::fromData(loopbackCertificatePem);
+    ASSERT_EQ(certificates.size(), 1);
+    tls.setLocalCertificate(certificates.front());
+    tls.setPrivateKey(QSslKey(loopbackKeyPem, QSsl::Ec));
+    ASSERT_FALSE(tls.privateKey().isNull());
+    const QSslConfiguration previous = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = previous;
+    trusting.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    struct Restore {
+        QSslConfiguration previous;
+        ~Restore() { QSslConfiguration::setDefaultConfiguration(previous); }
+    } restore{previous};
+
+    TestImageServer plain([](const ReceivedRequest&) { return png(Qt::red); });
+    const QByteArray downTo = plain.url("/down.png");
+    TestImageServer secure(
+        [&](const ReceivedRequest& r) {
+            if (r.path == "/down") return TestReply{.status = 302, .headers = {{"Location", downTo}}};
+            if (r.path == "/up") return TestReply{.status = 302, .headers = {{"Location", "/ok.png"}}};
+            return png(Qt::green);
+        },
+        tls);
+    auto service = makeService();
+    EXPECT_EQ(await(service->imageForUrl(secure.url("/up"))).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(secure.count("/ok.png"), 1);
+    const int stored = filesInFolder();
+    EXPECT_THROW(await(service->bytesForUrl(secure.url("/down"))), std::exception);
+    EXPECT_EQ(secure.count("/down"), 1);
+    EXPECT_EQ(plain.requests().size(), 0);
+    EXPECT_EQ(filesInFolder(), stored);
+    EXPECT_FALSE(CacheFolder(config().folder).readRecord(secure.url("/down")).has_value());
 }
 
 TEST_F(ImageCacheTest, NoMoreThanTenDownloadsRunAtOnceAcrossHosts) {
