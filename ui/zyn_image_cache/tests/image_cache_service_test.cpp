@@ -1,6 +1,10 @@
 #include "ui/zyn_image_cache/image_fetcher.h"
 #include "ui/zyn_image_cache/image_load_exception.h"
 #include "ui/zyn_image_cache/tests/image_cache_fixture.h"
+#include "ui/zyn_image_cache/tests/loopback_tls.h"
+
+#include <QSslCertificate>
+#include <QSslKey>
 
 #include "kit/async/detached.h"
 
@@ -96,6 +100,45 @@ TEST_F(ImageCacheTest, RedirectsAreFollowedOnlyToWebSchemesAndNeverDownToHttp) {
     auto service = makeService();
     EXPECT_EQ(await(service->imageForUrl(server.url("/old"))).pixelColor(0, 0), QColor(Qt::green));
     EXPECT_EQ(server.count("/new"), 1);
+}
+
+// Against a real HTTPS server on 127.0.0.1 (trusted by this process for the test): its images
+// are fetched, and its redirect down to plain http is refused with nothing asked there and
+// nothing written.
+TEST_F(ImageCacheTest, AnHttpsToHttpRedirectIsRefusedEndToEnd) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    const auto certificates = QSslCertificate::fromData(loopbackCertificatePem);
+    ASSERT_EQ(certificates.size(), 1);
+    tls.setLocalCertificate(certificates.front());
+    tls.setPrivateKey(QSslKey(loopbackKeyPem, QSsl::Ec));
+    ASSERT_FALSE(tls.privateKey().isNull());
+    const QSslConfiguration previous = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = previous;
+    trusting.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    struct Restore {
+        QSslConfiguration previous;
+        ~Restore() { QSslConfiguration::setDefaultConfiguration(previous); }
+    } restore{previous};
+
+    TestImageServer plain([](const ReceivedRequest&) { return png(Qt::red); });
+    const QByteArray downTo = plain.url("/down.png");
+    TestImageServer secure(
+        [&](const ReceivedRequest& r) {
+            if (r.path == "/down") return TestReply{.status = 302, .headers = {{"Location", downTo}}};
+            if (r.path == "/up") return TestReply{.status = 302, .headers = {{"Location", "/ok.png"}}};
+            return png(Qt::green);
+        },
+        tls);
+    auto service = makeService();
+    EXPECT_EQ(await(service->imageForUrl(secure.url("/up"))).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(secure.count("/ok.png"), 1);
+    const int stored = filesInFolder();
+    EXPECT_THROW(await(service->bytesForUrl(secure.url("/down"))), std::exception);
+    EXPECT_EQ(secure.count("/down"), 1);
+    EXPECT_EQ(plain.requests().size(), 0);
+    EXPECT_EQ(filesInFolder(), stored);
+    EXPECT_FALSE(CacheFolder(config().folder).readRecord(secure.url("/down")).has_value());
 }
 
 TEST_F(ImageCacheTest, NoMoreThanTenDownloadsRunAtOnceAcrossHosts) {
@@ -217,6 +260,54 @@ TEST_F(ImageCacheTest, TheObjectBeyondTheLimitRemovesTheLeastRecentlyUsed) {
     EXPECT_TRUE(folder.readRecord(url(2)).has_value());
     EXPECT_TRUE(folder.readRecord(url(200)).has_value());
     EXPECT_EQ(filesInFolder(), 400);
+}
+
+// The engine counts its own stores; the folder's sidecars are read again only now and then,
+// and that recount brings in what another engine stored, whose oldest entries then go first.
+TEST_F(ImageCacheTest, TrimmingKeepsARunningCountAndStillEvictsTheOldestPastTheLimit) {
+    TestImageServer server([](const ReceivedRequest&) { return png(Qt::cyan); });
+    auto one = makeService();
+    auto two = makeService();
+    one->fillIndex();  // knows nothing of what two stores next
+    const auto url = [&](const char* who, int i) { return QString(server.url("/" + QByteArray(who) + QByteArray::number(i))); };
+    for (int i = 0; i < 150; ++i) {
+        await(two->bytesForUrl(url("two", i)));
+        clock_.advance(1s);
+    }
+    const int scansBefore = one->folderScans();
+    for (int i = 0; i < 60; ++i) {
+        await(one->bytesForUrl(url("one", i)));
+        clock_.advance(1s);
+    }
+    EXPECT_LE(one->folderScans() - scansBefore, 2);  // not one per download
+    const CacheFolder folder(config().folder);
+    EXPECT_EQ(folder.readAll().size(), 200u);
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(folder.readRecord(url("two", i)).has_value()) << i;
+    EXPECT_TRUE(folder.readRecord(url("two", 10)).has_value());
+    for (int i = 0; i < 60; ++i) EXPECT_TRUE(folder.readRecord(url("one", i)).has_value()) << i;
+}
+
+// An entry the trimmer's index thinks oldest but another engine used since is kept.
+TEST_F(ImageCacheTest, TrimmingReadsTheOldestSidecarAgainBeforeRemovingIt) {
+    TestImageServer server([](const ReceivedRequest&) { return png(Qt::yellow); });
+    ImageCacheConfig small = config();
+    small.maxObjects = 3;
+    auto one = makeService(small);
+    auto two = makeService(small);
+    const auto url = [&](int i) { return QString(server.url("/" + QByteArray::number(i))); };
+    for (int i = 0; i < 3; ++i) {
+        await(one->bytesForUrl(url(i)));
+        clock_.advance(1s);
+    }
+    await(two->bytesForUrl(url(0)));  // from the folder: no request
+    two->flushLastUse();
+    clock_.advance(1s);
+    await(one->bytesForUrl(url(3)));
+    const CacheFolder folder(small.folder);
+    EXPECT_TRUE(folder.readRecord(url(0)).has_value());
+    EXPECT_FALSE(folder.readRecord(url(1)).has_value());
+    EXPECT_EQ(folder.readAll().size(), 3u);
+    EXPECT_EQ(server.count("/0"), 1);
 }
 
 TEST_F(ImageCacheTest, LastUseTimesReachTheSidecarsInBatches) {

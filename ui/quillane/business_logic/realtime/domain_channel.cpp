@@ -1,6 +1,5 @@
 #include "ui/quillane/business_logic/realtime/domain_channel.h"
 
-#include "kit/async/exception.h"
 #include "ui/zyn_proto/proto/results/results.pb.h"
 
 namespace quillane {
@@ -18,23 +17,23 @@ QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, s
     co_return held == channel;
 }
 
-QCoro::Task<EventResponse> pushDomainEvent(std::shared_ptr<QuillaneChannel> channel, QString eventName, kit::Json payload,
+QCoro::Task<EventResponse> pushDomainEvent(std::shared_ptr<QuillaneChannel> channel, kit::Json payload,
                                            std::optional<std::chrono::milliseconds> timeout,
-                                           std::shared_ptr<WebsocketErrorLogger> websocketErrorLogger, QString eventKind,
-                                           std::function<void(std::int64_t)> acknowledged) {
+                                           std::shared_ptr<WebsocketErrorLogger> errorLogger, QString name,
+                                           std::function<void(std::int64_t)> accepted) {
     try {
-        if (!channel) throw kit::StateError(QStringLiteral("The channel of ") + eventKind + QStringLiteral(" is not joined"));
+        if (!channel) throw kit::StateError(QStringLiteral("The %1 channel is not joined").arg(name));
+        const QString eventName = QStringLiteral("Event");
         const QuillaneChannelPushResponse reply = co_await channel->push(eventName, payload, timeout);
         if (const auto* success = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
             zyn::ProtobufEventDeserializer<results::Result> reader;
             const auto& result = reader.call(success->payload);
-            acknowledged(std::int64_t(result.success().sequence_id()));
+            accepted(std::int64_t(result.success().sequence_id()));
         } else if (const auto* error = std::get_if<QuillaneChannelPushResponseError>(&reply)) {
             zyn::ProtobufEventDeserializer<results::Result> reader;
             const auto& result = reader.call(error->payload);
-            websocketErrorLogger->pushResponseError(result.error().status(), QString::fromStdString(result.error().detail()),
-                                                    QString::fromStdString(result.error().title()), eventKind, payload,
-                                                    EventType::sendEvent);
+            errorLogger->pushResponseError(result.error().status(), QString::fromStdString(result.error().detail()),
+                                           QString::fromStdString(result.error().title()), name, payload, EventType::sendEvent);
         }
         co_return eventResponseOf(reply);
     } catch (...) {

@@ -13,7 +13,6 @@
 #include "ui/zyn_proto/protobuf_event_deserializer.h"
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,24 +21,10 @@
 
 namespace quillane {
 
-// Takes the channel of `topic` into `held` before joining it (so a second join meanwhile does
-// nothing) and joins it. A refused join releases the channel and leaves it, so that a later
-// join tries again instead of finding a channel that never joined; the failure is raised.
-// Returns whether `held` is still that channel once joined.
-QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held);
-
-// Pushes one event as `eventName` on the channel (none: not joined, a retry) and maps the
-// reply: a success hands the reply's sequence id to `acknowledged`; an error reply is logged
-// with the pushed JSON under the event kind before it is mapped; any failure is a retry with
-// its text.
-QCoro::Task<EventResponse> pushDomainEvent(std::shared_ptr<QuillaneChannel> channel, QString eventName, kit::Json payload,
-                                           std::optional<std::chrono::milliseconds> timeout,
-                                           std::shared_ptr<WebsocketErrorLogger> websocketErrorLogger, QString eventKind,
-                                           std::function<void(std::int64_t)> acknowledged);
-
-// Drops the joined channel and its reply subject (closed), then leaves the channel.
-template <class T>
-QCoro::Task<> leaveDomainChannel(std::shared_ptr<QuillaneChannel>& held, std::shared_ptr<kit::ReplaySubject<T>>& heldReplies,
+// Drops the joined channel and its reply subject (closed), then leaves the channel. The subject
+// is a kit::ReplaySubject (late listeners hear earlier replies) or a kit::PublishSubject.
+template <class Subject>
+QCoro::Task<> leaveDomainChannel(std::shared_ptr<QuillaneChannel>& held, std::shared_ptr<Subject>& heldReplies,
                                  std::shared_ptr<ErrorReportingService> errorReporting, QString serviceName) {
     const auto channel = std::exchange(held, nullptr);
     const auto replies = std::exchange(heldReplies, nullptr);
@@ -53,12 +38,28 @@ QCoro::Task<> leaveDomainChannel(std::shared_ptr<QuillaneChannel>& held, std::sh
 }
 
 // The channel's "Event" messages read as `Message` and mapped by `map`, merged with `replies`.
-template <class Message, class T, class Map>
-kit::Stream<T> watchDomainEvents(QuillaneChannel& channel, kit::ReplaySubject<T>& replies, Map map) {
+template <class Message, class T, class Map, template <class> class Subject>
+kit::Stream<T> watchDomainEvents(QuillaneChannel& channel, Subject<T>& replies, Map map) {
     auto reader = std::make_shared<zyn::ProtobufEventDeserializer<Message>>();
     const auto incoming =
         kit::map(channel.watch(QStringLiteral("Event")), [reader, map](const kit::Json& payload) { return map(reader->call(payload)); });
     return kit::merge(std::vector<kit::Stream<T>>{incoming, replies.stream()});
 }
+
+// Takes the channel of `topic` into `held` before joining it (so a second join meanwhile does
+// nothing) and joins it. A refused join releases the channel and leaves it, so that a later
+// join tries again instead of finding a channel that never joined; the failure is raised.
+// Returns whether `held` is still that channel once joined.
+QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held);
+
+// Pushes one domain event's payload as "Event" and turns the reply into the send outcome. Every
+// error reply is reported to `errorLogger` (under `name`, the union's name) before its status
+// decides; a success hands its sequence id (0 when the reply has none) to `accepted`, which may
+// throw (the channel was left, say) to make the outcome a retry. No failure escapes: a missing
+// channel, a lost socket or a reply that does not read all answer retry with their text.
+QCoro::Task<EventResponse> pushDomainEvent(std::shared_ptr<QuillaneChannel> channel, kit::Json payload,
+                                           std::optional<std::chrono::milliseconds> timeout,
+                                           std::shared_ptr<WebsocketErrorLogger> errorLogger, QString name,
+                                           std::function<void(std::int64_t)> accepted);
 
 }  // namespace quillane

@@ -56,12 +56,11 @@ QCoro::Task<EventResponse> TeamsService::sendEvent(TeamEvent event, QString ulid
     eventSourcingLogger().info(QStringLiteral("sendEvent: TeamEvent\n") + kit::dumpJsonText(payload));
     const auto replies = replies_;
     const QString id = event.id();
-    const QString messageName = name(*message);
     const QString kind = TeamEvent::baseName();
     std::function<void(std::int64_t)> acknowledged = [replies, id](std::int64_t sequenceId) {
         if (replies) replies->add(TeamEvent(TeamEvent::SequenceIdChanged{}, id, sequenceId));
     };
-    co_return co_await pushDomainEvent(channel_, messageName, payload, timeout, websocketErrorLogger_, kind, std::move(acknowledged));
+    co_return co_await pushDomainEvent(channel_, payload, timeout, websocketErrorLogger_, kind, std::move(acknowledged));
 }
 
 QCoro::Task<std::vector<TeamEvent>> TeamsService::requestEvents(std::vector<EventReference> references, bool extend) {

@@ -57,7 +57,6 @@ QCoro::Task<EventResponse> UpdatesService::sendEvent(UpdateEvent event, QString 
     eventSourcingLogger().info(QStringLiteral("sendEvent: UpdateEvent\n") + kit::dumpJsonText(payload));
     const auto replies = replies_;
     const QString id = event.id();
-    const QString eventName = QStringLiteral("Event");
     const QString kind = UpdateEvent::baseName();
     const UpdateEventMapper mapper = mapper_;
     // A reply after leave finds its subject closed, and so becomes a retry.
@@ -68,7 +67,7 @@ QCoro::Task<EventResponse> UpdatesService::sendEvent(UpdateEvent event, QString 
         message.set_sequence_id(std::uint32_t(sequenceId));
         replies->add(mapper.fromProto(message));
     };
-    co_return co_await pushDomainEvent(channel_, eventName, payload, timeout, websocketErrorLogger_, kind, std::move(acknowledged));
+    co_return co_await pushDomainEvent(channel_, payload, timeout, websocketErrorLogger_, kind, std::move(acknowledged));
 }
 
 QCoro::Task<std::vector<UpdateEvent>> UpdatesService::requestEvents(std::vector<EventReference> references, bool extend) {
