@@ -128,4 +128,12 @@ kit::ArgumentError cannotHandleMethodCall(const QString& method) {
     return kit::ArgumentError(method, QStringLiteral("call.method"), QStringLiteral("Cannot handle method call!"));
 }
 
+kit::ArgumentError cannotRegisterEventSinkHandler(const QString& method) {
+    return kit::ArgumentError(method, QStringLiteral("sink.method"), QStringLiteral("Cannot register event sink handler!"));
+}
+
+kit::ArgumentError cannotHandleEventSinkMethod(const QString& method) {
+    return kit::ArgumentError(method, QStringLiteral("sink.method"), QStringLiteral("Cannot handle event sink method!"));
+}
+
 }  // namespace quillane
