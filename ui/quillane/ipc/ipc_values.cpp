@@ -1,4 +1,5 @@
 #include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/ipc/ipc_refusals.h"
 
 namespace quillane {
 

@@ -33,10 +33,5 @@ QStringList ipcTextsOf(const IpcValue& value);
 // What a handler answers a method it does not serve with: ArgumentError named "call.method",
 // "Cannot handle method call!", the method as the invalid value.
 kit::ArgumentError cannotHandleMethodCall(const QString& method);
-// What a handler answers a stream it does not serve with, in the channel's own words:
-// ArgumentError named "sink.method", "Cannot register event sink handler!" or "Cannot handle
-// event sink method!", the stream's method as the invalid value.
-kit::ArgumentError cannotRegisterEventSinkHandler(const QString& method);
-kit::ArgumentError cannotHandleEventSinkMethod(const QString& method);
 
 }  // namespace quillane

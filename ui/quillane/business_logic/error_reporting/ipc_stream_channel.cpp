@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
+#include "ui/quillane/ipc/ipc_refusals.h"
 #include "ui/quillane/ipc/ipc_values.h"
 
 namespace quillane {
