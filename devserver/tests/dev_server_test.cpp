@@ -523,6 +523,8 @@ TEST_F(DevServerTest, AnswersBoxRequestsWithSnapshotsWhenJoinedForThem) {
     push({{"taskAdded", {{"taskUuid", "t3"}, {"reasonInBox", "created"}, {"position", 9}}}});
     push({{"taskRearranged", {{"taskUuid", "t3"}, {"position", 0}}}});
     push({{"taskRemoved", {{"taskUuid", "t2"}}}});
+    // Added again: it moves and keeps the reason it first came with.
+    push({{"taskAdded", {{"taskUuid", "t1"}, {"reasonInBox", "assigned"}, {"position", 0}}}});
 
     const json request{{"boxes", json::array({{{"boxId", "inbox"}, {"sequenceId", 2}}})},
                        {"useStream", true}, {"useBatches", true}};
@@ -531,9 +533,9 @@ TEST_F(DevServerTest, AnswersBoxRequestsWithSnapshotsWhenJoinedForThem) {
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->dump(),
               (json{{"refId", refId},
-                    {"boxSnapshot", {{"boxId", "inbox"}, {"sequenceId", 5},
-                                     {"tasks", json::array({{{"taskUuid", "t3"}, {"reasonInBox", "created"}},
-                                                            {{"taskUuid", "t1"}, {"reasonInBox", "created"}}})}}}})
+                    {"boxSnapshot", {{"boxId", "inbox"}, {"sequenceId", 6},
+                                     {"tasks", json::array({{{"taskUuid", "t1"}, {"reasonInBox", "created"}},
+                                                            {{"taskUuid", "t3"}, {"reasonInBox", "created"}}})}}}})
                   .dump());
     const auto end = withSnapshots.next(topic, "EndOfStream");
     ASSERT_TRUE(end);
@@ -543,7 +545,7 @@ TEST_F(DevServerTest, AnswersBoxRequestsWithSnapshotsWhenJoinedForThem) {
     const json eventsRef = (*withEvents.call(topic, "RequestBoxesEvents", request))["response"]["refId"];
     const auto batch = withEvents.next(topic, "Batch");
     ASSERT_TRUE(batch);
-    EXPECT_EQ((*batch)["events"].size(), 3u);
+    EXPECT_EQ((*batch)["events"].size(), 4u);
     EXPECT_EQ((*withEvents.next(topic, "EndOfStream"))["totalSnapshots"], 0);
     EXPECT_NE(eventsRef, refId);
 }
