@@ -196,6 +196,42 @@ TEST_F(ImageCacheTest, ARequestForAUrlBeingDownloadedJoinsIt) {
     EXPECT_EQ(*first, *second);
 }
 
+// Emptying the cache (signing out) or evicting a URL while it downloads: the waiting display
+// still gets its bytes, but nothing removed comes back to the folder.
+TEST_F(ImageCacheTest, ADownloadRunningWhenTheCacheIsEmptiedOrTheUrlEvictedStoresNothing) {
+    TestImageServer server([](const ReceivedRequest&) {
+        TestReply reply = png(Qt::darkBlue);
+        reply.hold = true;
+        return reply;
+    });
+    auto service = makeService();
+    for (const bool emptyAll : {true, false}) {
+        SCOPED_TRACE(emptyAll ? "emptied" : "evicted");
+        const QString url = server.url(emptyAll ? "/before-sign-out.png" : "/old-avatar.png");
+        std::optional<QByteArray> got;
+        kit::startDetached([](ImageCacheService& s, QString u, std::optional<QByteArray>& out) -> QCoro::Task<> {
+            out = co_await s.bytesForUrl(u);
+        }(*service, url, got));
+        ASSERT_TRUE(until([&] { return server.open().open == 1; }));
+        if (emptyAll) service->emptyCache();
+        else await(service->evictFromCache(url));
+        server.releaseHeld();
+        ASSERT_TRUE(until([&] { return got.has_value(); }));
+        EXPECT_EQ(*got, pngOf(Qt::darkBlue));
+        EXPECT_EQ(filesInFolder(), 0);
+    }
+    // A later display asks again and stores as usual.
+    const QString again = server.url("/old-avatar.png");
+    std::optional<QByteArray> got;
+    kit::startDetached([](ImageCacheService& s, QString u, std::optional<QByteArray>& out) -> QCoro::Task<> {
+        out = co_await s.bytesForUrl(u);
+    }(*service, again, got));
+    ASSERT_TRUE(until([&] { return server.open().open == 1; }));
+    server.releaseHeld();
+    ASSERT_TRUE(until([&] { return got.has_value(); }));
+    EXPECT_EQ(filesInFolder(), 2);
+}
+
 TEST_F(ImageCacheTest, AStalledReplyFreesItsSlotAtTheTimeout) {
     TestImageServer server([](const ReceivedRequest& r) {
         if (r.path == "/stall") return TestReply{.stall = true};
