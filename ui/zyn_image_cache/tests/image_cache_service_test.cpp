@@ -17,6 +17,13 @@ using namespace std::chrono_literals;
 
 TestReply png(QColor colour) { return {.status = 200, .headers = {{"Content-Type", "image/png"}}, .body = pngOf(colour)}; }
 
+// Answered only when the test releases held requests.
+TestReply heldPng(QColor colour) {
+    TestReply reply = png(colour);
+    reply.hold = true;
+    return reply;
+}
+
 TEST_F(ImageCacheTest, AFirstDisplayDownloadsOnceAndASecondSendsNoRequest) {
     TestImageServer server([](const ReceivedRequest&) { return png(Qt::blue); });
     auto service = makeService();
@@ -175,11 +182,7 @@ TEST_F(ImageCacheTest, NoMoreThanTenDownloadsRunAtOnceAcrossHosts) {
 }
 
 TEST_F(ImageCacheTest, ARequestForAUrlBeingDownloadedJoinsIt) {
-    TestImageServer server([](const ReceivedRequest&) {
-        TestReply reply = png(Qt::cyan);
-        reply.hold = true;
-        return reply;
-    });
+    TestImageServer server([](const ReceivedRequest&) { return heldPng(Qt::cyan); });
     auto service = makeService();
     const QString url = server.url("/joined.png");
     std::optional<QByteArray> first, second;
@@ -199,11 +202,7 @@ TEST_F(ImageCacheTest, ARequestForAUrlBeingDownloadedJoinsIt) {
 // Emptying the cache (signing out) or evicting a URL while it downloads: the waiting display
 // still gets its bytes, but nothing removed comes back to the folder.
 TEST_F(ImageCacheTest, ADownloadRunningWhenTheCacheIsEmptiedOrTheUrlEvictedStoresNothing) {
-    TestImageServer server([](const ReceivedRequest&) {
-        TestReply reply = png(Qt::darkBlue);
-        reply.hold = true;
-        return reply;
-    });
+    TestImageServer server([](const ReceivedRequest&) { return heldPng(Qt::darkBlue); });
     auto service = makeService();
     for (const bool emptyAll : {true, false}) {
         SCOPED_TRACE(emptyAll ? "emptied" : "evicted");
