@@ -163,6 +163,9 @@ QWidget* popoversPage(bool dark, QWidget* parent) {
     config.highlightedIndex = 2;
     auto* selection = new SelectionPopover(std::move(config));
     column->addWidget(panel(page, selection));
+    column->addWidget(caption("sheet headers (titled with Clear and Done; bare handle)", page));
+    column->addWidget(new MobilePopoverHeader({.title = "Labels", .onDone = [] {}, .onClear = [] {}}, page));
+    column->addWidget(new MobilePopoverHeader({}, page));
     return page;
 }
 

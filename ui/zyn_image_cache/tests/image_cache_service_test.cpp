@@ -17,6 +17,13 @@ using namespace std::chrono_literals;
 
 TestReply png(QColor colour) { return {.status = 200, .headers = {{"Content-Type", "image/png"}}, .body = pngOf(colour)}; }
 
+// Answered only when the test releases held requests.
+TestReply heldPng(QColor colour) {
+    TestReply reply = png(colour);
+    reply.hold = true;
+    return reply;
+}
+
 TEST_F(ImageCacheTest, AFirstDisplayDownloadsOnceAndASecondSendsNoRequest) {
     TestImageServer server([](const ReceivedRequest&) { return png(Qt::blue); });
     auto service = makeService();
@@ -175,11 +182,7 @@ TEST_F(ImageCacheTest, NoMoreThanTenDownloadsRunAtOnceAcrossHosts) {
 }
 
 TEST_F(ImageCacheTest, ARequestForAUrlBeingDownloadedJoinsIt) {
-    TestImageServer server([](const ReceivedRequest&) {
-        TestReply reply = png(Qt::cyan);
-        reply.hold = true;
-        return reply;
-    });
+    TestImageServer server([](const ReceivedRequest&) { return heldPng(Qt::cyan); });
     auto service = makeService();
     const QString url = server.url("/joined.png");
     std::optional<QByteArray> first, second;
@@ -194,6 +197,38 @@ TEST_F(ImageCacheTest, ARequestForAUrlBeingDownloadedJoinsIt) {
     ASSERT_TRUE(until([&] { return first && second; }));
     EXPECT_EQ(server.count("/joined.png"), 1);
     EXPECT_EQ(*first, *second);
+}
+
+// Emptying the cache (signing out) or evicting a URL while it downloads: the waiting display
+// still gets its bytes, but nothing removed comes back to the folder.
+TEST_F(ImageCacheTest, ADownloadRunningWhenTheCacheIsEmptiedOrTheUrlEvictedStoresNothing) {
+    TestImageServer server([](const ReceivedRequest&) { return heldPng(Qt::darkBlue); });
+    auto service = makeService();
+    for (const bool emptyAll : {true, false}) {
+        SCOPED_TRACE(emptyAll ? "emptied" : "evicted");
+        const QString url = server.url(emptyAll ? "/before-sign-out.png" : "/old-avatar.png");
+        std::optional<QByteArray> got;
+        kit::startDetached([](ImageCacheService& s, QString u, std::optional<QByteArray>& out) -> QCoro::Task<> {
+            out = co_await s.bytesForUrl(u);
+        }(*service, url, got));
+        ASSERT_TRUE(until([&] { return server.open().open == 1; }));
+        if (emptyAll) service->emptyCache();
+        else await(service->evictFromCache(url));
+        server.releaseHeld();
+        ASSERT_TRUE(until([&] { return got.has_value(); }));
+        EXPECT_EQ(*got, pngOf(Qt::darkBlue));
+        EXPECT_EQ(filesInFolder(), 0);
+    }
+    // A later display asks again and stores as usual.
+    const QString again = server.url("/old-avatar.png");
+    std::optional<QByteArray> got;
+    kit::startDetached([](ImageCacheService& s, QString u, std::optional<QByteArray>& out) -> QCoro::Task<> {
+        out = co_await s.bytesForUrl(u);
+    }(*service, again, got));
+    ASSERT_TRUE(until([&] { return server.open().open == 1; }));
+    server.releaseHeld();
+    ASSERT_TRUE(until([&] { return got.has_value(); }));
+    EXPECT_EQ(filesInFolder(), 2);
 }
 
 TEST_F(ImageCacheTest, AStalledReplyFreesItsSlotAtTheTimeout) {
