@@ -153,6 +153,7 @@ SliverScrollView::SliverScrollView(QWidget* parent)
 }
 
 SliverScrollView::~SliverScrollView() {
+    revealDriver_.reset();
     viewport_->setSlivers({});
     for (auto& list : lists_) list->attached(false);
     lists_.clear();
@@ -257,6 +258,46 @@ void SliverScrollView::place() {
     for (const auto& row : rows_)
         if (row->header && row->widget) row->widget->raise();
     update();
+}
+
+double SliverScrollView::pinnedObstruction() const {
+    double bottom = 0;
+    for (const auto& row : rows_) {
+        if (!row->header || !row->widget || row->widget->isHidden()) continue;
+        const QRect g = row->widget->geometry();
+        if (g.top() <= bottom + 0.5) bottom = std::max(bottom, static_cast<double>(g.bottom() + 1));
+    }
+    return bottom;
+}
+
+void SliverScrollView::reveal(QWidget* descendant, const QRectF& rect, std::int64_t durationMs) {
+    if (!descendant || !isAncestorOf(descendant)) return;
+    for (const auto& row : rows_) {
+        if (row->header && row->widget && (row->widget == descendant || row->widget->isAncestorOf(descendant))) {
+            return;  // pinned: always in view
+        }
+    }
+    const QPointF topLeft = QPointF(descendant->mapTo(this, rect.topLeft().toPoint())) +
+                            (rect.topLeft() - QPointF(rect.topLeft().toPoint()));
+    const double top = topLeft.y(), bottom = top + rect.height();
+    const double start = pinnedObstruction(), end = height();
+    double delta = 0;
+    if (top < start) delta = top - start;                                          // before: its top to the start
+    else if (bottom > end) delta = std::min(bottom - end, top - start);            // after: its bottom to the end
+    if (delta == 0) return;
+    const double target = std::clamp(viewport_->pixels() + delta, 0.0, std::max(0.0, viewport_->maxScrollExtent()));
+    if (durationMs <= 0) {
+        if (revealDriver_) revealDriver_->stop();
+        viewport_->jumpTo(target);
+        return;
+    }
+    if (!revealDriver_) {
+        revealDriver_ = AnimationDriver::unbounded(this);
+        revealDriver_->addListener([this] { viewport_->jumpTo(revealDriver_->value()); });
+    }
+    revealDriver_->stop();
+    revealDriver_->setValue(viewport_->pixels());
+    revealDriver_->animateTo(target, durationMs, curves::easeInOut());
 }
 
 void animateToItem(ListController& controller, SliverScrollView& view, int index, double alignment,
