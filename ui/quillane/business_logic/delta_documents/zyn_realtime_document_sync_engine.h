@@ -25,7 +25,7 @@ class PersistentJobQueue;
 // What a push job is made of: the body, the version its change was made on, the body before the
 // change, the change and what made it.
 struct DeltaDocumentPush {
-    DocumentIdentifier identifier;
+    DocumentIdentifier identifier = DocumentIdentifier::document({});
     std::int64_t version = 0;
     std::optional<kit::Delta> documentBeforeChange;
     kit::Delta change;
