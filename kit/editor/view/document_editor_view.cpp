@@ -5,9 +5,13 @@
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/selection_requests.h"
+#include "kit/editor/view/clipboard.h"
+#include "kit/editor/view/editor_plugin.h"
+#include "kit/editor/view/editor_popover.h"
 #include "kit/widgets/scroll_view.h"
 #include "kit/widgets/window_context.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QPainter>
@@ -76,6 +80,7 @@ protected:
 DocumentEditorView::DocumentEditorView(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
     if (!props_.editor && !props_.document) throw std::invalid_argument("DocumentEditorView needs an editor or a document");
     if (!props_.editor) props_.readOnly = true;
+    editorGuard_ = props_.editor;
     setFocusPolicy(props_.readOnly ? Qt::NoFocus : Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, !props_.readOnly);
     setCursor(Qt::IBeamCursor);
@@ -92,6 +97,18 @@ DocumentEditorView::DocumentEditorView(Props props, QWidget* parent) : QWidget(p
             if (!inPass_) setScrollOffset(value);
         });
     }
+    if (props_.clipboard) {
+        auto actions = clipboardKeyboardActions(props_.clipboard);
+        props_.keyboardActions.insert(props_.keyboardActions.begin(), actions.begin(), actions.end());
+    }
+    for (const auto& plugin : props_.plugins) {
+        auto actions = plugin->keyActions();
+        props_.keyboardActions.insert(props_.keyboardActions.begin(), actions.begin(), actions.end());
+        auto builders = plugin->builders();
+        props_.componentBuilders.insert(props_.componentBuilders.begin(), builders.begin(), builders.end());
+        for (auto& layer : plugin->layers()) props_.layers.push_back(std::move(layer));
+        if (props_.editor) plugin->attach(*props_.editor);
+    }
     if (props_.editor) {
         ops_ = std::make_unique<CommonEditorOperations>(*props_.editor, [this]() -> const DocumentLayout& { return *this; });
         toolkitClient_ = std::make_unique<DocumentTextInputClient>(*ops_);
@@ -104,11 +121,14 @@ DocumentEditorView::DocumentEditorView(Props props, QWidget* parent) : QWidget(p
             if (auto delegate = factory(*context_)) tapDelegates_.push_back(std::move(delegate));
     }
     if (props_.documentLayoutKey) props_.documentLayoutKey->layout_ = this;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { onFocusChanged(); });
     attach();
 }
 
 DocumentEditorView::~DocumentEditorView() {
     caret_->stop();
+    if (editorGuard_)
+        for (const auto& plugin : props_.plugins) plugin->detach(*editorGuard_);
     if (props_.documentLayoutKey && props_.documentLayoutKey->layout_ == this) props_.documentLayoutKey->layout_ = nullptr;
 }
 
@@ -120,7 +140,7 @@ const Document& DocumentEditorView::document() const {
     return props_.editor ? static_cast<const Document&>(props_.editor->document()) : *props_.document;
 }
 
-DocumentComposer* DocumentEditorView::composer() const { return props_.editor ? &props_.editor->composer() : nullptr; }
+DocumentComposer* DocumentEditorView::composer() const { return editorGuard_ ? &editorGuard_->composer() : nullptr; }
 
 void DocumentEditorView::reportError(std::exception_ptr error) const {
     if (auto* context = kit::WindowContext::find(this)) context->reportError(error);
@@ -407,7 +427,18 @@ void DocumentEditorView::layoutPass() {
             ++it;
         }
     }
-    const qreal total = contentHeight();
+    qreal total = contentHeight();
+    if (props_.scrollsItself && (total > viewport_->height()) == scrollBar_->isHidden() && !barToggled_ && height() > 0) {
+        // Showing or hiding the bar changes the column's width: lay out once more (at most once
+        // per pass, so content near the limit cannot make it flicker).
+        scrollBar_->setHidden(!scrollBar_->isHidden());
+        placeViewport();
+        barToggled_ = true;
+        inPass_ = false;
+        layoutPass();
+        barToggled_ = false;
+        return;
+    }
     if (props_.scrollsItself) {
         scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, total - viewport_->height()));
         scrollBar_->setRange(0, int(std::ceil(std::max(0.0, total - viewport_->height()))));
@@ -419,6 +450,24 @@ void DocumentEditorView::layoutPass() {
     }
     placeWidgets(visible);
     updateCaret();
+    for (const auto& layer : props_.layers) {
+        try {
+            layer->update(*this, *viewport_);
+        } catch (...) {
+            reportError(std::current_exception());
+        }
+    }
+    caret_->raise();
+}
+
+QStringList DocumentEditorView::builtNodeIds() const {
+    QStringList ids;
+    for (const auto& [id, entry] : entries_) ids << id;
+    return ids;
+}
+
+QRectF DocumentEditorView::documentToViewport(const QRectF& rect) const {
+    return props_.scrollsItself ? rect.translated(0, -scroll_) : rect;
 }
 
 void DocumentEditorView::placeWidgets(const QRectF&) {
@@ -482,8 +531,13 @@ std::optional<QRectF> DocumentEditorView::caretRectInView() const {
 
 bool DocumentEditorView::caretShown() const { return caret_->isVisible() && caret_->on; }
 
+void DocumentEditorView::setCaretHidden(bool hidden) {
+    caretHidden_ = hidden;
+    updateCaret();
+}
+
 void DocumentEditorView::updateCaret() {
-    const auto rect = (!props_.readOnly && hasFocus()) ? caretRectInView() : std::nullopt;
+    const auto rect = (!props_.readOnly && !caretHidden_ && hasFocus()) ? caretRectInView() : std::nullopt;
     if (!rect) {
         caret_->hide();
         return;
@@ -528,11 +582,16 @@ QSize DocumentEditorView::sizeHint() const {
     return QSize(800, int(std::ceil(contentHeight())));
 }
 
-void DocumentEditorView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int bar = scrollBar_ ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+void DocumentEditorView::placeViewport() {
+    // The scroll bar shows only while the content is taller than the view.
+    const int bar = scrollBar_ && !scrollBar_->isHidden() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
     viewport_->setGeometry(0, 0, width() - bar, height());
     if (scrollBar_) scrollBar_->setGeometry(width() - bar, 0, bar, height());
+}
+
+void DocumentEditorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeViewport();
     layoutPass();
 }
 
@@ -560,6 +619,7 @@ void DocumentEditorView::wheelEvent(QWheelEvent* event) {
 
 void DocumentEditorView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+
     restartBlink();
     updateCaret();
 }
@@ -567,7 +627,17 @@ void DocumentEditorView::focusInEvent(QFocusEvent* event) {
 void DocumentEditorView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     caret_->stop();
-    // Losing focus commits the composition: its text stays, the region ends.
+    updateCaret();
+}
+
+void DocumentEditorView::onFocusChanged() {
+    const bool focused = isEditorFocused();
+    if (focused == editorFocused_) return;
+    editorFocused_ = focused;
+    emit editorFocusChanged(focused);
+    if (focused) return;
+    // Losing focus commits the composition: its text stays, the region ends. Focus inside the
+    // editor's own bars and popovers keeps it focused and changes nothing.
     if (auto* c = composer(); c && c->composingRegion()) {
         QGuiApplication::inputMethod()->commit();
         if (c->composingRegion()) {
@@ -578,7 +648,6 @@ void DocumentEditorView::focusOutEvent(QFocusEvent* event) {
             }
         }
     }
-    updateCaret();
 }
 
 // --- preview ---

@@ -29,6 +29,9 @@ namespace kit::editor {
 class Editor;
 class DocumentComposer;
 class EditorPlugin;
+class EditorLayer;
+class Clipboard;
+class EditorPopover;
 
 // Where the view puts its layout, for code that needs it from outside (keyboard actions of the
 // application, popovers placed at a text's bounds).
@@ -71,6 +74,9 @@ public:
 // typed: the window's shortcuts, then the parents get it. Key releases also run the actions.
 class DocumentEditorView final : public QWidget, private DocumentLayout, private EditorScroller {
     Q_OBJECT
+signals:
+    void editorFocusChanged(bool focused);
+
 public:
     using TapDelegateFactory = std::function<std::shared_ptr<ContentTapDelegate>(EditorViewContext&)>;
     using TextInputDecoratorFactory = std::function<std::unique_ptr<TextInputClient>(TextInputClient& toolkitClient)>;
@@ -87,6 +93,9 @@ public:
         TextInputConfiguration inputConfiguration;
         DocumentLayoutHandle* documentLayoutKey = nullptr;
         std::vector<std::shared_ptr<EditorPlugin>> plugins;
+        std::vector<std::shared_ptr<EditorLayer>> layers;
+        // With a clipboard, Ctrl+C, X, V and A come first in the keyboard actions.
+        std::shared_ptr<Clipboard> clipboard;
         bool readOnly = false;
         bool scrollsItself = true;
         bool highlightEmptyBlocksInSelection = true;
@@ -115,6 +124,15 @@ public:
     int componentCount() const { return int(entries_.size()); }
     int widgetCount() const;
     bool caretShown() const;
+    // Whether the editor counts as focused: it has Qt's focus, or the focus is inside one of
+    // its EditorPopoverScopes.
+    bool isEditorFocused() const;
+    // Popovers that take keys before the keyboard actions (the last added first).
+    void addPopover(EditorPopover* popover);
+    void removePopover(EditorPopover* popover);
+    EditorPopover* topPopover() const;
+    // Hides the caret layer (a picture of the content without it), or shows it again.
+    void setCaretHidden(bool hidden);
     // The caret's rect in the view's coordinates (none without a selection).
     std::optional<QRectF> caretRectInView() const;
     // The document coordinates of a point of the view.
@@ -123,6 +141,10 @@ public:
     QWidget* widgetForNode(const QString& nodeId) const;
     // Lays out now what changed (the view also does it after each change it hears).
     void layoutNow();
+    // The nodes that have a component now.
+    QStringList builtNodeIds() const;
+    // Document coordinates to the coordinates of the layers' host.
+    QRectF documentToViewport(const QRectF& rect) const;
 
     QSize sizeHint() const override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -174,12 +196,14 @@ private:
     Entry* ensureEntry(int index) const;
     QRectF visibleDocumentRect() const;
     void layoutPass();
+    void placeViewport();
     void placeWidgets(const QRectF& keep);
     void updateCaret();
     void restartBlink();
     void revealCaret();
     void onDocumentChanged(const DocumentChangeLog& changes);
     void onComposerChanged();
+    void onFocusChanged();
     bool runKeyChain(QKeyEvent* event, bool fromOverride);
     void typeOrNewline(const KeyEvent& key);
     std::optional<DocumentPosition> positionAtView(QPointF viewPoint) const;
@@ -187,6 +211,7 @@ private:
     void reportError(std::exception_ptr error) const;
 
     Props props_;
+    QPointer<Editor> editorGuard_;
     std::unique_ptr<CommonEditorOperations> ops_;
     std::unique_ptr<DocumentTextInputClient> toolkitClient_;
     std::unique_ptr<TextInputClient> decoratedClient_;
@@ -210,10 +235,14 @@ private:
 
     qreal scroll_ = 0;
     bool inPass_ = false;
+    bool barToggled_ = false;
     bool overrideTaken_ = false;
     int overrideKey_ = 0;
     std::optional<ExecutionInstruction> overrideResult_;
     bool hadComposingRegion_ = false;
+    bool caretHidden_ = false;
+    bool editorFocused_ = false;
+    std::vector<QPointer<EditorPopover>> popovers_;
     std::optional<DocumentSelection> lastSelection_;
     // Pointer gestures.
     bool dragging_ = false;

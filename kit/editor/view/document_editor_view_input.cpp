@@ -6,7 +6,9 @@
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/text_node.h"
+#include "kit/editor/view/editor_popover.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -27,6 +29,23 @@ bool DocumentEditorView::runKeyChain(QKeyEvent* event, bool fromOverride) {
     auto* c = composer();
     const KeyEvent key = KeyEvent::fromQKeyEvent(*event, c && c->composingRegion().has_value());
     ExecutionInstruction result = ExecutionInstruction::continueExecution;
+    if (auto* popover = topPopover(); popover && key.isDownOrRepeat()) {
+        // An open popover sees the key first; text it blocks is used up untyped.
+        bool taken = false;
+        try {
+            taken = popover->onKey && popover->onKey(key);
+        } catch (...) {
+            reportError(std::current_exception());
+            taken = true;
+        }
+        if (taken || (popover->blocksTextInput && key.typesText())) {
+            if (fromOverride) {
+                overrideKey_ = event->key();
+                overrideResult_ = ExecutionInstruction::haltExecution;
+            }
+            return true;
+        }
+    }
     try {
         result = runKeyboardActions(props_.keyboardActions, *context_, key,
                                     [this](std::exception_ptr e) { reportError(std::move(e)); });
@@ -111,6 +130,7 @@ void DocumentEditorView::inputMethodEvent(QInputMethodEvent* event) {
     auto* client = textInputClient();
     auto* c = composer();
     if (!client || !c || props_.readOnly) return event->ignore();
+    if (auto* popover = topPopover(); popover && popover->blocksTextInput) return event->accept();
     try {
         const QString commit = event->commitString();
         const QString preedit = event->preeditString();
@@ -285,6 +305,29 @@ void DocumentEditorView::mouseMoveEvent(QMouseEvent* event) {
 void DocumentEditorView::mouseReleaseEvent(QMouseEvent* event) {
     dragging_ = false;
     QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace kit::editor
+
+namespace kit::editor {
+
+void DocumentEditorView::addPopover(EditorPopover* popover) {
+    removePopover(popover);
+    popovers_.emplace_back(popover);
+}
+
+void DocumentEditorView::removePopover(EditorPopover* popover) {
+    std::erase_if(popovers_, [popover](const QPointer<EditorPopover>& p) { return !p || p == popover; });
+}
+
+EditorPopover* DocumentEditorView::topPopover() const {
+    for (auto it = popovers_.rbegin(); it != popovers_.rend(); ++it)
+        if (*it && (*it)->isVisible()) return *it;
+    return nullptr;
+}
+
+bool DocumentEditorView::isEditorFocused() const {
+    return hasFocus() || EditorPopoverScope::around(QApplication::focusWidget(), *this);
 }
 
 }  // namespace kit::editor

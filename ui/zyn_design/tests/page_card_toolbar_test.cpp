@@ -376,3 +376,32 @@ TEST_P(ToolbarTest, MutableToolbarTakesActionsAndScrollsItsContentUnderTheBar) {
 
 }  // namespace
 }  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST(BackdropBlur, EdgesDoNotFadeIntoNothing) {
+    // A uniform backdrop stays uniform up to its edges; half black, half white blurs across the
+    // middle only.
+    QImage uniform(300, 80, QImage::Format_ARGB32_Premultiplied);
+    uniform.fill(QColor(0x20, 0x40, 0xd0));
+    QImage blurred = uniform;
+    blurWithClampedEdges(blurred, 46.688);
+    for (QPoint p : {QPoint(0, 0), QPoint(299, 79), QPoint(150, 40), QPoint(0, 79)}) {
+        const QColor c = blurred.pixelColor(p);
+        EXPECT_NEAR(c.red(), 0x20, 2) << p.x() << "," << p.y();
+        EXPECT_NEAR(c.blue(), 0xd0, 2) << p.x() << "," << p.y();
+        EXPECT_GE(c.alpha(), 254) << p.x() << "," << p.y();
+    }
+    QImage halves(300, 80, QImage::Format_ARGB32_Premultiplied);
+    halves.fill(Qt::white);
+    QPainter(&halves).fillRect(0, 0, 150, 80, Qt::black);
+    blurWithClampedEdges(halves, 15);
+    EXPECT_LT(halves.pixelColor(0, 40).red(), 10);
+    EXPECT_GT(halves.pixelColor(299, 40).red(), 245);
+    EXPECT_GT(halves.pixelColor(150, 40).red(), 60);
+    EXPECT_LT(halves.pixelColor(150, 40).red(), 200);
+}
+
+}  // namespace
+}  // namespace zyn

@@ -36,7 +36,7 @@ TEST_F(EditorViewTest, ComponentsStandInOneColumnInDocumentOrder) {
         ASSERT_TRUE(rect) << id;
         EXPECT_EQ(rect->top(), bottom) << id;
         EXPECT_EQ(rect->left(), 0) << id;
-        EXPECT_EQ(rect->width(), 600 - view->style()->pixelMetric(QStyle::PM_ScrollBarExtent)) << id;
+        EXPECT_EQ(rect->width(), 600) << id;  // the content fits: no scroll bar
         bottom = rect->bottom();
         EXPECT_NE(view->widgetForNode(QString::fromLatin1(id)), nullptr) << id;
     }

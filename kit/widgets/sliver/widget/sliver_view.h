@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <unordered_map>
 
 namespace kit {
 class WindowContext;
@@ -78,6 +79,9 @@ private:
     int count_;
     std::unique_ptr<RenderZynSliverList> render_;
     std::vector<QPointer<QWidget>> pool_;
+    // The height each built row measured at a width: a row is measured again only at another
+    // width, when rebound, or after it asked for a new layout (updateGeometry).
+    std::unordered_map<const QWidget*, std::pair<int, int>> measured_;
     ListController* controller_ = nullptr;
     std::weak_ptr<ListController*> controllerAlive_;
     bool attached_ = false;
@@ -113,6 +117,7 @@ public:
     double pinnedObstruction() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 

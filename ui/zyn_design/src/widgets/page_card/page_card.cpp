@@ -171,6 +171,32 @@ void renderBelow(QWidget* bar, QImage& into) {
     }
 }
 
+void blurWithClampedEdges(QImage& image, double sigma) {
+    if (sigma <= 0 || image.isNull()) return;
+    const qreal dpr = image.devicePixelRatio();
+    const int w = image.width(), h = image.height();
+    const int pad = static_cast<int>(std::ceil(4 * sigma));
+    // The edge pixels repeat outwards, so the blur does not fade into nothing at the edges.
+    QImage padded(w + 2 * pad, h + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    padded.fill(Qt::transparent);
+    {
+        QPainter p(&padded);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        QImage plain = image;
+        plain.setDevicePixelRatio(1);
+        p.drawImage(pad, pad, plain);
+        p.drawImage(QRect(pad, 0, w, pad), plain, QRect(0, 0, w, 1));
+        p.drawImage(QRect(pad, pad + h, w, pad), plain, QRect(0, h - 1, w, 1));
+        const QImage left = padded.copy(pad, 0, 1, padded.height());
+        const QImage right = padded.copy(pad + w - 1, 0, 1, padded.height());
+        p.drawImage(QRect(0, 0, pad, padded.height()), left);
+        p.drawImage(QRect(pad + w, 0, pad, padded.height()), right);
+    }
+    kit::blurImage(padded, sigma);
+    image = padded.copy(pad, pad, w, h);
+    image.setDevicePixelRatio(dpr);
+}
+
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
     const qreal dpr = bar->devicePixelRatioF();
     QImage under(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -179,7 +205,7 @@ QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
     grabbing = true;
     renderBelow(bar, under);
     grabbing = false;
-    kit::blurImage(under, sigma * dpr);
+    blurWithClampedEdges(under, sigma * dpr);
     return under;
 }
 

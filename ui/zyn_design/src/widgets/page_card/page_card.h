@@ -74,6 +74,9 @@ void clipToRoundedRect(QWidget* card, double radius);
 // bar itself and its children.
 void renderBelow(QWidget* bar, QImage& into);
 
+// Blurs `image` (sigma in its device pixels) as if its edge pixels went on outwards.
+void blurWithClampedEdges(QImage& image, double sigma);
+
 // The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
 // is set: its paint must skip), blurred with `sigma`.
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);

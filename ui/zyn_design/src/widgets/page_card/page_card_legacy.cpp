@@ -240,7 +240,7 @@ void PageCardToolbarLegacy::refreshBackdrop() {
     sharp.fill(Qt::transparent);
     renderBelow(this, sharp);
     backdrop_ = sharp;
-    kit::blurImage(backdrop_, 15 * dpr);
+    blurWithClampedEdges(backdrop_, 15 * dpr);
     if (!visible_) {
         // Over the background the content is drawn on, so its luminosity is what shows.
         QImage shown(sharp.size(), QImage::Format_ARGB32_Premultiplied);
