@@ -71,6 +71,8 @@ struct ImageCacheService::Impl {
     QSet<QString> lastUseNoted;
     QHash<QString, std::shared_ptr<InFlight>> inFlight;
     kit::TimerSlot flushTimer;
+    int storesSinceScan = 0;
+    int folderScans = 0;
 
     std::int64_t now() const { return clock.nowMicros(); }
     bool fresh(const CacheRecord& record) const { return now() - record.fetchedAt < config.stalePeriod.count(); }
@@ -78,7 +80,7 @@ struct ImageCacheService::Impl {
     void fill() {
         if (indexFilled) return;
         indexFilled = true;
-        for (auto& record : folder.readAll()) index.insert(record.url, std::move(record));
+        rescan();
     }
 
     // A fresh cached copy of the URL, noting its use; none when there is none on disk.
@@ -132,18 +134,37 @@ struct ImageCacheService::Impl {
         trim();
     }
 
-    // Keeps the folder at its object limit, counting what every process stored there.
+    // Reads every sidecar of the folder into the index, so it counts what every process stored.
+    void rescan() {
+        ++folderScans;
+        storesSinceScan = 0;
+        index.clear();
+        for (auto& record : folder.readAll()) index.insert(record.url, std::move(record));
+    }
+
+    // Keeps the folder at its object limit. The index is the running total: it grows with each
+    // store and with other processes' entries met on lookups, and is read again from the folder
+    // every `trimRescanInterval` stores, so other processes' downloads are counted without
+    // reading every sidecar after each download. The oldest entry's sidecar is read again
+    // before it goes, as another process may have used it meanwhile.
     void trim() {
         flush();
-        auto records = folder.readAll();
-        if (static_cast<int>(records.size()) <= config.maxObjects) return;
-        std::sort(records.begin(), records.end(), [](const CacheRecord& a, const CacheRecord& b) {
-            return a.lastUsed != b.lastUsed ? a.lastUsed < b.lastUsed : a.fetchedAt < b.fetchedAt;
-        });
-        const std::size_t excess = records.size() - static_cast<std::size_t>(config.maxObjects);
-        for (std::size_t i = 0; i < excess; ++i) {
-            folder.remove(records[i].url);
-            index.remove(records[i].url);
+        if (++storesSinceScan >= std::max(1, config.trimRescanInterval)) rescan();
+        while (index.size() > config.maxObjects) {
+            auto oldest = std::min_element(index.cbegin(), index.cend(), [](const CacheRecord& a, const CacheRecord& b) {
+                return a.lastUsed != b.lastUsed ? a.lastUsed < b.lastUsed : a.fetchedAt < b.fetchedAt;
+            });
+            const QString url = oldest.key();
+            auto onDisk = folder.readRecord(url);
+            if (!onDisk) {
+                index.remove(url);  // another process removed it already
+                continue;
+            }
+            if (onDisk->lastUsed > oldest->lastUsed || onDisk->fetchedAt != oldest->fetchedAt) {
+                index.insert(url, *onDisk);  // used or refreshed elsewhere: choose again
+                continue;
+            }
+            evict(url);
         }
     }
 
@@ -241,6 +262,8 @@ DominantColorExtractor& ImageCacheService::dominantColors() { return *dominantCo
 void ImageCacheService::flushLastUse() { impl_->flush(); }
 
 void ImageCacheService::fillIndex() { impl_->fill(); }
+
+int ImageCacheService::folderScans() const { return impl_->folderScans; }
 
 int ImageCacheService::downloadsInProgress() const { return impl_->downloads.held(); }
 

@@ -219,6 +219,54 @@ TEST_F(ImageCacheTest, TheObjectBeyondTheLimitRemovesTheLeastRecentlyUsed) {
     EXPECT_EQ(filesInFolder(), 400);
 }
 
+// The engine counts its own stores; the folder's sidecars are read again only now and then,
+// and that recount brings in what another engine stored, whose oldest entries then go first.
+TEST_F(ImageCacheTest, TrimmingKeepsARunningCountAndStillEvictsTheOldestPastTheLimit) {
+    TestImageServer server([](const ReceivedRequest&) { return png(Qt::cyan); });
+    auto one = makeService();
+    auto two = makeService();
+    one->fillIndex();  // knows nothing of what two stores next
+    const auto url = [&](const char* who, int i) { return QString(server.url("/" + QByteArray(who) + QByteArray::number(i))); };
+    for (int i = 0; i < 150; ++i) {
+        await(two->bytesForUrl(url("two", i)));
+        clock_.advance(1s);
+    }
+    const int scansBefore = one->folderScans();
+    for (int i = 0; i < 60; ++i) {
+        await(one->bytesForUrl(url("one", i)));
+        clock_.advance(1s);
+    }
+    EXPECT_LE(one->folderScans() - scansBefore, 2);  // not one per download
+    const CacheFolder folder(config().folder);
+    EXPECT_EQ(folder.readAll().size(), 200u);
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(folder.readRecord(url("two", i)).has_value()) << i;
+    EXPECT_TRUE(folder.readRecord(url("two", 10)).has_value());
+    for (int i = 0; i < 60; ++i) EXPECT_TRUE(folder.readRecord(url("one", i)).has_value()) << i;
+}
+
+// An entry the trimmer's index thinks oldest but another engine used since is kept.
+TEST_F(ImageCacheTest, TrimmingReadsTheOldestSidecarAgainBeforeRemovingIt) {
+    TestImageServer server([](const ReceivedRequest&) { return png(Qt::yellow); });
+    ImageCacheConfig small = config();
+    small.maxObjects = 3;
+    auto one = makeService(small);
+    auto two = makeService(small);
+    const auto url = [&](int i) { return QString(server.url("/" + QByteArray::number(i))); };
+    for (int i = 0; i < 3; ++i) {
+        await(one->bytesForUrl(url(i)));
+        clock_.advance(1s);
+    }
+    await(two->bytesForUrl(url(0)));  // from the folder: no request
+    two->flushLastUse();
+    clock_.advance(1s);
+    await(one->bytesForUrl(url(3)));
+    const CacheFolder folder(small.folder);
+    EXPECT_TRUE(folder.readRecord(url(0)).has_value());
+    EXPECT_FALSE(folder.readRecord(url(1)).has_value());
+    EXPECT_EQ(folder.readAll().size(), 3u);
+    EXPECT_EQ(server.count("/0"), 1);
+}
+
 TEST_F(ImageCacheTest, LastUseTimesReachTheSidecarsInBatches) {
     TestImageServer server([](const ReceivedRequest&) { return png(Qt::gray); });
     auto service = makeService();
