@@ -299,9 +299,9 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::ZynBackend", noAuth},
         {"quillane::integrations::IntegrationsApi", noAuth},
         {"quillane::ai_voice::ZynPowers", noAuth},
-        // The task sync's parts live in the server; a window's engine is the proxy.
+        // The task sync's parts live in the server; a window's engine is the proxy. A window's
+        // body cache is its own, over the repository's proxy, so it resolves.
         {"quillane::UpdateDeleter", noDatabase},
-        {"quillane::DeltaDocumentPersistence", noDatabase},
         {"quillane::MessagesStore", noDatabase},
         {"quillane::TaskDeleter", noDatabase},
         {"quillane::TasksEventHandler", noDatabase},
