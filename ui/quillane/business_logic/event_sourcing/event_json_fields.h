@@ -57,10 +57,17 @@ inline std::optional<std::int64_t> optionalSequenceId(std::string_view className
     const kit::Json* value = valueOf(json, "sequenceId");
     if (!value) return std::nullopt;
     if (!value->is_number()) wrongType(className, "sequenceId", "a number");
+    if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
+        wrongType(className, "sequenceId", "a number within the 64-bit range");
+    }
     if (!value->is_number_float()) return value->get<std::int64_t>();
     const double number = value->get<double>();
-    if (!std::isfinite(number)) wrongType(className, "sequenceId", "a finite number");
-    return static_cast<std::int64_t>(std::trunc(number));
+    // Casting a number outside the 64-bit range is undefined, so such a number is refused.
+    const double truncated = std::trunc(number);
+    if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0)) {
+        wrongType(className, "sequenceId", "a number within the 64-bit range");
+    }
+    return static_cast<std::int64_t>(truncated);
 }
 
 inline std::optional<zyn::UtcDateTime> optionalTimestamp(std::string_view className, const kit::Json& json) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/widgets/animated_value.h"
+#include "kit/widgets/animation_driver.h"
 
 #include <QColor>
 #include <QPointer>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zyn {
@@ -35,14 +37,53 @@ struct LightSwitchData {
     }
 };
 
-class LightSwitch {
+// A page-level editing mode. A switch placed on a widget provides LightSwitchData to its subtree:
+// a field that takes focus enables it with its actions, and disables it when editing ends. On
+// mobile platforms the actions show at the window's right edge in an overlay entry that fades in
+// with the switch's driver; on the desktop the toolbars offer them instead (no entry).
+class LightSwitch final : public QObject {
+    Q_OBJECT
 public:
+    // How long the actions take to fade in or out (the switch's driver).
+    static constexpr std::int64_t kDurationMs = 200;
+
     // Provides `data` to the subtree of `host` (replacing data already there).
     static void provide(QWidget* host, LightSwitchData data);
     // The nearest switch's data at or above `context`, or null; callers then skip enabling.
     static const LightSwitchData* maybeOf(const QWidget* context);
     // `onChange` runs when the data `dependant` sees changes (or another switch comes nearer).
     static void depend(QWidget* dependant, std::function<void()> onChange);
+
+    // A switch on `host` (it lives as long as the host), off. `safeTop` is the window's top
+    // safe-area padding: the overlay's actions sit 10 above it (never above the window's top).
+    explicit LightSwitch(QWidget* host, double safeTop = 0);
+    ~LightSwitch() override;
+
+    bool isEnabled() const { return enabled_; }
+    const LightSwitchActionsBuilder& actionsBuilder() const { return actionsBuilder_; }
+    // Turns the switch on with these actions, after the current frame of `context`'s window.
+    void enable(QWidget* context, LightSwitchActionsBuilder actionsBuilder);
+    // Turns it off: the actions fade out and the overlay entry goes when they are gone.
+    void disable();
+
+    kit::AnimationDriver& driver() const { return *driver_; }
+    // The overlay entry showing the actions (mobile platforms, between an enable and the end of
+    // the fade-out after a disable); null otherwise.
+    QWidget* overlayEntry() const { return entry_; }
+
+private:
+    void runEnable(QPointer<QWidget> context, LightSwitchActionsBuilder actionsBuilder);
+    void removeExistingEntry();
+    void publish();
+
+    QPointer<QWidget> host_;
+    double safeTop_;
+    std::unique_ptr<kit::AnimationDriver> driver_;
+    QPointer<QWidget> entry_;
+    bool enabled_ = false;
+    LightSwitchActionsBuilder actionsBuilder_;
+    std::uint64_t revision_ = 0;
+    int statusListener_ = 0;
 };
 
 // The standard action of a switch: "Done". In the landscape phone layout a floating pill

@@ -2,6 +2,8 @@
 
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/paint.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
@@ -10,6 +12,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace zyn {
 
@@ -74,9 +78,30 @@ void PageCard::place() {
     }
 }
 
-void PageCard::resizeEvent(QResizeEvent*) { place(); }
+void clipToRoundedRect(QWidget* card, double radius) {
+    auto* effect = qobject_cast<kit::TransformEffect*>(card->graphicsEffect());
+    if (radius <= 0) {
+        if (effect) card->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new kit::TransformEffect(card);
+        card->setGraphicsEffect(effect);
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card->rect()), radius, radius);
+    effect->setClipPath(path);
+}
 
-void PageCard::showEvent(QShowEvent*) { kit::WindowContext::of(this).setTitle(title_); }
+void PageCard::resizeEvent(QResizeEvent*) {
+    place();
+    clipToRoundedRect(this, cornerRadius());
+}
+
+void PageCard::showEvent(QShowEvent*) {
+    clipToRoundedRect(this, cornerRadius());
+    kit::WindowContext::of(this).setTitle(title_);
+}
 
 void PageCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -138,82 +163,252 @@ QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
     under.setDevicePixelRatio(dpr);
     under.fill(Qt::transparent);
     grabbing = true;
-    bar->parentWidget()->render(&under, QPoint(), QRegion(bar->geometry()), QWidget::DrawChildren);
+    // What lies below the bar among its siblings (in stacking order, bottom first), without the
+    // bar and its children.
+    for (QObject* child : bar->parentWidget()->children()) {
+        if (child == bar) break;
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (!sibling || sibling->isHidden() || sibling->isWindow()) continue;
+        const QRegion source = QRegion(bar->geometry().translated(-sibling->pos())) & QRegion(sibling->rect());
+        if (source.isEmpty()) continue;
+        sibling->render(&under, source.boundingRect().topLeft() + sibling->pos() - bar->pos(), source,
+                        QWidget::DrawChildren);
+    }
     grabbing = false;
     kit::blurImage(under, sigma * dpr);
     return under;
 }
 
+// The bar of the pinned toolbar: the blurred backdrop while collapsed, the background, the
+// bottom border, the title and the two action slots. It is clipped to itself.
+class SliverPageCardToolbar::Bar final : public QWidget {
+public:
+    explicit Bar(SliverPageCardToolbar* toolbar) : QWidget(toolbar), toolbar_(toolbar) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        SliverPageCardToolbar& t = *toolbar_;
+        if (t.grabbing_) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto theme = QuillaneTheme::of(this);
+        const ColorScheme colors = theme.colorScheme();
+        if (t.values_.collapsed && !t.backdrop_.isNull()) {
+            // The blurred content replaces what lies under the bar (which Qt still paints below it).
+            p.fillRect(rect(), colors.background);
+            p.drawImage(QPointF(0, 0), t.backdrop_);
+        }
+        // A page with a cover shows it through the bar until the bar collapses.
+        if (!t.options_.cover || t.values_.collapsed) p.fillRect(rect(), colors.backgroundTranslucent);
+        if (t.values_.collapsed) {
+            p.setPen(QPen(colors.fill, 1));
+            p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+        }
+        if (t.values_.titleOpacity > 0 && !t.titleRect_.isEmpty()) {
+            const kit::TextStyle h3 = theme.textTheme().h3.withColor(colors.textPrimary);
+            const QRectF r = t.titleRect_;
+            const QString shown = QFontMetricsF(h3.toFont()).elidedText(t.title_, Qt::ElideRight, r.width() + 0.5);
+            p.save();
+            p.setOpacity(t.values_.titleOpacity);
+            p.translate(r.center() + QPointF(0, t.values_.titleOffset));
+            p.scale(t.values_.titleScale, t.values_.titleScale);
+            kit::layoutText(shown, h3, 0, Qt::AlignLeft, &p, QPointF(-r.width() / 2, -r.height() / 2));
+            p.restore();
+        }
+    }
+
+private:
+    SliverPageCardToolbar* toolbar_;
+};
+
+namespace {
+
+// The tall header's cover on the background colour, faded as a whole.
+class CoverFrame final : public QWidget {
+public:
+    CoverFrame(QWidget* cover, QWidget* parent) : QWidget(parent), cover_(cover), effect_(new kit::TransformEffect(this)) {
+        setGraphicsEffect(effect_);
+        cover_->setParent(this);
+        cover_->show();
+    }
+    void setOpacity(double opacity) { effect_->setOpacity(opacity); }
+    double opacity() const { return effect_->opacity(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QuillaneTheme::of(this).colorScheme().background);
+    }
+    void resizeEvent(QResizeEvent*) override { cover_->setGeometry(rect()); }
+
+private:
+    QWidget* cover_;
+    kit::TransformEffect* effect_;
+};
+
+// The band at the bottom of the tall header holding the leading actions, on the background.
+class ActionsBand final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QuillaneTheme::of(this).colorScheme().background);
+    }
+};
+
+}  // namespace
+
 SliverPageCardToolbar::SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, double safeTop)
-    : view_(&view), title_(std::move(title)), inset_(toolbarTopInset(safeTop)) {
-    const QSizeF extents = sliverToolbarExtents(inset_, false, false);
+    : SliverPageCardToolbar(view, std::move(title), Options{.safeTop = safeTop}) {}
+
+SliverPageCardToolbar::SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, Options options)
+    : view_(&view), title_(std::move(title)), options_(std::move(options)), inset_(toolbarTopInset(options_.safeTop)) {
+    // The tall header is a mobile form: on the desktop the cover is not shown.
+    tall_ = options_.cover && hostPlatform().isMobile();
+    const QSizeF extents = sliverToolbarExtents(inset_, tall_, static_cast<bool>(options_.leadingActionsBuilder));
+    if (tall_) {
+        band_ = new ActionsBand(this);
+        band_->hide();
+        coverFrame_ = new CoverFrame(options_.cover, this);
+        if (options_.onCoverLongPress) new LongPressRecognizer(coverFrame_, options_.onCoverLongPress);
+    } else if (options_.cover) {
+        options_.cover->setParent(this);
+        options_.cover->hide();
+    }
+    bar_ = new Bar(this);
     view.addPinnedHeader(this, extents.width(), extents.height());
     view.viewport().addLayoutListener([self = QPointer(this)] {
         if (self) self->update(true);
     });
-    QuillaneTheme::depend(this, [this] { QWidget::update(); });
+    QuillaneTheme::depend(this, [this] {
+        QWidget::update();
+        bar_->update();
+    });
+    switchActions_ = new PageCardLightSwitchActions(this, [this] {
+        if (built_) rebuildActions();
+    });
     // Always above the bar's content: a dimmed page covers every header of this form.
     dimming_ = new DimmingOverlay(this);
     dimming_->raise();
 }
 
-void SliverPageCardToolbar::resizeEvent(QResizeEvent*) { dimming_->setGeometry(rect()); }
+SliverPageCardToolbar::~SliverPageCardToolbar() = default;
+
+QWidget* SliverPageCardToolbar::bar() const { return bar_; }
+
+ToolbarActions* SliverPageCardToolbar::leadingSlot() const {
+    if (leadingA_ && !leadingA_->isEmpty() && !tall_) return leadingA_;
+    if (leadingB_ && !leadingB_->isEmpty()) return leadingB_;
+    return nullptr;
+}
+QWidget* SliverPageCardToolbar::trailingSlot() const { return trailing_; }
+QWidget* SliverPageCardToolbar::actionsBand() const { return band_ && !band_->isHidden() ? band_ : nullptr; }
+
+void SliverPageCardToolbar::resizeEvent(QResizeEvent*) {
+    dimming_->setGeometry(rect());
+    placeParts();
+}
 
 double SliverPageCardToolbar::travel() const {
     const kit::TextStyle& h3 = QuillaneTheme::of(this).textTheme().h3;
     return h3.size * h3.height.value_or(1.0) * 2.5;
 }
 
+void SliverPageCardToolbar::rebuildActions() {
+    built_ = true;
+    builtCollapsed_ = values_.collapsed;
+    for (QWidget* old : {static_cast<QWidget*>(leadingA_), static_cast<QWidget*>(leadingB_), trailing_.data()}) {
+        if (!old) continue;
+        old->hide();
+        old->deleteLater();
+    }
+    const bool c = values_.collapsed;
+    leadingA_ = new ToolbarActions(options_.leadingActionsBuilder ? options_.leadingActionsBuilder(c)
+                                                                  : std::vector<QWidget*>{});
+    leadingB_ = new ToolbarActions(options_.alternativeLeadingBuilder ? options_.alternativeLeadingBuilder(c)
+                                                                      : std::vector<QWidget*>{});
+    // The light switch's actions replace the trailing ones while they show.
+    std::vector<QWidget*> trailing;
+    QWidget* switchActions = switchActions_->build();
+    trailingFromSwitch_ = switchActions != nullptr;
+    if (switchActions) trailing.push_back(switchActions);
+    else if (options_.trailingActionsBuilder) {
+        const double max = view_ && view_->pinnedHeaderOf(this) ? view_->pinnedHeaderOf(this)->maxExtent() : height();
+        trailing = options_.trailingActionsBuilder(c, QSizeF(width(), max));
+    }
+    trailing_ = nullptr;
+    if (!trailing.empty()) trailing_ = new Dimmable(new ToolbarActions(std::move(trailing)));
+    // The band holds A in the tall header; the bar holds A, or B where A is empty or the header
+    // is tall.
+    if (tall_) leadingA_->setParent(band_);
+    if (ToolbarActions* shown = leadingSlot()) shown->setParent(bar_);
+    // The switch's own actions (its "Done") stay above the page's dimming, or the mode could not
+    // be left; the bar starts at the toolbar's origin, so its slots keep their places.
+    if (trailing_) trailing_->setParent(trailingFromSwitch_ ? static_cast<QWidget*>(this) : bar_);
+    for (QWidget* w : {static_cast<QWidget*>(leadingA_), static_cast<QWidget*>(leadingB_), trailing_.data()}) {
+        if (w && w->parentWidget()) w->show();
+        else if (w) w->deleteLater();  // built but not shown in this form
+    }
+    placeParts();
+}
+
+void SliverPageCardToolbar::placeParts() {
+    const double w = width();
+    const double min = inset_ + 80;
+    const double safeTop = options_.safeTop;
+    if (tall_) {
+        coverFrame_->setGeometry(0, 0, static_cast<int>(w), static_cast<int>(std::lround(values_.coverHeight)));
+        static_cast<CoverFrame*>(coverFrame_)->setOpacity(values_.coverOpacity);
+        const bool bandShown = leadingA_ && !leadingA_->isEmpty() && !values_.collapsed;
+        band_->setVisible(bandShown);
+        if (bandShown) {
+            band_->setGeometry(0, height() - static_cast<int>(kBandHeight), static_cast<int>(w), static_cast<int>(kBandHeight));
+            const QSize s = leadingA_->sizeHint();
+            leadingA_->setGeometry(24, 8 + (static_cast<int>(kBandHeight) - 16 - s.height()) / 2, s.width(), s.height());
+        }
+        coverFrame_->raise();
+    }
+    bar_->setGeometry(0, 0, static_cast<int>(w), static_cast<int>(min));
+    bar_->raise();
+    dimming_->raise();
+    if (trailing_ && trailingFromSwitch_) trailing_->raise();
+    // The bar's box: padded 24 left and right, below the window's top safe area.
+    const double boxW = std::max(0.0, w - 48), boxH = std::max(0.0, min - safeTop);
+    ToolbarActions* leading = leadingSlot();
+    const kit::TextMetrics m = kit::layoutText(title_, QuillaneTheme::of(this).textTheme().h3, 0);
+    ToolbarSlots parts;
+    if (leading) parts.leading = QSizeF(leading->sizeHint());
+    parts.middle = QSizeF(m.longestLine, m.height + 4);
+    if (trailing_) parts.trailing = QSizeF(trailing_->sizeHint());
+    const ToolbarPlacement place = toolbarLayout(boxW, boxH, parts, options_.titleAlignment);
+    const QPointF origin(24, safeTop);
+    if (leading && place.leading) leading->setGeometry(place.leading->translated(origin).toAlignedRect());
+    if (trailing_ && place.trailing) trailing_->setGeometry(place.trailing->translated(origin).toAlignedRect());
+    // The title's slot, its 4 of bottom padding included.
+    titleRect_ = place.middle ? place.middle->translated(origin) : QRectF();
+}
+
 void SliverPageCardToolbar::update(bool) {
     if (!view_) return;
     kit::sliver::PinnedHeaderSliver* header = view_->pinnedHeaderOf(this);
     if (!header) return;
-    values_ = persistentHeaderValues(header->constraints().scrollOffset,
-                                     header->minExtent(), header->maxExtent(), travel(), false);
+    values_ = persistentHeaderValues(header->constraints().scrollOffset, header->minExtent(), header->maxExtent(),
+                                     travel(), tall_);
     // Toolbar buttons inside read whether the bar is collapsed (the normal form is never expanded).
     PageCardToolbarState::provide(this, PageCardToolbarState{values_.collapsed, false});
+    if (!built_ || builtCollapsed_ != values_.collapsed) rebuildActions();
+    else placeParts();
     backdrop_ = QImage();
     if (values_.collapsed && isVisible() && width() > 0 && height() > 0) {
-        // The content under the bar, blurred once per layout; the bar itself is left out.
+        // The content under the bar, blurred once per layout; the toolbar itself is left out.
         backdrop_ = blurredBackdrop(this, kBlurSigma, grabbing_);
         ++grabs_;
     }
     QWidget::update();
+    bar_->update();
 }
 
-void SliverPageCardToolbar::paintEvent(QPaintEvent*) {
-    if (grabbing_) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto theme = QuillaneTheme::of(this);
-    const auto& colors = theme.colorScheme();
-    const double min = inset_ + 80;
-    if (values_.collapsed && !backdrop_.isNull()) {
-        // The blurred content replaces what lies under the bar (which Qt still paints below it).
-        p.fillRect(rect(), colors.background);
-        p.drawImage(QPointF(0, 0), backdrop_);
-    }
-    p.fillRect(QRectF(0, 0, width(), min), colors.backgroundTranslucent);
-    if (values_.collapsed) {
-        p.setPen(QPen(colors.fill, 1));
-        p.drawLine(QPointF(0, min - 0.5), QPointF(width(), min - 0.5));
-    }
-    if (values_.titleOpacity > 0) {
-        const kit::TextStyle h3 = theme.textTheme().h3;
-        const kit::TextMetrics m = kit::layoutText(title_, h3, 0);
-        const ToolbarPlacement place =
-            toolbarLayout(width() - 48, 80, ToolbarSlots{std::nullopt, QSizeF(m.longestLine, m.height + 4), std::nullopt},
-                          std::nullopt);
-        const QRectF r = place.middle->translated(24, inset_);
-        p.save();
-        p.setOpacity(values_.titleOpacity);
-        p.translate(r.center() + QPointF(0, values_.titleOffset));
-        p.scale(values_.titleScale, values_.titleScale);
-        kit::layoutText(title_, h3.withColor(colors.textPrimary), 0, Qt::AlignLeft, &p,
-                        QPointF(-r.width() / 2, -r.height() / 2));
-        p.restore();
-    }
-}
+void SliverPageCardToolbar::paintEvent(QPaintEvent*) {}
 
 }  // namespace zyn
 

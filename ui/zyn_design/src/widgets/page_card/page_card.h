@@ -2,6 +2,7 @@
 
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "ui/zyn_design/src/widgets/page_card/toolbar_layout.h"
+#include "ui/zyn_design/src/widgets/page_card/toolbar_parts.h"
 
 #include <QImage>
 #include <QPointer>
@@ -65,40 +66,91 @@ private:
 
 class DimmingOverlay;
 
+// Clips `card` and everything in it to its rounded rectangle (antialiased, through the card's
+// transform effect); a radius of 0 leaves it unclipped, without an effect.
+void clipToRoundedRect(QWidget* card, double radius);
+
 // The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
 // is set: its paint must skip), blurred with `sigma`.
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);
 
+class PageCardLightSwitchActions;
+class ToolbarActions;
+
 // The page-card toolbar pinned at the top of a page's scroll view: no title while the page is at
 // its top; as content scrolls under it the title fades in, grows and slides into place, and the
-// bar gets a blurred translucent background and a bottom border.
+// bar gets a blurred translucent background and a bottom border. On mobile, a page with a cover
+// gets a tall header of 280 (plus a 72-high band for the leading actions) that shrinks to the
+// bar. While the page's light switch is on in a portrait window, its actions replace the
+// trailing ones.
 class SliverPageCardToolbar final : public QWidget {
     Q_OBJECT
 public:
+    struct Options {
+        double safeTop = 0;  // the window's top safe-area padding
+        std::optional<PageCardToolbarTitleHorizontalAlignment> titleAlignment;  // none: centre
+        QWidget* cover = nullptr;  // the tall header's picture (mobile only); the toolbar owns it
+        ToolbarActionsBuilder leadingActionsBuilder;
+        ToolbarTrailingActionsBuilder trailingActionsBuilder;
+        // Leading actions where the first builder gives none, and always in the tall header.
+        ToolbarActionsBuilder alternativeLeadingBuilder;
+        std::function<void()> onCoverLongPress;
+    };
+    static constexpr double kTallHeight = 280;
+    static constexpr double kBandHeight = 72;
+
     // Adds itself to `view` as a pinned header.
+    SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, Options options);
     SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, double safeTop = 0);
+    ~SliverPageCardToolbar() override;
 
     const PageCardHeaderValues& values() const { return values_; }
     double travel() const;
+    bool isTall() const { return tall_; }
     // Backdrop grabs made so far (only while collapsed, once per layout).
     int backdropGrabs() const { return grabs_; }
     // The cover over the whole header while the page's light switch is on.
     DimmingOverlay* dimmingOverlay() const { return dimming_; }
+    // The bar (the top min-extent part: blur, background, border, title and slots).
+    QWidget* bar() const;
+    // The actions in the bar's leading and trailing slots (null: none), and the tall header's
+    // band of leading actions (null: not shown).
+    ToolbarActions* leadingSlot() const;
+    QWidget* trailingSlot() const;
+    QWidget* actionsBand() const;
+    QWidget* coverFrame() const { return coverFrame_; }
+    // Where the title is drawn in the bar, before its scale and offset.
+    QRectF titleRect() const { return titleRect_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Bar;
     void update(bool relayout);
+    void rebuildActions();
+    void placeParts();
 
     QPointer<kit::sliver::SliverScrollView> view_;
     QString title_;
+    Options options_;
     double inset_ = 0;
+    bool tall_ = false;
     PageCardHeaderValues values_;
+    bool built_ = false;
+    bool builtCollapsed_ = false;
     QImage backdrop_;
     bool grabbing_ = false;
     int grabs_ = 0;
+    QRectF titleRect_;
+    Bar* bar_ = nullptr;
+    QWidget* band_ = nullptr;
+    QWidget* coverFrame_ = nullptr;
+    QPointer<ToolbarActions> leadingA_, leadingB_;
+    QPointer<QWidget> trailing_;
+    bool trailingFromSwitch_ = false;
+    PageCardLightSwitchActions* switchActions_ = nullptr;
     DimmingOverlay* dimming_;
 };
 

@@ -78,7 +78,12 @@ void PageCardLegacy::place() {
     }
 }
 
-void PageCardLegacy::resizeEvent(QResizeEvent*) { place(); }
+void PageCardLegacy::resizeEvent(QResizeEvent*) {
+    place();
+    clipToRoundedRect(this, platformAdaptiveValue(12.0, 0.0));
+}
+
+void PageCardLegacy::showEvent(QShowEvent*) { clipToRoundedRect(this, platformAdaptiveValue(12.0, 0.0)); }
 
 void PageCardLegacy::paintEvent(QPaintEvent*) {
     QPainter p(this);
