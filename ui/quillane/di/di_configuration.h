@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/quillane/business_logic/account/account_event.h"
+#include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event.h"
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 #include "ui/quillane/business_logic/teams/team_event.h"
@@ -15,6 +16,7 @@ namespace quillane {
 
 class AccountRepository;
 class AnalyticsRepository;
+class AttachmentsRepository;
 class AuthTokenSource;
 class CollaboratorsService;
 class CollaboratorTeamsRepository;
@@ -82,6 +84,12 @@ struct DIConfiguration {
     // The server: none (the container builds the teams' sync engine). Clients: the proxy on
     // "TeamsSyncEngine".
     Builder<SyncEngine<TeamEvent>> teamsSyncEngineBuilder;
+    // The server: the attachments table over the database (served on "AttachmentsRepository").
+    // Clients: the proxy on "AttachmentsRepository".
+    Builder<AttachmentsRepository> attachmentsRepositoryBuilder;
+    // The server: none (the container builds the attachments' sync engine). Clients: the proxy
+    // on "AttachmentsSyncEngine".
+    Builder<SyncEngine<AttachmentEvent>> attachmentsSyncEngineBuilder;
     // The server: the anonymous id in the preferences. Clients: the proxy on "AnalyticsRepository".
     std::shared_ptr<AnalyticsRepository> analyticsRepository;
     // The server: TaskRepositoryWithEvents over the database form (served on "TasksRepository").

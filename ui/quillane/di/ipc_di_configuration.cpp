@@ -1,6 +1,8 @@
 #include "ui/quillane/di/ipc_di_configuration.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/attachments/event_sourcing/attachments_sync_engine.h"
+#include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_sync_engine.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
@@ -132,6 +134,9 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.teamsRepositoryBuilder = [database]() -> std::shared_ptr<TeamsRepository> {
         return makeKeeping<ZynTeamsRepository>(database, *database);
     };
+    const std::shared_ptr<AttachmentsRepository> attachments = makeKeeping<ZynDatabaseAttachmentsRepository>(database, *database);
+    configuration.attachmentsRepositoryBuilder = [attachments] { return attachments; };
+    configuration.handlers.push_back(std::make_shared<IpcAttachmentsRepositoryHandler>(context, attachments));
 
     // The preference-backed repositories, all over the one store of the preferences file.
     const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
@@ -227,6 +232,9 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     // The teams' sync engine, likewise.
     configuration.handlers.push_back(std::make_shared<IpcTeamsSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TeamEvent>>(); }));
+    // The attachments' sync engine, likewise.
+    configuration.handlers.push_back(std::make_shared<IpcAttachmentsSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<AttachmentEvent>>(); }));
     // The tasks sync engine the container builds, served on "TasksSyncEngine".
     configuration.handlers.push_back(std::make_shared<IpcTasksSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TaskEvent>>(); }));
@@ -251,6 +259,12 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.teamsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TeamEvent>> {
         return std::make_shared<IpcTeamsSyncEngine>(*engine);
+    };
+    configuration.attachmentsRepositoryBuilder = [engine]() -> std::shared_ptr<AttachmentsRepository> {
+        return std::make_shared<IpcAttachmentsRepository>(*engine);
+    };
+    configuration.attachmentsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<AttachmentEvent>> {
+        return std::make_shared<IpcAttachmentsSyncEngine>(*engine);
     };
     // The job queue's proxy.
     configuration.jobQueue = std::make_shared<IpcRecoveringPersistentJobQueue>(context);

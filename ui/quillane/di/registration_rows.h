@@ -68,6 +68,8 @@ void registerClosingRows(DIContainer& container, const State& state);
 void registerAccountRepositoryRows(DIContainer& container, const State& state);
 void registerAccountServiceRows(DIContainer& container, const State& state);
 void registerAccountUseCaseRows(DIContainer& container);
+// The attachments' use cases with the upload queue, the REST side, the picker and the saving.
+void registerAttachmentUseCaseRows(DIContainer& container);
 // The backend client's row, registered first among the closing rows, and the icon service's,
 // among the services.
 void registerBackendRow(DIContainer& container);

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <unistd.h>
+
 #include <deque>
 #include <variant>
 
@@ -174,6 +176,19 @@ void AttachmentSource::close() {
     if (state_->onClose) state_->onClose();
 }
 
+QString privateTemporaryFolder(const QString& name) {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty()) base = QDir::tempPath();
+    const QString folder = base + u'/' + name;
+    QDir().mkpath(folder);
+    // A folder somebody else made, or a link planted in its place, is refused.
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())
+        throw kit::StateError(QStringLiteral("The temporary folder %1 is not this user's own").arg(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
 std::shared_ptr<AttachmentSource> AttachmentSource::fromFile(const QString& path, std::optional<QString> fileName,
                                                             std::function<void()> onClosed) {
     auto file = std::make_shared<QFile>(path);
@@ -203,12 +218,7 @@ std::shared_ptr<AttachmentSource> AttachmentSource::fromFile(const QString& path
 
 QCoro::Task<std::shared_ptr<AttachmentSource>> AttachmentSource::spooled(std::shared_ptr<AttachmentSource> source,
                                                                          std::optional<std::int64_t> limit) {
-    // A private folder of this user's runtime or cache area: nobody else may plant a file in it.
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty()) base = QDir::tempPath();
-    const QString folder = base + QStringLiteral("/quillane-uploads");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString folder = privateTemporaryFolder(QStringLiteral("quillane-uploads"));
     auto spool = std::make_shared<QTemporaryFile>(folder + QStringLiteral("/spool-XXXXXX"));
     if (!spool->open()) throw kit::StateError(QStringLiteral("Cannot create a temporary file: %1").arg(spool->errorString()));
 

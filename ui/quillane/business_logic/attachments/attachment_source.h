@@ -62,6 +62,10 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// A folder for this user's temporary files, made 0700 (under the runtime folder, else the
+// temporary one): nobody else can plant a file or a link in it.
+QString privateTemporaryFolder(const QString& name);
+
 // Thrown by spooled() past its limit.
 class AttachmentTooLargeException : public std::runtime_error {
 public:

@@ -299,6 +299,12 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::ZynBackend", noAuth},
         {"quillane::integrations::IntegrationsApi", noAuth},
         {"quillane::ai_voice::ZynPowers", noAuth},
+        {"quillane::AttachmentUploadQueue", noAuth},
+        {"quillane::AttachmentHttpService", noAuth},
+        {"quillane::UploadAttachmentUseCase", noAuth},
+        {"quillane::GetPredefinedImagesUseCase", noAuth},
+        {"quillane::ChangeAvatarUseCase", noAuth},
+        {"quillane::DownloadFileUseCase", noAuth},
         // The task sync's parts live in the server; a window's engine is the proxy.
         {"quillane::UpdateDeleter", noDatabase},
         {"quillane::DeltaDocumentPersistence", noDatabase},

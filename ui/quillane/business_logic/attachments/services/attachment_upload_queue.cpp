@@ -118,9 +118,9 @@ QCoro::Task<std::optional<AttachmentUploadResponse>> AttachmentUploadQueue::uplo
     // A report still waiting must not land after the outcome.
     debouncer->cancel();
     if (failure) {
-        errors_->report(failure, {}, errorStackTrace(failure));
-        errors_->leaveBreadcrumb(QStringLiteral("Failed to upload attachment in %1 with error: %2").arg(path, kit::describeException(failure)),
-                                 QStringLiteral("attachments"));
+        const auto logged = std::make_exception_ptr(
+            kit::StateError(QStringLiteral("Failed to upload attachment in %1 with error: %2").arg(path, kit::describeException(failure))));
+        errors_->report(logged, {}, errorStackTrace(failure));
         // Sent although the request never got an answer: otherwise the attachment would stay
         // "uploading" on every device for good.
         failed();
