@@ -45,7 +45,7 @@ public:
 
 // A component that only wraps another one (padding, decoration) forwards every query to it,
 // shifting points by the child's offset inside the wrapper.
-class ProxyDocumentComponent : public DocumentComponent {
+class ProxyDocumentComponent : public virtual DocumentComponent {
 public:
     virtual const DocumentComponent& child() const = 0;
     virtual QPointF childOffset() const { return {}; }
@@ -75,7 +75,7 @@ public:
 // The queries of a text node over any TextLayout placed at `textOrigin()` inside the component.
 // At a soft line break one offset ends one line and starts the next: upstream affinity is the
 // end of the upper line, downstream the start of the lower one.
-class TextDocumentComponent : public DocumentComponent {
+class TextDocumentComponent : public virtual DocumentComponent {
 public:
     // The text's length (layouts do not say).
     virtual int textLength() const = 0;
@@ -110,7 +110,7 @@ private:
 };
 
 // A node without text (an image, a divider): the caret sits before (upstream) or after it.
-class BlockDocumentComponent : public DocumentComponent {
+class BlockDocumentComponent : public virtual DocumentComponent {
 public:
     explicit BlockDocumentComponent(QSizeF size = {}) : size_(size) {}
     void setSize(QSizeF size) { size_ = size; }

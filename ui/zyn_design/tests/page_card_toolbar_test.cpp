@@ -1,8 +1,10 @@
 #include "kit/async/fake_clock.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_legacy.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_utils/host_platform.h"
 
@@ -195,6 +197,7 @@ TEST_P(ToolbarTest, LightSwitchActionsReplaceTheTrailingOnesInPortrait) {
     enable();
     ASSERT_TRUE(lightSwitch->isEnabled());
     EXPECT_TRUE(doneShown());  // at once
+    EXPECT_EQ(toolbar->trailingSlot()->geometry().right() + 1, 420 - 24);
     settle();
     const QImage shot = card->grab().toImage();
     shot.save(QStringLiteral("/tmp/toolbar-switch-%1.png").arg(name()));
@@ -231,6 +234,174 @@ TEST_P(ToolbarTest, LightSwitchActionsReplaceTheTrailingOnesInPortrait) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ToolbarTest, testing::Values(Brightness::light, Brightness::dark));
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST(ColorBlend, TakesHueAndSaturationAtTheOriginalLuminosity) {
+    struct Case {
+        QRgb blurred, original, expected;
+    } cases[] = {
+        {qRgb(200, 100, 50), qRgb(200, 100, 50), qRgb(200, 100, 50)},  // same pixel: unchanged
+        {qRgb(128, 128, 128), qRgb(0, 0, 0), qRgb(0, 0, 0)},            // grey at black's luminosity
+        {qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(77, 77, 77)},       // grey at red's luminosity 0.3
+        {qRgb(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255)},    // clipped to white
+        {qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(0, 0, 0)},                // clipped to black
+    };
+    for (const Case& c : cases) {
+        QImage blurred(1, 1, QImage::Format_ARGB32), original(1, 1, QImage::Format_ARGB32);
+        blurred.setPixel(0, 0, c.blurred);
+        original.setPixel(0, 0, c.original);
+        const QRgb shown = colorBlend(blurred, original).pixel(0, 0);
+        EXPECT_NEAR(qRed(shown), qRed(c.expected), 1) << std::hex << c.blurred << " " << c.original;
+        EXPECT_NEAR(qGreen(shown), qGreen(c.expected), 1) << std::hex << c.blurred << " " << c.original;
+        EXPECT_NEAR(qBlue(shown), qBlue(c.expected), 1) << std::hex << c.blurred << " " << c.original;
+    }
+    // A saturated colour keeps its hue at another luminosity: orange stays orange.
+    QImage blurred(1, 1, QImage::Format_ARGB32), original(1, 1, QImage::Format_ARGB32);
+    blurred.setPixel(0, 0, qRgb(240, 140, 40));
+    original.setPixel(0, 0, qRgb(60, 60, 60));
+    const QColor shown = QColor::fromRgb(colorBlend(blurred, original).pixel(0, 0));
+    EXPECT_NEAR(shown.hslHue(), QColor(240, 140, 40).hslHue(), 2);
+    EXPECT_NEAR(0.3 * shown.red() + 0.59 * shown.green() + 0.11 * shown.blue(), 60, 1.5);
+}
+
+TEST_P(ToolbarTest, LegacyToolbarFadesItsTitleInPlaceAndFollowsTheScrollingContent) {
+    window.resize(600, 400);
+    auto* rows = new kit::sliver::SliverScrollView;
+    rows->addList([](int) { return new Rows; }, 1000);
+    PageCardToolbarLegacy* shown = nullptr;
+    auto* legacy = new PageCardLegacy(
+        [&](bool visible) { return shown = new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, rows,
+        &window);
+    legacy->setGeometry(window.rect());
+    window.show();
+    settle();
+    ASSERT_NE(shown, nullptr);
+    PageCardToolbarLegacy* toolbar = shown;
+    EXPECT_NE(qobject_cast<Dimmable*>(toolbar->column()), nullptr);
+    EXPECT_NE(qobject_cast<Dimmable*>(toolbar->divider()), nullptr);
+    EXPECT_TRUE(toolbar->divider()->isHidden());
+    EXPECT_EQ(toolbar->titleOpacity(), 0.0);
+
+    // Hidden: the fillSubtle box spans the whole width, over the colour-blended blur.
+    QImage shot = legacy->grab().toImage();
+    shot.save(QStringLiteral("/tmp/legacy-hidden-%1.png").arg(name()));
+    // The blend keeps the content's luminosity: the stripes still read under the band, but their
+    // blue is gone (the blur's hue and saturation are those of the mixed stripes).
+    const QColor band = shot.pixelColor(305, 32), stripe = shot.pixelColor(305, 100);
+    EXPECT_NE(band, stripe);
+    EXPECT_LT(band.hslSaturation(), stripe.hslSaturation());
+    EXPECT_NE(shot.pixelColor(3, 32), shot.pixelColor(3, 100));  // covered up to the left edge
+    // Content scrolling under the toolbar refreshes its backdrop once per layout.
+    const int grabs = toolbar->backdropGrabs();
+    for (int step = 1; step <= 3; ++step) {
+        rows->viewport().jumpTo(step * 7);
+        clock.elapse(16ms);
+    }
+    EXPECT_EQ(toolbar->backdropGrabs(), grabs + 3);
+
+    // In place: the title fades in over 150 ms and the divider shows at once.
+    toolbar->setToolbarVisible(true);
+    EXPECT_FALSE(toolbar->divider()->isHidden());
+    EXPECT_EQ(toolbar->divider()->geometry(), QRect(0, 64, 600, 1));
+    clock.advance(80ms);
+    EXPECT_GT(toolbar->titleOpacity(), 0.0);
+    EXPECT_LT(toolbar->titleOpacity(), 1.0);
+    clock.advance(100ms);
+    EXPECT_EQ(toolbar->titleOpacity(), 1.0);
+    shot = legacy->grab().toImage();
+    shot.save(QStringLiteral("/tmp/legacy-visible-%1.png").arg(name()));
+    EXPECT_NE(shot.pixelColor(300, 64), shot.pixelColor(300, 62));  // the divider
+    toolbar->setToolbarVisible(false);
+    clock.advance(200ms);
+    EXPECT_EQ(toolbar->titleOpacity(), 0.0);
+    EXPECT_TRUE(toolbar->divider()->isHidden());
+}
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST_P(ToolbarTest, MutableToolbarTakesActionsAndScrollsItsContentUnderTheBar) {
+    page(QSize(420, 800));
+    const QColor orange(0xf0, 0xa0, 0x30);
+    auto* aux = new Box(QSize(420, 120), orange);
+    MutableSliverPageCardToolbar::Options options;
+    options.initialAuxiliaryHeight = 120;
+    options.leadingActionsBuilder = leading(QSize(40, 40), QColor(0xe0, 0x30, 0x30));
+    options.trailingActionsBuilder = [](bool) { return std::vector<QWidget*>{new Box(QSize(32, 32), Qt::darkGreen)}; };
+    auto* lightSwitch = new LightSwitch(card);
+    auto* toolbar = new MutableSliverPageCardToolbar(*view, QStringLiteral("Settings"), aux, options);
+    show();
+    ASSERT_NE(toolbar->leadingSlot(), nullptr);
+    EXPECT_EQ(toolbar->leadingSlot()->geometry(), QRect(24, 0, 40, 80));
+    ASSERT_NE(toolbar->trailingSlot(), nullptr);
+    EXPECT_EQ(toolbar->trailingSlot()->geometry(), QRect(420 - 24 - 32, 24, 32, 32));
+    EXPECT_EQ(leadingCalls, std::vector<bool>{false});
+
+    scrollTo(60);
+    EXPECT_EQ(leadingCalls, (std::vector<bool>{false, true}));
+    const auto* effect = qobject_cast<const kit::TransformEffect*>(aux->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NEAR(effect->opacity(), toolbar->values().auxiliaryOpacity, 1e-12);
+    EXPECT_EQ(aux->y(), 20);
+    const QImage shot = window.grab().toImage();
+    shot.save(QStringLiteral("/tmp/mutable-actions-60-%1.png").arg(name()));
+    // The content that went under the bar is behind it, not over it.
+    EXPECT_NE(shot.pixelColor(200, 40), orange);
+    EXPECT_NE(shot.pixelColor(200, 40), shot.pixelColor(200, 90));
+
+    // The switch's actions replace the trailing ones and stay above the dimming.
+    toolbar->setDimWithPage(true);
+    LightSwitch::maybeOf(toolbar)->enable(toolbar, [](QWidget*) { return new LightSwitchDoneAction([] {}); });
+    settle();
+    ASSERT_TRUE(lightSwitch->isEnabled());
+    ASSERT_NE(toolbar->trailingSlot(), nullptr);
+    QWidget* done = toolbar->trailingSlot()->findChild<LightSwitchDoneAction*>();
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(toolbar->trailingSlot()->geometry().right() + 1, 420 - 24);  // in the trailing slot
+    EXPECT_EQ(toolbar->leadingSlot()->geometry().left(), 24);
+    EXPECT_TRUE(toolbar->dimmingOverlay()->isDimmed());
+    QWidget* hit = window.childAt(done->mapTo(&window, done->rect().center()));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == done || done->isAncestorOf(hit));
+    window.grab().save(QStringLiteral("/tmp/mutable-switch-%1.png").arg(name()));
+}
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST(BackdropBlur, EdgesDoNotFadeIntoNothing) {
+    // A uniform backdrop stays uniform up to its edges; half black, half white blurs across the
+    // middle only.
+    QImage uniform(300, 80, QImage::Format_ARGB32_Premultiplied);
+    uniform.fill(QColor(0x20, 0x40, 0xd0));
+    QImage blurred = uniform;
+    blurWithClampedEdges(blurred, 46.688);
+    for (QPoint p : {QPoint(0, 0), QPoint(299, 79), QPoint(150, 40), QPoint(0, 79)}) {
+        const QColor c = blurred.pixelColor(p);
+        EXPECT_NEAR(c.red(), 0x20, 2) << p.x() << "," << p.y();
+        EXPECT_NEAR(c.blue(), 0xd0, 2) << p.x() << "," << p.y();
+        EXPECT_GE(c.alpha(), 254) << p.x() << "," << p.y();
+    }
+    QImage halves(300, 80, QImage::Format_ARGB32_Premultiplied);
+    halves.fill(Qt::white);
+    QPainter(&halves).fillRect(0, 0, 150, 80, Qt::black);
+    blurWithClampedEdges(halves, 15);
+    EXPECT_LT(halves.pixelColor(0, 40).red(), 10);
+    EXPECT_GT(halves.pixelColor(299, 40).red(), 245);
+    EXPECT_GT(halves.pixelColor(150, 40).red(), 60);
+    EXPECT_LT(halves.pixelColor(150, 40).red(), 200);
+}
 
 }  // namespace
 }  // namespace zyn

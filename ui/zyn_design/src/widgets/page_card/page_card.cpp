@@ -157,12 +157,7 @@ void PageCardToolbar::paintEvent(QPaintEvent*) {
     kit::layoutText(shown, h3, 0, Qt::AlignLeft, &p, r.topLeft());
 }
 
-QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
-    const qreal dpr = bar->devicePixelRatioF();
-    QImage under(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    under.setDevicePixelRatio(dpr);
-    under.fill(Qt::transparent);
-    grabbing = true;
+void renderBelow(QWidget* bar, QImage& into) {
     // What lies below the bar among its siblings (in stacking order, bottom first), without the
     // bar and its children.
     for (QObject* child : bar->parentWidget()->children()) {
@@ -171,55 +166,48 @@ QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
         if (!sibling || sibling->isHidden() || sibling->isWindow()) continue;
         const QRegion source = QRegion(bar->geometry().translated(-sibling->pos())) & QRegion(sibling->rect());
         if (source.isEmpty()) continue;
-        sibling->render(&under, source.boundingRect().topLeft() + sibling->pos() - bar->pos(), source,
+        sibling->render(&into, source.boundingRect().topLeft() + sibling->pos() - bar->pos(), source,
                         QWidget::DrawChildren);
     }
-    grabbing = false;
-    kit::blurImage(under, sigma * dpr);
-    return under;
 }
 
-// The bar of the pinned toolbar: the blurred backdrop while collapsed, the background, the
-// bottom border, the title and the two action slots. It is clipped to itself.
-class SliverPageCardToolbar::Bar final : public QWidget {
-public:
-    explicit Bar(SliverPageCardToolbar* toolbar) : QWidget(toolbar), toolbar_(toolbar) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        SliverPageCardToolbar& t = *toolbar_;
-        if (t.grabbing_) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto theme = QuillaneTheme::of(this);
-        const ColorScheme colors = theme.colorScheme();
-        if (t.values_.collapsed && !t.backdrop_.isNull()) {
-            // The blurred content replaces what lies under the bar (which Qt still paints below it).
-            p.fillRect(rect(), colors.background);
-            p.drawImage(QPointF(0, 0), t.backdrop_);
-        }
-        // A page with a cover shows it through the bar until the bar collapses.
-        if (!t.options_.cover || t.values_.collapsed) p.fillRect(rect(), colors.backgroundTranslucent);
-        if (t.values_.collapsed) {
-            p.setPen(QPen(colors.fill, 1));
-            p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
-        }
-        if (t.values_.titleOpacity > 0 && !t.titleRect_.isEmpty()) {
-            const kit::TextStyle h3 = theme.textTheme().h3.withColor(colors.textPrimary);
-            const QRectF r = t.titleRect_;
-            const QString shown = QFontMetricsF(h3.toFont()).elidedText(t.title_, Qt::ElideRight, r.width() + 0.5);
-            p.save();
-            p.setOpacity(t.values_.titleOpacity);
-            p.translate(r.center() + QPointF(0, t.values_.titleOffset));
-            p.scale(t.values_.titleScale, t.values_.titleScale);
-            kit::layoutText(shown, h3, 0, Qt::AlignLeft, &p, QPointF(-r.width() / 2, -r.height() / 2));
-            p.restore();
-        }
+void blurWithClampedEdges(QImage& image, double sigma) {
+    if (sigma <= 0 || image.isNull()) return;
+    const qreal dpr = image.devicePixelRatio();
+    const int w = image.width(), h = image.height();
+    const int pad = static_cast<int>(std::ceil(4 * sigma));
+    // The edge pixels repeat outwards, so the blur does not fade into nothing at the edges.
+    QImage padded(w + 2 * pad, h + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    padded.fill(Qt::transparent);
+    {
+        QPainter p(&padded);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        QImage plain = image;
+        plain.setDevicePixelRatio(1);
+        p.drawImage(pad, pad, plain);
+        p.drawImage(QRect(pad, 0, w, pad), plain, QRect(0, 0, w, 1));
+        p.drawImage(QRect(pad, pad + h, w, pad), plain, QRect(0, h - 1, w, 1));
+        const QImage left = padded.copy(pad, 0, 1, padded.height());
+        const QImage right = padded.copy(pad + w - 1, 0, 1, padded.height());
+        p.drawImage(QRect(0, 0, pad, padded.height()), left);
+        p.drawImage(QRect(pad + w, 0, pad, padded.height()), right);
     }
+    kit::blurImage(padded, sigma);
+    image = padded.copy(pad, pad, w, h);
+    image.setDevicePixelRatio(dpr);
+}
 
-private:
-    SliverPageCardToolbar* toolbar_;
-};
+QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
+    const qreal dpr = bar->devicePixelRatioF();
+    QImage under(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    under.setDevicePixelRatio(dpr);
+    under.fill(Qt::transparent);
+    grabbing = true;
+    renderBelow(bar, under);
+    grabbing = false;
+    blurWithClampedEdges(under, sigma * dpr);
+    return under;
+}
 
 namespace {
 
@@ -275,15 +263,12 @@ SliverPageCardToolbar::SliverPageCardToolbar(kit::sliver::SliverScrollView& view
         options_.cover->setParent(this);
         options_.cover->hide();
     }
-    bar_ = new Bar(this);
+    bar_ = new ToolbarBarLayer(this);
     view.addPinnedHeader(this, extents.width(), extents.height());
     view.viewport().addLayoutListener([self = QPointer(this)] {
         if (self) self->update(true);
     });
-    QuillaneTheme::depend(this, [this] {
-        QWidget::update();
-        bar_->update();
-    });
+    QuillaneTheme::depend(this, [this] { bar_->update(); });
     switchActions_ = new PageCardLightSwitchActions(this, [this] {
         if (built_) rebuildActions();
     });
@@ -293,8 +278,6 @@ SliverPageCardToolbar::SliverPageCardToolbar(kit::sliver::SliverScrollView& view
 }
 
 SliverPageCardToolbar::~SliverPageCardToolbar() = default;
-
-QWidget* SliverPageCardToolbar::bar() const { return bar_; }
 
 ToolbarActions* SliverPageCardToolbar::leadingSlot() const {
     if (leadingA_ && !leadingA_->isEmpty() && !tall_) return leadingA_;
@@ -328,16 +311,11 @@ void SliverPageCardToolbar::rebuildActions() {
     leadingB_ = new ToolbarActions(options_.alternativeLeadingBuilder ? options_.alternativeLeadingBuilder(c)
                                                                       : std::vector<QWidget*>{});
     // The light switch's actions replace the trailing ones while they show.
-    std::vector<QWidget*> trailing;
-    QWidget* switchActions = switchActions_->build();
-    trailingFromSwitch_ = switchActions != nullptr;
-    if (switchActions) trailing.push_back(switchActions);
-    else if (options_.trailingActionsBuilder) {
+    trailing_ = buildTrailingSlot(*switchActions_, [&]() -> std::vector<QWidget*> {
+        if (!options_.trailingActionsBuilder) return {};
         const double max = view_ && view_->pinnedHeaderOf(this) ? view_->pinnedHeaderOf(this)->maxExtent() : height();
-        trailing = options_.trailingActionsBuilder(c, QSizeF(width(), max));
-    }
-    trailing_ = nullptr;
-    if (!trailing.empty()) trailing_ = new Dimmable(new ToolbarActions(std::move(trailing)));
+        return options_.trailingActionsBuilder(c, QSizeF(width(), max));
+    }, trailingFromSwitch_);
     // The band holds A in the tall header; the bar holds A, or B where A is empty or the header
     // is tall.
     if (tall_) leadingA_->setParent(band_);
@@ -373,19 +351,20 @@ void SliverPageCardToolbar::placeParts() {
     dimming_->raise();
     if (trailing_ && trailingFromSwitch_) trailing_->raise();
     // The bar's box: padded 24 left and right, below the window's top safe area.
-    const double boxW = std::max(0.0, w - 48), boxH = std::max(0.0, min - safeTop);
-    ToolbarActions* leading = leadingSlot();
-    const kit::TextMetrics m = kit::layoutText(title_, QuillaneTheme::of(this).textTheme().h3, 0);
-    ToolbarSlots parts;
-    if (leading) parts.leading = QSizeF(leading->sizeHint());
-    parts.middle = QSizeF(m.longestLine, m.height + 4);
-    if (trailing_) parts.trailing = QSizeF(trailing_->sizeHint());
-    const ToolbarPlacement place = toolbarLayout(boxW, boxH, parts, options_.titleAlignment);
-    const QPointF origin(24, safeTop);
-    if (leading && place.leading) leading->setGeometry(place.leading->translated(origin).toAlignedRect());
-    if (trailing_ && place.trailing) trailing_->setGeometry(place.trailing->translated(origin).toAlignedRect());
-    // The title's slot, its 4 of bottom padding included.
-    titleRect_ = place.middle ? place.middle->translated(origin) : QRectF();
+    titleRect_ = placeToolbarSlots(w, min, safeTop, leadingSlot(), trailing_, title_, this, options_.titleAlignment);
+    showLook();
+}
+
+void SliverPageCardToolbar::showLook() {
+    bar_->setLook({.title = title_,
+                   .titleSlot = titleRect_,
+                   .titleOpacity = values_.titleOpacity,
+                   .titleScale = values_.titleScale,
+                   .titleOffset = values_.titleOffset,
+                   .collapsed = values_.collapsed,
+                   // A page with a cover shows it through the bar until the bar collapses.
+                   .translucent = !options_.cover || values_.collapsed,
+                   .backdrop = backdrop_});
 }
 
 void SliverPageCardToolbar::update(bool) {
@@ -404,8 +383,7 @@ void SliverPageCardToolbar::update(bool) {
         backdrop_ = blurredBackdrop(this, kBlurSigma, grabbing_);
         ++grabs_;
     }
-    QWidget::update();
-    bar_->update();
+    showLook();
 }
 
 void SliverPageCardToolbar::paintEvent(QPaintEvent*) {}
@@ -417,16 +395,63 @@ namespace zyn {
 MutableSliverPageCardToolbar::MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title,
                                                            QWidget* auxiliary, double initialAuxiliaryHeight,
                                                            double safeTop)
-    : view_(&view), title_(std::move(title)), aux_(auxiliary), auxHeight_(initialAuxiliaryHeight),
-      inset_(toolbarTopInset(safeTop)) {
+    : MutableSliverPageCardToolbar(view, std::move(title), auxiliary,
+                                   Options{.initialAuxiliaryHeight = initialAuxiliaryHeight, .safeTop = safeTop}) {}
+
+MutableSliverPageCardToolbar::MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title,
+                                                           QWidget* auxiliary, Options options)
+    : view_(&view), title_(std::move(title)), aux_(auxiliary), options_(std::move(options)),
+      auxHeight_(options_.initialAuxiliaryHeight), inset_(toolbarTopInset(options_.safeTop)) {
     auxiliary->setParent(this);
+    // The auxiliary content fades as a whole as the title comes in.
+    auxiliary->setGraphicsEffect(new kit::TransformEffect(auxiliary));
+    // The bar, in a dimmable group, above the auxiliary content as it scrolls up under it.
+    bar_ = new ToolbarBarLayer(nullptr);
+    barGroup_ = new Dimmable(bar_, this);
     view.addPinnedHeader(this, inset_ + 80, inset_ + 80 + auxHeight_);
     view.viewport().addLayoutListener([self = QPointer(this)] {
         if (self) self->relayout();
     });
-    QuillaneTheme::depend(this, [this] { QWidget::update(); });
+    QuillaneTheme::depend(this, [this] {
+        QWidget::update();
+        bar_->update();
+    });
+    switchActions_ = new PageCardLightSwitchActions(this, [this] {
+        if (!built_) return;
+        rebuildActions();
+        relayout();
+    });
     dimming_ = new DimmingOverlay(this, false);
     dimming_->raise();
+}
+
+MutableSliverPageCardToolbar::~MutableSliverPageCardToolbar() = default;
+
+ToolbarActions* MutableSliverPageCardToolbar::leadingSlot() const {
+    return leading_ && !leading_->isEmpty() ? leading_.data() : nullptr;
+}
+
+void MutableSliverPageCardToolbar::rebuildActions() {
+    built_ = true;
+    builtCollapsed_ = values_.collapsed;
+    for (QWidget* old : {static_cast<QWidget*>(leading_), trailing_.data()}) {
+        if (!old) continue;
+        old->hide();
+        old->deleteLater();
+    }
+    const bool c = values_.collapsed;
+    leading_ = new ToolbarActions(options_.leadingActionsBuilder ? options_.leadingActionsBuilder(c)
+                                                                 : std::vector<QWidget*>{},
+                                  bar_);
+    leading_->setVisible(!leading_->isEmpty());
+    trailing_ = buildTrailingSlot(*switchActions_, [&]() -> std::vector<QWidget*> {
+        return options_.trailingActionsBuilder ? options_.trailingActionsBuilder(c) : std::vector<QWidget*>{};
+    }, trailingFromSwitch_);
+    // The switch's own actions stay above the dimming overlay, or the mode could not be left.
+    if (trailing_) {
+        trailing_->setParent(trailingFromSwitch_ ? static_cast<QWidget*>(this) : bar_);
+        trailing_->show();
+    }
 }
 
 void MutableSliverPageCardToolbar::setDimWithPage(bool dim) { dimming_->setFollowsLightSwitch(dim); }
@@ -436,7 +461,10 @@ void MutableSliverPageCardToolbar::setAuxiliaryBackground(std::optional<QColor> 
     QWidget::update();
 }
 
-void MutableSliverPageCardToolbar::resizeEvent(QResizeEvent*) { dimming_->setGeometry(rect()); }
+void MutableSliverPageCardToolbar::resizeEvent(QResizeEvent*) {
+    dimming_->setGeometry(rect());
+    relayout();
+}
 
 void MutableSliverPageCardToolbar::measureAfterFrame() {
     QPointer<MutableSliverPageCardToolbar> self(this);
@@ -460,14 +488,33 @@ void MutableSliverPageCardToolbar::relayout() {
     shrink_ = header->constraints().scrollOffset;
     values_ = fadingHeaderValues(shrink_, min, h3.size * h3.height.value_or(1.0) * 2);
     PageCardToolbarState::provide(this, PageCardToolbarState{values_.collapsed, false});
+    if (!built_ || builtCollapsed_ != values_.collapsed) rebuildActions();
     if (aux_) {
-        // Scrolls up under the bar; ignores the pointer while mostly faded.
+        // Scrolls up under the bar at the auxiliary opacity; ignores the pointer while mostly faded.
         aux_->setGeometry(0, static_cast<int>(min - shrink_), width(), static_cast<int>(std::max(80.0, auxHeight_)));
         aux_->setAttribute(Qt::WA_TransparentForMouseEvents, values_.auxiliaryOpacity < 0.8);
+        if (auto* effect = qobject_cast<kit::TransformEffect*>(aux_->graphicsEffect())) {
+            effect->setOpacity(values_.auxiliaryOpacity);
+        }
         aux_->lower();
     }
+    barGroup_->setGeometry(0, 0, width(), static_cast<int>(min));
+    barGroup_->raise();
+    dimming_->raise();
+    if (trailing_ && trailingFromSwitch_) trailing_->raise();
+    const QRectF title = placeToolbarSlots(width(), min, options_.safeTop, leadingSlot(), trailing_, title_, this,
+                                           std::nullopt);
     backdrop_ = values_.collapsed && isVisible() && width() > 0 && height() > 0 ? blurredBackdrop(this, kBlurSigma, grabbing_)
                                                                                  : QImage();
+    // Collapsed: backgroundTranslucent; otherwise the bar is clear over the auxiliary background.
+    bar_->setLook({.title = title_,
+                   .titleSlot = title,
+                   .titleOpacity = values_.titleOpacity,
+                   .titleScale = values_.titleScale,
+                   .titleOffset = values_.titleOffset,
+                   .collapsed = values_.collapsed,
+                   .translucent = values_.collapsed,
+                   .backdrop = backdrop_});
     measureAfterFrame();
     QWidget::update();
 }
@@ -475,31 +522,8 @@ void MutableSliverPageCardToolbar::relayout() {
 void MutableSliverPageCardToolbar::paintEvent(QPaintEvent*) {
     if (grabbing_) return;
     QPainter p(this);
-    const auto theme = QuillaneTheme::of(this);
-    const auto& colors = theme.colorScheme();
-    const double min = inset_ + 80;
-    p.save();
     p.setOpacity(values_.auxiliaryOpacity);
-    p.fillRect(rect(), auxBackground_.value_or(colors.fillSubtle));
-    p.restore();
-    if (values_.collapsed) {
-        p.fillRect(QRectF(0, 0, width(), min), colors.background);
-        if (!backdrop_.isNull()) p.drawImage(QPointF(0, 0), backdrop_);
-        p.fillRect(QRectF(0, 0, width(), min), colors.backgroundTranslucent);
-        p.setPen(QPen(colors.fill, 1));
-        p.drawLine(QPointF(0, min - 0.5), QPointF(width(), min - 0.5));
-    }
-    if (values_.titleOpacity > 0) {
-        const kit::TextStyle h3 = theme.textTheme().h3.withColor(colors.textPrimary);
-        const kit::TextMetrics m = kit::layoutText(title_, h3, 0);
-        const QRectF r = toolbarLayout(width() - 48, 80, ToolbarSlots{std::nullopt, QSizeF(m.longestLine, m.height + 4), {}}, {})
-                             .middle->translated(24, inset_);
-        p.setClipRect(QRectF(0, 0, width(), min));
-        p.setOpacity(values_.titleOpacity);
-        p.translate(r.center() + QPointF(0, values_.titleOffset));
-        p.scale(values_.titleScale, values_.titleScale);
-        kit::layoutText(title_, h3, 0, Qt::AlignLeft, &p, QPointF(-r.width() / 2, -r.height() / 2));
-    }
+    p.fillRect(rect(), auxBackground_.value_or(QuillaneTheme::of(this).colorScheme().fillSubtle));
 }
 
 }  // namespace zyn

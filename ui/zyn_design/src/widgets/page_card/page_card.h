@@ -70,6 +70,13 @@ class DimmingOverlay;
 // transform effect); a radius of 0 leaves it unclipped, without an effect.
 void clipToRoundedRect(QWidget* card, double radius);
 
+// Renders into `into` (the bar's size) what lies under `bar`: its siblings below it, without the
+// bar itself and its children.
+void renderBelow(QWidget* bar, QImage& into);
+
+// Blurs `image` (sigma in its device pixels) as if its edge pixels went on outwards.
+void blurWithClampedEdges(QImage& image, double sigma);
+
 // The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
 // is set: its paint must skip), blurred with `sigma`.
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);
@@ -112,7 +119,7 @@ public:
     // The cover over the whole header while the page's light switch is on.
     DimmingOverlay* dimmingOverlay() const { return dimming_; }
     // The bar (the top min-extent part: blur, background, border, title and slots).
-    QWidget* bar() const;
+    QWidget* bar() const { return bar_; }
     // The actions in the bar's leading and trailing slots (null: none), and the tall header's
     // band of leading actions (null: not shown).
     ToolbarActions* leadingSlot() const;
@@ -127,10 +134,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class Bar;
     void update(bool relayout);
     void rebuildActions();
     void placeParts();
+    void showLook();
 
     QPointer<kit::sliver::SliverScrollView> view_;
     QString title_;
@@ -144,7 +151,7 @@ private:
     bool grabbing_ = false;
     int grabs_ = 0;
     QRectF titleRect_;
-    Bar* bar_ = nullptr;
+    ToolbarBarLayer* bar_ = nullptr;
     QWidget* band_ = nullptr;
     QWidget* coverFrame_ = nullptr;
     QPointer<ToolbarActions> leadingA_, leadingB_;
@@ -156,12 +163,22 @@ private:
 
 // A pinned header whose expanded part is auxiliary content of measured height that scrolls away
 // under the bar while the bar's title fades in. The maximum extent follows the content's height
-// from the frame after it changes.
+// from the frame after it changes. While the page's light switch is on in a portrait window, its
+// actions replace the trailing ones.
 class MutableSliverPageCardToolbar final : public QWidget {
     Q_OBJECT
 public:
+    struct Options {
+        double initialAuxiliaryHeight = 0;
+        double safeTop = 0;
+        ToolbarActionsBuilder leadingActionsBuilder;
+        ToolbarActionsBuilder trailingActionsBuilder;
+    };
+
+    MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, QWidget* auxiliary, Options options);
     MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, QWidget* auxiliary,
                                  double initialAuxiliaryHeight = 0, double safeTop = 0);
+    ~MutableSliverPageCardToolbar() override;
 
     const FadingHeaderValues& values() const { return values_; }
     double auxiliaryHeight() const { return auxHeight_; }
@@ -170,6 +187,9 @@ public:
     DimmingOverlay* dimmingOverlay() const { return dimming_; }
     // The colour behind the auxiliary content; none: fillSubtle.
     void setAuxiliaryBackground(std::optional<QColor> colour);
+    QWidget* bar() const { return bar_; }
+    ToolbarActions* leadingSlot() const;
+    QWidget* trailingSlot() const { return trailing_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -178,10 +198,12 @@ protected:
 private:
     void relayout();
     void measureAfterFrame();
+    void rebuildActions();
 
     QPointer<kit::sliver::SliverScrollView> view_;
     QString title_;
     QPointer<QWidget> aux_;
+    Options options_;
     double auxHeight_;
     double inset_;
     FadingHeaderValues values_;
@@ -189,6 +211,14 @@ private:
     QImage backdrop_;
     bool grabbing_ = false;
     std::optional<QColor> auxBackground_;
+    bool built_ = false;
+    bool builtCollapsed_ = false;
+    ToolbarBarLayer* bar_ = nullptr;
+    QWidget* barGroup_ = nullptr;
+    QPointer<ToolbarActions> leading_;
+    QPointer<QWidget> trailing_;
+    bool trailingFromSwitch_ = false;
+    PageCardLightSwitchActions* switchActions_ = nullptr;
     DimmingOverlay* dimming_;
 };
 

@@ -1,12 +1,16 @@
 #include "ui/zyn_design/src/widgets/page_card/toolbar_parts.h"
 
 #include "kit/async/clock.h"
+#include "kit/widgets/text_style.h"
 #include "kit/widgets/window_context.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/mobile_layout.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -92,6 +96,67 @@ QWidget* PageCardLightSwitchActions::build() const {
     const LightSwitchData* data = LightSwitch::maybeOf(toolbar_);
     if (!data || !data->actionsBuilder) return nullptr;
     return data->actionsBuilder(toolbar_);
+}
+
+ToolbarBarLayer::ToolbarBarLayer(QWidget* parent) : QWidget(parent) {}
+
+void ToolbarBarLayer::setLook(ToolbarBarLook look) {
+    look_ = std::move(look);
+    update();
+}
+
+void ToolbarBarLayer::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto theme = QuillaneTheme::of(this);
+    const ColorScheme colors = theme.colorScheme();
+    if (look_.collapsed && !look_.backdrop.isNull()) {
+        // The blurred content replaces what lies under the bar (which Qt still paints below it).
+        p.fillRect(rect(), colors.background);
+        p.drawImage(QPointF(0, 0), look_.backdrop);
+    }
+    if (look_.translucent) p.fillRect(rect(), colors.backgroundTranslucent);
+    if (look_.collapsed) {
+        p.setPen(QPen(colors.fill, 1));
+        p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+    }
+    if (look_.titleOpacity > 0 && !look_.titleSlot.isEmpty()) {
+        const kit::TextStyle h3 = theme.textTheme().h3.withColor(colors.textPrimary);
+        const QRectF r = look_.titleSlot;
+        const QString shown = QFontMetricsF(h3.toFont()).elidedText(look_.title, Qt::ElideRight, r.width() + 0.5);
+        p.setClipRect(rect());
+        p.setOpacity(look_.titleOpacity);
+        p.translate(r.center() + QPointF(0, look_.titleOffset));
+        p.scale(look_.titleScale, look_.titleScale);
+        kit::layoutText(shown, h3, 0, Qt::AlignLeft, &p, QPointF(-r.width() / 2, -r.height() / 2));
+    }
+}
+
+QRectF placeToolbarSlots(double width, double height, double safeTop, QWidget* leading, QWidget* trailing,
+                         const QString& title, const QWidget* themed,
+                         std::optional<PageCardToolbarTitleHorizontalAlignment> alignment) {
+    const double boxW = std::max(0.0, width - 48), boxH = std::max(0.0, height - safeTop);
+    const kit::TextMetrics m = kit::layoutText(title, QuillaneTheme::of(themed).textTheme().h3, 0);
+    ToolbarSlots parts;
+    if (leading) parts.leading = QSizeF(leading->sizeHint());
+    parts.middle = QSizeF(m.longestLine, m.height + 4);
+    if (trailing) parts.trailing = QSizeF(trailing->sizeHint());
+    const ToolbarPlacement place = toolbarLayout(boxW, boxH, parts, alignment);
+    const QPointF origin(24, safeTop);
+    if (leading && place.leading) leading->setGeometry(place.leading->translated(origin).toAlignedRect());
+    if (trailing && place.trailing) trailing->setGeometry(place.trailing->translated(origin).toAlignedRect());
+    return place.middle ? place.middle->translated(origin) : QRectF();
+}
+
+QWidget* buildTrailingSlot(const PageCardLightSwitchActions& switchActions,
+                           const std::function<std::vector<QWidget*>()>& build, bool& fromSwitch) {
+    std::vector<QWidget*> trailing;
+    QWidget* fromTheSwitch = switchActions.build();
+    fromSwitch = fromTheSwitch != nullptr;
+    if (fromTheSwitch) trailing.push_back(fromTheSwitch);
+    else if (build) trailing = build();
+    if (trailing.empty()) return nullptr;
+    return new Dimmable(new ToolbarActions(std::move(trailing)));
 }
 
 LongPressRecognizer::LongPressRecognizer(QWidget* target, std::function<void()> onLongPress)

@@ -4,8 +4,12 @@
 // and a long press on the tall header's cover.
 
 #include "kit/async/debouncer.h"
+#include "ui/zyn_design/src/widgets/page_card/toolbar_layout.h"
 
+#include <QImage>
 #include <QPointer>
+#include <QRectF>
+#include <QString>
 #include <QSizeF>
 #include <QWidget>
 
@@ -70,6 +74,49 @@ private:
     std::optional<kit::Debouncer> debouncer_;
     QPointer<QWidget> window_;
 };
+
+// What the bar of a pinned toolbar shows: the blurred backdrop while collapsed, the background
+// (backgroundTranslucent where `translucent`), the bottom border while collapsed, and the h3
+// title faded, scaled about its slot's centre and offset downwards.
+struct ToolbarBarLook {
+    QString title;
+    QRectF titleSlot;  // the title's slot, its 4 of bottom padding included
+    double titleOpacity = 0;
+    double titleScale = 1;
+    double titleOffset = 0;
+    bool collapsed = false;
+    bool translucent = true;
+    QImage backdrop;
+};
+
+// The bar layer of the pinned toolbars (above their expanded content, below the dimming
+// overlay); its children are the action slots.
+class ToolbarBarLayer final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToolbarBarLayer(QWidget* parent);
+    void setLook(ToolbarBarLook look);
+    const ToolbarBarLook& look() const { return look_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ToolbarBarLook look_;
+};
+
+class PageCardLightSwitchActions;
+
+// The slots of a bar: places `leading` and `trailing` (either may be null) and answers the title's
+// slot, in the box padded 24 left and right below `safeTop` of a bar `width` wide and `height`
+// high.
+QRectF placeToolbarSlots(double width, double height, double safeTop, QWidget* leading, QWidget* trailing,
+                         const QString& title, const QWidget* themed,
+                         std::optional<PageCardToolbarTitleHorizontalAlignment> alignment);
+// The trailing slot: the switch's actions where they show (`fromSwitch` set), else the builder's
+// actions; in a dimmable group; null when there are none.
+QWidget* buildTrailingSlot(const PageCardLightSwitchActions& switchActions, const std::function<std::vector<QWidget*>()>& build,
+                           bool& fromSwitch);
 
 // Calls `onLongPress` when the left button stays down on `target` for 500 ms without moving
 // more than 18 px (the window's timers).
