@@ -64,6 +64,7 @@ const QStringList kRegistrationOrder = {
     "quillane::UsersRepository",
     "quillane::CollaboratorTeamsRepository",
     "quillane::TeamsRepository",
+    "quillane::AttachmentsRepository",
     "quillane::AuthTokenSource",
     "quillane::ErrorReportingService",
     "quillane::AnalyticsService",
@@ -77,6 +78,10 @@ const QStringList kRegistrationOrder = {
     "quillane::TeamEventHandler",
     "quillane::TeamsService",
     "quillane::SyncEngine<quillane::TeamEvent>",
+    "quillane::AttachmentDeleter",
+    "quillane::AttachmentsEventHandler",
+    "quillane::AttachmentsService",
+    "quillane::SyncEngine<quillane::AttachmentEvent>",
     "quillane::AccountDeleter",
     "quillane::integrations::IntegrationsHttpService",
     "quillane::integrations::IntegrationActionApiClient",
@@ -109,6 +114,21 @@ const QStringList kRegistrationOrder = {
     "quillane::WatchCollaboratorTeamsUseCase",
     "quillane::GetAccountDeviceUseCase",
     "quillane::AddDeviceToAccountUseCase",
+    "quillane::AttachmentUploadQueue",
+    "quillane::AttachmentHttpService",
+    "quillane::FileDialogInteractionService",
+    "quillane::AttachmentDownloadService",
+    "quillane::UploadAttachmentUseCase",
+    "quillane::GetPredefinedImagesUseCase",
+    "quillane::ChangeAvatarUseCase",
+    "quillane::DownloadFileUseCase",
+    "quillane::DownloadAndSaveAttachmentUseCase",
+    "quillane::WatchPredefinedAvatarImagesUseCase",
+    "quillane::WatchPredefinedCoverImagesUseCase",
+    "quillane::PickAttachmentUseCase",
+    "quillane::DeleteAttachmentUseCase",
+    "quillane::DeleteAttachmentsUseCase",
+    "quillane::UndeleteAttachmentUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -346,9 +366,9 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
-    // channels, the job queue, the account's sync engine, the collaborators' service and teams, and the
-    // tasks' and teams' sync engines.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 18u);
+    // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
+    // attachments repository, and the tasks', teams' and attachments' sync engines.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 20u);
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";
