@@ -24,6 +24,7 @@
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/business_logic/document/event_sourcing/sync_engine/ipc_documents_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
@@ -230,6 +231,9 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     // The tasks sync engine the container builds, served on "TasksSyncEngine".
     configuration.handlers.push_back(std::make_shared<IpcTasksSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TaskEvent>>(); }));
+    // The documents sync engine the container builds, served on "DocumentsSyncEngine".
+    configuration.handlers.push_back(std::make_shared<IpcDocumentsSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<DocumentEvent>>(); }));
 
     configuration.navigationService = std::make_shared<NoopNavigationService>();
     return configuration;
@@ -275,6 +279,9 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.tasksSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TaskEvent>> {
         return std::make_shared<IpcTasksSyncEngine>(*engine);
+    };
+    configuration.documentsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<DocumentEvent>> {
+        return std::make_shared<IpcDocumentsSyncEngine>(*engine);
     };
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };

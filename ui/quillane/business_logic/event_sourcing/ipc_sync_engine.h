@@ -50,20 +50,26 @@ inline int rejectedEventCodeOf(const QString& message) {
 
 }  // namespace detail
 
-// The failures of a synchronous send come back as the exceptions they were in the server engine
-// (CannotReachServerException, ServerRejectedEventException with its code), so callers tell
-// them apart alike in every engine.
+// Raises a synchronous send's failures in a window as the exceptions they were in the server
+// engine (CannotReachServerException, ServerRejectedEventException with its code), for domains
+// whose callers tell them apart in every engine.
+inline RemoteExceptionTranslator syncSendFailureTranslator() {
+    RemoteExceptionTranslator translator;
+    translator.on(QStringLiteral("CannotReachServerException"),
+                  [](const RemoteException&) { return std::make_exception_ptr(CannotReachServerException()); });
+    translator.on(QStringLiteral("ServerRejectedEventException"), [](const RemoteException& remote) {
+        return std::make_exception_ptr(ServerRejectedEventException(detail::rejectedEventCodeOf(remote.message())));
+    });
+    return translator;
+}
+
+// A synchronous send's failure is raised through `translator` (by default it stays the IPC's
+// RemoteException).
 template <SyncEvent T>
 class IpcSyncEngine : public SyncEngine<T> {
 public:
-    IpcSyncEngine(EngineContext& context, QString channelName)
-        : channel_(std::make_shared<ClientMethodChannel>(context, std::move(channelName))) {
-        translator_.on(QStringLiteral("CannotReachServerException"),
-                       [](const RemoteException&) { return std::make_exception_ptr(CannotReachServerException()); });
-        translator_.on(QStringLiteral("ServerRejectedEventException"), [](const RemoteException& remote) {
-            return std::make_exception_ptr(ServerRejectedEventException(detail::rejectedEventCodeOf(remote.message())));
-        });
-    }
+    IpcSyncEngine(EngineContext& context, QString channelName, RemoteExceptionTranslator translator = {})
+        : channel_(std::make_shared<ClientMethodChannel>(context, std::move(channelName))), translator_(std::move(translator)) {}
 
     kit::Stream<SyncingStatus> syncingStatus() override {
         return kit::map(channel_->receiveBroadcastStream(QStringLiteral("syncingStatus")), [](const IpcValue& value) {

@@ -13,7 +13,8 @@ inline const QString kDocumentsSyncEngineChannel = QStringLiteral("DocumentsSync
 // fails here with the same exception (ServerRejectedEventException with the server's code).
 class IpcDocumentsSyncEngine final : public IpcSyncEngine<DocumentEvent> {
 public:
-    explicit IpcDocumentsSyncEngine(EngineContext& context) : IpcSyncEngine<DocumentEvent>(context, kDocumentsSyncEngineChannel) {}
+    explicit IpcDocumentsSyncEngine(EngineContext& context)
+        : IpcSyncEngine<DocumentEvent>(context, kDocumentsSyncEngineChannel, syncSendFailureTranslator()) {}
     // The channel offers no reset: the status lives in the server engine.
     void resetSyncingStatus() override { throw kit::UnsupportedError(QStringLiteral("resetSyncingStatus() is not supported over IPC")); }
 };
