@@ -13,7 +13,18 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 
 void writeString(std::string& out, const std::string& text) {
     out += '"';
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // A lone surrogate (kept as its three-byte form, see textToJsonString) goes out as its
+        // \u escape: UTF-8 has no other way to carry it.
+        if (static_cast<unsigned char>(c) == 0xED && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
+            const unsigned unit = 0xD000u | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                                  (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(unit >> shift) & 0xf];
+            i += 2;
+            continue;
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -87,6 +98,9 @@ Json parseJson(std::string_view utf8) {
     try {
         return Json::parse(utf8.begin(), utf8.end());
     } catch (const Json::parse_error& e) {
+        if (std::string_view(e.what()).find("surrogate") != std::string_view::npos) {
+            return parseJsonAllowingLoneSurrogates(utf8);
+        }
         throw FormatException(QString::fromUtf8(e.what()), QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
                               static_cast<qint64>(e.byte));
     }

@@ -21,6 +21,14 @@ Json parseJson(std::string_view utf8);
 Json parseJson(const QByteArray& utf8);
 Json parseJson(const QString& text);
 
+// A text as a JSON string value: UTF-8, except that a lone surrogate (half of a pair that a
+// change cut in two) is kept as its three-byte form; dumpJson writes it as its \u escape and
+// parseJson reads that escape back. jsonStringToText turns such a value back into the text.
+std::string textToJsonString(const QString& text);
+QString jsonStringToText(std::string_view bytes);
+// parseJson's reader for text that holds a lone surrogate escape.
+Json parseJsonAllowingLoneSurrogates(std::string_view utf8);
+
 // Writes JSON text the way the rest of the system writes it: compact with no spaces
 // ({"a":1,"b":[1.0,"x"]}), or with `indent` spaces per level as {\n  "a": 1\n}; keys in their
 // order; non-ASCII characters as UTF-8; control characters escaped. Floats follow

@@ -1,6 +1,7 @@
 #include "kit/editor/view/attributed_text_field.h"
 
 #include "kit/async/clock.h"
+#include "kit/editor/input/text_input_client.h"
 #include "kit/editor/model/text_boundaries.h"
 #include "kit/widgets/window_context.h"
 
@@ -190,70 +191,100 @@ std::vector<TextFieldKeyboardHandler> editingHandlers() {
             deleteTextWhenBackspaceOrDeleteIsPressed};
 }
 
+Result sendEnterToSystemInMultilineField(const QKeyEvent& event, TextFieldContext& context) {
+    if (!isEnter(event.key()) || (mods(event) & ~Qt::ShiftModifier) || !context.field.isMultiline()) return Result::notHandled;
+    return Result::sentToSystem;
+}
+
 std::vector<TextFieldKeyboardHandler> defaults() {
     std::vector<TextFieldKeyboardHandler> all{sendToOSWhenEscapeIsPressedOnMacAndImeIsComposing,
                                               sendToOSWhenEnterIsPressedOnMacAndImeIsComposing};
     for (auto& h : clipboardHandlers()) all.push_back(std::move(h));
     for (auto& h : editingHandlers()) all.push_back(std::move(h));
+    all.push_back(sendEnterToSystemInMultilineField);
     return all;
 }
 
 }  // namespace DefaultTextFieldKeyboardHandlers
 
-// The one laid-out line, answering the caret-movement queries.
-class AttributedTextField::Layout final : public TextLayout {
-public:
-    QTextLayout layout;
-    QString text;
+namespace {
 
-    void build(const QString& t, const QFont& font, const QList<QTextLayout::FormatRange>& formats) {
-        text = t;
-        layout.clearLayout();
-        layout.setText(t);
-        layout.setFont(font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.setFormats(formats);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid()) line.setPosition(QPointF(0, 0));
-        layout.endLayout();
-    }
-    double x(int offset) const {
-        const QTextLine line = layout.lineAt(0);
-        return line.isValid() ? line.cursorToX(std::clamp(offset, 0, int(text.size()))) : 0;
-    }
+void moveHorizontally(TextFieldContext& c, bool expand, bool left, std::optional<MovementModifier> modifier) {
+    auto& controller = c.controller;
+    if (!controller.selection().isValid()) controller.setSelection(TextSelection::collapsed(controller.text().length()));
+    controller.moveCaretHorizontally(expand, left, modifier, c.layout);
+}
 
-    int getPositionAtStartOfLine(int) const override { return 0; }
-    int getPositionAtEndOfLine(int) const override { return int(text.size()); }
-    std::optional<int> getPositionOneLineUp(int) const override { return std::nullopt; }
-    std::optional<int> getPositionOneLineDown(int) const override { return std::nullopt; }
-    TextRange getWordSelectionAt(int offset) const override { return wordAt(text, offset); }
-    QList<QRectF> getBoxesForSelection(TextRange range) const override {
-        if (!range.isValid() || range.isCollapsed()) return {};
-        const QTextLine line = layout.lineAt(0);
-        const double h = line.isValid() ? line.height() : 0;
-        return {QRectF(QPointF(x(range.start), 0), QPointF(x(range.end), h))};
+void deleteBy(TextFieldContext& c, bool upstream, std::optional<MovementModifier> modifier) {
+    auto& controller = c.controller;
+    const auto s = controller.selection();
+    if (!s.isValid()) return;
+    if (!s.isCollapsed()) {
+        controller.deleteText(s.start(), s.end(), TextSelection::collapsed(s.start()));
+        return;
     }
-    QList<TextLayoutLine> lines() const override {
-        const QTextLine line = layout.lineAt(0);
-        if (!line.isValid() || text.isEmpty()) return {};
-        return {TextLayoutLine{0, int(text.size()), line.naturalTextRect()}};
+    if (!modifier) {
+        controller.deleteCharacter(upstream ? TextAffinity::upstream : TextAffinity::downstream);
+        return;
     }
-    qreal intrinsicWidth() const override {
-        const QTextLine line = layout.lineAt(0);
-        return line.isValid() ? line.naturalTextWidth() : 0;
+    const int caret = s.extentOffset;
+    int other = caret;
+    if (*modifier == MovementModifier::line) {
+        other = upstream ? c.layout.getPositionAtStartOfLine(caret) : c.layout.getPositionAtEndOfLine(caret);
+    } else {
+        const QString& text = controller.text().text();
+        if (upstream) {
+            while (other > 0 && text.at(other - 1).isSpace()) --other;
+            while (other > 0 && !text.at(other - 1).isSpace()) --other;
+        } else {
+            while (other < text.size() && text.at(other).isSpace()) ++other;
+            while (other < text.size() && !text.at(other).isSpace()) ++other;
+        }
     }
-    QRectF caretRect(int offset) const override {
-        const QTextLine line = layout.lineAt(0);
-        const double h = line.isValid() ? line.height() : QFontMetricsF(layout.font()).height();
-        return QRectF(x(offset), 0, 0, h);
+    const int a = std::min(caret, other);
+    const int b = std::max(caret, other);
+    if (a < b) controller.deleteText(a, b, TextSelection::collapsed(a));
+}
+
+}  // namespace
+
+std::map<QString, TextFieldSelectorHandler> defaultTextFieldSelectorHandlers() {
+    using M = std::optional<MovementModifier>;
+    std::map<QString, TextFieldSelectorHandler> table;
+    auto add = [&](const char* name, TextFieldSelectorHandler handler) { table[QString::fromLatin1(name)] = std::move(handler); };
+    for (const bool expand : {false, true}) {
+        const char* suffix = expand ? "AndModifySelection:" : ":";
+        auto named = [&](const char* base) { return QByteArray(base) + suffix; };
+        add(named("moveLeft").constData(), [expand](auto& c) { moveHorizontally(c, expand, true, M()); });
+        add(named("moveRight").constData(), [expand](auto& c) { moveHorizontally(c, expand, false, M()); });
+        add(named("moveWordLeft").constData(), [expand](auto& c) { moveHorizontally(c, expand, true, MovementModifier::word); });
+        add(named("moveWordRight").constData(), [expand](auto& c) { moveHorizontally(c, expand, false, MovementModifier::word); });
+        add(named("moveToBeginningOfLine").constData(), [expand](auto& c) { moveHorizontally(c, expand, true, MovementModifier::line); });
+        add(named("moveToEndOfLine").constData(), [expand](auto& c) { moveHorizontally(c, expand, false, MovementModifier::line); });
+        add(named("moveUp").constData(), [expand](auto& c) { c.controller.moveCaretVertically(expand, true, c.layout); });
+        add(named("moveDown").constData(), [expand](auto& c) { c.controller.moveCaretVertically(expand, false, c.layout); });
     }
-};
+    add("deleteBackward:", [](auto& c) { deleteBy(c, true, M()); });
+    add("deleteForward:", [](auto& c) { deleteBy(c, false, M()); });
+    add("deleteWordBackward:", [](auto& c) { deleteBy(c, true, MovementModifier::word); });
+    add("deleteWordForward:", [](auto& c) { deleteBy(c, false, MovementModifier::word); });
+    add("deleteToBeginningOfLine:", [](auto& c) { deleteBy(c, true, MovementModifier::line); });
+    add("deleteToEndOfLine:", [](auto& c) { deleteBy(c, false, MovementModifier::line); });
+    add("selectAll:", [](auto& c) { c.controller.setSelection({0, c.controller.text().length()}); });
+    add("insertNewline:", [](auto& c) {
+        const auto action = c.field.props().textInputAction;
+        if (!c.field.isMultiline() || action != TextInputAction::newline) c.field.performAction(action);
+        else replaceSelection(c.controller, QStringLiteral("\n"));
+    });
+    add("insertLineBreak:", [](auto& c) {
+        if (c.field.isMultiline()) replaceSelection(c.controller, QStringLiteral("\n"));
+    });
+    add("cancelOperation:", [](auto&) {});
+    return table;
+}
 
 AttributedTextField::AttributedTextField(Props props, QWidget* parent)
-    : QWidget(parent), props_(std::move(props)), layout_(std::make_unique<Layout>()) {
+    : QWidget(parent), props_(std::move(props)), layout_(std::make_unique<LaidOutText>()) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setCursor(Qt::IBeamCursor);
@@ -295,28 +326,57 @@ double AttributedTextField::lineHeight() const {
     return props_.lineHeight.value_or(props_.textStyle.lineHeight());
 }
 
+int AttributedTextField::lineCount() const { return std::max<int>(1, int(layout_->lines().size())); }
+
+int AttributedTextField::visibleLines() const {
+    int lines = std::max(props_.minLines, lineCount());
+    if (props_.maxLines) lines = std::min(lines, std::max(1, *props_.maxLines));
+    return std::max(1, lines);
+}
+
 QRectF AttributedTextField::textRect() const {
     return QRectF(rect()).marginsRemoved(props_.padding);
 }
 
+// Where the laid-out text's (0, 0) stands in the widget: a single line is centred in the box.
+QPointF AttributedTextField::textOrigin() const {
+    const QRectF area = textRect();
+    const double top = isMultiline() ? area.top() : area.top() + (area.height() - lineHeight()) / 2;
+    return QPointF(area.left() - scroll_, top - vscroll_);
+}
+
 void AttributedTextField::relayout() {
     if (!props_.controller) return;
-    QList<QTextLayout::FormatRange> formats;
+    TextLayoutSpec spec;
+    spec.text = props_.controller->text();
+    spec.style = props_.textStyle;
+    if (props_.lineHeight && spec.style.size > 0) spec.style.height = *props_.lineHeight / spec.style.size;
+    spec.styler = props_.textStyleBuilder;
     if (isComposing()) {
         const auto region = *props_.controller->composingRegion();
-        QTextLayout::FormatRange range;
-        range.start = region.start;
-        range.length = region.length();
-        range.format.setFontUnderline(true);
-        formats.append(range);
+        spec.composingRegion = TextRange{region.start, region.end};
+        spec.showComposingUnderline = true;
+        spec.composingUnderline.color = props_.textStyle.color.value_or(Qt::black);
     }
-    layout_->build(props_.controller->text().text(), props_.textStyle.toFont(), formats);
-    // Keep the caret in view: the line scrolls sideways.
-    const double width = std::max(0.0, textRect().width() - props_.caretWidth);
-    const double caretX = layout_->x(caretOf(*props_.controller));
-    if (caretX - scroll_ > width) scroll_ = caretX - width;
-    if (caretX - scroll_ < 0) scroll_ = caretX;
-    scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, layout_->intrinsicWidth() - width));
+    const double width = std::max(1.0, textRect().width() - props_.caretWidth);
+    // One line never wraps: it scrolls sideways instead.
+    layout_->layout(spec, isMultiline() ? width : 1e6);
+    const QRectF caret = layout_->caretRect(caretOf(*props_.controller));
+    if (isMultiline()) {
+        scroll_ = 0;
+        // Past the maximum lines the text scrolls to keep the caret's line in view.
+        const double shown = visibleLines() * lineHeight();
+        if (caret.bottom() - vscroll_ > shown) vscroll_ = caret.bottom() - shown;
+        if (caret.top() - vscroll_ < 0) vscroll_ = caret.top();
+        vscroll_ = std::clamp(vscroll_, 0.0, std::max(0.0, layout_->height() - shown));
+    } else {
+        vscroll_ = 0;
+        const double caretX = caret.left();
+        if (caretX - scroll_ > width) scroll_ = caretX - width;
+        if (caretX - scroll_ < 0) scroll_ = caretX;
+        scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, layout_->intrinsicWidth() - width));
+    }
+    if (isMultiline()) updateGeometry();
     update();
 }
 
@@ -339,9 +399,10 @@ void AttributedTextField::stopBlink() {
 }
 
 QSize AttributedTextField::sizeHint() const {
-    return QSize(int(std::ceil(std::max(100.0, layout_->intrinsicWidth()) + props_.padding.left() +
+    const double lines = isMultiline() ? visibleLines() : 1;
+    return QSize(int(std::ceil(std::max(100.0, isMultiline() ? 100.0 : layout_->intrinsicWidth()) + props_.padding.left() +
                                props_.padding.right() + props_.caretWidth)),
-                 int(std::ceil(lineHeight() + props_.padding.top() + props_.padding.bottom())));
+                 int(std::ceil(lines * lineHeight() + props_.padding.top() + props_.padding.bottom())));
 }
 
 QSize AttributedTextField::minimumSizeHint() const {
@@ -353,20 +414,14 @@ void AttributedTextField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = textRect();
-    painter.setClipRect(area.adjusted(0, -props_.padding.top(), props_.caretWidth, props_.padding.bottom()));
-    const QFont font = props_.textStyle.toFont();
-    const QFontMetricsF metrics(font);
-    // The line box of the line height, the glyphs centred in it.
-    const double lh = lineHeight();
-    const double lineTop = area.top() + (area.height() - lh) / 2;
-    const double glyphTop = lineTop + (lh - metrics.height()) / 2;
-    const QPointF origin(area.left() - scroll_, glyphTop);
-
+    painter.setClipRect(area.adjusted(0, isMultiline() ? 0 : -props_.padding.top(), props_.caretWidth,
+                                      isMultiline() ? 0 : props_.padding.bottom()));
+    const QPointF origin = textOrigin();
     const auto& controller = *props_.controller;
     const auto& s = controller.selection();
     if (s.isValid() && !s.isCollapsed()) {
         for (const QRectF& box : layout_->getBoxesForSelection({s.start(), s.end()}))
-            painter.fillRect(QRectF(origin.x() + box.left(), lineTop, box.width(), lh), props_.selectionColor);
+            painter.fillRect(box.translated(origin), props_.selectionColor);
     }
     if (controller.text().isEmpty() && !props_.hintText.isEmpty()) {
         const kit::TextStyle hint = props_.hintStyle.value_or(props_.textStyle);
@@ -374,14 +429,14 @@ void AttributedTextField::paintEvent(QPaintEvent*) {
         painter.setFont(hintFont);
         painter.setPen(hint.color.value_or(Qt::gray));
         const QFontMetricsF hm(hintFont);
-        painter.drawText(QPointF(area.left(), lineTop + (lh - hm.height()) / 2 + hm.ascent()),
+        const double lh = lineHeight();
+        painter.drawText(QPointF(area.left(), origin.y() + (lh - hm.height()) / 2 + hm.ascent()),
                          hm.elidedText(props_.hintText, Qt::ElideRight, area.width()));
     }
-    painter.setPen(props_.textStyle.color.value_or(Qt::black));
-    layout_->layout.draw(&painter, origin);
+    layout_->paint(painter, origin);
     if (hasFocus() && caretVisible_) {
-        const double x = std::round(origin.x() + layout_->x(caretOf(controller)));
-        painter.fillRect(QRectF(x, lineTop, props_.caretWidth, lh), props_.caretColor);
+        const QRectF caret = layout_->caretRect(caretOf(controller)).translated(origin);
+        painter.fillRect(QRectF(std::round(caret.left()), caret.top(), props_.caretWidth, caret.height()), props_.caretColor);
     }
 }
 
@@ -404,6 +459,18 @@ bool AttributedTextField::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+bool AttributedTextField::performSelector(const QString& selector) {
+    const auto it = props_.selectorHandlers.find(selector);
+    if (it == props_.selectorHandlers.end()) return false;
+    TextFieldContext context{*this, *props_.controller, *layout_};
+    it->second(context);
+    return true;
+}
+
+void AttributedTextField::performAction(TextInputAction action) {
+    if (props_.onPerformAction) kit::WindowContext::of(this).call([&] { props_.onPerformAction(action); });
+}
+
 void AttributedTextField::keyPressEvent(QKeyEvent* event) {
     TextFieldContext context{*this, *props_.controller, *layout_};
     for (const auto& handler : props_.keyboardHandlers) {
@@ -414,10 +481,21 @@ void AttributedTextField::keyPressEvent(QKeyEvent* event) {
             kit::WindowContext::of(this).reportError(std::current_exception());
             result = Result::handled;
         }
-        if (result != Result::notHandled) {
-            event->accept();
-            return;
+        if (result == Result::notHandled) continue;
+        if (result == Result::blocked) return event->ignore();
+        if (result == Result::sentToSystem && !isComposing()) {
+            // No system text engine on Linux: its key bindings are ours.
+            const auto selector = TextInputBindings::selectorFor(KeyEvent::fromQKeyEvent(*event));
+            if (selector) {
+                try {
+                    performSelector(*selector);
+                } catch (...) {
+                    kit::WindowContext::of(this).reportError(std::current_exception());
+                }
+            }
         }
+        event->accept();
+        return;
     }
     const auto m = mods(*event);
     const QString text = event->text();
@@ -440,6 +518,12 @@ void AttributedTextField::inputMethodEvent(QInputMethodEvent* event) {
         start = c.selection().start();
         end = c.selection().end();
     }
+    if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+        // Relative to the caret; held inside the text.
+        const int caret = caretOf(c);
+        start = std::clamp(caret + event->replacementStart(), 0, c.text().length());
+        end = std::clamp(caret + event->replacementStart() + event->replacementLength(), start, c.text().length());
+    }
     const QString commit = event->commitString();
     const QString preedit = event->preeditString();
     const QString inserted = commit + preedit;
@@ -459,9 +543,8 @@ QVariant AttributedTextField::inputMethodQuery(Qt::InputMethodQuery query) const
     switch (query) {
         case Qt::ImEnabled: return true;
         case Qt::ImCursorRectangle: {
-            const QRectF caret = layout_->caretRect(caretOf(c));
-            const QRectF area = textRect();
-            return QRectF(area.left() - scroll_ + caret.left(), area.top(), props_.caretWidth, lineHeight());
+            const QRectF caret = layout_->caretRect(caretOf(c)).translated(textOrigin());
+            return QRectF(caret.left(), caret.top(), props_.caretWidth, caret.height());
         }
         case Qt::ImFont: return props_.textStyle.toFont();
         case Qt::ImSurroundingText: return c.text().text();
@@ -471,36 +554,54 @@ QVariant AttributedTextField::inputMethodQuery(Qt::InputMethodQuery query) const
             const auto& s = c.selection();
             return s.isValid() ? c.text().text().mid(s.start(), s.end() - s.start()) : QString();
         }
-        case Qt::ImHints: return int(Qt::ImhNone);
+        case Qt::ImTextBeforeCursor: return c.text().text().left(caretOf(c));
+        case Qt::ImTextAfterCursor: return c.text().text().mid(caretOf(c));
+        case Qt::ImHints: return int(isMultiline() ? Qt::ImhMultiLine : Qt::ImhNone);
+        case Qt::ImEnterKeyType: return int(props_.textInputAction == TextInputAction::newline ? Qt::EnterKeyReturn : Qt::EnterKeyDone);
         default: return QWidget::inputMethodQuery(query);
     }
 }
 
-int AttributedTextField::offsetAt(QPointF position) const {
-    const QTextLine line = layout_->layout.lineAt(0);
-    if (!line.isValid()) return 0;
-    return line.xToCursor(position.x() - textRect().left() + scroll_);
+std::optional<int> AttributedTextField::offsetAt(QPointF position, bool wordsOnly) const {
+    const QPointF p = position - textOrigin();
+    const auto lines = layout_->lines();
+    if (lines.isEmpty()) {
+        if (wordsOnly) return std::nullopt;
+        return 0;
+    }
+    int index = 0;
+    while (index + 1 < lines.size() && p.y() >= lines[index].rect.bottom()) ++index;
+    const auto& line = lines[index];
+    if (wordsOnly) {
+        // Only a press on the text's own characters hits.
+        if (p.y() < line.rect.top() || p.y() >= line.rect.bottom() || p.x() < line.rect.left() || p.x() > line.rect.right())
+            return std::nullopt;
+    }
+    return layout_->offsetAt(line, p.x());
 }
 
 void AttributedTextField::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const auto offset = offsetAt(event->position(), props_.hitTestWordsOnly);
+    if (!offset) return event->ignore();
     setFocus(Qt::MouseFocusReason);
     auto& c = *props_.controller;
-    const int offset = offsetAt(event->position());
     if ((event->modifiers() & Qt::ShiftModifier) && c.selection().isValid())
-        c.setSelection({c.selection().baseOffset, offset});
+        c.setSelection({c.selection().baseOffset, *offset});
     else
-        c.setSelection(TextSelection::collapsed(offset));
+        c.setSelection(TextSelection::collapsed(*offset));
 }
 
 void AttributedTextField::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return;
     auto& c = *props_.controller;
-    if (c.selection().isValid()) c.setSelection({c.selection().baseOffset, offsetAt(event->position())});
+    if (c.selection().isValid()) c.setSelection({c.selection().baseOffset, *offsetAt(event->position(), false)});
 }
 
 void AttributedTextField::mouseDoubleClickEvent(QMouseEvent* event) {
-    const TextRange word = layout_->getWordSelectionAt(offsetAt(event->position()));
+    const auto offset = offsetAt(event->position(), props_.hitTestWordsOnly);
+    if (!offset) return event->ignore();
+    const TextRange word = layout_->getWordSelectionAt(*offset);
     props_.controller->setSelection({word.start, word.end});
 }
 

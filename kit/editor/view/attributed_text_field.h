@@ -1,7 +1,10 @@
 #pragma once
 
 #include "kit/async/subscription.h"
+#include "kit/editor/input/key_event.h"
+#include "kit/editor/input/text_input_types.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
+#include "kit/editor/view/laid_out_text.h"
 #include "kit/widgets/text_style.h"
 
 #include <QColor>
@@ -11,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,10 +27,12 @@ namespace kit::editor {
 
 class AttributedTextField;
 
-// What a key handler of a text field answers: handled (the key is used), blocked (the key is
-// used up without effect), sentToSystem (left to the input method, which acts on it; no
-// further handler sees it) or notHandled (the next handler is asked; after the last, a key with
-// text types it and any other key goes on to the field's parents).
+// What a key handler of a text field answers: handled (the key is used), blocked (the field's
+// other handlers are skipped and the key goes on to the parents, never typed), sentToSystem
+// (no further handler sees it: the Linux key bindings turn it into an editing selector, such
+// as "moveLeft:" or "insertNewline:", that the field's selector handlers carry out; while the
+// input method composes the key is its own) or notHandled (the next handler is asked; after the
+// last, a key with text types it and any other key goes on to the field's parents).
 enum class TextFieldKeyboardHandlerResult { handled, blocked, sentToSystem, notHandled };
 
 // What a handler works on.
@@ -58,19 +64,31 @@ TextFieldKeyboardHandlerResult deleteTextWhenBackspaceOrDeleteIsPressed(const QK
 // or cancels the composition).
 TextFieldKeyboardHandlerResult sendToOSWhenEnterIsPressedOnMacAndImeIsComposing(const QKeyEvent&, TextFieldContext&);
 TextFieldKeyboardHandlerResult sendToOSWhenEscapeIsPressedOnMacAndImeIsComposing(const QKeyEvent&, TextFieldContext&);
+// Enter in a field of more than one line: to the system, whose "insertNewline:" types "\n".
+TextFieldKeyboardHandlerResult sendEnterToSystemInMultilineField(const QKeyEvent&, TextFieldContext&);
 
 // copy, paste, cut, select all, send to the OS.
 std::vector<TextFieldKeyboardHandler> clipboardHandlers();
 // caret movement, Home, End, word deletion, line-start deletion, Backspace and Delete.
 std::vector<TextFieldKeyboardHandler> editingHandlers();
-// Composing Enter and Escape, then the two lists above.
+// Composing Enter and Escape, then the two lists above, then Enter in a multi-line field.
 std::vector<TextFieldKeyboardHandler> defaults();
 }  // namespace DefaultTextFieldKeyboardHandlers
 
-// The toolkit's single-line rich-text field (its least form): one QTextLayout line scrolled
-// sideways, a hint until text is entered, a blinking caret on the window context's timers,
-// the input method through inputMethodEvent (its preedit is the controller's composing region),
-// and key-down and repeat events through an ordered handler chain.
+// Carries out an editing selector on the field.
+using TextFieldSelectorHandler = std::function<void(TextFieldContext&)>;
+// The toolkit's selector handlers: caret moves, deletions, select all, "insertNewline:" (the
+// input action in a one-line field or when the action is not newline, else "\n"),
+// "cancelOperation:" (nothing).
+std::map<QString, TextFieldSelectorHandler> defaultTextFieldSelectorHandlers();
+
+// The toolkit's one-paragraph rich-text field: the text (attributions drawn through the text
+// style builder) wraps between the minimum and maximum number of lines and scrolls beyond
+// them; with a maximum of one line it never wraps and scrolls sideways to keep the caret in
+// view. A hint shows until text is entered, the caret blinks on the window context's timers,
+// the input method comes through inputMethodEvent (its preedit is the controller's composing
+// region), and key-down and repeat events go through an ordered handler chain. With
+// `hitTestWordsOnly` a press beside the text is not the field's and reaches its parent.
 class AttributedTextField final : public QWidget {
     Q_OBJECT
 public:
@@ -87,6 +105,15 @@ public:
         std::vector<TextFieldKeyboardHandler> keyboardHandlers = DefaultTextFieldKeyboardHandlers::defaults();
         QString tapRegionGroupId;
         bool blinkCaret = true;
+        std::shared_ptr<const InlineTextStyler> textStyleBuilder;  // none: attributions not drawn
+        int minLines = 1;
+        std::optional<int> maxLines = 1;  // none: grows without limit
+        TextInputAction textInputAction = TextInputAction::done;
+        // The input action ("done", or "newline" in a one-line field); the field's input-method
+        // controller is told through it.
+        std::function<void(TextInputAction)> onPerformAction;
+        std::map<QString, TextFieldSelectorHandler> selectorHandlers = defaultTextFieldSelectorHandlers();
+        bool hitTestWordsOnly = false;
     };
 
     explicit AttributedTextField(Props props, QWidget* parent = nullptr);
@@ -99,6 +126,12 @@ public:
     bool isComposing() const;
     bool caretShown() const { return caretVisible_; }
     double scrollOffset() const { return scroll_; }
+    double verticalScrollOffset() const { return vscroll_; }
+    int lineCount() const;
+    bool isMultiline() const { return props_.maxLines != 1; }
+    // Carries out an editing selector (false when the field has no handler for it).
+    bool performSelector(const QString& selector);
+    void performAction(TextInputAction action);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -117,21 +150,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class Layout;
     void attach();
     void relayout();
     void restartBlink();
     void stopBlink();
-    int offsetAt(QPointF position) const;
+    std::optional<int> offsetAt(QPointF position, bool wordsOnly) const;
     double lineHeight() const;
     QRectF textRect() const;
+    QPointF textOrigin() const;
+    int visibleLines() const;
 
     Props props_;
-    std::unique_ptr<Layout> layout_;
+    std::unique_ptr<LaidOutText> layout_;
     kit::Subscription subscription_;
     std::shared_ptr<kit::Timer> blink_;
     bool caretVisible_ = false;
     double scroll_ = 0;
+    double vscroll_ = 0;
 };
 
 }  // namespace kit::editor

@@ -1,21 +1,11 @@
 #pragma once
 
+#include "kit/editor/input/text_input_types.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
 
 #include <functional>
 
 namespace kit::editor {
-
-enum class TextInputAction { done, next, go, search, send, newline, none };
-enum class TextInputKind { text, number, url, emailAddress, phone, multiline };
-struct TextInputType {
-    TextInputKind kind = TextInputKind::text;
-    bool isSigned = false;
-    bool isDecimal = false;
-    friend bool operator==(const TextInputType&, const TextInputType&) = default;
-};
-enum class TextCapitalization { none, words, sentences, characters };
-enum class KeyboardAppearance { light, dark };
 
 // The connection of a field to the platform's text input: it wraps the caller's controller
 // (all text and selection stay there; disposing the wrapper leaves it alone) and keeps what the

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -32,26 +34,20 @@ QString ZynDatabase::defaultFilePath() {
 
 namespace {
 
-// Files the open creates are the owner's only: the umask holds while SQLite creates the file
-// and its write-ahead log and shared-memory index, and the modes are set again afterwards for
-// files an earlier build created with wider bits.
-class PrivateFileCreation {
-public:
-    explicit PrivateFileCreation(QString path) : path_(std::move(path)), previous_(::umask(0077)) {}
-    ~PrivateFileCreation() {
-        ::umask(previous_);
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            const QByteArray file = QFile::encodeName(path_ + QLatin1String(suffix));
-            ::chmod(file.constData(), S_IRUSR | S_IWUSR);
-        }
+// Files the open creates are the owner's only. SQLite gives its write-ahead log and
+// shared-memory index the database file's own mode, so the file is created 0600 before SQLite
+// opens it, and files an earlier build created with wider bits are narrowed first. The
+// process's umask is left alone: other threads may be creating files meanwhile.
+void makeDatabaseFilesPrivate(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd >= 0) ::close(fd);
+    // A file that cannot be made here is left to SQLite's open, which reports it.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QByteArray name = QFile::encodeName(path + QLatin1String(suffix));
+        ::chmod(name.constData(), S_IRUSR | S_IWUSR);
     }
-    PrivateFileCreation(const PrivateFileCreation&) = delete;
-    PrivateFileCreation& operator=(const PrivateFileCreation&) = delete;
-
-private:
-    QString path_;
-    mode_t previous_;
-};
+}
 
 }  // namespace
 
@@ -68,7 +64,9 @@ kit::SqlDatabase& ZynDatabase::sql() {
     if (db_) return *db_;
     if (openFailure_) std::rethrow_exception(openFailure_);
     try {
-        PrivateFileCreation privateFiles(filePath_);
+        const bool onDisk = !filePath_.isEmpty() && filePath_ != QLatin1String(":memory:") &&
+                            !filePath_.startsWith(QLatin1String("file:"));
+        if (onDisk) makeDatabaseFilesPrivate(filePath_);
         auto db = kit::SqlDatabase::open(filePath_);
         // Statements are logged only when the logging set-up activated the database's logger.
         auto& logger = zyn::LoggerRegistry::current().logger(QStringLiteral("quillane.database"));

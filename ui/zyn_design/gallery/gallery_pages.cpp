@@ -13,6 +13,7 @@
 #include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_design/src/widgets/toggles/checkbox_button_base.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/loaders/ghost_town.h"
 #include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
@@ -421,7 +422,16 @@ QWidget* largeListPage(bool dark, QWidget* parent) {
     auto* card = new PageCard(page);
     card->setGeometry(10, 10, 540, 500);
     auto* view = new kit::sliver::SliverScrollView;
-    new SliverPageCardToolbar(*view, QStringLiteral("Inbox"));
+    SliverPageCardToolbar::Options options;
+    options.leadingActionsBuilder = [](bool) { return std::vector<QWidget*>{new ToggleSidebarButton([] {})}; };
+    options.trailingActionsBuilder = [](bool, QSizeF) {
+        ZynButton::Props share;
+        share.label = QStringLiteral("Share");
+        share.onPressed = [] {};
+        share.style = PlainZynButtonStyle::make(ZynButtonVariant::outline);
+        return std::vector<QWidget*>{new ZynButton(std::move(share))};
+    };
+    new SliverPageCardToolbar(*view, QStringLiteral("Inbox"), options);
     auto& list = view->addList([](int i) { return new ListRow(i); }, 100'000);
     list.setRebind([](QWidget* row, int i) { static_cast<ListRow*>(row)->rebind(i); });
     card->setContent(view);
@@ -444,7 +454,11 @@ QWidget* toolbarsPage(bool dark, QWidget* parent) {
     auto* aux = caption(QStringLiteral("Auxiliary content: filters and search"), page);
     aux->setAlignment(Qt::AlignCenter);
     aux->setMinimumHeight(84);
-    new MutableSliverPageCardToolbar(*view, QStringLiteral("Search"), aux, 84);
+    new MutableSliverPageCardToolbar(
+        *view, QStringLiteral("Search"), aux,
+        MutableSliverPageCardToolbar::Options{
+            .initialAuxiliaryHeight = 84,
+            .leadingActionsBuilder = [](bool) { return std::vector<QWidget*>{new ToggleSidebarButton([] {})}; }});
     auto& list = view->addList([](int i) { return new ListRow(i); }, 100'000);
     list.setRebind([](QWidget* row, int i) { static_cast<ListRow*>(row)->rebind(i); });
     card->setContent(view);

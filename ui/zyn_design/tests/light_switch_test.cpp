@@ -18,8 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/zyn_design/tests/test_boxes.h"
+
 namespace zyn {
 namespace {
+
+using testing_boxes::Stripes;
 
 using namespace std::chrono_literals;
 
@@ -180,21 +184,6 @@ TEST_P(DoneActionTest, FormFollowsTheWindowShape) {
     EXPECT_EQ(presses, 2);
 }
 
-// Stripes, so a grab shows what the cover lets through.
-class Stripes final : public QWidget {
-public:
-    using QWidget::QWidget;
-    int presses = 0;
-    QSize sizeHint() const override { return {400, 40}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        for (int x = 0; x < width(); x += 20) p.fillRect(x, 0, 10, height(), QColor(0x20, 0x40, 0xd0));
-    }
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
 
 TEST_P(DoneActionTest, DimmingOverlayCoversWhileDimmedAndLetsEventsThroughOtherwise) {
     window.resize(400, 200);

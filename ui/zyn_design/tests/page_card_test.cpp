@@ -15,8 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/zyn_design/tests/test_boxes.h"
+
 namespace zyn {
 namespace {
+
+using testing_boxes::Box;
+using testing_boxes::Stripes;
 
 using namespace std::chrono_literals;
 
@@ -86,19 +91,6 @@ TEST(PageCardHeader, InsetAndExtentsByPlatform) {
     EXPECT_EQ(sliverToolbarExtents(0, true, true), QSizeF(80, 352));
 }
 
-// Striped rows, so a blur shows as the stripes washing out.
-class Stripes : public QWidget {
-public:
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int) const override { return 40; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        for (int x = 0; x < width(); x += 20) p.fillRect(x, 0, 10, height(), QColor(0x20, 0x40, 0xd0));
-    }
-};
 
 class PageCardTest : public ::testing::TestWithParam<Brightness> {
 protected:
@@ -182,10 +174,29 @@ TEST_P(PageCardTest, HeaderFadesInTheTitleAndBlursOnlyWhenCollapsed) {
     EXPECT_EQ(toolbar->backdropGrabs(), grabs + 1);  // scrolling under it: one refresh per frame
 }
 
+// The card's corner as drawn with its children, over nothing (transparent where clipped).
+QImage cornerOf(QWidget* card) { return card->grab(QRect(0, 0, 40, 40)).toImage(); }
+
 TEST_P(PageCardTest, ScaffoldWidthAndCornerRadius) {
     EXPECT_EQ(card->cornerRadius(), 12);
+    // The children are clipped to the rounded corners too: the stripes under the toolbar leave
+    // the corner's outside empty.
+    settle();
+    QImage corner = cornerOf(card);
+    corner.save(QStringLiteral("/tmp/card-corner-%1.png").arg(name()));
+    EXPECT_EQ(qAlpha(corner.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(corner.pixel(1, 1)), 0);
+    EXPECT_EQ(qAlpha(corner.pixel(20, 20)), 255);
+    EXPECT_EQ(qAlpha(corner.pixel(20, 0)), 255);  // the top edge beyond the corner is covered
+    const QImage bottom = card->grab(QRect(0, 660, 40, 40)).toImage();
+    EXPECT_EQ(qAlpha(bottom.pixel(0, 39)), 0);      // a stripe row, clipped at the corner
+    EXPECT_EQ(qAlpha(bottom.pixel(5, 20)), 255);
+
     HostPlatformScope mobile({.isAndroid = true});
     EXPECT_EQ(card->cornerRadius(), 0);
+    card->resize(1200, 701);  // the clip follows the platform at the next layout
+    corner = cornerOf(card);
+    EXPECT_EQ(qAlpha(corner.pixel(0, 0)), 255);
 }
 
 TEST_P(PageCardTest, BottomBarPaddingFromTheFrameAfterItsFirstLayout) {
@@ -198,19 +209,6 @@ TEST_P(PageCardTest, BottomBarPaddingFromTheFrameAfterItsFirstLayout) {
     EXPECT_EQ(view->height(), 700 - 56);
 }
 
-// A filled box of a fixed size, so the grab shows where each part went.
-class Box : public QWidget {
-public:
-    Box(QSize size, QColor color) : size_(size), color_(color) {}
-    QSize sizeHint() const override { return size_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
-
-private:
-    QSize size_;
-    QColor color_;
-};
 
 TEST_P(PageCardTest, ItemScaffoldIsCentredAndBoundedWithHoverTrailing) {
     auto* row = new PageCardItemScaffold(new Box({2000, 36}, QColor(0x60, 0x90, 0xe0)));

@@ -108,6 +108,7 @@ ItemHost::Handle WidgetSliverList::createItem(int index) {
         pool_.pop_back();
     }
     if (row) {
+        measured_.erase(row);
         rebind_(row, index);
     } else {
         row = builder_(index);
@@ -121,13 +122,21 @@ ItemHost::Handle WidgetSliverList::createItem(int index) {
 double WidgetSliverList::layoutItem(Handle item, double crossAxisExtent) {
     auto* row = static_cast<QWidget*>(item);
     const int width = static_cast<int>(crossAxisExtent);
-    const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
-    row->resize(width, std::max(0, height));
-    return std::max(0, height);
+    auto known = measured_.find(row);
+    int height = 0;
+    if (known != measured_.end() && known->second.first == width) {
+        height = known->second.second;
+    } else {
+        height = std::max(0, row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height());
+        measured_[row] = {width, height};
+    }
+    if (row->size() != QSize(width, height)) row->resize(width, height);
+    return height;
 }
 
 void WidgetSliverList::destroyItem(Handle item) {
     auto* row = static_cast<QWidget*>(item);
+    measured_.erase(row);
     row->hide();
     row->setProperty("sliverIndex", QVariant());
     if (rebind_) {
@@ -149,10 +158,12 @@ SliverScrollView::SliverScrollView(QWidget* parent)
       viewport_(std::make_unique<Viewport>(*env_)),
       content_(new QWidget(this)) {
     content_->setAttribute(Qt::WA_NoSystemBackground);
+    content_->installEventFilter(this);
     viewport_->addLayoutListener([this] { place(); });
 }
 
 SliverScrollView::~SliverScrollView() {
+    revealDriver_.reset();
     viewport_->setSlivers({});
     for (auto& list : lists_) list->attached(false);
     lists_.clear();
@@ -257,6 +268,66 @@ void SliverScrollView::place() {
     for (const auto& row : rows_)
         if (row->header && row->widget) row->widget->raise();
     update();
+}
+
+bool SliverScrollView::eventFilter(QObject* watched, QEvent* event) {
+    // A row may have asked for a new layout (its size hint changed; Qt also posts this when rows
+    // are shown or hidden): the built rows are measured again, and a layout follows only when a
+    // height changed.
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+        bool changed = false;
+        for (auto& list : lists_) {
+            for (auto& [row, known] : list->measured_) {
+                const int height = std::max(0, row->hasHeightForWidth() ? row->heightForWidth(known.first)
+                                                                       : row->sizeHint().height());
+                if (height == known.second) continue;
+                known.second = height;
+                changed = true;
+            }
+        }
+        if (changed) viewport_->markNeedsLayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+double SliverScrollView::pinnedObstruction() const {
+    double bottom = 0;
+    for (const auto& row : rows_) {
+        if (!row->header || !row->widget || row->widget->isHidden()) continue;
+        const QRect g = row->widget->geometry();
+        if (g.top() <= bottom + 0.5) bottom = std::max(bottom, static_cast<double>(g.bottom() + 1));
+    }
+    return bottom;
+}
+
+void SliverScrollView::reveal(QWidget* descendant, const QRectF& rect, std::int64_t durationMs) {
+    if (!descendant || !isAncestorOf(descendant)) return;
+    for (const auto& row : rows_) {
+        if (row->header && row->widget && (row->widget == descendant || row->widget->isAncestorOf(descendant))) {
+            return;  // pinned: always in view
+        }
+    }
+    const QPointF topLeft = QPointF(descendant->mapTo(this, rect.topLeft().toPoint())) +
+                            (rect.topLeft() - QPointF(rect.topLeft().toPoint()));
+    const double top = topLeft.y(), bottom = top + rect.height();
+    const double start = pinnedObstruction(), end = height();
+    double delta = 0;
+    if (top < start) delta = top - start;                                          // before: its top to the start
+    else if (bottom > end) delta = std::min(bottom - end, top - start);            // after: its bottom to the end
+    if (delta == 0) return;
+    const double target = std::clamp(viewport_->pixels() + delta, 0.0, std::max(0.0, viewport_->maxScrollExtent()));
+    if (durationMs <= 0) {
+        if (revealDriver_) revealDriver_->stop();
+        viewport_->jumpTo(target);
+        return;
+    }
+    if (!revealDriver_) {
+        revealDriver_ = AnimationDriver::unbounded(this);
+        revealDriver_->addListener([this] { viewport_->jumpTo(revealDriver_->value()); });
+    }
+    revealDriver_->stop();
+    revealDriver_->setValue(viewport_->pixels());
+    revealDriver_->animateTo(target, durationMs, curves::easeInOut());
 }
 
 void animateToItem(ListController& controller, SliverScrollView& view, int index, double alignment,

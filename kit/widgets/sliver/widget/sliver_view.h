@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kit/widgets/animation_driver.h"
+#include "kit/widgets/scroll_view.h"
+
 #include "kit/widgets/curves.h"
 #include "kit/widgets/sliver/list_controller.h"
 #include "kit/widgets/sliver/sliver_list.h"
@@ -8,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <unordered_map>
 
 namespace kit {
 class WindowContext;
@@ -75,6 +79,9 @@ private:
     int count_;
     std::unique_ptr<RenderZynSliverList> render_;
     std::vector<QPointer<QWidget>> pool_;
+    // The height each built row measured at a width: a row is measured again only at another
+    // width, when rebound, or after it asked for a new layout (updateGeometry).
+    std::unordered_map<const QWidget*, std::pair<int, int>> measured_;
     ListController* controller_ = nullptr;
     std::weak_ptr<ListController*> controllerAlive_;
     bool attached_ = false;
@@ -82,7 +89,7 @@ private:
 
 // A vertical scrolling view of segments: box rows, pinned headers and large lists, laid out by the
 // viewport inside the window's frames (no QLayout inside). Wheel and scroll bar move it.
-class SliverScrollView final : public QWidget {
+class SliverScrollView final : public QWidget, public Revealer {
     Q_OBJECT
     friend class WidgetSliverList;
 
@@ -102,7 +109,15 @@ public:
     void layoutNow();
     void scrollBy(double delta);
 
+    // Brings `rect` of a widget inside a row into view with the least move, below the pinned
+    // headers at the top; nothing for what lies inside a pinned header. Animated over
+    // `durationMs` on the window's frames when above 0 (a jump or a new reveal replaces it).
+    void reveal(QWidget* descendant, const QRectF& rect, std::int64_t durationMs) override;
+    // The bottom of the pinned headers stacked at the top of the view (0 without any).
+    double pinnedObstruction() const;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -119,6 +134,7 @@ private:
     std::vector<std::unique_ptr<WidgetSliverList>> lists_;
     std::vector<Sliver*> order_;
     QWidget* content_;
+    std::unique_ptr<AnimationDriver> revealDriver_;
 };
 
 // Animates the view to the item of the controller's list: re-aims every frame on the window's

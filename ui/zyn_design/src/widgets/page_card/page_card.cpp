@@ -2,6 +2,8 @@
 
 #include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/paint.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
@@ -10,6 +12,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace zyn {
 
@@ -74,9 +78,30 @@ void PageCard::place() {
     }
 }
 
-void PageCard::resizeEvent(QResizeEvent*) { place(); }
+void clipToRoundedRect(QWidget* card, double radius) {
+    auto* effect = qobject_cast<kit::TransformEffect*>(card->graphicsEffect());
+    if (radius <= 0) {
+        if (effect) card->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new kit::TransformEffect(card);
+        card->setGraphicsEffect(effect);
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card->rect()), radius, radius);
+    effect->setClipPath(path);
+}
 
-void PageCard::showEvent(QShowEvent*) { kit::WindowContext::of(this).setTitle(title_); }
+void PageCard::resizeEvent(QResizeEvent*) {
+    place();
+    clipToRoundedRect(this, cornerRadius());
+}
+
+void PageCard::showEvent(QShowEvent*) {
+    clipToRoundedRect(this, cornerRadius());
+    kit::WindowContext::of(this).setTitle(title_);
+}
 
 void PageCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -132,88 +157,236 @@ void PageCardToolbar::paintEvent(QPaintEvent*) {
     kit::layoutText(shown, h3, 0, Qt::AlignLeft, &p, r.topLeft());
 }
 
+void renderBelow(QWidget* bar, QImage& into) {
+    // What lies below the bar among its siblings (in stacking order, bottom first), without the
+    // bar and its children.
+    for (QObject* child : bar->parentWidget()->children()) {
+        if (child == bar) break;
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (!sibling || sibling->isHidden() || sibling->isWindow()) continue;
+        const QRegion source = QRegion(bar->geometry().translated(-sibling->pos())) & QRegion(sibling->rect());
+        if (source.isEmpty()) continue;
+        sibling->render(&into, source.boundingRect().topLeft() + sibling->pos() - bar->pos(), source,
+                        QWidget::DrawChildren);
+    }
+}
+
+void blurWithClampedEdges(QImage& image, double sigma) {
+    if (sigma <= 0 || image.isNull()) return;
+    const qreal dpr = image.devicePixelRatio();
+    const int w = image.width(), h = image.height();
+    const int pad = static_cast<int>(std::ceil(4 * sigma));
+    // The edge pixels repeat outwards, so the blur does not fade into nothing at the edges.
+    QImage padded(w + 2 * pad, h + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    padded.fill(Qt::transparent);
+    {
+        QPainter p(&padded);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        QImage plain = image;
+        plain.setDevicePixelRatio(1);
+        p.drawImage(pad, pad, plain);
+        p.drawImage(QRect(pad, 0, w, pad), plain, QRect(0, 0, w, 1));
+        p.drawImage(QRect(pad, pad + h, w, pad), plain, QRect(0, h - 1, w, 1));
+        const QImage left = padded.copy(pad, 0, 1, padded.height());
+        const QImage right = padded.copy(pad + w - 1, 0, 1, padded.height());
+        p.drawImage(QRect(0, 0, pad, padded.height()), left);
+        p.drawImage(QRect(pad + w, 0, pad, padded.height()), right);
+    }
+    kit::blurImage(padded, sigma);
+    image = padded.copy(pad, pad, w, h);
+    image.setDevicePixelRatio(dpr);
+}
+
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing) {
     const qreal dpr = bar->devicePixelRatioF();
     QImage under(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
     under.setDevicePixelRatio(dpr);
     under.fill(Qt::transparent);
     grabbing = true;
-    bar->parentWidget()->render(&under, QPoint(), QRegion(bar->geometry()), QWidget::DrawChildren);
+    renderBelow(bar, under);
     grabbing = false;
-    kit::blurImage(under, sigma * dpr);
+    blurWithClampedEdges(under, sigma * dpr);
     return under;
 }
 
+namespace {
+
+// The tall header's cover on the background colour, faded as a whole.
+class CoverFrame final : public QWidget {
+public:
+    CoverFrame(QWidget* cover, QWidget* parent) : QWidget(parent), cover_(cover), effect_(new kit::TransformEffect(this)) {
+        setGraphicsEffect(effect_);
+        cover_->setParent(this);
+        cover_->show();
+    }
+    void setOpacity(double opacity) { effect_->setOpacity(opacity); }
+    double opacity() const { return effect_->opacity(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QuillaneTheme::of(this).colorScheme().background);
+    }
+    void resizeEvent(QResizeEvent*) override { cover_->setGeometry(rect()); }
+
+private:
+    QWidget* cover_;
+    kit::TransformEffect* effect_;
+};
+
+// The band at the bottom of the tall header holding the leading actions, on the background.
+class ActionsBand final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QuillaneTheme::of(this).colorScheme().background);
+    }
+};
+
+}  // namespace
+
 SliverPageCardToolbar::SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, double safeTop)
-    : view_(&view), title_(std::move(title)), inset_(toolbarTopInset(safeTop)) {
-    const QSizeF extents = sliverToolbarExtents(inset_, false, false);
+    : SliverPageCardToolbar(view, std::move(title), Options{.safeTop = safeTop}) {}
+
+SliverPageCardToolbar::SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, Options options)
+    : view_(&view), title_(std::move(title)), options_(std::move(options)), inset_(toolbarTopInset(options_.safeTop)) {
+    // The tall header is a mobile form: on the desktop the cover is not shown.
+    tall_ = options_.cover && hostPlatform().isMobile();
+    const QSizeF extents = sliverToolbarExtents(inset_, tall_, static_cast<bool>(options_.leadingActionsBuilder));
+    if (tall_) {
+        band_ = new ActionsBand(this);
+        band_->hide();
+        coverFrame_ = new CoverFrame(options_.cover, this);
+        if (options_.onCoverLongPress) new LongPressRecognizer(coverFrame_, options_.onCoverLongPress);
+    } else if (options_.cover) {
+        options_.cover->setParent(this);
+        options_.cover->hide();
+    }
+    bar_ = new ToolbarBarLayer(this);
     view.addPinnedHeader(this, extents.width(), extents.height());
     view.viewport().addLayoutListener([self = QPointer(this)] {
         if (self) self->update(true);
     });
-    QuillaneTheme::depend(this, [this] { QWidget::update(); });
+    QuillaneTheme::depend(this, [this] { bar_->update(); });
+    switchActions_ = new PageCardLightSwitchActions(this, [this] {
+        if (built_) rebuildActions();
+    });
     // Always above the bar's content: a dimmed page covers every header of this form.
     dimming_ = new DimmingOverlay(this);
     dimming_->raise();
 }
 
-void SliverPageCardToolbar::resizeEvent(QResizeEvent*) { dimming_->setGeometry(rect()); }
+SliverPageCardToolbar::~SliverPageCardToolbar() = default;
+
+ToolbarActions* SliverPageCardToolbar::leadingSlot() const {
+    if (leadingA_ && !leadingA_->isEmpty() && !tall_) return leadingA_;
+    if (leadingB_ && !leadingB_->isEmpty()) return leadingB_;
+    return nullptr;
+}
+QWidget* SliverPageCardToolbar::trailingSlot() const { return trailing_; }
+QWidget* SliverPageCardToolbar::actionsBand() const { return band_ && !band_->isHidden() ? band_ : nullptr; }
+
+void SliverPageCardToolbar::resizeEvent(QResizeEvent*) {
+    dimming_->setGeometry(rect());
+    placeParts();
+}
 
 double SliverPageCardToolbar::travel() const {
     const kit::TextStyle& h3 = QuillaneTheme::of(this).textTheme().h3;
     return h3.size * h3.height.value_or(1.0) * 2.5;
 }
 
+void SliverPageCardToolbar::rebuildActions() {
+    built_ = true;
+    builtCollapsed_ = values_.collapsed;
+    for (QWidget* old : {static_cast<QWidget*>(leadingA_), static_cast<QWidget*>(leadingB_), trailing_.data()}) {
+        if (!old) continue;
+        old->hide();
+        old->deleteLater();
+    }
+    const bool c = values_.collapsed;
+    leadingA_ = new ToolbarActions(options_.leadingActionsBuilder ? options_.leadingActionsBuilder(c)
+                                                                  : std::vector<QWidget*>{});
+    leadingB_ = new ToolbarActions(options_.alternativeLeadingBuilder ? options_.alternativeLeadingBuilder(c)
+                                                                      : std::vector<QWidget*>{});
+    // The light switch's actions replace the trailing ones while they show.
+    trailing_ = buildTrailingSlot(*switchActions_, [&]() -> std::vector<QWidget*> {
+        if (!options_.trailingActionsBuilder) return {};
+        const double max = view_ && view_->pinnedHeaderOf(this) ? view_->pinnedHeaderOf(this)->maxExtent() : height();
+        return options_.trailingActionsBuilder(c, QSizeF(width(), max));
+    }, trailingFromSwitch_);
+    // The band holds A in the tall header; the bar holds A, or B where A is empty or the header
+    // is tall.
+    if (tall_) leadingA_->setParent(band_);
+    if (ToolbarActions* shown = leadingSlot()) shown->setParent(bar_);
+    // The switch's own actions (its "Done") stay above the page's dimming, or the mode could not
+    // be left; the bar starts at the toolbar's origin, so its slots keep their places.
+    if (trailing_) trailing_->setParent(trailingFromSwitch_ ? static_cast<QWidget*>(this) : bar_);
+    for (QWidget* w : {static_cast<QWidget*>(leadingA_), static_cast<QWidget*>(leadingB_), trailing_.data()}) {
+        if (w && w->parentWidget()) w->show();
+        else if (w) w->deleteLater();  // built but not shown in this form
+    }
+    placeParts();
+}
+
+void SliverPageCardToolbar::placeParts() {
+    const double w = width();
+    const double min = inset_ + 80;
+    const double safeTop = options_.safeTop;
+    if (tall_) {
+        coverFrame_->setGeometry(0, 0, static_cast<int>(w), static_cast<int>(std::lround(values_.coverHeight)));
+        static_cast<CoverFrame*>(coverFrame_)->setOpacity(values_.coverOpacity);
+        const bool bandShown = leadingA_ && !leadingA_->isEmpty() && !values_.collapsed;
+        band_->setVisible(bandShown);
+        if (bandShown) {
+            band_->setGeometry(0, height() - static_cast<int>(kBandHeight), static_cast<int>(w), static_cast<int>(kBandHeight));
+            const QSize s = leadingA_->sizeHint();
+            leadingA_->setGeometry(24, 8 + (static_cast<int>(kBandHeight) - 16 - s.height()) / 2, s.width(), s.height());
+        }
+        coverFrame_->raise();
+    }
+    bar_->setGeometry(0, 0, static_cast<int>(w), static_cast<int>(min));
+    bar_->raise();
+    dimming_->raise();
+    if (trailing_ && trailingFromSwitch_) trailing_->raise();
+    // The bar's box: padded 24 left and right, below the window's top safe area.
+    titleRect_ = placeToolbarSlots(w, min, safeTop, leadingSlot(), trailing_, title_, this, options_.titleAlignment);
+    showLook();
+}
+
+void SliverPageCardToolbar::showLook() {
+    bar_->setLook({.title = title_,
+                   .titleSlot = titleRect_,
+                   .titleOpacity = values_.titleOpacity,
+                   .titleScale = values_.titleScale,
+                   .titleOffset = values_.titleOffset,
+                   .collapsed = values_.collapsed,
+                   // A page with a cover shows it through the bar until the bar collapses.
+                   .translucent = !options_.cover || values_.collapsed,
+                   .backdrop = backdrop_});
+}
+
 void SliverPageCardToolbar::update(bool) {
     if (!view_) return;
     kit::sliver::PinnedHeaderSliver* header = view_->pinnedHeaderOf(this);
     if (!header) return;
-    values_ = persistentHeaderValues(header->constraints().scrollOffset,
-                                     header->minExtent(), header->maxExtent(), travel(), false);
+    values_ = persistentHeaderValues(header->constraints().scrollOffset, header->minExtent(), header->maxExtent(),
+                                     travel(), tall_);
     // Toolbar buttons inside read whether the bar is collapsed (the normal form is never expanded).
     PageCardToolbarState::provide(this, PageCardToolbarState{values_.collapsed, false});
+    if (!built_ || builtCollapsed_ != values_.collapsed) rebuildActions();
+    else placeParts();
     backdrop_ = QImage();
     if (values_.collapsed && isVisible() && width() > 0 && height() > 0) {
-        // The content under the bar, blurred once per layout; the bar itself is left out.
+        // The content under the bar, blurred once per layout; the toolbar itself is left out.
         backdrop_ = blurredBackdrop(this, kBlurSigma, grabbing_);
         ++grabs_;
     }
-    QWidget::update();
+    showLook();
 }
 
-void SliverPageCardToolbar::paintEvent(QPaintEvent*) {
-    if (grabbing_) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto theme = QuillaneTheme::of(this);
-    const auto& colors = theme.colorScheme();
-    const double min = inset_ + 80;
-    if (values_.collapsed && !backdrop_.isNull()) {
-        // The blurred content replaces what lies under the bar (which Qt still paints below it).
-        p.fillRect(rect(), colors.background);
-        p.drawImage(QPointF(0, 0), backdrop_);
-    }
-    p.fillRect(QRectF(0, 0, width(), min), colors.backgroundTranslucent);
-    if (values_.collapsed) {
-        p.setPen(QPen(colors.fill, 1));
-        p.drawLine(QPointF(0, min - 0.5), QPointF(width(), min - 0.5));
-    }
-    if (values_.titleOpacity > 0) {
-        const kit::TextStyle h3 = theme.textTheme().h3;
-        const kit::TextMetrics m = kit::layoutText(title_, h3, 0);
-        const ToolbarPlacement place =
-            toolbarLayout(width() - 48, 80, ToolbarSlots{std::nullopt, QSizeF(m.longestLine, m.height + 4), std::nullopt},
-                          std::nullopt);
-        const QRectF r = place.middle->translated(24, inset_);
-        p.save();
-        p.setOpacity(values_.titleOpacity);
-        p.translate(r.center() + QPointF(0, values_.titleOffset));
-        p.scale(values_.titleScale, values_.titleScale);
-        kit::layoutText(title_, h3.withColor(colors.textPrimary), 0, Qt::AlignLeft, &p,
-                        QPointF(-r.width() / 2, -r.height() / 2));
-        p.restore();
-    }
-}
+void SliverPageCardToolbar::paintEvent(QPaintEvent*) {}
 
 }  // namespace zyn
 
@@ -222,16 +395,63 @@ namespace zyn {
 MutableSliverPageCardToolbar::MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title,
                                                            QWidget* auxiliary, double initialAuxiliaryHeight,
                                                            double safeTop)
-    : view_(&view), title_(std::move(title)), aux_(auxiliary), auxHeight_(initialAuxiliaryHeight),
-      inset_(toolbarTopInset(safeTop)) {
+    : MutableSliverPageCardToolbar(view, std::move(title), auxiliary,
+                                   Options{.initialAuxiliaryHeight = initialAuxiliaryHeight, .safeTop = safeTop}) {}
+
+MutableSliverPageCardToolbar::MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title,
+                                                           QWidget* auxiliary, Options options)
+    : view_(&view), title_(std::move(title)), aux_(auxiliary), options_(std::move(options)),
+      auxHeight_(options_.initialAuxiliaryHeight), inset_(toolbarTopInset(options_.safeTop)) {
     auxiliary->setParent(this);
+    // The auxiliary content fades as a whole as the title comes in.
+    auxiliary->setGraphicsEffect(new kit::TransformEffect(auxiliary));
+    // The bar, in a dimmable group, above the auxiliary content as it scrolls up under it.
+    bar_ = new ToolbarBarLayer(nullptr);
+    barGroup_ = new Dimmable(bar_, this);
     view.addPinnedHeader(this, inset_ + 80, inset_ + 80 + auxHeight_);
     view.viewport().addLayoutListener([self = QPointer(this)] {
         if (self) self->relayout();
     });
-    QuillaneTheme::depend(this, [this] { QWidget::update(); });
+    QuillaneTheme::depend(this, [this] {
+        QWidget::update();
+        bar_->update();
+    });
+    switchActions_ = new PageCardLightSwitchActions(this, [this] {
+        if (!built_) return;
+        rebuildActions();
+        relayout();
+    });
     dimming_ = new DimmingOverlay(this, false);
     dimming_->raise();
+}
+
+MutableSliverPageCardToolbar::~MutableSliverPageCardToolbar() = default;
+
+ToolbarActions* MutableSliverPageCardToolbar::leadingSlot() const {
+    return leading_ && !leading_->isEmpty() ? leading_.data() : nullptr;
+}
+
+void MutableSliverPageCardToolbar::rebuildActions() {
+    built_ = true;
+    builtCollapsed_ = values_.collapsed;
+    for (QWidget* old : {static_cast<QWidget*>(leading_), trailing_.data()}) {
+        if (!old) continue;
+        old->hide();
+        old->deleteLater();
+    }
+    const bool c = values_.collapsed;
+    leading_ = new ToolbarActions(options_.leadingActionsBuilder ? options_.leadingActionsBuilder(c)
+                                                                 : std::vector<QWidget*>{},
+                                  bar_);
+    leading_->setVisible(!leading_->isEmpty());
+    trailing_ = buildTrailingSlot(*switchActions_, [&]() -> std::vector<QWidget*> {
+        return options_.trailingActionsBuilder ? options_.trailingActionsBuilder(c) : std::vector<QWidget*>{};
+    }, trailingFromSwitch_);
+    // The switch's own actions stay above the dimming overlay, or the mode could not be left.
+    if (trailing_) {
+        trailing_->setParent(trailingFromSwitch_ ? static_cast<QWidget*>(this) : bar_);
+        trailing_->show();
+    }
 }
 
 void MutableSliverPageCardToolbar::setDimWithPage(bool dim) { dimming_->setFollowsLightSwitch(dim); }
@@ -241,7 +461,10 @@ void MutableSliverPageCardToolbar::setAuxiliaryBackground(std::optional<QColor> 
     QWidget::update();
 }
 
-void MutableSliverPageCardToolbar::resizeEvent(QResizeEvent*) { dimming_->setGeometry(rect()); }
+void MutableSliverPageCardToolbar::resizeEvent(QResizeEvent*) {
+    dimming_->setGeometry(rect());
+    relayout();
+}
 
 void MutableSliverPageCardToolbar::measureAfterFrame() {
     QPointer<MutableSliverPageCardToolbar> self(this);
@@ -265,14 +488,33 @@ void MutableSliverPageCardToolbar::relayout() {
     shrink_ = header->constraints().scrollOffset;
     values_ = fadingHeaderValues(shrink_, min, h3.size * h3.height.value_or(1.0) * 2);
     PageCardToolbarState::provide(this, PageCardToolbarState{values_.collapsed, false});
+    if (!built_ || builtCollapsed_ != values_.collapsed) rebuildActions();
     if (aux_) {
-        // Scrolls up under the bar; ignores the pointer while mostly faded.
+        // Scrolls up under the bar at the auxiliary opacity; ignores the pointer while mostly faded.
         aux_->setGeometry(0, static_cast<int>(min - shrink_), width(), static_cast<int>(std::max(80.0, auxHeight_)));
         aux_->setAttribute(Qt::WA_TransparentForMouseEvents, values_.auxiliaryOpacity < 0.8);
+        if (auto* effect = qobject_cast<kit::TransformEffect*>(aux_->graphicsEffect())) {
+            effect->setOpacity(values_.auxiliaryOpacity);
+        }
         aux_->lower();
     }
+    barGroup_->setGeometry(0, 0, width(), static_cast<int>(min));
+    barGroup_->raise();
+    dimming_->raise();
+    if (trailing_ && trailingFromSwitch_) trailing_->raise();
+    const QRectF title = placeToolbarSlots(width(), min, options_.safeTop, leadingSlot(), trailing_, title_, this,
+                                           std::nullopt);
     backdrop_ = values_.collapsed && isVisible() && width() > 0 && height() > 0 ? blurredBackdrop(this, kBlurSigma, grabbing_)
                                                                                  : QImage();
+    // Collapsed: backgroundTranslucent; otherwise the bar is clear over the auxiliary background.
+    bar_->setLook({.title = title_,
+                   .titleSlot = title,
+                   .titleOpacity = values_.titleOpacity,
+                   .titleScale = values_.titleScale,
+                   .titleOffset = values_.titleOffset,
+                   .collapsed = values_.collapsed,
+                   .translucent = values_.collapsed,
+                   .backdrop = backdrop_});
     measureAfterFrame();
     QWidget::update();
 }
@@ -280,31 +522,8 @@ void MutableSliverPageCardToolbar::relayout() {
 void MutableSliverPageCardToolbar::paintEvent(QPaintEvent*) {
     if (grabbing_) return;
     QPainter p(this);
-    const auto theme = QuillaneTheme::of(this);
-    const auto& colors = theme.colorScheme();
-    const double min = inset_ + 80;
-    p.save();
     p.setOpacity(values_.auxiliaryOpacity);
-    p.fillRect(rect(), auxBackground_.value_or(colors.fillSubtle));
-    p.restore();
-    if (values_.collapsed) {
-        p.fillRect(QRectF(0, 0, width(), min), colors.background);
-        if (!backdrop_.isNull()) p.drawImage(QPointF(0, 0), backdrop_);
-        p.fillRect(QRectF(0, 0, width(), min), colors.backgroundTranslucent);
-        p.setPen(QPen(colors.fill, 1));
-        p.drawLine(QPointF(0, min - 0.5), QPointF(width(), min - 0.5));
-    }
-    if (values_.titleOpacity > 0) {
-        const kit::TextStyle h3 = theme.textTheme().h3.withColor(colors.textPrimary);
-        const kit::TextMetrics m = kit::layoutText(title_, h3, 0);
-        const QRectF r = toolbarLayout(width() - 48, 80, ToolbarSlots{std::nullopt, QSizeF(m.longestLine, m.height + 4), {}}, {})
-                             .middle->translated(24, inset_);
-        p.setClipRect(QRectF(0, 0, width(), min));
-        p.setOpacity(values_.titleOpacity);
-        p.translate(r.center() + QPointF(0, values_.titleOffset));
-        p.scale(values_.titleScale, values_.titleScale);
-        kit::layoutText(title_, h3, 0, Qt::AlignLeft, &p, QPointF(-r.width() / 2, -r.height() / 2));
-    }
+    p.fillRect(rect(), auxBackground_.value_or(QuillaneTheme::of(this).colorScheme().fillSubtle));
 }
 
 }  // namespace zyn

@@ -2,6 +2,7 @@
 
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "ui/zyn_design/src/widgets/page_card/toolbar_layout.h"
+#include "ui/zyn_design/src/widgets/page_card/toolbar_parts.h"
 
 #include <QImage>
 #include <QPointer>
@@ -65,25 +66,68 @@ private:
 
 class DimmingOverlay;
 
+// Clips `card` and everything in it to its rounded rectangle (antialiased, through the card's
+// transform effect); a radius of 0 leaves it unclipped, without an effect.
+void clipToRoundedRect(QWidget* card, double radius);
+
+// Renders into `into` (the bar's size) what lies under `bar`: its siblings below it, without the
+// bar itself and its children.
+void renderBelow(QWidget* bar, QImage& into);
+
+// Blurs `image` (sigma in its device pixels) as if its edge pixels went on outwards.
+void blurWithClampedEdges(QImage& image, double sigma);
+
 // The content under `bar` (its parent's children there, the bar itself left out while `grabbing`
 // is set: its paint must skip), blurred with `sigma`.
 QImage blurredBackdrop(QWidget* bar, double sigma, bool& grabbing);
 
+class PageCardLightSwitchActions;
+class ToolbarActions;
+
 // The page-card toolbar pinned at the top of a page's scroll view: no title while the page is at
 // its top; as content scrolls under it the title fades in, grows and slides into place, and the
-// bar gets a blurred translucent background and a bottom border.
+// bar gets a blurred translucent background and a bottom border. On mobile, a page with a cover
+// gets a tall header of 280 (plus a 72-high band for the leading actions) that shrinks to the
+// bar. While the page's light switch is on in a portrait window, its actions replace the
+// trailing ones.
 class SliverPageCardToolbar final : public QWidget {
     Q_OBJECT
 public:
+    struct Options {
+        double safeTop = 0;  // the window's top safe-area padding
+        std::optional<PageCardToolbarTitleHorizontalAlignment> titleAlignment;  // none: centre
+        QWidget* cover = nullptr;  // the tall header's picture (mobile only); the toolbar owns it
+        ToolbarActionsBuilder leadingActionsBuilder;
+        ToolbarTrailingActionsBuilder trailingActionsBuilder;
+        // Leading actions where the first builder gives none, and always in the tall header.
+        ToolbarActionsBuilder alternativeLeadingBuilder;
+        std::function<void()> onCoverLongPress;
+    };
+    static constexpr double kTallHeight = 280;
+    static constexpr double kBandHeight = 72;
+
     // Adds itself to `view` as a pinned header.
+    SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, Options options);
     SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, double safeTop = 0);
+    ~SliverPageCardToolbar() override;
 
     const PageCardHeaderValues& values() const { return values_; }
     double travel() const;
+    bool isTall() const { return tall_; }
     // Backdrop grabs made so far (only while collapsed, once per layout).
     int backdropGrabs() const { return grabs_; }
     // The cover over the whole header while the page's light switch is on.
     DimmingOverlay* dimmingOverlay() const { return dimming_; }
+    // The bar (the top min-extent part: blur, background, border, title and slots).
+    QWidget* bar() const { return bar_; }
+    // The actions in the bar's leading and trailing slots (null: none), and the tall header's
+    // band of leading actions (null: not shown).
+    ToolbarActions* leadingSlot() const;
+    QWidget* trailingSlot() const;
+    QWidget* actionsBand() const;
+    QWidget* coverFrame() const { return coverFrame_; }
+    // Where the title is drawn in the bar, before its scale and offset.
+    QRectF titleRect() const { return titleRect_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,25 +135,50 @@ protected:
 
 private:
     void update(bool relayout);
+    void rebuildActions();
+    void placeParts();
+    void showLook();
 
     QPointer<kit::sliver::SliverScrollView> view_;
     QString title_;
+    Options options_;
     double inset_ = 0;
+    bool tall_ = false;
     PageCardHeaderValues values_;
+    bool built_ = false;
+    bool builtCollapsed_ = false;
     QImage backdrop_;
     bool grabbing_ = false;
     int grabs_ = 0;
+    QRectF titleRect_;
+    ToolbarBarLayer* bar_ = nullptr;
+    QWidget* band_ = nullptr;
+    QWidget* coverFrame_ = nullptr;
+    QPointer<ToolbarActions> leadingA_, leadingB_;
+    QPointer<QWidget> trailing_;
+    bool trailingFromSwitch_ = false;
+    PageCardLightSwitchActions* switchActions_ = nullptr;
     DimmingOverlay* dimming_;
 };
 
 // A pinned header whose expanded part is auxiliary content of measured height that scrolls away
 // under the bar while the bar's title fades in. The maximum extent follows the content's height
-// from the frame after it changes.
+// from the frame after it changes. While the page's light switch is on in a portrait window, its
+// actions replace the trailing ones.
 class MutableSliverPageCardToolbar final : public QWidget {
     Q_OBJECT
 public:
+    struct Options {
+        double initialAuxiliaryHeight = 0;
+        double safeTop = 0;
+        ToolbarActionsBuilder leadingActionsBuilder;
+        ToolbarActionsBuilder trailingActionsBuilder;
+    };
+
+    MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, QWidget* auxiliary, Options options);
     MutableSliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, QWidget* auxiliary,
                                  double initialAuxiliaryHeight = 0, double safeTop = 0);
+    ~MutableSliverPageCardToolbar() override;
 
     const FadingHeaderValues& values() const { return values_; }
     double auxiliaryHeight() const { return auxHeight_; }
@@ -118,6 +187,9 @@ public:
     DimmingOverlay* dimmingOverlay() const { return dimming_; }
     // The colour behind the auxiliary content; none: fillSubtle.
     void setAuxiliaryBackground(std::optional<QColor> colour);
+    QWidget* bar() const { return bar_; }
+    ToolbarActions* leadingSlot() const;
+    QWidget* trailingSlot() const { return trailing_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -126,10 +198,12 @@ protected:
 private:
     void relayout();
     void measureAfterFrame();
+    void rebuildActions();
 
     QPointer<kit::sliver::SliverScrollView> view_;
     QString title_;
     QPointer<QWidget> aux_;
+    Options options_;
     double auxHeight_;
     double inset_;
     FadingHeaderValues values_;
@@ -137,6 +211,14 @@ private:
     QImage backdrop_;
     bool grabbing_ = false;
     std::optional<QColor> auxBackground_;
+    bool built_ = false;
+    bool builtCollapsed_ = false;
+    ToolbarBarLayer* bar_ = nullptr;
+    QWidget* barGroup_ = nullptr;
+    QPointer<ToolbarActions> leading_;
+    QPointer<QWidget> trailing_;
+    bool trailingFromSwitch_ = false;
+    PageCardLightSwitchActions* switchActions_ = nullptr;
     DimmingOverlay* dimming_;
 };
 

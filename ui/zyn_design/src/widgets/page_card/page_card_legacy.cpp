@@ -6,11 +6,15 @@
 #include "kit/widgets/paint.h"
 #include "kit/widgets/text_style.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zyn {
 
@@ -19,6 +23,15 @@ PageCardLegacy::PageCardLegacy(ToolbarBuilder toolbar, QWidget* content, QWidget
       fade_(this, 250, kit::curves::linear(), [this] { applyFade(); }) {
     fade_.setTarget(1);
     content->setParent(this);
+    if (auto* view = qobject_cast<kit::sliver::SliverScrollView*>(content)) {
+        // Content scrolling under the toolbar: its backdrop follows once per layout.
+        view->viewport().addLayoutListener([self = QPointer(this)] {
+            if (!self) return;
+            for (QWidget* toolbar : {self->toolbar_.data(), self->outgoing_.data()}) {
+                if (auto* legacy = qobject_cast<PageCardToolbarLegacy*>(toolbar)) legacy->refreshBackdrop();
+            }
+        });
+    }
     toolbar_ = builder_ ? builder_(false) : nullptr;
     if (toolbar_) toolbar_->setParent(this);
     place();
@@ -78,7 +91,12 @@ void PageCardLegacy::place() {
     }
 }
 
-void PageCardLegacy::resizeEvent(QResizeEvent*) { place(); }
+void PageCardLegacy::resizeEvent(QResizeEvent*) {
+    place();
+    clipToRoundedRect(this, platformAdaptiveValue(12.0, 0.0));
+}
+
+void PageCardLegacy::showEvent(QShowEvent*) { clipToRoundedRect(this, platformAdaptiveValue(12.0, 0.0)); }
 
 void PageCardLegacy::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -110,40 +128,139 @@ void PageCardOverlapNotifier::check() {
     card_->setToolbarVisible(overlaps);
 }
 
+namespace {
+
+// The title and, below it, the divider: drawn at the toolbar's title opacity.
+class LegacyColumn final : public QWidget {
+public:
+    LegacyColumn(const QString& title, double top, const kit::AnimatedValue<double>& opacity)
+        : title_(title), top_(top), opacity_(opacity) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const double opacity = opacity_.value();
+        if (opacity <= 0) return;
+        QPainter p(this);
+        p.setOpacity(opacity);
+        const auto theme = QuillaneTheme::of(this);
+        const kit::TextStyle h3 = theme.textTheme().h3.withColor(theme.colorScheme().textPrimary);
+        const QString shown = QFontMetricsF(h3.toFont()).elidedText(title_, Qt::ElideRight, width() - 32);
+        kit::layoutText(shown, h3, width() - 32, Qt::AlignLeft, &p, QPointF(16, top_ + (65 - h3.lineHeight()) / 2));
+    }
+
+private:
+    QString title_;
+    double top_;
+    const kit::AnimatedValue<double>& opacity_;
+};
+
+class Divider final : public QWidget {
+public:
+    Divider() { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QuillaneTheme::of(this).colorScheme().fill);
+    }
+};
+
+double luminosity(double r, double g, double b) { return 0.3 * r + 0.59 * g + 0.11 * b; }
+
+}  // namespace
+
+QImage colorBlend(const QImage& blurredImage, const QImage& originalImage) {
+    QImage out = blurredImage.convertToFormat(QImage::Format_ARGB32);
+    const QImage original = originalImage.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height() && y < original.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const auto* under = reinterpret_cast<const QRgb*>(original.constScanLine(y));
+        for (int x = 0; x < out.width() && x < original.width(); ++x) {
+            // SetLum(source, Lum(backdrop)) with the clipping of the separable blend modes.
+            double r = qRed(line[x]) / 255.0, g = qGreen(line[x]) / 255.0, b = qBlue(line[x]) / 255.0;
+            const double target = luminosity(qRed(under[x]) / 255.0, qGreen(under[x]) / 255.0, qBlue(under[x]) / 255.0);
+            const double d = target - luminosity(r, g, b);
+            r += d, g += d, b += d;
+            const double l = luminosity(r, g, b);
+            const double lo = std::min({r, g, b}), hi = std::max({r, g, b});
+            auto clip = [&](double c) {
+                if (lo < 0 && l - lo > 1e-12) c = l + (c - l) * l / (l - lo);
+                if (hi > 1 && hi - l > 1e-12) c = l + (c - l) * (1 - l) / (hi - l);
+                return std::clamp(c, 0.0, 1.0);
+            };
+            line[x] = qRgba(static_cast<int>(std::lround(clip(r) * 255)), static_cast<int>(std::lround(clip(g) * 255)),
+                            static_cast<int>(std::lround(clip(b) * 255)), qAlpha(line[x]));
+        }
+    }
+    return out;
+}
+
 PageCardToolbarLegacy::PageCardToolbarLegacy(bool visible, QString title, double safeTop)
-    : visible_(visible), title_(std::move(title)), top_(safeTop) {}
+    : visible_(visible), title_(std::move(title)), top_(safeTop),
+      titleOpacity_(this, kTitleFadeMs, kit::curves::easeInOutCubic(), [this] {
+          if (column_) column_->update();
+      }) {
+    titleOpacity_.setTarget(visible ? 1.0 : 0.0);
+    auto* column = new LegacyColumn(title_, top_, titleOpacity_);
+    divider_ = new Dimmable(new Divider, column);
+    divider_->setVisible(visible_);
+    column_ = new Dimmable(column, this);
+    column_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QuillaneTheme::depend(this, [this] { update(); });
+}
+
+void PageCardToolbarLegacy::setToolbarVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    titleOpacity_.setTarget(visible ? 1.0 : 0.0);
+    divider_->setVisible(visible_);
+    refreshBackdrop();
+    update();
+}
 
 QSize PageCardToolbarLegacy::sizeHint() const { return {400, static_cast<int>(top_ + 65)}; }
 
-void PageCardToolbarLegacy::showEvent(QShowEvent*) { grabBackdrop(); }
+void PageCardToolbarLegacy::showEvent(QShowEvent*) { refreshBackdrop(); }
 
 void PageCardToolbarLegacy::resizeEvent(QResizeEvent*) {
-    if (isVisible()) grabBackdrop();
+    column_->setGeometry(rect());
+    divider_->setGeometry(0, height() - 1, width(), 1);
+    if (isVisible()) refreshBackdrop();
 }
 
-void PageCardToolbarLegacy::grabBackdrop() {
-    // The visible bar: the content behind, blurred with sigma 15 (the bar itself left out).
+void PageCardToolbarLegacy::refreshBackdrop() {
     backdrop_ = QImage();
-    if (!visible_ || !parentWidget() || width() <= 0 || height() <= 0) return;
-    backdrop_ = blurredBackdrop(this, 15, grabbing_);
+    if (!isVisible() || !parentWidget() || width() <= 0 || height() <= 0) return;
+    // The content behind, blurred with sigma 15 (the toolbar itself left out); hidden, the blur
+    // is blended by colour into the content as it is.
+    const qreal dpr = devicePixelRatioF();
+    QImage sharp(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    sharp.setDevicePixelRatio(dpr);
+    sharp.fill(Qt::transparent);
+    renderBelow(this, sharp);
+    backdrop_ = sharp;
+    blurWithClampedEdges(backdrop_, 15 * dpr);
+    if (!visible_) {
+        // Over the background the content is drawn on, so its luminosity is what shows.
+        QImage shown(sharp.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.setDevicePixelRatio(dpr);
+        shown.fill(QuillaneTheme::of(this).colorScheme().background);
+        QPainter(&shown).drawImage(QPointF(0, 0), sharp);
+        backdrop_ = colorBlend(backdrop_, shown);
+        backdrop_.setDevicePixelRatio(dpr);
+    }
+    ++grabs_;
     update();
 }
 
 void PageCardToolbarLegacy::paintEvent(QPaintEvent*) {
-    if (grabbing_) return;
     QPainter p(this);
     const auto theme = QuillaneTheme::of(this);
-    const auto& colors = theme.colorScheme();
-    if (visible_) {
-        p.fillRect(rect(), colors.background);
-        if (!backdrop_.isNull()) p.drawImage(QPointF(0, 0), backdrop_);
-        p.fillRect(rect(), colors.backgroundTranslucent);
-        const kit::TextStyle h3 = theme.textTheme().h3.withColor(colors.textPrimary);
-        kit::layoutText(title_, h3, width() - 32, Qt::AlignLeft, &p, QPointF(16, top_ + (65 - h3.lineHeight()) / 2));
-        p.fillRect(QRectF(0, height() - 1, width(), 1), colors.fill);
-    } else {
-        p.fillRect(QRectF(10, top_, width() - 20, height() - top_), colors.fillSubtle);
-    }
+    const ColorScheme colors = theme.colorScheme();
+    p.fillRect(rect(), colors.background);
+    if (!backdrop_.isNull()) p.drawImage(QPointF(0, 0), backdrop_);
+    p.fillRect(rect(), visible_ ? colors.backgroundTranslucent : colors.fillSubtle);
 }
 
 }  // namespace zyn

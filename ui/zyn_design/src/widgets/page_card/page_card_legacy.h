@@ -29,6 +29,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class PageCardOverlapNotifier;
@@ -59,13 +60,29 @@ private:
     std::optional<bool> last_;
 };
 
-// The legacy toolbar's look: visible, the title on backgroundTranslucent over a blur of sigma 15
-// with a divider under it; hidden, a fillSubtle band (top padding + 65 high) over the blur.
+// The legacy toolbar's look. Visible: the h3 title (padded 16 left and right, below the top safe
+// area) and a 1-high divider in `fill`, on backgroundTranslucent over a blur of sigma 15 of the
+// content. Hidden: a fillSubtle box top padding + 65 high over the content's blur blended by
+// colour (the blur's hue and saturation at the content's own luminosity). The title fades in
+// and out over 150 ms (ease-in-out cubic) when the flag changes; the title with its divider is a
+// dimmable column, the divider a dimmable of its own.
 class PageCardToolbarLegacy final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr std::int64_t kTitleFadeMs = 150;
+
     PageCardToolbarLegacy(bool visible, QString title, double safeTop = 0);
     bool visible() const { return visible_; }
+    // Changes the flag in place: the colour at once, the title's opacity over 150 ms.
+    void setToolbarVisible(bool visible);
+    double titleOpacity() const { return titleOpacity_.value(); }
+    // The dimmable column of the title and divider, and the divider's own dimmable.
+    QWidget* column() const { return column_; }
+    QWidget* divider() const { return divider_; }
+    // Grabs and blurs the content under the toolbar again (the card calls it after each layout
+    // of its scrolling content).
+    void refreshBackdrop();
+    int backdropGrabs() const { return grabs_; }
     QSize sizeHint() const override;
 
 protected:
@@ -74,12 +91,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void grabBackdrop();
     bool visible_;
     QString title_;
     double top_;
     QImage backdrop_;
-    bool grabbing_ = false;
+    int grabs_ = 0;
+    kit::AnimatedValue<double> titleOpacity_;
+    QWidget* column_ = nullptr;
+    QWidget* divider_ = nullptr;
 };
+
+// Blends `blurred` into `original` by colour: each pixel takes the blurred pixel's hue and
+// saturation at the original pixel's luminosity (alpha from the blurred pixel). Same sizes.
+QImage colorBlend(const QImage& blurred, const QImage& original);
 
 }  // namespace zyn

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace kit::delta_detail {
+
+// One step of an edit script between two UTF-16 texts, its length in code units.
+struct TextEdit {
+    enum class Kind { Equal, Delete, Insert };
+    Kind kind;
+    qsizetype length;
+};
+
+// A shortest edit script from `a` to `b` over code points (Myers' algorithm in linear space,
+// after cutting the common prefix and suffix), so that no step splits a surrogate pair.
+std::vector<TextEdit> diffTexts(const char16_t* a, qsizetype n, const char16_t* b, qsizetype m);
+
+}  // namespace kit::delta_detail

@@ -1,0 +1,303 @@
+#include "kit/delta/delta.h"
+
+#include "kit/delta/delta_iterator.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace kit {
+
+using delta_detail::DeltaIterator;
+using Kind = DeltaOperation::Kind;
+
+DeltaOperation DeltaOperation::insert(QString text, DeltaAttributes attributes) {
+    DeltaOperation op;
+    op.kind = Kind::Insert;
+    op.text = std::move(text);
+    op.attributes = std::move(attributes);
+    return op;
+}
+
+DeltaOperation DeltaOperation::insertEmbed(Json embed, DeltaAttributes attributes) {
+    DeltaOperation op;
+    op.kind = Kind::Insert;
+    op.embed = std::move(embed);
+    op.attributes = std::move(attributes);
+    return op;
+}
+
+DeltaOperation DeltaOperation::retain(qsizetype length, DeltaAttributes attributes) {
+    DeltaOperation op;
+    op.kind = Kind::Retain;
+    op.count = length;
+    op.attributes = std::move(attributes);
+    return op;
+}
+
+DeltaOperation DeltaOperation::remove(qsizetype length) {
+    DeltaOperation op;
+    op.kind = Kind::Delete;
+    op.count = length;
+    return op;
+}
+
+bool DeltaOperation::operator==(const DeltaOperation& other) const {
+    if (kind != other.kind) return false;
+    if (kind == Kind::Insert) {
+        if (embed.has_value() != other.embed.has_value()) return false;
+        if (embed ? *embed != *other.embed : text != other.text) return false;
+    } else if (count != other.count) {
+        return false;
+    }
+    return attributes == other.attributes;
+}
+
+std::size_t DeltaOperation::hash() const {
+    std::size_t h = static_cast<std::size_t>(kind) * 1000003u;
+    if (kind == Kind::Insert) {
+        h ^= embed ? std::hash<Json>{}(*embed) : qHash(text);
+    } else {
+        h ^= std::hash<qsizetype>{}(count);
+    }
+    return h * 31 + attributes.hash();
+}
+
+Delta& Delta::insert(const QString& text, DeltaAttributes attributes) {
+    return push(DeltaOperation::insert(text, std::move(attributes)));
+}
+
+Delta& Delta::insertEmbed(Json embed, DeltaAttributes attributes) {
+    return push(DeltaOperation::insertEmbed(std::move(embed), std::move(attributes)));
+}
+
+Delta& Delta::retain(qsizetype length, DeltaAttributes attributes) {
+    return push(DeltaOperation::retain(length, std::move(attributes)));
+}
+
+Delta& Delta::remove(qsizetype length) { return push(DeltaOperation::remove(length)); }
+
+namespace {
+
+// Merges `op` into `last` when both are of one kind with equal attributes (embeds never merge).
+bool mergeInto(DeltaOperation& last, DeltaOperation& op) {
+    if (last.kind != op.kind) return false;
+    if (op.isDelete()) {
+        last.count += op.count;
+        return true;
+    }
+    if (!(last.attributes == op.attributes)) return false;
+    if (op.isInsert()) {
+        if (last.embed || op.embed) return false;
+        last.text += op.text;
+        return true;
+    }
+    last.count += op.count;
+    return true;
+}
+
+}  // namespace
+
+Delta& Delta::push(DeltaOperation op) {
+    if (op.length() <= 0) return *this;
+    if (op.isDelete()) op.attributes = {};
+    if (operations_.empty()) {
+        operations_.push_back(std::move(op));
+        return *this;
+    }
+    std::size_t index = operations_.size();
+    if (op.isInsert() && operations_.back().isDelete()) {
+        // An insert and a delete at one place mean the same in either order; the insert goes
+        // first so that equal changes have one form.
+        --index;
+        if (index == 0) {
+            operations_.insert(operations_.begin(), std::move(op));
+            return *this;
+        }
+        if (mergeInto(operations_[index - 1], op)) return *this;
+        operations_.insert(operations_.begin() + static_cast<std::ptrdiff_t>(index), std::move(op));
+        return *this;
+    }
+    if (mergeInto(operations_.back(), op)) return *this;
+    operations_.push_back(std::move(op));
+    return *this;
+}
+
+Delta& Delta::trim() {
+    if (!operations_.empty() && operations_.back().isRetain() && operations_.back().attributes.empty()) {
+        operations_.pop_back();
+    }
+    return *this;
+}
+
+Delta Delta::normalized() const {
+    Delta out;
+    out.operations_.reserve(operations_.size());
+    for (const auto& op : operations_) out.push(op);
+    return out.trim();
+}
+
+qsizetype Delta::length() const {
+    qsizetype sum = 0;
+    for (const auto& op : operations_) sum += op.length();
+    return sum;
+}
+
+qsizetype Delta::changeLength() const {
+    qsizetype sum = 0;
+    for (const auto& op : operations_) {
+        if (op.isInsert()) sum += op.length();
+        if (op.isDelete()) sum -= op.count;
+    }
+    return sum;
+}
+
+Delta Delta::slice(qsizetype start, qsizetype end) const {
+    Delta out;
+    DeltaIterator it(operations_);
+    qsizetype index = 0;
+    while (index < end && it.hasNext()) {
+        if (index < start) {
+            index += it.next(start - index).length();
+            continue;
+        }
+        DeltaOperation piece = it.next(end - index);
+        index += piece.length();
+        out.operations_.push_back(std::move(piece));
+    }
+    return out;
+}
+
+Delta Delta::concat(const Delta& other) const {
+    Delta out = *this;
+    if (other.operations_.empty()) return out;
+    out.push(other.operations_.front());
+    out.operations_.insert(out.operations_.end(), other.operations_.begin() + 1, other.operations_.end());
+    return out;
+}
+
+Delta Delta::compose(const Delta& other) const {
+    DeltaIterator thisIt(operations_);
+    DeltaIterator otherIt(other.operations_);
+    Delta out;
+    out.operations_.reserve(operations_.size() + other.operations_.size());
+
+    // A leading plain retain of the change keeps this delta's first inserts as they are.
+    if (const DeltaOperation* first = otherIt.peek(); first != nullptr && first->isRetain() && first->attributes.empty()) {
+        qsizetype left = first->count;
+        while (thisIt.peekKind() == Kind::Insert && thisIt.peekLength() <= left) {
+            left -= thisIt.peekLength();
+            out.operations_.push_back(thisIt.next());
+        }
+        if (first->count - left > 0) otherIt.next(first->count - left);
+    }
+
+    while (thisIt.hasNext() || otherIt.hasNext()) {
+        if (!otherIt.hasNext()) {
+            // The change is used up: the rest of this delta stays as it is.
+            for (auto& op : thisIt.rest()) out.push(std::move(op));
+            break;
+        }
+        if (otherIt.peekKind() == Kind::Insert) {
+            out.push(otherIt.next());
+        } else if (thisIt.peekKind() == Kind::Delete) {
+            out.push(thisIt.next());
+        } else {
+            const qsizetype length = std::min(thisIt.peekLength(), otherIt.peekLength());
+            DeltaOperation thisOp = thisIt.next(length);
+            DeltaOperation otherOp = otherIt.next(length);
+            if (otherOp.isRetain()) {
+                DeltaOperation op = thisOp;
+                if (thisOp.isRetain()) op.count = length;
+                op.attributes = DeltaAttributes::compose(thisOp.attributes, otherOp.attributes, thisOp.isRetain());
+                out.push(std::move(op));
+            } else if (thisOp.isRetain()) {
+                // A delete of retained content stays a delete; a delete of inserted content
+                // leaves nothing.
+                out.push(std::move(otherOp));
+            }
+        }
+    }
+    return out.trim();
+}
+
+Delta Delta::transform(const Delta& other, bool priority) const {
+    DeltaIterator thisIt(operations_);
+    DeltaIterator otherIt(other.operations_);
+    Delta out;
+    while (thisIt.hasNext() || otherIt.hasNext()) {
+        if (thisIt.peekKind() == Kind::Insert && (priority || otherIt.peekKind() != Kind::Insert)) {
+            out.retain(thisIt.next().length());
+        } else if (otherIt.peekKind() == Kind::Insert) {
+            out.push(otherIt.next());
+        } else {
+            if (!otherIt.hasNext()) break;  // only this delta's retains and deletes are left
+            const qsizetype length = std::min(thisIt.peekLength(), otherIt.peekLength());
+            DeltaOperation thisOp = thisIt.next(length);
+            DeltaOperation otherOp = otherIt.next(length);
+            if (thisOp.isDelete()) continue;  // the other side's work on it is gone with it
+            if (otherOp.isDelete()) {
+                out.push(std::move(otherOp));
+            } else {
+                out.retain(length, DeltaAttributes::transform(thisOp.attributes, otherOp.attributes, priority));
+            }
+        }
+    }
+    return out.trim();
+}
+
+qsizetype Delta::transformPosition(qsizetype index, bool priority) const {
+    DeltaIterator it(operations_);
+    qsizetype offset = 0;
+    while (it.hasNext() && offset <= index) {
+        const qsizetype length = it.peekLength();
+        const Kind kind = it.peekKind();
+        it.next();
+        if (kind == Kind::Delete) {
+            index -= std::min(length, index - offset);
+            continue;
+        }
+        if (kind == Kind::Insert && (offset < index || !priority)) index += length;
+        offset += length;
+    }
+    return index;
+}
+
+Delta Delta::invert(const Delta& base) const {
+    Delta out;
+    DeltaIterator baseIt(base.operations_);
+    for (const auto& op : operations_) {
+        if (op.isInsert()) {
+            out.remove(op.length());
+        } else if (op.isRetain() && op.attributes.empty()) {
+            out.retain(op.count);
+            for (qsizetype left = op.count; left > 0 && baseIt.hasNext();) left -= baseIt.next(left).length();
+        } else {
+            for (qsizetype left = op.count; left > 0 && baseIt.hasNext();) {
+                DeltaOperation baseOp = baseIt.next(left);
+                left -= baseOp.length();
+                if (op.isDelete()) {
+                    out.push(std::move(baseOp));
+                } else {
+                    out.retain(baseOp.length(), DeltaAttributes::invert(op.attributes, baseOp.attributes));
+                }
+            }
+        }
+    }
+    return out.trim();
+}
+
+bool Delta::operator==(const Delta& other) const {
+    if (operations_ == other.operations_) return true;
+    return normalized().operations_ == other.normalized().operations_;
+}
+
+std::size_t Delta::hash() const {
+    std::size_t h = 0;
+    for (const auto& op : normalized().operations_) h = h * 1000003u ^ op.hash();
+    return h;
+}
+
+QString Delta::toString() const { return QString::fromStdString(dumpJson(toJson())); }
+
+}  // namespace kit

@@ -1,0 +1,130 @@
+#include "kit/delta/delta.h"
+#include "kit/delta/tests/delta_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace kit {
+namespace {
+
+using Op = DeltaOperation;
+
+struct PushCase {
+    const char* name;
+    std::vector<Op> pushed;
+    std::vector<Op> expected;
+};
+
+class PushTest : public testing::TestWithParam<PushCase> {};
+
+TEST_P(PushTest, KeepsTheCanonicalForm) {
+    Delta delta;
+    for (const auto& op : GetParam().pushed) delta.push(op);
+    EXPECT_EQ(delta.operations(), GetParam().expected);
+}
+
+const Json kImage = {{"image", "a.png"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Delta, PushTest,
+    testing::Values(
+        PushCase{"zero_lengths_vanish", {Op::insert(""), Op::retain(0), Op::remove(0)}, {}},
+        PushCase{"equal_inserts_merge", {Op::insert("ab", bold()), Op::insert("c", bold())}, {Op::insert("abc", bold())}},
+        PushCase{"attribute_order_does_not_matter",
+                 {Op::insert("a", {{"x", 1}, {"y", 2}}), Op::insert("b", {{"y", 2}, {"x", 1}})},
+                 {Op::insert("ab", {{"x", 1}, {"y", 2}})}},
+        PushCase{"different_attributes_stay_apart", {Op::insert("a", bold()), Op::insert("b")}, {Op::insert("a", bold()), Op::insert("b")}},
+        PushCase{"embeds_never_merge", {Op::insertEmbed(kImage), Op::insertEmbed(kImage)}, {Op::insertEmbed(kImage), Op::insertEmbed(kImage)}},
+        PushCase{"retains_and_deletes_merge", {Op::retain(2), Op::retain(3), Op::remove(1), Op::remove(4)}, {Op::retain(5), Op::remove(5)}},
+        PushCase{"insert_goes_before_a_delete", {Op::retain(1), Op::remove(2), Op::insert("x")}, {Op::retain(1), Op::insert("x"), Op::remove(2)}},
+        PushCase{"insert_after_delete_merges_with_the_insert_before",
+                 {Op::insert("a"), Op::remove(2), Op::insert("b")},
+                 {Op::insert("ab"), Op::remove(2)}},
+        PushCase{"insert_after_a_leading_delete", {Op::remove(2), Op::insert("b")}, {Op::insert("b"), Op::remove(2)}},
+        PushCase{"retain_attributes_keep_retains_apart", {Op::retain(1, bold()), Op::retain(1)}, {Op::retain(1, bold()), Op::retain(1)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Delta, EqualityComparesCanonicalForms) {
+    const Delta asWritten({Op::insert("a"), Op::insert("b"), Op::retain(3)});
+    EXPECT_EQ(asWritten.operations().size(), 3u);  // kept as written
+    EXPECT_EQ(asWritten, Delta().insert("ab"));
+    EXPECT_NE(Delta().insert("ab"), Delta().insert("ab", bold()));
+    EXPECT_EQ(asWritten.hash(), Delta().insert("ab").hash());
+    EXPECT_EQ(Delta().retain(3).trim(), Delta());
+    EXPECT_EQ(Delta().retain(3, bold()).trim().operations().size(), 1u);
+}
+
+TEST(Delta, LengthsCountUtf16Units) {
+    Delta delta;
+    delta.insert(QString::fromUtf8("a\xF0\x9F\x98\x80")).insertEmbed(kImage).retain(4).remove(2);
+    EXPECT_EQ(delta.length(), 3 + 1 + 4 + 2);
+    EXPECT_EQ(delta.changeLength(), 4 - 2);
+}
+
+TEST(Delta, SliceCutsOperations) {
+    Delta doc;
+    doc.insert("abc", bold()).insertEmbed(kImage).insert("def");
+    EXPECT_EQ(doc.slice(1, 5), Delta().insert("bc", bold()).insertEmbed(kImage).insert("d"));
+    EXPECT_EQ(doc.slice(4), Delta().insert("def"));
+}
+
+struct ComposeCase {
+    const char* name;
+    Delta first;
+    Delta second;
+    Delta expected;
+};
+
+class ComposeTest : public testing::TestWithParam<ComposeCase> {};
+
+TEST_P(ComposeTest, Composes) { EXPECT_EQ(GetParam().first.compose(GetParam().second), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Delta, ComposeTest,
+    testing::Values(
+        ComposeCase{"insert_then_insert", Delta().insert("a"), Delta().insert("b"), Delta().insert("ba")},
+        ComposeCase{"insert_into_text", Delta().insert("ac"), Delta().retain(1).insert("b"), Delta().insert("abc")},
+        ComposeCase{"delete_of_an_insert_leaves_nothing", Delta().insert("a"), Delta().remove(1), Delta()},
+        ComposeCase{"delete_of_a_retain_stays", Delta().retain(1, bold()), Delta().remove(1), Delta().remove(1)},
+        ComposeCase{"format_an_insert", Delta().insert("ab", bold()), Delta().retain(1, noBold()).retain(1, italic()),
+                    Delta().insert("a").insert("b", {{"bold", true}, {"italic", true}})},
+        ComposeCase{"null_kept_on_retains", Delta().retain(2, bold()), Delta().retain(1, noBold()),
+                    Delta().retain(1, noBold()).retain(1, bold())},
+        ComposeCase{"delete_then_insert_at_one_place", Delta().remove(1), Delta().insert("x"), Delta().insert("x").remove(1)},
+        ComposeCase{"change_beyond_the_first", Delta().insert("ab"), Delta().retain(5).insert("z"), Delta().insert("ab").retain(3).insert("z")},
+        ComposeCase{"embed_formatted", Delta().insertEmbed(kImage), Delta().retain(1, bold()), Delta().insertEmbed(kImage, bold())},
+        ComposeCase{"retain_rest_kept", Delta().insert("abc").retain(2, bold()), Delta().retain(1).remove(1),
+                    Delta().insert("ac").retain(2, bold())}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct InvertCase {
+    const char* name;
+    Delta base;
+    Delta change;
+    Delta expected;
+};
+
+class InvertTest : public testing::TestWithParam<InvertCase> {};
+
+TEST_P(InvertTest, UndoesTheChange) {
+    const auto& c = GetParam();
+    const Delta inverse = c.change.invert(c.base);
+    EXPECT_EQ(inverse, c.expected);
+    EXPECT_EQ(c.base.compose(c.change).compose(inverse), c.base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delta, InvertTest,
+    testing::Values(
+        InvertCase{"insert", Delta().insert("ab"), Delta().retain(1).insert("x"), Delta().retain(1).remove(1)},
+        InvertCase{"delete_restores_text_and_attributes", Delta().insert("a").insert("bc", bold()), Delta().retain(1).remove(2),
+                   Delta().retain(1).insert("bc", bold())},
+        InvertCase{"format_restores_old_values", Delta().insert("a", bold()).insert("b"), Delta().retain(2, italic()),
+                   Delta().retain(2, {{"italic", nullptr}})},
+        InvertCase{"removal_of_an_attribute", Delta().insert("ab", {{"heading", 2}}), Delta().retain(1, {{"heading", nullptr}}),
+                   Delta().retain(1, {{"heading", 2}})},
+        InvertCase{"embed_deleted", Delta().insert("a").insertEmbed(kImage), Delta().retain(1).remove(1),
+                   Delta().retain(1).insertEmbed(kImage)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kit

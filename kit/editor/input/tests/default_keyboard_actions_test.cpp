@@ -1,0 +1,125 @@
+#include "kit/editor/input/default_keyboard_actions.h"
+#include "kit/editor/input/tests/fake_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace kit::editor::testing {
+namespace {
+
+using EI = ExecutionInstruction;
+
+struct ActionCase {
+    const char* name;
+    std::vector<NodePtr> nodes;
+    std::optional<DocumentSelection> selection;
+    KeyEvent key;
+    EI result;
+    const char* document;   // nullptr: unchanged
+    const char* selectionAfter;  // nullptr: unchanged
+};
+
+NodePtr quote(const char* id, const char* text) {
+    return paragraph(id, text, {}, {{kBlockTypeKey, named(AttributionIds::blockquote)}});
+}
+
+TEST(DefaultKeyboardActions, LinuxTable) {
+    const auto ctrl = Qt::ControlModifier;
+    const auto shift = Qt::ShiftModifier;
+    // Columns of 20 cells: "hello world" fits one line.
+    const std::vector<ActionCase> cases{
+        {"Left moves one character", {paragraph("a", "hello world")}, caret("a", 5), KeyEvent::down(Qt::Key_Left), EI::haltExecution,
+         nullptr, "caret(a:4)"},
+        {"Shift+Left expands", {paragraph("a", "hello world")}, caret("a", 5), KeyEvent::down(Qt::Key_Left, shift), EI::haltExecution,
+         nullptr, "selection(a:5 -> a:4)"},
+        {"Ctrl+Left moves a word", {paragraph("a", "hello world")}, caret("a", 11), KeyEvent::down(Qt::Key_Left, ctrl),
+         EI::haltExecution, nullptr, "caret(a:6)"},
+        {"Ctrl+Right moves a word", {paragraph("a", "hello world")}, caret("a", 0), KeyEvent::down(Qt::Key_Right, ctrl),
+         EI::haltExecution, nullptr, "caret(a:5)"},
+        {"Left at a node's start goes to the end of the one before", {paragraph("a", "ab"), paragraph("b", "cd")}, caret("b", 0),
+         KeyEvent::down(Qt::Key_Left), EI::haltExecution, nullptr, "caret(a:2)"},
+        {"Left at the document's start stays, still the editor's", {paragraph("a", "ab")}, caret("a", 0),
+         KeyEvent::down(Qt::Key_Left), EI::haltExecution, nullptr, "caret(a:0)"},
+        {"Left collapses a selection to its start", {paragraph("a", "hello")}, selection("a", 4, "a", 1),
+         KeyEvent::down(Qt::Key_Left), EI::haltExecution, nullptr, "caret(a:1)"},
+        {"Down goes to the next node at the caret's x", {paragraph("a", "hello"), paragraph("b", "world")}, caret("a", 3),
+         KeyEvent::down(Qt::Key_Down), EI::haltExecution, nullptr, "caret(b:3)"},
+        {"Up on the first line goes to the document's start", {paragraph("a", "hello")}, caret("a", 3), KeyEvent::down(Qt::Key_Up),
+         EI::haltExecution, nullptr, "caret(a:0)"},
+        {"Home", {paragraph("a", "hello")}, caret("a", 3), KeyEvent::down(Qt::Key_Home), EI::haltExecution, nullptr, "caret(a:0)"},
+        {"Shift+End", {paragraph("a", "hello")}, caret("a", 1), KeyEvent::down(Qt::Key_End, shift), EI::haltExecution, nullptr,
+         "selection(a:1 -> a:5^)"},
+        {"Backspace deletes a character", {paragraph("a", "hello")}, caret("a", 5), KeyEvent::down(Qt::Key_Backspace),
+         EI::haltExecution, "P a 'hell'", "caret(a:4)"},
+        {"Backspace at a node's start joins it to the one before", {paragraph("a", "ab"), paragraph("b", "cd")}, caret("b", 0),
+         KeyEvent::down(Qt::Key_Backspace), EI::haltExecution, "P a 'abcd'", "caret(a:2)"},
+        {"Backspace at an item's start unindents it", {listItem("a", "x", 1)}, caret("a", 0), KeyEvent::down(Qt::Key_Backspace),
+         EI::haltExecution, "L0 a 'x'", nullptr},
+        {"Backspace at a quote's start clears the block type", {quote("a", "x")}, caret("a", 0), KeyEvent::down(Qt::Key_Backspace),
+         EI::haltExecution, "P a 'x'", nullptr},
+        {"Ctrl+Backspace deletes a word back", {paragraph("a", "hello world")}, caret("a", 11),
+         KeyEvent::down(Qt::Key_Backspace, ctrl), EI::haltExecution, "P a 'hello '", "caret(a:6)"},
+        {"Ctrl+Shift+Backspace deletes to the line start", {paragraph("a", "hello world")}, caret("a", 8),
+         KeyEvent::down(Qt::Key_Backspace, ctrl | shift), EI::haltExecution, "P a 'rld'", "caret(a:0)"},
+        {"Ctrl+Shift+Delete deletes to the line end", {paragraph("a", "hello world")}, caret("a", 5),
+         KeyEvent::down(Qt::Key_Delete, ctrl | shift), EI::haltExecution, "P a 'hello'", "caret(a:5)"},
+        {"Ctrl+Delete deletes a word forward", {paragraph("a", "hello world")}, caret("a", 0), KeyEvent::down(Qt::Key_Delete, ctrl),
+         EI::haltExecution, "P a ' world'", "caret(a:0)"},
+        {"Delete at a node's end joins the next", {paragraph("a", "ab"), paragraph("b", "cd")}, caret("a", 2),
+         KeyEvent::down(Qt::Key_Delete), EI::haltExecution, "P a 'abcd'", "caret(a:2)"},
+        {"Tab indents a list item", {listItem("a", "x")}, caret("a", 1), KeyEvent::down(Qt::Key_Tab), EI::haltExecution, "L1 a 'x'",
+         nullptr},
+        {"Tab in a paragraph is passed on", {paragraph("a", "x")}, caret("a", 1), KeyEvent::down(Qt::Key_Tab),
+         EI::continueExecution, nullptr, nullptr},
+        {"Shift+Tab unindents", {listItem("a", "x", 2)}, caret("a", 1), KeyEvent::down(Qt::Key_Backtab, shift), EI::haltExecution,
+         "L1 a 'x'", nullptr},
+        {"Shift+Enter inserts a soft newline", {paragraph("a", "ab")}, caret("a", 1), KeyEvent::down(Qt::Key_Return, shift),
+         EI::haltExecution, "P a 'a\nb'", "caret(a:2)"},
+        {"Enter is left to the input client", {paragraph("a", "ab")}, caret("a", 1), KeyEvent::down(Qt::Key_Return),
+         EI::continueExecution, nullptr, nullptr},
+        {"Escape collapses an expanded selection", {paragraph("a", "hello")}, selection("a", 1, "a", 3),
+         KeyEvent::down(Qt::Key_Escape), EI::haltExecution, nullptr, "caret(a:3)"},
+        {"Escape with a caret is passed on", {paragraph("a", "hello")}, caret("a", 1), KeyEvent::down(Qt::Key_Escape),
+         EI::continueExecution, nullptr, nullptr},
+        {"No selection: blocked, nothing done", {paragraph("a", "hello")}, std::nullopt, KeyEvent::down(Qt::Key_Backspace),
+         EI::blocked, nullptr, nullptr},
+        {"A letter is passed on (typed by the view)", {paragraph("a", "hello")}, caret("a", 1), KeyEvent::down(Qt::Key_X),
+         EI::continueExecution, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        ViewFixture f(c.nodes, c.selection);
+        const QString before = f.text();
+        const QString selectionBefore = f.selectionText();
+        EXPECT_EQ(runKeyboardActions(DefaultKeyboardActions::defaults(), f.context, c.key), c.result) << c.name;
+        EXPECT_EQ(f.text(), c.document ? QString::fromUtf8(c.document) : before) << c.name;
+        EXPECT_EQ(f.selectionText(), c.selectionAfter ? QString::fromUtf8(c.selectionAfter) : selectionBefore) << c.name;
+    }
+}
+
+TEST(DefaultKeyboardActions, CtrlTogglesInteractionModeOnEveryEvent) {
+    ViewFixture f({paragraph("a", "x")}, caret("a", 0));
+    KeyEvent ctrlDown = KeyEvent::down(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(DefaultKeyboardActions::toggleInteractionModeWhenCmdOrCtrlPressed(f.context, ctrlDown), EI::continueExecution);
+    EXPECT_TRUE(f.composer->isInInteractionMode());
+    KeyEvent ctrlUp = KeyEvent::down(Qt::Key_Control);
+    ctrlUp.type = KeyEventType::up;
+    DefaultKeyboardActions::toggleInteractionModeWhenCmdOrCtrlPressed(f.context, ctrlUp);
+    EXPECT_FALSE(f.composer->isInInteractionMode());
+}
+
+TEST(DefaultKeyboardActions, AThrowingActionIsReportedAndHalts) {
+    ViewFixture f({paragraph("a", "x")}, caret("a", 0));
+    int reported = 0;
+    bool laterRan = false;
+    std::vector<KeyboardAction> actions{[](EditorViewContext&, const KeyEvent&) -> EI { throw std::runtime_error("boom"); },
+                                        [&](EditorViewContext&, const KeyEvent&) {
+                                            laterRan = true;
+                                            return EI::haltExecution;
+                                        }};
+    EXPECT_EQ(runKeyboardActions(actions, f.context, KeyEvent::down(Qt::Key_A), [&](std::exception_ptr) { ++reported; }),
+              EI::haltExecution);
+    EXPECT_EQ(reported, 1);
+    EXPECT_FALSE(laterRan);
+}
+
+}  // namespace
+}  // namespace kit::editor::testing

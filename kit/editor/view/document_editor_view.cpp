@@ -1,0 +1,671 @@
+#include "kit/editor/view/document_editor_view.h"
+
+#include "kit/async/clock.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/selection_requests.h"
+#include "kit/editor/view/clipboard.h"
+#include "kit/editor/view/editor_plugin.h"
+#include "kit/editor/view/editor_popover.h"
+#include "kit/widgets/scroll_view.h"
+#include "kit/widgets/window_context.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace kit::editor {
+
+namespace {
+constexpr auto kBlinkPeriod = std::chrono::milliseconds(500);
+}
+
+// Shows one component; presses it does not use go on to the view.
+class DocumentEditorView::ComponentHost final : public QWidget {
+public:
+    ComponentHost(NodeComponent* component, QWidget* parent) : QWidget(parent), component_(component) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+    void setComponent(NodeComponent* component) { component_ = component; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        component_->paint(painter);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && component_->handlePress(event->position())) {
+            event->accept();
+            return;
+        }
+        event->ignore();
+    }
+
+private:
+    NodeComponent* component_;
+};
+
+// The caret: a bar at the selection's extent, blinking on the window context's timers.
+class DocumentEditorView::CaretLayer final : public QWidget {
+public:
+    explicit CaretLayer(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QColor color;
+    bool on = true;
+
+    void stop() {
+        if (timer) timer->cancel();
+        timer.reset();
+    }
+    std::shared_ptr<kit::Timer> timer;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!on) return;
+        QPainter(this).fillRect(rect(), color);
+    }
+};
+
+DocumentEditorView::DocumentEditorView(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
+    if (!props_.editor && !props_.document) throw std::invalid_argument("DocumentEditorView needs an editor or a document");
+    if (!props_.editor) props_.readOnly = true;
+    editorGuard_ = props_.editor;
+    setFocusPolicy(props_.readOnly ? Qt::NoFocus : Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, !props_.readOnly);
+    setCursor(Qt::IBeamCursor);
+    viewport_ = new QWidget(this);
+    viewport_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    viewport_->setFocusPolicy(Qt::NoFocus);
+    caret_ = new CaretLayer(viewport_);
+    caret_->color = props_.stylesheet.caretColor;
+    caret_->hide();
+    if (props_.scrollsItself) {
+        scrollBar_ = new QScrollBar(Qt::Vertical, this);
+        scrollBar_->setFocusPolicy(Qt::NoFocus);
+        connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+            if (!inPass_) setScrollOffset(value);
+        });
+    }
+    if (props_.clipboard) {
+        auto actions = clipboardKeyboardActions(props_.clipboard);
+        props_.keyboardActions.insert(props_.keyboardActions.begin(), actions.begin(), actions.end());
+    }
+    for (const auto& plugin : props_.plugins) {
+        auto actions = plugin->keyActions();
+        props_.keyboardActions.insert(props_.keyboardActions.begin(), actions.begin(), actions.end());
+        auto builders = plugin->builders();
+        props_.componentBuilders.insert(props_.componentBuilders.begin(), builders.begin(), builders.end());
+        for (auto& layer : plugin->layers()) props_.layers.push_back(std::move(layer));
+        if (props_.editor) plugin->attach(*props_.editor);
+    }
+    if (props_.editor) {
+        ops_ = std::make_unique<CommonEditorOperations>(*props_.editor, [this]() -> const DocumentLayout& { return *this; });
+        toolkitClient_ = std::make_unique<DocumentTextInputClient>(*ops_);
+        if (props_.textInputDecorator) decoratedClient_ = props_.textInputDecorator(*toolkitClient_);
+        context_ = std::make_unique<EditorViewContext>(EditorViewContext{*props_.editor, props_.editor->document(),
+                                                                         props_.editor->composer(),
+                                                                         [this]() -> const DocumentLayout& { return *this; },
+                                                                         *ops_, this});
+        for (const auto& factory : props_.tapDelegateFactories)
+            if (auto delegate = factory(*context_)) tapDelegates_.push_back(std::move(delegate));
+    }
+    if (props_.documentLayoutKey) props_.documentLayoutKey->layout_ = this;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { onFocusChanged(); });
+    attach();
+}
+
+DocumentEditorView::~DocumentEditorView() {
+    caret_->stop();
+    if (editorGuard_)
+        for (const auto& plugin : props_.plugins) plugin->detach(*editorGuard_);
+    if (props_.documentLayoutKey && props_.documentLayoutKey->layout_ == this) props_.documentLayoutKey->layout_ = nullptr;
+}
+
+TextInputClient* DocumentEditorView::textInputClient() const {
+    return decoratedClient_ ? decoratedClient_.get() : static_cast<TextInputClient*>(toolkitClient_.get());
+}
+
+const Document& DocumentEditorView::document() const {
+    return props_.editor ? static_cast<const Document&>(props_.editor->document()) : *props_.document;
+}
+
+DocumentComposer* DocumentEditorView::composer() const { return editorGuard_ ? &editorGuard_->composer() : nullptr; }
+
+void DocumentEditorView::reportError(std::exception_ptr error) const {
+    if (auto* context = kit::WindowContext::find(this)) context->reportError(error);
+}
+
+void DocumentEditorView::attach() {
+    QPointer<DocumentEditorView> self(this);
+    documentSubscription_ = const_cast<Document&>(document()).addListener([self](const DocumentChangeLog& changes) {
+        if (self) self->onDocumentChanged(changes);
+    });
+    if (auto* c = composer()) {
+        lastSelection_ = c->selection();
+        composerSubscription_ = c->addListener([self] {
+            if (self) self->onComposerChanged();
+        });
+    }
+}
+
+void DocumentEditorView::onDocumentChanged(const DocumentChangeLog& changes) {
+    for (const auto& change : changes) {
+        const auto* c = change.get();
+        if (dynamic_cast<const NodeInsertedEvent*>(c) || dynamic_cast<const NodeRemovedEvent*>(c) ||
+            dynamic_cast<const NodeMovedEvent*>(c)) {
+            structureDirty_ = true;
+        } else {
+            // The node is laid out again when it shows; until then its old extent stands in.
+            const int index = document().indexOfNode(c->nodeId());
+            if (!structureDirty_ && index >= 0 && index < int(measured_.size())) measured_[index] = 0;
+            if (auto it = entries_.find(c->nodeId()); it != entries_.end()) it->second.laidOutWidth = -1;
+        }
+    }
+    if (structureDirty_) {
+        // Removed nodes lose their components.
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (document().indexOfNode(it->first) < 0) {
+                delete it->second.widget.data();
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    layoutPass();
+}
+
+void DocumentEditorView::onComposerChanged() {
+    auto* c = composer();
+    const bool composing = c->composingRegion().has_value();
+    if (hadComposingRegion_ && !composing && toolkitClient_ && !toolkitClient_->isChangingComposition()) {
+        // A command ended the composition: the input method must forget its preedit.
+        QGuiApplication::inputMethod()->reset();
+    }
+    hadComposingRegion_ = composing;
+    const bool selectionChanged = c->selection() != lastSelection_;
+    lastSelection_ = c->selection();
+    layoutPass();
+    if (selectionChanged) {
+        restartBlink();
+        if (c->latestSelectionChangeReason() == SelectionReason::userInteraction) revealCaret();
+        QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+    }
+}
+
+// --- extents ---
+
+void DocumentEditorView::syncNodes() const {
+    if (!structureDirty_) return;
+    const Document& doc = document();
+    const int n = doc.nodeCount();
+    std::unordered_map<QString, std::pair<qreal, char>> old;
+    old.reserve(ids_.size());
+    for (std::size_t i = 0; i < ids_.size(); ++i) old.emplace(ids_[i], std::make_pair(heights_[i], measured_[i]));
+    ids_.assign(n, QString());
+    heights_.assign(n, 0);
+    measured_.assign(n, 0);
+    for (int i = 0; i < n; ++i) {
+        ids_[i] = doc.nodeAt(i)->id();
+        if (const auto it = old.find(ids_[i]); it != old.end()) {
+            heights_[i] = it->second.first;
+            measured_[i] = it->second.second;
+        } else {
+            heights_[i] = estimateFor(i);
+        }
+    }
+    tops_.assign(n + 1, 0);
+    topsValid_ = 0;
+    structureDirty_ = false;
+}
+
+qreal DocumentEditorView::estimateFor(int index) const {
+    const auto& s = props_.stylesheet;
+    const auto node = document().nodeAt(index);
+    if (dynamic_cast<const ImageNode*>(node.get())) return 160 + s.padding.top() + s.padding.bottom();
+    return std::ceil(s.textStyle.lineHeight()) + s.padding.top() + s.padding.bottom();
+}
+
+qreal DocumentEditorView::topOf(int index) const {
+    syncNodes();
+    index = std::clamp(index, 0, int(ids_.size()));
+    if (topsValid_ < 1) {
+        tops_[0] = 0;
+        topsValid_ = 1;
+    }
+    // tops_[i] is valid for i < topsValid_.
+    for (int i = topsValid_; i <= index; ++i) tops_[i] = tops_[i - 1] + heights_[i - 1];
+    topsValid_ = std::max(topsValid_, index + 1);
+    return tops_[index];
+}
+
+qreal DocumentEditorView::contentHeight() const {
+    syncNodes();
+    const auto& pad = props_.stylesheet.documentPadding;
+    return pad.top() + topOf(int(ids_.size())) + pad.bottom();
+}
+
+qreal DocumentEditorView::columnWidth() const {
+    const auto& pad = props_.stylesheet.documentPadding;
+    const qreal available = std::max<qreal>(1, viewport_->width() - pad.left() - pad.right());
+    return std::min(available, props_.stylesheet.maxWidth);
+}
+
+qreal DocumentEditorView::columnLeft() const {
+    const auto& pad = props_.stylesheet.documentPadding;
+    const qreal available = std::max<qreal>(1, viewport_->width() - pad.left() - pad.right());
+    return pad.left() + (available - columnWidth()) / 2;
+}
+
+std::unique_ptr<ComponentViewModel> DocumentEditorView::viewModelFor(const DocumentNode& node) const {
+    const Document& doc = document();
+    std::unique_ptr<ComponentViewModel> vm;
+    for (const auto& builder : props_.componentBuilders)
+        if ((vm = builder->createViewModel(doc, node))) break;
+    if (!vm) return nullptr;
+    applyStylesheet(props_.stylesheet, node, *vm);
+    for (const auto& phase : props_.customStylePhases) phase(doc, node, *vm);
+    if (auto* c = composer()) {
+        if (!props_.readOnly) {
+            applySelection(doc, c->selection(), props_.stylesheet.selectionColor, props_.highlightEmptyBlocksInSelection, *vm);
+            applyComposingRegion(c->composingRegion(), props_.showComposingUnderline, *vm);
+        }
+    }
+    return vm;
+}
+
+DocumentEditorView::Entry* DocumentEditorView::ensureEntry(int index) const {
+    syncNodes();
+    if (index < 0 || index >= int(ids_.size())) return nullptr;
+    const auto node = document().nodeAt(index);
+    auto vm = viewModelFor(*node);
+    if (!vm) return nullptr;
+    Entry& entry = entries_[ids_[index]];
+    const qreal width = columnWidth();
+    bool relayout = entry.laidOutWidth != width;
+    if (!entry.viewModel || !entry.viewModel->equals(*vm)) {
+        if (entry.component && typeid(*entry.viewModel) == typeid(*vm)) {
+            entry.component->setViewModel(*vm);
+        } else {
+            std::unique_ptr<NodeComponent> component;
+            const ComponentContext context{document(), props_.editor};
+            for (const auto& builder : props_.componentBuilders)
+                if ((component = builder->createComponent(context, *vm))) break;
+            if (!component) {
+                entries_.erase(ids_[index]);
+                return nullptr;
+            }
+            entry.component = std::move(component);
+            if (entry.widget) entry.widget->setComponent(entry.component.get());
+        }
+        entry.viewModel = std::move(vm);
+        relayout = true;
+        if (entry.widget) entry.widget->update();
+    }
+    if (relayout) {
+        const qreal limited = entry.viewModel->maxWidth ? std::min(width, *entry.viewModel->maxWidth) : width;
+        entry.component->layout(limited);
+        entry.laidOutWidth = width;
+        if (entry.widget) entry.widget->update();
+    }
+    const qreal h = entry.component->size().height();
+    if (heights_[index] != h || !measured_[index]) {
+        if (heights_[index] != h) topsValid_ = std::min(topsValid_, index + 1);
+        heights_[index] = h;
+        measured_[index] = 1;
+    }
+    return &entry;
+}
+
+// --- DocumentLayout ---
+
+const DocumentComponent* DocumentEditorView::componentByNodeId(const QString& nodeId) const {
+    const int index = document().indexOfNode(nodeId);
+    if (index < 0) return nullptr;
+    if (auto it = entries_.find(nodeId); it != entries_.end() && it->second.laidOutWidth == columnWidth())
+        return it->second.component.get();
+    // A stand-in: laid out now, kept until the next pass lets it go.
+    Entry* entry = ensureEntry(index);
+    return entry ? entry->component.get() : nullptr;
+}
+
+std::optional<QRectF> DocumentEditorView::componentRect(const QString& nodeId) const {
+    const int index = document().indexOfNode(nodeId);
+    if (index < 0) return std::nullopt;
+    syncNodes();
+    if (!measured_[index]) ensureEntry(index);
+    const auto& pad = props_.stylesheet.documentPadding;
+    return QRectF(columnLeft(), pad.top() + topOf(index), columnWidth(), heights_[index]);
+}
+
+QString DocumentEditorView::nodeIdAtY(qreal y) const {
+    syncNodes();
+    if (ids_.empty()) return {};
+    const qreal local = y - props_.stylesheet.documentPadding.top();
+    topOf(int(ids_.size()));
+    const auto it = std::upper_bound(tops_.begin(), tops_.begin() + int(ids_.size()), local);
+    const int index = std::clamp(int(it - tops_.begin()) - 1, 0, int(ids_.size()) - 1);
+    return ids_[index];
+}
+
+// --- passes ---
+
+QRectF DocumentEditorView::visibleDocumentRect() const {
+    if (props_.scrollsItself) return QRectF(0, scroll_, viewport_->width(), viewport_->height());
+    const QRect visible = visibleRegion().boundingRect();
+    if (visible.isEmpty()) return QRectF(0, 0, width(), 0);
+    return QRectF(visible);
+}
+
+void DocumentEditorView::layoutPass() {
+    if (inPass_) return;
+    inPass_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{inPass_};
+    syncNodes();
+    const qreal width = columnWidth();
+    if (width != laidOutColumnWidth_) {
+        // A new width: every extent is an estimate again until laid out.
+        std::fill(measured_.begin(), measured_.end(), 0);
+        laidOutColumnWidth_ = width;
+    }
+    const auto& pad = props_.stylesheet.documentPadding;
+    const int n = int(ids_.size());
+
+    // The first visible node stays where it is while nodes above it are measured.
+    const QRectF visible = visibleDocumentRect();
+    QString anchorId;
+    qreal anchorOffset = 0;
+    if (props_.scrollsItself && n > 0 && scroll_ > 0) {
+        anchorId = nodeIdAtY(visible.top());
+        anchorOffset = pad.top() + topOf(document().indexOfNode(anchorId)) - scroll_;
+    }
+
+    const qreal from = visible.top() - props_.cacheExtent - pad.top();
+    const qreal to = visible.bottom() + props_.cacheExtent - pad.top();
+    std::unordered_set<QString> keep;
+    if (n > 0) {
+        int index = document().indexOfNode(nodeIdAtY(std::max<qreal>(0, from) + pad.top()));
+        for (; index >= 0 && index < n && topOf(index) < to; ++index) {
+            ensureEntry(index);
+            keep.insert(ids_[index]);
+        }
+    }
+    if (auto* c = composer()) {
+        if (c->selection()) {
+            const int i = document().indexOfNode(c->selection()->extent.nodeId);
+            if (i >= 0 && ensureEntry(i)) keep.insert(ids_[i]);
+        }
+        if (c->composingRegion()) {
+            const int i = document().indexOfNode(c->composingRegion()->start.nodeId);
+            if (i >= 0 && ensureEntry(i)) keep.insert(ids_[i]);
+        }
+    }
+    if (!anchorId.isEmpty()) {
+        const qreal now = pad.top() + topOf(document().indexOfNode(anchorId)) - scroll_;
+        scroll_ += now - anchorOffset;
+    }
+    // Past the cache a node keeps its extent only.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!keep.count(it->first)) {
+            delete it->second.widget.data();
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    qreal total = contentHeight();
+    if (props_.scrollsItself && (total > viewport_->height()) == scrollBar_->isHidden() && !barToggled_ && height() > 0) {
+        // Showing or hiding the bar changes the column's width: lay out once more (at most once
+        // per pass, so content near the limit cannot make it flicker).
+        scrollBar_->setHidden(!scrollBar_->isHidden());
+        placeViewport();
+        barToggled_ = true;
+        inPass_ = false;
+        layoutPass();
+        barToggled_ = false;
+        return;
+    }
+    if (props_.scrollsItself) {
+        scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, total - viewport_->height()));
+        scrollBar_->setRange(0, int(std::ceil(std::max(0.0, total - viewport_->height()))));
+        scrollBar_->setPageStep(std::max(1, viewport_->height()));
+        scrollBar_->setSingleStep(24);
+        scrollBar_->setValue(int(std::round(scroll_)));
+    } else if (std::abs(height() - total) >= 1) {
+        updateGeometry();
+    }
+    placeWidgets(visible);
+    updateCaret();
+    for (const auto& layer : props_.layers) {
+        try {
+            layer->update(*this, *viewport_);
+        } catch (...) {
+            reportError(std::current_exception());
+        }
+    }
+    caret_->raise();
+}
+
+QStringList DocumentEditorView::builtNodeIds() const {
+    QStringList ids;
+    for (const auto& [id, entry] : entries_) ids << id;
+    return ids;
+}
+
+QRectF DocumentEditorView::documentToViewport(const QRectF& rect) const {
+    return props_.scrollsItself ? rect.translated(0, -scroll_) : rect;
+}
+
+void DocumentEditorView::placeWidgets(const QRectF&) {
+    const auto& pad = props_.stylesheet.documentPadding;
+    const qreal shift = props_.scrollsItself ? scroll_ : 0;
+    for (auto& [id, entry] : entries_) {
+        const int index = document().indexOfNode(id);
+        if (index < 0) continue;
+        if (!entry.widget) {
+            entry.widget = new ComponentHost(entry.component.get(), viewport_);
+            entry.widget->show();
+            caret_->raise();
+        }
+        const QRectF rect(columnLeft(), pad.top() + topOf(index) - shift, entry.component->size().width(), heights_[index]);
+        const QRect r = rect.toAlignedRect();
+        if (entry.widget->geometry() != r) entry.widget->setGeometry(r);
+    }
+}
+
+void DocumentEditorView::layoutNow() { layoutPass(); }
+
+int DocumentEditorView::widgetCount() const {
+    int count = 0;
+    for (const auto& [id, entry] : entries_) count += entry.widget ? 1 : 0;
+    return count;
+}
+
+QWidget* DocumentEditorView::widgetForNode(const QString& nodeId) const {
+    const auto it = entries_.find(nodeId);
+    return it == entries_.end() ? nullptr : it->second.widget.data();
+}
+
+void DocumentEditorView::setScrollOffset(qreal offset) {
+    if (!props_.scrollsItself) return;
+    const qreal clamped = std::clamp(offset, 0.0, std::max(0.0, contentHeight() - viewport_->height()));
+    if (clamped == scroll_) return;
+    scroll_ = clamped;
+    layoutPass();
+}
+
+qreal DocumentEditorView::viewportHeight() const {
+    return props_.scrollsItself ? viewport_->height() : visibleDocumentRect().height();
+}
+
+void DocumentEditorView::scrollBy(qreal dy) {
+    if (props_.scrollsItself) setScrollOffset(scroll_ + dy);
+}
+
+QPointF DocumentEditorView::toDocument(QPointF viewPoint) const {
+    return props_.scrollsItself ? viewPoint + QPointF(0, scroll_) : viewPoint;
+}
+
+std::optional<QRectF> DocumentEditorView::caretRectInView() const {
+    auto* c = composer();
+    if (!c || !c->selection()) return std::nullopt;
+    const auto rect = rectForPosition(c->selection()->extent);
+    if (!rect) return std::nullopt;
+    QRectF caret(rect->left(), rect->top(), props_.caretWidth, rect->height());
+    return props_.scrollsItself ? caret.translated(0, -scroll_) : caret;
+}
+
+bool DocumentEditorView::caretShown() const { return caret_->isVisible() && caret_->on; }
+
+void DocumentEditorView::setCaretHidden(bool hidden) {
+    caretHidden_ = hidden;
+    updateCaret();
+}
+
+void DocumentEditorView::updateCaret() {
+    const auto rect = (!props_.readOnly && !caretHidden_ && hasFocus()) ? caretRectInView() : std::nullopt;
+    if (!rect) {
+        caret_->hide();
+        return;
+    }
+    QRectF r = *rect;
+    r.moveLeft(std::round(r.left()));
+    caret_->setGeometry(r.toAlignedRect());
+    caret_->show();
+    caret_->raise();
+}
+
+void DocumentEditorView::restartBlink() {
+    caret_->stop();
+    caret_->on = true;
+    caret_->update();
+    if (!hasFocus() || !props_.blinkCaret) return;
+    QPointer<CaretLayer> caret(caret_);
+    caret_->timer = kit::WindowContext::of(this).timers().startPeriodic(kBlinkPeriod, [caret] {
+        if (!caret) return;
+        caret->on = !caret->on;
+        caret->update();
+    });
+}
+
+void DocumentEditorView::revealCaret() {
+    if (!isVisible() || viewport_->height() <= 0) return;
+    const auto rect = caretRectInView();
+    if (!rect) return;
+    const QRectF wanted = rect->adjusted(0, -props_.revealMargin, 0, props_.revealMargin);
+    if (props_.scrollsItself) {
+        qreal target = scroll_;
+        if (wanted.top() < 0) target += wanted.top();
+        else if (wanted.bottom() > viewport_->height()) target += wanted.bottom() - viewport_->height();
+        setScrollOffset(target);
+    } else {
+        kit::revealInAncestors(this, wanted);
+    }
+}
+
+QSize DocumentEditorView::sizeHint() const {
+    if (props_.scrollsItself) return QSize(800, 600);
+    return QSize(800, int(std::ceil(contentHeight())));
+}
+
+void DocumentEditorView::placeViewport() {
+    // The scroll bar shows only while the content is taller than the view.
+    const int bar = scrollBar_ && !scrollBar_->isHidden() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    viewport_->setGeometry(0, 0, width() - bar, height());
+    if (scrollBar_) scrollBar_->setGeometry(width() - bar, 0, bar, height());
+}
+
+void DocumentEditorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeViewport();
+    layoutPass();
+}
+
+void DocumentEditorView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Inside a scrolling page the visible part changes as the page moves the view.
+    if (!props_.scrollsItself) layoutPass();
+}
+
+void DocumentEditorView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    layoutPass();
+}
+
+void DocumentEditorView::paintEvent(QPaintEvent*) {}
+
+void DocumentEditorView::wheelEvent(QWheelEvent* event) {
+    if (!props_.scrollsItself) return event->ignore();
+    const qreal dy = !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * 48;
+    const qreal before = scroll_;
+    scrollBy(-dy);
+    if (scroll_ == before) event->ignore();
+    else event->accept();
+}
+
+void DocumentEditorView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+
+    restartBlink();
+    updateCaret();
+}
+
+void DocumentEditorView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    caret_->stop();
+    updateCaret();
+}
+
+void DocumentEditorView::onFocusChanged() {
+    const bool focused = isEditorFocused();
+    if (focused == editorFocused_) return;
+    editorFocused_ = focused;
+    emit editorFocusChanged(focused);
+    if (focused) return;
+    // Losing focus commits the composition: its text stays, the region ends. Focus inside the
+    // editor's own bars and popovers keeps it focused and changes nothing.
+    if (auto* c = composer(); c && c->composingRegion()) {
+        QGuiApplication::inputMethod()->commit();
+        if (c->composingRegion()) {
+            try {
+                props_.editor->execute(std::make_shared<const ClearComposingRegionRequest>());
+            } catch (...) {
+                reportError(std::current_exception());
+            }
+        }
+    }
+}
+
+// --- preview ---
+
+DocumentPreview::DocumentPreview(const Document& document, Stylesheet stylesheet, std::vector<ComponentBuilderPtr> builders,
+                                 QWidget* parent)
+    : QWidget(parent) {
+    DocumentEditorView::Props props;
+    props.document = &document;
+    props.stylesheet = std::move(stylesheet);
+    props.componentBuilders = std::move(builders);
+    props.readOnly = true;
+    view_ = new DocumentEditorView(std::move(props), this);
+}
+
+void DocumentPreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    view_->setGeometry(rect());
+}
+
+}  // namespace kit::editor

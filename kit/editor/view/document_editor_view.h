@@ -1,0 +1,269 @@
+#pragma once
+
+#include "kit/async/subscription.h"
+#include "kit/editor/input/common_editor_operations.h"
+#include "kit/editor/input/default_keyboard_actions.h"
+#include "kit/editor/input/document_layout.h"
+#include "kit/editor/input/keyboard_action.h"
+#include "kit/editor/input/text_input_client.h"
+#include "kit/editor/model/document_change.h"
+#include "kit/editor/view/component_builder.h"
+#include "kit/editor/view/stylesheet.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QScrollBar;
+
+namespace kit {
+class Timer;
+}
+
+namespace kit::editor {
+
+class Editor;
+class DocumentComposer;
+class EditorPlugin;
+class EditorLayer;
+class Clipboard;
+class EditorPopover;
+
+// Where the view puts its layout, for code that needs it from outside (keyboard actions of the
+// application, popovers placed at a text's bounds).
+class DocumentLayoutHandle {
+public:
+    const DocumentLayout* layout() const { return layout_; }
+
+private:
+    friend class DocumentEditorView;
+    const DocumentLayout* layout_ = nullptr;
+};
+
+enum class TapHandlingInstruction { continueHandling, halt };
+
+struct DocumentTapDetails {
+    QPointF documentOffset;
+    Qt::MouseButton button = Qt::LeftButton;
+    Qt::KeyboardModifiers modifiers;
+    int clickCount = 1;
+};
+
+// Asked first about every tap on content; `halt` keeps the view from placing the caret.
+class ContentTapDelegate {
+public:
+    virtual ~ContentTapDelegate() = default;
+    virtual TapHandlingInstruction onTap(const DocumentTapDetails& details) = 0;
+    virtual std::optional<Qt::CursorShape> mouseCursorForContentHover(const DocumentPosition&) { return std::nullopt; }
+};
+
+// The editor's view: the document's nodes as components in one column. Nodes are laid out
+// lazily: off screen a node has an estimated extent; only nodes within the cache extent around
+// the visible part (and the caret's and the composition's nodes) have a component, and only
+// those a widget, so a keystroke lays out one node. `componentByNodeId` answers for every node
+// (stand-ins are laid out on demand). Alone, the view scrolls itself; with `scrollsItself`
+// false it takes its whole height and reveals the caret through the scrolling views around it.
+//
+// Keys: Qt matches shortcuts on ShortcutOverride, before the key press, so the view runs its
+// keyboard actions there: a halted key is accepted, as is a printable key or Enter no action
+// took (typed, or the input client's newline action). A blocked key is not accepted and never
+// typed: the window's shortcuts, then the parents get it. Key releases also run the actions.
+class DocumentEditorView final : public QWidget, private DocumentLayout, private EditorScroller {
+    Q_OBJECT
+signals:
+    void editorFocusChanged(bool focused);
+
+public:
+    using TapDelegateFactory = std::function<std::shared_ptr<ContentTapDelegate>(EditorViewContext&)>;
+    using TextInputDecoratorFactory = std::function<std::unique_ptr<TextInputClient>(TextInputClient& toolkitClient)>;
+
+    struct Props {
+        Editor* editor = nullptr;            // the editor; required unless a preview
+        const Document* document = nullptr;  // a preview's document (read-only)
+        std::vector<ComponentBuilderPtr> componentBuilders = defaultComponentBuilders();
+        Stylesheet stylesheet = Stylesheet::defaults();
+        std::vector<StylePhase> customStylePhases;
+        std::vector<KeyboardAction> keyboardActions = DefaultKeyboardActions::defaults();
+        std::vector<TapDelegateFactory> tapDelegateFactories;
+        TextInputDecoratorFactory textInputDecorator;
+        TextInputConfiguration inputConfiguration;
+        DocumentLayoutHandle* documentLayoutKey = nullptr;
+        std::vector<std::shared_ptr<EditorPlugin>> plugins;
+        std::vector<std::shared_ptr<EditorLayer>> layers;
+        // With a clipboard, Ctrl+C, X, V and A come first in the keyboard actions.
+        std::shared_ptr<Clipboard> clipboard;
+        bool readOnly = false;
+        bool scrollsItself = true;
+        bool highlightEmptyBlocksInSelection = true;
+        bool showComposingUnderline = true;
+        bool blinkCaret = true;
+        qreal caretWidth = 2;
+        qreal cacheExtent = 250;
+        // Extra room kept visible around the caret when a user's selection change reveals it.
+        qreal revealMargin = 24;
+    };
+
+    explicit DocumentEditorView(Props props, QWidget* parent = nullptr);
+    ~DocumentEditorView() override;
+
+    const Props& props() const { return props_; }
+    const DocumentLayout& documentLayout() const { return *this; }
+    CommonEditorOperations* commonOps() const { return ops_.get(); }
+    TextInputClient* textInputClient() const;
+    EditorViewContext* editorViewContext() const { return context_.get(); }
+
+    // Scrolling (the view's own): offset of the column's top above the view's top.
+    qreal scrollOffset() const { return scroll_; }
+    void setScrollOffset(qreal offset);
+    qreal contentHeight() const;
+    // How many nodes have a component (built or stand-in) and how many a widget.
+    int componentCount() const { return int(entries_.size()); }
+    int widgetCount() const;
+    bool caretShown() const;
+    // Whether the editor counts as focused: it has Qt's focus, or the focus is inside one of
+    // its EditorPopoverScopes.
+    bool isEditorFocused() const;
+    // Popovers that take keys before the keyboard actions (the last added first).
+    void addPopover(EditorPopover* popover);
+    void removePopover(EditorPopover* popover);
+    EditorPopover* topPopover() const;
+    // Hides the caret layer (a picture of the content without it), or shows it again.
+    void setCaretHidden(bool hidden);
+    // The caret's rect in the view's coordinates (none without a selection).
+    std::optional<QRectF> caretRectInView() const;
+    // The document coordinates of a point of the view.
+    QPointF toDocument(QPointF viewPoint) const;
+    // The widget that shows a node, if built.
+    QWidget* widgetForNode(const QString& nodeId) const;
+    // Lays out now what changed (the view also does it after each change it hears).
+    void layoutNow();
+    // The nodes that have a component now.
+    QStringList builtNodeIds() const;
+    // Document coordinates to the coordinates of the layers' host.
+    QRectF documentToViewport(const QRectF& rect) const;
+
+    QSize sizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class ComponentHost;
+    class CaretLayer;
+    struct Entry {
+        std::unique_ptr<ComponentViewModel> viewModel;
+        std::unique_ptr<NodeComponent> component;
+        QPointer<ComponentHost> widget;
+        qreal laidOutWidth = -1;
+    };
+
+    // DocumentLayout
+    const Document& document() const override;
+    const DocumentComponent* componentByNodeId(const QString& nodeId) const override;
+    std::optional<QRectF> componentRect(const QString& nodeId) const override;
+    QString nodeIdAtY(qreal y) const override;
+    // EditorScroller
+    qreal viewportHeight() const override;
+    void scrollBy(qreal dy) override;
+
+    DocumentComposer* composer() const;
+    void attach();
+    void syncNodes() const;
+    qreal columnWidth() const;
+    qreal columnLeft() const;
+    qreal topOf(int index) const;
+    qreal estimateFor(int index) const;
+    std::unique_ptr<ComponentViewModel> viewModelFor(const DocumentNode& node) const;
+    Entry* ensureEntry(int index) const;
+    QRectF visibleDocumentRect() const;
+    void layoutPass();
+    void placeViewport();
+    void placeWidgets(const QRectF& keep);
+    void updateCaret();
+    void restartBlink();
+    void revealCaret();
+    void onDocumentChanged(const DocumentChangeLog& changes);
+    void onComposerChanged();
+    void onFocusChanged();
+    bool runKeyChain(QKeyEvent* event, bool fromOverride);
+    void typeOrNewline(const KeyEvent& key);
+    std::optional<DocumentPosition> positionAtView(QPointF viewPoint) const;
+    void selectAt(QPointF viewPoint, bool expand, int clickCount);
+    void reportError(std::exception_ptr error) const;
+
+    Props props_;
+    QPointer<Editor> editorGuard_;
+    std::unique_ptr<CommonEditorOperations> ops_;
+    std::unique_ptr<DocumentTextInputClient> toolkitClient_;
+    std::unique_ptr<TextInputClient> decoratedClient_;
+    std::unique_ptr<EditorViewContext> context_;
+    std::vector<std::shared_ptr<ContentTapDelegate>> tapDelegates_;
+    QWidget* viewport_ = nullptr;
+    QScrollBar* scrollBar_ = nullptr;
+    CaretLayer* caret_ = nullptr;
+    kit::Subscription documentSubscription_;
+    kit::Subscription composerSubscription_;
+
+    // One entry per node in document order: id, extent, whether the extent is measured.
+    mutable std::vector<QString> ids_;
+    mutable std::vector<qreal> heights_;
+    mutable std::vector<char> measured_;
+    mutable std::vector<qreal> tops_;
+    mutable int topsValid_ = 0;
+    mutable bool structureDirty_ = true;
+    mutable std::unordered_map<QString, Entry> entries_;
+    mutable qreal laidOutColumnWidth_ = -1;
+
+    qreal scroll_ = 0;
+    bool inPass_ = false;
+    bool barToggled_ = false;
+    bool overrideTaken_ = false;
+    int overrideKey_ = 0;
+    std::optional<ExecutionInstruction> overrideResult_;
+    bool hadComposingRegion_ = false;
+    bool caretHidden_ = false;
+    bool editorFocused_ = false;
+    std::vector<QPointer<EditorPopover>> popovers_;
+    std::optional<DocumentSelection> lastSelection_;
+    // Pointer gestures.
+    bool dragging_ = false;
+    int clickCount_ = 0;
+    qint64 lastClickMs_ = 0;
+    QPointF lastClickPos_;
+};
+
+// A read-only view over any document.
+class DocumentPreview final : public QWidget {
+    Q_OBJECT
+public:
+    DocumentPreview(const Document& document, Stylesheet stylesheet = Stylesheet::defaults(),
+                    std::vector<ComponentBuilderPtr> builders = defaultComponentBuilders(), QWidget* parent = nullptr);
+    DocumentEditorView& view() const { return *view_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    DocumentEditorView* view_;
+};
+
+}  // namespace kit::editor

@@ -1,0 +1,192 @@
+#include "kit/editor/view/laid_out_text.h"
+
+#include "kit/editor/model/text_boundaries.h"
+
+#include <QPainter>
+#include <QTextLine>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit::editor {
+
+InlineTextStyler defaultInlineTextStyler(QColor linkColor, QColor codeBackground) {
+    return [linkColor, codeBackground](const AttributionSet& attributions, QTextCharFormat& format) {
+        for (const auto& a : attributions) {
+            const QString id = a->id();
+            if (id == AttributionIds::bold) format.setFontWeight(QFont::Bold);
+            else if (id == AttributionIds::italics) format.setFontItalic(true);
+            else if (id == AttributionIds::underline) format.setFontUnderline(true);
+            else if (id == AttributionIds::strikethrough) format.setFontStrikeOut(true);
+            else if (id == AttributionIds::code) {
+                format.setFontFamilies({QStringLiteral("monospace")});
+                format.setFontStyleHint(QFont::Monospace);
+                format.setBackground(codeBackground);
+            } else if (id == QLatin1String(LinkAttribution::kId)) {
+                format.setForeground(linkColor);
+                format.setFontUnderline(true);
+                format.setUnderlineColor(linkColor);
+            } else if (const auto* c = dynamic_cast<const ColorAttribution*>(a.get())) {
+                format.setForeground(QColor::fromRgba(c->argb()));
+            } else if (const auto* b = dynamic_cast<const BackgroundColorAttribution*>(a.get())) {
+                format.setBackground(QColor::fromRgba(b->argb()));
+            } else if (const auto* s = dynamic_cast<const FontSizeAttribution*>(a.get())) {
+                format.setFontPointSize(s->size());
+            }
+        }
+    };
+}
+
+LaidOutText::LaidOutText() : layout_(std::make_unique<QTextLayout>()) {}
+LaidOutText::~LaidOutText() = default;
+
+void LaidOutText::layout(const TextLayoutSpec& spec, qreal width) {
+    spec_ = spec;
+    width_ = width;
+    QString text = spec.text.text();
+    // A placeholder without a view of its own takes no room.
+    for (auto it = spec.text.placeholders().begin(); it != spec.text.placeholders().end(); ++it)
+        if (it.key() >= 0 && it.key() < text.size()) text[it.key()] = QChar(0x200B);
+    // QTextLayout breaks lines at U+2028, not at "\n"; offsets stay the same.
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    rtl_ = spec.direction == Qt::LayoutDirectionAuto ? text.isRightToLeft() : spec.direction == Qt::RightToLeft;
+
+    const QFont font = spec.style.toFont();
+    lineHeight_ = std::ceil(spec.style.lineHeight());
+    QList<QTextLayout::FormatRange> formats;
+    if (spec.styler) {
+        for (const auto& run : spec.text.runs()) {
+            if (run.attributions.isEmpty()) continue;
+            QTextLayout::FormatRange range{run.start, run.end - run.start + 1, {}};
+            (*spec.styler)(run.attributions, range.format);
+            formats.append(range);
+        }
+    }
+    for (const auto& error : spec.spellingErrors) {
+        if (!error.isValid() || error.isCollapsed()) continue;
+        QTextLayout::FormatRange range{error.start, error.length(), {}};
+        range.format.setUnderlineStyle(spec.spellingErrorUnderline.kind == UnderlineStyle::Kind::squiggle
+                                           ? QTextCharFormat::WaveUnderline
+                                           : QTextCharFormat::SingleUnderline);
+        range.format.setUnderlineColor(spec.spellingErrorUnderline.color);
+        formats.append(range);
+    }
+    if (spec.showComposingUnderline && spec.composingRegion && !spec.composingRegion->isCollapsed()) {
+        QTextLayout::FormatRange range{spec.composingRegion->start, spec.composingRegion->length(), {}};
+        range.format.setUnderlineStyle(spec.composingUnderline.kind == UnderlineStyle::Kind::squiggle
+                                           ? QTextCharFormat::WaveUnderline
+                                           : QTextCharFormat::SingleUnderline);
+        range.format.setUnderlineColor(spec.composingUnderline.color);
+        formats.append(range);
+    }
+
+    layout_ = std::make_unique<QTextLayout>(text, font);
+    // Left is the start of the line: for right-to-left text it is the right edge.
+    QTextOption option(rtl_ && spec.alignment == Qt::AlignLeft ? Qt::AlignRight : spec.alignment);
+    option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout_->setTextOption(option);
+    layout_->setFormats(formats);
+    layout_->setCacheEnabled(true);
+    lines_.clear();
+    layout_->beginLayout();
+    int index = 0;
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine(), ++index) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        const qreal top = index * lineHeight_;
+        line.setPosition(QPointF(0, top + (lineHeight_ - line.height()) / 2));
+        int end = line.textStart() + line.textLength();
+        // A hard break ends the line but is not in it.
+        if (end > line.textStart() && text.at(end - 1) == QChar::LineSeparator) --end;
+        lines_.append(TextLayoutLine{line.textStart(), end, QRectF(line.naturalTextRect().left(), top, line.naturalTextWidth(), lineHeight_)});
+    }
+    layout_->endLayout();
+    if (text.isEmpty()) lines_.clear();
+}
+
+qreal LaidOutText::height() const { return std::max<qsizetype>(1, lines_.size()) * lineHeight_; }
+
+int LaidOutText::lineIndexOf(int offset) const {
+    for (int i = 0; i < lines_.size(); ++i)
+        if (offset <= lines_[i].end || i + 1 == lines_.size()) {
+            // At a soft wrap the offset belongs to the next line.
+            if (offset == lines_[i].end && i + 1 < lines_.size() && lines_[i + 1].start == offset) continue;
+            return i;
+        }
+    return 0;
+}
+
+int LaidOutText::offsetAt(const TextLayoutLine& line, qreal x) const {
+    const QTextLine l = layout_->lineForTextPosition(line.start);
+    if (!l.isValid()) return 0;
+    return std::clamp(l.xToCursor(x, QTextLine::CursorBetweenCharacters), line.start, line.end);
+}
+
+int LaidOutText::getPositionAtStartOfLine(int offset) const {
+    if (lines_.isEmpty()) return 0;
+    return lines_[lineIndexOf(offset)].start;
+}
+
+int LaidOutText::getPositionAtEndOfLine(int offset) const {
+    if (lines_.isEmpty()) return 0;
+    return lines_[lineIndexOf(offset)].end;
+}
+
+std::optional<int> LaidOutText::getPositionOneLineUp(int offset) const {
+    if (lines_.isEmpty()) return std::nullopt;
+    const int i = lineIndexOf(offset);
+    if (i == 0) return std::nullopt;
+    return offsetAt(lines_[i - 1], caretRect(offset).left());
+}
+
+std::optional<int> LaidOutText::getPositionOneLineDown(int offset) const {
+    if (lines_.isEmpty()) return std::nullopt;
+    const int i = lineIndexOf(offset);
+    if (i + 1 >= lines_.size()) return std::nullopt;
+    return offsetAt(lines_[i + 1], caretRect(offset).left());
+}
+
+TextRange LaidOutText::getWordSelectionAt(int offset) const { return wordAt(spec_.text.text(), offset); }
+
+QList<QRectF> LaidOutText::getBoxesForSelection(TextRange range) const {
+    QList<QRectF> boxes;
+    if (!range.isValid() || range.isCollapsed()) return boxes;
+    for (const auto& line : lines_) {
+        const int a = std::max(range.start, line.start);
+        const int b = std::min(range.end, line.end);
+        if (a >= b) continue;
+        const QTextLine l = layout_->lineForTextPosition(line.start);
+        qreal x1 = l.cursorToX(a);
+        qreal x2 = l.cursorToX(b);
+        if (x1 > x2) std::swap(x1, x2);
+        boxes.append(QRectF(x1, line.rect.top(), x2 - x1, line.rect.height()));
+    }
+    return boxes;
+}
+
+qreal LaidOutText::intrinsicWidth() const {
+    qreal w = 0;
+    for (const auto& line : lines_) w = std::max(w, line.rect.width());
+    return w;
+}
+
+QRectF LaidOutText::caretRect(int offset) const {
+    offset = std::clamp(offset, 0, int(spec_.text.length()));
+    if (lines_.isEmpty()) {
+        const QTextLine l = layout_->lineAt(0);
+        const qreal x = l.isValid() ? l.cursorToX(0) : (rtl_ ? width_ : 0);
+        return QRectF(x, 0, 0, lineHeight_);
+    }
+    const auto& line = lines_[lineIndexOf(offset)];
+    const QTextLine l = layout_->lineForTextPosition(line.start);
+    return QRectF(l.cursorToX(offset), line.rect.top(), 0, lineHeight_);
+}
+
+void LaidOutText::paint(QPainter& painter, QPointF origin) const {
+    painter.save();
+    painter.setPen(spec_.style.color.value_or(Qt::black));
+    layout_->draw(&painter, origin);
+    painter.restore();
+}
+
+}  // namespace kit::editor

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "kit/editor/model/attributed_text.h"
+#include "kit/editor/model/text_layout.h"
+#include "kit/widgets/text_style.h"
+
+#include <QColor>
+#include <QTextCharFormat>
+#include <QTextLayout>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+namespace kit::editor {
+
+// How attributions look: the format of a run from its attributions, over the base format.
+using InlineTextStyler = std::function<void(const AttributionSet& attributions, QTextCharFormat& format)>;
+
+// The toolkit's styler: bold, italics, underline, strikethrough, code (monospace on a tint),
+// links (underlined in `linkColor`), text and background colours and font sizes.
+InlineTextStyler defaultInlineTextStyler(QColor linkColor = QColor(0x25, 0x63, 0xEB), QColor codeBackground = QColor(0, 0, 0, 20));
+
+struct UnderlineStyle {
+    enum class Kind { straight, squiggle };
+    Kind kind = Kind::straight;
+    QColor color = Qt::black;
+    bool operator==(const UnderlineStyle&) const = default;
+};
+
+// What a text is laid out with.
+struct TextLayoutSpec {
+    AttributedText text;
+    kit::TextStyle style;
+    std::shared_ptr<const InlineTextStyler> styler;  // compared by identity
+    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;  // auto: QString::isRightToLeft
+    Qt::Alignment alignment = Qt::AlignLeft;
+    std::optional<TextRange> composingRegion;
+    bool showComposingUnderline = false;
+    UnderlineStyle composingUnderline;
+    std::vector<TextRange> spellingErrors;
+    UnderlineStyle spellingErrorUnderline{UnderlineStyle::Kind::squiggle, QColor(0xFF, 0, 0)};
+    bool operator==(const TextLayoutSpec&) const = default;
+};
+
+// Attributed text laid out by QTextLayout within a width, its lines placed by the style's line
+// height (the extra space split evenly above and below the glyphs). Placeholders take no room.
+// Answers the caret and selection queries of the model's TextLayout; an empty text has no lines.
+class LaidOutText final : public TextLayout {
+public:
+    LaidOutText();
+    ~LaidOutText() override;
+
+    void layout(const TextLayoutSpec& spec, qreal width);
+    const TextLayoutSpec& spec() const { return spec_; }
+    qreal width() const { return width_; }
+    qreal height() const;
+    qreal lineHeight() const { return lineHeight_; }
+    bool isRightToLeft() const { return rtl_; }
+
+    // The offset under x on a line (the nearest caret stop).
+    int offsetAt(const TextLayoutLine& line, qreal x) const;
+    void paint(QPainter& painter, QPointF origin) const;
+
+    int getPositionAtStartOfLine(int offset) const override;
+    int getPositionAtEndOfLine(int offset) const override;
+    std::optional<int> getPositionOneLineUp(int offset) const override;
+    std::optional<int> getPositionOneLineDown(int offset) const override;
+    TextRange getWordSelectionAt(int offset) const override;
+    QList<QRectF> getBoxesForSelection(TextRange range) const override;
+    QList<TextLayoutLine> lines() const override { return lines_; }
+    qreal intrinsicWidth() const override;
+    QRectF caretRect(int offset) const override;
+
+private:
+    int lineIndexOf(int offset) const;
+
+    TextLayoutSpec spec_;
+    qreal width_ = 0;
+    qreal lineHeight_ = 0;
+    bool rtl_ = false;
+    std::unique_ptr<QTextLayout> layout_;
+    QList<TextLayoutLine> lines_;
+};
+
+}  // namespace kit::editor

@@ -1,0 +1,155 @@
+#include "kit/async/fake_clock.h"
+#include "kit/editor/view/attributed_text_field.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kit::editor {
+namespace {
+
+using Result = TextFieldKeyboardHandlerResult;
+
+// A parent that records the presses and keys that reach it.
+class RecordingParent : public QWidget {
+public:
+    int presses = 0;
+    QList<int> keys;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void keyPressEvent(QKeyEvent* e) override { keys << e->key(); }
+};
+
+class FieldLinesTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    AttributedTextEditingController controller;
+    RecordingParent window;
+    AttributedTextField* field = nullptr;
+    QList<TextInputAction> actions;
+
+    void open(std::function<void(AttributedTextField::Props&)> configure = {}) {
+        window.resize(300, 200);
+        AttributedTextField::Props props;
+        props.controller = &controller;
+        props.textStyle.size = 14;
+        props.lineHeight = 20;
+        props.padding = QMarginsF(10, 5, 10, 5);
+        props.onPerformAction = [this](TextInputAction a) { actions << a; };
+        if (configure) configure(props);
+        field = new AttributedTextField(std::move(props), &window);
+        field->setGeometry(0, 0, 200, field->sizeHint().height());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+    }
+    void setText(const QString& text, int caret) {
+        controller.setText(AttributedText(text));
+        controller.setSelection(TextSelection::collapsed(caret));
+    }
+};
+
+TEST_F(FieldLinesTest, WrapsBetweenTheLineLimitsAndScrollsBeyond) {
+    open([](auto& p) {
+        p.minLines = 1;
+        p.maxLines = 3;
+    });
+    EXPECT_EQ(field->sizeHint().height(), 20 + 10);
+    setText(QStringLiteral("word ").repeated(12), 0);
+    EXPECT_GE(field->lineCount(), 2);
+    EXPECT_EQ(field->sizeHint().height(), std::min(3, field->lineCount()) * 20 + 10);
+    setText(QStringLiteral("word ").repeated(60), 300);
+    EXPECT_GT(field->lineCount(), 3);
+    EXPECT_EQ(field->sizeHint().height(), 3 * 20 + 10);
+    // The caret's line at the end stays in view: the text scrolls up.
+    EXPECT_GT(field->verticalScrollOffset(), 0);
+    EXPECT_EQ(field->scrollOffset(), 0);
+}
+
+TEST_F(FieldLinesTest, OneLineNeverWrapsAndScrollsSideways) {
+    open();
+    setText(QStringLiteral("word ").repeated(60), 300);
+    EXPECT_EQ(field->lineCount(), 1);
+    EXPECT_GT(field->scrollOffset(), 0);
+    EXPECT_EQ(field->sizeHint().height(), 30);
+}
+
+TEST_F(FieldLinesTest, SentToSystemRunsTheSelectorOfTheKeyAndBlockedGoesToTheParent) {
+    int selectorRuns = 0;
+    open([&](auto& p) {
+        p.keyboardHandlers = {[](const QKeyEvent& e, TextFieldContext&) {
+                                  if (e.key() == Qt::Key_Escape) return Result::blocked;
+                                  if (e.key() == Qt::Key_Left || e.key() == Qt::Key_Return) return Result::sentToSystem;
+                                  return Result::notHandled;
+                              }};
+        p.selectorHandlers[QStringLiteral("cancelOperation:")] = [&](TextFieldContext&) { ++selectorRuns; };
+    });
+    setText(QStringLiteral("abc"), 2);
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(controller.selection(), TextSelection::collapsed(1));  // "moveLeft:"
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(controller.selection(), (TextSelection{1, 0}));  // "moveLeftAndModifySelection:"
+    // Enter in a one-line field: "insertNewline:" performs the input action.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(actions, QList<TextInputAction>{TextInputAction::done});
+    EXPECT_EQ(controller.text().text(), QStringLiteral("abc"));
+    // Blocked: no selector, the parent gets the key.
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(selectorRuns, 0);
+    EXPECT_EQ(window.keys.value(window.keys.size() - 1), int(Qt::Key_Escape));
+    // A handler left to the system while composing does nothing of its own.
+    controller.setComposingRegion(TextRange{0, 1});
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(controller.selection(), (TextSelection{1, 0}));
+}
+
+TEST_F(FieldLinesTest, InsertNewlineTypesABreakInAMultilineFieldWithTheNewlineAction) {
+    open([](auto& p) {
+        p.maxLines = std::nullopt;
+        p.textInputAction = TextInputAction::newline;
+    });
+    setText(QStringLiteral("ab"), 1);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(controller.text().text(), QStringLiteral("a\nb"));
+    EXPECT_TRUE(actions.isEmpty());
+    EXPECT_EQ(field->lineCount(), 2);
+    // Another action in the same field is performed instead.
+    auto props = field->props();
+    props.textInputAction = TextInputAction::send;
+    field->setProps(props);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(actions, QList<TextInputAction>{TextInputAction::send});
+    EXPECT_EQ(controller.text().text(), QStringLiteral("a\nb"));
+}
+
+TEST_F(FieldLinesTest, WordOnlyHitsLeaveMissedPressesToTheParent) {
+    open([](auto& p) { p.hitTestWordsOnly = true; });
+    setText(QStringLiteral("hi"), 0);
+    // Far right of the short text: not the field's (a hit would put the caret at the end).
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(180, 15));
+    EXPECT_EQ(window.presses, 1);
+    EXPECT_EQ(controller.selection(), TextSelection::collapsed(0));
+    // On the text: the field's.
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(19, 15), 1000);
+    EXPECT_EQ(window.presses, 1);
+    EXPECT_EQ(controller.selection(), TextSelection::collapsed(1));
+}
+
+TEST_F(FieldLinesTest, DrawsAttributionsThroughTheTextStyleBuilder) {
+    open([](auto& p) {
+        p.textStyleBuilder = std::make_shared<const InlineTextStyler>(defaultInlineTextStyler());
+    });
+    controller.setText(AttributedText(QStringLiteral("boldplain"), {{named(AttributionIds::bold), 0, 3}}));
+    const qreal styled = field->textLayout().getBoxesForSelection({0, 4}).value(0).width();
+    auto props = field->props();
+    props.textStyleBuilder = nullptr;
+    field->setProps(props);
+    const qreal plain = field->textLayout().getBoxesForSelection({0, 4}).value(0).width();
+    EXPECT_GT(styled, plain);
+}
+
+}  // namespace
+}  // namespace kit::editor

@@ -1,0 +1,236 @@
+// Texts with lone surrogates inside JSON. A QString may hold a surrogate without its partner
+// (a change can cut a pair in two); UTF-8 cannot. Inside a kit::Json string such a surrogate is
+// kept as its three-byte generalised UTF-8 form, written out as its \u escape, and read back
+// from that escape by the small reader below (nlohmann's reader refuses it).
+#include "kit/json/json.h"
+
+#include "kit/async/exception.h"
+
+#include <string>
+
+namespace kit {
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A reader of JSON text that accepts lone surrogate escapes; numbers go through nlohmann so
+// that integers and floats read exactly as everywhere else.
+class LenientReader {
+public:
+    explicit LenientReader(std::string_view text) : text_(text) {}
+
+    Json document() {
+        Json value = read(0);
+        skipSpace();
+        if (pos_ != text_.size()) fail("unexpected text after the value");
+        return value;
+    }
+
+private:
+    [[noreturn]] void fail(const char* what) const {
+        throw FormatException(QString::fromUtf8(what), QString::fromUtf8(text_.data(), static_cast<qsizetype>(text_.size())),
+                              static_cast<qint64>(pos_));
+    }
+    void skipSpace() {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '\t')) ++pos_;
+    }
+    bool take(char c) {
+        skipSpace();
+        if (pos_ < text_.size() && text_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+    void expect(char c) {
+        if (!take(c)) fail("unexpected character");
+    }
+
+    Json read(int depth) {
+        if (depth > 512) fail("nesting too deep");
+        skipSpace();
+        if (pos_ >= text_.size()) fail("unexpected end of text");
+        const char c = text_[pos_];
+        if (c == '{') {
+            ++pos_;
+            Json object = Json::object();
+            if (take('}')) return object;
+            do {
+                skipSpace();
+                if (pos_ >= text_.size() || text_[pos_] != '"') fail("expected a key");
+                std::string key = string();
+                expect(':');
+                object[key] = read(depth + 1);
+            } while (take(','));
+            expect('}');
+            return object;
+        }
+        if (c == '[') {
+            ++pos_;
+            Json array = Json::array();
+            if (take(']')) return array;
+            do {
+                array.push_back(read(depth + 1));
+            } while (take(','));
+            expect(']');
+            return array;
+        }
+        if (c == '"') return string();
+        for (const char* word : {"true", "false", "null"}) {
+            if (text_.substr(pos_).starts_with(word)) {
+                pos_ += std::char_traits<char>::length(word);
+                return word[0] == 'n' ? Json(nullptr) : Json(word[0] == 't');
+            }
+        }
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && std::string_view("+-.0123456789eE").find(text_[pos_]) != std::string_view::npos) ++pos_;
+        if (start == pos_) fail("unexpected character");
+        try {
+            return Json::parse(text_.substr(start, pos_ - start));
+        } catch (const Json::parse_error&) {
+            pos_ = start;
+            fail("malformed number");
+        }
+    }
+
+    unsigned hex4() {
+        if (pos_ + 4 > text_.size()) fail("short \\u escape");
+        unsigned value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char h = text_[pos_++];
+            value <<= 4;
+            if (h >= '0' && h <= '9') value |= static_cast<unsigned>(h - '0');
+            else if (h >= 'a' && h <= 'f') value |= static_cast<unsigned>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F') value |= static_cast<unsigned>(h - 'A' + 10);
+            else fail("malformed \\u escape");
+        }
+        return value;
+    }
+
+    std::string string() {
+        ++pos_;  // the opening quote
+        std::string out;
+        while (true) {
+            if (pos_ >= text_.size()) fail("unterminated string");
+            const char c = text_[pos_++];
+            if (c == '"') return out;
+            if (static_cast<unsigned char>(c) < 0x20) fail("control character in a string");
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (pos_ >= text_.size()) fail("unterminated string");
+            const char e = text_[pos_++];
+            switch (e) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    char32_t unit = hex4();
+                    if (unit >= 0xD800 && unit <= 0xDBFF && text_.substr(pos_).starts_with("\\u")) {
+                        const std::size_t mark = pos_;
+                        pos_ += 2;
+                        const char32_t low = hex4();
+                        if (low >= 0xDC00 && low <= 0xDFFF) {
+                            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                        } else {
+                            pos_ = mark;
+                        }
+                    }
+                    appendUtf8(out, unit);
+                    break;
+                }
+                default: fail("unknown escape");
+            }
+        }
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+Json parseJsonAllowingLoneSurrogates(std::string_view utf8) { return LenientReader(utf8).document(); }
+
+std::string textToJsonString(const QString& text) {
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    bool lone = false;
+    for (qsizetype i = 0; i < n && !lone; ++i) {
+        if (QChar::isHighSurrogate(units[i])) {
+            if (i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+                ++i;
+            } else {
+                lone = true;
+            }
+        } else if (QChar::isLowSurrogate(units[i])) {
+            lone = true;
+        }
+    }
+    if (!lone) return text.toStdString();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(n) * 3);
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = units[i];
+        if (QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            c = QChar::surrogateToUcs4(units[i], units[i + 1]);
+            ++i;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+QString jsonStringToText(std::string_view bytes) {
+    // Only a three-byte form starting ED A0..BF is a surrogate; the common case is plain UTF-8.
+    bool surrogate = false;
+    for (std::size_t i = 0; i + 1 < bytes.size() && !surrogate; ++i) {
+        surrogate = static_cast<unsigned char>(bytes[i]) == 0xED && static_cast<unsigned char>(bytes[i + 1]) >= 0xA0;
+    }
+    if (!surrogate) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        if (i + static_cast<std::size_t>(extra) >= bytes.size()) {
+            out += QChar::ReplacementCharacter;
+            break;
+        }
+        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]) & 0x3F);
+        i += static_cast<std::size_t>(extra) + 1;
+        if (c >= 0x10000) {
+            out += QChar(QChar::highSurrogate(c));
+            out += QChar(QChar::lowSurrogate(c));
+        } else {
+            out += QChar(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+}  // namespace kit

@@ -1,0 +1,202 @@
+#include "ui/quillane/business_logic/document/utils/delta_document.h"
+
+#include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
+#include "ui/quillane/business_logic/document/utils/delta_document_keys.h"
+#include "ui/quillane/business_logic/document/utils/invalid_delta_document_error.h"
+
+namespace quillane {
+
+using namespace delta_keys;
+using kit::Delta;
+using kit::DeltaOperation;
+
+namespace {
+
+std::optional<QString> textAttribute(const DeltaOperation& op, const QString& key) {
+    const kit::Json* value = op.attributes.find(key);
+    if (value == nullptr || !value->is_string()) return std::nullopt;
+    return QString::fromStdString(value->get<std::string>());
+}
+
+bool endsWithNewLine(const DeltaOperation& op) { return op.isInsert() && !op.embed && op.text.endsWith(QLatin1Char('\n')); }
+
+DeltaDocumentNode nodeOf(const DeltaOperation& op) {
+    Delta delta;
+    delta.push(op);
+    return DeltaDocumentNode(std::move(delta));
+}
+
+}  // namespace
+
+DeltaDocument::DeltaDocument(kit::Delta contents) : contents_(std::move(contents)) { validateDeltaDocument(contents_); }
+
+void DeltaDocument::validateDeltaDocument(const kit::Delta& delta) {
+    std::vector<DeltaOperation> nonInserts;
+    QSet<QString> seen;
+    QSet<QString> duplicates;
+    for (const auto& op : delta.operations()) {
+        if (!op.isInsert()) {
+            nonInserts.push_back(op);
+            continue;
+        }
+        if (op.embed) continue;
+        const kit::Json* id = op.attributes.find(kNodeId);
+        if (id == nullptr || id->is_null()) continue;
+        if (!op.text.endsWith(QLatin1Char('\n'))) continue;
+        const QString text = id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString::fromStdString(kit::dumpJson(*id));
+        if (seen.contains(text)) {
+            duplicates.insert(text);
+        } else {
+            seen.insert(text);
+        }
+    }
+    if (!nonInserts.empty() || !duplicates.isEmpty()) throw InvalidDeltaDocumentError(delta, std::move(nonInserts), std::move(duplicates));
+}
+
+bool DeltaDocument::isEmbedOrEndOfANode(const DeltaOperation& op) {
+    if (!op.isInsert()) return false;
+    return op.embed.has_value() || (op.text.endsWith(QLatin1Char('\n')) && op.attributes.contains(kNodeId));
+}
+
+std::vector<DeltaDocumentNode> DeltaDocument::asNodes() const {
+    std::vector<DeltaDocumentNode> nodes;
+    std::vector<DeltaOperation> current;
+    for (const auto& op : contents_.operations()) {
+        current.push_back(op);
+        if (isEmbedOrEndOfANode(op)) {
+            nodes.emplace_back(Delta(std::move(current)));
+            current.clear();
+        }
+    }
+    return nodes;
+}
+
+int DeltaDocument::nodeCount() const {
+    int count = 0;
+    for (const auto& op : contents_.operations()) count += isEmbedOrEndOfANode(op) ? 1 : 0;
+    return count;
+}
+
+std::vector<DeltaDocumentNode> DeltaDocument::tasks() const {
+    std::vector<DeltaDocumentNode> out;
+    for (const auto& op : contents_.operations()) {
+        if (endsWithNewLine(op) && op.attributes.contains(kTaskId)) out.push_back(nodeOf(op));
+    }
+    return out;
+}
+
+QStringList DeltaDocument::taskIds() const {
+    QStringList out;
+    for (const auto& op : contents_.operations()) {
+        if (auto id = textAttribute(op, kTaskId); id && op.isInsert()) out << *id;
+    }
+    return out;
+}
+
+QStringList DeltaDocument::sublistIds() const {
+    QStringList out;
+    for (const auto& op : contents_.operations()) {
+        if (auto id = textAttribute(op, kSublistId); id && op.isInsert()) out << *id;
+    }
+    return out;
+}
+
+QStringList DeltaDocument::attachmentIds() const {
+    QStringList out;
+    for (const auto& op : contents_.operations()) {
+        if (auto id = textAttribute(op, kAttachmentId); id && op.isInsert()) out << *id;
+    }
+    return out;
+}
+
+std::optional<DeltaDocumentNode> DeltaDocument::getTaskById(const QString& taskId) const {
+    for (const auto& op : contents_.operations()) {
+        if (endsWithNewLine(op) && textAttribute(op, kTaskId) == taskId) return nodeOf(op);
+    }
+    return std::nullopt;
+}
+
+std::optional<DeltaDocumentNode> DeltaDocument::getSublistById(const QString& sublistId) const {
+    for (const auto& op : contents_.operations()) {
+        if (op.isInsert() && !op.embed && op.text == QStringLiteral("\n") && textAttribute(op, kSublistId) == sublistId) return nodeOf(op);
+    }
+    return std::nullopt;
+}
+
+std::optional<DeltaDocumentNode> DeltaDocument::getNodeById(const QString& nodeId) const {
+    for (const auto& op : contents_.operations()) {
+        if (op.isInsert() && textAttribute(op, kNodeId) == nodeId) return nodeOf(op);
+    }
+    return std::nullopt;
+}
+
+bool DeltaDocument::containsNodeWithId(const QString& nodeId) const { return getNodeById(nodeId).has_value(); }
+
+bool DeltaDocument::hasContent() const {
+    for (const auto& op : contents_.operations()) {
+        if (!op.isInsert()) continue;
+        if (op.embed || !op.text.trimmed().isEmpty() || op.attributes.contains(kAttachmentId)) return true;
+    }
+    return false;
+}
+
+void DeltaDocument::insertNodeAtIndex(int index, const DeltaDocumentNode& node) {
+    Delta rebuilt;
+    const auto nodes = asNodes();
+    for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
+        if (i == index) node.insertTo(rebuilt);
+        nodes[static_cast<std::size_t>(i)].insertTo(rebuilt);
+    }
+    if (index == static_cast<int>(nodes.size())) node.insertTo(rebuilt);
+    updateContents(rebuilt);
+}
+
+template <class Matches>
+std::optional<DeltaDocumentNode> DeltaDocument::deleteNodesWhere(Matches matches) {
+    Delta rebuilt;
+    std::optional<DeltaDocumentNode> removed;
+    for (const auto& node : asNodes()) {
+        if (matches(node)) {
+            removed = node;
+        } else {
+            node.insertTo(rebuilt);
+        }
+    }
+    updateContents(rebuilt);
+    return removed;
+}
+
+std::optional<DeltaDocumentNode> DeltaDocument::deleteNodeById(const QString& nodeId) {
+    return deleteNodesWhere([&](const DeltaDocumentNode& node) { return node.id() == nodeId; });
+}
+
+std::optional<DeltaDocumentNode> DeltaDocument::deleteTaskById(const QString& taskId) {
+    return deleteNodesWhere([&](const DeltaDocumentNode& node) { return node.findTextAttribute(kTaskId) == taskId; });
+}
+
+std::optional<DeltaDocumentNode> DeltaDocument::deleteSublistById(const QString& sublistId) {
+    return deleteNodesWhere([&](const DeltaDocumentNode& node) { return node.findTextAttribute(kSublistId) == sublistId; });
+}
+
+void DeltaDocument::updateTaskTitle(const QString& newTitle, const QString& taskId) {
+    QString title = newTitle;
+    title.remove(QLatin1Char('\n'));
+    title += QLatin1Char('\n');
+    Delta rebuilt;
+    for (const auto& op : contents_.operations()) {
+        if (op.isInsert() && !op.embed && textAttribute(op, kTaskId) == taskId) {
+            rebuilt.push(DeltaOperation::insert(title, op.attributes));
+        } else if (!(op.isInsert() && !op.embed && op.text.isEmpty())) {
+            rebuilt.push(op);
+        }
+    }
+    updateContents(rebuilt);
+}
+
+void DeltaDocument::updateContents(const kit::Delta& newDelta) {
+    Delta result = contents_.compose(CleanDeltaDiff::diff(contents_, newDelta));
+    validateDeltaDocument(result);
+    contents_ = std::move(result);
+}
+
+}  // namespace quillane

@@ -1,0 +1,407 @@
+#include "kit/async/fake_clock.h"
+#include "kit/widgets/transform_effect.h"
+#include "kit/widgets/window_context.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/light_switch/light_switch.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_legacy.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
+#include "ui/zyn_utils/host_platform.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "ui/zyn_design/tests/test_boxes.h"
+
+namespace zyn {
+namespace {
+
+using namespace std::chrono_literals;
+
+using testing_boxes::Box;
+using Rows = testing_boxes::Stripes;
+
+// A page card of the given size in the theme with a scroll view of striped rows.
+class ToolbarTest : public ::testing::TestWithParam<Brightness> {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    PageCard* card = nullptr;
+    kit::sliver::SliverScrollView* view = nullptr;
+    std::vector<bool> leadingCalls;
+
+    void SetUp() override { QuillaneTheme::provide(&window, themeFor(std::nullopt, GetParam())); }
+    const char* name() const { return GetParam() == Brightness::dark ? "dark" : "light"; }
+    void page(QSize size) {
+        window.resize(size);
+        card = new PageCard(&window);
+        card->setGeometry(window.rect());
+        view = new kit::sliver::SliverScrollView;
+    }
+    void show() {
+        view->addList([](int) { return new Rows; }, 1000);
+        card->setContent(view);
+        window.show();
+        settle();
+    }
+    void settle(int frames = 20) {
+        for (int i = 0; i < frames; ++i) clock.elapse(16ms);
+    }
+    void scrollTo(double offset) {
+        view->viewport().jumpTo(offset);
+        settle();
+    }
+    ToolbarActionsBuilder leading(QSize size, QColor colour) {
+        return [this, size, colour](bool collapsed) {
+            leadingCalls.push_back(collapsed);
+            return std::vector<QWidget*>{new Box(size, colour)};
+        };
+    }
+};
+
+TEST_P(ToolbarTest, ActionsTakeTheirSlotsAndTheTitleCentresOnTheBar) {
+    struct Case {
+        std::optional<PageCardToolbarTitleHorizontalAlignment> alignment;
+        double titleLeft;  // -1: centred on the bar
+    } cases[] = {{std::nullopt, -1}, {PageCardToolbarTitleHorizontalAlignment::center, -1},
+                 {PageCardToolbarTitleHorizontalAlignment::start, 24 + 120 + 8}};
+    for (const Case& c : cases) {
+        page(QSize(1048, 600));
+        std::vector<std::pair<bool, QSizeF>> trailingCalls;
+        SliverPageCardToolbar::Options options;
+        options.titleAlignment = c.alignment;
+        options.leadingActionsBuilder = leading(QSize(120, 32), QColor(0xe0, 0x30, 0x30));
+        options.trailingActionsBuilder = [&](bool collapsed, QSizeF constraints) {
+            trailingCalls.emplace_back(collapsed, constraints);
+            return std::vector<QWidget*>{new Box(QSize(96, 32), Qt::darkGreen), new Box(QSize(96, 32), Qt::darkGreen)};
+        };
+        auto* toolbar = new SliverPageCardToolbar(*view, QStringLiteral("A long title for the bar"), options);
+        show();
+        ASSERT_NE(toolbar->leadingSlot(), nullptr);
+        ASSERT_NE(toolbar->trailingSlot(), nullptr);
+        EXPECT_EQ(toolbar->leadingSlot()->geometry(), QRect(24, 0, 120, 80));
+        // Two trailing actions 8 apart: 200 wide, at the box's right edge, centred vertically.
+        EXPECT_EQ(toolbar->trailingSlot()->geometry(), QRect(1048 - 24 - 200, 24, 200, 32));
+        ASSERT_FALSE(trailingCalls.empty());
+        EXPECT_EQ(trailingCalls.back(), std::make_pair(false, QSizeF(1048, 80)));
+        EXPECT_EQ(leadingCalls, std::vector<bool>{false});
+
+        scrollTo(600);
+        ASSERT_TRUE(toolbar->values().collapsed);
+        EXPECT_EQ(leadingCalls, (std::vector<bool>{false, true}));  // rebuilt for the collapsed bar
+        EXPECT_TRUE(trailingCalls.back().first);
+        const QRectF title = toolbar->titleRect();
+        EXPECT_LE(title.width(), 1000 - 400 - 16);
+        if (c.titleLeft < 0) EXPECT_NEAR(title.center().x(), 524, 0.5);
+        else EXPECT_NEAR(title.left(), c.titleLeft, 1e-9);
+        if (!c.alignment) {
+            const QImage shot = card->grab().toImage();
+            shot.save(QStringLiteral("/tmp/toolbar-actions-%1.png").arg(name()));
+            EXPECT_EQ(shot.pixelColor(24 + 60, 40), QColor(0xe0, 0x30, 0x30));
+        }
+        delete card;
+        leadingCalls.clear();
+    }
+}
+
+TEST_P(ToolbarTest, TallCoverHeaderShrinksToTheBarOnMobileOnly) {
+    HostPlatformScope iOS({.isIOS = true});
+    page(QSize(420, 800));
+    int longPresses = 0;
+    SliverPageCardToolbar::Options options;
+    options.cover = new Box(QSize(420, 280), QColor(0xf0, 0xa0, 0x30));
+    options.leadingActionsBuilder = leading(QSize(90, 36), QColor(0xe0, 0x30, 0x30));
+    options.alternativeLeadingBuilder = [](bool) { return std::vector<QWidget*>{new Box(QSize(40, 40), Qt::black)}; };
+    options.onCoverLongPress = [&] { ++longPresses; };
+    auto* toolbar = new SliverPageCardToolbar(*view, QStringLiteral("Garden"), options);
+    show();
+    ASSERT_TRUE(toolbar->isTall());
+    EXPECT_EQ(toolbar->height(), 280 + 72);
+    EXPECT_EQ(toolbar->coverFrame()->geometry(), QRect(0, 0, 420, 280));
+    ASSERT_NE(toolbar->actionsBand(), nullptr);
+    EXPECT_EQ(toolbar->actionsBand()->geometry(), QRect(0, 280, 420, 72));
+    // The bar holds the alternative leading actions in the tall header.
+    ASSERT_NE(toolbar->leadingSlot(), nullptr);
+    EXPECT_EQ(toolbar->leadingSlot()->sizeHint(), QSize(40, 40));
+    QImage shot = window.grab().toImage();
+    shot.save(QStringLiteral("/tmp/tall-header-0-%1.png").arg(name()));
+    EXPECT_EQ(shot.pixelColor(200, 150), QColor(0xf0, 0xa0, 0x30));  // the cover through the clear bar
+    EXPECT_EQ(shot.pixelColor(24 + 45, 280 + 36), QColor(0xe0, 0x30, 0x30));  // the band's actions
+
+    // A long press on the cover.
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(200, 200));
+    clock.advance(400ms);
+    EXPECT_EQ(longPresses, 0);
+    clock.advance(150ms);
+    EXPECT_EQ(longPresses, 1);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(200, 200));
+
+    // Shrinking: the cover follows clamp(280 − s, min, 280) and fades over the second half.
+    scrollTo(100);
+    EXPECT_EQ(toolbar->coverFrame()->height(), 180);
+    EXPECT_NEAR(toolbar->values().coverOpacity, 1 - std::clamp((100 - 176.0) / 176.0, 0.0, 1.0), 1e-9);
+    scrollTo(250);
+    EXPECT_NEAR(toolbar->values().coverOpacity, 1 - (250 - 176.0) / 176.0, 1e-9);
+    shot = window.grab().toImage();
+    shot.save(QStringLiteral("/tmp/tall-header-250-%1.png").arg(name()));
+    scrollTo(600);
+    EXPECT_TRUE(toolbar->values().collapsed);
+    EXPECT_EQ(toolbar->actionsBand(), nullptr);  // the band goes once collapsed
+    EXPECT_EQ(toolbar->height(), 80 - 0);  // the bar alone (no safe area here)
+    shot = window.grab().toImage();
+    shot.save(QStringLiteral("/tmp/tall-header-600-%1.png").arg(name()));
+    // The dimming overlay stays above every layer of the tall header.
+    const QObjectList& children = toolbar->children();
+    const auto at = [&](QObject* o) { return std::find(children.begin(), children.end(), o) - children.begin(); };
+    EXPECT_GT(at(toolbar->dimmingOverlay()), at(toolbar->bar()));
+    EXPECT_GT(at(toolbar->bar()), at(toolbar->coverFrame()));
+}
+
+TEST_P(ToolbarTest, DesktopIgnoresTheCover) {
+    page(QSize(800, 600));
+    SliverPageCardToolbar::Options options;
+    options.cover = new Box(QSize(420, 280), QColor(0xf0, 0xa0, 0x30));
+    options.leadingActionsBuilder = leading(QSize(90, 36), Qt::red);
+    auto* toolbar = new SliverPageCardToolbar(*view, QStringLiteral("Garden"), options);
+    show();
+    EXPECT_FALSE(toolbar->isTall());
+    EXPECT_EQ(toolbar->height(), 80);
+    EXPECT_EQ(toolbar->coverFrame(), nullptr);
+    EXPECT_TRUE(options.cover->isHidden());
+    ASSERT_NE(toolbar->leadingSlot(), nullptr);
+    EXPECT_EQ(toolbar->leadingSlot()->sizeHint(), QSize(90, 36));
+}
+
+TEST_P(ToolbarTest, LightSwitchActionsReplaceTheTrailingOnesInPortrait) {
+    page(QSize(420, 800));
+    SliverPageCardToolbar::Options options;
+    options.trailingActionsBuilder = [](bool, QSizeF) {
+        return std::vector<QWidget*>{new Box(QSize(32, 32), Qt::darkGreen)};
+    };
+    auto* lightSwitch = new LightSwitch(card);
+    auto* toolbar = new SliverPageCardToolbar(*view, QStringLiteral("Notes"), options);
+    show();
+    auto doneShown = [&] {
+        return toolbar->trailingSlot() && toolbar->trailingSlot()->findChild<LightSwitchDoneAction*>() != nullptr;
+    };
+    ASSERT_NE(toolbar->trailingSlot(), nullptr);
+    EXPECT_FALSE(doneShown());
+
+    auto enable = [&] {
+        LightSwitch::maybeOf(toolbar)->enable(toolbar, [](QWidget*) { return new LightSwitchDoneAction([] {}); });
+        settle(1);
+    };
+    enable();
+    ASSERT_TRUE(lightSwitch->isEnabled());
+    EXPECT_TRUE(doneShown());  // at once
+    EXPECT_EQ(toolbar->trailingSlot()->geometry().right() + 1, 420 - 24);
+    settle();
+    const QImage shot = card->grab().toImage();
+    shot.save(QStringLiteral("/tmp/toolbar-switch-%1.png").arg(name()));
+    // The page is dimmed, but "Done" stays above the cover and takes the press.
+    EXPECT_TRUE(toolbar->dimmingOverlay()->isDimmed());
+    QWidget* done = toolbar->trailingSlot()->findChild<LightSwitchDoneAction*>();
+    QWidget* hit = window.childAt(done->mapTo(&window, done->rect().center()));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == done || done->isAncestorOf(hit));
+
+    // Off and on again within 50 ms: the actions stay.
+    lightSwitch->disable();
+    clock.advance(30ms);
+    EXPECT_TRUE(doneShown());
+    enable();
+    clock.advance(60ms);
+    EXPECT_TRUE(doneShown());
+
+    // Off for 50 ms: the trailing actions come back.
+    lightSwitch->disable();
+    clock.advance(40ms);
+    EXPECT_TRUE(doneShown());
+    clock.advance(20ms);
+    EXPECT_FALSE(doneShown());
+    ASSERT_NE(toolbar->trailingSlot(), nullptr);
+    EXPECT_EQ(toolbar->trailingSlot()->sizeHint(), QSize(32, 32));
+
+    // In a landscape window the switch's actions are not the toolbar's.
+    window.resize(900, 500);
+    card->resize(900, 500);
+    settle();
+    enable();
+    EXPECT_FALSE(doneShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ToolbarTest, testing::Values(Brightness::light, Brightness::dark));
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST(ColorBlend, TakesHueAndSaturationAtTheOriginalLuminosity) {
+    struct Case {
+        QRgb blurred, original, expected;
+    } cases[] = {
+        {qRgb(200, 100, 50), qRgb(200, 100, 50), qRgb(200, 100, 50)},  // same pixel: unchanged
+        {qRgb(128, 128, 128), qRgb(0, 0, 0), qRgb(0, 0, 0)},            // grey at black's luminosity
+        {qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(77, 77, 77)},       // grey at red's luminosity 0.3
+        {qRgb(255, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255)},    // clipped to white
+        {qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(0, 0, 0)},                // clipped to black
+    };
+    for (const Case& c : cases) {
+        QImage blurred(1, 1, QImage::Format_ARGB32), original(1, 1, QImage::Format_ARGB32);
+        blurred.setPixel(0, 0, c.blurred);
+        original.setPixel(0, 0, c.original);
+        const QRgb shown = colorBlend(blurred, original).pixel(0, 0);
+        EXPECT_NEAR(qRed(shown), qRed(c.expected), 1) << std::hex << c.blurred << " " << c.original;
+        EXPECT_NEAR(qGreen(shown), qGreen(c.expected), 1) << std::hex << c.blurred << " " << c.original;
+        EXPECT_NEAR(qBlue(shown), qBlue(c.expected), 1) << std::hex << c.blurred << " " << c.original;
+    }
+    // A saturated colour keeps its hue at another luminosity: orange stays orange.
+    QImage blurred(1, 1, QImage::Format_ARGB32), original(1, 1, QImage::Format_ARGB32);
+    blurred.setPixel(0, 0, qRgb(240, 140, 40));
+    original.setPixel(0, 0, qRgb(60, 60, 60));
+    const QColor shown = QColor::fromRgb(colorBlend(blurred, original).pixel(0, 0));
+    EXPECT_NEAR(shown.hslHue(), QColor(240, 140, 40).hslHue(), 2);
+    EXPECT_NEAR(0.3 * shown.red() + 0.59 * shown.green() + 0.11 * shown.blue(), 60, 1.5);
+}
+
+TEST_P(ToolbarTest, LegacyToolbarFadesItsTitleInPlaceAndFollowsTheScrollingContent) {
+    window.resize(600, 400);
+    auto* rows = new kit::sliver::SliverScrollView;
+    rows->addList([](int) { return new Rows; }, 1000);
+    PageCardToolbarLegacy* shown = nullptr;
+    auto* legacy = new PageCardLegacy(
+        [&](bool visible) { return shown = new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, rows,
+        &window);
+    legacy->setGeometry(window.rect());
+    window.show();
+    settle();
+    ASSERT_NE(shown, nullptr);
+    PageCardToolbarLegacy* toolbar = shown;
+    EXPECT_NE(qobject_cast<Dimmable*>(toolbar->column()), nullptr);
+    EXPECT_NE(qobject_cast<Dimmable*>(toolbar->divider()), nullptr);
+    EXPECT_TRUE(toolbar->divider()->isHidden());
+    EXPECT_EQ(toolbar->titleOpacity(), 0.0);
+
+    // Hidden: the fillSubtle box spans the whole width, over the colour-blended blur.
+    QImage shot = legacy->grab().toImage();
+    shot.save(QStringLiteral("/tmp/legacy-hidden-%1.png").arg(name()));
+    // The blend keeps the content's luminosity: the stripes still read under the band, but their
+    // blue is gone (the blur's hue and saturation are those of the mixed stripes).
+    const QColor band = shot.pixelColor(305, 32), stripe = shot.pixelColor(305, 100);
+    EXPECT_NE(band, stripe);
+    EXPECT_LT(band.hslSaturation(), stripe.hslSaturation());
+    EXPECT_NE(shot.pixelColor(3, 32), shot.pixelColor(3, 100));  // covered up to the left edge
+    // Content scrolling under the toolbar refreshes its backdrop once per layout.
+    const int grabs = toolbar->backdropGrabs();
+    for (int step = 1; step <= 3; ++step) {
+        rows->viewport().jumpTo(step * 7);
+        clock.elapse(16ms);
+    }
+    EXPECT_EQ(toolbar->backdropGrabs(), grabs + 3);
+
+    // In place: the title fades in over 150 ms and the divider shows at once.
+    toolbar->setToolbarVisible(true);
+    EXPECT_FALSE(toolbar->divider()->isHidden());
+    EXPECT_EQ(toolbar->divider()->geometry(), QRect(0, 64, 600, 1));
+    clock.advance(80ms);
+    EXPECT_GT(toolbar->titleOpacity(), 0.0);
+    EXPECT_LT(toolbar->titleOpacity(), 1.0);
+    clock.advance(100ms);
+    EXPECT_EQ(toolbar->titleOpacity(), 1.0);
+    shot = legacy->grab().toImage();
+    shot.save(QStringLiteral("/tmp/legacy-visible-%1.png").arg(name()));
+    EXPECT_NE(shot.pixelColor(300, 64), shot.pixelColor(300, 62));  // the divider
+    toolbar->setToolbarVisible(false);
+    clock.advance(200ms);
+    EXPECT_EQ(toolbar->titleOpacity(), 0.0);
+    EXPECT_TRUE(toolbar->divider()->isHidden());
+}
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST_P(ToolbarTest, MutableToolbarTakesActionsAndScrollsItsContentUnderTheBar) {
+    page(QSize(420, 800));
+    const QColor orange(0xf0, 0xa0, 0x30);
+    auto* aux = new Box(QSize(420, 120), orange);
+    MutableSliverPageCardToolbar::Options options;
+    options.initialAuxiliaryHeight = 120;
+    options.leadingActionsBuilder = leading(QSize(40, 40), QColor(0xe0, 0x30, 0x30));
+    options.trailingActionsBuilder = [](bool) { return std::vector<QWidget*>{new Box(QSize(32, 32), Qt::darkGreen)}; };
+    auto* lightSwitch = new LightSwitch(card);
+    auto* toolbar = new MutableSliverPageCardToolbar(*view, QStringLiteral("Settings"), aux, options);
+    show();
+    ASSERT_NE(toolbar->leadingSlot(), nullptr);
+    EXPECT_EQ(toolbar->leadingSlot()->geometry(), QRect(24, 0, 40, 80));
+    ASSERT_NE(toolbar->trailingSlot(), nullptr);
+    EXPECT_EQ(toolbar->trailingSlot()->geometry(), QRect(420 - 24 - 32, 24, 32, 32));
+    EXPECT_EQ(leadingCalls, std::vector<bool>{false});
+
+    scrollTo(60);
+    EXPECT_EQ(leadingCalls, (std::vector<bool>{false, true}));
+    const auto* effect = qobject_cast<const kit::TransformEffect*>(aux->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NEAR(effect->opacity(), toolbar->values().auxiliaryOpacity, 1e-12);
+    EXPECT_EQ(aux->y(), 20);
+    const QImage shot = window.grab().toImage();
+    shot.save(QStringLiteral("/tmp/mutable-actions-60-%1.png").arg(name()));
+    // The content that went under the bar is behind it, not over it.
+    EXPECT_NE(shot.pixelColor(200, 40), orange);
+    EXPECT_NE(shot.pixelColor(200, 40), shot.pixelColor(200, 90));
+
+    // The switch's actions replace the trailing ones and stay above the dimming.
+    toolbar->setDimWithPage(true);
+    LightSwitch::maybeOf(toolbar)->enable(toolbar, [](QWidget*) { return new LightSwitchDoneAction([] {}); });
+    settle();
+    ASSERT_TRUE(lightSwitch->isEnabled());
+    ASSERT_NE(toolbar->trailingSlot(), nullptr);
+    QWidget* done = toolbar->trailingSlot()->findChild<LightSwitchDoneAction*>();
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(toolbar->trailingSlot()->geometry().right() + 1, 420 - 24);  // in the trailing slot
+    EXPECT_EQ(toolbar->leadingSlot()->geometry().left(), 24);
+    EXPECT_TRUE(toolbar->dimmingOverlay()->isDimmed());
+    QWidget* hit = window.childAt(done->mapTo(&window, done->rect().center()));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == done || done->isAncestorOf(hit));
+    window.grab().save(QStringLiteral("/tmp/mutable-switch-%1.png").arg(name()));
+}
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+TEST(BackdropBlur, EdgesDoNotFadeIntoNothing) {
+    // A uniform backdrop stays uniform up to its edges; half black, half white blurs across the
+    // middle only.
+    QImage uniform(300, 80, QImage::Format_ARGB32_Premultiplied);
+    uniform.fill(QColor(0x20, 0x40, 0xd0));
+    QImage blurred = uniform;
+    blurWithClampedEdges(blurred, 46.688);
+    for (QPoint p : {QPoint(0, 0), QPoint(299, 79), QPoint(150, 40), QPoint(0, 79)}) {
+        const QColor c = blurred.pixelColor(p);
+        EXPECT_NEAR(c.red(), 0x20, 2) << p.x() << "," << p.y();
+        EXPECT_NEAR(c.blue(), 0xd0, 2) << p.x() << "," << p.y();
+        EXPECT_GE(c.alpha(), 254) << p.x() << "," << p.y();
+    }
+    QImage halves(300, 80, QImage::Format_ARGB32_Premultiplied);
+    halves.fill(Qt::white);
+    QPainter(&halves).fillRect(0, 0, 150, 80, Qt::black);
+    blurWithClampedEdges(halves, 15);
+    EXPECT_LT(halves.pixelColor(0, 40).red(), 10);
+    EXPECT_GT(halves.pixelColor(299, 40).red(), 245);
+    EXPECT_GT(halves.pixelColor(150, 40).red(), 60);
+    EXPECT_LT(halves.pixelColor(150, 40).red(), 200);
+}
+
+}  // namespace
+}  // namespace zyn
