@@ -95,6 +95,12 @@ const QStringList kRegistrationOrder = {
     "quillane::TasksEventHandler",
     "quillane::TasksService",
     "quillane::SyncEngine<quillane::TaskEvent>",
+    "quillane::MeetingsRepository",
+    "quillane::UnstarDocumentUseCase",
+    "quillane::DocumentDeleter",
+    "quillane::DocumentsEventHandler",
+    "quillane::DocumentsService",
+    "quillane::SyncEngine<quillane::DocumentEvent>",
     "quillane::GetAccountIdUseCase",
     "quillane::GetAccountIdOrNullUseCase",
     "quillane::WatchAccountIdUseCase",
@@ -349,8 +355,8 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, and the
-    // tasks' and teams' sync engines.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 18u);
+    // tasks', teams' and documents' sync engines.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 19u);
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";

@@ -67,7 +67,11 @@ DocumentsEventHandler::DocumentsEventHandler(std::shared_ptr<ResourceDeleter> de
 
 QCoro::Task<> DocumentsEventHandler::call(DocumentEvent event) { co_await event.map<QCoro::Task<>>(*this); }
 
-bool DocumentsEventHandler::isMe(const std::optional<QString>& id) const { return id && account_ && *id == account_->accountIdOrNull(); }
+bool DocumentsEventHandler::isMe(const std::optional<QString>& id) const {
+    if (!id || !account_) return false;
+    const std::optional<QString> me = account_->accountIdOrNull();
+    return me && *me == *id;
+}
 
 QCoro::Task<> DocumentsEventHandler::link(DocumentLinkKind kind, bool adding, DocumentLinkChange change) const {
     if (adding) {

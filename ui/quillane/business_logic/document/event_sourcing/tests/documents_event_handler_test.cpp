@@ -118,13 +118,14 @@ TEST_F(DocumentsEventHandlerTest, EachCaseWritesItsColumnsAndLinks) {
              EXPECT_EQ(d.isSeen, false) << "a share with me marks the list unseen";
              EXPECT_EQ(d.updatedAt, DateTime(at(5)));
          }},
-        {E::showCompletedTasksChanged({.id = "d", .sequenceId = 8, .actorId = "bob", .showCompletedTasks = true}),
+        // The column's own default shows completed tasks; another user's choice leaves it.
+        {E::showCompletedTasksChanged({.id = "d", .sequenceId = 8, .actorId = "bob", .showCompletedTasks = false}),
          [](const Document& d) {
-             EXPECT_EQ(d.showCompletedTasks, std::nullopt) << "another user's choice";
+             EXPECT_EQ(d.showCompletedTasks, true) << "another user's choice";
              EXPECT_EQ(d.sequenceId, 8);
          }},
-        {E::showCompletedTasksChanged({.id = "d", .sequenceId = 9, .actorId = kMe, .showCompletedTasks = true}),
-         [](const Document& d) { EXPECT_EQ(d.showCompletedTasks, true); }},
+        {E::showCompletedTasksChanged({.id = "d", .sequenceId = 9, .actorId = kMe, .showCompletedTasks = false}),
+         [](const Document& d) { EXPECT_EQ(d.showCompletedTasks, false); }},
         {E::archived({.id = "d", .sequenceId = 10, .timestamp = at(6)}), [](const Document& d) { EXPECT_EQ(d.archivedAt, DateTime(at(6))); }},
         {E::unarchived({.id = "d", .sequenceId = 11, .timestamp = at(7)}), [](const Document& d) { EXPECT_EQ(d.archivedAt, std::nullopt); }},
         {E::coverImageChanged({.id = "d", .sequenceId = 12, .timestamp = at(8), .attachmentId = "a"}),

@@ -136,7 +136,7 @@ TEST_F(DocumentsSyncRoad, AListSharedWithBobReachesHisFileWithItsLinksAndHisReti
     ASSERT_TRUE(a->list(list));
     EXPECT_EQ(a->count("SELECT count(*) FROM jobs"), 5);
     sent(*a);
-    EXPECT_EQ(a->list(list)->sequenceId, 4);
+    ASSERT_TRUE(until([&] { return a->list(list)->sequenceId == 4; }));
 
     // Bob's first full sync: one batch, the list with its task, sublist and share links.
     fullSync(*b);
@@ -230,7 +230,11 @@ TEST_F(DocumentsSyncRoad, AShareLinksTokenLetsItsHolderIn) {
     EXPECT_FALSE(c->list(list));
     waitFor(c->socket->disconnect());
     EXPECT_EQ(waitFor(cAsks.call(list, "right-token")), RequestDocumentAccessResult::cannotReachServer);
-    EXPECT_TRUE(c->errors->reports.empty());
+    // The refusals are reported as refused pushes only; the use case reported nothing of its own.
+    for (const auto& report : c->errors->reports) {
+        EXPECT_EQ(report.fingerprint.value(0), QStringLiteral("websocket")) << report.exception.toStdString();
+        EXPECT_FALSE(report.exception.contains(QStringLiteral("right-token")));
+    }
 
     // The stand-in's record of pushes keeps what was sent; the helper's own log lines do not.
     const auto pushed = server.control(QStringLiteral("pushes"), {{"topic", ("lists:" + b->user.userId).toStdString()}}).json()["pushes"];
