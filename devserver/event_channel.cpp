@@ -4,6 +4,7 @@
 #include "devserver/delta_document_channel.h"
 #include "devserver/event_store.h"
 #include "devserver/missing_events_stream.h"
+#include "devserver/sidebar_snapshot.h"
 #include "devserver/phoenix_session.h"
 #include "kit/async/clock.h"
 #include "ui/zyn_proto/proto/collaborators/actions.pb.h"
@@ -230,6 +231,16 @@ ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& 
     const bool snapshots = domain.kind == QLatin1String("boxes") && session.joinPayload(topic).value(kUseSnapshot, false);
     std::vector<StoredEvent> events;
     std::vector<json> boxSnapshots;
+    std::string snapshotMember = "box_snapshot";
+    // The sidebar asked for from the start gets one snapshot of the whole sidebar, a new
+    // account's default when it has no events yet.
+    const auto sidebarAfter = optionalSequenceId(*request);
+    if (domain.kind == QLatin1String("sidebar") && (!sidebarAfter || *sidebarAfter == 0)) {
+        wanted.clear();
+        snapshotMember = "sidebar_snapshot";
+        const QString key = EventStore::resourceKey(domain, userId, userId);
+        boxSnapshots.push_back(Proto3Json::write(sidebarSnapshot(store_.eventsAfter(domain, key, std::nullopt))));
+    }
     for (const auto& [key, after] : wanted) {
         auto more = store_.eventsAfter(domain, key, after);
         if (snapshots && !more.empty()) {
@@ -245,7 +256,7 @@ ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& 
 
     QPointer<PhoenixSession> target(&session);
     MissingEventsStream stream{topic, refId, std::move(events), std::move(boxSnapshots), denied, batchSize_,
-                               stall ? stall->batchesBeforeStall : -1, domain.streamMember, domain.sendsAccessDenied};
+                               stall ? stall->batchesBeforeStall : -1, domain.streamMember, domain.sendsAccessDenied, snapshotMember};
     afterReply = [target, stream = std::move(stream)] {
         if (target) stream.send(*target);
     };

@@ -39,6 +39,10 @@ quillane::boxes::Snapshot boxSnapshot(const std::vector<StoredEvent>& events) {
             quillane::boxes::Snapshot_Task entry;
             entry.set_task_uuid(event.task_added().task_uuid());
             entry.set_reason_in_box(event.task_added().reason_in_box());
+            // A task added again moves, keeping the reason it first came with (as on the client).
+            const auto found = std::find_if(tasks.begin(), tasks.end(),
+                                            [&](const auto& held) { return held.task_uuid() == entry.task_uuid(); });
+            if (found != tasks.end()) entry.set_reason_in_box(found->reason_in_box());
             removeTask(entry.task_uuid());
             insertAt(std::move(entry), event.task_added().position());
         } else if (event.has_task_removed()) {
@@ -61,7 +65,8 @@ void MissingEventsStream::send(PhoenixSession& target) const {
     for (const auto& box : boxSnapshots) {
         quillane::synchronizer::StreamSnapshot message;
         message.set_ref_id(refId);
-        Proto3Json::merge(box, *message.mutable_box_snapshot(), zyn::JsonReadMode::Lenient);
+        const auto* field = message.GetDescriptor()->FindFieldByName(snapshotMember);
+        Proto3Json::merge(box, *message.GetReflection()->MutableMessage(&message, field), zyn::JsonReadMode::Lenient);
         target.push(topic, QString::fromLatin1(kStreamSnapshot), Proto3Json::write(message));
     }
     int batches = 0;

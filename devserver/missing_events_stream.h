@@ -22,12 +22,13 @@ struct MissingEventsStream {
     QString topic;
     std::string refId;
     std::vector<StoredEvent> events;
-    std::vector<nlohmann::ordered_json> boxSnapshots;  // Snapshot messages of the boxes package
+    std::vector<nlohmann::ordered_json> boxSnapshots;  // Snapshot messages of the domain (boxes, sidebar)
     QStringList denied;
     int batchSize = 100;
     int stallAfter = -1;        // >= 0: stop after that many batches, without the end (a stall)
     std::string streamMember;   // the StreamEvent member carrying the domain's events
     bool sendsAccessDenied = false;
+    std::string snapshotMember = "box_snapshot";  // the StreamSnapshot member carrying them
 
     void send(PhoenixSession& target) const;
 };

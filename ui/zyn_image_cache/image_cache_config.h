@@ -16,6 +16,9 @@ struct ImageCacheConfig {
     QString folder;  // absolute path of the cache folder
     std::chrono::microseconds stalePeriod = std::chrono::hours(24 * 30);
     int maxObjects = 200;
+    // Every this many stores the folder is counted again (other processes' downloads included);
+    // between, the engine's index is the running count.
+    int trimRescanInterval = 50;
     int maxConcurrentDownloads = 10;
     std::int64_t maxBodyBytes = 20 * 1024 * 1024;
     std::chrono::microseconds transferTimeout = std::chrono::seconds(60);

@@ -57,6 +57,9 @@ struct ImageCacheService::Impl {
 
     struct InFlight {
         std::vector<kit::Completer<QByteArray>> joiners;
+        // Evicted (or the cache emptied) while downloading: the bytes still go to the waiters,
+        // but are not stored, so what was removed does not come back.
+        bool discard = false;
     };
 
     ImageCacheConfig config;
@@ -71,6 +74,8 @@ struct ImageCacheService::Impl {
     QSet<QString> lastUseNoted;
     QHash<QString, std::shared_ptr<InFlight>> inFlight;
     kit::TimerSlot flushTimer;
+    int storesSinceScan = 0;
+    int folderScans = 0;
 
     std::int64_t now() const { return clock.nowMicros(); }
     bool fresh(const CacheRecord& record) const { return now() - record.fetchedAt < config.stalePeriod.count(); }
@@ -78,7 +83,7 @@ struct ImageCacheService::Impl {
     void fill() {
         if (indexFilled) return;
         indexFilled = true;
-        for (auto& record : folder.readAll()) index.insert(record.url, std::move(record));
+        rescan();
     }
 
     // A fresh cached copy of the URL, noting its use; none when there is none on disk.
@@ -132,18 +137,37 @@ struct ImageCacheService::Impl {
         trim();
     }
 
-    // Keeps the folder at its object limit, counting what every process stored there.
+    // Reads every sidecar of the folder into the index, so it counts what every process stored.
+    void rescan() {
+        ++folderScans;
+        storesSinceScan = 0;
+        index.clear();
+        for (auto& record : folder.readAll()) index.insert(record.url, std::move(record));
+    }
+
+    // Keeps the folder at its object limit. The index is the running total: it grows with each
+    // store and with other processes' entries met on lookups, and is read again from the folder
+    // every `trimRescanInterval` stores, so other processes' downloads are counted without
+    // reading every sidecar after each download. The oldest entry's sidecar is read again
+    // before it goes, as another process may have used it meanwhile.
     void trim() {
         flush();
-        auto records = folder.readAll();
-        if (static_cast<int>(records.size()) <= config.maxObjects) return;
-        std::sort(records.begin(), records.end(), [](const CacheRecord& a, const CacheRecord& b) {
-            return a.lastUsed != b.lastUsed ? a.lastUsed < b.lastUsed : a.fetchedAt < b.fetchedAt;
-        });
-        const std::size_t excess = records.size() - static_cast<std::size_t>(config.maxObjects);
-        for (std::size_t i = 0; i < excess; ++i) {
-            folder.remove(records[i].url);
-            index.remove(records[i].url);
+        if (++storesSinceScan >= std::max(1, config.trimRescanInterval)) rescan();
+        while (index.size() > config.maxObjects) {
+            auto oldest = std::min_element(index.cbegin(), index.cend(), [](const CacheRecord& a, const CacheRecord& b) {
+                return a.lastUsed != b.lastUsed ? a.lastUsed < b.lastUsed : a.fetchedAt < b.fetchedAt;
+            });
+            const QString url = oldest.key();
+            auto onDisk = folder.readRecord(url);
+            if (!onDisk) {
+                index.remove(url);  // another process removed it already
+                continue;
+            }
+            if (onDisk->lastUsed > oldest->lastUsed || onDisk->fetchedAt != oldest->fetchedAt) {
+                index.insert(url, *onDisk);  // used or refreshed elsewhere: choose again
+                continue;
+            }
+            evict(url);
         }
     }
 
@@ -151,6 +175,14 @@ struct ImageCacheService::Impl {
         folder.remove(url);
         index.remove(url);
         lastUseNoted.remove(url);
+        if (auto running = inFlight.value(url)) running->discard = true;
+    }
+
+    void empty() {
+        folder.removeAll();
+        index.clear();
+        lastUseNoted.clear();
+        for (const auto& running : std::as_const(inFlight)) running->discard = true;
     }
 };
 
@@ -169,7 +201,7 @@ QCoro::Task<QByteArray> download(std::shared_ptr<ImageCacheService::Impl> self, 
         error = std::current_exception();
     }
     self->downloads.release();
-    if (!error) self->store(url, data);
+    if (!error && !flight->discard) self->store(url, data);
     self->inFlight.remove(url);
     for (auto& joiner : flight->joiners) {
         if (error) joiner.completeError(error);
@@ -230,17 +262,15 @@ QCoro::Task<> ImageCacheService::evictFromCache(QString url) {
     co_return;
 }
 
-void ImageCacheService::emptyCache() {
-    impl_->folder.removeAll();
-    impl_->index.clear();
-    impl_->lastUseNoted.clear();
-}
+void ImageCacheService::emptyCache() { impl_->empty(); }
 
 DominantColorExtractor& ImageCacheService::dominantColors() { return *dominantColors_; }
 
 void ImageCacheService::flushLastUse() { impl_->flush(); }
 
 void ImageCacheService::fillIndex() { impl_->fill(); }
+
+int ImageCacheService::folderScans() const { return impl_->folderScans; }
 
 int ImageCacheService::downloadsInProgress() const { return impl_->downloads.held(); }
 

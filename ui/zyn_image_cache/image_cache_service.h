@@ -56,6 +56,8 @@ public:
     // Fills the index from the folder now (it fills itself at first use otherwise).
     void fillIndex();
 
+    // How often the folder's sidecars were all read (at first use and to recount the folder).
+    int folderScans() const;
     int downloadsInProgress() const;
     int downloadsWaiting() const;
 

@@ -436,7 +436,14 @@ void AttributedTextField::paintEvent(QPaintEvent*) {
     layout_->paint(painter, origin);
     if (hasFocus() && caretVisible_) {
         const QRectF caret = layout_->caretRect(caretOf(controller)).translated(origin);
-        painter.fillRect(QRectF(std::round(caret.left()), caret.top(), props_.caretWidth, caret.height()), props_.caretColor);
+        const QRectF bar(std::round(caret.left()), caret.top(), props_.caretWidth, caret.height());
+        if (props_.caretRadius > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(props_.caretColor);
+            painter.drawRoundedRect(bar, props_.caretRadius, props_.caretRadius);
+        } else {
+            painter.fillRect(bar, props_.caretColor);
+        }
     }
 }
 

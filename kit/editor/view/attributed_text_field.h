@@ -100,6 +100,7 @@ public:
         QColor caretColor = Qt::black;
         QColor selectionColor = QColor(0xCA, 0xCA, 0xDD);
         double caretWidth = 2;
+        double caretRadius = 0;  // corner radius of the caret (square by default)
         std::optional<double> lineHeight;  // else the style's
         QMarginsF padding;
         std::vector<TextFieldKeyboardHandler> keyboardHandlers = DefaultTextFieldKeyboardHandlers::defaults();

@@ -162,6 +162,7 @@ void applyStylesheet(const Stylesheet& stylesheet, const DocumentNode& node, Com
     if (auto* text = dynamic_cast<TextComponentViewModel*>(&viewModel)) {
         text->textStyle = stylesheet.textStyleFor(rule);
         text->textStyleBuilder = stylesheet.inlineTextStyler ? stylesheet.inlineTextStyler : noStyleBuilder();
+        text->inlineViewBuilders = stylesheet.inlineViewBuilders;
         if (auto* hint = dynamic_cast<HintComponentViewModel*>(&viewModel)) hint->hintStyle = text->textStyle.withColor(stylesheet.hintColor);
         if (auto* quote = dynamic_cast<BlockquoteComponentViewModel*>(&viewModel)) quote->backgroundColor = stylesheet.quoteBackgroundColor;
         if (auto* item = dynamic_cast<ListItemComponentViewModel*>(&viewModel)) item->dotColor = text->textStyle.color.value_or(Qt::black);

@@ -43,6 +43,7 @@ struct TextComponentViewModel : ComponentViewModel {
     AttributedText text;
     kit::TextStyle textStyle;
     std::shared_ptr<const InlineTextStyler> textStyleBuilder;
+    std::vector<InlineViewBuilderPtr> inlineViewBuilders;
     Qt::LayoutDirection textDirection = Qt::LayoutDirectionAuto;
     Qt::Alignment textAlignment = Qt::AlignLeft;
     std::optional<TextRange> selection;

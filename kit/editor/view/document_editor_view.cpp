@@ -544,6 +544,8 @@ void DocumentEditorView::updateCaret() {
     }
     QRectF r = *rect;
     r.moveLeft(std::round(r.left()));
+    // The input method's candidate window follows the caret when the view scrolls.
+    if (caret_->geometry() != r.toAlignedRect()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     caret_->setGeometry(r.toAlignedRect());
     caret_->show();
     caret_->raise();

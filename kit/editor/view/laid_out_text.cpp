@@ -2,6 +2,7 @@
 
 #include "kit/editor/model/text_boundaries.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLine>
 
@@ -44,14 +45,37 @@ void LaidOutText::layout(const TextLayoutSpec& spec, qreal width) {
     spec_ = spec;
     width_ = width;
     QString text = spec.text.text();
-    // A placeholder without a view of its own takes no room.
-    for (auto it = spec.text.placeholders().begin(); it != spec.text.placeholders().end(); ++it)
-        if (it.key() >= 0 && it.key() < text.size()) text[it.key()] = QChar(0x200B);
+    // A placeholder shows as a no-break space widened to its view's width; without a view it
+    // takes no room.
+    inlines_.clear();
+    const QFont baseFont = spec.style.toFont();
+    const qreal spaceWidth = QFontMetricsF(baseFont).horizontalAdvance(QChar(0x00A0));
+    QList<QTextLayout::FormatRange> inlineFormats;
+    for (auto it = spec.text.placeholders().begin(); it != spec.text.placeholders().end(); ++it) {
+        if (it.key() < 0 || it.key() >= text.size() || !it.value()) continue;
+        std::optional<QSizeF> size;
+        const InlineViewBuilder* builder = nullptr;
+        for (const auto& b : spec.inlineViewBuilders)
+            if (b && b->size && (size = b->size(*it.value()))) {
+                builder = b.get();
+                break;
+            }
+        if (!builder) {
+            text[it.key()] = QChar(0x200B);
+            continue;
+        }
+        text[it.key()] = QChar(0x00A0);
+        inlines_.push_back({it.key(), *size, builder});
+        QTextLayout::FormatRange range{it.key(), 1, {}};
+        range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        range.format.setFontLetterSpacing(size->width() - spaceWidth);
+        inlineFormats.append(range);
+    }
     // QTextLayout breaks lines at U+2028, not at "\n"; offsets stay the same.
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     rtl_ = spec.direction == Qt::LayoutDirectionAuto ? text.isRightToLeft() : spec.direction == Qt::RightToLeft;
 
-    const QFont font = spec.style.toFont();
+    const QFont& font = baseFont;
     lineHeight_ = std::ceil(spec.style.lineHeight());
     QList<QTextLayout::FormatRange> formats;
     if (spec.styler) {
@@ -80,6 +104,7 @@ void LaidOutText::layout(const TextLayoutSpec& spec, qreal width) {
         formats.append(range);
     }
 
+    formats.append(inlineFormats);
     layout_ = std::make_unique<QTextLayout>(text, font);
     // Left is the start of the line: for right-to-left text it is the right edge.
     QTextOption option(rtl_ && spec.alignment == Qt::AlignLeft ? Qt::AlignRight : spec.alignment);
@@ -187,6 +212,17 @@ void LaidOutText::paint(QPainter& painter, QPointF origin) const {
     painter.setPen(spec_.style.color.value_or(Qt::black));
     layout_->draw(&painter, origin);
     painter.restore();
+    for (const auto& in : inlines_) {
+        if (!in.builder->paint) continue;
+        const auto& line = lines_.value(lineIndexOf(in.offset));
+        const QTextLine l = layout_->lineForTextPosition(line.start);
+        if (!l.isValid()) continue;
+        const qreal x = std::min(l.cursorToX(in.offset), l.cursorToX(in.offset + 1));
+        const QRectF room(origin.x() + x, origin.y() + line.rect.center().y() - in.size.height() / 2, in.size.width(), in.size.height());
+        painter.save();
+        in.builder->paint(painter, *spec_.text.placeholderAt(in.offset), room);
+        painter.restore();
+    }
 }
 
 }  // namespace kit::editor

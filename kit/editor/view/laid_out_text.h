@@ -22,6 +22,14 @@ using InlineTextStyler = std::function<void(const AttributionSet& attributions, 
 // links (underlined in `linkColor`), text and background colours and font sizes.
 InlineTextStyler defaultInlineTextStyler(QColor linkColor = QColor(0x25, 0x63, 0xEB), QColor codeBackground = QColor(0, 0, 0, 20));
 
+// Shows inline placeholders of some kind: the room one takes (none: not this builder's) and its
+// painting into that room.
+struct InlineViewBuilder {
+    std::function<std::optional<QSizeF>(const InlinePlaceholder&)> size;
+    std::function<void(QPainter&, const InlinePlaceholder&, const QRectF&)> paint;
+};
+using InlineViewBuilderPtr = std::shared_ptr<const InlineViewBuilder>;
+
 struct UnderlineStyle {
     enum class Kind { straight, squiggle };
     Kind kind = Kind::straight;
@@ -34,6 +42,7 @@ struct TextLayoutSpec {
     AttributedText text;
     kit::TextStyle style;
     std::shared_ptr<const InlineTextStyler> styler;  // compared by identity
+    std::vector<InlineViewBuilderPtr> inlineViewBuilders;  // compared by identity
     Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;  // auto: QString::isRightToLeft
     Qt::Alignment alignment = Qt::AlignLeft;
     std::optional<TextRange> composingRegion;
@@ -45,7 +54,9 @@ struct TextLayoutSpec {
 };
 
 // Attributed text laid out by QTextLayout within a width, its lines placed by the style's line
-// height (the extra space split evenly above and below the glyphs). Placeholders take no room.
+// height (the extra space split evenly above and below the glyphs). A placeholder takes the
+// room the first inline view builder that knows it asks for (its width; the line keeps its
+// height), and no room without one.
 // Answers the caret and selection queries of the model's TextLayout; an empty text has no lines.
 class LaidOutText final : public TextLayout {
 public:
@@ -75,8 +86,14 @@ public:
 
 private:
     int lineIndexOf(int offset) const;
+    struct Inline {
+        int offset;
+        QSizeF size;
+        const InlineViewBuilder* builder;
+    };
 
     TextLayoutSpec spec_;
+    std::vector<Inline> inlines_;
     qreal width_ = 0;
     qreal lineHeight_ = 0;
     bool rtl_ = false;

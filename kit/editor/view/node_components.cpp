@@ -12,6 +12,7 @@ TextLayoutSpec TextComponentViewModel::layoutSpec() const {
     spec.text = text;
     spec.style = textStyle;
     spec.styler = textStyleBuilder;
+    spec.inlineViewBuilders = inlineViewBuilders;
     spec.direction = textDirection;
     spec.alignment = textAlignment;
     spec.composingRegion = composingRegion;
@@ -24,6 +25,7 @@ TextLayoutSpec TextComponentViewModel::layoutSpec() const {
 
 bool TextComponentViewModel::textEquals(const TextComponentViewModel& o) const {
     return baseEquals(o) && text == o.text && textStyle == o.textStyle && textStyleBuilder == o.textStyleBuilder &&
+           inlineViewBuilders == o.inlineViewBuilders &&
            textDirection == o.textDirection && textAlignment == o.textAlignment && selection == o.selection &&
            selectionColor == o.selectionColor && highlightWhenEmpty == o.highlightWhenEmpty &&
            composingRegion == o.composingRegion && composingRegionUnderlineStyle == o.composingRegionUnderlineStyle &&

@@ -29,6 +29,7 @@ struct Stylesheet {
     kit::TextStyle textStyle;
     std::map<QString, BlockStyle> rules;
     std::shared_ptr<const InlineTextStyler> inlineTextStyler;
+    std::vector<InlineViewBuilderPtr> inlineViewBuilders;
     QColor selectionColor;
     QColor caretColor;
     QColor hintColor;

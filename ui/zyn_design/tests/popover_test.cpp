@@ -1,9 +1,11 @@
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/key_handling.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_focus_fence.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 
@@ -93,6 +95,27 @@ TEST_F(PopoverTest, TheOpenerGetsTheValueOrNothingForEscapeAndTheBarrier) {
         EXPECT_FALSE(isPopoverOpen(&window)) << c.name;
         EXPECT_EQ(QApplication::focusWidget(), mainField) << c.name;
     }
+}
+
+TEST_F(PopoverTest, APopoverFadesInOverAQuarterSecondThenDrawsWithoutAnEffect) {
+    QPushButton* inside = nullptr;
+    std::optional<std::optional<int>> result;
+    auto task = awaitPopover(opener, withContent([&] { return buttonContent(&inside); }), result);
+    ASSERT_NE(inside, nullptr);
+    PopoverContainer* panel = popoverPanelOf(inside);
+    ASSERT_NE(panel, nullptr);
+    auto* effect = qobject_cast<kit::TransformEffect*>(panel->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);
+    clock.advance(std::chrono::milliseconds(125));
+    EXPECT_NEAR(effect->opacity(), 0.5, 0.1);  // linear
+    // It takes focus from the start, while still fading.
+    EXPECT_EQ(QApplication::focusWidget(), inside);
+    clock.advance(std::chrono::milliseconds(150));
+    EXPECT_EQ(panel->graphicsEffect(), nullptr);
+    closePopover(inside, 3);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, std::optional<int>(3));
 }
 
 TEST_F(PopoverTest, StackedPopoversKeepFocusInTheSecondAndHandItBackAfterTheLast) {
@@ -218,6 +241,44 @@ TEST_F(PopoverTest, TileHighlightAndDisabledLook) {
     EXPECT_EQ(taps, 0);
 }
 
+TEST_F(PopoverTest, MobileHeaderHandleTitleAndButtons) {
+    // Without a title: only the handle line, 24 high, transparent, no buttons even when asked.
+    MobilePopoverHeader bare({.onDone = [] {}, .onClear = [] {}}, main);
+    bare.resize(320, bare.sizeHint().height());
+    EXPECT_EQ(bare.sizeHint().height(), 24);
+    EXPECT_EQ(bare.doneButton(), nullptr);
+    EXPECT_EQ(bare.clearButton(), nullptr);
+    EXPECT_EQ(bare.handleRect(), QRectF(120, 8, 80, 4));
+    QImage image = bare.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // The handle stands out from the transparent box around it (the colours are translucent).
+    const QRgb beside = image.pixel(20, 10);
+    EXPECT_NE(image.pixel(160, 10), beside);
+    EXPECT_EQ(image.pixel(160, 2), beside);
+    // With a title: a 20-high handle line, then the title row with Clear then Done at the right.
+    int done = 0, cleared = 0;
+    auto* header = new MobilePopoverHeader(
+        {.title = "A rather long title that cannot fit beside the buttons", .onDone = [&] { ++done; }, .onClear = [&] { ++cleared; }},
+        main);
+    header->setGeometry(0, 100, 320, header->sizeHint().height());
+    header->show();
+    EXPECT_EQ(header->sizeHint().height(), 20 + 44 + 6);
+    ASSERT_NE(header->doneButton(), nullptr);
+    ASSERT_NE(header->clearButton(), nullptr);
+    EXPECT_EQ(header->doneButton()->geometry().right(), 320 - 12 - 1);
+    EXPECT_LT(header->clearButton()->geometry().right(), header->doneButton()->geometry().left());
+    EXPECT_DOUBLE_EQ(header->doneButton()->boxRect().height(), 36);  // inside a 44-high hit target
+    EXPECT_LE(header->titleRect().right(), header->clearButton()->geometry().left());
+    QTest::mouseClick(header->doneButton(), Qt::LeftButton, {}, header->doneButton()->rect().center());
+    QTest::mouseClick(header->clearButton(), Qt::LeftButton, {}, header->clearButton()->rect().center());
+    clock.advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(cleared, 1);
+    // The titled box is fillSubtle (with the square bottom corners).
+    image = header->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NE(image.pixel(2, header->height() - 2), beside);
+    EXPECT_EQ(image.pixel(1, 1), beside);  // outside the rounded top corner
+}
+
 // Vertical black and white stripes, 4 wide.
 class Stripes final : public QWidget {
 public:
@@ -244,7 +305,7 @@ TEST_F(PopoverTest, ABlurredPopoverOverStripes) {
     PopoverContainer* panel = popoverPanelOf(host().topRoute());
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->backdrop(), nullptr);
-    clock.advance(50ms);
+    clock.advance(300ms);  // past the fade-in
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     // Inside the panel the stripes are blurred to grey; outside they stay sharp.
     const QPoint inside = panel->geometry().center() + QPoint(60, 30);

@@ -86,6 +86,39 @@ TEST_F(EditorViewTest, EmptyDocumentsPreviewsAndRemovedNodesAreSafe) {
     EXPECT_EQ(view->contentHeight(), layout().componentRect("a")->height());
 }
 
+struct Chip final : InlinePlaceholder {
+    bool equals(const InlinePlaceholder& other) const override { return dynamic_cast<const Chip*>(&other); }
+    QString describe() const override { return QStringLiteral("Chip"); }
+};
+
+TEST(LaidOutTextInlineViews, APlaceholderTakesItsViewsRoomOrNone) {
+    const AttributedText text(QStringLiteral("a\uFFFCb"), {}, {{1, std::make_shared<Chip>()}});
+    TextLayoutSpec spec;
+    spec.text = text;
+    spec.style.size = 14;
+    LaidOutText bare;
+    bare.layout(spec, 400);
+    EXPECT_NEAR(bare.caretRect(2).left(), bare.caretRect(1).left(), 0.5);
+
+    QList<QRectF> painted;
+    auto builder = std::make_shared<InlineViewBuilder>();
+    builder->size = [](const InlinePlaceholder& p) -> std::optional<QSizeF> {
+        if (!dynamic_cast<const Chip*>(&p)) return std::nullopt;
+        return QSizeF(40, 12);
+    };
+    builder->paint = [&](QPainter&, const InlinePlaceholder&, const QRectF& room) { painted << room; };
+    spec.inlineViewBuilders = {builder};
+    LaidOutText withView;
+    withView.layout(spec, 400);
+    EXPECT_NEAR(withView.caretRect(2).left() - withView.caretRect(1).left(), 40, 1);
+    QImage image(400, 40, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    withView.paint(painter, QPointF(0, 0));
+    ASSERT_EQ(painted.size(), 1);
+    EXPECT_NEAR(painted[0].left(), withView.caretRect(1).left(), 1);
+    EXPECT_EQ(painted[0].size(), QSizeF(40, 12));
+}
+
 TEST(MobileControls, AreInertOnTheDesktop) {
     int built = 0;
     AndroidControlsController android{[&](QWidget*) -> QWidget* { ++built; return nullptr; }};

@@ -55,6 +55,10 @@ struct SyncEngineParts {
     // regular handler in one transaction, instead of failing the list (which, while the batched
     // way stays chosen, would fail every later list the same way).
     bool regularHandlerFallback = false;
+    // Held while one list of events is applied (a catch-up's, each live window): a store that
+    // defers its writes until released, so the list costs one write, failed or not. None by
+    // default.
+    std::function<std::shared_ptr<void>()> listScope;
 };
 
 // The event-sourcing machinery one synchronised domain instantiates for its event union.
@@ -327,6 +331,7 @@ private:
     }
 
     QCoro::Task<> apply(const std::vector<T>& events) {
+        const std::shared_ptr<void> scope = p_.listScope ? p_.listScope() : std::shared_ptr<void>();
         QElapsedTimer stopwatch;
         stopwatch.start();
         std::shared_ptr<BatchedEventHandler<T>> batched;

@@ -8,17 +8,22 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
+#include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "ui/zyn_proto/protobuf_event_deserializer.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace quillane {
 
-// Drops the joined channel and its reply subject (closed), then leaves the channel.
-template <class T>
-QCoro::Task<> leaveDomainChannel(std::shared_ptr<QuillaneChannel>& held, std::shared_ptr<kit::ReplaySubject<T>>& heldReplies,
+// Drops the joined channel and its reply subject (closed), then leaves the channel. The subject
+// is a kit::ReplaySubject (late listeners hear earlier replies) or a kit::PublishSubject.
+template <class Subject>
+QCoro::Task<> leaveDomainChannel(std::shared_ptr<QuillaneChannel>& held, std::shared_ptr<Subject>& heldReplies,
                                  std::shared_ptr<ErrorReportingService> errorReporting, QString serviceName) {
     const auto channel = std::exchange(held, nullptr);
     const auto replies = std::exchange(heldReplies, nullptr);
@@ -32,12 +37,22 @@ QCoro::Task<> leaveDomainChannel(std::shared_ptr<QuillaneChannel>& held, std::sh
 }
 
 // The channel's "Event" messages read as `Message` and mapped by `map`, merged with `replies`.
-template <class Message, class T, class Map>
-kit::Stream<T> watchDomainEvents(QuillaneChannel& channel, kit::ReplaySubject<T>& replies, Map map) {
+template <class Message, class T, class Map, template <class> class Subject>
+kit::Stream<T> watchDomainEvents(QuillaneChannel& channel, Subject<T>& replies, Map map) {
     auto reader = std::make_shared<zyn::ProtobufEventDeserializer<Message>>();
     const auto incoming =
         kit::map(channel.watch(QStringLiteral("Event")), [reader, map](const kit::Json& payload) { return map(reader->call(payload)); });
     return kit::merge(std::vector<kit::Stream<T>>{incoming, replies.stream()});
 }
+
+// Pushes one domain event's payload as "Event" and turns the reply into the send outcome. Every
+// error reply is reported to `errorLogger` (under `name`, the union's name) before its status
+// decides; a success hands its sequence id (0 when the reply has none) to `accepted`, which may
+// throw (the channel was left, say) to make the outcome a retry. No failure escapes: a missing
+// channel, a lost socket or a reply that does not read all answer retry with their text.
+QCoro::Task<EventResponse> pushDomainEvent(std::shared_ptr<QuillaneChannel> channel, kit::Json payload,
+                                           std::optional<std::chrono::milliseconds> timeout,
+                                           std::shared_ptr<WebsocketErrorLogger> errorLogger, QString name,
+                                           std::function<void(std::int64_t)> accepted);
 
 }  // namespace quillane

@@ -1,0 +1,290 @@
+#include "ui/quillane/business_logic/boxes/box_event_handler.h"
+
+#include "kit/async/operation_errors.h"
+#include "kit/sql/sql_database.h"
+#include "ui/quillane/business_logic/account/account_repository.h"
+#include "ui/quillane/database/companion.h"
+#include "ui/quillane/database/named_queries.h"
+#include "ui/quillane/database/zyn_database.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+
+namespace quillane {
+
+namespace {
+
+std::optional<std::size_t> indexOf(const std::vector<TaskPosition>& list, const QString& taskId) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].taskId == taskId) return i;
+    }
+    return std::nullopt;
+}
+
+// Updated positions in the order first written; a later write of a task replaces its value.
+class PositionUpdates {
+public:
+    void put(const TaskPosition& position) {
+        const auto it = index_.constFind(position.taskId);
+        if (it != index_.constEnd()) {
+            values_[*it] = position;
+            return;
+        }
+        index_.insert(position.taskId, values_.size());
+        values_.push_back(position);
+    }
+    // Every entry from `from` on takes its index as its position.
+    void renumberFrom(std::vector<TaskPosition>& list, std::size_t from) {
+        for (std::size_t i = from; i < list.size(); ++i) {
+            list[i].position = double(i);
+            put(list[i]);
+        }
+    }
+    std::vector<TaskPosition> take() { return std::move(values_); }
+
+private:
+    std::vector<TaskPosition> values_;
+    QHash<QString, std::size_t> index_;
+};
+
+[[noreturn]] void refused(const char* operation) {
+    throw kit::UnsupportedError(QString::fromLatin1(operation) + QStringLiteral(" is not supported for batched repository"));
+}
+
+}  // namespace
+
+QCoro::Task<> BoxEventHandler::call(BoxEvent event) const {
+    const BoxIdentifier box = event.box();
+    const auto sequenceId = event.sequenceId();
+    if (const auto* snapshot = event.as<BoxEvent::Snapshot>()) {
+        if (!sequenceId) throw kit::StateError(QStringLiteral("A snapshot of box %1 without a sequence id").arg(box.name()));
+        co_await repository_->insertOrReplace(box, *sequenceId);
+        co_await repository_->setTasksInBox(box, snapshot->tasks);
+        co_return;
+    }
+    if (event.as<BoxEvent::SequenceIdChanged>()) {
+        if (sequenceId) co_await repository_->update(box.name(), sequenceId);
+        co_return;
+    }
+    auto list = co_await repository_->getTaskPositionsForBoxId(box);
+    if (const auto* added = event.as<BoxEvent::TaskAdded>()) {
+        const std::int64_t target = std::clamp<std::int64_t>(added->position, 0, std::int64_t(list.size()));
+        const auto current = indexOf(list, added->taskId);
+        if (current && std::int64_t(*current) == target) {
+            if (sequenceId) co_await repository_->update(box.name(), sequenceId);
+        } else if (current) {
+            co_await rearrange(box, added->taskId, target, std::move(list), sequenceId);
+        } else {
+            list.insert(list.begin() + target, TaskPosition{added->taskId, double(target)});
+            PositionUpdates updates;
+            updates.renumberFrom(list, std::size_t(target) + 1);
+            const ReasonInBox reason = ReasonInBox::fromName(added->reasonInBox);
+            auto updated = updates.take();
+            co_await repository_->addTaskToBox(box, reason, sequenceId, added->taskId, std::move(updated), double(target));
+        }
+        co_return;
+    }
+    if (const auto* removed = event.as<BoxEvent::TaskRemoved>()) {
+        const auto current = indexOf(list, removed->taskId);
+        if (!current) {
+            if (sequenceId) co_await repository_->update(box.name(), sequenceId);
+            co_return;
+        }
+        list.erase(list.begin() + std::ptrdiff_t(*current));
+        PositionUpdates updates;
+        updates.renumberFrom(list, *current);
+        auto updated = updates.take();
+        co_await repository_->removeTaskFromBox(box, sequenceId, removed->taskId, std::move(updated));
+        co_return;
+    }
+    const auto& moved = std::get<BoxEvent::TaskRearranged>(event.event());
+    co_await rearrange(box, moved.taskId, moved.position, std::move(list), sequenceId);
+}
+
+QCoro::Task<> BoxEventHandler::rearrange(const BoxIdentifier& box, const QString& taskId, std::int64_t target,
+                                         std::vector<TaskPosition> list, std::optional<std::int64_t> sequenceId) const {
+    if (list.empty()) {
+        if (sequenceId) co_await repository_->update(box.name(), sequenceId);
+        co_return;
+    }
+    const std::int64_t clamped = std::clamp<std::int64_t>(target, 0, std::int64_t(list.size()) - 1);
+    const auto current = indexOf(list, taskId);
+    if (current && std::int64_t(*current) == clamped) {
+        if (sequenceId) co_await repository_->update(box.name(), sequenceId);
+        co_return;
+    }
+    PositionUpdates updates;
+    if (current) {
+        list.erase(list.begin() + std::ptrdiff_t(*current));
+        updates.renumberFrom(list, *current);
+    }
+    list.insert(list.begin() + clamped, TaskPosition{taskId, double(clamped)});
+    updates.renumberFrom(list, std::size_t(clamped));
+    auto updated = updates.take();
+    co_await repository_->updateMultipleBoxTaskPositions(box, std::move(updated), sequenceId);
+}
+
+BoxEvent BoxEventDefaultUpdater::call(const BoxEvent& event) const {
+    const auto actor = event.actorId() ? event.actorId() : std::optional<QString>(accountRepository_->accountId());
+    const auto time = event.timestamp() ? event.timestamp() : std::optional<zyn::UtcDateTime>(zyn::UtcDateTime::now());
+    return event.copyWith(actor, time);
+}
+
+QCoro::Task<> BoxDeleter::deletePermanently(QString uuid) {
+    const BoxIdentifier box = BoxIdentifier::fromName(uuid);
+    co_await repository_->insertOrReplace(box, 0);
+    co_await repository_->removeAllTasksFromBox(box);
+    co_await ResourceDeleter::deletePermanently(uuid);
+    // The box stays, at version 0: the snapshot refetched next is no gap.
+    checker_->setLastSequenceId(uuid, 0);
+}
+
+// The batched repository.
+
+QCoro::Task<> BatchedBoxesRepository::insertOrReplace(BoxIdentifier box, std::int64_t sequenceId) {
+    const auto it = boxIndex_.constFind(box.name());
+    if (it != boxIndex_.constEnd()) {
+        boxes_[*it].second = sequenceId;
+    } else {
+        boxIndex_.insert(box.name(), boxes_.size());
+        boxes_.emplace_back(box.name(), sequenceId);
+    }
+    co_return;
+}
+
+void BatchedBoxesRepository::updateNow(const QString& id, std::optional<std::int64_t> sequenceId) {
+    if (!sequenceId) throw kit::StateError(QStringLiteral("Box %1 has no sequence id to store").arg(id));
+    const auto it = boxIndex_.constFind(id);
+    if (it != boxIndex_.constEnd()) {
+        boxes_[*it].second = *sequenceId;
+        return;
+    }
+    // The box's first event makes its pending row.
+    if (*sequenceId != 1) throw kit::StateError(QStringLiteral("Box %1 not found (sequenceId: %2)").arg(id).arg(*sequenceId));
+    boxIndex_.insert(id, boxes_.size());
+    boxes_.emplace_back(id, 1);
+}
+
+QCoro::Task<> BatchedBoxesRepository::update(QString id, std::optional<std::int64_t> sequenceId) {
+    updateNow(id, sequenceId);
+    co_return;
+}
+
+void BatchedBoxesRepository::putLink(Link link) {
+    const QString key = keyOf(link.boxId, link.taskId);
+    const auto it = linkIndex_.constFind(key);
+    if (it != linkIndex_.constEnd()) {
+        links_[*it] = std::move(link);
+        return;
+    }
+    linkIndex_.insert(key, links_.size());
+    links_.emplace_back(std::move(link));
+}
+
+void BatchedBoxesRepository::dropLink(const QString& boxId, const QString& taskId) {
+    const auto it = linkIndex_.find(keyOf(boxId, taskId));
+    if (it == linkIndex_.end()) return;
+    links_[*it].reset();
+    linkIndex_.erase(it);
+}
+
+void BatchedBoxesRepository::applyPositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions) {
+    for (const auto& position : positions) {
+        const auto it = linkIndex_.constFind(keyOf(box.name(), position.taskId));
+        if (it != linkIndex_.constEnd()) links_[*it]->position = position.position;
+    }
+}
+
+QCoro::Task<> BatchedBoxesRepository::addTaskToBox(BoxIdentifier box, ReasonInBox reasonInBox, std::optional<std::int64_t> sequenceId,
+                                                   QString taskId, std::vector<TaskPosition> updatedPositions, double position) {
+    putLink(Link{box.name(), taskId, reasonInBox.name(), position});
+    updateNow(box.name(), sequenceId);
+    applyPositions(box, updatedPositions);
+    co_return;
+}
+
+QCoro::Task<> BatchedBoxesRepository::setTasksInBox(BoxIdentifier box, std::vector<TaskInBox> tasks) {
+    for (auto& slot : links_) {
+        if (slot && slot->boxId == box.name()) {
+            linkIndex_.remove(keyOf(slot->boxId, slot->taskId));
+            slot.reset();
+        }
+    }
+    for (auto& task : tasks) putLink(Link{box.name(), std::move(task.taskId), std::move(task.reasonInBox), task.position});
+    replacedBoxes_.insert(box.name());
+    co_return;
+}
+
+QCoro::Task<> BatchedBoxesRepository::removeTaskFromBox(BoxIdentifier box, std::optional<std::int64_t> sequenceId, QString taskId,
+                                                        std::vector<TaskPosition> updatedPositions) {
+    dropLink(box.name(), taskId);
+    updateNow(box.name(), sequenceId);
+    applyPositions(box, updatedPositions);
+    co_return;
+}
+
+QCoro::Task<> BatchedBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifier box, std::vector<TaskPosition> positions,
+                                                                     std::optional<std::int64_t> sequenceId) {
+    updateNow(box.name(), sequenceId);
+    applyPositions(box, positions);
+    co_return;
+}
+
+QCoro::Task<std::vector<TaskPosition>> BatchedBoxesRepository::getTaskPositionsForBoxId(BoxIdentifier box) {
+    std::vector<TaskPosition> positions;
+    for (const auto& slot : links_) {
+        if (slot && slot->boxId == box.name()) positions.push_back(TaskPosition{slot->taskId, slot->position});
+    }
+    std::stable_sort(positions.begin(), positions.end(), [](const TaskPosition& a, const TaskPosition& b) { return a.position < b.position; });
+    co_return positions;
+}
+
+QCoro::Task<> BatchedBoxesRepository::insertOrIgnore(BoxIdentifier, std::int64_t) {
+    refused("insertOrIgnore");
+    co_return;
+}
+QCoro::Task<std::vector<EventReference>> BatchedBoxesRepository::getBoxEventReferences() {
+    refused("getBoxEventReferences");
+    co_return {};
+}
+QCoro::Task<> BatchedBoxesRepository::removeAllTasksFromBox(BoxIdentifier) {
+    refused("removeAllTasksFromBox");
+    co_return;
+}
+QCoro::Task<std::optional<BoxTask>> BatchedBoxesRepository::getBoxTaskById(BoxIdentifier, QString) {
+    refused("getBoxTaskById");
+    co_return std::nullopt;
+}
+QCoro::Task<std::optional<ReasonInBox>> BatchedBoxesRepository::getReasonTaskInBox(BoxIdentifier, QString) {
+    refused("getReasonTaskInBox");
+    co_return std::nullopt;
+}
+kit::Stream<QStringList> BatchedBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier) { refused("watchTaskIdsForBoxId"); }
+
+void BatchedBoxesRepository::commit() {
+    database_->sql().transaction([&] {
+        for (const auto& [id, sequenceId] : boxes_) database_->write(queries::insertOrReplaceBox, {id, sequenceId});
+        for (const QString& box : replacedBoxes_) database_->write(queries::removeAllTasksFromBox, {box});
+        for (const auto& slot : links_) {
+            if (!slot) continue;
+            Companion row = boxesTasksCompanionInsert(slot->boxId, slot->taskId, slot->reasonInBox, slot->position);
+            database_->insert(row, ZynDatabase::InsertMode::insertOrReplace);
+        }
+    });
+}
+
+QCoro::Task<> BatchedBoxEventHandler::call(std::vector<BoxEvent> events) {
+    for (auto& event : events) co_await handler_.call(std::move(event));
+    repository_->commit();
+}
+
+BatchedEventHandlerFactory<BoxEvent> batchedBoxEventHandlerFactory(ZynDatabase* database) {
+    return [database]() -> QCoro::Task<std::shared_ptr<BatchedEventHandler<BoxEvent>>> {
+        const auto rows = database->sql().select(QStringLiteral("SELECT sequence_id FROM boxes WHERE sequence_id != 0 LIMIT 1"));
+        if (!rows.empty()) co_return std::shared_ptr<BatchedEventHandler<BoxEvent>>();
+        co_return std::make_shared<BatchedBoxEventHandler>(database);
+    };
+}
+
+}  // namespace quillane

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "ui/quillane/business_logic/boxes/box_event.h"
+#include "ui/quillane/business_logic/boxes/boxes_repository.h"
+#include "ui/quillane/business_logic/event_sourcing/event_consistency_checker.h"
+#include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+
+namespace quillane {
+
+class AccountRepository;
+class ZynDatabase;
+
+// Applies box events through a repository, keeping the positions whole list indexes: the tasks
+// from the first changed place onwards take their new indexes. An event that changes no link
+// (a removal of a task not in the box, a move to where the task stands, a move in an empty box)
+// still stores the sequence id it carries, so the box's stored version follows the server.
+class BoxEventHandler {
+public:
+    explicit BoxEventHandler(std::shared_ptr<BoxesRepository> repository) : repository_(std::move(repository)) {}
+    // By value: the coroutine keeps its own event. Repository failures pass on.
+    QCoro::Task<> call(BoxEvent event) const;
+
+private:
+    QCoro::Task<> rearrange(const BoxIdentifier& box, const QString& taskId, std::int64_t target, std::vector<TaskPosition> list,
+                            std::optional<std::int64_t> sequenceId) const;
+
+    std::shared_ptr<BoxesRepository> repository_;
+};
+
+// Stamps an outgoing box event with the account as actor and now (UTC) as time, where empty.
+class BoxEventDefaultUpdater {
+public:
+    explicit BoxEventDefaultUpdater(std::shared_ptr<AccountRepository> accountRepository)
+        : accountRepository_(std::move(accountRepository)) {}
+    BoxEvent call(const BoxEvent& event) const;
+
+private:
+    std::shared_ptr<AccountRepository> accountRepository_;
+};
+
+// The stored boxes with their sequence ids.
+class BoxEventReferencesProvider final : public EventReferencesProvider {
+public:
+    explicit BoxEventReferencesProvider(std::shared_ptr<BoxesRepository> repository) : repository_(std::move(repository)) {}
+    QCoro::Task<std::vector<EventReference>> getReferences() override { return repository_->getBoxEventReferences(); }
+
+private:
+    std::shared_ptr<BoxesRepository> repository_;
+};
+
+// Forgets a box locally: its row stays with sequence id 0 and no links.
+class BoxDeleter final : public ResourceDeleter {
+public:
+    BoxDeleter(std::shared_ptr<EventConsistencyChecker> checker, std::shared_ptr<BoxesRepository> repository)
+        : ResourceDeleter(std::move(checker)), repository_(std::move(repository)) {}
+    QCoro::Task<> deletePermanently(QString uuid) override;
+
+private:
+    std::shared_ptr<BoxesRepository> repository_;
+};
+
+// The boxes of one first sync held in memory: nothing is read from the database, and commit()
+// writes the rows in one transaction. Operations the handler never calls fail with
+// kit::UnsupportedError ("<name> is not supported for batched repository").
+class BatchedBoxesRepository final : public BoxesRepository {
+public:
+    explicit BatchedBoxesRepository(ZynDatabase* database) : database_(database) {}
+
+    QCoro::Task<> insertOrIgnore(BoxIdentifier box, std::int64_t sequenceId) override;
+    QCoro::Task<> insertOrReplace(BoxIdentifier box, std::int64_t sequenceId) override;
+    // Sequence id 1 makes the box's pending row; another one needs it: "Box <id> not found
+    // (sequenceId: <n>)" otherwise (kit::StateError). An absent one fails.
+    QCoro::Task<> update(QString id, std::optional<std::int64_t> sequenceId) override;
+    QCoro::Task<std::vector<EventReference>> getBoxEventReferences() override;
+    QCoro::Task<> addTaskToBox(BoxIdentifier box, ReasonInBox reasonInBox, std::optional<std::int64_t> sequenceId, QString taskId,
+                               std::vector<TaskPosition> updatedPositions, double position) override;
+    QCoro::Task<> setTasksInBox(BoxIdentifier box, std::vector<TaskInBox> tasks) override;
+    QCoro::Task<> removeTaskFromBox(BoxIdentifier box, std::optional<std::int64_t> sequenceId, QString taskId,
+                                    std::vector<TaskPosition> updatedPositions) override;
+    QCoro::Task<> removeAllTasksFromBox(BoxIdentifier box) override;
+    QCoro::Task<std::optional<BoxTask>> getBoxTaskById(BoxIdentifier box, QString taskId) override;
+    QCoro::Task<std::optional<ReasonInBox>> getReasonTaskInBox(BoxIdentifier box, QString taskId) override;
+    QCoro::Task<std::vector<TaskPosition>> getTaskPositionsForBoxId(BoxIdentifier box) override;
+    QCoro::Task<> updateMultipleBoxTaskPositions(BoxIdentifier box, std::vector<TaskPosition> positions,
+                                                 std::optional<std::int64_t> sequenceId) override;
+    kit::Stream<QStringList> watchTaskIdsForBoxId(BoxIdentifier box) override;
+
+    // One transaction: the pending boxes (insert or replace); the stored links of every box a
+    // snapshot replaced here are deleted; then the pending links, insert or replace on their
+    // (box, task) pair, so a link stored here that the server also sends does not fail the batch.
+    void commit();
+
+private:
+    struct Link {
+        QString boxId;
+        QString taskId;
+        QString reasonInBox;
+        double position = 0.0;
+    };
+    void updateNow(const QString& id, std::optional<std::int64_t> sequenceId);
+    void applyPositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions);
+    void putLink(Link link);
+    void dropLink(const QString& boxId, const QString& taskId);
+    static QString keyOf(const QString& boxId, const QString& taskId) { return boxId + QChar(0) + taskId; }
+
+    ZynDatabase* database_;
+    // Pending boxes and links in insertion order, each with an index by key; a dropped link
+    // leaves an empty slot.
+    std::vector<std::pair<QString, std::int64_t>> boxes_;
+    QHash<QString, std::size_t> boxIndex_;
+    std::vector<std::optional<Link>> links_;
+    QHash<QString, std::size_t> linkIndex_;
+    QSet<QString> replacedBoxes_;
+};
+
+// A first sync's events applied in memory and written once.
+class BatchedBoxEventHandler final : public BatchedEventHandler<BoxEvent> {
+public:
+    explicit BatchedBoxEventHandler(ZynDatabase* database)
+        : repository_(std::make_shared<BatchedBoxesRepository>(database)), handler_(repository_) {}
+    QCoro::Task<> call(std::vector<BoxEvent> events) override;
+
+private:
+    std::shared_ptr<BatchedBoxesRepository> repository_;
+    BoxEventHandler handler_;
+};
+
+// The batched way while every stored box has sequence id 0 (or none is stored), else none.
+BatchedEventHandlerFactory<BoxEvent> batchedBoxEventHandlerFactory(ZynDatabase* database);
+
+}  // namespace quillane

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/quillane/business_logic/boxes/box_event.h"
+#include "ui/quillane/business_logic/boxes/boxes_repository.h"
+#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/tasks/models/task_item_model.h"
+
+#include <memory>
+
+namespace quillane {
+
+class ErrorReportingService;
+class WatchTaskItemModelsByIdsUseCase;
+
+QUILLANE_EXTERN_SYNC_DOMAIN(BoxEvent);
+
+using BoxSyncEngine = SyncEngine<BoxEvent>;
+
+// Puts a task at the top of a box or just below another task of it. A target that cannot be
+// computed ("Cannot move task below non-existent task") is reported and nothing is sent; a
+// failing send passes on. A task already in the box moves and keeps its reason.
+class AddTaskToBoxUseCase {
+public:
+    AddTaskToBoxUseCase(std::shared_ptr<BoxesRepository> boxes, std::shared_ptr<BoxSyncEngine> engine,
+                        std::shared_ptr<ErrorReportingService> errorReporting)
+        : boxes_(std::move(boxes)), engine_(std::move(engine)), errorReporting_(std::move(errorReporting)) {}
+    QCoro::Task<> call(QString taskId, BoxIdentifier boxId, ReasonInBox reasonInBox, std::optional<QString> afterTaskId = std::nullopt) const;
+
+private:
+    std::shared_ptr<BoxesRepository> boxes_;
+    std::shared_ptr<BoxSyncEngine> engine_;
+    std::shared_ptr<ErrorReportingService> errorReporting_;
+};
+
+// Adds the task at the top of the box unless it is there already.
+class MaybeAddTaskToBoxUseCase {
+public:
+    MaybeAddTaskToBoxUseCase(std::shared_ptr<BoxesRepository> boxes, std::shared_ptr<BoxSyncEngine> engine)
+        : boxes_(std::move(boxes)), engine_(std::move(engine)) {}
+    QCoro::Task<> call(QString taskId, BoxIdentifier boxId, ReasonInBox reasonInBox) const;
+
+private:
+    std::shared_ptr<BoxesRepository> boxes_;
+    std::shared_ptr<BoxSyncEngine> engine_;
+};
+
+// Moves a task of a box to the top (no anchor) or directly below another task. A move that
+// cannot be computed is reported and nothing is sent.
+class RearrangeTaskInBoxUseCase {
+public:
+    RearrangeTaskInBoxUseCase(std::shared_ptr<BoxesRepository> boxes, std::shared_ptr<BoxSyncEngine> engine,
+                              std::shared_ptr<ErrorReportingService> errorReporting)
+        : boxes_(std::move(boxes)), engine_(std::move(engine)), errorReporting_(std::move(errorReporting)) {}
+    QCoro::Task<> call(QString taskId, BoxIdentifier boxId, std::optional<QString> afterTaskId) const;
+
+private:
+    std::shared_ptr<BoxesRepository> boxes_;
+    std::shared_ptr<BoxSyncEngine> engine_;
+    std::shared_ptr<ErrorReportingService> errorReporting_;
+};
+
+// Sends the task's removal from the box, whether or not it is there.
+class RemoveTaskFromBoxUseCase {
+public:
+    explicit RemoveTaskFromBoxUseCase(std::shared_ptr<BoxSyncEngine> engine) : engine_(std::move(engine)) {}
+    QCoro::Task<> call(QString taskId, BoxIdentifier boxId) const;
+
+private:
+    std::shared_ptr<BoxSyncEngine> engine_;
+};
+
+// The box's open tasks as models, in box order; a repeated id list or model list is dropped.
+class WatchTasksInBoxUseCase {
+public:
+    WatchTasksInBoxUseCase(std::shared_ptr<BoxesRepository> boxes, std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models)
+        : boxes_(std::move(boxes)), models_(std::move(models)) {}
+    kit::Stream<std::vector<TaskItemModel>> call(BoxIdentifier boxId) const;
+
+private:
+    std::shared_ptr<BoxesRepository> boxes_;
+    std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models_;
+};
+
+}  // namespace quillane

@@ -1,0 +1,228 @@
+#include "ui/quillane/business_logic/boxes/ipc_boxes.h"
+
+#include "kit/async/stream_operators.h"
+#include "kit/json/json_fields.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
+#include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/ipc/server_method_channel.h"
+
+namespace quillane {
+
+namespace {
+
+constexpr std::string_view kArguments = "BoxesRepository";
+
+kit::Json positionsJson(const std::vector<TaskPosition>& positions) {
+    kit::Json list = kit::Json::array();
+    for (const auto& position : positions) list.push_back(position.toJson());
+    return list;
+}
+
+template <class T>
+std::vector<T> listOf(const kit::Json& json, const char* what) {
+    if (!json.is_array()) throw kit::FormatException(QStringLiteral("Expected a list of ") + QString::fromLatin1(what), kit::dumpJsonText(json));
+    std::vector<T> values;
+    values.reserve(json.size());
+    for (const auto& value : json) values.push_back(T::fromJson(value));
+    return values;
+}
+
+std::vector<TaskPosition> updatedPositionsOf(const kit::Json& arguments) {
+    const auto it = arguments.find("updatedPositions");
+    if (it == arguments.end() || it->is_null()) return {};
+    return listOf<TaskPosition>(*it, "positions");
+}
+
+kit::Json sequenceIdJson(std::optional<std::int64_t> sequenceId) { return sequenceId ? kit::Json(*sequenceId) : kit::Json(nullptr); }
+
+QString textOf(const kit::Json& arguments, std::string_view key) { return kit::readField<QString>(arguments, key, kArguments); }
+
+// A bare box name.
+QString nameOf(const kit::Json& argument) {
+    if (!argument.is_string()) throw kit::ArgumentError(kit::dumpJsonText(argument), QStringLiteral("boxId"), QStringLiteral("Expected a box name"));
+    return QString::fromStdString(argument.get<std::string>());
+}
+
+kit::Json boxAndTask(const BoxIdentifier& box, const QString& taskId) { return kit::Json{{"taskId", taskId}, {"boxId", box.name()}}; }
+
+}  // namespace
+
+IpcBoxesRepository::IpcBoxesRepository(EngineContext& context) : channel_(std::make_shared<ClientMethodChannel>(context, kBoxesRepositoryChannel)) {}
+
+QCoro::Task<> IpcBoxesRepository::insertOrIgnore(BoxIdentifier box, std::int64_t sequenceId) {
+    const IpcValue arguments = jsonToIpcValue(kit::Json{{"id", box.name()}, {"sequenceId", sequenceId}});
+    co_await channel_->invokeMethod(QStringLiteral("insertOrIgnore"), arguments);
+}
+
+QCoro::Task<> IpcBoxesRepository::insertOrReplace(BoxIdentifier box, std::int64_t sequenceId) {
+    const IpcValue arguments = jsonToIpcValue(kit::Json{{"id", box.name()}, {"sequenceId", sequenceId}});
+    co_await channel_->invokeMethod(QStringLiteral("insertOrReplace"), arguments);
+}
+
+QCoro::Task<> IpcBoxesRepository::update(QString, std::optional<std::int64_t>) {
+    throw kit::UnsupportedError(QStringLiteral("update() is not supported over IPC"));
+    co_return;
+}
+
+QCoro::Task<std::vector<EventReference>> IpcBoxesRepository::getBoxEventReferences() {
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getBoxEventReferences"));
+    const kit::Json list = ipcValueToJson(answer);
+    if (!list.is_array()) throw kit::FormatException(QStringLiteral("Expected a list of references"), kit::dumpJsonText(list));
+    std::vector<EventReference> references;
+    for (const auto& reference : list) {
+        references.push_back(EventReference{kit::readField<QString>(reference, "uuid", "EventReference"),
+                                            kit::readOptionalField<std::int64_t>(reference, "sequenceId", "EventReference")});
+    }
+    co_return references;
+}
+
+QCoro::Task<> IpcBoxesRepository::addTaskToBox(BoxIdentifier box, ReasonInBox reasonInBox, std::optional<std::int64_t> sequenceId,
+                                               QString taskId, std::vector<TaskPosition> updatedPositions, double position) {
+    kit::Json arguments{{"taskId", taskId}, {"boxId", box.name()}, {"reasonInBox", reasonInBox.name()}, {"position", position}};
+    if (!updatedPositions.empty()) arguments["updatedPositions"] = positionsJson(updatedPositions);
+    arguments["sequenceId"] = sequenceIdJson(sequenceId);
+    co_await channel_->invokeMethod(QStringLiteral("addTaskToBox"), jsonToIpcValue(arguments));
+}
+
+QCoro::Task<> IpcBoxesRepository::setTasksInBox(BoxIdentifier box, std::vector<TaskInBox> tasks) {
+    kit::Json list = kit::Json::array();
+    for (const auto& task : tasks) list.push_back(task.toJson());
+    const IpcValue arguments = jsonToIpcValue(kit::Json{{"boxId", box.name()}, {"tasks", list}});
+    co_await channel_->invokeMethod(QStringLiteral("setTasksInBox"), arguments);
+}
+
+QCoro::Task<> IpcBoxesRepository::removeTaskFromBox(BoxIdentifier box, std::optional<std::int64_t> sequenceId, QString taskId,
+                                                    std::vector<TaskPosition> updatedPositions) {
+    kit::Json arguments = boxAndTask(box, taskId);
+    if (!updatedPositions.empty()) arguments["updatedPositions"] = positionsJson(updatedPositions);
+    arguments["sequenceId"] = sequenceIdJson(sequenceId);
+    co_await channel_->invokeMethod(QStringLiteral("removeTaskFromBox"), jsonToIpcValue(arguments));
+}
+
+QCoro::Task<> IpcBoxesRepository::removeAllTasksFromBox(BoxIdentifier box) {
+    const IpcValue argument(box.name().toStdString());
+    co_await channel_->invokeMethod(QStringLiteral("removeAllTasksFromBox"), argument);
+}
+
+QCoro::Task<std::optional<BoxTask>> IpcBoxesRepository::getBoxTaskById(BoxIdentifier box, QString taskId) {
+    const IpcValue arguments = jsonToIpcValue(boxAndTask(box, taskId));
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getBoxTaskById"), arguments);
+    const kit::Json json = ipcValueToJson(answer);
+    if (json.is_null()) co_return std::nullopt;
+    co_return BoxTask::fromJson(json);
+}
+
+QCoro::Task<std::optional<ReasonInBox>> IpcBoxesRepository::getReasonTaskInBox(BoxIdentifier box, QString taskId) {
+    const IpcValue arguments = jsonToIpcValue(boxAndTask(box, taskId));
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getReasonTaskInBox"), arguments);
+    const kit::Json json = ipcValueToJson(answer);
+    if (json.is_null()) co_return std::nullopt;
+    co_return ReasonInBox::fromName(nameOf(json));
+}
+
+QCoro::Task<std::vector<TaskPosition>> IpcBoxesRepository::getTaskPositionsForBoxId(BoxIdentifier box) {
+    const IpcValue argument(box.name().toStdString());
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getTaskPositionsForBoxId"), argument);
+    co_return listOf<TaskPosition>(ipcValueToJson(answer), "positions");
+}
+
+QCoro::Task<> IpcBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifier, std::vector<TaskPosition>, std::optional<std::int64_t>) {
+    throw kit::UnsupportedError(QStringLiteral("updateMultipleBoxTaskPositions() is not supported over IPC"));
+    co_return;
+}
+
+kit::Stream<QStringList> IpcBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier box) {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchTaskIdsForBoxId"), IpcValue(box.name().toStdString())),
+                    [](const IpcValue& value) {
+                        const kit::Json list = ipcValueToJson(value);
+                        if (!list.is_array()) throw kit::FormatException(QStringLiteral("Expected a list of task ids"), kit::dumpJsonText(list));
+                        QStringList ids;
+                        for (const auto& id : list) ids.push_back(nameOf(id));
+                        return ids;
+                    });
+}
+
+IpcBoxesRepositoryHandler::IpcBoxesRepositoryHandler(EngineContext& context, std::shared_ptr<BoxesRepository> repository)
+    : repository_(std::move(repository)), channel_(std::make_unique<ServerMethodChannel>(context, kBoxesRepositoryChannel)) {
+    channel_->setMethodCallHandler([this](const QString&, IpcMethodCall call) -> QCoro::Task<IpcValue> { return handle(std::move(call)); });
+    channel_->setEventSinkHandlers(
+        [this](const ServerEventSinkPtr& sink) {
+            const std::string* box = sink->arguments().as_string();
+            if (sink->method() != QLatin1String("watchTaskIdsForBoxId") || !box) {
+                sink->addError(std::make_exception_ptr(
+                    kit::ArgumentError(sink->method(), QStringLiteral("sink.method"), QStringLiteral("Cannot register event sink handler!"))));
+                sink->close();
+                return;
+            }
+            subscriptions_[sink->id()] =
+                serveStream(repository_->watchTaskIdsForBoxId(BoxIdentifier::fromName(QString::fromStdString(*box))), sink,
+                            [](const QStringList& ids) {
+                                kit::Json list = kit::Json::array();
+                                for (const QString& id : ids) list.push_back(id);
+                                return jsonToIpcValue(list);
+                            });
+        },
+        [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(sink->id()); });
+}
+
+IpcBoxesRepositoryHandler::~IpcBoxesRepositoryHandler() = default;
+
+QCoro::Task<IpcValue> IpcBoxesRepositoryHandler::handle(IpcMethodCall call) {
+    const QString method = call.method;
+    const kit::Json arguments = ipcValueToJson(call.arguments);
+    const auto box = [&] { return BoxIdentifier::fromName(textOf(arguments, "boxId")); };
+    const auto sequenceId = [&] { return kit::readOptionalField<std::int64_t>(arguments, "sequenceId", kArguments); };
+    if (method == QLatin1String("insertOrIgnore") || method == QLatin1String("insertOrReplace")) {
+        const BoxIdentifier target = BoxIdentifier::fromName(textOf(arguments, "id"));
+        const auto number = kit::readField<std::int64_t>(arguments, "sequenceId", kArguments);
+        if (method == QLatin1String("insertOrIgnore")) {
+            co_await repository_->insertOrIgnore(target, number);
+        } else {
+            co_await repository_->insertOrReplace(target, number);
+        }
+    } else if (method == QLatin1String("update")) {
+        throw kit::UnsupportedError(QStringLiteral("update() is not supported over IPC"));
+    } else if (method == QLatin1String("getBoxEventReferences")) {
+        const auto references = co_await repository_->getBoxEventReferences();
+        kit::Json list = kit::Json::array();
+        for (const auto& reference : references) list.push_back(kit::Json{{"uuid", reference.uuid}, {"sequenceId", sequenceIdJson(reference.sequenceId)}});
+        co_return jsonToIpcValue(list);
+    } else if (method == QLatin1String("addTaskToBox")) {
+        const BoxIdentifier target = box();
+        const ReasonInBox reason = ReasonInBox::fromName(textOf(arguments, "reasonInBox"));
+        const auto number = sequenceId();
+        const QString taskId = textOf(arguments, "taskId");
+        auto positions = updatedPositionsOf(arguments);
+        const double position = kit::readField<double>(arguments, "position", kArguments);
+        co_await repository_->addTaskToBox(target, reason, number, taskId, std::move(positions), position);
+    } else if (method == QLatin1String("setTasksInBox")) {
+        const BoxIdentifier target = box();
+        auto tasks = listOf<TaskInBox>(arguments.is_object() ? arguments.value("tasks", kit::Json()) : kit::Json(), "tasks");
+        co_await repository_->setTasksInBox(target, std::move(tasks));
+    } else if (method == QLatin1String("removeTaskFromBox")) {
+        const BoxIdentifier target = box();
+        const auto number = sequenceId();
+        const QString taskId = textOf(arguments, "taskId");
+        auto positions = updatedPositionsOf(arguments);
+        co_await repository_->removeTaskFromBox(target, number, taskId, std::move(positions));
+    } else if (method == QLatin1String("removeAllTasksFromBox")) {
+        co_await repository_->removeAllTasksFromBox(BoxIdentifier::fromName(nameOf(arguments)));
+    } else if (method == QLatin1String("getBoxTaskById")) {
+        const BoxIdentifier target = box();
+        const auto row = co_await repository_->getBoxTaskById(target, textOf(arguments, "taskId"));
+        if (row) co_return jsonToIpcValue(row->toJson());
+    } else if (method == QLatin1String("getReasonTaskInBox")) {
+        const BoxIdentifier target = box();
+        const auto reason = co_await repository_->getReasonTaskInBox(target, textOf(arguments, "taskId"));
+        if (reason) co_return IpcValue(reason->name().toStdString());
+    } else if (method == QLatin1String("getTaskPositionsForBoxId")) {
+        const auto positions = co_await repository_->getTaskPositionsForBoxId(BoxIdentifier::fromName(nameOf(arguments)));
+        co_return jsonToIpcValue(positionsJson(positions));
+    } else {
+        throw cannotHandleMethodCall(method);
+    }
+    co_return IpcValue();
+}
+
+}  // namespace quillane

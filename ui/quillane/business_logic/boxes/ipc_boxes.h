@@ -1,0 +1,79 @@
+#pragma once
+
+#include "kit/async/operation_errors.h"
+#include "ui/quillane/business_logic/boxes/box_event.h"
+#include "ui/quillane/business_logic/boxes/boxes_repository.h"
+#include "ui/quillane/business_logic/event_sourcing/ipc_sync_engine.h"
+
+#include <map>
+#include <memory>
+
+namespace quillane {
+
+class ClientMethodChannel;
+class EngineContext;
+class ServerMethodChannel;
+
+inline const QString kBoxesRepositoryChannel = QStringLiteral("BoxesRepository");
+inline const QString kBoxesSyncEngineChannel = QStringLiteral("SyncEngine<BoxEvent>");
+
+// A window's boxes: every operation goes to the server engine's database repository over
+// "BoxesRepository". `update` and `updateMultipleBoxTaskPositions` are refused here without a
+// call (kit::UnsupportedError): only the server's event handler writes sequence ids and positions.
+class IpcBoxesRepository final : public BoxesRepository {
+public:
+    explicit IpcBoxesRepository(EngineContext& context);
+
+    QCoro::Task<> insertOrIgnore(BoxIdentifier box, std::int64_t sequenceId) override;
+    QCoro::Task<> insertOrReplace(BoxIdentifier box, std::int64_t sequenceId) override;
+    QCoro::Task<> update(QString id, std::optional<std::int64_t> sequenceId) override;
+    QCoro::Task<std::vector<EventReference>> getBoxEventReferences() override;
+    QCoro::Task<> addTaskToBox(BoxIdentifier box, ReasonInBox reasonInBox, std::optional<std::int64_t> sequenceId, QString taskId,
+                               std::vector<TaskPosition> updatedPositions, double position) override;
+    QCoro::Task<> setTasksInBox(BoxIdentifier box, std::vector<TaskInBox> tasks) override;
+    QCoro::Task<> removeTaskFromBox(BoxIdentifier box, std::optional<std::int64_t> sequenceId, QString taskId,
+                                    std::vector<TaskPosition> updatedPositions) override;
+    QCoro::Task<> removeAllTasksFromBox(BoxIdentifier box) override;
+    QCoro::Task<std::optional<BoxTask>> getBoxTaskById(BoxIdentifier box, QString taskId) override;
+    QCoro::Task<std::optional<ReasonInBox>> getReasonTaskInBox(BoxIdentifier box, QString taskId) override;
+    QCoro::Task<std::vector<TaskPosition>> getTaskPositionsForBoxId(BoxIdentifier box) override;
+    QCoro::Task<> updateMultipleBoxTaskPositions(BoxIdentifier box, std::vector<TaskPosition> positions,
+                                                 std::optional<std::int64_t> sequenceId) override;
+    kit::Stream<QStringList> watchTaskIdsForBoxId(BoxIdentifier box) override;
+
+private:
+    std::shared_ptr<ClientMethodChannel> channel_;
+};
+
+// Serves the server engine's boxes repository on "BoxesRepository". Arguments that do not read
+// fail their call before anything is written.
+class IpcBoxesRepositoryHandler {
+public:
+    IpcBoxesRepositoryHandler(EngineContext& context, std::shared_ptr<BoxesRepository> repository);
+    ~IpcBoxesRepositoryHandler();
+    IpcBoxesRepositoryHandler(const IpcBoxesRepositoryHandler&) = delete;
+    IpcBoxesRepositoryHandler& operator=(const IpcBoxesRepositoryHandler&) = delete;
+
+private:
+    QCoro::Task<IpcValue> handle(IpcMethodCall call);
+
+    std::shared_ptr<BoxesRepository> repository_;
+    std::map<QString, kit::Subscription> subscriptions_;
+    std::unique_ptr<ServerMethodChannel> channel_;
+};
+
+// A window's box sync engine: every operation goes to the server engine's over
+// "SyncEngine<BoxEvent>".
+class IpcBoxesSyncEngine final : public IpcSyncEngine<BoxEvent> {
+public:
+    explicit IpcBoxesSyncEngine(EngineContext& context) : IpcSyncEngine<BoxEvent>(context, kBoxesSyncEngineChannel) {}
+};
+
+// Serves the server engine's box sync engine, taken from `engine` at each call.
+class IpcBoxesSyncEngineHandler final : public IpcSyncEngineHandler<BoxEvent> {
+public:
+    IpcBoxesSyncEngineHandler(EngineContext& context, EngineProvider engine)
+        : IpcSyncEngineHandler<BoxEvent>(context, kBoxesSyncEngineChannel, std::move(engine)) {}
+};
+
+}  // namespace quillane

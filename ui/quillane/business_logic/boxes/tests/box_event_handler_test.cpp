@@ -1,0 +1,208 @@
+// Box events applied to the boxes and their links in a real database file, one by one and as a
+// first sync's batch.
+#include "ui/quillane/business_logic/boxes/box_event_handler.h"
+
+#include "kit/async/operation_errors.h"
+#include "kit/async/wait.h"
+#include "kit/sql/sql_database.h"
+#include "ui/quillane/database/zyn_database.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quillane::testing {
+namespace {
+
+using Tasks = std::vector<std::pair<QString, double>>;
+
+class BoxHandlerTest : public ::testing::Test {
+protected:
+    BoxHandlerTest() { database->sql(); }
+
+    template <class T>
+    T await(QCoro::Task<T> task) {
+        return kit::runPostedUntilDone(std::move(task), 2000);
+    }
+    void apply(BoxEvent event) { await(handler.call(std::move(event))); }
+    void applyBatch(std::vector<BoxEvent> events) {
+        auto batched = await(batchedBoxEventHandlerFactory(database.get())());
+        ASSERT_TRUE(batched);
+        await(batched->call(std::move(events)));
+    }
+    // As the sync engine applies a live list: batched while every box is at 0, else one by one.
+    void live(BoxEvent event) {
+        auto batched = await(batchedBoxEventHandlerFactory(database.get())());
+        if (batched) {
+            await(batched->call({std::move(event)}));
+        } else {
+            apply(std::move(event));
+        }
+    }
+    // The box a0, b1, c2 at sequence id 5, a's reason "first".
+    void seed(const QString& box = "inbox") {
+        await(repository->insertOrReplace(BoxIdentifier::fromName(box), 5));
+        await(repository->setTasksInBox(BoxIdentifier::fromName(box), {{"a", "first", 0}, {"b", "r", 1}, {"c", "r", 2}}));
+    }
+    Tasks tasks(const QString& box = "inbox") {
+        Tasks found;
+        for (const auto& p : await(repository->getTaskPositionsForBoxId(BoxIdentifier::fromName(box)))) found.emplace_back(p.taskId, p.position);
+        return found;
+    }
+    std::optional<std::int64_t> sequenceId(const QString& box = "inbox") {
+        const auto rows = database->sql().select(QStringLiteral("SELECT sequence_id FROM boxes WHERE id = ?1"), {box});
+        if (rows.empty()) return std::nullopt;
+        return rows.front().integer("sequence_id");
+    }
+    std::int64_t links() {
+        return std::get<std::int64_t>(database->sql().select(QStringLiteral("SELECT count(*) FROM boxes_tasks")).front().values().front());
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ZynDatabase> database = std::make_unique<ZynDatabase>(dir.filePath(ZynDatabase::fileName));
+    std::shared_ptr<ZynDatabaseBoxesRepository> repository = std::make_shared<ZynDatabaseBoxesRepository>(*database);
+    BoxEventHandler handler{repository};
+};
+
+BoxEvent added(QString task, std::int64_t position, std::optional<std::int64_t> sequence = 6, QString reason = "r") {
+    return BoxEvent(BoxEvent::TaskAdded{std::move(task), std::move(reason), position}, "inbox", sequence);
+}
+BoxEvent removed(QString task, std::optional<std::int64_t> sequence = 6) {
+    return BoxEvent(BoxEvent::TaskRemoved{std::move(task)}, "inbox", sequence);
+}
+BoxEvent moved(QString task, std::int64_t position, std::optional<std::int64_t> sequence = 6) {
+    return BoxEvent(BoxEvent::TaskRearranged{std::move(task), position}, "inbox", sequence);
+}
+
+TEST_F(BoxHandlerTest, EventsKeepThePositionsWholeListIndexes) {
+    struct Case {
+        const char* name;
+        BoxEvent event;
+        Tasks expected;
+    };
+    const Case cases[] = {
+        {"added in the middle", added("x", 1), {{"a", 0}, {"x", 1}, {"b", 2}, {"c", 3}}},
+        {"added past the end", added("x", 9), {{"a", 0}, {"b", 1}, {"c", 2}, {"x", 3}}},
+        {"added where it stands", added("b", 1), {{"a", 0}, {"b", 1}, {"c", 2}}},
+        {"added above where it stands", added("b", 0), {{"b", 0}, {"a", 1}, {"c", 2}}},
+        {"removed", removed("a"), {{"b", 0}, {"c", 1}}},
+        {"removed, not in the box", removed("z"), {{"a", 0}, {"b", 1}, {"c", 2}}},
+        {"moved to the top", moved("c", 0), {{"c", 0}, {"a", 1}, {"b", 2}}},
+        {"moved past the end", moved("a", 7), {{"b", 0}, {"c", 1}, {"a", 2}}},
+        {"moved where it stands", moved("b", 1), {{"a", 0}, {"b", 1}, {"c", 2}}},
+        {"moved, not in the box", moved("z", 1), {{"a", 0}, {"b", 2}, {"c", 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed();
+        apply(c.event);
+        EXPECT_EQ(tasks(), c.expected);
+        // Every event stores the sequence id it carries, also one that changes no link.
+        EXPECT_EQ(sequenceId(), 6);
+    }
+    // A task that is re-added or moved keeps the reason it came with.
+    seed();
+    apply(added("a", 2, 7, "other"));
+    EXPECT_EQ(await(repository->getReasonTaskInBox(BoxIdentifier::inbox, "a")), ReasonInBox::fromName("first"));
+    EXPECT_EQ(tasks(), (Tasks{{"b", 0}, {"c", 1}, {"a", 2}}));
+}
+
+TEST_F(BoxHandlerTest, EventsWithoutASequenceIdLeaveItAndEmptyBoxesStoreOnlyIt) {
+    seed();
+    apply(added("x", 0, std::nullopt));
+    EXPECT_EQ(sequenceId(), 5);
+    EXPECT_EQ(tasks().front(), (std::pair<QString, double>{"x", 0}));
+    await(repository->insertOrReplace(BoxIdentifier::focus, 0));
+    apply(BoxEvent(BoxEvent::TaskRearranged{"x", 3}, "focus", 1));
+    EXPECT_EQ(sequenceId("focus"), 1);
+    EXPECT_TRUE(tasks("focus").empty());
+    apply(BoxEvent(BoxEvent::SequenceIdChanged{}, "focus", 4));
+    EXPECT_EQ(sequenceId("focus"), 4);
+    // A snapshot must carry its sequence id.
+    EXPECT_ANY_THROW(apply(BoxEvent(BoxEvent::Snapshot{}, "focus")));
+    EXPECT_EQ(sequenceId("focus"), 4);
+}
+
+TEST_F(BoxHandlerTest, EqualPositionsListNewestLinkFirst) {
+    await(repository->insertOrReplace(BoxIdentifier::inbox, 1));
+    await(repository->setTasksInBox(BoxIdentifier::inbox, {{"old", "r", 0}, {"new", "r", 0}}));
+    EXPECT_EQ(tasks(), (Tasks{{"new", 0}, {"old", 0}}));
+    apply(moved("old", 0));
+    EXPECT_EQ(tasks(), (Tasks{{"old", 0}, {"new", 1}}));
+}
+
+TEST_F(BoxHandlerTest, ADeletedBoxStaysEmptyAtZero) {
+    seed("focus");
+    BoxDeleter deleter(std::make_shared<EventConsistencyChecker>(), repository);
+    await(deleter.deletePermanently("focus"));
+    EXPECT_EQ(sequenceId("focus"), 0);
+    EXPECT_TRUE(tasks("focus").empty());
+}
+
+TEST_F(BoxHandlerTest, AFirstSyncIsBatchedOnlyWhileEveryBoxIsAtZero) {
+    const auto factory = batchedBoxEventHandlerFactory(database.get());
+    EXPECT_TRUE(await(factory()));
+    await(repository->insertOrReplace(BoxIdentifier::inbox, 0));
+    EXPECT_TRUE(await(factory()));
+    await(repository->insertOrReplace(BoxIdentifier::focus, 2));
+    EXPECT_FALSE(await(factory()));
+}
+
+TEST_F(BoxHandlerTest, ABatchWritesItsResultOnce) {
+    applyBatch({BoxEvent(BoxEvent::Snapshot{{{"a", "r", 0}, {"b", "r", 1}, {"c", "r", 2}}}, "inbox", 3),
+                BoxEvent(BoxEvent::Snapshot{{{"c", "r", 0}}}, "focus", 2), removed("a", 4),
+                BoxEvent(BoxEvent::TaskAdded{"s", "r", 0}, "snooze", 1)});
+    EXPECT_EQ(sequenceId("inbox"), 4);
+    EXPECT_EQ(sequenceId("focus"), 2);
+    EXPECT_EQ(sequenceId("snooze"), 1);
+    EXPECT_EQ(tasks("inbox"), (Tasks{{"b", 0}, {"c", 1}}));
+    EXPECT_EQ(tasks("focus"), (Tasks{{"c", 0}}));
+    EXPECT_EQ(tasks("snooze"), (Tasks{{"s", 0}}));
+}
+
+TEST_F(BoxHandlerTest, ABatchThatFailsWritesNothing) {
+    auto batched = await(batchedBoxEventHandlerFactory(database.get())());
+    try {
+        await(batched->call({BoxEvent(BoxEvent::Snapshot{{{"a", "r", 0}}}, "inbox", 3), BoxEvent(BoxEvent::TaskAdded{"s", "r", 0}, "snooze", 5)}));
+        ADD_FAILURE() << "applied";
+    } catch (const kit::StateError& e) {
+        EXPECT_EQ(e.message(), "Box snooze not found (sequenceId: 5)");
+    }
+    EXPECT_FALSE(sequenceId("inbox"));
+    EXPECT_EQ(links(), 0);
+    // What the handler never asks of a batch is refused by name.
+    BatchedBoxesRepository memory(database.get());
+    try {
+        await(memory.getBoxTaskById(BoxIdentifier::inbox, "a"));
+        ADD_FAILURE() << "served";
+    } catch (const kit::UnsupportedError& e) {
+        EXPECT_EQ(e.message(), "getBoxTaskById is not supported for batched repository");
+    }
+}
+
+// Two devices of a new account put one task in the inbox: the link stored here comes back in
+// the server's snapshot while the box is still at 0. The batch takes the snapshot's links, and
+// links the snapshot dropped are gone.
+TEST_F(BoxHandlerTest, ASnapshotReplacesTheLinksStoredHereInTheBatch) {
+    await(repository->insertOrReplace(BoxIdentifier::inbox, 0));
+    await(repository->addTaskToBox(BoxIdentifier::inbox, ReasonInBox::explicitUserAction, std::nullopt, "mine", {}, 0));
+    await(repository->addTaskToBox(BoxIdentifier::inbox, ReasonInBox::explicitUserAction, std::nullopt, "gone", {}, 1));
+    applyBatch({BoxEvent(BoxEvent::Snapshot{{{"theirs", "r", 0}, {"mine", "implicit_system_rule", 1}}}, "inbox", 2)});
+    EXPECT_EQ(sequenceId(), 2);
+    EXPECT_EQ(tasks(), (Tasks{{"theirs", 0}, {"mine", 1}}));
+    EXPECT_EQ(await(repository->getReasonTaskInBox(BoxIdentifier::inbox, "mine")), ReasonInBox::implicitSystemRule);
+}
+
+// While every box is at 0 a live window takes the batched way too: a first event that changes
+// no link (the removal of a task not in the box) still makes the box's row, so the next live
+// event of the box finds it.
+TEST_F(BoxHandlerTest, ANoOpFirstLiveEventStillMovesTheSequenceId) {
+    await(repository->insertOrReplace(BoxIdentifier::inbox, 0));
+    live(removed("nowhere", 1));
+    EXPECT_EQ(sequenceId(), 1);
+    live(added("t", 0, 2));
+    EXPECT_EQ(sequenceId(), 2);
+    EXPECT_EQ(tasks(), (Tasks{{"t", 0}}));
+}
+
+}  // namespace
+}  // namespace quillane::testing

@@ -1,0 +1,272 @@
+// The box sync of devices of one user against the stand-in backend on 127.0.0.1: the box sync
+// engine over the real database, handler, first-sync batch, boxes service, socket and job queue,
+// driven through the box use cases.
+#include "ui/quillane/business_logic/boxes/box_event_handler.h"
+#include "ui/quillane/business_logic/boxes/box_use_cases.h"
+#include "ui/quillane/business_logic/boxes/boxes_service.h"
+
+#include "devserver/testing/dev_server_process.h"
+#include "kit/async/fake_clock.h"
+#include "kit/http/testing/await_network.h"
+#include "kit/sql/sql_database.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/offline/job_persistence.h"
+#include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/database/zyn_database.h"
+
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace quillane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One device: its own database, stores, socket, service, queue and box engine.
+struct Device {
+    Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
+        : user(token), database(dir.filePath(ZynDatabase::fileName)) {
+        account->setAccountId(user.userId);
+        socket = devServerSocket(server, user.token, errors);
+        service = std::make_shared<BoxesService>(socket, account, errors, std::make_shared<WebsocketErrorLogger>(errors));
+        queue = std::make_unique<RecoveringPersistentJobQueue>(
+            JobReviver({reviver.asFunction()}), std::make_shared<ZynDatabaseJobPersistence>(database),
+            [this](std::exception_ptr e, QString) { errors->reports.push_back({kit::describeException(e), {}, {}}); });
+        SyncEngineParts<BoxEvent> parts;
+        parts.debugLog = debugLog;
+        parts.database = &database;
+        parts.errorReporting = errors;
+        parts.checker = checker;
+        parts.defaultUpdater = [updater = BoxEventDefaultUpdater(account)](const BoxEvent& e) { return updater.call(e); };
+        parts.eventHandler = [handler = handler](const BoxEvent& e) { return handler->call(e); };
+        parts.referencesProvider = std::make_shared<BoxEventReferencesProvider>(boxes);
+        parts.jobQueue = queue.get();
+        parts.name = BoxEvent::baseName();
+        parts.deleter = deleter;
+        parts.service = service;
+        parts.socket = socket;
+        parts.batchedHandlerFactory = [this, batched = batchedBoxEventHandlerFactory(&database)]()
+            -> QCoro::Task<std::shared_ptr<BatchedEventHandler<BoxEvent>>> {
+            auto handler = co_await batched();
+            if (handler) ++batchedLists;
+            co_return handler;
+        };
+        engine = std::make_shared<ZynSyncEngine<BoxEvent>>(std::move(parts));
+        reviver.registerKind<BoxEvent>(deleter, service, SendEventJobDiagnostics{errors, debugLog}, engine->refetchedHandler());
+        add = std::make_unique<AddTaskToBoxUseCase>(boxes, engine, errors);
+        rearrange = std::make_unique<RearrangeTaskInBoxUseCase>(boxes, engine, errors);
+        remove = std::make_unique<RemoveTaskFromBoxUseCase>(engine);
+        maybeAdd = std::make_unique<MaybeAddTaskToBoxUseCase>(boxes, engine);
+    }
+
+    std::vector<QString> inbox() {
+        std::vector<QString> ids;
+        for (const auto& row : database.sql().select(QStringLiteral("SELECT task_id, position FROM boxes_tasks WHERE box_id = 'inbox' "
+                                                                     "ORDER BY position ASC, id DESC"))) {
+            ids.push_back(row.text("task_id") + u'@' + QString::number(row.real("position")));
+        }
+        return ids;
+    }
+    std::int64_t count(const QString& sql) { return std::get<std::int64_t>(database.sql().select(sql).front().values().front()); }
+    std::optional<std::int64_t> inboxSequenceId() {
+        const auto rows = database.sql().select(QStringLiteral("SELECT sequence_id FROM boxes WHERE id = 'inbox'"));
+        if (rows.empty()) return std::nullopt;
+        return rows.front().integer("sequence_id");
+    }
+
+    devserver::testing::DevServerToken user;
+    QTemporaryDir dir;
+    ZynDatabase database;
+    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
+    std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(
+        AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
+    std::shared_ptr<ZynDatabaseBoxesRepository> boxes = std::make_shared<ZynDatabaseBoxesRepository>(database);
+    std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
+    std::shared_ptr<BoxDeleter> deleter = std::make_shared<BoxDeleter>(checker, boxes);
+    std::shared_ptr<BoxEventHandler> handler = std::make_shared<BoxEventHandler>(boxes);
+    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
+    std::shared_ptr<BoxesService> service;
+    SendEventJobReviver reviver;
+    std::unique_ptr<RecoveringPersistentJobQueue> queue;
+    std::shared_ptr<ZynSyncEngine<BoxEvent>> engine;
+    std::shared_ptr<AddDebugLogEntryUseCase> debugLog = std::make_shared<AddDebugLogEntryUseCase>(std::make_shared<ZynDebugLogRepository>());
+    std::unique_ptr<AddTaskToBoxUseCase> add;
+    std::unique_ptr<RearrangeTaskInBoxUseCase> rearrange;
+    std::unique_ptr<RemoveTaskFromBoxUseCase> remove;
+    std::unique_ptr<MaybeAddTaskToBoxUseCase> maybeAdd;
+    int batchedLists = 0;
+};
+
+class BoxesSyncRoad : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope clockScope{clock, clock};
+    devserver::testing::DevServerProcess server;
+    std::optional<devserver::testing::DevServerToken> alice;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        alice = server.mintToken(QStringLiteral("alice@example.com"));
+        ASSERT_TRUE(alice);
+    }
+    // A device whose set-up made its inbox at 0 (as a signed-in user's set-up does).
+    std::unique_ptr<Device> device() {
+        auto d = std::make_unique<Device>(server, *alice);
+        waitFor(d->boxes->insertOrIgnore(BoxIdentifier::inbox, 0));
+        return d;
+    }
+    void online(Device& d) {
+        waitFor(d.socket->connect());
+        waitFor(d.engine->join());
+        d.engine->resetSyncingStatus();
+    }
+    // The catch-up of the boxes, as the connection's sync runs it.
+    void catchUp(Device& d) {
+        auto events = waitFor(d.engine->requestSyncEvents());
+        waitFor(d.engine->handleSyncEvents(std::move(events)));
+    }
+    std::int64_t jobs(Device& d) { return d.count(QStringLiteral("SELECT count(*) FROM jobs")); }
+    template <class Pred>
+    bool until(Pred done) {
+        return kit::testing::networkUntil(clock, done, 30s);
+    }
+    template <class T>
+    T waitFor(QCoro::Task<T> task) {
+        return kit::testing::awaitNetwork(std::move(task), 30s);
+    }
+    void fault(int status) {
+        server.control(QStringLiteral("fault"), {{"action", "error"}, {"status", status}, {"kind", "boxes"}, {"count", 1}});
+    }
+};
+
+TEST_F(BoxesSyncRoad, AnInboxOrderReachesTheOtherDeviceAndAFreshOne) {
+    auto a = device();
+    auto b = device();
+    online(*a);
+    online(*b);
+    for (const char* t : {"t4", "t3", "t2", "t1"}) waitFor(a->add->call(t, BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+    // t4 below t1.
+    waitFor(a->rearrange->call("t4", BoxIdentifier::inbox, QStringLiteral("t1")));
+    const std::vector<QString> order{"t1@0", "t4@1", "t2@2", "t3@3"};
+    EXPECT_EQ(a->inbox(), order);
+    EXPECT_EQ(jobs(*a), 5);
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return jobs(*a) == 0 && a->inboxSequenceId() == 5; }));
+    ASSERT_TRUE(until([&] { return b->inbox() == order && b->inboxSequenceId() == 5; }));
+
+    auto fresh = device();
+    online(*fresh);
+    catchUp(*fresh);
+    EXPECT_EQ(fresh->batchedLists, 1);
+    EXPECT_EQ(fresh->inbox(), order);
+    EXPECT_EQ(fresh->inboxSequenceId(), 5);
+    EXPECT_TRUE(a->errors->reports.empty());
+}
+
+TEST_F(BoxesSyncRoad, TheMovesAUserMakesLandBelowTheirAnchor) {
+    auto a = device();
+    for (const char* t : {"c", "b", "a"}) waitFor(a->add->call(t, BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+    struct Step {
+        const char* task;
+        std::optional<QString> after;
+        std::vector<QString> expected;
+    };
+    // From a0, b1, c2.
+    const Step steps[] = {
+        {"a", QStringLiteral("c"), {"b@0", "c@1", "a@2"}},
+        {"a", QStringLiteral("b"), {"b@0", "a@1", "c@2"}},
+        {"c", std::nullopt, {"c@0", "b@1", "a@2"}},
+    };
+    for (const auto& step : steps) {
+        waitFor(a->rearrange->call(step.task, BoxIdentifier::inbox, step.after));
+        EXPECT_EQ(a->inbox(), step.expected);
+    }
+    waitFor(a->add->call("x", BoxIdentifier::inbox, ReasonInBox::explicitUserAction, QStringLiteral("b")));
+    EXPECT_EQ(a->inbox(), (std::vector<QString>{"c@0", "b@1", "x@2", "a@3"}));
+    // A task already there is not added again.
+    waitFor(a->maybeAdd->call("x", BoxIdentifier::inbox, ReasonInBox::implicitSystemRule));
+    waitFor(a->maybeAdd->call("y", BoxIdentifier::inbox, ReasonInBox::implicitSystemRule));
+    EXPECT_EQ(a->inbox().front(), "y@0");
+    EXPECT_EQ(a->inbox().size(), 5u);
+    const auto queued = jobs(*a);
+
+    // Moves that cannot be computed are reported and send nothing.
+    waitFor(a->add->call("z", BoxIdentifier::inbox, ReasonInBox::explicitUserAction, QStringLiteral("nobody")));
+    waitFor(a->rearrange->call("b", BoxIdentifier::inbox, QStringLiteral("b")));
+    waitFor(a->rearrange->call("nobody", BoxIdentifier::inbox, QStringLiteral("b")));
+    EXPECT_EQ(jobs(*a), queued);
+    ASSERT_EQ(a->errors->reports.size(), 3u);
+    EXPECT_TRUE(a->errors->reports[0].exception.contains("Cannot move task below non-existent task"));
+    EXPECT_TRUE(a->errors->reports[1].exception.contains("Cannot move task to same position"));
+    EXPECT_TRUE(a->errors->reports[2].exception.contains("Cannot move non-existent task"));
+}
+
+TEST_F(BoxesSyncRoad, ScriptedStatusesEndOrRetryTheSendJobs) {
+    auto a = device();
+    online(*a);
+    waitFor(a->add->call("t", BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return jobs(*a) == 0 && a->inboxSequenceId() == 1; }));
+    // 409: the job is done with, no sequence id comes back, the local change stays.
+    fault(409);
+    waitFor(a->add->call("u", BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+    ASSERT_TRUE(until([&] { return jobs(*a) == 0; }));
+    EXPECT_EQ(a->inboxSequenceId(), 1);
+    EXPECT_EQ(a->inbox(), (std::vector<QString>{"u@0", "t@1"}));
+    // 500: retried until the server takes it.
+    fault(500);
+    waitFor(a->remove->call("u", BoxIdentifier::inbox));
+    ASSERT_TRUE(until([&] { return jobs(*a) == 0 && a->inboxSequenceId() == 2; }));
+    EXPECT_EQ(a->inbox(), (std::vector<QString>{"t@0"}));
+    // 422: the box goes back to 0 and takes the server's snapshot, which never had the refusal.
+    fault(422);
+    waitFor(a->add->call("refused", BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+    EXPECT_EQ(a->inbox().size(), 2u);
+    ASSERT_TRUE(until([&] { return jobs(*a) == 0 && a->inbox() == std::vector<QString>{"t@0"}; }));
+    EXPECT_EQ(a->inboxSequenceId(), 2);
+}
+
+// Two devices of a new account put one task in the inbox while both are at 0: the other
+// device's first catch-up brings that link in the snapshot and takes the snapshot's links.
+TEST_F(BoxesSyncRoad, AFirstCatchUpTakesTheSnapshotOverALinkStoredHere) {
+    auto a = device();
+    online(*a);
+    waitFor(a->add->call("shared", BoxIdentifier::inbox, ReasonInBox::implicitSystemRule));
+    waitFor(a->add->call("theirs", BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return jobs(*a) == 0; }));
+
+    auto b = device();
+    // Stored here before b ever synchronised (b's own send is still queued).
+    waitFor(b->add->call("shared", BoxIdentifier::inbox, ReasonInBox::implicitSystemRule));
+    waitFor(b->add->call("local", BoxIdentifier::inbox, ReasonInBox::explicitUserAction, QStringLiteral("shared")));
+    online(*b);
+    catchUp(*b);
+    EXPECT_EQ(b->batchedLists, 1);
+    EXPECT_EQ(b->inboxSequenceId(), 2);
+    EXPECT_EQ(b->inbox(), (std::vector<QString>{"theirs@0", "shared@1"}));
+    EXPECT_TRUE(b->errors->reports.empty());
+}
+
+// A live event that changes no link, first in the box's history, still moves the stored
+// sequence id: the box's later live events apply instead of failing until the next catch-up.
+TEST_F(BoxesSyncRoad, ANoOpFirstLiveRemovalStillMovesTheInboxSequenceId) {
+    auto a = device();
+    auto b = device();
+    online(*a);
+    online(*b);
+    waitFor(a->remove->call("never-added", BoxIdentifier::inbox));
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return jobs(*a) == 0 && a->inboxSequenceId() == 1 && b->inboxSequenceId() == 1; }));
+    waitFor(a->add->call("t", BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return b->inbox() == std::vector<QString>{"t@0"} && b->inboxSequenceId() == 2; }));
+    EXPECT_TRUE(b->errors->reports.empty());
+}
+
+}  // namespace
+}  // namespace quillane::testing

@@ -1,0 +1,126 @@
+#include "kit/sql/sql_database.h"
+#include "ui/quillane/business_logic/boxes/boxes_repository.h"
+#include "ui/quillane/database/companion.h"
+#include "ui/quillane/database/named_queries.h"
+#include "ui/quillane/database/zyn_database.h"
+
+namespace quillane {
+
+namespace {
+
+const QString kBoxes = QStringLiteral("boxes");
+const QString kBoxesTasks = QStringLiteral("boxes_tasks");
+
+}  // namespace
+
+void ZynDatabaseBoxesRepository::updateSequenceId(const QString& id, std::optional<std::int64_t> sequenceId) {
+    if (!sequenceId) return;
+    Companion row = Companion::of(kBoxes);
+    row.set(QStringLiteral("sequence_id"), *sequenceId);
+    database_.update(row, {{QStringLiteral("id"), id}});
+}
+
+void ZynDatabaseBoxesRepository::writePositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions) {
+    for (const auto& position : positions) {
+        Companion row = Companion::of(kBoxesTasks);
+        row.set(QStringLiteral("position"), position.position);
+        database_.update(row, {{QStringLiteral("box_id"), box.name()}, {QStringLiteral("task_id"), position.taskId}});
+    }
+}
+
+QCoro::Task<> ZynDatabaseBoxesRepository::insertOrIgnore(BoxIdentifier box, std::int64_t sequenceId) {
+    database_.write(queries::insertOrIgnoreBox, {box.name(), sequenceId});
+    co_return;
+}
+
+QCoro::Task<> ZynDatabaseBoxesRepository::insertOrReplace(BoxIdentifier box, std::int64_t sequenceId) {
+    database_.write(queries::insertOrReplaceBox, {box.name(), sequenceId});
+    co_return;
+}
+
+QCoro::Task<> ZynDatabaseBoxesRepository::update(QString id, std::optional<std::int64_t> sequenceId) {
+    updateSequenceId(id, sequenceId);
+    co_return;
+}
+
+QCoro::Task<std::vector<EventReference>> ZynDatabaseBoxesRepository::getBoxEventReferences() {
+    std::vector<EventReference> references;
+    for (const auto& row : database_.sql().select(QStringLiteral("SELECT id, sequence_id FROM boxes ORDER BY rowid"))) {
+        references.push_back(EventReference{row.text(QStringLiteral("id")), row.integer(QStringLiteral("sequence_id"))});
+    }
+    co_return references;
+}
+
+QCoro::Task<> ZynDatabaseBoxesRepository::addTaskToBox(BoxIdentifier box, ReasonInBox reasonInBox, std::optional<std::int64_t> sequenceId,
+                                                       QString taskId, std::vector<TaskPosition> updatedPositions, double position) {
+    database_.sql().transaction([&] {
+        updateSequenceId(box.name(), sequenceId);
+        database_.write(queries::addTaskToBox, {taskId, box.name(), reasonInBox.name(), position});
+        writePositions(box, updatedPositions);
+    });
+    co_return;
+}
+
+QCoro::Task<> ZynDatabaseBoxesRepository::setTasksInBox(BoxIdentifier box, std::vector<TaskInBox> tasks) {
+    database_.sql().transaction([&] {
+        database_.write(queries::removeAllTasksFromBox, {box.name()});
+        for (const auto& task : tasks) database_.write(queries::addTaskToBox, {task.taskId, box.name(), task.reasonInBox, task.position});
+    });
+    co_return;
+}
+
+QCoro::Task<> ZynDatabaseBoxesRepository::removeTaskFromBox(BoxIdentifier box, std::optional<std::int64_t> sequenceId, QString taskId,
+                                                            std::vector<TaskPosition> updatedPositions) {
+    database_.sql().transaction([&] {
+        updateSequenceId(box.name(), sequenceId);
+        database_.write(queries::removeTaskFromBox, {taskId, box.name()});
+        writePositions(box, updatedPositions);
+    });
+    co_return;
+}
+
+QCoro::Task<> ZynDatabaseBoxesRepository::removeAllTasksFromBox(BoxIdentifier box) {
+    database_.write(queries::removeAllTasksFromBox, {box.name()});
+    co_return;
+}
+
+QCoro::Task<std::optional<BoxTask>> ZynDatabaseBoxesRepository::getBoxTaskById(BoxIdentifier box, QString taskId) {
+    const auto row = database_.selectOneOrNone(queries::boxTaskById, {box.name(), taskId});
+    co_return row ? std::optional<BoxTask>(BoxTask::fromRow(*row)) : std::nullopt;
+}
+
+QCoro::Task<std::optional<ReasonInBox>> ZynDatabaseBoxesRepository::getReasonTaskInBox(BoxIdentifier box, QString taskId) {
+    const auto row = database_.selectOneOrNone(queries::reasonTaskInBox, {taskId, box.name()});
+    co_return row ? std::optional<ReasonInBox>(ReasonInBox::fromName(row->text(QStringLiteral("reason_in_box")))) : std::nullopt;
+}
+
+QCoro::Task<std::vector<TaskPosition>> ZynDatabaseBoxesRepository::getTaskPositionsForBoxId(BoxIdentifier box) {
+    std::vector<TaskPosition> positions;
+    for (const auto& row : database_.select(queries::taskPositionsForBoxId, {box.name()})) {
+        positions.push_back(TaskPosition{row.text(QStringLiteral("task_id")), row.real(QStringLiteral("position"))});
+    }
+    co_return positions;
+}
+
+QCoro::Task<> ZynDatabaseBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifier box, std::vector<TaskPosition> positions,
+                                                                         std::optional<std::int64_t> sequenceId) {
+    database_.sql().transaction([&] {
+        updateSequenceId(box.name(), sequenceId);
+        writePositions(box, positions);
+    });
+    co_return;
+}
+
+kit::Stream<QStringList> ZynDatabaseBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier box) {
+    return database_
+        .watch<QStringList>(queries::filteredTaskIdsForBoxId, {box.name()}, {},
+                            [](const std::vector<kit::SqlRow>& rows) {
+                                QStringList ids;
+                                ids.reserve(qsizetype(rows.size()));
+                                for (const auto& row : rows) ids.push_back(row.text(QStringLiteral("task_id")));
+                                return ids;
+                            })
+        .stream();
+}
+
+}  // namespace quillane

@@ -1,0 +1,31 @@
+#include "ui/quillane/business_logic/realtime/domain_channel.h"
+
+#include "ui/zyn_proto/proto/results/results.pb.h"
+
+namespace quillane {
+
+QCoro::Task<EventResponse> pushDomainEvent(std::shared_ptr<QuillaneChannel> channel, kit::Json payload,
+                                           std::optional<std::chrono::milliseconds> timeout,
+                                           std::shared_ptr<WebsocketErrorLogger> errorLogger, QString name,
+                                           std::function<void(std::int64_t)> accepted) {
+    try {
+        if (!channel) throw kit::StateError(QStringLiteral("The %1 channel is not joined").arg(name));
+        const QString eventName = QStringLiteral("Event");
+        const QuillaneChannelPushResponse reply = co_await channel->push(eventName, payload, timeout);
+        if (const auto* success = std::get_if<QuillaneChannelPushResponseSuccess>(&reply)) {
+            zyn::ProtobufEventDeserializer<results::Result> reader;
+            const auto& result = reader.call(success->payload);
+            accepted(std::int64_t(result.success().sequence_id()));
+        } else if (const auto* error = std::get_if<QuillaneChannelPushResponseError>(&reply)) {
+            zyn::ProtobufEventDeserializer<results::Result> reader;
+            const auto& result = reader.call(error->payload);
+            errorLogger->pushResponseError(result.error().status(), QString::fromStdString(result.error().detail()),
+                                           QString::fromStdString(result.error().title()), name, payload, EventType::sendEvent);
+        }
+        co_return eventResponseOf(reply);
+    } catch (...) {
+        co_return EventResponse::retry(kit::describeException(std::current_exception()));
+    }
+}
+
+}  // namespace quillane

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "kit/async/behavior_subject.h"
+#include "kit/async/stream.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_model.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace quillane {
+
+class ErrorReportingService;
+class StreamingPreferences;
+
+inline const QString kSidebarPreferenceKey = QStringLiteral("sidebar");
+
+// The sidebar's whole local record: the synchronised groups with their sequence id, and three
+// display settings that never leave the machine.
+struct SidebarState {
+    std::int64_t sequenceId = 0;
+    SidebarGroups sidebarGroups;
+    // A set: no item twice, compared without order.
+    std::vector<SidebarItem> collapsedSidebarItems;
+    bool visible = true;
+    bool forceHide = false;
+
+    // "sequenceId", "sidebarGroups", "collapsedSidebarItems", "visible", "forceHide".
+    kit::Json toJson() const;
+    // Missing collapsed items, visible and forceHide read as empty, true and false.
+    static SidebarState fromJson(const kit::Json& json);
+    QString toString() const;
+    std::size_t hash() const;
+    friend bool operator==(const SidebarState& a, const SidebarState& b);
+};
+
+// The entry "sidebar" of the server engine's one preferences store, as the state's JSON text.
+// Reads answer from memory, so a read right after a write sees it. Outside a flush scope every
+// write persists at once; inside one (deferFlush) writes stay in memory, and the last one is
+// stored once when the outermost scope ends, failed or not. A stored text that does not read
+// gives the default state, reported once under ["sidebar", "decode state"].
+class SidebarSharedPreferences {
+public:
+    SidebarSharedPreferences(std::shared_ptr<StreamingPreferences> preferences, std::shared_ptr<ErrorReportingService> errorReporting);
+
+    SidebarState state();
+    void setState(SidebarState state);
+    // Removes the key: every later read gives the default state.
+    void clear();
+    // The current state at once, then every state written.
+    kit::Stream<SidebarState> watch();
+    // Holds the writes back until the returned scope (and any outer one) is released.
+    std::shared_ptr<void> deferFlush();
+
+private:
+    void load();
+    void persist();
+    void endScope();
+
+    std::shared_ptr<StreamingPreferences> preferences_;
+    std::shared_ptr<ErrorReportingService> errorReporting_;
+    bool loaded_ = false;
+    bool stored_ = false;  // the key holds a value (else a flush removes it)
+    bool dirty_ = false;
+    int scopes_ = 0;
+    SidebarState state_;
+    kit::BehaviorSubject<SidebarState> changes_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The sidebar's record as the use cases, the event handler and the IPC read and write it.
+class SidebarRepository {
+public:
+    virtual ~SidebarRepository() = default;
+    virtual std::int64_t sequenceId() = 0;
+    virtual void setSequenceId(std::int64_t sequenceId) = 0;
+    virtual SidebarGroups sidebarGroups() = 0;
+    virtual void setSidebarGroups(SidebarGroups groups) = 0;
+    virtual bool visible() = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual void setForceHide(bool forceHide) = 0;
+    // Sets the item's state (does not flip it); stores only when the set changes.
+    virtual void setSidebarItemCollapsed(SidebarItem item, bool collapsed) = 0;
+    virtual kit::Stream<SidebarGroups> watchSidebarGroups() = 0;
+    virtual kit::Stream<bool> watchVisible() = 0;
+    virtual kit::Stream<bool> watchForceHide() = 0;
+    virtual kit::Stream<std::vector<SidebarItem>> watchCollapsedSidebarItems() = 0;
+    virtual QCoro::Task<> clear() = 0;
+};
+
+// The server engine's sidebar over its preference entry: every write reads the current state,
+// replaces one field and stores it.
+class ZynSidebarRepository final : public SidebarRepository {
+public:
+    explicit ZynSidebarRepository(std::shared_ptr<SidebarSharedPreferences> preferences) : preferences_(std::move(preferences)) {}
+
+    std::int64_t sequenceId() override { return preferences_->state().sequenceId; }
+    void setSequenceId(std::int64_t sequenceId) override;
+    SidebarGroups sidebarGroups() override { return preferences_->state().sidebarGroups; }
+    void setSidebarGroups(SidebarGroups groups) override;
+    bool visible() override { return preferences_->state().visible; }
+    void setVisible(bool visible) override;
+    void setForceHide(bool forceHide) override;
+    void setSidebarItemCollapsed(SidebarItem item, bool collapsed) override;
+    kit::Stream<SidebarGroups> watchSidebarGroups() override;
+    kit::Stream<bool> watchVisible() override;
+    kit::Stream<bool> watchForceHide() override;
+    kit::Stream<std::vector<SidebarItem>> watchCollapsedSidebarItems() override;
+    QCoro::Task<> clear() override;
+
+    const std::shared_ptr<SidebarSharedPreferences>& preferences() const { return preferences_; }
+
+private:
+    std::shared_ptr<SidebarSharedPreferences> preferences_;
+};
+
+}  // namespace quillane

@@ -1,0 +1,211 @@
+// The sidebar sync of devices of one user against the stand-in backend on 127.0.0.1: the sidebar
+// engine over the record in the preferences, the handler, the sidebar service, socket and job
+// queue, driven through the sidebar use cases.
+#include "ui/quillane/business_logic/sidebar/sidebar_event_handler.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_service.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
+
+#include "devserver/testing/dev_server_process.h"
+#include "kit/async/fake_clock.h"
+#include "kit/http/testing/await_network.h"
+#include "kit/sql/sql_database.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/offline/job_persistence.h"
+#include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/utils/ulid.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quillane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Id = SidebarGroupIdentifier;
+
+struct Device {
+    Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token)
+        : user(token), database(dir.filePath(ZynDatabase::fileName)) {
+        account->setAccountId(user.userId);
+        socket = devServerSocket(server, user.token, errors);
+        service = std::make_shared<SidebarService>(socket, account, errors, std::make_shared<WebsocketErrorLogger>(errors));
+        queue = std::make_unique<RecoveringPersistentJobQueue>(
+            JobReviver({reviver.asFunction()}), std::make_shared<ZynDatabaseJobPersistence>(database),
+            [this](std::exception_ptr e, QString) { errors->reports.push_back({kit::describeException(e), {}, {}}); });
+        SyncEngineParts<SidebarEvent> parts;
+        parts.debugLog = debugLog;
+        parts.database = &database;
+        parts.errorReporting = errors;
+        parts.checker = checker;
+        parts.defaultUpdater = [updater = SidebarEventDefaultUpdater(account)](const SidebarEvent& e) { return updater.call(e); };
+        parts.eventHandler = [handler = handler](const SidebarEvent& e) { return handler->call(e); };
+        parts.referencesProvider = std::make_shared<SidebarEventReferencesProvider>(repository, account);
+        parts.jobQueue = queue.get();
+        parts.name = SidebarEvent::baseName();
+        parts.deleter = deleter;
+        parts.service = service;
+        parts.socket = socket;
+        parts.listScope = [preferences = preferences] { return preferences->deferFlush(); };
+        engine = std::make_shared<ZynSyncEngine<SidebarEvent>>(std::move(parts));
+        reviver.registerKind<SidebarEvent>(deleter, service, SendEventJobDiagnostics{errors, debugLog}, engine->refetchedHandler());
+    }
+    std::optional<SidebarState> stored() {
+        const auto text = store->getString(kSidebarPreferenceKey);
+        if (!text) return std::nullopt;
+        return SidebarState::fromJson(kit::parseJson(*text));
+    }
+    std::int64_t jobs() { return std::get<std::int64_t>(database.sql().select(QStringLiteral("SELECT count(*) FROM jobs")).front().values().front()); }
+
+    devserver::testing::DevServerToken user;
+    QTemporaryDir dir;
+    ZynDatabase database;
+    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
+    std::shared_ptr<MemoryPreferencesStore> store = std::make_shared<MemoryPreferencesStore>();
+    std::shared_ptr<StreamingPreferences> streaming = std::make_shared<StreamingPreferences>(store);
+    std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(streaming));
+    std::shared_ptr<SidebarSharedPreferences> preferences = std::make_shared<SidebarSharedPreferences>(streaming, errors);
+    std::shared_ptr<ZynSidebarRepository> repository = std::make_shared<ZynSidebarRepository>(preferences);
+    std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
+    std::shared_ptr<SidebarDeleter> deleter = std::make_shared<SidebarDeleter>(repository, checker);
+    std::shared_ptr<SidebarEventHandler> handler = std::make_shared<SidebarEventHandler>(repository, errors);
+    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
+    std::shared_ptr<SidebarService> service;
+    SendEventJobReviver reviver;
+    std::unique_ptr<RecoveringPersistentJobQueue> queue;
+    std::shared_ptr<ZynSyncEngine<SidebarEvent>> engine;
+    std::shared_ptr<AddDebugLogEntryUseCase> debugLog = std::make_shared<AddDebugLogEntryUseCase>(std::make_shared<ZynDebugLogRepository>());
+};
+
+class SidebarSyncRoad : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope clockScope{clock, clock};
+    devserver::testing::DevServerProcess server;
+    std::optional<devserver::testing::DevServerToken> alice;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        alice = server.mintToken(QStringLiteral("alice@example.com"));
+        ASSERT_TRUE(alice);
+    }
+    std::unique_ptr<Device> device() { return std::make_unique<Device>(server, *alice); }
+    void online(Device& d) {
+        waitFor(d.socket->connect());
+        waitFor(d.engine->join());
+        d.engine->resetSyncingStatus();
+    }
+    void catchUp(Device& d) {
+        auto events = waitFor(d.engine->requestSyncEvents());
+        waitFor(d.engine->handleSyncEvents(std::move(events)));
+    }
+    template <class Pred>
+    bool until(Pred done) {
+        return kit::testing::networkUntil(clock, done, 30s);
+    }
+    template <class T>
+    T waitFor(QCoro::Task<T> task) {
+        return kit::testing::awaitNetwork(std::move(task), 30s);
+    }
+    void fault(int status) {
+        server.control(QStringLiteral("fault"), {{"action", "error"}, {"status", status}, {"kind", "sidebar"}, {"count", 1}});
+    }
+};
+
+TEST_F(SidebarSyncRoad, ANewAccountsSidebarArrangedOnOneDeviceReachesTheOthers) {
+    auto a = device();
+    online(*a);
+    catchUp(*a);
+    // A new account: the three pages in the top items; the migration after the sync finds its groups.
+    const SidebarGroups fresh{{Id::topItems(), {SidebarItem::page(SidebarPageType::inbox), SidebarItem::page(SidebarPageType::today),
+                                                SidebarItem::page(SidebarPageType::allTasks)}},
+                              {Id::more(), {}, false},
+                              {Id::lastViewed(), {}, true}};
+    EXPECT_EQ(a->repository->sidebarGroups(), fresh);
+    waitFor(MaybeMigrateItemsFromMoreToTopItemsUseCase(a->repository, a->engine).call());
+
+    waitFor(CreateSidebarGroupUseCase(a->repository, a->engine).call("work"));
+    waitFor(RenameSidebarGroupUseCase(a->repository, a->engine).call("work", "Work"));
+    waitFor(StarDocumentUseCase(a->repository, a->engine).call("L1", Id::custom("work")));
+    waitFor(StarDocumentUseCase(a->repository, a->engine).call("L2"));
+    waitFor(MoveSidebarGroupUseCase(a->repository, a->engine).call("work", QStringLiteral("L2")));
+    const SidebarGroups arranged = a->repository->sidebarGroups();
+    ASSERT_EQ(arranged.size(), 5u);
+    EXPECT_EQ(arranged[0], (SidebarGroup{Id::standaloneList(), {SidebarItem::document("L2")}}));
+    EXPECT_EQ(arranged[1], (SidebarGroup{Id::custom("work"), {SidebarItem::document("L1")}, true, QStringLiteral("Work")}));
+    // Applied and on disk at once, before the jobs ran.
+    EXPECT_EQ(a->stored()->sidebarGroups, arranged);
+    EXPECT_EQ(a->jobs(), 5);
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return a->jobs() == 0 && a->repository->sequenceId() == 5; }));
+
+    auto b = device();
+    online(*b);
+    catchUp(*b);
+    EXPECT_EQ(b->repository->sequenceId(), 5);
+    EXPECT_EQ(b->stored()->sequenceId, 5);
+    // The server keeps sections apart from the fixed groups: they come after them.
+    const SidebarGroups expected{fresh[0], fresh[1], fresh[2], arranged[0], arranged[1]};
+    EXPECT_EQ(b->repository->sidebarGroups(), expected);
+    EXPECT_TRUE(b->errors->reports.empty());
+}
+
+TEST_F(SidebarSyncRoad, AMoveOfASectionTheSidebarLacksStillEndsTheCatchUp) {
+    auto a = device();
+    auto b = device();
+    online(*a);
+    online(*b);
+    catchUp(*a);
+    waitFor(CreateSidebarGroupUseCase(a->repository, a->engine).call("s0"));
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return a->jobs() == 0 && a->repository->sequenceId() == 1; }));
+    catchUp(*b);
+    ASSERT_EQ(b->repository->sequenceId(), 1);
+    waitFor(b->engine->leave());
+    // The server holds a move of a section this sidebar never had.
+    SidebarEvent ghost(SidebarEvent::GroupMoved{"ghost", std::nullopt}, a->user.userId);
+    EXPECT_EQ(waitFor(a->service->sendEvent(ghost, UlidGenerator::create())), EventResponse::success());
+    waitFor(CreateSidebarGroupUseCase(a->repository, a->engine).call("s1"));
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return a->jobs() == 0 && a->repository->sequenceId() == 3; }));
+
+    waitFor(b->engine->join());
+    catchUp(*b);
+    EXPECT_EQ(b->repository->sequenceId(), 3);
+    EXPECT_EQ(b->stored()->sequenceId, 3);
+    EXPECT_EQ(b->repository->sidebarGroups().front().identifier, Id::custom("s1"));
+    ASSERT_EQ(b->errors->reports.size(), 1u);
+    EXPECT_EQ(b->errors->reports.front().fingerprint, (QStringList{"sidebar", "event handler"}));
+}
+
+TEST_F(SidebarSyncRoad, ScriptedStatusesEndRetryOrResetTheSidebar) {
+    auto a = device();
+    online(*a);
+    catchUp(*a);
+    waitFor(CreateSidebarGroupUseCase(a->repository, a->engine).call("s1"));
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return a->jobs() == 0 && a->repository->sequenceId() == 1; }));
+    fault(409);
+    waitFor(RenameSidebarGroupUseCase(a->repository, a->engine).call("s1", "Ignored"));
+    ASSERT_TRUE(until([&] { return a->jobs() == 0; }));
+    EXPECT_EQ(a->repository->sequenceId(), 1);
+    fault(500);
+    waitFor(RenameSidebarGroupUseCase(a->repository, a->engine).call("s1", "Retried"));
+    ASSERT_TRUE(until([&] { return a->jobs() == 0 && a->repository->sequenceId() == 2; }));
+    // 422: the sidebar goes back to 0 and takes the server's snapshot, which never had the refusal.
+    fault(422);
+    waitFor(RenameSidebarGroupUseCase(a->repository, a->engine).call("s1", "Refused"));
+    ASSERT_TRUE(until([&] {
+        const auto groups = a->repository->sidebarGroups();
+        const auto index = SidebarGroupsExtension::customGroupIndex(groups, "s1");
+        return a->jobs() == 0 && index && groups[*index].title == QStringLiteral("Retried");
+    }));
+    EXPECT_EQ(a->repository->sequenceId(), 2);
+}
+
+}  // namespace
+}  // namespace quillane::testing
