@@ -23,11 +23,14 @@
 #include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/document/event_sourcing/sync_engine/ipc_documents_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
+#include "ui/quillane/business_logic/delta_documents/delta_documents_repository_with_events.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_delta_documents_repository.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
@@ -142,6 +145,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const auto account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(streamingPreferences));
     configuration.accountRepository = account;
     configuration.handlers.push_back(std::make_shared<IpcAccountRepositoryHandler>(context, account));
+    const auto settings = std::make_shared<LocalSettingsRepository>(std::make_shared<LocalSettings>(streamingPreferences));
+    configuration.settingsRepository = settings;
+    configuration.handlers.push_back(serveSettingsRepository(context, settings));
     const auto analytics = std::make_shared<SharedPreferencesAnalyticsRepository>(preferences);
     configuration.analyticsRepository = analytics;
     configuration.handlers.push_back(std::make_shared<IpcAnalyticsRepositoryHandler>(context, analytics));
@@ -176,8 +182,10 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     };
     configuration.handlers.push_back(
         serveSourceAppsRepository(context, [server] { return DIContainer::of(*server).get<SourceAppsRepository>(); }));
+    // The database repository wrapped by the one that announces list-tree changes; the handler
+    // serves the wrapper, so that writes over the IPC announce the same batches.
     configuration.deltaDocumentsRepositoryBuilder = [database]() -> std::shared_ptr<DeltaDocumentsRepository> {
-        return makeKeeping<ZynDatabaseDeltaDocumentsRepository>(database, database.get());
+        return std::make_shared<DeltaDocumentsRepositoryWithEvents>(makeKeeping<ZynDatabaseDeltaDocumentsRepository>(database, database.get()));
     };
     configuration.handlers.push_back(
         serveDeltaDocumentsRepository(context, [server] { return DIContainer::of(*server).get<DeltaDocumentsRepository>(); }));
@@ -247,6 +255,10 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
 
 QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, QString webApiKey) {
     DIConfiguration configuration;
+    // The settings' proxy first: a window starts once the server has answered its seven watches.
+    const auto settings = std::make_shared<IpcSettingsRepository>(context);
+    co_await settings->initialize();
+    configuration.settingsRepository = settings;
     // The account repository's proxy, its cache filled before anything reads it.
     const auto account = std::make_shared<IpcAccountRepository>(context);
     co_await account->initialize();

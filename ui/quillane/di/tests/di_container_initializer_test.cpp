@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
 #include "ui/quillane/business_logic/auth/auth_repository.h"
 #include "ui/quillane/business_logic/auth/ipc_auth_service.h"
+#include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
@@ -74,6 +75,7 @@ const QStringList kRegistrationOrder = {
     "quillane::AuthTokenSource",
     "quillane::AuthService",
     "quillane::AuthRepository",
+    "quillane::SettingsRepository",
     "quillane::MonitorService",
     "quillane::AuthenticatedService",
     "quillane::AppStateService",
@@ -302,9 +304,9 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamsService", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
-        // The task sync's parts live in the server; a window's engine is the proxy.
+        // The task sync's parts live in the server; a window's engine is the proxy. A window's
+        // body cache is its own, over the repository's proxy, so it resolves.
         {"quillane::UpdateDeleter", noDatabase},
-        {"quillane::DeltaDocumentPersistence", noDatabase},
         {"quillane::MessagesStore", noDatabase},
         {"quillane::TaskDeleter", noDatabase},
         {"quillane::TasksEventHandler", noDatabase},
@@ -335,6 +337,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcAppStateService>(c.get<AppStateService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAuthenticatedService>(c.get<AuthenticatedService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcMonitorService>(c.get<MonitorService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcSettingsRepository>(c.get<SettingsRepository>()), nullptr);
+    EXPECT_EQ(c.get<SettingsRepository>()->todayOrderingOption(), OrderingOption::groupByDueDate);
 }
 
 // The server configuration serves its error reporting and the quick-command relay; a window's
@@ -356,8 +360,8 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
     // tasks', teams' and documents' sync engines, the authentication service and repository, the monitor, the
-    // connection's life and the application state.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 24u);
+    // connection's life, the application state and the settings.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 25u);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");
