@@ -2,6 +2,7 @@
 
 #include "ui/quillane/business_logic/account/account_event.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event.h"
+#include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 #include "ui/quillane/business_logic/teams/team_event.h"
@@ -130,6 +131,9 @@ struct DIConfiguration {
     // Clients: the proxy on "TasksSyncEngine". The server leaves it empty: the container builds
     // the task sync engine from its rows.
     Builder<SyncEngine<TaskEvent>> tasksSyncEngineBuilder;
+    // Clients: the proxy on "DocumentsSyncEngine". The server leaves it empty: the container
+    // builds the documents sync engine from its rows.
+    Builder<SyncEngine<DocumentEvent>> documentsSyncEngineBuilder;
 
     // The server's reviver of stored send-event jobs; each domain registers its event kind.
     std::shared_ptr<SendEventJobReviver> sendEventJobReviver;

@@ -27,9 +27,12 @@
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/business_logic/document/event_sourcing/sync_engine/ipc_documents_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
+#include "ui/quillane/business_logic/delta_documents/delta_documents_repository_with_events.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_delta_documents_repository.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
@@ -184,8 +187,10 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     };
     configuration.handlers.push_back(
         serveSourceAppsRepository(context, [server] { return DIContainer::of(*server).get<SourceAppsRepository>(); }));
+    // The database repository wrapped by the one that announces list-tree changes; the handler
+    // serves the wrapper, so that writes over the IPC announce the same batches.
     configuration.deltaDocumentsRepositoryBuilder = [database]() -> std::shared_ptr<DeltaDocumentsRepository> {
-        return makeKeeping<ZynDatabaseDeltaDocumentsRepository>(database, database.get());
+        return std::make_shared<DeltaDocumentsRepositoryWithEvents>(makeKeeping<ZynDatabaseDeltaDocumentsRepository>(database, database.get()));
     };
     configuration.handlers.push_back(
         serveDeltaDocumentsRepository(context, [server] { return DIContainer::of(*server).get<DeltaDocumentsRepository>(); }));
@@ -245,6 +250,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // The tasks sync engine the container builds, served on "TasksSyncEngine".
     configuration.handlers.push_back(std::make_shared<IpcTasksSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TaskEvent>>(); }));
+    // The documents sync engine the container builds, served on "DocumentsSyncEngine".
+    configuration.handlers.push_back(std::make_shared<IpcDocumentsSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<DocumentEvent>>(); }));
 
     // The monitor, the signed-in connection's life and the application state.
     configureServerConnection(context, configuration, auth, errorReporting, configuration.userSocket, jobQueue, account);
@@ -303,6 +311,9 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.tasksSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TaskEvent>> {
         return std::make_shared<IpcTasksSyncEngine>(*engine);
+    };
+    configuration.documentsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<DocumentEvent>> {
+        return std::make_shared<IpcDocumentsSyncEngine>(*engine);
     };
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };
