@@ -56,7 +56,7 @@ protected:
     std::shared_ptr<UpdateDeleter> updates = std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), &database);
     std::shared_ptr<MeetingsRepository> meetings = std::make_shared<ZynDatabaseMeetingsRepository>(&database);
     std::shared_ptr<DocumentDeleter> deleter =
-        std::make_shared<DocumentDeleter>(checker, documents, std::make_shared<DeltaDocumentPersistence>(&database),
+        std::make_shared<DocumentDeleter>(checker, documents, std::make_shared<DeltaDocumentPersistence>(std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&database), nullptr),
                                           std::make_shared<UnstarDocumentUseCase>(), updates);
     std::shared_ptr<DocumentsEventHandler> handler = std::make_shared<DocumentsEventHandler>(deleter, account, documents, meetings, updates);
     BatchedDocumentEventHandlerFactory factory{&database, deleter, account, meetings, updates};
