@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/quillane/business_logic/account/account_event.h"
+#include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event.h"
+#include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 #include "ui/quillane/business_logic/teams/team_event.h"
@@ -16,6 +18,7 @@ namespace quillane {
 
 class AccountRepository;
 class AnalyticsRepository;
+class AttachmentsRepository;
 class AuthTokenSource;
 class AuthService;
 class SettingsRepository;
@@ -103,6 +106,12 @@ struct DIConfiguration {
     // The server: none (the container builds the teams' sync engine). Clients: the proxy on
     // "TeamsSyncEngine".
     Builder<SyncEngine<TeamEvent>> teamsSyncEngineBuilder;
+    // The server: the attachments table over the database (served on "AttachmentsRepository").
+    // Clients: the proxy on "AttachmentsRepository".
+    Builder<AttachmentsRepository> attachmentsRepositoryBuilder;
+    // The server: none (the container builds the attachments' sync engine). Clients: the proxy
+    // on "AttachmentsSyncEngine".
+    Builder<SyncEngine<AttachmentEvent>> attachmentsSyncEngineBuilder;
     // The server: the activity feed over the database (served on "UpdatesRepository"). Clients:
     // the proxy on "UpdatesRepository".
     Builder<UpdatesRepository> updatesRepositoryBuilder;
@@ -130,6 +139,9 @@ struct DIConfiguration {
     // Clients: the proxy on "TasksSyncEngine". The server leaves it empty: the container builds
     // the task sync engine from its rows.
     Builder<SyncEngine<TaskEvent>> tasksSyncEngineBuilder;
+    // Clients: the proxy on "DocumentsSyncEngine". The server leaves it empty: the container
+    // builds the documents sync engine from its rows.
+    Builder<SyncEngine<DocumentEvent>> documentsSyncEngineBuilder;
 
     // The server's reviver of stored send-event jobs; each domain registers its event kind.
     std::shared_ptr<SendEventJobReviver> sendEventJobReviver;

@@ -54,6 +54,8 @@ void registerRepositoryRows(DIContainer& container, const State& state);
 void registerServiceRows(DIContainer& container, const State& state);
 // The task domain's sync: account, deleters, event handler, tasks service and sync engine.
 void registerTaskSyncRows(DIContainer& container, const State& state);
+// The lists' sync: meetings' writes, list deleter, event handler, lists service and sync engine.
+void registerDocumentSyncRows(DIContainer& container, const State& state);
 // The first run of use cases: tasks and documents; account, teams, sidebar, boxes and
 // attachments; sign-in, connection, settings and app services.
 void registerFirstUseCaseRows(DIContainer& container, const State& state);
@@ -72,6 +74,8 @@ void registerAccountUseCaseRows(DIContainer& container);
 void registerUpdatesRepositoryRows(DIContainer& container, const State& state);
 void registerUpdatesServiceRows(DIContainer& container, const State& state);
 void registerUpdatesUseCaseRows(DIContainer& container);
+// The attachments' use cases with the upload queue, the REST side, the picker and the saving.
+void registerAttachmentUseCaseRows(DIContainer& container);
 // The backend client's row, registered first among the closing rows, and the icon service's,
 // among the services.
 void registerBackendRow(DIContainer& container);

@@ -27,6 +27,8 @@
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
+#include "ui/quillane/business_logic/document/event_sourcing/documents_sync_engine.h"
+#include "ui/quillane/business_logic/document/event_sourcing/sync_engine/ipc_documents_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_event_handler.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_sync_engine.h"
@@ -73,6 +75,7 @@ const QStringList kRegistrationOrder = {
     "quillane::UsersRepository",
     "quillane::CollaboratorTeamsRepository",
     "quillane::TeamsRepository",
+    "quillane::AttachmentsRepository",
     "quillane::UpdatesRepository",
     "quillane::AuthTokenSource",
     "quillane::AuthService",
@@ -93,6 +96,10 @@ const QStringList kRegistrationOrder = {
     "quillane::TeamEventHandler",
     "quillane::TeamsService",
     "quillane::SyncEngine<quillane::TeamEvent>",
+    "quillane::AttachmentDeleter",
+    "quillane::AttachmentsEventHandler",
+    "quillane::AttachmentsService",
+    "quillane::SyncEngine<quillane::AttachmentEvent>",
     "quillane::AccountDeleter",
     "quillane::UpdateEventHandler",
     "quillane::UpdatesService",
@@ -112,6 +119,12 @@ const QStringList kRegistrationOrder = {
     "quillane::TasksEventHandler",
     "quillane::TasksService",
     "quillane::SyncEngine<quillane::TaskEvent>",
+    "quillane::MeetingsRepository",
+    "quillane::UnstarDocumentUseCase",
+    "quillane::DocumentDeleter",
+    "quillane::DocumentsEventHandler",
+    "quillane::DocumentsService",
+    "quillane::SyncEngine<quillane::DocumentEvent>",
     "quillane::GetAccountIdUseCase",
     "quillane::GetAccountIdOrNullUseCase",
     "quillane::WatchAccountIdUseCase",
@@ -135,6 +148,21 @@ const QStringList kRegistrationOrder = {
     "quillane::MarkUpdatesReadUseCase",
     "quillane::MarkUpdateQuickActionDoneUseCase",
     "quillane::DeleteUpdatesUseCase",
+    "quillane::AttachmentUploadQueue",
+    "quillane::AttachmentHttpService",
+    "quillane::FileDialogInteractionService",
+    "quillane::AttachmentDownloadService",
+    "quillane::UploadAttachmentUseCase",
+    "quillane::GetPredefinedImagesUseCase",
+    "quillane::ChangeAvatarUseCase",
+    "quillane::DownloadFileUseCase",
+    "quillane::DownloadAndSaveAttachmentUseCase",
+    "quillane::WatchPredefinedAvatarImagesUseCase",
+    "quillane::WatchPredefinedCoverImagesUseCase",
+    "quillane::PickAttachmentUseCase",
+    "quillane::DeleteAttachmentUseCase",
+    "quillane::DeleteAttachmentsUseCase",
+    "quillane::UndeleteAttachmentUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -322,9 +350,15 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::TaskDeleter", noDatabase},
         {"quillane::TasksEventHandler", noDatabase},
         {"quillane::TasksService", noDatabase},
+        // So do the lists' sync parts.
+        {"quillane::MeetingsRepository", noDatabase},
+        {"quillane::DocumentDeleter", noDatabase},
+        {"quillane::DocumentsEventHandler", noDatabase},
+        {"quillane::DocumentsService", noDatabase},
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTasksSyncEngine>(c.get<SyncEngine<TaskEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcDocumentsSyncEngine>(c.get<SyncEngine<DocumentEvent>>()), nullptr);
     // The served interfaces are the proxies of the server's.
     EXPECT_NE(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcRecoveringPersistentJobQueue>(c.get<PersistentJobQueue>()), nullptr);
@@ -366,9 +400,10 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
-    // tasks', teams' and feed's sync engines, the feed's repository, the authentication service and
-    // repository, the monitor, the connection's life, the application state and the settings.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 26u);
+    // tasks', teams', documents', attachments' and feed's sync engines, the attachments and feed repositories, the
+    // authentication service and repository, the monitor, the connection's life, the application
+    // state and the settings.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 29u);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");
@@ -532,6 +567,33 @@ TEST_F(RoleRegistrationsTest, AWindowsTaskEventIsAppliedAndQueuedByTheServersEng
     const auto revived = serverContainer.get<DIContainerState>()->configuration.sendEventJobReviver->revive(
         jobs[0].text("name"), kit::Json::parse(jobs[0].text("arguments").toStdString()));
     EXPECT_NE(revived, nullptr);
+}
+
+// A window's list event crosses "DocumentsSyncEngine": the server engine writes the list row at
+// once and stores a "DocumentEvent" job that the reviver brings back.
+TEST_F(RoleRegistrationsTest, AWindowsListEventIsAppliedAndQueuedByTheServersEngine) {
+    DIContainer& serverContainer = containerOf(*server_);
+    EngineContext& window = startClient();
+    DIContainer& windowContainer = containerOf(window);
+    const auto engine = serverContainer.get<SyncEngine<DocumentEvent>>();
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<DocumentEvent>>(engine), nullptr);
+    EXPECT_EQ(serverContainer.get<DocumentDeleter>(), serverContainer.get<DocumentDeleter>());
+    serverContainer.get<AccountRepository>()->setAccountId("alice");
+
+    await(windowContainer.get<SyncEngine<DocumentEvent>>()->sendEvent(DocumentEvent::created({.id = "l", .title = "Plans"})));
+    const auto stored = await(serverContainer.get<DocumentsRepository>()->getDocumentById("l"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->title, QStringLiteral("Plans"));
+    EXPECT_EQ(stored->ownerId, QStringLiteral("alice"));
+    EXPECT_EQ(stored->isSeen, true);
+    // The window reads the row back through its own repository proxy.
+    const auto read = await(windowContainer.get<DocumentsRepository>()->getDocumentById("l"));
+    EXPECT_EQ(read, stored);
+    const auto jobs = serverContainer.get<ZynDatabase>()->sql().select("SELECT name, arguments FROM jobs");
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto arguments = kit::Json::parse(jobs[0].text("arguments").toStdString());
+    EXPECT_EQ(arguments["kind"], "DocumentEvent");
+    EXPECT_NE(serverContainer.get<DIContainerState>()->configuration.sendEventJobReviver->revive(jobs[0].text("name"), arguments), nullptr);
 }
 
 TEST_F(RoleRegistrationsTest, EachDomainHasItsOwnChecker) {
