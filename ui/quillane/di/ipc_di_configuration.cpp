@@ -295,6 +295,7 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.attachmentsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<AttachmentEvent>> {
         return std::make_shared<IpcAttachmentsSyncEngine>(*engine);
+    };
     configuration.updatesRepositoryBuilder = [engine]() -> std::shared_ptr<UpdatesRepository> {
         return std::make_shared<IpcUpdatesRepository>(*engine);
     };
