@@ -54,6 +54,8 @@ void registerRepositoryRows(DIContainer& container, const State& state);
 void registerServiceRows(DIContainer& container, const State& state);
 // The task domain's sync: account, deleters, event handler, tasks service and sync engine.
 void registerTaskSyncRows(DIContainer& container, const State& state);
+// The sidebar's and the boxes' rows: repositories, sync, job revival and use cases.
+void registerSidebarAndBoxRows(DIContainer& container, const State& state);
 // The first run of use cases: tasks and documents; account, teams, sidebar, boxes and
 // attachments; sign-in, connection, settings and app services.
 void registerFirstUseCaseRows(DIContainer& container, const State& state);

@@ -1,5 +1,9 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
+#include "ui/quillane/business_logic/boxes/box_use_cases.h"
+#include "ui/quillane/business_logic/boxes/ipc_boxes.h"
+#include "ui/quillane/business_logic/sidebar/ipc_sidebar.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
@@ -93,6 +97,41 @@ const QStringList kRegistrationOrder = {
     "quillane::TasksEventHandler",
     "quillane::TasksService",
     "quillane::SyncEngine<quillane::TaskEvent>",
+    "quillane::SidebarRepository",
+    "quillane::SidebarEventHandler",
+    "quillane::SidebarDeleter",
+    "quillane::SidebarService",
+    "quillane::SyncEngine<quillane::SidebarEvent>",
+    "quillane::WatchSidebarGroupsUseCase",
+    "quillane::WatchStarredDocumentIdsUseCase",
+    "quillane::WatchCollapsedSidebarItemsUseCase",
+    "quillane::WatchForceHideSidebarUseCase",
+    "quillane::WatchAutoHideSidebarEnabledUseCase",
+    "quillane::ToggleSidebarItemCollapsedUseCase",
+    "quillane::ToggleSidebarVisibilityUseCase",
+    "quillane::UpdateForceHideSidebarUseCase",
+    "quillane::CreateSidebarGroupUseCase",
+    "quillane::RenameSidebarGroupUseCase",
+    "quillane::MoveSidebarGroupUseCase",
+    "quillane::ToggleExpandedSidebarGroupUseCase",
+    "quillane::AddDocumentToLastViewedGroupUseCase",
+    "quillane::StarDocumentUseCase",
+    "quillane::UnstarDocumentUseCase",
+    "quillane::MoveOrCopySidebarItemUseCase",
+    "quillane::MoveSidebarPageUseCase",
+    "quillane::DeleteSidebarGroupUseCase",
+    "quillane::MaybeMigrateItemsFromMoreToTopItemsUseCase",
+    "quillane::SidebarItemHighlightService",
+    "quillane::BoxesRepository",
+    "quillane::BoxEventHandler",
+    "quillane::BoxDeleter",
+    "quillane::BoxesService",
+    "quillane::SyncEngine<quillane::BoxEvent>",
+    "quillane::AddTaskToBoxUseCase",
+    "quillane::RearrangeTaskInBoxUseCase",
+    "quillane::MaybeAddTaskToBoxUseCase",
+    "quillane::RemoveTaskFromBoxUseCase",
+    "quillane::WatchTasksInBoxUseCase",
     "quillane::GetAccountIdUseCase",
     "quillane::GetAccountIdOrNullUseCase",
     "quillane::WatchAccountIdUseCase",
@@ -214,6 +253,13 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<TaskRepositoryWithEvents>(c.get<TasksRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSidebarRepository>(c.get<SidebarRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<SidebarEvent>>(c.get<SyncEngine<SidebarEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseBoxesRepository>(c.get<BoxesRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<BoxEvent>>(c.get<SyncEngine<BoxEvent>>()), nullptr);
+    EXPECT_NE(c.get<MaybeMigrateItemsFromMoreToTopItemsUseCase>(), nullptr);
+    EXPECT_NE(c.get<AddTaskToBoxUseCase>(), nullptr);
+    EXPECT_EQ(c.get<SidebarItemHighlightService>(), c.get<SidebarItemHighlightService>());
     EXPECT_EQ(c.get<TasksRepository>(), c.get<TasksRepository>());
     const QString anonymousId = await(c.get<AnalyticsRepository>()->anonymousId());
     EXPECT_EQ(JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey), anonymousId);
@@ -309,6 +355,12 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTasksSyncEngine>(c.get<SyncEngine<TaskEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcSidebarRepository>(c.get<SidebarRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcSidebarSyncEngine>(c.get<SyncEngine<SidebarEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcBoxesRepository>(c.get<BoxesRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcBoxesSyncEngine>(c.get<SyncEngine<BoxEvent>>()), nullptr);
+    EXPECT_NE(c.get<StarDocumentUseCase>(), nullptr);
+    EXPECT_NE(c.get<RearrangeTaskInBoxUseCase>(), nullptr);
     // The served interfaces are the proxies of the server's.
     EXPECT_NE(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcRecoveringPersistentJobQueue>(c.get<PersistentJobQueue>()), nullptr);
@@ -341,8 +393,8 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, and the
-    // tasks' and teams' sync engines.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 18u);
+    // tasks' and teams' sync engines, the sidebar's and the boxes' repositories and sync engines.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 22u);
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";
