@@ -1,6 +1,7 @@
 #include "devserver/account_store.h"
 
 #include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -16,6 +17,22 @@ Account readAccount(const kit::SqlRow& row) {
 
 QString codeHash(const QString& code) {
     return QString::fromLatin1(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+constexpr int kPasswordIterations = 100000;
+constexpr int kPasswordHashBytes = 32;
+
+QByteArray passwordHash(const QString& password, const QByteArray& salt, int iterations) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              kPasswordHashBytes);
+}
+
+// Compares without stopping at the first difference.
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
 }
 
 }  // namespace
@@ -88,6 +105,30 @@ std::optional<QString> AccountStore::redeemSignInCode(const QString& code, std::
         if (rows.front().integer("expires_at") <= now) return std::nullopt;
         return rows.front().text("email");
     });
+}
+
+bool AccountStore::createPasswordUser(const QString& email, const QString& password) {
+    QByteArray salt(16, Qt::Uninitialized);
+    for (auto& byte : salt) byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    const QByteArray hash = passwordHash(password, salt, kPasswordIterations);
+    return db_.execute(QStringLiteral("INSERT OR IGNORE INTO password_credentials(email, salt, iterations, hash) "
+                                      "VALUES (?1, ?2, ?3, ?4)"),
+                       {email, QString::fromLatin1(salt.toHex()), std::int64_t{kPasswordIterations},
+                        QString::fromLatin1(hash.toHex())}) == 1;
+}
+
+AccountStore::PasswordCheck AccountStore::checkPassword(const QString& email, const QString& password) {
+    const auto rows =
+        db_.select(QStringLiteral("SELECT salt, iterations, hash FROM password_credentials WHERE email = ?1"), {email});
+    if (rows.empty()) return PasswordCheck::userNotFound;
+    const QByteArray salt = QByteArray::fromHex(rows.front().text("salt").toLatin1());
+    const QByteArray stored = QByteArray::fromHex(rows.front().text("hash").toLatin1());
+    const auto iterations = static_cast<int>(rows.front().integer("iterations"));
+    return sameBytes(passwordHash(password, salt, iterations), stored) ? PasswordCheck::ok : PasswordCheck::wrongPassword;
+}
+
+void AccountStore::deletePasswordUser(const QString& email) {
+    db_.execute(QStringLiteral("DELETE FROM password_credentials WHERE email = ?1"), {email});
 }
 
 std::optional<QString> AccountStore::favicon(const QString& domain) {

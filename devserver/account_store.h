@@ -36,6 +36,13 @@ public:
     // The address the code was made for, when the code is valid; it cannot be used again.
     std::optional<QString> redeemSignInCode(const QString& code, std::int64_t now);
 
+    // E-mail and password identities: only a salted PBKDF2-SHA256 hash of the password is kept.
+    enum class PasswordCheck { userNotFound, wrongPassword, ok };
+    // False when the address has a password already.
+    bool createPasswordUser(const QString& email, const QString& password);
+    PasswordCheck checkPassword(const QString& email, const QString& password);
+    void deletePasswordUser(const QString& email);
+
     std::optional<QString> favicon(const QString& domain);
     void setFavicon(const QString& domain, const QString& url);
 

@@ -105,8 +105,12 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         return HttpResponse::json(200, json{{"reached", router_.broadcast(topic, event, *payload)}});
     }
     if (name == QLatin1String("monitor")) {
-        json update{{"app_required_version", textOf(body, "app_required_version").toStdString()},
-                    {"maintenance_mode", body.value("maintenance_mode", false)}};
+        // Only the fields given: a client reads a missing one as its default.
+        json update = json::object();
+        if (const auto version = body.find("app_required_version"); version != body.end() && version->is_string())
+            update["app_required_version"] = *version;
+        if (const auto maintenance = body.find("maintenance_mode"); maintenance != body.end() && maintenance->is_boolean())
+            update["maintenance_mode"] = *maintenance;
         script_.setMonitorUpdate(update);
         return HttpResponse::json(200, json{{"reached", router_.broadcast(QStringLiteral("monitor"), QStringLiteral("update"), update)}});
     }

@@ -39,6 +39,8 @@ public:
     // Starts listening; the error message when the address cannot be used.
     std::expected<quint16, QString> listen(const ListenAddress& address);
     QString baseUrl() const;
+    // The lifetime of the ID tokens the sign-in endpoints issue.
+    void setTokenLifetime(std::chrono::seconds lifetime) { rest_.setTokenLifetime(lifetime); }
 
 private:
     void onConnection();

@@ -1,6 +1,6 @@
 // quillane-devserver: the stand-in backend for tests and local runs.
 //
-//   quillane-devserver --listen 127.0.0.1:PORT --data DIR
+//   quillane-devserver --listen 127.0.0.1:PORT --data DIR [--ttl SECONDS]
 //   quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered]
 //   quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K]
 
@@ -30,7 +30,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: quillane-devserver --listen 127.0.0.1:PORT --data DIR\n"
+    "usage: quillane-devserver --listen 127.0.0.1:PORT --data DIR [--ttl SECONDS]\n"
     "       quillane-devserver token EMAIL --data DIR [--ttl SECONDS] [--unregistered]\n"
     "       quillane-devserver seed-tasks --data DIR --email EMAIL --count N [--labels K]\n";
 
@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
         const auto address = devserver::parseListenAddress(args->listen);
         if (!address) return fail(address.error());
         devserver::DevServer server(args->data);
+        server.setTokenLifetime(std::chrono::seconds(args->ttl));
         const auto port = server.listen(*address);
         if (!port) return fail(port.error());
         std::cout << "listening on " << server.baseUrl().toStdString() << std::endl;

@@ -128,6 +128,9 @@ const std::vector<RestApi::Route>& RestApi::routes() {
         {"POST", {"send-sign-in-email"}, false, false, &RestApi::sendSignInEmail},
         {"POST", {"sign-in", "email-link"}, false, false, &RestApi::redeemSignInLink},
         {"POST", {"sign-in", "refresh"}, true, false, &RestApi::refreshToken},
+        {"POST", {"sign-in", "password"}, false, false, &RestApi::passwordSignIn},
+        {"POST", {"sign-in", "users"}, false, false, &RestApi::createPasswordUser},
+        {"DELETE", {"sign-in", "users"}, true, false, &RestApi::deleteUser},
         {"GET", {"fav-icon", "*"}, false, false, &RestApi::favicon},
         {"GET", {"predefined-images"}, false, false, &RestApi::predefinedImages},
         {"GET", {"predefined-images", "*", "*"}, false, true, &RestApi::predefinedImageFile},
@@ -351,15 +354,57 @@ HttpResponse RestApi::redeemSignInLink(const Call& call) {
     const auto codeEmail = code.isEmpty() ? std::nullopt : accounts_.redeemSignInCode(code, nowSeconds());
     if (!codeEmail || *codeEmail != email)
         return HttpResponse::error(403, QStringLiteral("the sign-in link is invalid, used or expired"));
-    const Account account = accounts_.ensure(email, false);
-    return HttpResponse::json(200, json{{"token", text(tokens_.mint(account.uuid, email, kDefaultTokenLifetime, nowSeconds()))},
+    return signedIn(accounts_.ensure(email, false));
+}
+
+HttpResponse RestApi::signedIn(const Account& account) {
+    return HttpResponse::json(200, json{{"token", text(tokens_.mint(account.uuid, account.email, tokenLifetime_, nowSeconds()))},
                                         {"userId", text(account.uuid)}});
+}
+
+namespace {
+
+// A refused password sign-in, answered with the identity service's code.
+HttpResponse signInRefused(const char* code) { return HttpResponse::json(400, json{{"code", code}}); }
+
+}  // namespace
+
+HttpResponse RestApi::passwordSignIn(const Call& call) {
+    const auto body = bodyObject(call.request);
+    const QString email = body ? normalizedEmail(textMember(*body, "email").value_or(QString())) : QString();
+    const auto password = body ? textMember(*body, "password") : std::nullopt;
+    if (email.isEmpty()) return signInRefused("invalid-email");
+    if (!password) return signInRefused("wrong-password");
+    switch (accounts_.checkPassword(email, *password)) {
+        case AccountStore::PasswordCheck::userNotFound:
+            return signInRefused("user-not-found");
+        case AccountStore::PasswordCheck::wrongPassword:
+            return signInRefused("wrong-password");
+        case AccountStore::PasswordCheck::ok:
+            break;
+    }
+    return signedIn(accounts_.ensure(email, false));
+}
+
+HttpResponse RestApi::createPasswordUser(const Call& call) {
+    const auto body = bodyObject(call.request);
+    const QString email = body ? normalizedEmail(textMember(*body, "email").value_or(QString())) : QString();
+    const auto password = body ? textMember(*body, "password") : std::nullopt;
+    if (email.isEmpty()) return signInRefused("invalid-email");
+    if (!password || password->size() < 6) return signInRefused("weak-password");
+    if (!accounts_.createPasswordUser(email, *password)) return signInRefused("email-already-in-use");
+    return signedIn(accounts_.ensure(email, false));
+}
+
+HttpResponse RestApi::deleteUser(const Call& call) {
+    const auto account = accounts_.byId(call.userId);
+    accounts_.deletePasswordUser(account->email);
+    return HttpResponse::json(200, json::object());
 }
 
 HttpResponse RestApi::refreshToken(const Call& call) {
     const auto account = accounts_.byId(call.userId);
-    return HttpResponse::json(200, json{{"token", text(tokens_.mint(call.userId, account->email, kDefaultTokenLifetime, nowSeconds()))},
-                                        {"userId", text(call.userId)}});
+    return signedIn(*account);
 }
 
 HttpResponse RestApi::favicon(const Call& call) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devserver/http_message.h"
+#include "devserver/token_service.h"
 
 #include "kit/sql/sql_database.h"
 
@@ -16,6 +17,7 @@
 namespace devserver {
 
 class AccountStore;
+struct Account;
 class DataDir;
 class EventStore;
 class TokenService;
@@ -31,6 +33,8 @@ public:
 
     // The address of this server as links point back to it ("http://127.0.0.1:1234").
     void setBaseUrl(QString baseUrl) { baseUrl_ = std::move(baseUrl); }
+    // The lifetime of the ID tokens the sign-in endpoints issue (24 h unless set).
+    void setTokenLifetime(std::chrono::seconds lifetime) { tokenLifetime_ = lifetime; }
     // Handles the request, or nothing when no endpoint has its path.
     std::optional<HttpResponse> handle(const HttpRequest& request);
 
@@ -88,6 +92,10 @@ private:
     HttpResponse sendSignInEmail(const Call& call);
     HttpResponse redeemSignInLink(const Call& call);
     HttpResponse refreshToken(const Call& call);
+    HttpResponse passwordSignIn(const Call& call);
+    HttpResponse createPasswordUser(const Call& call);
+    HttpResponse deleteUser(const Call& call);
+    HttpResponse signedIn(const Account& account);
     HttpResponse favicon(const Call& call);
     HttpResponse predefinedImages(const Call& call);
     HttpResponse predefinedImageFile(const Call& call);
@@ -113,6 +121,7 @@ private:
     AccountStore& accounts_;
     EventStore& events_;
     const TokenService& tokens_;
+    std::chrono::seconds tokenLifetime_ = kDefaultTokenLifetime;
     QString baseUrl_;
     std::vector<Fault> faults_;
     // The stand-in integration's state per user: the value of its one setting, and whether

@@ -128,7 +128,7 @@ TEST_F(DevServerTest, AnswersHeartbeatsJoinsAndLeaves) {
     }
     const auto monitor = client.join(QStringLiteral("monitor"));
     ASSERT_TRUE(monitor);
-    EXPECT_EQ((*monitor)["response"], (json{{"app_required_version", ""}, {"maintenance_mode", false}}));
+    EXPECT_EQ((*monitor)["response"], (json{{"app_required_version", "0.0.1"}, {"maintenance_mode", false}}));
 
     const auto collaborators = client.join(QStringLiteral("collaborators:") + alice.userId, {{"timestamp", nullptr}});
     ASSERT_TRUE(collaborators);
@@ -661,6 +661,10 @@ TEST_F(DevServerTest, PublishesTheScriptedMonitorState) {
     PhoenixTestClient later;
     ASSERT_TRUE(later.open(server.socketUrl(bob.token)));
     EXPECT_EQ((*later.join(QStringLiteral("monitor")))["response"], state);
+    // Only the fields given are sent.
+    const json onlyMaintenance{{"maintenance_mode", false}};
+    server.control(QStringLiteral("monitor"), onlyMaintenance);
+    EXPECT_EQ(client.next(QStringLiteral("monitor"), "update"), onlyMaintenance);
 }
 
 TEST_F(DevServerTest, RefusesAScriptedNumberOfConnects) {
@@ -1001,6 +1005,39 @@ TEST_F(DevServerTest, SignsInThroughTheOutbox) {
     const auto refreshed = server.request("POST", QStringLiteral("/sign-in/refresh"), DevServerProcess::clientHeaders(token));
     ASSERT_EQ(refreshed.status, 200);
     EXPECT_EQ(refreshed.json()["userId"], createdAccount.json()["uuid"]);
+}
+
+TEST_F(DevServerTest, SignsInWithAPasswordKeptOnlyAsASaltedHash) {
+    const auto headers = DevServerProcess::clientHeaders();
+    const QByteArray pair = R"({"email":"Pat@Example.com","password":"correct horse"})";
+    const auto code = [](const devserver::testing::HttpResult& response) { return response.json()["code"]; };
+
+    const auto unknown = server.request("POST", QStringLiteral("/sign-in/password"), headers, pair);
+    EXPECT_EQ(unknown.status, 400);
+    EXPECT_EQ(code(unknown), "user-not-found");
+    const auto created = server.request("POST", QStringLiteral("/sign-in/users"), headers, pair);
+    ASSERT_EQ(created.status, 200);
+    EXPECT_TRUE(created.json()["token"].is_string());
+    EXPECT_EQ(code(server.request("POST", QStringLiteral("/sign-in/users"), headers, pair)), "email-already-in-use");
+    EXPECT_EQ(code(server.request("POST", QStringLiteral("/sign-in/users"), headers,
+                                  R"({"email":"short@example.com","password":"123"})")), "weak-password");
+
+    const auto wrong = server.request("POST", QStringLiteral("/sign-in/password"), headers,
+                                      R"({"email":"pat@example.com","password":"wrong"})");
+    EXPECT_EQ(wrong.status, 400);
+    EXPECT_EQ(code(wrong), "wrong-password");
+    const auto signedIn = server.request("POST", QStringLiteral("/sign-in/password"), headers, pair);
+    ASSERT_EQ(signedIn.status, 200);
+    EXPECT_EQ(signedIn.json()["userId"], created.json()["userId"]);
+
+    // The store keeps no password text.
+    QFile store(QDir(server.dataDir()).filePath(QStringLiteral("devserver.sqlite")));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(store.readAll().contains("correct horse"));
+
+    const QString token = QString::fromStdString(signedIn.json()["token"].get<std::string>());
+    EXPECT_EQ(server.request("DELETE", QStringLiteral("/sign-in/users"), DevServerProcess::clientHeaders(token)).status, 200);
+    EXPECT_EQ(code(server.request("POST", QStringLiteral("/sign-in/password"), headers, pair)), "user-not-found");
 }
 
 TEST_F(DevServerTest, AnswersFaviconsFromItsTable) {

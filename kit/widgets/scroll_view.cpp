@@ -15,8 +15,10 @@ ScrollPosition::ScrollPosition(QWidget* owner)
 }
 
 void ScrollPosition::setMaxExtent(double max) {
+    const double before = max_;
     max_ = std::max(0.0, max);
     if (pixels_ > max_) set(max_, false);
+    if (max_ != before) emit metricsChanged();
 }
 
 void ScrollPosition::set(double pixels, bool notify) {

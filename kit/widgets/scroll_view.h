@@ -30,6 +30,9 @@ public:
 
 signals:
     void changed();
+    // The extent changed (the content or the view was laid out anew); the offset may have been
+    // clamped with it.
+    void metricsChanged();
 
 private:
     void set(double pixels, bool notify);
@@ -80,6 +83,7 @@ public:
 
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
+    ScrollAxis axis() const { return axis_; }
     ScrollPosition& position() { return *position_; }
     void reveal(QWidget* descendant, const QRectF& rect, std::int64_t durationMs) override;
     ScrollPosition& scrollPosition() override { return *position_; }

@@ -57,6 +57,9 @@ struct ImageCacheService::Impl {
 
     struct InFlight {
         std::vector<kit::Completer<QByteArray>> joiners;
+        // Evicted (or the cache emptied) while downloading: the bytes still go to the waiters,
+        // but are not stored, so what was removed does not come back.
+        bool discard = false;
     };
 
     ImageCacheConfig config;
@@ -172,6 +175,14 @@ struct ImageCacheService::Impl {
         folder.remove(url);
         index.remove(url);
         lastUseNoted.remove(url);
+        if (auto running = inFlight.value(url)) running->discard = true;
+    }
+
+    void empty() {
+        folder.removeAll();
+        index.clear();
+        lastUseNoted.clear();
+        for (const auto& running : std::as_const(inFlight)) running->discard = true;
     }
 };
 
@@ -190,7 +201,7 @@ QCoro::Task<QByteArray> download(std::shared_ptr<ImageCacheService::Impl> self, 
         error = std::current_exception();
     }
     self->downloads.release();
-    if (!error) self->store(url, data);
+    if (!error && !flight->discard) self->store(url, data);
     self->inFlight.remove(url);
     for (auto& joiner : flight->joiners) {
         if (error) joiner.completeError(error);
@@ -251,11 +262,7 @@ QCoro::Task<> ImageCacheService::evictFromCache(QString url) {
     co_return;
 }
 
-void ImageCacheService::emptyCache() {
-    impl_->folder.removeAll();
-    impl_->index.clear();
-    impl_->lastUseNoted.clear();
-}
+void ImageCacheService::emptyCache() { impl_->empty(); }
 
 DominantColorExtractor& ImageCacheService::dominantColors() { return *dominantColors_; }
 

@@ -4,11 +4,6 @@
 
 namespace quillane {
 
-QCoro::Task<QString> CloudAuthClient::getToken() {
-    throw NotSignedInException(QStringLiteral("No user is signed in"));
-    co_return QString();
-}
-
 QCoro::Task<bool> CloudRemoteConfigClient::fetchAndActivate() { co_return false; }
 
 QCoro::Task<bool> CloudPushMessagingClient::isSupported() { co_return false; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/async/exception.h"
-#include "ui/quillane/business_logic/backend/auth_token_source.h"
+#include "ui/quillane/business_logic/auth/authentication_state.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -13,19 +13,12 @@ namespace quillane {
 
 class EngineContext;
 
-// The cloud back-end's clients (sign-in, remote configuration, push messaging, analytics
-// collection), the over-the-air translations and the desktop Google sign-in are services of
-// the maker's cloud that this platform does not reach. These are their layers with the
-// operations start-up and the role configurations call; they send nothing anywhere and keep
-// every answer on the safe side (nobody signed in, nothing fetched, push unsupported).
-
-// The cloud sign-in client: nobody is signed in through it.
-class CloudAuthClient final : public AuthTokenSource {
-public:
-    std::optional<QString> currentUserId() const { return std::nullopt; }
-    // Fails with NotSignedInException "No user is signed in".
-    QCoro::Task<QString> getToken() override;
-};
+// The cloud back-end's clients (remote configuration, push messaging, analytics collection),
+// the over-the-air translations and the desktop Google sign-in are services of the maker's
+// cloud that this platform does not reach. These are their layers with the operations start-up
+// and the role configurations call; they send nothing anywhere and keep every answer on the
+// safe side (nothing fetched, push unsupported). Sign-in goes to the configured backend's
+// identity service (the authentication domain).
 
 // The remote configuration client: nothing is fetched, so the flags keep their local values.
 class CloudRemoteConfigClient {
@@ -54,7 +47,6 @@ public:
     bool analyticsCollectionEnabled() const { return analyticsCollectionEnabled_; }
     const QString& webApiKey() const { return webApiKey_; }
 
-    const std::shared_ptr<CloudAuthClient>& auth() const { return auth_; }
     CloudRemoteConfigClient& remoteConfig() { return remoteConfig_; }
     CloudPushMessagingClient& pushMessaging() { return pushMessaging_; }
 
@@ -62,7 +54,6 @@ private:
     bool initialized_ = false;
     bool analyticsCollectionEnabled_ = false;
     QString webApiKey_;
-    std::shared_ptr<CloudAuthClient> auth_ = std::make_shared<CloudAuthClient>();
     CloudRemoteConfigClient remoteConfig_;
     CloudPushMessagingClient pushMessaging_;
 };
@@ -76,12 +67,6 @@ public:
 
 private:
     bool started_ = false;
-};
-
-class SignInUnavailableException : public kit::Exception {
-public:
-    using kit::Exception::Exception;
-    QString typeName() const override { return QStringLiteral("SignInUnavailableException"); }
 };
 
 // The desktop Google sign-in, registered in every engine: there is no browser sign-in flow on

@@ -18,6 +18,11 @@ namespace quillane {
 class AccountRepository;
 class AnalyticsRepository;
 class AuthTokenSource;
+class AuthService;
+class AuthRepository;
+class AuthenticatedService;
+class AppStateService;
+class MonitorService;
 class CollaboratorsService;
 class CollaboratorTeamsRepository;
 class TeamsRepository;
@@ -58,10 +63,20 @@ struct DIConfiguration {
     // The server: the opened database. Clients: fails with "Client must not create an instance
     // of ZynDatabase".
     Builder<ZynDatabase> databaseBuilder;
-    // The signed-in user's ID token for the REST clients' headers: in the server engine the
-    // cloud sign-in client's (no user is signed in on this platform yet); clients get theirs from
-    // the authentication proxy once it exists.
+    // The signed-in user's ID token for the REST clients' headers: the authentication service
+    // below, in both roles.
     Builder<AuthTokenSource> authServiceBuilder;
+    // The server: FirebaseAuthService over the backend's identity service (its sign-in kept in
+    // the secret store), served on "AuthService". Clients: the proxy.
+    std::shared_ptr<AuthService> authService;
+    // The server: ZynAuthRepository (the login address in the preferences, the link in the
+    // secret store), served on "AuthRepository". Clients: the proxy.
+    std::shared_ptr<AuthRepository> authRepository;
+    // The server: ZynMonitorService, ZynAuthenticatedService and ZynAppStateService, served on
+    // "MonitorService", "AuthenticatedService" and "AppStateService". Clients: their proxies.
+    std::shared_ptr<MonitorService> monitorService;
+    std::shared_ptr<AuthenticatedService> authenticatedService;
+    std::shared_ptr<AppStateService> appStateService;
     // The server: the debug log over the database (its pending jobs) and the temporary
     // directory. Clients: the proxy on "DebugLogRepository".
     std::shared_ptr<DebugLogRepository> debugLogRepository;

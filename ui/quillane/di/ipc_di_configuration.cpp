@@ -36,7 +36,9 @@
 #include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
 #include "ui/quillane/database/database_error_reporting.h"
 #include "ui/quillane/database/zyn_database.h"
-#include "ui/quillane/di/cloud_clients.h"
+#include "ui/quillane/di/app_service_configuration.h"
+#include "ui/quillane/business_logic/auth/auth_service.h"
+#include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
 #include "ui/quillane/di/navigation_service.h"
@@ -102,7 +104,7 @@ GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeys noActiveFeatureFlags()
     return []() -> QCoro::Task<QStringList> { co_return QStringList(); };
 }
 
-DIConfiguration createServerConfiguration(EngineContext& context, QString webApiKey, const ServerConfigurationPaths& paths) {
+QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, QString webApiKey, ServerConfigurationPaths paths) {
     DIConfiguration configuration;
     configuration.isServer = true;
     configuration.webApiKey = std::move(webApiKey);
@@ -188,11 +190,12 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.handlers.push_back(
         serveDeltaDocumentsRepository(context, [server] { return DIContainer::of(*server).get<DeltaDocumentsRepository>(); }));
 
-    // The authentication service's builder (the cloud sign-in's token source); the
-    // quick-command window's relay (the handlers that take their target from the container join
-    // it here as their services arrive).
-    const std::shared_ptr<AuthTokenSource> signIn = CloudBackend::of(context).auth();
-    configuration.authServiceBuilder = [signIn] { return signIn; };
+    // The authentication service (its sign-in restored from the secret store beside the
+    // database); the quick-command window's relay (the handlers that take their target from the
+    // container join it here as their services arrive).
+    const std::shared_ptr<SecretStore> secrets = createSecretStore(dataFolder + QStringLiteral("/secrets.json"));
+    const std::shared_ptr<AuthService> auth = co_await createServerAuthService(context, configuration, errorReporting, secrets);
+    configureServerAuthRepository(context, configuration, [database] { database->reset(); }, streamingPreferences, secrets);
     configuration.handlers.push_back(std::make_shared<IpcQuickCommandHandler>(context));
 
     // The realtime socket, served with its channels. Every connection attempt gathers its
@@ -245,8 +248,11 @@ DIConfiguration createServerConfiguration(EngineContext& context, QString webApi
     configuration.handlers.push_back(std::make_shared<IpcTasksSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TaskEvent>>(); }));
 
+    // The monitor, the signed-in connection's life and the application state.
+    configureServerConnection(context, configuration, auth, errorReporting, configuration.userSocket, jobQueue, account);
+
     configuration.navigationService = std::make_shared<NoopNavigationService>();
-    return configuration;
+    co_return configuration;
 }
 
 QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, QString webApiKey) {
@@ -305,6 +311,8 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };
     configuration.webApiKey = std::move(webApiKey);
     configuration.navigationService = std::make_shared<DesktopNavigationService>(HelperInterfaceClient::instance(context));
+    // The authentication service, the monitor, the connection and the application state.
+    configureClientAppServices(context, configuration);
     co_return configuration;
 }
 
@@ -312,7 +320,7 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
 
 QCoro::Task<DIConfiguration> createIpcDIConfiguration(EngineContext& context, QString webApiKey, bool isServer,
                                                       ServerConfigurationPaths paths) {
-    if (isServer) co_return createServerConfiguration(context, std::move(webApiKey), paths);
+    if (isServer) co_return co_await createServerConfiguration(context, std::move(webApiKey), std::move(paths));
     co_return co_await createClientConfiguration(context, std::move(webApiKey));
 }
 

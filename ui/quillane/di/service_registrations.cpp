@@ -6,6 +6,11 @@
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_service.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
+#include "ui/quillane/business_logic/app_state/application_state.h"
+#include "ui/quillane/business_logic/app_state/authenticated_service.h"
+#include "ui/quillane/business_logic/app_state/monitor_service.h"
+#include "ui/quillane/business_logic/auth/auth_repository.h"
+#include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/backend/auth_token_source.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
@@ -89,10 +94,15 @@ void registerRepositoryRows(DIContainer& container, const State& state) {
 }
 
 void registerServiceRows(DIContainer& container, const State& state) {
-    // Stands where the authentication service's row goes; the REST clients' headers ask it for
-    // the ID token.
+    // The authentication service; the REST clients' headers ask it for the ID token.
     container.registerLazySingleton<AuthTokenSource>(
         fromConfigurationBuilder(state, &DIConfiguration::authServiceBuilder, "authServiceBuilder"));
+    registerConfigurationSingleton(container, state, &DIConfiguration::authService, "authService");
+    registerConfigurationSingleton(container, state, &DIConfiguration::authRepository, "authRepository");
+    // The monitor channel, the signed-in connection's life and the application state.
+    registerConfigurationSingleton(container, state, &DIConfiguration::monitorService, "monitorService");
+    registerConfigurationSingleton(container, state, &DIConfiguration::authenticatedService, "authenticatedService");
+    registerConfigurationSingleton(container, state, &DIConfiguration::appStateService, "appStateService");
     container.registerLazySingleton<ErrorReportingService>(
         fromConfigurationBuilder(state, &DIConfiguration::errorReportingServiceBuilder, "errorReportingServiceBuilder"));
     container.registerLazySingleton<AnalyticsService>([](DIContainer& c) { return AnalyticsServiceFactory::create(c); });

@@ -1,4 +1,5 @@
 #include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/ipc/ipc_refusals.h"
 
 namespace quillane {
 
@@ -126,6 +127,14 @@ IpcValue ipcTextList(const QStringList& texts) {
 
 kit::ArgumentError cannotHandleMethodCall(const QString& method) {
     return kit::ArgumentError(method, QStringLiteral("call.method"), QStringLiteral("Cannot handle method call!"));
+}
+
+kit::ArgumentError cannotRegisterEventSinkHandler(const QString& method) {
+    return kit::ArgumentError(method, QStringLiteral("sink.method"), QStringLiteral("Cannot register event sink handler!"));
+}
+
+kit::ArgumentError cannotHandleEventSinkMethod(const QString& method) {
+    return kit::ArgumentError(method, QStringLiteral("sink.method"), QStringLiteral("Cannot handle event sink method!"));
 }
 
 }  // namespace quillane

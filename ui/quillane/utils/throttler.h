@@ -14,6 +14,8 @@ public:
 
     // Runs `action` now unless a window is open; dropped calls are not deferred.
     void call(const std::function<void()>& action);
+    // Closes the open window: the next call runs at once.
+    void cancel() { window_.cancel(); }
 
 private:
     kit::TimerSlot window_;

@@ -14,6 +14,8 @@
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/widgets/action_bar/action_bar.h"
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
+#include "ui/zyn_design/src/widgets/scroll_fade/scroll_fade.h"
+#include "kit/widgets/scroll_view.h"
 #include "ui/zyn_design/src/widgets/editor_toolbar/editor_toolbar.h"
 #include "ui/zyn_design/src/widgets/form/form_input_checkbox.h"
 #include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
@@ -161,6 +163,9 @@ QWidget* popoversPage(bool dark, QWidget* parent) {
     config.highlightedIndex = 2;
     auto* selection = new SelectionPopover(std::move(config));
     column->addWidget(panel(page, selection));
+    column->addWidget(caption("sheet headers (titled with Clear and Done; bare handle)", page));
+    column->addWidget(new MobilePopoverHeader({.title = "Labels", .onDone = [] {}, .onClear = [] {}}, page));
+    column->addWidget(new MobilePopoverHeader({}, page));
     return page;
 }
 
@@ -310,6 +315,23 @@ QWidget* barsPage(bool dark, QWidget* parent) {
     searching.controller = &controllers[1];
     controllers[1].setSelectedIndex(3);
     column->addWidget(new ZynTabBar(searching, page));
+    column->addWidget(caption("tab bar, too many tabs: at the start, and scrolled to the middle", page));
+    static ZynTabBarController many[2] = {ZynTabBarController(0), ZynTabBarController(2)};
+    for (int i = 0; i < 2; ++i) {
+        ZynTabBar::Props crowded;
+        for (const char* t : {"Inbox", "Today", "Upcoming", "Someday", "Errands", "Work", "Home", "Reading", "Travel"})
+            crowded.tabs.push_back({t});
+        crowded.controller = &many[i];
+        auto* bar = new ZynTabBar(crowded, page);
+        bar->setFixedWidth(360);
+        column->addWidget(bar);
+        if (i == 1) {
+            QTimer::singleShot(0, bar, [bar] {
+                if (auto* row = bar->findChild<ScrollableTabBarContent*>())
+                    row->view()->position().jumpTo(row->view()->position().maxExtent() / 2 - 20);
+            });
+        }
+    }
     column->addWidget(caption("action bar (leading button, selected bold)", page));
     ActionBar::Props bar;
     bar.items = {ActionBarButtonItem{true, [] {}, QuillaneIcons::text_bold},
@@ -420,10 +442,30 @@ QWidget* coachmarkPage(bool dark, QWidget* parent) {
     props.progress = std::pair{2, 6};
     props.subtitle = "Drag tasks into Today, or press T on a task to move it there.";
     props.hint = "Try one of these:";
-    props.actions = {"Call Anna", "Buy milk", "Book flights"};
+    props.actions = {"Call Anna", "Buy milk", "Book flights", "Water the plants"};
     auto* a = new Coachmark(props, page);
     a->setFixedSize(a->sizeHint());
     column->addWidget(a);
+    // Tutorial text with an embedded key symbol, in the bubble's dark theme.
+    auto* keys = new QWidget(page);
+    QuillaneTheme::provide(keys, themeFor(InterfaceTheme::dark, Brightness::dark));
+    auto* keyRow = new QHBoxLayout(keys);
+    keyRow->setContentsMargins(12, 8, 12, 8);
+    keyRow->setSpacing(6);
+    auto* press = new QLabel("Then press", keys);
+    QPalette pal = press->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    press->setPalette(pal);
+    keyRow->addWidget(press);
+    keyRow->addWidget(new CoachmarkKeySymbol(QString(), QuillaneIcons::key_return, keys));
+    keyRow->addWidget(new CoachmarkKeySymbol("Enter", QuillaneIcons::key_return, keys));
+    keyRow->addStretch(1);
+    keys->setAutoFillBackground(true);
+    QPalette kp = keys->palette();
+    kp.setColor(QPalette::Window, QColor::fromRgba(0xFF6B66DA));
+    keys->setPalette(kp);
+    keys->setFixedWidth(272);
+    column->addWidget(keys);
     Coachmark::Props corner;
     corner.alignment = CoachmarkAlignment::topRight;
     corner.title = "Lists";
@@ -431,6 +473,56 @@ QWidget* coachmarkPage(bool dark, QWidget* parent) {
     auto* b = new Coachmark(corner, page);
     b->setFixedSize(b->sizeHint());
     column->addWidget(b, 0, Qt::AlignRight);
+    return page;
+}
+
+// A row that scrolls sideways with faded ends, at its start, middle and end; and the gradient
+// overflow hints of a toolbar row.
+QWidget* scrollHintsPage(bool dark, QWidget* parent) {
+    auto* page = new Canvas(dark, parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    for (double at : {0.0, 0.5, 1.0}) {
+        auto* chips = new QWidget;
+        auto* row = new QHBoxLayout(chips);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        for (const char* text : {"Inbox", "Today", "Upcoming", "Someday", "Errands", "Work", "Home", "Reading"}) {
+            ZynButton::Props b;
+            b.label = text;
+            b.onPressed = [] {};
+            b.borderRadius = 999;
+            b.style = PlainZynButtonStyle::make(ZynButtonVariant::contained);
+            row->addWidget(new ZynButton(std::move(b)));
+        }
+        chips->setFixedSize(chips->sizeHint());
+        auto* view = new kit::BoxScrollView(kit::ScrollAxis::horizontal);
+        view->setContent(chips);
+        auto* fade = new ScrollFade(view, 32);
+        fade->setFixedSize(300, chips->height());
+        column->addWidget(fade);
+        QTimer::singleShot(0, view, [view, at] { view->position().jumpTo(view->position().maxExtent() * at); });
+    }
+    for (double at : {0.0, 1.0}) {
+        auto* chips = new QWidget;
+        auto* row = new QHBoxLayout(chips);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        for (const char* text : {"Bold", "Italic", "Strike", "Link", "Heading", "Quote", "Code"}) {
+            ZynButton::Props b;
+            b.label = text;
+            b.onPressed = [] {};
+            row->addWidget(new ZynButton(std::move(b)));
+        }
+        chips->setFixedSize(chips->sizeHint());
+        GradientOverflow* hinted = makeGradientOverflowRow(chips, {120, 0, 120}, QuillaneTheme::of(page).colorScheme().background);
+        hinted->setFixedWidth(300);
+        column->addWidget(hinted);
+        auto* view = qobject_cast<kit::BoxScrollView*>(chips->parentWidget());
+        QTimer::singleShot(0, view, [view, at] { view->position().jumpTo(view->position().maxExtent() * at); });
+    }
+    column->addStretch(1);
     return page;
 }
 
@@ -446,6 +538,7 @@ void addOverlayPages(std::map<QString, std::function<QWidget*(bool, QWidget*)>>&
     table.emplace(QStringLiteral("coachmark"), coachmarkPage);
     table.emplace(QStringLiteral("blur"), blurPage);
     table.emplace(QStringLiteral("forms"), formsPage);
+    table.emplace(QStringLiteral("scrollhints"), scrollHintsPage);
 }
 
 }  // namespace zyn::gallery

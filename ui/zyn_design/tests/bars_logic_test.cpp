@@ -191,6 +191,10 @@ TEST(ScrollHints, FadeAndOverflow) {
     EXPECT_DOUBLE_EQ(stops[2].first, 0.9);
     EXPECT_EQ(stops[0].second.alpha(), 0);
     EXPECT_EQ(stops[3].second.alpha(), 255);
+    // A view narrower than two fades: the fades meet in the middle, the stops stay in order.
+    const auto narrow = scrollFadeStops({true, true}, 32, 40);
+    EXPECT_DOUBLE_EQ(narrow[1].first, 0.5);
+    EXPECT_DOUBLE_EQ(narrow[2].first, 0.5);
     struct OverflowCase {
         ScrollHintMetrics metrics;
         double inset, max;

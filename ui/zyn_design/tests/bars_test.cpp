@@ -39,6 +39,71 @@ protected:
     }
 };
 
+TEST_F(BarsTest, TheTabRowScrollsUnderFadingOverlaysWithAChevronAtTheActiveEnd) {
+    using P = ScrollablePosition;
+    ZynTabBarController controller(0);
+    ZynTabBar::Props props;
+    for (const char* t : {"Inbox", "Today", "Upcoming", "Someday", "Errands", "Work", "Home", "Reading", "Travel"})
+        props.tabs.push_back({t});
+    props.controller = &controller;
+    auto* bar = new ZynTabBar(props, &window);
+    bar->setGeometry(0, 0, 300, 40);
+    bar->show();
+    QApplication::processEvents();
+    auto* row = bar->findChild<ScrollableTabBarContent*>();
+    ASSERT_NE(row, nullptr);
+    kit::ScrollPosition& position = row->view()->position();
+    ASSERT_GT(position.maxExtent(), 0);
+    // At the start: only the end overlay, carrying the forward chevron; it fades in over 250 ms.
+    EXPECT_EQ(row->overlays(), (TabBarOverlays{false, true, P::end}));
+    EXPECT_LT(row->overlayOpacity(P::end), 1.0);
+    clock.advance(std::chrono::milliseconds(300));
+    EXPECT_DOUBLE_EQ(row->overlayOpacity(P::end), 1.0);
+    EXPECT_DOUBLE_EQ(row->overlayOpacity(P::start), 0.0);
+    ASSERT_NE(row->scrollButton(P::end), nullptr);
+    EXPECT_EQ(row->scrollButton(P::start), nullptr);
+    const int h = row->height();
+    EXPECT_EQ(row->overlay(P::end)->geometry(), QRect(row->width() - 2 * h, 0, 2 * h, h));
+    // The cover lets clicks through to the tabs; its chevron scrolls to the end over 250 ms.
+    EXPECT_TRUE(row->overlay(P::end)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QWidget* chevron = row->scrollButton(P::end);
+    QTest::mouseClick(chevron, Qt::LeftButton, {}, chevron->rect().center());
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_GT(position.pixels(), 0);
+    EXPECT_LT(position.pixels(), position.maxExtent());
+    clock.advance(std::chrono::milliseconds(200));
+    EXPECT_DOUBLE_EQ(position.pixels(), position.maxExtent());
+    // At the end: the start overlay with the back chevron; the end one fades out.
+    EXPECT_EQ(row->overlays(), (TabBarOverlays{true, false, P::start}));
+    clock.advance(std::chrono::milliseconds(300));
+    EXPECT_DOUBLE_EQ(row->overlayOpacity(P::end), 0.0);
+    EXPECT_DOUBLE_EQ(row->overlayOpacity(P::start), 1.0);
+    ASSERT_NE(row->scrollButton(P::start), nullptr);
+    EXPECT_EQ(row->scrollButton(P::end), nullptr);
+    // The middle, nearer the start: both overlays, the button at the end; a tie gives the end too.
+    position.jumpTo(position.maxExtent() / 2);
+    EXPECT_EQ(row->overlays(), (TabBarOverlays{true, true, P::end}));
+    EXPECT_NE(row->scrollButton(P::end), nullptr);
+    EXPECT_EQ(row->scrollButton(P::start), nullptr);
+    // The tabs are still there to tap under the row.
+    ASSERT_EQ(bar->tiles().size(), 9u);
+}
+
+TEST_F(BarsTest, TabsThatFitShowNoOverlay) {
+    ZynTabBarController controller(0);
+    ZynTabBar::Props props;
+    props.tabs = {{"All"}, {"Mine"}};
+    props.controller = &controller;
+    auto* bar = new ZynTabBar(props, &window);
+    bar->setGeometry(0, 0, 600, 40);
+    bar->show();
+    QApplication::processEvents();
+    auto* row = bar->findChild<ScrollableTabBarContent*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->overlays(), (TabBarOverlays{false, false, ScrollablePosition::end}));
+    EXPECT_EQ(row->scrollButton(ScrollablePosition::end), nullptr);
+}
+
 TEST_F(BarsTest, TheTabBarGoesIntoSearchAndBackByEscape) {
     ZynTabBarController controller(0);
     ZynTabBar::Props props;

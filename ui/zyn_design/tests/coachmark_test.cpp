@@ -2,8 +2,12 @@
 #include "kit/async/fake_clock.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
+#include "ui/zyn_design/src/widgets/scroll_fade/scroll_fade.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +74,72 @@ TEST(CoachmarkTest, UnrollsOnItsDriverAndRollsItsCounter) {
     kit::AnimationDriver outside(&window, {300});
     props.controller = &outside;
     EXPECT_THROW(bubble->setProps(props), kit::StateError);
+}
+
+TEST(CoachmarkTest, ShadowFadesInAndSuggestionsScrollBehindTintedEnds) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    window.resize(400, 300);
+    QuillaneTheme::provide(&window, QuillaneThemeData());
+    int pressed = -1;
+    Coachmark::Props props;
+    props.hint = "Try one of these:";
+    props.actions = {"Call Anna", "Buy milk", "Book flights", "Water the plants", "Pay the rent"};
+    props.onAction = [&](int i) { pressed = i; };
+    auto* bubble = new Coachmark(props, &window);
+    bubble->setGeometry(40, 40, 272, bubble->sizeHint().height());
+    window.show();
+    QApplication::processEvents();
+    // Only a hint and actions: no top part, so no divider; the row is there.
+    ASSERT_NE(bubble->actionsRow(), nullptr);
+    auto* row = qobject_cast<GradientOverflow*>(bubble->actionsRow());
+    ASSERT_NE(row, nullptr);
+    // The shadow stands under the bubble, larger than it, and fades in with the driver.
+    QWidget* shadow = bubble->shadow();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->geometry().contains(bubble->geometry()));
+    EXPECT_GT(shadow->width(), bubble->width());
+    const auto shadowAlpha = [&] {
+        const QImage image = window.grab(shadow->geometry()).toImage().convertToFormat(QImage::Format_ARGB32);
+        // Just below the bubble's bottom edge, in the middle.
+        const int y = bubble->geometry().bottom() - shadow->y() + 3;
+        return qGray(image.pixel(image.width() / 2, y));
+    };
+    clock.advance(400ms);
+    QApplication::processEvents();
+    const int shaded = shadowAlpha();
+    EXPECT_LT(shaded, qGray(window.grab(QRect(0, 0, 1, 1)).toImage().pixel(0, 0)));
+    // The buttons overflow the bubble's width: the right end is tinted at full strength.
+    EXPECT_DOUBLE_EQ(row->leftExtent(), 1);
+    EXPECT_DOUBLE_EQ(row->rightExtent(), 80);
+    // Scrolling the row to its end moves the tint to the left.
+    auto* view = row->findChild<kit::BoxScrollView*>();
+    ASSERT_NE(view, nullptr);
+    view->position().jumpTo(view->position().maxExtent());
+    EXPECT_GT(row->leftExtent(), 1);
+    EXPECT_DOUBLE_EQ(row->rightExtent(), 1);
+    // A suggestion's press reports its index.
+    auto buttons = row->findChildren<ZynButton*>();
+    ASSERT_EQ(buttons.size(), 5);
+    QWidget* last = buttons.back();
+    QTest::mouseClick(last, Qt::LeftButton, {}, last->rect().center());
+    clock.advance(50ms);
+    QApplication::processEvents();
+    EXPECT_EQ(pressed, 4);
+    // Hiding the bubble hides its shadow.
+    bubble->hide();
+    EXPECT_FALSE(shadow->isVisible());
+}
+
+TEST(CoachmarkTest, KeySymbolPadsItsIconAndLabel) {
+    QWidget window;
+    QuillaneTheme::provide(&window, QuillaneThemeData());
+    auto* bare = new CoachmarkKeySymbol(QString(), QuillaneIcons::key_return, &window);
+    EXPECT_EQ(bare->sizeHint(), QSize(24, 24));  // 4 + 16 + 4 each way
+    auto* labelled = new CoachmarkKeySymbol("Enter", QuillaneIcons::key_return, &window);
+    EXPECT_GT(labelled->sizeHint().width(), 8 + 16 + 4 + 8);
+    EXPECT_GE(labelled->sizeHint().height(), 24);
 }
 
 }  // namespace

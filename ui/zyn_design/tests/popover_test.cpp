@@ -4,6 +4,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_focus_fence.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 
@@ -216,6 +217,44 @@ TEST_F(PopoverTest, TileHighlightAndDisabledLook) {
     disabled->show();
     QTest::mouseClick(disabled, Qt::LeftButton);
     EXPECT_EQ(taps, 0);
+}
+
+TEST_F(PopoverTest, MobileHeaderHandleTitleAndButtons) {
+    // Without a title: only the handle line, 24 high, transparent, no buttons even when asked.
+    MobilePopoverHeader bare({.onDone = [] {}, .onClear = [] {}}, main);
+    bare.resize(320, bare.sizeHint().height());
+    EXPECT_EQ(bare.sizeHint().height(), 24);
+    EXPECT_EQ(bare.doneButton(), nullptr);
+    EXPECT_EQ(bare.clearButton(), nullptr);
+    EXPECT_EQ(bare.handleRect(), QRectF(120, 8, 80, 4));
+    QImage image = bare.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // The handle stands out from the transparent box around it (the colours are translucent).
+    const QRgb beside = image.pixel(20, 10);
+    EXPECT_NE(image.pixel(160, 10), beside);
+    EXPECT_EQ(image.pixel(160, 2), beside);
+    // With a title: a 20-high handle line, then the title row with Clear then Done at the right.
+    int done = 0, cleared = 0;
+    auto* header = new MobilePopoverHeader(
+        {.title = "A rather long title that cannot fit beside the buttons", .onDone = [&] { ++done; }, .onClear = [&] { ++cleared; }},
+        main);
+    header->setGeometry(0, 100, 320, header->sizeHint().height());
+    header->show();
+    EXPECT_EQ(header->sizeHint().height(), 20 + 44 + 6);
+    ASSERT_NE(header->doneButton(), nullptr);
+    ASSERT_NE(header->clearButton(), nullptr);
+    EXPECT_EQ(header->doneButton()->geometry().right(), 320 - 12 - 1);
+    EXPECT_LT(header->clearButton()->geometry().right(), header->doneButton()->geometry().left());
+    EXPECT_DOUBLE_EQ(header->doneButton()->boxRect().height(), 36);  // inside a 44-high hit target
+    EXPECT_LE(header->titleRect().right(), header->clearButton()->geometry().left());
+    QTest::mouseClick(header->doneButton(), Qt::LeftButton, {}, header->doneButton()->rect().center());
+    QTest::mouseClick(header->clearButton(), Qt::LeftButton, {}, header->clearButton()->rect().center());
+    clock.advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(cleared, 1);
+    // The titled box is fillSubtle (with the square bottom corners).
+    image = header->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NE(image.pixel(2, header->height() - 2), beside);
+    EXPECT_EQ(image.pixel(1, 1), beside);  // outside the rounded top corner
 }
 
 // Vertical black and white stripes, 4 wide.

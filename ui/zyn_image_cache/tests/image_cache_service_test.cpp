@@ -1,6 +1,10 @@
 #include "ui/zyn_image_cache/image_fetcher.h"
 #include "ui/zyn_image_cache/image_load_exception.h"
 #include "ui/zyn_image_cache/tests/image_cache_fixture.h"
+#include "ui/zyn_image_cache/tests/loopback_tls.h"
+
+#include <QSslCertificate>
+#include <QSslKey>
 
 #include "kit/async/detached.h"
 
@@ -12,6 +16,13 @@ namespace {
 using namespace std::chrono_literals;
 
 TestReply png(QColor colour) { return {.status = 200, .headers = {{"Content-Type", "image/png"}}, .body = pngOf(colour)}; }
+
+// Answered only when the test releases held requests.
+TestReply heldPng(QColor colour) {
+    TestReply reply = png(colour);
+    reply.hold = true;
+    return reply;
+}
 
 TEST_F(ImageCacheTest, AFirstDisplayDownloadsOnceAndASecondSendsNoRequest) {
     TestImageServer server([](const ReceivedRequest&) { return png(Qt::blue); });
@@ -98,6 +109,45 @@ TEST_F(ImageCacheTest, RedirectsAreFollowedOnlyToWebSchemesAndNeverDownToHttp) {
     EXPECT_EQ(server.count("/new"), 1);
 }
 
+// Against a real HTTPS server on 127.0.0.1 (trusted by this process for the test): its images
+// are fetched, and its redirect down to plain http is refused with nothing asked there and
+// nothing written.
+TEST_F(ImageCacheTest, AnHttpsToHttpRedirectIsRefusedEndToEnd) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    const auto certificates = QSslCertificate::fromData(loopbackCertificatePem);
+    ASSERT_EQ(certificates.size(), 1);
+    tls.setLocalCertificate(certificates.front());
+    tls.setPrivateKey(QSslKey(loopbackKeyPem, QSsl::Ec));
+    ASSERT_FALSE(tls.privateKey().isNull());
+    const QSslConfiguration previous = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = previous;
+    trusting.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    struct Restore {
+        QSslConfiguration previous;
+        ~Restore() { QSslConfiguration::setDefaultConfiguration(previous); }
+    } restore{previous};
+
+    TestImageServer plain([](const ReceivedRequest&) { return png(Qt::red); });
+    const QByteArray downTo = plain.url("/down.png");
+    TestImageServer secure(
+        [&](const ReceivedRequest& r) {
+            if (r.path == "/down") return TestReply{.status = 302, .headers = {{"Location", downTo}}};
+            if (r.path == "/up") return TestReply{.status = 302, .headers = {{"Location", "/ok.png"}}};
+            return png(Qt::green);
+        },
+        tls);
+    auto service = makeService();
+    EXPECT_EQ(await(service->imageForUrl(secure.url("/up"))).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(secure.count("/ok.png"), 1);
+    const int stored = filesInFolder();
+    EXPECT_THROW(await(service->bytesForUrl(secure.url("/down"))), std::exception);
+    EXPECT_EQ(secure.count("/down"), 1);
+    EXPECT_EQ(plain.requests().size(), 0);
+    EXPECT_EQ(filesInFolder(), stored);
+    EXPECT_FALSE(CacheFolder(config().folder).readRecord(secure.url("/down")).has_value());
+}
+
 TEST_F(ImageCacheTest, NoMoreThanTenDownloadsRunAtOnceAcrossHosts) {
     auto open = std::make_shared<OpenRequests>();
     const auto handler = [](const ReceivedRequest&) {
@@ -132,11 +182,7 @@ TEST_F(ImageCacheTest, NoMoreThanTenDownloadsRunAtOnceAcrossHosts) {
 }
 
 TEST_F(ImageCacheTest, ARequestForAUrlBeingDownloadedJoinsIt) {
-    TestImageServer server([](const ReceivedRequest&) {
-        TestReply reply = png(Qt::cyan);
-        reply.hold = true;
-        return reply;
-    });
+    TestImageServer server([](const ReceivedRequest&) { return heldPng(Qt::cyan); });
     auto service = makeService();
     const QString url = server.url("/joined.png");
     std::optional<QByteArray> first, second;
@@ -151,6 +197,38 @@ TEST_F(ImageCacheTest, ARequestForAUrlBeingDownloadedJoinsIt) {
     ASSERT_TRUE(until([&] { return first && second; }));
     EXPECT_EQ(server.count("/joined.png"), 1);
     EXPECT_EQ(*first, *second);
+}
+
+// Emptying the cache (signing out) or evicting a URL while it downloads: the waiting display
+// still gets its bytes, but nothing removed comes back to the folder.
+TEST_F(ImageCacheTest, ADownloadRunningWhenTheCacheIsEmptiedOrTheUrlEvictedStoresNothing) {
+    TestImageServer server([](const ReceivedRequest&) { return heldPng(Qt::darkBlue); });
+    auto service = makeService();
+    for (const bool emptyAll : {true, false}) {
+        SCOPED_TRACE(emptyAll ? "emptied" : "evicted");
+        const QString url = server.url(emptyAll ? "/before-sign-out.png" : "/old-avatar.png");
+        std::optional<QByteArray> got;
+        kit::startDetached([](ImageCacheService& s, QString u, std::optional<QByteArray>& out) -> QCoro::Task<> {
+            out = co_await s.bytesForUrl(u);
+        }(*service, url, got));
+        ASSERT_TRUE(until([&] { return server.open().open == 1; }));
+        if (emptyAll) service->emptyCache();
+        else await(service->evictFromCache(url));
+        server.releaseHeld();
+        ASSERT_TRUE(until([&] { return got.has_value(); }));
+        EXPECT_EQ(*got, pngOf(Qt::darkBlue));
+        EXPECT_EQ(filesInFolder(), 0);
+    }
+    // A later display asks again and stores as usual.
+    const QString again = server.url("/old-avatar.png");
+    std::optional<QByteArray> got;
+    kit::startDetached([](ImageCacheService& s, QString u, std::optional<QByteArray>& out) -> QCoro::Task<> {
+        out = co_await s.bytesForUrl(u);
+    }(*service, again, got));
+    ASSERT_TRUE(until([&] { return server.open().open == 1; }));
+    server.releaseHeld();
+    ASSERT_TRUE(until([&] { return got.has_value(); }));
+    EXPECT_EQ(filesInFolder(), 2);
 }
 
 TEST_F(ImageCacheTest, AStalledReplyFreesItsSlotAtTheTimeout) {

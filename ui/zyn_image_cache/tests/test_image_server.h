@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -47,15 +49,16 @@ public:
     using Handler = std::function<TestReply(const ReceivedRequest&)>;
 
     explicit TestImageServer(Handler handler, std::shared_ptr<OpenRequests> open = std::make_shared<OpenRequests>())
-        : handler_(std::move(handler)), open_(std::move(open)) {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) accept(socket);
-        });
+        : TestImageServer(std::move(handler), std::make_unique<QTcpServer>(), std::move(open)) {}
+
+    // An HTTPS server: TLS with the given configuration (certificate and key) on 127.0.0.1.
+    TestImageServer(Handler handler, const QSslConfiguration& tls)
+        : TestImageServer(std::move(handler), sslServer(tls), std::make_shared<OpenRequests>()) {
+        secure_ = true;
     }
 
     QByteArray url(const QByteArray& path) const {
-        return "http://127.0.0.1:" + QByteArray::number(server_.serverPort()) + path;
+        return QByteArray(secure_ ? "https" : "http") + "://127.0.0.1:" + QByteArray::number(server_->serverPort()) + path;
     }
     const QList<ReceivedRequest>& requests() const { return requests_; }
     int count(const QByteArray& path) const {
@@ -74,6 +77,20 @@ public:
     }
 
 private:
+    TestImageServer(Handler handler, std::unique_ptr<QTcpServer> server, std::shared_ptr<OpenRequests> open)
+        : handler_(std::move(handler)), open_(std::move(open)), server_(std::move(server)) {
+        server_->listen(QHostAddress::LocalHost, 0);
+        // A TLS server offers its connections once the handshake is done.
+        QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* socket = server_->nextPendingConnection()) accept(socket);
+        });
+    }
+    static std::unique_ptr<QTcpServer> sslServer(const QSslConfiguration& tls) {
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(tls);
+        return server;
+    }
+
     void accept(QTcpSocket* socket) {
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
@@ -118,9 +135,10 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer server_;
     Handler handler_;
     std::shared_ptr<OpenRequests> open_;
+    std::unique_ptr<QTcpServer> server_;
+    bool secure_ = false;
     QList<ReceivedRequest> requests_;
     QList<QPair<QPointer<QTcpSocket>, TestReply>> held_;
 };

@@ -1,13 +1,10 @@
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/utils/private_file.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cstdio>
 
 namespace quillane {
 
@@ -43,21 +40,21 @@ void JsonFilePreferencesStore::remove(const QString& key) {
     values_ = std::move(next);
 }
 
+QStringList JsonFilePreferencesStore::keys() {
+    QStringList all;
+    for (auto it = values_.begin(); it != values_.end(); ++it) all.push_back(QString::fromStdString(it.key()));
+    return all;
+}
+
+void JsonFilePreferencesStore::clear() {
+    const kit::Json empty = kit::Json::object();
+    write(empty);
+    values_ = empty;
+}
+
 void JsonFilePreferencesStore::write(const kit::Json& values) {
-    const QFileInfo target(path_);
-    QDir().mkpath(target.absolutePath());
-    // A temporary file is private (0600) from its creation; renaming it over the old file
-    // replaces the preferences in one step.
-    QTemporaryFile file(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    const QByteArray text = QByteArray::fromStdString(kit::dumpJson(values));
-    bool written = file.open() && file.write(text) == text.size() && file.flush();
-    if (written) {
-        file.setAutoRemove(false);
-        file.close();
-        written = ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
-        if (!written) QFile::remove(file.fileName());
-    }
-    if (!written) throw kit::StateError(QStringLiteral("Could not write the preferences file ") + path_);
+    if (!replacePrivateFile(path_, QByteArray::fromStdString(kit::dumpJson(values))))
+        throw kit::StateError(QStringLiteral("Could not write the preferences file ") + path_);
 }
 
 }  // namespace quillane

@@ -3,6 +3,7 @@
 #include "kit/json/json.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,10 @@ public:
     virtual std::optional<QString> getString(const QString& key) = 0;
     virtual void setString(const QString& key, const QString& value) = 0;
     virtual void remove(const QString& key) = 0;
+    // Every stored key.
+    virtual QStringList keys() = 0;
+    // Removes every key in one change (one write for a file).
+    virtual void clear() = 0;
 };
 
 // Keeps the preferences as one JSON object in a file (0600, replaced atomically on every change),
@@ -28,6 +33,8 @@ public:
     std::optional<QString> getString(const QString& key) override;
     void setString(const QString& key, const QString& value) override;
     void remove(const QString& key) override;
+    QStringList keys() override;
+    void clear() override;
 
     const QString& path() const { return path_; }
 

@@ -1,13 +1,15 @@
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
+#include "ui/quillane/ipc/ipc_refusals.h"
 #include "ui/quillane/ipc/ipc_values.h"
 
 namespace quillane {
 
 IpcStreamChannelHandler::IpcStreamChannelHandler(EngineContext& context, QString channel, std::map<QString, StreamStarter> streams,
-                                                 MethodCalls methodCalls, std::map<QString, MethodAnswer> answers)
-    : streams_(std::move(streams)), answers_(std::move(answers)), channel_(context, std::move(channel)) {
+                                                 MethodCalls methodCalls, std::map<QString, MethodAnswer> answers,
+                                                 OtherStreams otherStreams)
+    : streams_(std::move(streams)), answers_(std::move(answers)), otherStreams_(otherStreams), channel_(context, std::move(channel)) {
     channel_.setMethodCallHandler([this, methodCalls](const QString&, IpcMethodCall call) -> QCoro::Task<IpcValue> {
         const auto answer = answers_.find(call.method);
         if (answer != answers_.end()) {
@@ -26,7 +28,9 @@ void IpcStreamChannelHandler::listen(const ServerEventSinkPtr& sink) {
     try {
         const auto starter = streams_.find(sink->method());
         if (starter == streams_.end()) {
-            throw kit::ArgumentError(sink->method(), QStringLiteral("sink.method"), QStringLiteral("Cannot register event sink handler!"));
+            if (otherStreams_ == OtherStreams::ignore) return;
+            if (otherStreams_ == OtherStreams::cannotHandle) throw cannotHandleEventSinkMethod(sink->method());
+            throw cannotRegisterEventSinkHandler(sink->method());
         }
         subscriptions_[sink->id()] = serveStream(starter->second(sink->arguments()), sink, [](const IpcValue& value) { return value; });
     } catch (...) {

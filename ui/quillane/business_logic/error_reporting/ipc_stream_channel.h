@@ -23,15 +23,20 @@ public:
     using StreamStarter = std::function<kit::Stream<IpcValue>(const IpcValue& arguments)>;
     using MethodAnswer = std::function<QCoro::Task<IpcValue>(IpcValue arguments)>;
     enum class MethodCalls { refuse, answerNull };
+    // How another stream is refused: "Cannot register event sink handler!", "Cannot handle
+    // event sink method!", or not at all (nothing is subscribed, no error is sent).
+    enum class OtherStreams { cannotRegister, cannotHandle, ignore };
 
     IpcStreamChannelHandler(EngineContext& context, QString channel, std::map<QString, StreamStarter> streams,
-                            MethodCalls methodCalls = MethodCalls::refuse, std::map<QString, MethodAnswer> answers = {});
+                            MethodCalls methodCalls = MethodCalls::refuse, std::map<QString, MethodAnswer> answers = {},
+                            OtherStreams otherStreams = OtherStreams::cannotRegister);
 
 private:
     void listen(const ServerEventSinkPtr& sink);
 
     std::map<QString, StreamStarter> streams_;
     std::map<QString, MethodAnswer> answers_;
+    OtherStreams otherStreams_;
     std::map<QString, kit::Subscription> subscriptions_;
     ServerMethodChannel channel_;
 };

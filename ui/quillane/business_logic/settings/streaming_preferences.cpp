@@ -26,4 +26,16 @@ bool StreamingPreferences::remove(const QString& key) {
     return true;
 }
 
+bool StreamingPreferences::clear() {
+    QStringList removed;
+    try {
+        removed = store_->keys();
+        store_->clear();
+    } catch (const kit::Exception&) {
+        return false;
+    }
+    for (const QString& key : removed) changes_.add(key);
+    return true;
+}
+
 }  // namespace quillane

@@ -24,6 +24,9 @@ public:
     // fails changes nothing, tells nobody and gives false.
     bool setString(const QString& key, const QString& value);
     bool remove(const QString& key);
+    // Removes every key, then tells the watchers of each; false (and nothing changed) when the
+    // store fails.
+    bool clear();
 
     // The key of every change made through this instance, after it is stored.
     kit::Stream<QString> changedKeys() const { return changes_.stream(); }

@@ -156,7 +156,7 @@ QWidget* imagesPage(bool dark, QWidget* parent) {
     g->addLayout(row, 0, 1, Qt::AlignLeft);
     g->addWidget(galleryCaption("error placeholder", p), 1, 0);
     g->addWidget(fixed(new CachedImage({.url = missingUrl,
-                                        .errorPlaceholder = [] { return static_cast<QWidget*>(new QLabel("(no image)")); },
+                                        .errorPlaceholder = [p] { return static_cast<QWidget*>(galleryCaption("(no image)", p)); },
                                         .width = 120,
                                         .height = 24}),
                        120, 24),

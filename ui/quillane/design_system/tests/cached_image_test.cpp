@@ -59,6 +59,31 @@ TEST_F(CachedImageTest, ShowsThePlaceholderThenFadesTheImageIn) {
     EXPECT_EQ(server.count("/photo.png"), 1);
 }
 
+TEST_F(CachedImageTest, TheFittedImageIsMadeOncePerSize) {
+    TestImageServer server([](const ReceivedRequest&) { return TestReply{.body = pngOf(Qt::blue, {64, 32})}; });
+    auto* image = new CachedImage({.url = server.url("/wide.png"), .fit = ImageFit::contain}, &window);
+    image->resize(40, 40);
+    image->show();
+    ASSERT_TRUE(until([&] { return image->phase() == RemoteImage::Phase::loaded; }));
+    clock_.advance(300ms);
+    QImage shown = image->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    image->grab();
+    image->grab();
+    EXPECT_EQ(image->fittedRenders(), 1);
+    EXPECT_EQ(shown.pixelColor(20, 20), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(20, 5).alpha(), 0);  // contained: bands above and below
+    image->resize(120, 40);
+    shown = image->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(image->fittedRenders(), 2);
+    EXPECT_EQ(shown.size(), QSize(120, 40));
+    EXPECT_EQ(shown.pixelColor(60, 3), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(2, 20).alpha(), 0);  // bands left and right now
+    image->setProps({.url = server.url("/wide.png"), .fit = ImageFit::fill});
+    shown = image->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(image->fittedRenders(), 3);
+    EXPECT_EQ(shown.pixelColor(2, 20), QColor(Qt::blue));
+}
+
 TEST_F(CachedImageTest, AFailureShowsTheErrorPlaceholderAndTheNextDisplayAsksAgain) {
     TestImageServer server([](const ReceivedRequest&) { return TestReply{.status = 404}; });
     auto* image = new CachedImage({.url = server.url("/missing.png"),

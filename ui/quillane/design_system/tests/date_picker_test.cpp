@@ -93,6 +93,42 @@ TEST_F(DatePickerTest, TheFirstColumnFollowsTheLocale) {
     }
 }
 
+TEST(DatePickerRules, TheWeekdayRowIsThirtyHighAndTheWeeksShareTheRest) {
+    struct Case {
+        int total;
+        std::vector<int> heights;
+    } cases[] = {
+        {210, {30, 30, 30, 30, 30, 30, 30}},
+        {242, {30, 36, 36, 35, 35, 35, 35}},
+        {20, {20, 0, 0, 0, 0, 0, 0}},
+        {-5, {0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        EXPECT_EQ(date_picker::rowHeights(c.total, 6), c.heights);
+    }
+}
+
+TEST_F(DatePickerTest, TheWeekdayRowIsThirtyHigh) {
+    auto* picker = make(QLocale("en_GB"), std::nullopt);
+    picker->resize(300, 300);
+    picker->show();
+    QCoreApplication::processEvents();
+    auto* table = view(picker);
+    auto* model = table->model();
+    EXPECT_EQ(table->visualRect(model->index(0, 0)).height(), 30);
+    const int week = table->visualRect(model->index(1, 0)).height();
+    EXPECT_GT(week, 30);
+    int sum = 0;
+    for (int row = 0; row < model->rowCount(); ++row) sum += table->rowHeight(row);
+    EXPECT_EQ(sum, table->viewport()->height());
+    picker->resize(300, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->visualRect(model->index(0, 0)).height(), 30);
+    EXPECT_GT(table->visualRect(model->index(1, 0)).height(), week);
+    delete picker;
+}
+
 TEST_F(DatePickerTest, APickIsReportedOnceAndTheSameDayAgainReportsNothing) {
     auto* picker = make(QLocale("en_US"), LocalDate(2025, 6, 12));
     EXPECT_EQ(picker->monthShown(), 6);

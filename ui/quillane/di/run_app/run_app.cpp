@@ -13,6 +13,7 @@
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 #include "ui/quillane/di/run_app/e2e_ipc_probe.h"
+#include "ui/quillane/di/run_app/e2e_sign_in_probe.h"
 #include "ui/quillane/di/run_app/e2e_task_probe.h"
 #include "ui/quillane/di/run_app/logger_setup.h"
 #include "ui/quillane/ipc/engine_context.h"
@@ -167,6 +168,7 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
 
     if (e2eIpcProbeEnabled() && !isServer) startE2eIpcProbe(context);
     if (e2eTaskProbeEnabled() && !isServer) startE2eTaskProbe(context);
+    if (e2eSignInProbeEnabled() && !isServer) startE2eSignInProbe(context);
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
+#include "ui/quillane/business_logic/app_state/application_state.h"
+#include "ui/quillane/business_logic/app_state/authenticated_service.h"
+#include "ui/quillane/business_logic/app_state/monitor_service.h"
+#include "ui/quillane/business_logic/auth/auth_repository.h"
+#include "ui/quillane/business_logic/auth/ipc_auth_service.h"
 #include "ui/quillane/business_logic/boxes/box_use_cases.h"
 #include "ui/quillane/business_logic/boxes/ipc_boxes.h"
 #include "ui/quillane/business_logic/sidebar/ipc_sidebar.h"
@@ -69,6 +74,11 @@ const QStringList kRegistrationOrder = {
     "quillane::CollaboratorTeamsRepository",
     "quillane::TeamsRepository",
     "quillane::AuthTokenSource",
+    "quillane::AuthService",
+    "quillane::AuthRepository",
+    "quillane::MonitorService",
+    "quillane::AuthenticatedService",
+    "quillane::AppStateService",
     "quillane::ErrorReportingService",
     "quillane::AnalyticsService",
     "quillane::FaviconService",
@@ -283,7 +293,7 @@ TEST_F(RoleRegistrationsTest, TheServersSocketGathersItsParametersForEveryAttemp
         for (const QByteArray& line : reports.readAll().split('\n')) {
             if (line.isEmpty()) continue;
             const kit::Json report = kit::Json::parse(line.toStdString());
-            if (report.value("exception", std::string()) == "NotSignedInException: No user is signed in") ++count;
+            if (report.value("exception", std::string()) == "UserUnauthenticatedException: No user is signed in") ++count;
         }
         return count;
     };
@@ -313,20 +323,16 @@ TEST_F(RoleRegistrationsTest, TheServersSocketGathersItsParametersForEveryAttemp
 }
 
 // A client resolves the rows its configuration already fills; every other row names what the
-// client configuration still lacks or, for the database, refuses as it always will. What is
-// left: the authentication service's proxy, which arrives with sign-in, and with it everything
-// that sends requests with the user's token (the headers, the REST and URL clients, the
-// analytics service and the use case that tracks events through it).
+// client configuration still lacks or, for the database, refuses as it always will. The
+// authentication service's proxy gives the windows their token, so everything that sends
+// requests with it resolves.
 TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     // A client's configuration waits for the server's account repository.
     containerOf(*server_);
     EngineContext& client = startClient();
     DIContainer& c = containerOf(client);
-    const QString noAuth = "authServiceBuilder is not set in the client configuration";
     const QString noDatabase = "Client must not create an instance of ZynDatabase";
     const std::map<QString, QString> expected = {
-        {"quillane::HttpRequestHeadersGenerator", noAuth},
-        {"quillane::UrlClientFactory", noAuth},
         {"quillane::ZynDatabase", noDatabase},
         {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
         {"quillane::TeamsRepository", "teamsRepositoryBuilder is not set in the client configuration"},
@@ -334,17 +340,6 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamsService", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
-        {"quillane::AuthTokenSource", noAuth},
-        {"quillane::AnalyticsService", noAuth},
-        {"quillane::FaviconService", noAuth},
-        {"quillane::integrations::IntegrationsHttpService", noAuth},
-        {"quillane::integrations::IntegrationActionApiClient", noAuth},
-        {"quillane::TrackEventUseCase", noAuth},
-        {"quillane::PrintTaskUseCase", noAuth},
-        {"quillane::MarkSubtasksIncompleteUseCase", noAuth},
-        {"quillane::ZynBackend", noAuth},
-        {"quillane::integrations::IntegrationsApi", noAuth},
-        {"quillane::ai_voice::ZynPowers", noAuth},
         // The task sync's parts live in the server; a window's engine is the proxy.
         {"quillane::UpdateDeleter", noDatabase},
         {"quillane::DeltaDocumentPersistence", noDatabase},
@@ -373,6 +368,11 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsSyncEngine>(c.get<SyncEngine<TeamEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcAuthService>(c.get<AuthService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcAuthRepository>(c.get<AuthRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcAppStateService>(c.get<AppStateService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcAuthenticatedService>(c.get<AuthenticatedService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcMonitorService>(c.get<MonitorService>()), nullptr);
 }
 
 // The server configuration serves its error reporting and the quick-command relay; a window's
@@ -392,9 +392,14 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
-    // channels, the job queue, the account's sync engine, the collaborators' service and teams, and the
-    // tasks' and teams' sync engines, the sidebar's and the boxes' repositories and sync engines.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 22u);
+    // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
+    // tasks' and teams' sync engines, the authentication service and repository, the monitor, the
+    // connection's life, the application state, and the sidebar's and the boxes' repositories and
+    // sync engines.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 27u);
+    // A window asks the server's authentication service and application state.
+    EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
+    EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");
     // A window's tasks repository answers with the server's rows.
     Task task;
     task.id = "t";

@@ -23,6 +23,12 @@ public:
         values.remove(key);
     }
 
+    QStringList keys() override { return values.keys(); }
+    void clear() override {
+        if (failing) throw kit::StateError(QStringLiteral("Could not write the preferences"));
+        values.clear();
+    }
+
     QHash<QString, QString> values;
     bool failing = false;
 };

@@ -56,6 +56,7 @@ void RemoteImage::setProps(Props props) {
     }
     phase_ = Phase::loading;
     image_ = QImage();
+    fitted_ = QPixmap();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     imageOpacity_.jumpTo(0);
@@ -120,6 +121,7 @@ void RemoteImage::load() {
 void RemoteImage::loaded(QImage image) {
     phase_ = Phase::loaded;
     image_ = std::move(image);
+    fitted_ = QPixmap();
     if (placeholder_) {
         fadingPlaceholder_ = placeholder_;
         placeholder_ = nullptr;
@@ -148,8 +150,24 @@ void RemoteImage::paintEvent(QPaintEvent*) {
     if (phase_ != Phase::loaded) return;
     QPainter painter(this);
     painter.setOpacity(imageOpacity_.value());
-    if (props_.imageBuilder) props_.imageBuilder(painter, rect(), image_);
-    else paintImageFitted(painter, rect(), image_, props_.fit);
+    if (props_.imageBuilder) {
+        props_.imageBuilder(painter, rect(), image_);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (pixels.isEmpty()) return;
+    if (fitted_.isNull() || fittedFor_ != pixels || fittedFit_ != props_.fit) {
+        fitted_ = QPixmap(pixels);
+        fitted_.setDevicePixelRatio(ratio);
+        fitted_.fill(Qt::transparent);
+        QPainter fitting(&fitted_);
+        paintImageFitted(fitting, QRectF(QPointF(0, 0), QSizeF(size())), image_, props_.fit);
+        fittedFor_ = pixels;
+        fittedFit_ = props_.fit;
+        ++fittedRenders_;
+    }
+    painter.drawPixmap(QPointF(0, 0), fitted_);
 }
 
 }  // namespace quillane

@@ -3,6 +3,7 @@
 #include "kit/widgets/animated_value.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -42,6 +43,8 @@ public:
     const Props& props() const { return props_; }
     Phase phase() const { return phase_; }
     const QImage& image() const { return image_; }
+    // How often the image was fitted to a size (once per size, fit and image).
+    int fittedRenders() const { return fittedRenders_; }
     QWidget* shownPlaceholder() const { return placeholder_; }
     double imageOpacity() const { return imageOpacity_.value(); }
 
@@ -65,6 +68,12 @@ private:
     bool started_ = false;
     int generation_ = 0;
     QImage image_;
+    // The image fitted to the box, kept for the size (device pixels) and fit it was made for,
+    // so a paint only draws it.
+    QPixmap fitted_;
+    QSize fittedFor_;
+    ImageFit fittedFit_ = ImageFit::cover;
+    int fittedRenders_ = 0;
     QPointer<QWidget> placeholder_;
     QPointer<QWidget> fadingPlaceholder_;
     kit::AnimatedValue<double> imageOpacity_;

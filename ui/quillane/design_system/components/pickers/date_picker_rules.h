@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -26,6 +27,11 @@ QDate maximumDate(const zyn::LocalDate& initialDate);
 // when it became empty, else the new date.
 enum class Report { nothing, selected, cleared };
 Report reportFor(const std::optional<zyn::LocalDate>& picked, const std::optional<zyn::LocalDate>& ownersSelection);
+
+// The heights of the calendar's rows in a table `total` pixels high: the weekday row first at
+// `weekdayRow` (less when the table is smaller), then the weeks sharing the rest, the first weeks
+// taking the leftover pixels.
+std::vector<int> rowHeights(int total, int weeks, int weekdayRow = 30);
 
 }  // namespace date_picker
 

@@ -5,6 +5,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTableView>
@@ -33,7 +34,13 @@ QuillaneDatePicker::QuillaneDatePicker(Props props, QWidget* parent) : QCalendar
     setLocale(props_.locale);
     picked_ = props_.selectedDate;
     setSelectedDate(date_picker::toQDate(picked_.value_or(props_.initialDate)));
-    if (auto* view = findChild<QTableView*>()) view->installEventFilter(this);
+    if (auto* view = findChild<QTableView*>()) {
+        view->installEventFilter(this);
+        // The weekday row is 30 high; the weeks share the rest (Qt would make all rows equal).
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->verticalHeader()->setMinimumSectionSize(0);
+        view->viewport()->installEventFilter(this);
+    }
     connect(this, &QCalendarWidget::clicked, this, [this](QDate date) { pick(date_picker::fromQDate(date)); });
     connect(this, &QCalendarWidget::activated, this, [this](QDate date) { pick(date_picker::fromQDate(date)); });
     zyn::QuillaneTheme::depend(this, [this] { applyTheme(); });
@@ -83,7 +90,19 @@ void QuillaneDatePicker::pick(std::optional<zyn::LocalDate> date) {
     }
 }
 
+void QuillaneDatePicker::layoutRows() {
+    auto* view = findChild<QTableView*>();
+    if (!view || !view->model()) return;
+    const int rows = view->model()->rowCount();
+    if (rows < 2) return;
+    const auto heights = date_picker::rowHeights(view->viewport()->height(), rows - 1);
+    for (int row = 0; row < rows; ++row) view->verticalHeader()->resizeSection(row, heights[std::size_t(row)]);
+}
+
 bool QuillaneDatePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (auto* view = findChild<QTableView*>(); view && watched == view->viewport()) layoutRows();
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && key->modifiers() == Qt::NoModifier) {

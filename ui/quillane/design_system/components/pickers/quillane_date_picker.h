@@ -43,6 +43,7 @@ private:
     void applyTheme();
     void pick(std::optional<zyn::LocalDate> date);
     void showSelection();
+    void layoutRows();
 
     Props props_;
     std::optional<zyn::LocalDate> picked_;

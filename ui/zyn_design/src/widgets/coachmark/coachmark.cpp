@@ -5,6 +5,7 @@
 #include "kit/widgets/curves.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/scroll_fade/scroll_fade.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QFontMetricsF>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -154,6 +156,7 @@ Coachmark::Coachmark(Props props, QWidget* parent) : QWidget(parent), props_(std
 }
 
 Coachmark::~Coachmark() {
+    delete shadow_.data();
     // An outside driver keeps running for its owner; only the listener goes.
     if (!own_ && driver_) driver_->removeListener(listener_);
 }
@@ -172,6 +175,7 @@ double Coachmark::appearance() const {
 void Coachmark::build() {
     if (content_) content_->deleteLater();
     progress_ = nullptr;
+    actionsRow_ = nullptr;
     content_ = new QWidget(this);
     // The content is drawn in the dark theme, whatever the window's.
     QuillaneTheme::provide(content_, themeFor(InterfaceTheme::dark, Brightness::dark));
@@ -223,19 +227,24 @@ void Coachmark::build() {
         }
         if (!props_.hint.isEmpty() && !props_.actions.empty()) column->addSpacing(8);
         if (!props_.actions.empty()) {
-            auto* row = new QHBoxLayout;
+            // The buttons scroll sideways; the hidden ends are tinted in the bubble's colour.
+            auto* buttons = new QWidget;
+            auto* row = new QHBoxLayout(buttons);
             row->setContentsMargins(pad, 0, pad, 0);
             row->setSpacing(8);
-            for (const auto& text : props_.actions) {
+            for (int i = 0; i < int(props_.actions.size()); ++i) {
                 ZynButton::Props b;
-                b.label = text;
-                b.onPressed = [] {};
+                b.label = props_.actions[std::size_t(i)];
+                b.onPressed = [this, i] {
+                    if (props_.onAction) props_.onAction(i);
+                };
                 b.borderRadius = 999;
                 b.style = PlainZynButtonStyle::make(ZynButtonVariant::contained);
                 row->addWidget(new ZynButton(std::move(b)));
             }
-            row->addStretch(1);
-            column->addLayout(row);
+            buttons->setFixedSize(buttons->sizeHint());
+            actionsRow_ = makeGradientOverflowRow(buttons, {80, 0, 80}, kBubble);
+            column->addWidget(actionsRow_);
         }
         column->addSpacing(pad);
     }
@@ -254,29 +263,118 @@ QSize Coachmark::sizeHint() const {
 
 void Coachmark::resizeEvent(QResizeEvent*) {
     if (content_) content_->setGeometry(rect());
+    placeShadow();
     apply();
+}
+
+QRectF Coachmark::shownRect() const {
+    const double v = appearance();
+    const QRectF full(rect());
+    const QPointF a = anchorOf(props_.alignment, full);
+    return {a + (full.topLeft() - a) * v, a + (full.bottomRight() - a) * v};
 }
 
 void Coachmark::apply() {
     if (!content_) return;
-    const double v = appearance();
-    static_cast<QGraphicsOpacityEffect*>(content_->graphicsEffect())->setOpacity(v);
+    static_cast<QGraphicsOpacityEffect*>(content_->graphicsEffect())->setOpacity(appearance());
     // The bubble unrolls from its alignment point.
-    const QRectF full(rect());
-    const QPointF a = anchorOf(props_.alignment, full);
-    const QRectF shown(a + (full.topLeft() - a) * v, a + (full.bottomRight() - a) * v);
-    content_->setMask(QRegion(shown.toAlignedRect()));
+    content_->setMask(QRegion(shownRect().toAlignedRect()));
+    if (shadow_) shadow_->update();
     update();
 }
 
 void Coachmark::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double v = appearance();
-    const QRectF full(rect());
-    const QPointF a = anchorOf(props_.alignment, full);
-    const QRectF shown(a + (full.topLeft() - a) * v, a + (full.bottomRight() - a) * v);
-    painter.fillPath(cornerRadiiPath(shown, coachmarkRadii(props_.alignment)), kBubble);
+    painter.fillPath(cornerRadiiPath(shownRect(), coachmarkRadii(props_.alignment)), kBubble);
+}
+
+// The surrounding theme's overlay shadow (read before the content's switch to dark), from alpha 0
+// to its own by the driver's value. It stands under the bubble as a sibling, larger than the
+// bubble by the shadow's reach, so the bubble's own size is what its owner gave it.
+class Coachmark::Shadow final : public QWidget {
+public:
+    explicit Shadow(Coachmark* bubble) : QWidget(bubble->parentWidget()), bubble_(bubble) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    kit::BoxShadow shadow() const {
+        kit::BoxShadow s = QuillaneTheme::of(bubble_).boxShadowScheme().overlay;
+        s.color.setAlphaF(float(s.color.alphaF() * std::clamp(bubble_->driver_->value(), 0.0, 1.0)));
+        return s;
+    }
+    int reach() const {
+        const kit::BoxShadow s = QuillaneTheme::of(bubble_).boxShadowScheme().overlay;
+        return int(std::ceil(s.blurRadius + std::abs(s.spread) + std::max(std::abs(s.offset.x()), std::abs(s.offset.y()))));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!bubble_ || !bubble_->isVisible()) return;
+        const kit::BoxShadow s = shadow();
+        if (s.color.alpha() == 0) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shown = bubble_->shownRect().translated(bubble_->pos() - pos());
+        kit::paintBoxShadow(painter, shown, 16, s);
+    }
+
+private:
+    QPointer<Coachmark> bubble_;
+};
+
+void Coachmark::placeShadow() {
+    if (!parentWidget()) return;
+    if (!shadow_ || shadow_->parentWidget() != parentWidget()) {
+        delete shadow_.data();
+        shadow_ = new Shadow(this);
+    }
+    auto* shadow = static_cast<Shadow*>(shadow_.data());
+    const int r = shadow->reach();
+    shadow->setGeometry(geometry().adjusted(-r, -r, r, r));
+    shadow->setVisible(isVisible());
+    shadow->stackUnder(this);
+    shadow->update();
+}
+
+void Coachmark::moveEvent(QMoveEvent*) { placeShadow(); }
+void Coachmark::showEvent(QShowEvent*) { placeShadow(); }
+void Coachmark::hideEvent(QHideEvent*) {
+    if (shadow_) shadow_->hide();
+}
+
+CoachmarkKeySymbol::CoachmarkKeySymbol(QString label, QuillaneIconData icon, QWidget* parent)
+    : QWidget(parent), label_(std::move(label)), icon_(std::move(icon)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize CoachmarkKeySymbol::sizeHint() const {
+    const kit::TextStyle style = QuillaneTheme::of(this).textTheme().controlsSingle;
+    const double side = label_.isEmpty() ? 4 : 8;
+    const double labelWidth = label_.isEmpty() ? 0 : QFontMetricsF(style.toFont()).horizontalAdvance(label_) + 4;
+    const double inner = std::max(16.0, label_.isEmpty() ? 16.0 : style.lineHeight());
+    return QSize(int(std::ceil(side * 2 + labelWidth + 16)), int(std::ceil(inner + 8)));
+}
+
+void CoachmarkKeySymbol::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QuillaneThemeData theme = QuillaneTheme::of(this);
+    const auto c = theme.colorScheme();
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    painter.setPen(QPen(c.fillStrong, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    double x = label_.isEmpty() ? 4 : 8;
+    if (!label_.isEmpty()) {
+        const kit::TextStyle style = theme.textTheme().controlsSingle.withColor(c.textPrimary);
+        kit::layoutText(label_, style, 0, Qt::AlignLeft, &painter, QPointF(x, (height() - style.lineHeight()) / 2));
+        x += QFontMetricsF(style.toFont()).horizontalAdvance(label_) + 4;
+    }
+    QuillaneIconProps props;
+    props.icon = icon_;
+    props.size = 16;
+    props.color = c.textPrimary;
+    paintQuillaneIcon(painter, QRectF(x, (height() - 16) / 2.0, 16, 16), props, iconDefaultsAt(this));
 }
 
 }  // namespace zyn

@@ -2,6 +2,7 @@
 
 #include "kit/widgets/animated_value.h"
 #include "kit/widgets/animation_driver.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_layout.h"
 
 #include <QPointer>
@@ -48,6 +49,24 @@ private:
     kit::AnimatedValue<double> fraction_;
 };
 
+// A key's symbol inside tutorial text ("Then press ⏎"): a stadium outline 1.5 wide in
+// `fillStrong` around an optional label and a 16-pixel icon, padded 4 above and below and 8 (with a
+// label) or 4 (without) at the sides.
+class CoachmarkKeySymbol final : public QWidget {
+    Q_OBJECT
+public:
+    CoachmarkKeySymbol(QString label, QuillaneIconData icon, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString label_;
+    QuillaneIconData icon_;
+};
+
 // The purple bubble of the in-app tutorial: title and step counter, explanation, hint and
 // suggestion buttons, its content in the dark theme whatever the window's. It unrolls from its
 // alignment point and fades in, on its own 300 ms driver or an outside one.
@@ -62,6 +81,7 @@ public:
         QString subtitle;
         QString hint;
         std::vector<QString> actions;  // suggestion button labels
+        std::function<void(int)> onAction;  // the index of the pressed suggestion
         kit::AnimationDriver* controller = nullptr;  // none: its own
         std::function<void()> onAnimationCompleted;
     };
@@ -72,15 +92,26 @@ public:
     CoachmarkProgress* progress() const { return progress_; }
     double appearance() const;
     QWidget* content() const { return content_; }
+    // The suggestion buttons' row: a horizontal scroll view whose hidden ends are tinted.
+    QWidget* actionsRow() const { return actionsRow_; }
+    // The shadow under the bubble, a sibling painted below it (none without a parent).
+    QWidget* shadow() const { return shadow_; }
+    // The part of the bubble shown now (it unrolls from its alignment point).
+    QRectF shownRect() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    class Shadow;
     void build();
     void apply();
+    void placeShadow();
 
     Props props_;
     std::unique_ptr<kit::AnimationDriver> own_;
@@ -88,6 +119,8 @@ private:
     int listener_ = -1;
     QWidget* content_ = nullptr;
     CoachmarkProgress* progress_ = nullptr;
+    QWidget* actionsRow_ = nullptr;
+    QPointer<QWidget> shadow_;
 };
 
 }  // namespace zyn

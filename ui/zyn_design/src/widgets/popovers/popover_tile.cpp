@@ -11,7 +11,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <QPainterPath>
+
 #include <cmath>
+#include <limits>
 
 namespace zyn {
 
@@ -232,6 +235,84 @@ void PopoverFooterButton::resizeEvent(QResizeEvent*) {
     props.minSize = QSizeF(width(), platformAdaptiveValue(32.0, 36.0));
     button_->setProps(props);
     button_->setGeometry(rect());
+}
+
+namespace {
+
+ZynButton* headerButton(const QString& label, std::function<void()> onTap, ZynButtonVariant variant, QWidget* parent) {
+    ZynButton::Props props;
+    props.label = label;
+    props.onPressed = std::move(onTap);
+    props.borderRadius = 999;
+    props.fixedSize = QSizeF(std::numeric_limits<double>::infinity(), 36);
+    props.hitTargetSize = QSizeF(std::numeric_limits<double>::infinity(), 44);
+    props.hitTargetPadding = QMarginsF(4, 0, 4, 0);
+    props.animationScale = 0.95;
+    props.style = PlainZynButtonStyle::make(variant);
+    return new ZynButton(std::move(props), parent);
+}
+
+constexpr double kHeaderSide = 12, kHeaderBottom = 6, kRowHeight = 44;
+
+}  // namespace
+
+MobilePopoverHeader::MobilePopoverHeader(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The words are fixed English, as on the platform sheets.
+    if (!props_.title.isEmpty()) {
+        if (props_.onClear) clear_ = headerButton(QStringLiteral("Clear"), props_.onClear, ZynButtonVariant::outline, this);
+        if (props_.onDone) done_ = headerButton(QStringLiteral("Done"), props_.onDone, ZynButtonVariant::contained, this);
+    }
+}
+
+QSize MobilePopoverHeader::sizeHint() const {
+    const double h = firstLineHeight() + (props_.title.isEmpty() ? 0 : kRowHeight + kHeaderBottom);
+    return QSize(320, int(std::ceil(h)));
+}
+
+QRectF MobilePopoverHeader::handleRect() const { return {(width() - 80) / 2.0, 8, 80, 4}; }
+
+QRectF MobilePopoverHeader::titleRect() const {
+    if (props_.title.isEmpty()) return {};
+    double right = width() - kHeaderSide;
+    for (ZynButton* b : {done_, clear_})
+        if (b) right = std::min(right, double(b->geometry().left()));
+    return {kHeaderSide + 6, firstLineHeight(), std::max(0.0, right - kHeaderSide - 12), kRowHeight};
+}
+
+void MobilePopoverHeader::resizeEvent(QResizeEvent*) {
+    double right = width() - kHeaderSide;
+    const int top = int(firstLineHeight());
+    for (ZynButton* b : {done_, clear_}) {
+        if (!b) continue;
+        const QSize size = b->sizeHint();
+        b->setGeometry(int(right) - size.width(), top + (int(kRowHeight) - size.height()) / 2, size.width(), size.height());
+        right -= size.width();
+    }
+}
+
+void MobilePopoverHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QuillaneThemeData theme = QuillaneTheme::of(this);
+    const auto c = theme.colorScheme();
+    if (!props_.title.isEmpty()) {
+        QPainterPath box;
+        const QRectF r(rect());
+        box.addRoundedRect(r, 20, 20);
+        box.addRect(r.adjusted(0, r.height() / 2, 0, 0));  // square bottom corners
+        box.setFillRule(Qt::WindingFill);
+        painter.fillPath(box.simplified(), c.fillSubtle);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(c.fillStrong);
+    painter.drawRoundedRect(handleRect(), 4, 4);
+    if (!props_.title.isEmpty()) {
+        const kit::TextStyle style = theme.textTheme().controlsSingle.withColor(c.textSecondary);
+        const QRectF t = titleRect();
+        const QString shown = QFontMetricsF(style.toFont()).elidedText(props_.title, Qt::ElideRight, t.width());
+        kit::layoutText(shown, style, 0, Qt::AlignLeft, &painter, QPointF(t.left(), t.center().y() - style.lineHeight() / 2));
+    }
 }
 
 }  // namespace zyn

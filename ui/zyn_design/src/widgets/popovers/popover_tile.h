@@ -102,4 +102,36 @@ private:
     class ZynButton* button_;
 };
 
+// The header of a popover shown as a sheet: a drag handle (80 × 4, `fillStrong`, 8 below the top
+// of a line 20 high with a title, 24 without) and, with a title, a row of the title (ellipsised,
+// `controlsSingle` in `textSecondary`) and the buttons "Clear" (outline) and "Done" (contained)
+// when their callbacks are given. With a title the box is `fillSubtle` with 20-px top corners.
+// On the desktop the sheet is never full-screen, so the handle line always shows.
+class MobilePopoverHeader final : public QWidget {
+    Q_OBJECT
+public:
+    struct Props {
+        QString title;  // empty: none
+        std::function<void()> onDone;
+        std::function<void()> onClear;
+    };
+    explicit MobilePopoverHeader(Props props, QWidget* parent = nullptr);
+    class ZynButton* doneButton() const { return done_; }
+    class ZynButton* clearButton() const { return clear_; }
+    QRectF handleRect() const;
+    QRectF titleRect() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    double firstLineHeight() const { return props_.title.isEmpty() ? 24 : 20; }
+
+    Props props_;
+    class ZynButton* done_ = nullptr;
+    class ZynButton* clear_ = nullptr;
+};
+
 }  // namespace zyn

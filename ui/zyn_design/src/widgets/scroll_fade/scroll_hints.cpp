@@ -9,7 +9,8 @@ ScrollFadeState scrollFadeState(const ScrollHintMetrics& m) {
 }
 
 QList<QPair<double, QColor>> scrollFadeStops(const ScrollFadeState& state, double fadeExtent, double extent) {
-    const double f = extent > 0 ? std::clamp(fadeExtent / extent, 0.0, 1.0) : 0.0;
+    // In a view narrower than two fades the stops would cross; the fades meet in the middle.
+    const double f = extent > 0 ? std::clamp(fadeExtent / extent, 0.0, 0.5) : 0.0;
     const QColor black(Qt::black);
     const QColor clear(Qt::transparent);
     return {{0.0, state.canScrollBackward ? black : clear},

@@ -21,7 +21,8 @@ struct ScrollFadeState {
 ScrollFadeState scrollFadeState(const ScrollHintMetrics& metrics);
 
 // The destination-out mask along the axis: opaque (the content vanishes) at an edge that can
-// still scroll, clear inside, over f = fadeExtent / extent of each end (clamped to 0..1).
+// still scroll, clear inside, over f = fadeExtent / extent of each end (clamped to 0..0.5: in a view
+// narrower than two fades they meet in the middle instead of crossing).
 QList<QPair<double, QColor>> scrollFadeStops(const ScrollFadeState& state, double fadeExtent, double extent);
 
 // The two overflow lengths of a scroll position: the distance to each end less the inset,

@@ -1,6 +1,9 @@
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar.h"
 
 #include "kit/editor/view/attributed_text_field.h"
+#include "kit/widgets/animation_driver.h"
+#include "kit/widgets/color_math.h"
+#include "kit/widgets/curves.h"
 #include "kit/widgets/interaction.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -8,6 +11,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -206,6 +210,140 @@ void TabBarSearchInput::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 }
 
+// An end's fading cover: a gradient from the covered edge inwards, letting pointers through,
+// 2H wide with a chevron button, H/2 without; it fades in and out over 250 ms.
+class ScrollableTabBarContent::Overlay final : public QWidget {
+public:
+    Overlay(ScrollableTabBarContent* owner, ScrollablePosition position)
+        : QWidget(owner), owner_(owner), position_(position),
+          fade_(this, kit::AnimationDriver::Options{250}) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        fade_.addListener([this] { update(); });
+        hide();
+    }
+
+    double opacity() const { return kit::curves::easeInOut().transform(fade_.value()); }
+    ZynButton* button() const { return button_; }
+
+    void setShown(bool shown, bool withButton) {
+        if (shown) show();
+        if (shown && fade_.status() != kit::AnimationStatus::forward && fade_.value() < 1) fade_.forward();
+        if (!shown && fade_.value() > 0 && fade_.status() != kit::AnimationStatus::reverse) fade_.reverse();
+        if (withButton != (button_ != nullptr)) {
+            delete button_.data();
+            if (withButton) makeButton();
+        }
+        place();
+    }
+
+    void place() {
+        const double h = owner_->height();
+        const int w = int(button_ ? 2 * h : h / 2);
+        setGeometry(position_ == ScrollablePosition::start ? 0 : owner_->width() - w, 0, w, int(h));
+        if (button_) {
+            const QSize b = button_->sizeHint();
+            button_->setGeometry(position_ == ScrollablePosition::start ? 0 : w - b.width(), (int(h) - b.height()) / 2,
+                                 b.width(), b.height());
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const double o = opacity();
+        if (o <= 0) return;
+        QPainter painter(this);
+        painter.setOpacity(o);
+        const QColor c = owner_->color_.value_or(QuillaneTheme::of(this).colorScheme().background);
+        const bool start = position_ == ScrollablePosition::start;
+        QLinearGradient gradient(start ? QPointF(0, height() / 2.0) : QPointF(width(), height() / 2.0),
+                                 start ? QPointF(width(), height() / 2.0) : QPointF(0, height() / 2.0));
+        gradient.setColorAt(0.0, c);
+        gradient.setColorAt(0.401, kit::withOpacity(c, 0.98));
+        gradient.setColorAt(1.0, kit::withOpacity(c, 0.0));
+        painter.fillRect(rect(), gradient);
+    }
+
+private:
+    void makeButton() {
+        ZynButton::Props props;
+        const bool start = position_ == ScrollablePosition::start;
+        props.icon = start ? QuillaneIcons::chevron_left : QuillaneIcons::chevron_right;
+        props.padding = QMarginsF(8, 0, 8, 0);
+        QPointer<QWidget> self(this);
+        ScrollableTabBarContent* owner = owner_;
+        props.onPressed = [owner, start] {
+            kit::ScrollPosition& p = owner->view()->position();
+            p.animateTo(start ? 0 : p.maxExtent(), 250, kit::curves::easeInOut());
+        };
+        // Resting on `fill` (or `fillStrong` when hovered or pressed) blended over the background,
+        // so the button stays opaque over the tabs it covers.
+        props.style = ZynButtonStyle::withOverrides(
+            PlainZynButtonStyle::make(ZynButtonVariant::contained),
+            {.backgroundOverride = [self](const InteractionState& s, QColor own) {
+                if (!self) return own;
+                const auto c = QuillaneTheme::of(self).colorScheme();
+                if (s.hovered || s.pressed) return kit::alphaBlend(c.fillStrong, c.background);
+                if (s.focused) return own;
+                return kit::alphaBlend(c.fill, c.background);
+            }});
+        button_ = new ZynButton(props, this);
+        // The cover lets pointers through; its button takes them.
+        button_->show();
+    }
+
+    ScrollableTabBarContent* owner_;
+    ScrollablePosition position_;
+    kit::AnimationDriver fade_;
+    QPointer<ZynButton> button_;
+};
+
+ScrollableTabBarContent::ScrollableTabBarContent(QWidget* row, QMarginsF padding, bool showScrollButtons,
+                                                 std::optional<QColor> overlayColor, QWidget* parent)
+    : QWidget(parent), view_(new kit::BoxScrollView(kit::ScrollAxis::horizontal, this)), padding_(padding),
+      showScrollButtons_(showScrollButtons), color_(overlayColor) {
+    row->setContentsMargins(padding.toMargins());
+    row->setFixedWidth(row->sizeHint().width());
+    view_->setContent(row);
+    start_ = new Overlay(this, ScrollablePosition::start);
+    end_ = new Overlay(this, ScrollablePosition::end);
+    connect(&view_->position(), &kit::ScrollPosition::changed, this, [this] { refresh(); });
+    connect(&view_->position(), &kit::ScrollPosition::metricsChanged, this, [this] {
+        measured_ = true;
+        refresh();
+    });
+}
+
+ScrollableTabBarContent::~ScrollableTabBarContent() = default;
+
+QWidget* ScrollableTabBarContent::overlay(ScrollablePosition position) const {
+    return position == ScrollablePosition::start ? static_cast<QWidget*>(start_) : end_;
+}
+
+double ScrollableTabBarContent::overlayOpacity(ScrollablePosition position) const {
+    return (position == ScrollablePosition::start ? start_ : end_)->opacity();
+}
+
+ZynButton* ScrollableTabBarContent::scrollButton(ScrollablePosition position) const {
+    return (position == ScrollablePosition::start ? start_ : end_)->button();
+}
+
+QSize ScrollableTabBarContent::sizeHint() const { return view_->content() ? view_->content()->sizeHint() : QSize(); }
+
+void ScrollableTabBarContent::resizeEvent(QResizeEvent*) {
+    view_->setGeometry(rect());
+    measured_ = true;
+    refresh();
+}
+
+void ScrollableTabBarContent::refresh() {
+    const kit::ScrollPosition& p = view_->position();
+    overlays_ = tabBarOverlays(measured_ ? std::optional<double>(p.pixels()) : std::nullopt, p.maxExtent());
+    start_->setShown(overlays_.start, showScrollButtons_ && overlays_.start && overlays_.active == ScrollablePosition::start);
+    end_->setShown(overlays_.end, showScrollButtons_ && overlays_.end && overlays_.active == ScrollablePosition::end);
+    start_->raise();
+    end_->raise();
+}
+
 ZynTabBar::ZynTabBar(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) { rebuild(); }
 
 void ZynTabBar::setProps(Props props) {
@@ -222,7 +360,7 @@ TabBarSearchInput* ZynTabBar::searchInput() const { return qobject_cast<TabBarSe
 std::vector<TabTileContainer*> ZynTabBar::tiles() const {
     std::vector<TabTileContainer*> list;
     if (content_)
-        for (auto* t : content_->findChildren<TabTileContainer*>(QString(), Qt::FindDirectChildrenOnly)) list.push_back(t);
+        for (auto* t : content_->findChildren<TabTileContainer*>()) list.push_back(t);
     return list;
 }
 
@@ -249,9 +387,9 @@ void ZynTabBar::rebuild() {
             props_.searchHint, [controller](const QString& term) { controller->updateSearchTerm(term); },
             [controller] { controller->revertToPreviousSelection(); }, props_.searchMargin, this);
     } else {
-        auto* row = new QWidget(this);
+        auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(props_.tabsPadding.toMargins());
+        layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         const int count = int(props_.tabs.size());
         for (int i = 0; i < count; ++i) {
@@ -261,8 +399,7 @@ void ZynTabBar::rebuild() {
             layout->addWidget(new TabTileContainer(props_.tabs[std::size_t(i)], selected, [this, i] { onTapAt(i); }, row));
             layout->addSpacing(int(pad.right()));
         }
-        layout->addStretch(1);
-        content_ = row;
+        content_ = new ScrollableTabBarContent(row, props_.tabsPadding, true, props_.scrollOverlayColor, this);
     }
     resizeEvent(nullptr);
     content_->show();

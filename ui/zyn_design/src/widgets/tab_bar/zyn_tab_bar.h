@@ -4,6 +4,7 @@
 #include "kit/widgets/focus.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/tab_bar/zyn_tab_bar_controller.h"
+#include "kit/widgets/scroll_view.h"
 
 #include <QMarginsF>
 #include <QPointer>
@@ -22,6 +23,8 @@ class AttributedTextField;
 }
 
 namespace zyn {
+
+class ZynButton;
 
 // One tab's label: a text, an icon or both; or the search tab (the magnifier).
 struct TabLabel {
@@ -82,6 +85,42 @@ private:
     QWidget* back_ = nullptr;
     QWidget* clear_ = nullptr;
     kit::editor::AttributedTextField* field_ = nullptr;
+};
+
+// The tabs' row when they may not fit: a horizontal scroll view of the children at their natural
+// widths, with a fading overlay over each clipped end (see tabBarOverlays). Overlays fade in and
+// out over 250 ms; with scroll buttons, the overlay of the active end carries a chevron that
+// scrolls all the way to its end over 250 ms.
+class ScrollableTabBarContent final : public QWidget {
+    Q_OBJECT
+public:
+    ScrollableTabBarContent(QWidget* row, QMarginsF padding, bool showScrollButtons, std::optional<QColor> overlayColor,
+                            QWidget* parent = nullptr);
+    ~ScrollableTabBarContent() override;
+
+    kit::BoxScrollView* view() const { return view_; }
+    TabBarOverlays overlays() const { return overlays_; }
+    // The overlay over one end (its opacity now, and its button, null when it carries none).
+    QWidget* overlay(ScrollablePosition position) const;
+    double overlayOpacity(ScrollablePosition position) const;
+    ZynButton* scrollButton(ScrollablePosition position) const;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Overlay;
+    void refresh();
+
+    kit::BoxScrollView* view_;
+    QMarginsF padding_;
+    bool showScrollButtons_;
+    std::optional<QColor> color_;
+    TabBarOverlays overlays_;
+    bool measured_ = false;
+    Overlay* start_;
+    Overlay* end_;
 };
 
 // The design system's row of tabs, driven by its owner's controller. The bar does not listen to

@@ -1,0 +1,112 @@
+// Sign-in across the real processes: the staged quillane's window signs in with the stand-in
+// backend's e-mail link through the staged zynhelper, and follows the application state.
+#include "tests/e2e/e2e_support.h"
+
+#include "devserver/testing/dev_server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace quillane::host {
+namespace {
+
+using namespace e2e;
+using devserver::testing::DevServerProcess;
+
+class SignInAcrossProcesses : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_FALSE(xvfb_.display().isEmpty()) << "no X server";
+        ASSERT_TRUE(server_.start()) << server_.errorString().toStdString();
+        env_ = runtime_.environment();
+        env_.insert("DISPLAY", xvfb_.display());
+        env_.insert("QUILLANE_E2E_SIGN_IN_PROBE", "1");
+        env_.insert("QUILLANE_BACKEND_URL", server_.baseUrl());
+        env_.insert("QUILLANE_APP_URL", server_.baseUrl() + "/app");
+        QString socket = server_.baseUrl();
+        socket.replace("http://", "ws://");
+        env_.insert("QUILLANE_REALTIME_SOCKET_URL", socket + "/socket/websocket");
+        env_.remove("QT_QPA_PLATFORM");
+    }
+    void TearDown() override {
+        end_process(app_);
+        // The helper the application launched ends a second after its last window.
+    }
+
+    // Asks the stand-in for a sign-in e-mail and reads the link from its outbox.
+    QString requestLink(const QString& email) {
+        const auto sent = server_.request("POST", "/send-sign-in-email", DevServerProcess::clientHeaders(),
+                                          QByteArray(R"({"email":")") + email.toUtf8() + "\"}");
+        EXPECT_EQ(sent.status, 200);
+        const QDir outbox(QDir(server_.dataDir()).filePath("outbox"));
+        const QStringList mails = outbox.entryList(QDir::Files, QDir::Name);
+        if (mails.isEmpty()) return {};
+        QFile mail(outbox.filePath(mails.back()));
+        EXPECT_TRUE(mail.open(QIODevice::ReadOnly));
+        return QRegularExpression("(http\\S+)").match(QString::fromUtf8(mail.readAll())).captured(1);
+    }
+
+    void start_app() {
+        app_.setProcessEnvironment(env_);
+        app_.setProcessChannelMode(QProcess::SeparateChannels);
+        app_.start(QUILLANE_STAGED_APP, {});
+        ASSERT_TRUE(app_.waitForStarted(kTimeoutMs));
+    }
+    bool saw(LineReader& lines, const QString& expected) {
+        const bool found = lines.find([&](const QString& l) { return l == expected; }).has_value();
+        EXPECT_TRUE(found) << "no \"" << expected.toStdString() << "\" in:\n"
+                           << lines.transcript().toStdString() << "\n" << app_.readAllStandardError().toStdString();
+        return found;
+    }
+
+    Xvfb xvfb_;
+    Runtime runtime_;
+    DevServerProcess server_;
+    QProcessEnvironment env_;
+    QProcess app_;
+};
+
+TEST_F(SignInAcrossProcesses, TheOutboxLinkSignsInAndTheNewAccountConnects) {
+    const QString link = requestLink("new@example.com");
+    ASSERT_FALSE(link.isEmpty());
+    env_.insert("QUILLANE_E2E_SIGN_IN_EMAIL", "new@example.com");
+    env_.insert("QUILLANE_E2E_SIGN_IN_LINK", link);
+    env_.insert("QUILLANE_E2E_SIGN_IN_CREATE_ACCOUNT", "1");
+    start_app();
+    LineReader lines(app_);
+    ASSERT_TRUE(saw(lines, "SIGN-IN app-state unauthenticated"));
+    ASSERT_TRUE(saw(lines, "SIGN-IN login ok"));
+    ASSERT_TRUE(saw(lines, "SIGN-IN app-state onboarding:password"));
+    ASSERT_TRUE(saw(lines, "SIGN-IN account created"));
+    ASSERT_TRUE(saw(lines, "SIGN-IN app-state authenticated:true"));
+    EXPECT_TRUE(saw(lines, "SIGN-IN authenticated-state 1"));
+    // The helper's socket joined the monitor with the signed-in user's token.
+    const auto requests = server_.control("requests").json();
+    bool created = false;
+    for (const auto& request : requests["requests"]) created = created || (request["path"] == "/account" && request["method"] == "POST");
+    EXPECT_TRUE(created);
+}
+
+TEST_F(SignInAcrossProcesses, AUsedLinkArrivesAsEmailLinkExpired) {
+    const QString link = requestLink("used@example.com");
+    ASSERT_FALSE(link.isEmpty());
+    const QString code = QRegularExpression("code=([^&]+)").match(link).captured(1);
+    ASSERT_EQ(server_.request("POST", "/sign-in/email-link", DevServerProcess::clientHeaders(),
+                              QByteArray(R"({"email":"used@example.com","code":")") + code.toUtf8() + "\"}")
+                  .status,
+              200);
+    env_.insert("QUILLANE_E2E_SIGN_IN_EMAIL", "used@example.com");
+    env_.insert("QUILLANE_E2E_SIGN_IN_LINK", link);
+    start_app();
+    LineReader lines(app_);
+    EXPECT_TRUE(saw(lines, "SIGN-IN login failed EmailLinkExpiredException"));
+    EXPECT_TRUE(saw(lines, "SIGN-IN app-state unauthenticated"));
+}
+
+}  // namespace
+}  // namespace quillane::host

@@ -1,0 +1,275 @@
+#include "ui/quillane/business_logic/app_state/application_state.h"
+
+#include "kit/async/detached.h"
+
+#include <QCoreApplication>
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/account/account_repository.h"
+#include "ui/quillane/business_logic/app_state/authenticated_service.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/utils/loggers.h"
+
+namespace quillane {
+
+QString toString(const ApplicationState& state) {
+    if (std::holds_alternative<ApplicationInitializing>(state)) return QStringLiteral("ApplicationInitializing{}");
+    if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state))
+        return QStringLiteral("ApplicationOnboarding{singInMethodType: %1}").arg(toString(onboarding->singInMethodType));
+    if (std::holds_alternative<ApplicationUnauthenticated>(state)) return QStringLiteral("ApplicationUnauthenticated{}");
+    return QStringLiteral("ApplicationAuthenticated{performedLogin: %1}")
+        .arg(std::get<ApplicationAuthenticated>(state).performedLogin ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString serialize(const ApplicationState& state) {
+    if (std::holds_alternative<ApplicationInitializing>(state)) return QStringLiteral("initializing");
+    if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state))
+        return QStringLiteral("onboarding:") + providerString(onboarding->singInMethodType);
+    if (std::holds_alternative<ApplicationUnauthenticated>(state)) return QStringLiteral("unauthenticated");
+    return std::get<ApplicationAuthenticated>(state).performedLogin ? QStringLiteral("authenticated:true") : QStringLiteral("authenticated:false");
+}
+
+ApplicationState deserializeApplicationState(const QString& text) {
+    if (text == QLatin1String("initializing")) return ApplicationInitializing{};
+    if (text == QLatin1String("unauthenticated")) return ApplicationUnauthenticated{};
+    const QStringList parts = text.split(u':');
+    if (parts.size() == 2 && parts[0] == QLatin1String("onboarding")) {
+        const AuthenticationState read = deserializeAuthenticationState(parts[1]);
+        if (const auto* signedIn = std::get_if<Authenticated>(&read)) return ApplicationOnboarding{signedIn->signInMethodType};
+        throw kit::StateError(QStringLiteral("Inconsistent state: application unauthenticated in onboarding"));
+    }
+    if (parts.size() == 2 && parts[0] == QLatin1String("authenticated")) {
+        if (parts[1] != QLatin1String("true") && parts[1] != QLatin1String("false"))
+            throw kit::StateError(QStringLiteral("Invalid performedLogin value: %1").arg(parts[1]));
+        return ApplicationAuthenticated{parts[1] == QLatin1String("true")};
+    }
+    throw UnsupportedError(QStringLiteral("Unsupported application state: %1").arg(text));
+}
+
+ZynAppStateService::ZynAppStateService(Collaborators collaborators) : c_(std::move(collaborators)) {}
+
+kit::Stream<ApplicationState> ZynAppStateService::watchState() {
+    if (!initialized_) {
+        initialized_ = true;
+        // From the event loop, once the caller has listened: its first state reaches it.
+        const std::weak_ptr<ZynAppStateService> weak = weak_from_this();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak] {
+                if (const auto self = weak.lock()) kit::startDetached(self->initialize());
+            },
+            Qt::QueuedConnection);
+    }
+    return kit::distinct(states_.stream());
+}
+
+QCoro::Task<QString> ZynAppStateService::getUserIdentifier() { co_return c_.accounts->accountIdOrNull().value_or(QString()); }
+
+QCoro::Task<> ZynAppStateService::initialize() {
+    const auto self = shared_from_this();
+    inputs_ = kit::Subscription();
+    const AuthenticationState authenticationState = co_await c_.checkAuthenticationState();
+    const bool currentUserExists = c_.accounts->accountIdOrNull().has_value();
+    auto combined = kit::combineLatest(kit::startWith(c_.watchAuthState(), authenticationState),
+                                       kit::startWith(kit::distinct(kit::map(c_.accounts->watchAccountId(),
+                                                                            [](const std::optional<QString>& id) { return id.has_value(); })),
+                                                      currentUserExists),
+                                       [](const AuthenticationState& state, const bool& exists) { return Inputs{state, exists}; });
+    const std::weak_ptr<ZynAppStateService> weak = weak_from_this();
+    auto evaluated = kit::asyncMap(kit::distinct(combined), [weak](const Inputs& inputs) -> QCoro::Task<bool> {
+        return [](std::weak_ptr<ZynAppStateService> target, Inputs next) -> QCoro::Task<bool> {
+            const auto service = target.lock();
+            if (!service) co_return false;
+            co_await service->onUpdatedCombinedExternalEvents(next);
+            co_return true;
+        }(weak, inputs);
+    });
+    inputs_ = evaluated.listen([](const bool&) {});
+}
+
+void ZynAppStateService::startConnection() { kit::startDetached(c_.authenticatedService->startConnection()); }
+
+QCoro::Task<> ZynAppStateService::onUpdatedCombinedExternalEvents(Inputs inputs) {
+    const auto self = shared_from_this();
+    applicationStateLogger().info(QStringLiteral("Account state changed: authenticationState: %1, currentUserExists: %2")
+                                      .arg(toString(inputs.authenticationState), inputs.currentUserExists ? QStringLiteral("true") : QStringLiteral("false")));
+    const bool signedInNow = std::holds_alternative<ApplicationAuthenticated>(state_);
+    if (std::holds_alternative<AuthenticationStateUnknown>(inputs.authenticationState)) {
+        if (inputs.currentUserExists && std::holds_alternative<ApplicationInitializing>(state_)) {
+            setState(ApplicationAuthenticated{false});
+            startConnection();
+            co_return;
+        }
+        // An unreachable sign-in service while signed in is an offline spell, not a sign-out:
+        // the account, its data and its unsent jobs stay, and so does the connection.
+        if (inputs.currentUserExists && signedInNow) co_return;
+        setState(ApplicationUnauthenticated{});
+        co_await onUnauthenticated();
+        co_return;
+    }
+    if (std::holds_alternative<Unauthenticated>(inputs.authenticationState)) {
+        setState(ApplicationUnauthenticated{});
+        if (signedInNow) co_await onUnauthenticated();
+        co_return;
+    }
+    const auto method = std::get<Authenticated>(inputs.authenticationState).signInMethodType;
+    if (!inputs.currentUserExists) {
+        setState(ApplicationOnboarding{method});
+        co_return;
+    }
+    setState(ApplicationAuthenticated{true});
+    if (!signedInNow) startConnection();
+}
+
+QCoro::Task<> ZynAppStateService::onUnauthenticated() {
+    std::exception_ptr failure;
+    try {
+        co_await c_.authenticatedService->stopConnection();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) co_await c_.errorReporting->logException(failure, QString());
+    failure = nullptr;
+    try {
+        if (c_.clearAccount) co_await c_.clearAccount();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) co_await c_.errorReporting->logException(failure, QString());
+}
+
+void ZynAppStateService::setState(ApplicationState state) {
+    if (state == state_) return;
+    state_ = state;
+    states_.add(state);
+    const QString message = QStringLiteral("Application state changed to %1").arg(toString(state));
+    applicationStateLogger().info(message);
+    c_.errorReporting->leaveBreadcrumb(message, QStringLiteral("AppStateService"));
+}
+
+namespace {
+
+QString textOf(const IpcValue& value) {
+    const auto* text = value.as_string();
+    if (!text) throw kit::FormatException(QStringLiteral("Expected text"), QString::fromStdString(value.debug()));
+    return QString::fromStdString(*text);
+}
+
+}  // namespace
+
+IpcAppStateService::IpcAppStateService(EngineContext& context)
+    : channel_(std::make_shared<ClientMethodChannel>(context, kAppStateServiceChannel)) {}
+
+QCoro::Task<ApplicationState> IpcAppStateService::getState() {
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getState"));
+    co_return deserializeApplicationState(textOf(answer));
+}
+
+kit::Stream<ApplicationState> IpcAppStateService::watchState() {
+    const auto channel = channel_;
+    auto pushed = kit::Stream<ApplicationState>::create(false, [channel](const std::shared_ptr<kit::StreamSink<ApplicationState>>& sink) {
+        const std::weak_ptr<kit::StreamSink<ApplicationState>> weak = sink;
+        auto& connection = channel->connectionState();
+        const int listener = connection.addListener([weak, channel] {
+            const auto live = weak.lock();
+            if (live && channel->connectionState().value() == IpcConnectionState::disconnected) live->add(ApplicationInitializing{});
+        });
+        sink->addResource(kit::Subscription([channel, listener] { channel->connectionState().removeListener(listener); }));
+        // Values of the server stream wait behind the first reply, so that it comes first.
+        auto queued = std::make_shared<std::vector<std::variant<ApplicationState, std::exception_ptr>>>();
+        auto ready = std::make_shared<bool>(false);
+        sink->addResource(channel->receiveBroadcastStream(QStringLiteral("watchState"))
+                              .listen(
+                                  [weak, ready, queued](const IpcValue& value) {
+                                      const auto live = weak.lock();
+                                      if (!live) return;
+                                      std::variant<ApplicationState, std::exception_ptr> item = ApplicationInitializing{};
+                                      try {
+                                          item = deserializeApplicationState(textOf(value));
+                                      } catch (...) {
+                                          item = std::current_exception();
+                                      }
+                                      if (!*ready) {
+                                          queued->push_back(std::move(item));
+                                      } else if (const auto* state = std::get_if<ApplicationState>(&item)) {
+                                          live->add(*state);
+                                      } else {
+                                          live->addError(std::get<std::exception_ptr>(item));
+                                      }
+                                  },
+                                  [weak](std::exception_ptr error) {
+                                      if (const auto live = weak.lock()) live->addError(std::move(error));
+                                  },
+                                  [weak] {
+                                      if (const auto live = weak.lock()) live->close();
+                                  }));
+        kit::startDetached([](std::shared_ptr<ClientMethodChannel> ch, std::weak_ptr<kit::StreamSink<ApplicationState>> target,
+                              std::shared_ptr<bool> isReady,
+                              std::shared_ptr<std::vector<std::variant<ApplicationState, std::exception_ptr>>> waiting) -> QCoro::Task<> {
+            std::optional<ApplicationState> state;
+            std::exception_ptr failure;
+            try {
+                const IpcValue answer = co_await ch->invokeMethod(QStringLiteral("getState"));
+                state = deserializeApplicationState(textOf(answer));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const auto live = target.lock();
+            *isReady = true;
+            if (!live) co_return;
+            if (state) live->add(*state);
+            if (failure) live->addError(failure);
+            auto items = std::move(*waiting);
+            for (auto& item : items) {
+                if (const auto* queuedState = std::get_if<ApplicationState>(&item)) {
+                    live->add(*queuedState);
+                } else {
+                    live->addError(std::get<std::exception_ptr>(item));
+                }
+            }
+        }(channel, weak, ready, queued));
+    });
+    return kit::distinct(pushed);
+}
+
+QCoro::Task<QString> IpcAppStateService::getUserIdentifier() {
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getUserIdentifier"));
+    co_return textOf(answer);
+}
+
+kit::Stream<QString> IpcAppStateService::watchUserIdentifier() {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchUserIdentifier")), textOf);
+}
+
+std::shared_ptr<IpcStreamChannelHandler> serveAppStateService(EngineContext& context, std::function<std::shared_ptr<AppStateService>()> service) {
+    using Answer = IpcStreamChannelHandler::MethodAnswer;
+    std::map<QString, Answer> answers{
+        {QStringLiteral("getState"), [service](IpcValue) -> QCoro::Task<IpcValue> {
+             return [](std::shared_ptr<AppStateService> s) -> QCoro::Task<IpcValue> {
+                 co_return IpcValue(serialize(co_await s->getState()).toStdString());
+             }(service());
+         }},
+        {QStringLiteral("getUserIdentifier"), [service](IpcValue) -> QCoro::Task<IpcValue> {
+             return [](std::shared_ptr<AppStateService> s) -> QCoro::Task<IpcValue> {
+                 co_return IpcValue((co_await s->getUserIdentifier()).toStdString());
+             }(service());
+         }},
+    };
+    std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
+        {QStringLiteral("watchState"),
+         [service](const IpcValue&) {
+             return kit::map(service()->watchState(), [](const ApplicationState& state) { return IpcValue(serialize(state).toStdString()); });
+         }},
+        {QStringLiteral("watchUserIdentifier"),
+         [service](const IpcValue&) {
+             return kit::map(service()->watchUserIdentifier(), [](const QString& id) { return IpcValue(id.toStdString()); });
+         }},
+    };
+    return std::make_shared<IpcStreamChannelHandler>(context, kAppStateServiceChannel, std::move(streams),
+                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                     IpcStreamChannelHandler::OtherStreams::ignore);
+}
+
+}  // namespace quillane

@@ -1,0 +1,172 @@
+#include "ui/quillane/business_logic/app_state/monitor_service.h"
+
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/business_logic/realtime/quillane_channel.h"
+#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_proto/proto/monitor/messages.pb.h"
+#include "ui/zyn_proto/protobuf_event_deserializer.h"
+
+#include <QRegularExpression>
+#include <QVersionNumber>
+
+namespace quillane {
+
+namespace {
+
+QString shown(const std::optional<QString>& value) { return value ? *value : QStringLiteral("null"); }
+QString shown(const std::optional<bool>& value) {
+    if (!value) return QStringLiteral("null");
+    return *value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// "major.minor.patch" with an optional pre-release or build part; none for anything else.
+std::optional<QVersionNumber> semanticVersion(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(R"(^(\d+)\.(\d+)\.(\d+)(?:[-+].*)?$)"));
+    const auto match = pattern.match(text.trimmed());
+    if (!match.hasMatch()) return std::nullopt;
+    return QVersionNumber({match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()});
+}
+
+}  // namespace
+
+std::optional<bool> checkUpgradeNeeded(const std::optional<QString>& requiredVersion, const QString& appVersionName) {
+    if (!requiredVersion) return std::nullopt;
+    if (appVersionName.startsWith(QLatin1String("0.0.0"))) return false;
+    const auto required = semanticVersion(*requiredVersion);
+    const auto running = semanticVersion(appVersionName);
+    if (!required || !running) return std::nullopt;
+    return *required > *running;
+}
+
+ZynMonitorService::ZynMonitorService(std::shared_ptr<QuillaneUserSocket> socket, std::shared_ptr<ErrorReportingService> errorReporting)
+    : socket_(std::move(socket)), errorReporting_(std::move(errorReporting)) {}
+
+QCoro::Task<> ZynMonitorService::join() {
+    if (channel_) co_return;
+    // Recorded before the first await, so two joins started together make one channel.
+    channel_ = socket_->channel(QStringLiteral("monitor"));
+    const auto channel = channel_;
+    const kit::Json reply = co_await channel->join();
+    eventSourcingLogger().info(QStringLiteral("Successfully joined the monitor channel"));
+    handleUpdate(reply);
+    updates_ = channel->watch(QStringLiteral("update")).listen([this](const kit::Json& payload) { handleUpdate(payload); });
+}
+
+void ZynMonitorService::handleUpdate(const kit::Json& payload) {
+    zyn::ProtobufEventDeserializer<quillane::monitor::Update> read;
+    const auto& update = read(payload);
+    eventSourcingLogger().info(QStringLiteral("Received update event: %1").arg(QString::fromStdString(update.ShortDebugString())));
+    requiredVersion_ = QString::fromStdString(update.app_required_version());
+    versionSubject_.add(requiredVersion_);
+    maintenanceMode_ = update.maintenance_mode();
+    maintenanceSubject_.add(maintenanceMode_);
+}
+
+QCoro::Task<> ZynMonitorService::leave() {
+    const auto channel = std::move(channel_);
+    channel_.reset();
+    updates_ = kit::Subscription();
+    if (!channel) co_return;
+    std::exception_ptr failure;
+    try {
+        co_await channel->leave();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    const QStringList fingerprint{QStringLiteral("MonitorService"), QStringLiteral("leave")};
+    co_await errorReporting_->logException(failure, QString(), fingerprint);
+}
+
+kit::Stream<std::optional<QString>> ZynMonitorService::watchAppRequiredVersion() {
+    return kit::map(versionSubject_.stream(), [](const std::optional<QString>& value) {
+        eventSourcingLogger().info(QStringLiteral("Received app required version: %1").arg(shown(value)));
+        return value;
+    });
+}
+
+kit::Stream<std::optional<bool>> ZynMonitorService::watchMaintenanceMode() {
+    return kit::map(maintenanceSubject_.stream(), [](const std::optional<bool>& value) {
+        eventSourcingLogger().info(QStringLiteral("Received maintenance mode: %1").arg(shown(value)));
+        return value;
+    });
+}
+
+namespace {
+
+std::optional<QString> optionalText(const IpcValue& value) {
+    if (value.is_null()) return std::nullopt;
+    const auto* text = value.as_string();
+    if (!text) throw kit::FormatException(QStringLiteral("Expected the required version as text"), QString::fromStdString(value.debug()));
+    return QString::fromStdString(*text);
+}
+
+std::optional<bool> optionalBool(const IpcValue& value) {
+    if (value.is_null()) return std::nullopt;
+    const auto* flag = value.as_bool();
+    if (!flag) throw kit::FormatException(QStringLiteral("Expected the maintenance flag as a bool"), QString::fromStdString(value.debug()));
+    return *flag;
+}
+
+IpcValue textValue(const std::optional<QString>& text) { return text ? IpcValue(text->toStdString()) : IpcValue(); }
+IpcValue boolValue(const std::optional<bool>& flag) { return flag ? IpcValue(*flag) : IpcValue(); }
+
+}  // namespace
+
+IpcMonitorService::IpcMonitorService(EngineContext& context)
+    : channel_(std::make_shared<ClientMethodChannel>(context, kMonitorServiceChannel)) {}
+
+QCoro::Task<> IpcMonitorService::join() { co_await channel_->invokeMethod(QStringLiteral("join")); }
+QCoro::Task<> IpcMonitorService::leave() { co_await channel_->invokeMethod(QStringLiteral("leave")); }
+
+QCoro::Task<std::optional<QString>> IpcMonitorService::getAppRequiredVersion() {
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getAppRequiredVersion"));
+    co_return optionalText(answer);
+}
+
+kit::Stream<std::optional<QString>> IpcMonitorService::watchAppRequiredVersion() {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchAppRequiredVersion")), optionalText);
+}
+
+QCoro::Task<std::optional<bool>> IpcMonitorService::getMaintenanceMode() {
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getMaintenanceMode"));
+    co_return optionalBool(answer);
+}
+
+kit::Stream<std::optional<bool>> IpcMonitorService::watchMaintenanceMode() {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchMaintenanceMode")), optionalBool);
+}
+
+std::shared_ptr<IpcStreamChannelHandler> serveMonitorService(EngineContext& context, std::function<std::shared_ptr<MonitorService>()> service) {
+    using Answer = IpcStreamChannelHandler::MethodAnswer;
+    std::map<QString, Answer> answers{
+        {QStringLiteral("join"), [service](IpcValue) -> QCoro::Task<IpcValue> { return [](std::shared_ptr<MonitorService> s) -> QCoro::Task<IpcValue> {
+             co_await s->join();
+             co_return IpcValue();
+         }(service()); }},
+        {QStringLiteral("leave"), [service](IpcValue) -> QCoro::Task<IpcValue> { return [](std::shared_ptr<MonitorService> s) -> QCoro::Task<IpcValue> {
+             co_await s->leave();
+             co_return IpcValue();
+         }(service()); }},
+        {QStringLiteral("getAppRequiredVersion"), [service](IpcValue) -> QCoro::Task<IpcValue> { return [](std::shared_ptr<MonitorService> s) -> QCoro::Task<IpcValue> {
+             co_return textValue(co_await s->getAppRequiredVersion());
+         }(service()); }},
+        {QStringLiteral("getMaintenanceMode"), [service](IpcValue) -> QCoro::Task<IpcValue> { return [](std::shared_ptr<MonitorService> s) -> QCoro::Task<IpcValue> {
+             co_return boolValue(co_await s->getMaintenanceMode());
+         }(service()); }},
+    };
+    std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
+        {QStringLiteral("watchAppRequiredVersion"), [service](const IpcValue&) { return kit::map(service()->watchAppRequiredVersion(), textValue); }},
+        {QStringLiteral("watchMaintenanceMode"), [service](const IpcValue&) { return kit::map(service()->watchMaintenanceMode(), boolValue); }},
+    };
+    return std::make_shared<IpcStreamChannelHandler>(context, kMonitorServiceChannel, std::move(streams),
+                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                     IpcStreamChannelHandler::OtherStreams::cannotHandle);
+}
+
+}  // namespace quillane

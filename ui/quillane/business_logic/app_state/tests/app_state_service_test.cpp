@@ -1,0 +1,163 @@
+// The application state from the sign-in and the stored account.
+#include "ui/quillane/business_logic/app_state/application_state.h"
+#include "ui/quillane/business_logic/app_state/authenticated_service.h"
+
+#include "kit/async/behavior_subject.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+namespace quillane {
+namespace {
+
+class CountingConnection final : public AuthenticatedService {
+public:
+    int starts = 0;
+    int stops = 0;
+    QCoro::Task<> startConnection() override {
+        ++starts;
+        co_return;
+    }
+    QCoro::Task<> stopConnection() override {
+        ++stops;
+        co_return;
+    }
+    QCoro::Task<AuthenticatedState> getState() override { co_return AuthenticatedState::ok; }
+    kit::Stream<AuthenticatedState> watchState() override { return kit::Stream<AuthenticatedState>::never(); }
+};
+
+class AppStateServiceTest : public testing::IpcFixture {
+protected:
+    AppStateServiceTest() {
+        ZynAppStateService::Collaborators c;
+        c.authenticatedService = connection;
+        c.watchAuthState = [this] { return authState.stream(); };
+        c.checkAuthenticationState = [this]() -> QCoro::Task<AuthenticationState> { co_return *authState.value(); };
+        c.accounts = accounts;
+        c.errorReporting = reports;
+        c.watchUserIdentifier = [] { return kit::Stream<QString>::never(); };
+        c.clearAccount = [this]() -> QCoro::Task<> {
+            ++clears;
+            accounts->setAccountId(QString());
+            co_await accounts->clear();
+        };
+        service = std::make_shared<ZynAppStateService>(std::move(c));
+    }
+
+    ApplicationState state() { return await(service->getState()); }
+
+    kit::BehaviorSubject<AuthenticationState> authState{AuthenticationState(Unauthenticated{})};
+    std::shared_ptr<CountingConnection> connection = std::make_shared<CountingConnection>();
+    std::shared_ptr<ZynAccountRepository> accounts = std::make_shared<ZynAccountRepository>(
+        AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<testing::MemoryPreferencesStore>())));
+    std::shared_ptr<testing::RecordingReports> reports = std::make_shared<testing::RecordingReports>();
+    std::shared_ptr<ZynAppStateService> service;
+    int clears = 0;
+};
+
+TEST(ApplicationStateTest, TextFormsAndTheirRefusals) {
+    const std::vector<std::pair<ApplicationState, QString>> table{
+        {ApplicationInitializing{}, QStringLiteral("initializing")},
+        {ApplicationUnauthenticated{}, QStringLiteral("unauthenticated")},
+        {ApplicationOnboarding{SignInMethodType::google}, QStringLiteral("onboarding:google.com")},
+        {ApplicationAuthenticated{true}, QStringLiteral("authenticated:true")},
+        {ApplicationAuthenticated{false}, QStringLiteral("authenticated:false")},
+    };
+    for (const auto& [state, text] : table) {
+        EXPECT_EQ(serialize(state), text);
+        EXPECT_EQ(deserializeApplicationState(text), state);
+    }
+    EXPECT_EQ(toString(ApplicationState(ApplicationOnboarding{SignInMethodType::google})),
+              "ApplicationOnboarding{singInMethodType: SignInMethodType.google}");
+    const std::vector<std::pair<QString, QString>> refusals{
+        {QStringLiteral("authenticated:yes"), QStringLiteral("Invalid performedLogin value: yes")},
+        {QStringLiteral("onboarding:"), QStringLiteral("Inconsistent state: application unauthenticated in onboarding")},
+        {QStringLiteral("signedin"), QStringLiteral("Unsupported application state: signedin")},
+        {QStringLiteral("onboarding:github.com"), QStringLiteral("Unsupported sign in method: github.com")},
+    };
+    for (const auto& [text, message] : refusals) {
+        try {
+            deserializeApplicationState(text);
+            ADD_FAILURE() << text.toStdString();
+        } catch (const kit::Exception& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+}
+
+TEST_F(AppStateServiceTest, NothingIsEvaluatedBeforeTheFirstWatch) {
+    authState.add(Authenticated{SignInMethodType::emailLink});
+    accounts->setAccountId(QStringLiteral("acc"));
+    pump();
+    EXPECT_EQ(state(), ApplicationState(ApplicationInitializing{}));
+    EXPECT_EQ(connection->starts, 0);
+}
+
+TEST_F(AppStateServiceTest, AnOfflineStartOpensSignedInAndAnOfflineSpellLaterKeepsEverything) {
+    accounts->setAccountId(QStringLiteral("acc"));
+    authState.add(AuthenticationStateUnknown{});
+    std::vector<ApplicationState> seen;
+    auto watching = service->watchState().listen([&](const ApplicationState& s) { seen.push_back(s); });
+    pump();
+    EXPECT_EQ(state(), ApplicationState(ApplicationAuthenticated{false}));
+    EXPECT_EQ(connection->starts, 1);
+
+    authState.add(Authenticated{SignInMethodType::emailLink});
+    pump();
+    EXPECT_EQ(state(), ApplicationState(ApplicationAuthenticated{true}));
+    EXPECT_EQ(connection->starts, 1);
+
+    // The sign-in service is unreachable for a while: nothing is stopped or wiped.
+    authState.add(AuthenticationStateUnknown{});
+    pump();
+    EXPECT_EQ(state(), ApplicationState(ApplicationAuthenticated{true}));
+    EXPECT_EQ(connection->stops, 0);
+    EXPECT_EQ(clears, 0);
+    EXPECT_EQ(accounts->accountIdOrNull(), QStringLiteral("acc"));
+
+    authState.add(Unauthenticated{});
+    pump();
+    EXPECT_EQ(state(), ApplicationState(ApplicationUnauthenticated{}));
+    EXPECT_EQ(connection->stops, 1);
+    EXPECT_EQ(clears, 1);
+    authState.add(Unauthenticated{});
+    pump();
+    EXPECT_EQ(connection->stops, 1);
+    EXPECT_EQ(seen, (std::vector<ApplicationState>{ApplicationAuthenticated{false}, ApplicationAuthenticated{true},
+                                                   ApplicationUnauthenticated{}}));
+}
+
+TEST_F(AppStateServiceTest, ASignInWithoutAnAccountOnboardsUntilTheAccountExists) {
+    auto watching = service->watchState().listen([](const ApplicationState&) {});
+    pump();
+    EXPECT_EQ(state(), ApplicationState(ApplicationUnauthenticated{}));
+    authState.add(Authenticated{SignInMethodType::emailLink});
+    pump();
+    EXPECT_EQ(serialize(state()), "onboarding:password");
+    EXPECT_EQ(connection->starts, 0);
+    accounts->setAccountId(QStringLiteral("acc"));
+    pump();
+    EXPECT_EQ(serialize(state()), "authenticated:true");
+    EXPECT_EQ(connection->starts, 1);
+}
+
+TEST_F(AppStateServiceTest, AWindowSeesTheServersStateFirstAndInitializingWhileTheHelperIsGone) {
+    const auto handler = serveAppStateService(*server_, [this] { return service; });
+    accounts->setAccountId(QStringLiteral("acc"));
+    IpcAppStateService client(startClient());
+    std::vector<QString> seen;
+    auto watching = client.watchState().listen([&](const ApplicationState& s) { seen.push_back(serialize(s)); });
+    pump();
+    authState.add(Authenticated{SignInMethodType::emailLink});
+    pump();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "authenticated:true");
+    EXPECT_EQ(await(client.getUserIdentifier()), "acc");
+    killServer();
+    pump();
+    EXPECT_EQ(seen.back(), "initializing");
+}
+
+}  // namespace
+}  // namespace quillane

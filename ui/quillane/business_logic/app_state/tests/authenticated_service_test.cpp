@@ -1,0 +1,213 @@
+// The signed-in connection's life over fakes of the socket, the monitor and the catch-up, on a
+// fake clock.
+#include "ui/quillane/business_logic/app_state/authenticated_service.h"
+#include "ui/quillane/business_logic/app_state/tests/connection_fakes.h"
+
+#include "kit/async/random.h"
+#include "ui/quillane/business_logic/account/join_account_channel_forbidden_exception.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
+#include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+namespace quillane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeStep;
+
+class AuthenticatedServiceTest : public testing::IpcFixture {
+protected:
+    AuthenticatedServiceTest() {
+        ZynAuthenticatedService::Collaborators c;
+        c.getUpgradeNeeded = std::make_shared<GetUpgradeNeededUseCase>(monitor, QStringLiteral("2.14.0+1"), reports);
+        c.watchUpgradeNeeded = std::make_shared<WatchUpgradeNeededUseCase>(monitor, QStringLiteral("2.14.0+1"), reports);
+        c.userSocket = socket;
+        c.getMaintenanceMode = std::make_shared<GetMaintenanceModeUseCase>(monitor);
+        c.watchMaintenanceMode = std::make_shared<WatchMaintenanceModeUseCase>(monitor);
+        c.connectToServer = std::make_shared<ConnectToServerUseCase>(socket, reports);
+        c.disconnectFromServer = std::make_shared<DisconnectFromServerUseCase>(socket);
+        c.joinMonitorChannel = std::make_shared<JoinMonitorChannelUseCase>(monitor);
+        c.leaveMonitorChannel = std::make_shared<LeaveMonitorChannelUseCase>(monitor);
+        c.joinChannels = join;
+        c.leaveChannels = leave;
+        c.syncWithServer = sync;
+        c.accounts = accounts;
+        c.setupUser = std::make_shared<testing::FakeSetup>(log);
+        c.logout = logout;
+        c.errorReporting = reports;
+        c.jobQueue = std::make_shared<testing::FakeJobQueue>(log);
+        service = std::make_shared<ZynAuthenticatedService>(std::move(c));
+    }
+
+    // Starts the connection without waiting for it.
+    void start() { kit::startDetached(service->startConnection()); }
+    AuthenticatedState state() { return await(service->getState()); }
+    std::int64_t nowMs() const { return clock_.nowMicros() / 1000; }
+    bool reported(const QString& part) const {
+        return std::any_of(reports->reports.begin(), reports->reports.end(), [&](const QString& r) { return r.contains(part); });
+    }
+
+    kit::SeededRandom seeded{5};
+    kit::RandomScope randomScope{seeded};
+    std::shared_ptr<testing::Log> log = std::make_shared<testing::Log>();
+    std::shared_ptr<testing::FakeSocket> socket = std::make_shared<testing::FakeSocket>(log);
+    std::shared_ptr<testing::FakeMonitor> monitor = std::make_shared<testing::FakeMonitor>(log);
+    std::shared_ptr<FakeStep> join = std::make_shared<FakeStep>(log, QStringLiteral("join channels"));
+    std::shared_ptr<FakeStep> leave = std::make_shared<FakeStep>(log, QStringLiteral("leave channels"));
+    std::shared_ptr<FakeStep> sync = std::make_shared<FakeStep>(log, QStringLiteral("sync"));
+    std::shared_ptr<FakeStep> logout = std::make_shared<FakeStep>(log, QStringLiteral("logout"));
+    std::shared_ptr<ZynAccountRepository> accounts = std::make_shared<ZynAccountRepository>(
+        AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<testing::MemoryPreferencesStore>())));
+    std::shared_ptr<testing::RecordingReports> reports = std::make_shared<testing::RecordingReports>();
+    std::shared_ptr<ZynAuthenticatedService> service;
+};
+
+TEST_F(AuthenticatedServiceTest, ConnectsJoinsSetsUpAndSyncsOnce) {
+    await(accounts->updateInitialSyncDone(true));
+    start();
+    start();
+    elapse(500ms);
+    EXPECT_EQ(log->count(QStringLiteral("connect")), 1);
+    EXPECT_EQ(log->entries.mid(0, 2), (QStringList{QStringLiteral("connect"), QStringLiteral("join monitor")}));
+    EXPECT_EQ(log->count(QStringLiteral("join channels")), 1);
+    EXPECT_EQ(log->count(QStringLiteral("setup")), 1);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 1);
+    EXPECT_EQ(log->entries.back(), "wake jobs");
+    EXPECT_EQ(state(), AuthenticatedState::ok);
+    EXPECT_TRUE(std::count(reports->breadcrumbs.begin(), reports->breadcrumbs.end(),
+                           QStringLiteral("AuthenticatedService: AuthenticatedService.startConnection() was already called")) == 1);
+
+    // Two reconnections within three seconds sync once; a later one syncs again.
+    socket->status.add(SocketConnectionStatus::disconnected);
+    socket->status.add(SocketConnectionStatus::connected);
+    elapse(1s);
+    socket->status.add(SocketConnectionStatus::disconnected);
+    socket->status.add(SocketConnectionStatus::connected);
+    elapse(1s);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 1);
+    elapse(2s);
+    socket->status.add(SocketConnectionStatus::disconnected);
+    socket->status.add(SocketConnectionStatus::connected);
+    elapse(500ms);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 2);
+    EXPECT_EQ(log->count(QStringLiteral("join channels")), 1);
+}
+
+TEST_F(AuthenticatedServiceTest, RefusedConnectsWaitLongerEachTimeAndTheCounterResetsOnlyAfterASync) {
+    socket->refuseConnects = 8;
+    std::vector<std::int64_t> connectsAt;
+    const std::int64_t begin = nowMs();
+    start();
+    for (int i = 0; i < 1200 && log->count(QStringLiteral("sync")) == 0; ++i) {
+        const int before = log->count(QStringLiteral("connect"));
+        elapse(100ms);
+        if (log->count(QStringLiteral("connect")) > before) connectsAt.push_back((nowMs() - begin) / 1000);
+        if (log->count(QStringLiteral("connect")) == 9 && log->count(QStringLiteral("sync")) == 0) {
+            EXPECT_EQ(service->reconnectAttempts(), 8);
+        }
+    }
+    std::vector<std::int64_t> gaps;
+    for (std::size_t i = 1; i < connectsAt.size(); ++i) gaps.push_back(connectsAt[i] - connectsAt[i - 1]);
+    // The first retry is at once (inside the same step as the first connect).
+    EXPECT_EQ(gaps, (std::vector<std::int64_t>{1, 2, 4, 8, 16, 32, 32}));
+    EXPECT_EQ(log->count(QStringLiteral("connect")), 9);
+    EXPECT_EQ(service->reconnectAttempts(), 0);
+}
+
+TEST_F(AuthenticatedServiceTest, AFailingDisconnectInsideAReconnectStillReachesTheNextStart) {
+    socket->refuseConnects = 1;
+    socket->failDisconnects = 1;
+    start();
+    elapse(500ms);
+    EXPECT_EQ(log->count(QStringLiteral("connect")), 2);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 1);
+    EXPECT_TRUE(reported(QStringLiteral("disconnect failed")));
+    // A direct stop still hears the failure.
+    socket->failDisconnects = 1;
+    EXPECT_THROW(await(service->stopConnection()), kit::StateError);
+}
+
+TEST_F(AuthenticatedServiceTest, SyncTimeoutsAreRetriedAndAFailedSyncReconnects) {
+    sync->failures = {std::make_exception_ptr(SyncWithServerTimeoutException(QStringLiteral("tasks"))),
+                      std::make_exception_ptr(kit::StateError(QStringLiteral("broken")))};
+    start();
+    elapse(3s);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 3);
+    EXPECT_TRUE(std::count(reports->breadcrumbs.begin(), reports->breadcrumbs.end(),
+                           QStringLiteral("AuthenticatedService: Retrying sync with server: tasks")) == 1);
+    EXPECT_TRUE(reported(QStringLiteral("FailedToSyncWithServerException")));
+    EXPECT_EQ(log->count(QStringLiteral("connect")), 2);
+}
+
+TEST_F(AuthenticatedServiceTest, MaintenanceLeavesTheEnginesUntilItEnds) {
+    await(accounts->updateInitialSyncDone(true));
+    monitor->maintenance.add(true);
+    start();
+    elapse(500ms);
+    EXPECT_EQ(state(), AuthenticatedState::maintenanceMode);
+    EXPECT_EQ(log->count(QStringLiteral("join channels")), 0);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 0);
+    monitor->maintenance.add(false);
+    elapse(500ms);
+    EXPECT_EQ(state(), AuthenticatedState::ok);
+    EXPECT_EQ(log->count(QStringLiteral("join channels")), 1);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 1);
+    EXPECT_EQ(log->count(QStringLiteral("setup")), 1);
+}
+
+TEST_F(AuthenticatedServiceTest, AClearedUpgradeRejoinsOnlyForADefiniteNo) {
+    await(accounts->updateInitialSyncDone(true));
+    start();
+    elapse(500ms);
+    ASSERT_EQ(log->count(QStringLiteral("join channels")), 1);
+    monitor->version.add(QStringLiteral("9.0.0"));
+    elapse(100ms);
+    EXPECT_EQ(state(), AuthenticatedState::upgradeNeeded);
+    EXPECT_EQ(log->count(QStringLiteral("leave channels")), 1);
+
+    // A version that cannot be read is reported and keeps the upgrade page.
+    monitor->version.add(QStringLiteral("garbage"));
+    elapse(100ms);
+    EXPECT_EQ(state(), AuthenticatedState::upgradeNeeded);
+    EXPECT_TRUE(reported(QStringLiteral("monitor|required version")));
+    EXPECT_EQ(log->count(QStringLiteral("join channels")), 1);
+
+    monitor->version.add(QStringLiteral("2.0.0"));
+    elapse(4s);
+    EXPECT_EQ(state(), AuthenticatedState::ok);
+    EXPECT_TRUE(reported(QStringLiteral("Bad State: UpgradeNeeded")));
+    EXPECT_EQ(log->count(QStringLiteral("join channels")), 2);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 2);
+}
+
+TEST_F(AuthenticatedServiceTest, AForbiddenAccountSignsOutWithoutReconnecting) {
+    join->failures = {std::make_exception_ptr(JoinAccountChannelForbiddenException(QStringLiteral("gone")))};
+    start();
+    elapse(5s);
+    EXPECT_EQ(log->count(QStringLiteral("logout")), 1);
+    EXPECT_EQ(log->count(QStringLiteral("connect")), 1);
+    EXPECT_EQ(log->count(QStringLiteral("disconnect")), 1);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 0);
+}
+
+TEST_F(AuthenticatedServiceTest, TheStateCrossesTheIpcByPosition) {
+    const auto handler = serveAuthenticatedService(*server_, [this] { return service; });
+    IpcAuthenticatedService client(startClient());
+    EXPECT_EQ(await(client.getState()), AuthenticatedState::ok);
+    std::vector<AuthenticatedState> seen;
+    auto watching = client.watchState().listen([&](const AuthenticatedState& s) { seen.push_back(s); });
+    pump();
+    EXPECT_TRUE(seen.empty());
+    monitor->maintenance.add(true);
+    await(client.startConnection());
+    pump();
+    EXPECT_EQ(await(client.getState()), AuthenticatedState::maintenanceMode);
+    EXPECT_EQ(seen, std::vector<AuthenticatedState>{AuthenticatedState::maintenanceMode});
+    await(client.stopConnection());
+    EXPECT_EQ(log->entries.back(), "sleep jobs");
+}
+
+}  // namespace
+}  // namespace quillane

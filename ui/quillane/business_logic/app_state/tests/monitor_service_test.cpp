@@ -1,0 +1,60 @@
+// The monitor channel against the stand-in backend.
+#include "ui/quillane/business_logic/app_state/monitor_service.h"
+
+#include "kit/http/testing/await_network.h"
+#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using kit::testing::awaitNetwork;
+
+TEST(MonitorServiceTest, FollowsTheMonitorAndReadsMissingFieldsAsDefaults) {
+    devserver::testing::DevServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const auto alice = server.mintToken(QStringLiteral("alice@example.com"));
+    auto reports = std::make_shared<testing::RecordingReports>();
+    auto socket = testing::devServerSocket(server, alice->token, reports);
+    ZynMonitorService monitor(socket, reports);
+
+    std::vector<std::optional<bool>> maintenance;
+    auto watching = monitor.watchMaintenanceMode().listen([&](const std::optional<bool>& value) { maintenance.push_back(value); });
+    EXPECT_EQ(maintenance, std::vector<std::optional<bool>>{std::nullopt});
+    EXPECT_EQ(awaitNetwork(monitor.getMaintenanceMode()), std::nullopt);
+
+    awaitNetwork(socket->connect());
+    awaitNetwork(monitor.join());
+    EXPECT_EQ(awaitNetwork(monitor.getAppRequiredVersion()), QStringLiteral("0.0.1"));
+    EXPECT_EQ(awaitNetwork(monitor.getMaintenanceMode()), false);
+
+    server.control(QStringLiteral("monitor"), {{"maintenance_mode", true}});
+    QDeadlineTimer deadline(5000);
+    while (maintenance.size() < 3 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(maintenance.back(), true);
+    // The update named no version: it reads as the empty text, which needs no upgrade.
+    EXPECT_EQ(awaitNetwork(monitor.getAppRequiredVersion()), QString());
+
+    awaitNetwork(monitor.leave());
+    awaitNetwork(monitor.join());
+    EXPECT_EQ(awaitNetwork(monitor.getMaintenanceMode()), true);
+}
+
+TEST(MonitorServiceTest, UpgradeDecisions) {
+    const std::vector<std::tuple<std::optional<QString>, QString, std::optional<bool>>> table{
+        {std::nullopt, QStringLiteral("2.14.0+1"), std::nullopt},
+        {QStringLiteral("9.0.0"), QStringLiteral("0.0.0+1"), false},
+        {QStringLiteral("2.15.0"), QStringLiteral("2.14.0+1"), true},
+        {QStringLiteral("2.14.0"), QStringLiteral("2.14.0+1"), false},
+        {QStringLiteral("2.9.9"), QStringLiteral("2.14.0+1"), false},
+        {QStringLiteral("garbage"), QStringLiteral("2.14.0+1"), std::nullopt},
+    };
+    for (const auto& [required, app, expected] : table) EXPECT_EQ(checkUpgradeNeeded(required, app), expected) << required.value_or("none").toStdString();
+}
+
+}  // namespace
+}  // namespace quillane

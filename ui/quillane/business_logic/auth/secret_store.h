@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kit/json/json.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace quillane {
+
+// Secrets at rest (the signed-in user's ID token, a pending sign-in link), by key.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    // A failed write fails the call and leaves the stored value as it was.
+    virtual QCoro::Task<> write(QString key, QString value) = 0;
+    virtual QCoro::Task<> remove(QString key) = 0;
+};
+
+// Keeps the secrets as one JSON object in a file that only its owner may read or write (0600,
+// made private from its creation and replaced in one step). A file that its group or others may
+// read or write is refused (kit::StateError naming it) rather than trusted or silently fixed: a
+// secret there may have leaked already. A missing file reads as empty.
+class FileSecretStore final : public SecretStore {
+public:
+    explicit FileSecretStore(QString path) : path_(std::move(path)) {}
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+    const QString& path() const { return path_; }
+
+private:
+    kit::Json load() const;
+    void store(const kit::Json& values) const;
+
+    QString path_;
+};
+
+// The store of this machine: the file beside the app's data (the desktop's secret service is
+// reached by the same interface where one is built in).
+std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile);
+
+}  // namespace quillane

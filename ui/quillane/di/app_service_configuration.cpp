@@ -1,0 +1,124 @@
+#include "ui/quillane/di/app_service_configuration.h"
+
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/account/account_repository.h"
+#include "ui/quillane/business_logic/app_state/application_state.h"
+#include "ui/quillane/business_logic/app_state/authenticated_service.h"
+#include "ui/quillane/business_logic/app_state/monitor_service.h"
+#include "ui/quillane/business_logic/app_state/pending_catch_up.h"
+#include "ui/quillane/business_logic/auth/auth_provider.h"
+#include "ui/quillane/business_logic/auth/auth_repository.h"
+#include "ui/quillane/business_logic/auth/auth_service.h"
+#include "ui/quillane/business_logic/auth/ipc_auth_service.h"
+#include "ui/quillane/business_logic/auth/secret_store.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/di/di_configuration.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/endpoint_url_config.h"
+#include "ui/quillane/utils/package_info_extensions.h"
+
+#include <QUrl>
+
+namespace quillane {
+
+namespace {
+
+// The sign-in methods this build offers.
+const std::set<SignInMethodType> kOfferedSignInMethods{SignInMethodType::google, SignInMethodType::emailLink};
+
+// The account id when one is stored, else the sign-in's user id; nones dropped, repeats too.
+kit::Stream<QString> userIdentifiers(std::shared_ptr<AccountRepository> accounts, std::shared_ptr<AuthService> auth) {
+    auto combined = kit::combineLatest(kit::startWith(accounts->watchAccountId(), std::optional<QString>()),
+                                       kit::startWith(auth->watchAuthenticationUserIdentifier(), std::optional<QString>()),
+                                       [](const std::optional<QString>& account, const std::optional<QString>& signedIn) {
+                                           return account ? account : signedIn;
+                                       });
+    return kit::distinct(kit::map(kit::where(combined, [](const std::optional<QString>& id) { return id.has_value() && !id->isEmpty(); }),
+                                  [](const std::optional<QString>& id) { return *id; }));
+}
+
+}  // namespace
+
+QCoro::Task<std::shared_ptr<AuthService>> createServerAuthService(EngineContext& context, DIConfiguration& configuration,
+                                                                  std::shared_ptr<ErrorReportingService> errorReporting,
+                                                                  std::shared_ptr<SecretStore> secrets) {
+    const auto& endpoints = EndpointUrlConfig::builtIn();
+    const auto provider = std::make_shared<BackendAuthProvider>(QUrl(endpoints.backendUrl), std::move(secrets),
+                                                                PackageInfoExtensions::versionName());
+    co_await provider->initialize();
+    const std::shared_ptr<AuthService> auth =
+        std::make_shared<FirebaseAuthService>(kOfferedSignInMethods, endpoints.appUrl, provider, errorReporting);
+    configuration.authService = auth;
+    configuration.authServiceBuilder = [auth] { return auth; };
+    configuration.handlers.push_back(serveAuthService(context, [auth] { return auth; }));
+    co_return auth;
+}
+
+void configureServerAuthRepository(EngineContext& context, DIConfiguration& configuration, std::function<void()> resetDatabase,
+                                   std::shared_ptr<StreamingPreferences> preferences, std::shared_ptr<SecretStore> secrets) {
+    const std::shared_ptr<AuthRepository> repository =
+        std::make_shared<ZynAuthRepository>(std::move(resetDatabase), std::move(preferences), std::move(secrets));
+    configuration.authRepository = repository;
+    configuration.handlers.push_back(serveAuthRepository(context, repository));
+}
+
+void configureServerConnection(EngineContext& context, DIConfiguration& configuration, std::shared_ptr<AuthService> auth,
+                               std::shared_ptr<ErrorReportingService> errorReporting, std::shared_ptr<QuillaneUserSocket> socket,
+                               std::shared_ptr<PersistentJobQueue> jobQueue, std::shared_ptr<AccountRepository> accounts) {
+    const auto monitor = std::make_shared<ZynMonitorService>(socket, errorReporting);
+    configuration.monitorService = monitor;
+    configuration.handlers.push_back(serveMonitorService(context, [monitor] { return monitor; }));
+
+    const QString version = PackageInfoExtensions::versionName();
+    ZynAuthenticatedService::Collaborators c;
+    c.getUpgradeNeeded = std::make_shared<GetUpgradeNeededUseCase>(monitor, version, errorReporting);
+    c.watchUpgradeNeeded = std::make_shared<WatchUpgradeNeededUseCase>(monitor, version, errorReporting);
+    c.userSocket = socket;
+    c.getMaintenanceMode = std::make_shared<GetMaintenanceModeUseCase>(monitor);
+    c.watchMaintenanceMode = std::make_shared<WatchMaintenanceModeUseCase>(monitor);
+    c.connectToServer = std::make_shared<ConnectToServerUseCase>(socket, errorReporting);
+    c.disconnectFromServer = std::make_shared<DisconnectFromServerUseCase>(socket);
+    c.joinMonitorChannel = std::make_shared<JoinMonitorChannelUseCase>(monitor);
+    c.leaveMonitorChannel = std::make_shared<LeaveMonitorChannelUseCase>(monitor);
+    c.joinChannels = std::make_shared<PendingJoinChannelsUseCase>();
+    c.leaveChannels = std::make_shared<PendingLeaveChannelsUseCase>();
+    c.syncWithServer = std::make_shared<PendingSyncWithServerUseCase>();
+    c.accounts = accounts;
+    c.setupUser = std::make_shared<PendingSetupUserUseCase>();
+    c.logout = std::make_shared<AuthLogoutUseCase>(auth);
+    c.errorReporting = errorReporting;
+    c.jobQueue = jobQueue;
+    const std::shared_ptr<AuthenticatedService> connection = std::make_shared<ZynAuthenticatedService>(std::move(c));
+    configuration.authenticatedService = connection;
+    configuration.handlers.push_back(serveAuthenticatedService(context, [connection] { return connection; }));
+
+    ZynAppStateService::Collaborators a;
+    a.authenticatedService = connection;
+    a.watchAuthState = [auth] { return kit::distinct(auth->watchAuthenticationState()); };
+    a.checkAuthenticationState = [auth] { return auth->getAuthenticationState(); };
+    a.accounts = accounts;
+    a.errorReporting = errorReporting;
+    a.watchUserIdentifier = [accounts, auth] { return userIdentifiers(accounts, auth); };
+    // The account's own clearing (its local data, push token and notifications) joins here
+    // when it exists; until then the stored account and the reported user are forgotten.
+    a.clearAccount = [accounts, errorReporting]() -> QCoro::Task<> {
+        co_await accounts->clear();
+        co_await errorReporting->clearUserIdentifier();
+    };
+    const std::shared_ptr<AppStateService> appState = std::make_shared<ZynAppStateService>(std::move(a));
+    configuration.appStateService = appState;
+    configuration.handlers.push_back(serveAppStateService(context, [appState] { return appState; }));
+}
+
+void configureClientAppServices(EngineContext& context, DIConfiguration& configuration) {
+    const std::shared_ptr<AuthService> auth = std::make_shared<IpcAuthService>(context, kOfferedSignInMethods);
+    configuration.authService = auth;
+    configuration.authServiceBuilder = [auth] { return auth; };
+    configuration.authRepository = std::make_shared<IpcAuthRepository>(context);
+    configuration.monitorService = std::make_shared<IpcMonitorService>(context);
+    configuration.authenticatedService = std::make_shared<IpcAuthenticatedService>(context);
+    configuration.appStateService = std::make_shared<IpcAppStateService>(context);
+}
+
+}  // namespace quillane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "kit/async/exception.h"
+
+#include <QString>
+
+namespace quillane {
+
+// What a handler answers a stream it does not serve with, in the channel's own words:
+// ArgumentError named "sink.method", "Cannot register event sink handler!" or "Cannot handle
+// event sink method!", the stream's method as the invalid value. (Methods it does not serve:
+// cannotHandleMethodCall, ipc_values.h.)
+kit::ArgumentError cannotRegisterEventSinkHandler(const QString& method);
+kit::ArgumentError cannotHandleEventSinkMethod(const QString& method);
+
+}  // namespace quillane
