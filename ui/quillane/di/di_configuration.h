@@ -19,6 +19,7 @@ class AccountRepository;
 class AnalyticsRepository;
 class AuthTokenSource;
 class AuthService;
+class SettingsRepository;
 class AuthRepository;
 class AuthenticatedService;
 class AppStateService;
@@ -77,6 +78,9 @@ struct DIConfiguration {
     std::shared_ptr<MonitorService> monitorService;
     std::shared_ptr<AuthenticatedService> authenticatedService;
     std::shared_ptr<AppStateService> appStateService;
+    // The server: LocalSettingsRepository over the one preferences store, served on
+    // "SettingsRepository". Clients: the proxy, its copy filled before the rest is made.
+    std::shared_ptr<SettingsRepository> settingsRepository;
     // The server: the debug log over the database (its pending jobs) and the temporary
     // directory. Clients: the proxy on "DebugLogRepository".
     std::shared_ptr<DebugLogRepository> debugLogRepository;

@@ -25,6 +25,7 @@
 #include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
@@ -143,6 +144,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const auto account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(streamingPreferences));
     configuration.accountRepository = account;
     configuration.handlers.push_back(std::make_shared<IpcAccountRepositoryHandler>(context, account));
+    const auto settings = std::make_shared<LocalSettingsRepository>(std::make_shared<LocalSettings>(streamingPreferences));
+    configuration.settingsRepository = settings;
+    configuration.handlers.push_back(serveSettingsRepository(context, settings));
     configuration.sidebarPreferences = std::make_shared<SidebarSharedPreferences>(streamingPreferences, errorReporting);
     const auto sidebar = std::make_shared<ZynSidebarRepository>(configuration.sidebarPreferences);
     configuration.sidebarRepository = sidebar;
@@ -257,6 +261,10 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
 
 QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, QString webApiKey) {
     DIConfiguration configuration;
+    // The settings' proxy first: a window starts once the server has answered its seven watches.
+    const auto settings = std::make_shared<IpcSettingsRepository>(context);
+    co_await settings->initialize();
+    configuration.settingsRepository = settings;
     // The account repository's proxy, its cache filled before anything reads it.
     const auto account = std::make_shared<IpcAccountRepository>(context);
     co_await account->initialize();

@@ -11,6 +11,7 @@
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
 #include "ui/quillane/business_logic/auth/auth_repository.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
+#include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/backend/auth_token_source.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
@@ -99,6 +100,7 @@ void registerServiceRows(DIContainer& container, const State& state) {
         fromConfigurationBuilder(state, &DIConfiguration::authServiceBuilder, "authServiceBuilder"));
     registerConfigurationSingleton(container, state, &DIConfiguration::authService, "authService");
     registerConfigurationSingleton(container, state, &DIConfiguration::authRepository, "authRepository");
+    registerConfigurationSingleton(container, state, &DIConfiguration::settingsRepository, "settingsRepository");
     // The monitor channel, the signed-in connection's life and the application state.
     registerConfigurationSingleton(container, state, &DIConfiguration::monitorService, "monitorService");
     registerConfigurationSingleton(container, state, &DIConfiguration::authenticatedService, "authenticatedService");

@@ -1,5 +1,6 @@
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/key_handling.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
@@ -94,6 +95,27 @@ TEST_F(PopoverTest, TheOpenerGetsTheValueOrNothingForEscapeAndTheBarrier) {
         EXPECT_FALSE(isPopoverOpen(&window)) << c.name;
         EXPECT_EQ(QApplication::focusWidget(), mainField) << c.name;
     }
+}
+
+TEST_F(PopoverTest, APopoverFadesInOverAQuarterSecondThenDrawsWithoutAnEffect) {
+    QPushButton* inside = nullptr;
+    std::optional<std::optional<int>> result;
+    auto task = awaitPopover(opener, withContent([&] { return buttonContent(&inside); }), result);
+    ASSERT_NE(inside, nullptr);
+    PopoverContainer* panel = popoverPanelOf(inside);
+    ASSERT_NE(panel, nullptr);
+    auto* effect = qobject_cast<kit::TransformEffect*>(panel->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);
+    clock.advance(std::chrono::milliseconds(125));
+    EXPECT_NEAR(effect->opacity(), 0.5, 0.1);  // linear
+    // It takes focus from the start, while still fading.
+    EXPECT_EQ(QApplication::focusWidget(), inside);
+    clock.advance(std::chrono::milliseconds(150));
+    EXPECT_EQ(panel->graphicsEffect(), nullptr);
+    closePopover(inside, 3);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, std::optional<int>(3));
 }
 
 TEST_F(PopoverTest, StackedPopoversKeepFocusInTheSecondAndHandItBackAfterTheLast) {
@@ -283,7 +305,7 @@ TEST_F(PopoverTest, ABlurredPopoverOverStripes) {
     PopoverContainer* panel = popoverPanelOf(host().topRoute());
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->backdrop(), nullptr);
-    clock.advance(50ms);
+    clock.advance(300ms);  // past the fade-in
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     // Inside the panel the stripes are blurred to grey; outside they stay sharp.
     const QPoint inside = panel->geometry().center() + QPoint(60, 30);

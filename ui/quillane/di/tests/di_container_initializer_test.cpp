@@ -9,6 +9,7 @@
 #include "ui/quillane/business_logic/boxes/ipc_boxes.h"
 #include "ui/quillane/business_logic/sidebar/ipc_sidebar.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
+#include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
@@ -76,6 +77,7 @@ const QStringList kRegistrationOrder = {
     "quillane::AuthTokenSource",
     "quillane::AuthService",
     "quillane::AuthRepository",
+    "quillane::SettingsRepository",
     "quillane::MonitorService",
     "quillane::AuthenticatedService",
     "quillane::AppStateService",
@@ -373,6 +375,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcAppStateService>(c.get<AppStateService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAuthenticatedService>(c.get<AuthenticatedService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcMonitorService>(c.get<MonitorService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcSettingsRepository>(c.get<SettingsRepository>()), nullptr);
+    EXPECT_EQ(c.get<SettingsRepository>()->todayOrderingOption(), OrderingOption::groupByDueDate);
 }
 
 // The server configuration serves its error reporting and the quick-command relay; a window's
@@ -394,9 +398,9 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
     // tasks' and teams' sync engines, the authentication service and repository, the monitor, the
-    // connection's life, the application state, and the sidebar's and the boxes' repositories and
-    // sync engines.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 27u);
+    // connection's life, the application state, the settings, and the sidebar's and the boxes'
+    // repositories and sync engines.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 28u);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");

@@ -88,6 +88,9 @@ QCoro::Task<std::optional<T>> openPopover(QWidget* opener, PopoverOptions option
 
 // Closes the popover that shows `inside` (with a value for its opener), leaving popovers above
 // it open. False when `inside` is in no popover.
+// Fades a just-pushed popover panel in (250 ms, linear).
+void fadeIn(QWidget* panel);
+
 bool closePopover(QWidget* inside, std::any result = {});
 // The panel of the popover showing `inside`, if any.
 PopoverContainer* popoverPanelOf(QWidget* inside);
