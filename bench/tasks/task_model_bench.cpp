@@ -12,6 +12,7 @@
 #include "kit/async/wait.h"
 #include "kit/json/json.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_delta_documents_repository.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"

@@ -22,14 +22,14 @@ IpcOptionalSerializer<DateTime> dateTimeIpcOptionalSerializer() {
             }};
 }
 
-IpcOptionalSerializer<kit::Json> deltaIpcOptionalSerializer() {
-    return {[](const kit::Json& operations) { return operations; },
+IpcOptionalSerializer<kit::Delta> deltaIpcOptionalSerializer() {
+    return {[](const kit::Delta& delta) { return delta.toJson(); },
             [](const kit::Json& json) {
                 if (!json.is_array()) detail::throwBadMap(json);
                 for (const auto& op : json) {
                     if (!op.is_object()) detail::throwBadMap(json);
                 }
-                return json;
+                return kit::Delta::fromJson(json);
             }};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/async/exception.h"
+#include "kit/delta/delta.h"
 #include "kit/json/json.h"
 #include "kit/sql/sql_value.h"
 #include "ui/quillane/database/column_converters.h"
@@ -26,7 +27,7 @@ struct IpcOptionalSerializer {
 // A date-time as the ISO-8601 text it holds ("Z" for UTC, no zone for local).
 IpcOptionalSerializer<DateTime> dateTimeIpcOptionalSerializer();
 // A rich-text delta as its operation list (a JSON list, not text).
-IpcOptionalSerializer<kit::Json> deltaIpcOptionalSerializer();
+IpcOptionalSerializer<kit::Delta> deltaIpcOptionalSerializer();
 
 namespace detail {
 [[noreturn]] void throwNotPresent();

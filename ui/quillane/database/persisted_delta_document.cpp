@@ -18,16 +18,20 @@ PersistedDeltaDocument readDeltaDocument(const Reader& r) {
     d.lastUpdated = r.dateTimeOrNull("last_updated");
     auto contents = r.deltaOrNull("contents");
     if (!contents) (void)r.text("contents");  // a NULL fails like any required value
-    d.contents = *contents;
-    d.queuedChanges = r.deltaOrNull("queued_changes");
+    d.contents = kit::Delta::fromJson(*contents);
+    if (auto queued = r.deltaOrNull("queued_changes")) d.queuedChanges = kit::Delta::fromJson(*queued);
     d.queuedChangesOrigins = r.stringListOrNull("queued_changes_origins");
-    d.changesBeingCurrentlyPushed = r.deltaOrNull("changes_being_currently_pushed");
+    if (auto pushed = r.deltaOrNull("changes_being_currently_pushed")) d.changesBeingCurrentlyPushed = kit::Delta::fromJson(*pushed);
     return d;
 }
 
 template <typename Reader>
 PersistedDeltaDocumentListSublist readSublist(const Reader& r) {
     return {r.text("parent_id"), r.text("sublist_id"), r.integer("position")};
+}
+
+kit::Json optionalDeltaToJson(const std::optional<kit::Delta>& delta) {
+    return zynDatabaseJson.deltaToJson(delta ? std::optional<kit::Json>(delta->toJson()) : std::nullopt);
 }
 
 }  // namespace
@@ -43,11 +47,11 @@ PersistedDeltaDocument PersistedDeltaDocument::fromJson(const kit::Json& json) {
 Companion::ColumnValues PersistedDeltaDocument::toColumns() const {
     ColumnWriter w;
     w.add(u"parent_id"_s, parentId).add(u"parent_type"_s, parentType).add(u"version"_s, version);
-    w.addOptionalDateTime(u"last_updated"_s, lastUpdated).add(u"contents"_s, converters::deltaToSql(contents));
-    if (queuedChanges) w.add(u"queued_changes"_s, converters::deltaToSql(*queuedChanges));
+    w.addOptionalDateTime(u"last_updated"_s, lastUpdated).add(u"contents"_s, converters::deltaToSql(contents.toJson()));
+    if (queuedChanges) w.add(u"queued_changes"_s, converters::deltaToSql(queuedChanges->toJson()));
     if (queuedChangesOrigins) w.add(u"queued_changes_origins"_s, converters::stringListToSql(*queuedChangesOrigins));
     if (changesBeingCurrentlyPushed) {
-        w.add(u"changes_being_currently_pushed"_s, converters::deltaToSql(*changesBeingCurrentlyPushed));
+        w.add(u"changes_being_currently_pushed"_s, converters::deltaToSql(changesBeingCurrentlyPushed->toJson()));
     }
     return w.take();
 }
@@ -58,10 +62,10 @@ kit::Json PersistedDeltaDocument::toJson() const {
         {"parent_type", parentType},
         {"version", version},
         {"last_updated", zynDatabaseJson.toJson(lastUpdated)},
-        {"contents", zynDatabaseJson.deltaToJson(contents)},
-        {"queued_changes", zynDatabaseJson.deltaToJson(queuedChanges)},
+        {"contents", zynDatabaseJson.deltaToJson(contents.toJson())},
+        {"queued_changes", optionalDeltaToJson(queuedChanges)},
         {"queued_changes_origins", zynDatabaseJson.toJson(queuedChangesOrigins)},
-        {"changes_being_currently_pushed", zynDatabaseJson.deltaToJson(changesBeingCurrentlyPushed)},
+        {"changes_being_currently_pushed", optionalDeltaToJson(changesBeingCurrentlyPushed)},
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/delta/delta.h"
 #include "kit/json/json.h"
 #include "kit/sql/sql_row.h"
 #include "ui/quillane/database/column_converters.h"
@@ -17,25 +18,25 @@
 namespace quillane {
 
 // One row of delta_documents: the rich-text body of a document or of a task's notes, with the
-// state of its push. Deltas are held as their operation lists (JSON arrays).
+// state of its push. Deltas are held parsed, their operations as stored.
 struct PersistedDeltaDocument {
     // The fields copyWith can replace, each left out by default (replaceField).
     struct Changes {
         std::optional<std::int64_t> version;
-        std::optional<kit::Json> contents;
+        std::optional<kit::Delta> contents;
         ColumnValue<DateTime> lastUpdated;
-        ColumnValue<kit::Json> queuedChanges;
+        ColumnValue<kit::Delta> queuedChanges;
         ColumnValue<std::vector<QString>> queuedChangesOrigins;
-        ColumnValue<kit::Json> changesBeingCurrentlyPushed;
+        ColumnValue<kit::Delta> changesBeingCurrentlyPushed;
     };
     QString parentId;
     QString parentType;
     std::int64_t version = 0;
     std::optional<DateTime> lastUpdated;
-    kit::Json contents = kit::Json::array();
-    std::optional<kit::Json> queuedChanges;
+    kit::Delta contents;
+    std::optional<kit::Delta> queuedChanges;
     std::optional<std::vector<QString>> queuedChangesOrigins;
-    std::optional<kit::Json> changesBeingCurrentlyPushed;
+    std::optional<kit::Delta> changesBeingCurrentlyPushed;
 
     bool operator==(const PersistedDeltaDocument&) const = default;
 

@@ -1,5 +1,7 @@
 #include "ui/quillane/database/row_fields.h"
 
+#include "kit/delta/delta.h"
+
 #include <QHash>
 
 #include <cmath>
@@ -56,6 +58,7 @@ QString text(std::chrono::microseconds value) {
         .arg(fraction, 6, 10, QLatin1Char('0'));
 }
 QString text(const kit::Json& value) { return kit::dumpJsonText(value); }
+QString text(const kit::Delta& value) { return value.toString(); }
 QString text(const std::vector<QString>& value) { return QLatin1Char('[') + QStringList(value.begin(), value.end()).join(u", ") + QLatin1Char(']'); }
 QString text(const std::vector<SourceAppIcon>& value) { return jsonListText(value, &sourceAppIconsToSql); }
 QString text(const std::vector<SourceAppName>& value) { return jsonListText(value, &sourceAppNamesToSql); }
@@ -93,6 +96,8 @@ std::size_t hash(const zyn::LocalDate& value) {
 }
 std::size_t hash(const zyn::UtcDateTime& value) { return hash(value.microsecondsSinceEpoch()); }
 std::size_t hash(std::chrono::microseconds value) { return hash(static_cast<std::int64_t>(value.count())); }
+
+std::size_t hash(const kit::Delta& value) { return value.hash(); }
 
 std::size_t hash(const kit::Json& value) {
     switch (value.type()) {

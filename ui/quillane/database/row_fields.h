@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/delta/delta.h"
 #include "kit/json/json.h"
 #include "ui/quillane/database/attachment.h"
 #include "ui/quillane/database/column_converters.h"
@@ -48,6 +49,7 @@ QString text(const zyn::LocalDate& value);
 QString text(const zyn::UtcDateTime& value);
 QString text(std::chrono::microseconds value);
 QString text(const kit::Json& value);
+QString text(const kit::Delta& value);
 QString text(const std::vector<QString>& value);
 QString text(const std::vector<SourceAppIcon>& value);
 QString text(const std::vector<SourceAppName>& value);
@@ -79,6 +81,7 @@ std::size_t hash(const zyn::LocalDate& value);
 std::size_t hash(const zyn::UtcDateTime& value);
 std::size_t hash(std::chrono::microseconds value);
 std::size_t hash(const kit::Json& value);
+std::size_t hash(const kit::Delta& value);
 std::size_t hash(const std::vector<QString>& value);
 std::size_t hash(const std::vector<SourceAppIcon>& value);
 std::size_t hash(const std::vector<SourceAppName>& value);

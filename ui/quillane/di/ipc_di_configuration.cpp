@@ -30,6 +30,8 @@
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
+#include "ui/quillane/business_logic/delta_documents/delta_documents_repository_with_events.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_delta_documents_repository.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
@@ -188,8 +190,10 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     };
     configuration.handlers.push_back(
         serveSourceAppsRepository(context, [server] { return DIContainer::of(*server).get<SourceAppsRepository>(); }));
+    // The database repository wrapped by the one that announces list-tree changes; the handler
+    // serves the wrapper, so that writes over the IPC announce the same batches.
     configuration.deltaDocumentsRepositoryBuilder = [database]() -> std::shared_ptr<DeltaDocumentsRepository> {
-        return makeKeeping<ZynDatabaseDeltaDocumentsRepository>(database, database.get());
+        return std::make_shared<DeltaDocumentsRepositoryWithEvents>(makeKeeping<ZynDatabaseDeltaDocumentsRepository>(database, database.get()));
     };
     configuration.handlers.push_back(
         serveDeltaDocumentsRepository(context, [server] { return DIContainer::of(*server).get<DeltaDocumentsRepository>(); }));

@@ -61,9 +61,7 @@ void registerTaskSyncRows(DIContainer& container, const State& state) {
                                               [database](UpdateDeleter* d) { delete d; });
     });
     container.registerLazySingleton<DeltaDocumentPersistence>([](DIContainer& c) {
-        auto database = c.get<ZynDatabase>();
-        return std::shared_ptr<DeltaDocumentPersistence>(new DeltaDocumentPersistence(database.get()),
-                                                         [database](DeltaDocumentPersistence* p) { delete p; });
+        return std::make_shared<DeltaDocumentPersistence>(c.get<DeltaDocumentsRepository>(), c.get<ErrorReportingService>());
     });
     container.registerLazySingleton<MessagesStore>([](DIContainer& c) {
         auto database = c.get<ZynDatabase>();

@@ -1,14 +1,154 @@
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 
-#include "ui/quillane/database/named_queries.h"
-#include "ui/quillane/database/zyn_database.h"
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/utils/loggers.h"
 
 namespace quillane {
 
+namespace {
+
+
+// Runs a write and reports how it ended, without touching the persistence once it is gone.
+QCoro::Task<> watchedWrite(QCoro::Task<> write, std::weak_ptr<bool> alive, std::function<void(std::exception_ptr)> onFailure,
+                           std::function<void()> onSuccess) {
+    std::exception_ptr failure;
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired()) co_return;
+    if (failure) {
+        onFailure(failure);
+    } else {
+        onSuccess();
+    }
+}
+
+}  // namespace
+
+DeltaDocumentPersistence::DeltaDocumentPersistence(std::shared_ptr<DeltaDocumentsRepository> repository,
+                                                   std::shared_ptr<ErrorReportingService> errorReporting)
+    : repository_(std::move(repository)), errorReporting_(std::move(errorReporting)) {}
+
+bool DeltaDocumentPersistence::isPreloaded(const DocumentIdentifier& identifier) const { return cache_.contains(identifier); }
+
+QCoro::Task<> DeltaDocumentPersistence::preload(DocumentIdentifier identifier) {
+    if (cache_.contains(identifier)) co_return;
+    auto row = co_await repository_->get(identifier);
+    // Another preload or an insert may have filled the entry meanwhile; the cache wins.
+    cache_.try_emplace(identifier, std::move(row));
+}
+
+const std::optional<PersistedDeltaDocument>& DeltaDocumentPersistence::entry(const DocumentIdentifier& identifier) const {
+    const auto it = cache_.find(identifier);
+    if (it == cache_.end()) {
+        throw kit::StateError(QStringLiteral("DeltaDocument with the identifier ") + identifier.toString() +
+                              QStringLiteral(" was not preloaded yet."));
+    }
+    return it->second;
+}
+
+std::optional<PersistedDeltaDocument> DeltaDocumentPersistence::get(const DocumentIdentifier& identifier) const { return entry(identifier); }
+
+void DeltaDocumentPersistence::startWrite(const DocumentIdentifier& identifier, QCoro::Task<> write) {
+    const QString key = identifier.topic();
+    auto errorReporting = errorReporting_;
+    kit::startDetached(watchedWrite(
+        std::move(write), alive_,
+        [this, key, errorReporting](std::exception_ptr failure) {
+            behind_.insert(key);
+            deltaDocumentPersistenceLogger().severe(QStringLiteral("Writing the document ") + key + QStringLiteral(" failed"),
+                                                    kit::describeException(failure));
+            if (errorReporting) errorReporting->report(failure, {QStringLiteral("DeltaDocumentPersistence"), QStringLiteral("write failed")});
+        },
+        [] {}));
+}
+
+void DeltaDocumentPersistence::insert(const DocumentIdentifier& identifier, kit::Delta contents, std::optional<DateTime> lastUpdated,
+                                      std::int64_t version) {
+    if (const auto it = cache_.find(identifier); it != cache_.end() && it->second) {
+        const PersistedDeltaDocument& old = *it->second;
+        const QString absent = IpcOptional<kit::Delta>::absent().toString();
+        const QString message = QStringLiteral("A document with ") + identifier.toString() +
+                                QStringLiteral(" exists. Existing document will be replaced.\npersistedVersion: ") +
+                                QString::number(old.version) + QStringLiteral(", newVersion: ") + QString::number(version) +
+                                QStringLiteral(".\npersistedContents: ") + old.contents.toString() + QStringLiteral("\nnewContents: ") +
+                                contents.toString() + QStringLiteral(".\nchangesBeingCurrentlyPushed: ") + absent +
+                                QStringLiteral(".\nqueuedChanges: ") + absent + QStringLiteral(".\nqueuedChangesOrigins: ") +
+                                IpcListOptional<QString>::absent().toString() + QStringLiteral(".");
+        if (errorReporting_) {
+            errorReporting_->report(std::make_exception_ptr(kit::StateError(message)),
+                                    {QStringLiteral("DeltaDocumentPersistence"), QStringLiteral("insert"),
+                                     QStringLiteral("replacing existing document")});
+        }
+    }
+    PersistedDeltaDocument row;
+    row.parentId = identifier.id();
+    row.parentType = identifier.type();
+    row.version = version;
+    row.lastUpdated = lastUpdated;
+    row.contents = contents;
+    cache_[identifier] = row;
+    // A whole row goes out, so the store is no longer behind once it lands.
+    behind_.remove(identifier.topic());
+    startWrite(identifier, repository_->insert(identifier, std::move(contents), std::move(lastUpdated), version));
+}
+
+void DeltaDocumentPersistence::update(const DocumentIdentifier& identifier, DeltaDocumentFields fields) {
+    const auto it = cache_.find(identifier);
+    (void)entry(identifier);
+    if (!it->second) throw kit::StateError(QStringLiteral("A document with this identifier does not exist."));
+    PersistedDeltaDocument& row = *it->second;
+    if (fields.lastUpdated.present()) row.lastUpdated = fields.lastUpdated.value();
+    if (fields.version.present() && fields.version.value()) {
+        if (*fields.version.value() != row.version) {
+            deltaDocumentPersistenceLogger().info(QStringLiteral("--- Doc version updated to ") + QString::number(*fields.version.value()));
+        }
+        row.version = *fields.version.value();
+    }
+    if (fields.contents.present() && fields.contents.value()) row.contents = *fields.contents.value();
+    if (fields.changesBeingCurrentlyPushed.present()) row.changesBeingCurrentlyPushed = fields.changesBeingCurrentlyPushed.value();
+    if (fields.queuedChanges.present()) row.queuedChanges = fields.queuedChanges.value();
+    if (fields.queuedChangesOrigins.present()) row.queuedChangesOrigins = fields.queuedChangesOrigins.value();
+
+    if (behind_.contains(identifier.topic())) {
+        // An earlier write was lost: this one carries the whole cached row.
+        behind_.remove(identifier.topic());
+        fields.lastUpdated = IpcOptional<DateTime>::of(row.lastUpdated);
+        fields.version = IpcOptional<std::int64_t>::of(row.version);
+        fields.contents = IpcOptional<kit::Delta>::of(row.contents);
+        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(row.changesBeingCurrentlyPushed);
+        fields.queuedChanges = IpcOptional<kit::Delta>::of(row.queuedChanges);
+        fields.queuedChangesOrigins = IpcListOptional<QString>::of(row.queuedChangesOrigins);
+    }
+    startWrite(identifier, repository_->update(identifier, std::move(fields)));
+}
+
 QCoro::Task<> DeltaDocumentPersistence::deleteByIdentifier(DocumentIdentifier identifier) {
-    co_await database_->sql().locked([&] {
-        database_->write(queries::deleteDeltaDocumentByParentIdAndParentType, {identifier.id(), identifier.type()});
-    });
+    cache_.erase(identifier);
+    behind_.remove(identifier.topic());
+    co_await repository_->deleteByIdentifier(identifier);
+}
+
+QCoro::Task<> DeltaDocumentPersistence::clear() {
+    cache_.clear();
+    behind_.clear();
+    co_await repository_->clear();
+}
+
+QCoro::Task<int> DeltaDocumentPersistence::createInitialDeltaDocuments() {
+    const auto rows = co_await repository_->createInitialDeltaDocuments();
+    for (const auto& row : rows) cache_.try_emplace(identifierOfRow(row.parentType, row.parentId), row);
+    co_return static_cast<int>(rows.size());
+}
+
+QCoro::Task<QStringList> DeltaDocumentPersistence::getDeltaDocumentIds() { co_return co_await repository_->getDeltaDocumentIds(); }
+
+QCoro::Task<std::optional<DateTime>> DeltaDocumentPersistence::getLatestTimestamp() {
+    co_return co_await repository_->getLatestUpdatedTimestamp();
 }
 
 }  // namespace quillane

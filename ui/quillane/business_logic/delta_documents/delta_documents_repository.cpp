@@ -1,12 +1,51 @@
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 
+#include "kit/async/exception.h"
+#include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
-#include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "kit/sql/sql_database.h"
+#include "ui/quillane/business_logic/document/utils/delta_document.h"
+#include "ui/quillane/database/column_converters.h"
+#include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
-#include "ui/quillane/ipc/ipc_values.h"
 
 namespace quillane {
+
+namespace {
+
+const QString kTable = QStringLiteral("delta_documents");
+const QString kLinksTable = QStringLiteral("delta_documents_list_sublists");
+
+std::optional<PersistedDeltaDocument> firstRow(const std::vector<kit::SqlRow>& rows) {
+    if (rows.empty()) return std::nullopt;
+    return PersistedDeltaDocument::fromRow(rows.front());
+}
+
+QStringList firstColumnTexts(const std::vector<kit::SqlRow>& rows) {
+    QStringList out;
+    for (const auto& row : rows) out << std::get<QString>(row.values().front());
+    return out;
+}
+
+kit::SqlValue deltaValue(const kit::Delta& delta) { return converters::deltaToSql(delta.toJson()); }
+
+// The sublist ids of a list body, after checking that it is a valid body.
+QStringList validatedSublistIds(const kit::Delta& contents) {
+    return DeltaDocument(contents).sublistIds();
+}
+
+const IpcOptionalSerializer<DateTime>& dateTimeSerializer() {
+    static const auto serializer = dateTimeIpcOptionalSerializer();
+    return serializer;
+}
+
+const IpcOptionalSerializer<kit::Delta>& deltaSerializer() {
+    static const auto serializer = deltaIpcOptionalSerializer();
+    return serializer;
+}
+
+}  // namespace
 
 bool deltaHasContent(const kit::Json& operations) {
     if (!operations.is_array()) return false;
@@ -19,6 +58,83 @@ bool deltaHasContent(const kit::Json& operations) {
         if (!QString::fromStdString(insert.get<std::string>()).trimmed().isEmpty()) return true;
     }
     return false;
+}
+
+kit::Json DeltaDocumentFields::toJson() const {
+    return kit::Json{{"lastUpdated", lastUpdated.toMap(&dateTimeSerializer())},
+                     {"version", version.toMap()},
+                     {"contents", contents.toMap(&deltaSerializer())},
+                     {"changesBeingCurrentlyPushed", changesBeingCurrentlyPushed.toMap(&deltaSerializer())},
+                     {"queuedChanges", queuedChanges.toMap(&deltaSerializer())},
+                     {"queuedChangesOrigins", queuedChangesOrigins.toMap()}};
+}
+
+DeltaDocumentFields DeltaDocumentFields::fromJson(const kit::Json& json) {
+    if (!json.is_object()) throw kit::FormatException(QStringLiteral("Expected the fields of a body update"), kit::dumpJsonText(json));
+    auto field = [&](const char* key) -> const kit::Json& {
+        static const kit::Json absent = kit::Json{{"present", false}, {"value", nullptr}};
+        const auto it = json.find(key);
+        return it == json.end() ? absent : *it;
+    };
+    DeltaDocumentFields fields;
+    fields.lastUpdated = IpcOptional<DateTime>::fromMap(field("lastUpdated"), &dateTimeSerializer());
+    fields.version = IpcOptional<std::int64_t>::fromMap(field("version"));
+    fields.contents = IpcOptional<kit::Delta>::fromMap(field("contents"), &deltaSerializer());
+    fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::fromMap(field("changesBeingCurrentlyPushed"), &deltaSerializer());
+    fields.queuedChanges = IpcOptional<kit::Delta>::fromMap(field("queuedChanges"), &deltaSerializer());
+    fields.queuedChangesOrigins = IpcListOptional<QString>::fromMap(field("queuedChangesOrigins"));
+    return fields;
+}
+
+DocumentIdentifier identifierOfRow(const QString& parentType, const QString& parentId) {
+    if (parentType == QLatin1String("document")) return DocumentIdentifier::document(parentId);
+    if (parentType == QLatin1String("task")) return DocumentIdentifier::task(parentId);
+    throw kit::ArgumentError(parentType, QStringLiteral("type"), QStringLiteral("Unsupported type"));
+}
+
+kit::Stream<std::optional<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepository::watch(DocumentIdentifier identifier) {
+    return database_
+        ->watch<std::optional<PersistedDeltaDocument>>(queries::deltaDocumentByParentIdAndParentType, {identifier.id(), identifier.type()},
+                                                       {}, firstRow)
+        .stream();
+}
+
+QCoro::Task<std::optional<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepository::get(DocumentIdentifier identifier) {
+    co_return firstRow(database_->select(queries::deltaDocumentByParentIdAndParentType, {identifier.id(), identifier.type()}));
+}
+
+QCoro::Task<std::vector<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepository::getAll() {
+    std::vector<PersistedDeltaDocument> rows;
+    for (const auto& row : database_->select(queries::allDeltaDocuments)) rows.push_back(PersistedDeltaDocument::fromRow(row));
+    co_return rows;
+}
+
+QCoro::Task<QStringList> ZynDatabaseDeltaDocumentsRepository::getDeltaDocumentIds() {
+    co_return firstColumnTexts(database_->select(queries::getDeltaDocumentIds));
+}
+
+QCoro::Task<std::optional<DateTime>> ZynDatabaseDeltaDocumentsRepository::getLatestUpdatedTimestamp() {
+    const auto rows = database_->select(queries::getLastUpdatedDeltaDocumentTimestamp);
+    if (rows.empty()) co_return std::nullopt;
+    const auto text = rows.front().textOrNull(QStringLiteral("last_updated"));
+    if (!text) co_return std::nullopt;
+    co_return converters::dateTimeFromSql(*text);
+}
+
+QCoro::Task<QStringList> ZynDatabaseDeltaDocumentsRepository::getSublistIdsByDocumentParentId(QString parentId) {
+    co_return firstColumnTexts(database_->select(queries::sublistIdsByParentId, {parentId}));
+}
+
+QCoro::Task<std::vector<std::pair<QString, QStringList>>> ZynDatabaseDeltaDocumentsRepository::getSublistIdsByDocumentIds() {
+    const QStringList listIds = firstColumnTexts(database_->select(queries::deltaDocumentIdsWithDocumentParents));
+    QHash<QString, QStringList> links;
+    for (const auto& row : database_->select(queries::sublistIdsByParentIds)) {
+        links[row.text(QStringLiteral("parent_id"))] << row.text(QStringLiteral("sublist_id"));
+    }
+    std::vector<std::pair<QString, QStringList>> out;
+    out.reserve(static_cast<std::size_t>(listIds.size()));
+    for (const auto& id : listIds) out.emplace_back(id, links.value(id));
+    co_return out;
 }
 
 kit::Stream<BulkTaskData<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepository::watchTaskDeltaDocumentsByTaskIds(QStringList taskIds) {
@@ -37,27 +153,87 @@ kit::Stream<BulkTaskData<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepos
         .stream();
 }
 
-IpcDeltaDocumentsRepository::IpcDeltaDocumentsRepository(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kDeltaDocumentsRepositoryChannel)) {}
-
-kit::Stream<BulkTaskData<PersistedDeltaDocument>> IpcDeltaDocumentsRepository::watchTaskDeltaDocumentsByTaskIds(QStringList taskIds) {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchTaskDeltaDocumentsByTaskIds"), ipcTextList(taskIds)),
-                    [](const IpcValue& value) {
-                        return BulkTaskData<PersistedDeltaDocument>::fromJson(ipcValueToJson(value), PersistedDeltaDocument::fromJson);
-                    });
+void ZynDatabaseDeltaDocumentsRepository::replaceSublistLinks(const QString& listId, const QStringList& sublistIds) {
+    database_->write(queries::deleteDeltaDocumentsListSublistByParentId, {listId});
+    for (qsizetype i = 0; i < sublistIds.size(); ++i) {
+        const PersistedDeltaDocumentListSublist link{listId, sublistIds[i], static_cast<std::int64_t>(i)};
+        database_->insert(Companion::of(kLinksTable, link.toColumns()), ZynDatabase::InsertMode::insertOrReplace);
+    }
 }
 
-std::shared_ptr<void> serveDeltaDocumentsRepository(EngineContext& context,
-                                                    std::function<std::shared_ptr<DeltaDocumentsRepository>()> repository) {
-    return std::make_shared<IpcStreamChannelHandler>(
-        context, kDeltaDocumentsRepositoryChannel,
-        std::map<QString, IpcStreamChannelHandler::StreamStarter>{
-            {QStringLiteral("watchTaskDeltaDocumentsByTaskIds"), [repository](const IpcValue& arguments) {
-                 return kit::map(repository()->watchTaskDeltaDocumentsByTaskIds(ipcTextsOf(arguments)),
-                                 [](const BulkTaskData<PersistedDeltaDocument>& documents) {
-                                     return jsonToIpcValue(documents.toJson([](const PersistedDeltaDocument& d) { return d.toJson(); }));
-                                 });
-             }}});
+QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::insert(DocumentIdentifier identifier, kit::Delta contents,
+                                                          std::optional<DateTime> lastUpdated, std::int64_t version,
+                                                          std::optional<kit::Delta> changesBeingCurrentlyPushed,
+                                                          std::optional<kit::Delta> queuedChanges,
+                                                          std::optional<std::vector<QString>> queuedChangesOrigins) {
+    PersistedDeltaDocument row;
+    row.parentId = identifier.id();
+    row.parentType = identifier.type();
+    row.version = version;
+    row.lastUpdated = std::move(lastUpdated);
+    row.contents = std::move(contents);
+    row.changesBeingCurrentlyPushed = std::move(changesBeingCurrentlyPushed);
+    row.queuedChanges = std::move(queuedChanges);
+    row.queuedChangesOrigins = std::move(queuedChangesOrigins);
+    co_await database_->sql().locked([&] {
+        database_->insert(Companion::of(kTable, row.toColumns()), ZynDatabase::InsertMode::insertOrReplace);
+        if (identifier.isDocument()) replaceSublistLinks(identifier.id(), validatedSublistIds(row.contents));
+    });
+}
+
+QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::update(DocumentIdentifier identifier, DeltaDocumentFields fields) {
+    auto changes = Companion::of(kTable);
+    fields.lastUpdated.applyTo(changes, QStringLiteral("last_updated"), [](const DateTime& t) { return kit::SqlValue(converters::dateTimeToSql(t)); });
+    fields.version.applyTo(changes, QStringLiteral("version"), [](const std::int64_t& v) { return kit::SqlValue(v); });
+    fields.contents.applyTo(changes, QStringLiteral("contents"), deltaValue);
+    fields.changesBeingCurrentlyPushed.applyTo(changes, QStringLiteral("changes_being_currently_pushed"), deltaValue);
+    fields.queuedChanges.applyTo(changes, QStringLiteral("queued_changes"), deltaValue);
+    fields.queuedChangesOrigins.applyTo(changes, QStringLiteral("queued_changes_origins"),
+                                        [](const std::vector<QString>& list) { return kit::SqlValue(converters::stringListToSql(list)); });
+    co_await database_->sql().locked([&] {
+        if (!changes.columnValues().empty()) {
+            database_->update(changes, {{QStringLiteral("parent_id"), identifier.id()}, {QStringLiteral("parent_type"), identifier.type()}});
+        }
+        if (identifier.isDocument() && fields.contents.present() && fields.contents.value()) {
+            replaceSublistLinks(identifier.id(), validatedSublistIds(*fields.contents.value()));
+        }
+    });
+}
+
+QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::deleteByIdentifier(DocumentIdentifier identifier) {
+    co_await database_->sql().locked([&] {
+        database_->write(queries::deleteDeltaDocumentByParentIdAndParentType, {identifier.id(), identifier.type()});
+        if (identifier.isDocument()) database_->write(queries::deleteDeltaDocumentsListSublistByParentId, {identifier.id()});
+    });
+}
+
+QCoro::Task<> ZynDatabaseDeltaDocumentsRepository::clear() {
+    co_await database_->sql().locked([&] {
+        database_->write(queries::clearDeltaDocuments);
+        database_->write(queries::clearDeltaDocumentsListSublists);
+    });
+}
+
+QCoro::Task<std::vector<PersistedDeltaDocument>> ZynDatabaseDeltaDocumentsRepository::createInitialDeltaDocuments() {
+    co_return co_await database_->sql().locked([&] {
+        std::vector<PersistedDeltaDocument> rows;
+        auto add = [&](const QStringList& ids, const QString& type) {
+            for (const auto& id : ids) {
+                PersistedDeltaDocument row;
+                row.parentId = id;
+                row.parentType = type;
+                rows.push_back(std::move(row));
+            }
+        };
+        add(firstColumnTexts(database_->select(queries::documentIdsWithoutDeltaDocument)), QStringLiteral("document"));
+        add(firstColumnTexts(database_->select(queries::tasksIdsWithoutDeltaDocument)), QStringLiteral("task"));
+        for (const auto& row : rows) database_->insert(Companion::of(kTable, row.toColumns()));
+        return rows;
+    });
+}
+
+kit::Stream<std::vector<DeltaDocumentsRepositoryEvent>> ZynDatabaseDeltaDocumentsRepository::watchEvents() {
+    throw kit::UnsupportedError(QStringLiteral("watchEvents is not supported at the database level."));
 }
 
 }  // namespace quillane

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "kit/delta/delta.h"
 #include "kit/json/json.h"
+#include "ui/quillane/business_logic/delta_documents/delta_documents_repository_event.h"
+#include "ui/quillane/business_logic/document/models/document_identifier.h"
 #include "ui/quillane/business_logic/tasks/models/bulk_task_data.h"
+#include "ui/quillane/database/ipc_optional.h"
 #include "ui/quillane/database/persisted_delta_document.h"
-#include "ui/quillane/ipc/client_method_channel.h"
 
 #include <QStringList>
 
-#include <functional>
-#include <memory>
+#include <qcoro/qcorotask.h>
+
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -19,36 +25,81 @@ class ZynDatabase;
 // an insert whose attributes name an attachment.
 bool deltaHasContent(const kit::Json& operations);
 
-// The stored rich-text documents; here only what task views read.
+// The fields of a partial write of a body; an absent field stays as it is, a present one without
+// a value clears a nullable column.
+struct DeltaDocumentFields {
+    IpcOptional<DateTime> lastUpdated = IpcOptional<DateTime>::absent();
+    IpcOptional<std::int64_t> version = IpcOptional<std::int64_t>::absent();
+    IpcOptional<kit::Delta> contents = IpcOptional<kit::Delta>::absent();
+    IpcOptional<kit::Delta> changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::absent();
+    IpcOptional<kit::Delta> queuedChanges = IpcOptional<kit::Delta>::absent();
+    IpcListOptional<QString> queuedChangesOrigins = IpcListOptional<QString>::absent();
+
+    // The JSON of the IPC's "update" arguments (without "identifier").
+    kit::Json toJson() const;
+    static DeltaDocumentFields fromJson(const kit::Json& json);
+};
+
+// The stored bodies of lists and task notes, with the sublist links of list bodies.
 class DeltaDocumentsRepository {
 public:
     virtual ~DeltaDocumentsRepository() = default;
+
+    virtual kit::Stream<std::optional<PersistedDeltaDocument>> watch(DocumentIdentifier identifier) = 0;
+    virtual QCoro::Task<std::optional<PersistedDeltaDocument>> get(DocumentIdentifier identifier) = 0;
+    virtual QCoro::Task<std::vector<PersistedDeltaDocument>> getAll() = 0;
+    virtual QCoro::Task<QStringList> getDeltaDocumentIds() = 0;
+    virtual QCoro::Task<std::optional<DateTime>> getLatestUpdatedTimestamp() = 0;
+    virtual QCoro::Task<QStringList> getSublistIdsByDocumentParentId(QString parentId) = 0;
+    // Every list that has a body, in the order the store returns them, with its sublists.
+    virtual QCoro::Task<std::vector<std::pair<QString, QStringList>>> getSublistIdsByDocumentIds() = 0;
     // The stored notes documents of the tasks that have one, by task id; again after every change.
     virtual kit::Stream<BulkTaskData<PersistedDeltaDocument>> watchTaskDeltaDocumentsByTaskIds(QStringList taskIds) = 0;
+    // Writes the whole row (replacing one of the same parent); the optionals only when present.
+    virtual QCoro::Task<> insert(DocumentIdentifier identifier, kit::Delta contents, std::optional<DateTime> lastUpdated,
+                                 std::int64_t version, std::optional<kit::Delta> changesBeingCurrentlyPushed = std::nullopt,
+                                 std::optional<kit::Delta> queuedChanges = std::nullopt,
+                                 std::optional<std::vector<QString>> queuedChangesOrigins = std::nullopt) = 0;
+    virtual QCoro::Task<> update(DocumentIdentifier identifier, DeltaDocumentFields fields) = 0;
+    virtual QCoro::Task<> deleteByIdentifier(DocumentIdentifier identifier) = 0;
+    virtual QCoro::Task<> clear() = 0;
+    // Empty bodies for every list and task that has none; the rows made.
+    virtual QCoro::Task<std::vector<PersistedDeltaDocument>> createInitialDeltaDocuments() = 0;
+    virtual kit::Stream<std::vector<DeltaDocumentsRepositoryEvent>> watchEvents() = 0;
 };
 
+// Over the local database (server engine only); every write is one transaction.
 class ZynDatabaseDeltaDocumentsRepository final : public DeltaDocumentsRepository {
 public:
     explicit ZynDatabaseDeltaDocumentsRepository(ZynDatabase* database) : database_(database) {}
+
+    kit::Stream<std::optional<PersistedDeltaDocument>> watch(DocumentIdentifier identifier) override;
+    QCoro::Task<std::optional<PersistedDeltaDocument>> get(DocumentIdentifier identifier) override;
+    QCoro::Task<std::vector<PersistedDeltaDocument>> getAll() override;
+    QCoro::Task<QStringList> getDeltaDocumentIds() override;
+    QCoro::Task<std::optional<DateTime>> getLatestUpdatedTimestamp() override;
+    QCoro::Task<QStringList> getSublistIdsByDocumentParentId(QString parentId) override;
+    QCoro::Task<std::vector<std::pair<QString, QStringList>>> getSublistIdsByDocumentIds() override;
     kit::Stream<BulkTaskData<PersistedDeltaDocument>> watchTaskDeltaDocumentsByTaskIds(QStringList taskIds) override;
+    QCoro::Task<> insert(DocumentIdentifier identifier, kit::Delta contents, std::optional<DateTime> lastUpdated, std::int64_t version,
+                         std::optional<kit::Delta> changesBeingCurrentlyPushed = std::nullopt,
+                         std::optional<kit::Delta> queuedChanges = std::nullopt,
+                         std::optional<std::vector<QString>> queuedChangesOrigins = std::nullopt) override;
+    QCoro::Task<> update(DocumentIdentifier identifier, DeltaDocumentFields fields) override;
+    QCoro::Task<> deleteByIdentifier(DocumentIdentifier identifier) override;
+    QCoro::Task<> clear() override;
+    QCoro::Task<std::vector<PersistedDeltaDocument>> createInitialDeltaDocuments() override;
+    // Fails at once: events exist only in the wrapper that announces them.
+    kit::Stream<std::vector<DeltaDocumentsRepositoryEvent>> watchEvents() override;
 
 private:
+    void replaceSublistLinks(const QString& listId, const QStringList& sublistIds);
+
     ZynDatabase* database_;
 };
 
-inline const QString kDeltaDocumentsRepositoryChannel = QStringLiteral("DeltaDocumentsRepository");
-
-class IpcDeltaDocumentsRepository final : public DeltaDocumentsRepository {
-public:
-    explicit IpcDeltaDocumentsRepository(EngineContext& context);
-    kit::Stream<BulkTaskData<PersistedDeltaDocument>> watchTaskDeltaDocumentsByTaskIds(QStringList taskIds) override;
-
-private:
-    std::shared_ptr<ClientMethodChannel> channel_;
-};
-
-// Serves the container's repository on "DeltaDocumentsRepository".
-std::shared_ptr<void> serveDeltaDocumentsRepository(EngineContext& context,
-                                                    std::function<std::shared_ptr<DeltaDocumentsRepository>()> repository);
+// The identifier of a stored row: "document" or "task"; any other type is an argument error
+// named "type" ("Unsupported type").
+DocumentIdentifier identifierOfRow(const QString& parentType, const QString& parentId);
 
 }  // namespace quillane

@@ -29,9 +29,10 @@ TEST(IpcOptionalTest, TravelsAsPresentAndValue) {
     EXPECT_EQ(IpcOptional<DateTime>::fromMap(when.toMap(&serializer), &serializer), when);
 
     const auto delta = deltaIpcOptionalSerializer();
-    const auto contents = IpcOptional<kit::Json>::of(kit::Json::array({{{"insert", "x\n"}}}));
+    const auto contents = IpcOptional<kit::Delta>::of(kit::Delta().insert("x\n"));
     EXPECT_TRUE(contents.toMap(&delta)["value"].is_array());
-    EXPECT_THROW(IpcOptional<kit::Json>::fromMap(kit::Json{{"present", true}, {"value", "text"}}, &delta), kit::StateError);
+    EXPECT_EQ(IpcOptional<kit::Delta>::fromMap(contents.toMap(&delta), &delta), contents);
+    EXPECT_THROW(IpcOptional<kit::Delta>::fromMap(kit::Json{{"present", true}, {"value", "text"}}, &delta), kit::StateError);
 }
 
 TEST(IpcOptionalTest, ListsAndBadMapsAndColumnValues) {

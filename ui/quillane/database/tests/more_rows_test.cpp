@@ -99,7 +99,7 @@ TEST_F(MoreRowsTest, DeltaDocumentsCarryTheirDeltasAsText) {
     d.parentId = "t1";
     d.parentType = "task";
     d.version = 3;
-    d.contents = kit::Json::array({{{"insert", "Hello\n"}, {"attributes", {{"node_id", "n1"}}}}});
+    d.contents = kit::Delta::fromJson(kit::Json::array({{{"insert", "Hello\n"}, {"attributes", {{"node_id", "n1"}}}}}));
     d.queuedChangesOrigins = std::vector<QString>{};
     db->insert(Companion::of("delta_documents", d.toColumns()));
     const auto stored = PersistedDeltaDocument::fromRow(
@@ -109,7 +109,7 @@ TEST_F(MoreRowsTest, DeltaDocumentsCarryTheirDeltasAsText) {
 
     const auto json = d.toJson();
     ASSERT_TRUE(json["contents"].is_string());
-    EXPECT_EQ(kit::parseJson(QString::fromStdString(json["contents"].get<std::string>())), d.contents);
+    EXPECT_EQ(kit::parseJson(QString::fromStdString(json["contents"].get<std::string>())), d.contents.toJson());
     EXPECT_TRUE(json["queued_changes"].is_null());
     EXPECT_EQ(PersistedDeltaDocument::fromJson(json), d);
 

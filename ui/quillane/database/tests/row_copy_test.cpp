@@ -25,7 +25,7 @@ TEST(RowCopyTest, ACopyWithNothingGivenEqualsItsSource) {
     EXPECT_EQ(task.copyWith({}).hashCode(), task.hashCode());
     const Document document{};
     EXPECT_EQ(document.copyWith({}), document);
-    const PersistedDeltaDocument delta{"d1", "document", 3, std::nullopt, kit::Json::array({kit::Json{{"insert", "x\n"}}}),
+    const PersistedDeltaDocument delta{"d1", "document", 3, std::nullopt, kit::Delta().insert("x\n"),
                                        std::nullopt, std::vector<QString>{"o1"}, std::nullopt};
     EXPECT_EQ(delta.copyWith({}), delta);
     const User user{"u1", "a@b.c", "Ada", "Lovelace", "p", UserStatus::active, false, std::nullopt};
@@ -91,16 +91,17 @@ TEST(RowCopyTest, MessagesUsersDeltaDocumentsAndBoxes) {
     renamed.lastName = user.lastName;
     EXPECT_EQ(renamed, user);
 
-    const PersistedDeltaDocument delta{"d1", "document", 3, std::nullopt, kit::Json::array(), kit::Json::array(),
+    const PersistedDeltaDocument delta{"d1", "document", 3, std::nullopt, kit::Delta(), kit::Delta(),
                                        std::vector<QString>{"o1"}, std::nullopt};
     const auto pushed = delta.copyWith({.version = 4,
-                                        .queuedChanges = ColumnValue<kit::Json>::empty(),
+                                        .queuedChanges = ColumnValue<kit::Delta>::empty(),
                                         .queuedChangesOrigins = ColumnValue<std::vector<QString>>::empty(),
-                                        .changesBeingCurrentlyPushed = kit::Json::array({kit::Json{{"retain", 1}}})});
+                                        .changesBeingCurrentlyPushed = kit::Delta().retain(1)});
     EXPECT_EQ(pushed.version, 4);
     EXPECT_EQ(pushed.queuedChanges, std::nullopt);
     EXPECT_EQ(pushed.queuedChangesOrigins, std::nullopt);
-    EXPECT_EQ(pushed.changesBeingCurrentlyPushed, kit::Json::array({kit::Json{{"retain", 1}}}));
+    ASSERT_TRUE(pushed.changesBeingCurrentlyPushed);
+    EXPECT_EQ(pushed.changesBeingCurrentlyPushed->operations(), kit::Delta().retain(1).operations());
     EXPECT_EQ(pushed.parentId, "d1");
 
     EXPECT_EQ((Box{"inbox", 7}.copyWith({.sequenceId = 8})), (Box{"inbox", 8}));

@@ -342,9 +342,9 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamsService", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
-        // The task sync's parts live in the server; a window's engine is the proxy.
+        // The task sync's parts live in the server; a window's engine is the proxy. A window's
+        // body cache is its own, over the repository's proxy, so it resolves.
         {"quillane::UpdateDeleter", noDatabase},
-        {"quillane::DeltaDocumentPersistence", noDatabase},
         {"quillane::MessagesStore", noDatabase},
         {"quillane::TaskDeleter", noDatabase},
         {"quillane::TasksEventHandler", noDatabase},

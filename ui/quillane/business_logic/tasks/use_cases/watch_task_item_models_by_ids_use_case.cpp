@@ -135,7 +135,7 @@ private:
     void onNotes(const BulkTaskData<PersistedDeltaDocument>& data) {
         // A task whose notes are gone is delivered without an entry; it keeps its last value.
         patch(data.dataByTaskId, [](TaskItemModel& model, const PersistedDeltaDocument& document) {
-            const bool hasContent = deltaHasContent(document.contents);
+            const bool hasContent = deltaHasContent(document.contents.toJson());
             if (model.hasDescription == hasContent) return false;
             model.hasDescription = hasContent;
             return true;

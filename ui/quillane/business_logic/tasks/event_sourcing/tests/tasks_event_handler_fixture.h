@@ -79,7 +79,7 @@ protected:
     std::shared_ptr<EventConsistencyChecker> updateChecker = std::make_shared<EventConsistencyChecker>();
     std::shared_ptr<UpdateDeleter> updates = std::make_shared<UpdateDeleter>(updateChecker, &database);
     std::shared_ptr<TaskDeleter> deleter = std::make_shared<TaskDeleter>(
-        taskChecker, tasks, std::make_shared<DeltaDocumentPersistence>(&database), updates);
+        taskChecker, tasks, std::make_shared<DeltaDocumentPersistence>(std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&database), nullptr), updates);
     TasksEventHandler handler{deleter, account, tasks, messages, updates};
 };
 

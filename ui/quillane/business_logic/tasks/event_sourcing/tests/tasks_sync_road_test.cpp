@@ -70,7 +70,7 @@ struct Device {
     std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
     std::shared_ptr<UpdateDeleter> updates = std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), &database);
     std::shared_ptr<TaskDeleter> deleter =
-        std::make_shared<TaskDeleter>(checker, tasks, std::make_shared<DeltaDocumentPersistence>(&database), updates);
+        std::make_shared<TaskDeleter>(checker, tasks, std::make_shared<DeltaDocumentPersistence>(std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&database), nullptr), updates);
     std::shared_ptr<TasksEventHandler> handler =
         std::make_shared<TasksEventHandler>(deleter, account, tasks, std::make_shared<ZynDatabaseMessagesStore>(&database), updates);
     std::shared_ptr<PhoenixQuillaneUserSocket> socket;

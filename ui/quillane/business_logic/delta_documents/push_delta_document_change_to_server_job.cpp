@@ -1,0 +1,218 @@
+#include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+#include "ui/quillane/business_logic/backend/source_app_models.h"
+#include "ui/quillane/business_logic/backend/zyn_backend.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
+#include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "ui/quillane/utils/loggers.h"
+
+namespace quillane {
+
+namespace {
+
+
+kit::Json optionalDeltaJson(const std::optional<kit::Delta>& delta) { return delta ? delta->toJson() : kit::Json(); }
+
+kit::Json textsJson(const QStringList& texts) {
+    kit::Json list = kit::Json::array();
+    for (const auto& text : texts) list.push_back(text);
+    return list;
+}
+
+}  // namespace
+
+QCoro::Task<bool> RealtimeDocumentService::sendErrorContext(kit::Json clientAttemptedUpdate, kit::Json clientState, QString errorId) {
+    swagger::UpdateDeltaErrorRequest body;
+    body.clientAttemptedUpdate = std::move(clientAttemptedUpdate);
+    body.clientState = std::move(clientState);
+    body.errorId = std::move(errorId);
+    const auto response = co_await backend_->deltaDocumentsErrorPatch(std::move(body));
+    co_return response.isSuccessful();
+}
+
+kit::Json PushDeltaDocumentChangeToServerJob::serializedArguments() const {
+    return kit::Json{{"identifier", push_.identifier.toJson()},
+                     {"version", push_.version},
+                     {"document_before_change", optionalDeltaJson(push_.documentBeforeChange)},
+                     {"change", push_.change.toJson()},
+                     {"origins", textsJson(push_.origins)}};
+}
+
+DeltaDocumentPush PushDeltaDocumentChangeToServerJob::pushFromArguments(const kit::Json& arguments) {
+    if (!arguments.is_object()) throw kit::FormatException(QStringLiteral("Push job arguments must be an object"), kit::dumpJsonText(arguments));
+    DeltaDocumentPush push;
+    push.identifier = DocumentIdentifier::fromJson(arguments.at("identifier"));
+    push.version = arguments.at("version").get<std::int64_t>();
+    if (const auto it = arguments.find("document_before_change"); it != arguments.end() && !it->is_null()) {
+        push.documentBeforeChange = kit::Delta::fromJson(*it);
+    }
+    push.change = kit::Delta::fromJson(arguments.at("change"));
+    if (const auto it = arguments.find("origins"); it != arguments.end() && it->is_array()) {
+        for (const auto& origin : *it) push.origins << QString::fromStdString(origin.get<std::string>());
+    }
+    return push;
+}
+
+QString PushDeltaDocumentChangeToServerJob::toString() const {
+    return QStringLiteral("PushDeltaDocumentChangeToServerJob(identifier: ") + push_.identifier.toString() + QStringLiteral(", version: ") +
+           QString::number(push_.version) + QStringLiteral(", documentBeforeChange: ") +
+           (push_.documentBeforeChange ? push_.documentBeforeChange->toString() : QStringLiteral("null")) + QStringLiteral(", change: ") +
+           push_.change.toString() + QStringLiteral(", origins: [") + push_.origins.join(QStringLiteral(", ")) + QStringLiteral("])");
+}
+
+QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPersistentJobQueue& queue, QString jobId) {
+    auto& logger = pushDeltaDocumentChangeToServerJobLogger();
+    const QString arguments = kit::dumpJsonText(serializedArguments());
+    logger.info(QStringLiteral("PushDeltaDocumentChangeToServerJob starting. Args: ") + arguments);
+    auto& persistence = *services_.persistence;
+    co_await persistence.preload(push_.identifier);
+    const auto stored = persistence.get(push_.identifier);
+    if (!stored) {
+        const QString message =
+            QStringLiteral("Pushing delta change for ") + push_.identifier.toString() + QStringLiteral(" failed. Document is not available.");
+        logger.shout(message);
+        if (services_.errorReporting) {
+            const QStringList fingerprint{QStringLiteral("delta document"), QStringLiteral("push"), QStringLiteral("unavailable")};
+            co_await services_.errorReporting->logWarning(message, fingerprint);
+        }
+        co_return JobResult::failure;
+    }
+    // The engine stores the change in flight and rebases it past remote changes; a job revived
+    // after a restart finds it stored. Only a body with nothing in flight gets this job's change.
+    if (!stored->changesBeingCurrentlyPushed) {
+        DeltaDocumentFields fields;
+        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(push_.change);
+        persistence.update(push_.identifier, std::move(fields));
+    }
+    logger.info(QStringLiteral("Pushing change version: %1").arg(push_.version));
+    const PushDocumentChangeResponse reply =
+        co_await services_.channel->pushDocumentChange(push_.change, push_.identifier, jobId, push_.version);
+
+    if (std::holds_alternative<PushDocumentChangeResponseTimeout>(reply)) {
+        logger.info(QStringLiteral("Pushing document change failed. Retrying later."));
+        co_return JobResult::retry;
+    }
+    if (std::holds_alternative<PushDocumentChangeResponseException>(reply)) {
+        logger.info(QStringLiteral("Pushing document change failed due to an unknown exception. Retrying later."));
+        co_return JobResult::retry;
+    }
+    std::optional<kit::Delta> nextBefore;
+    if (push_.documentBeforeChange) nextBefore = push_.documentBeforeChange->compose(push_.change);
+    if (std::holds_alternative<PushDocumentChangeResponseSuccess>(reply)) {
+        const auto now = persistence.get(push_.identifier);
+        const std::int64_t newVersion = (now ? now->version : push_.version) + 1;
+        logger.info(QStringLiteral("Revision number %1 created because of successful push response.").arg(newVersion));
+        DeltaDocumentFields fields;
+        fields.version = IpcOptional<std::int64_t>::of(newVersion);
+        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(std::nullopt);
+        persistence.update(push_.identifier, std::move(fields));
+        handOnQueuedChanges(queue, newVersion, nextBefore);
+        logger.info(QStringLiteral("PushDeltaDocumentChangeToServerJob succeeded. Args: ") + arguments);
+        co_return JobResult::success;
+    }
+    if (std::holds_alternative<PushDocumentChangeResponseChangeAlreadyProcessed>(reply)) {
+        logger.info(QStringLiteral("Change already processed by the server - updating local document version."));
+        // The server holds our change on top of what we had at the job's base. Remote updates
+        // applied here since then are other changes the server had before ours (the server never
+        // sends a pusher its own change back), so a body that moved on counts one above where it
+        // is now rather than moving back to the job's version + 1.
+        const auto now = persistence.get(push_.identifier);
+        const std::int64_t storedVersion = now ? now->version : push_.version;
+        const std::int64_t newVersion = storedVersion > push_.version ? storedVersion + 1 : push_.version + 1;
+        DeltaDocumentFields fields;
+        fields.version = IpcOptional<std::int64_t>::of(newVersion);
+        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(std::nullopt);
+        persistence.update(push_.identifier, std::move(fields));
+        handOnQueuedChanges(queue, newVersion, nextBefore);
+        co_return JobResult::success;
+    }
+    const auto& rejected = std::get<PushDocumentChangeResponseChangeRejected>(reply);
+    const auto now = persistence.get(push_.identifier);
+    queueErrorContext(queue, *now, rejected.errorId);
+    const kit::Delta reverting = CleanDeltaDiff::diff(now->contents, rejected.contents);
+    if (services_.engine) services_.engine->notifyPushedChangeRejected(push_.identifier, reverting);
+    logger.shout(QStringLiteral("Pushing change failed. Resetting to the last known good state, version: %1, revertingChange: %2.")
+                           .arg(rejected.version)
+                           .arg(reverting.toString()));
+    DeltaDocumentFields fields;
+    fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(std::nullopt);
+    fields.queuedChanges = IpcOptional<kit::Delta>::of(std::nullopt);
+    fields.queuedChangesOrigins = IpcListOptional<QString>::of(std::nullopt);
+    fields.lastUpdated = IpcOptional<DateTime>::of(rejected.timestamp);
+    fields.version = IpcOptional<std::int64_t>::of(rejected.version);
+    fields.contents = IpcOptional<kit::Delta>::of(rejected.contents);
+    persistence.update(push_.identifier, std::move(fields));
+    co_return JobResult::failure;
+}
+
+void PushDeltaDocumentChangeToServerJob::handOnQueuedChanges(RecoveringPersistentJobQueue& queue, std::int64_t version,
+                                                             std::optional<kit::Delta> documentBeforeChange) {
+    const auto stored = services_.persistence->get(push_.identifier);
+    if (!stored || !stored->queuedChanges) return;
+    DeltaDocumentFields fields;
+    fields.queuedChanges = IpcOptional<kit::Delta>::of(std::nullopt);
+    fields.queuedChangesOrigins = IpcListOptional<QString>::of(std::nullopt);
+    fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(stored->queuedChanges);
+    services_.persistence->update(push_.identifier, std::move(fields));
+    DeltaDocumentPush next;
+    next.identifier = push_.identifier;
+    next.version = version;
+    next.documentBeforeChange = std::move(documentBeforeChange);
+    next.change = *stored->queuedChanges;
+    for (const auto& origin : stored->queuedChangesOrigins.value_or(std::vector<QString>{})) next.origins << origin;
+    kit::startDetached(queue.enqueue(std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(next), services_), JobRetryOptions{}));
+}
+
+void PushDeltaDocumentChangeToServerJob::queueErrorContext(RecoveringPersistentJobQueue& queue, const PersistedDeltaDocument& stored,
+                                                           const QString& errorId) {
+    const kit::Json attempted{{"topic", push_.identifier.topic()},
+                              {"version", push_.version},
+                              {"origins", textsJson(push_.origins)},
+                              {"change", push_.change.toJson()}};
+    const kit::Json state{{"version", stored.version},
+                          {"document_before_change", optionalDeltaJson(push_.documentBeforeChange)},
+                          {"current_document", stored.contents.toJson()},
+                          {"changes_being_currently_pushed", optionalDeltaJson(stored.changesBeingCurrentlyPushed)}};
+    kit::startDetached(queue.enqueue(std::make_shared<SendDeltaErrorContextToServerJob>(errorId, attempted, state, services_.errorReporting,
+                                                                                         services_.documents),
+                                     JobRetryOptions{}));
+}
+
+kit::Json SendDeltaErrorContextToServerJob::serializedArguments() const {
+    return kit::Json{{"errorId", errorId_}, {"clientAttemptedUpdate", clientAttemptedUpdate_}, {"clientState", clientState_}};
+}
+
+QCoro::Task<JobResult> SendDeltaErrorContextToServerJob::execute(RecoveringPersistentJobQueue&, QString) {
+    const bool sent = co_await documents_->sendErrorContext(clientAttemptedUpdate_, clientState_, errorId_);
+    if (!sent) co_return JobResult::retry;
+    if (errorReporting_) {
+        const QString message = QStringLiteral("Server rejected the change. See error context ") + errorId_ + QStringLiteral(" for more details.");
+        const QStringList fingerprint{QStringLiteral("delta document"), QStringLiteral("push"), QStringLiteral("rejected")};
+        co_await errorReporting_->logWarning(message, fingerprint);
+    }
+    co_return JobResult::success;
+}
+
+JobReviver::Function pushDeltaDocumentChangeJobReviver(std::function<DeltaDocumentPushServices()> services) {
+    return [services](const QString& name, const kit::Json& arguments) -> std::shared_ptr<Job> {
+        if (name != kPushDeltaDocumentChangeToServerJob) return nullptr;
+        return std::make_shared<PushDeltaDocumentChangeToServerJob>(PushDeltaDocumentChangeToServerJob::pushFromArguments(arguments), services());
+    };
+}
+
+JobReviver::Function sendDeltaErrorContextJobReviver(std::function<DeltaDocumentPushServices()> services) {
+    return [services](const QString& name, const kit::Json& arguments) -> std::shared_ptr<Job> {
+        if (name != kSendDeltaErrorContextToServerJob) return nullptr;
+        const auto all = services();
+        return std::make_shared<SendDeltaErrorContextToServerJob>(QString::fromStdString(arguments.at("errorId").get<std::string>()),
+                                                                  arguments.at("clientAttemptedUpdate"), arguments.at("clientState"),
+                                                                  all.errorReporting, all.documents);
+    };
+}
+
+}  // namespace quillane

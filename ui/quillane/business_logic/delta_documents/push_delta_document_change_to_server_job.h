@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/offline/job.h"
+#include "ui/quillane/database/persisted_delta_document.h"
+
+#include <memory>
+
+namespace quillane {
+
+class DeltaDocumentPersistence;
+class ErrorReportingService;
+class PersistentDeltaDocumentChannel;
+class ZynBackend;
+
+inline const QString kPushDeltaDocumentChangeToServerJob = QStringLiteral("PushDeltaDocumentChangeToServerJob");
+inline const QString kSendDeltaErrorContextToServerJob = QStringLiteral("SendDeltaErrorContextToServerJob");
+
+// Sends the error context of a refused change by REST.
+class RealtimeDocumentService {
+public:
+    explicit RealtimeDocumentService(std::shared_ptr<ZynBackend> backend) : backend_(std::move(backend)) {}
+    virtual ~RealtimeDocumentService() = default;
+    // PATCH "/delta-documents/error"; true for a status from 200 to 299.
+    virtual QCoro::Task<bool> sendErrorContext(kit::Json clientAttemptedUpdate, kit::Json clientState, QString errorId);
+
+private:
+    std::shared_ptr<ZynBackend> backend_;
+};
+
+// The services a push job works with.
+struct DeltaDocumentPushServices {
+    std::shared_ptr<ErrorReportingService> errorReporting;
+    std::shared_ptr<DeltaDocumentPersistence> persistence;
+    std::shared_ptr<PersistentDeltaDocumentChannel> channel;
+    std::shared_ptr<ZynRealtimeDocumentSyncEngine> engine;
+    std::shared_ptr<RealtimeDocumentService> documents;
+};
+
+// Sends one local change of one body and settles the stored body on the reply.
+class PushDeltaDocumentChangeToServerJob final : public Job {
+public:
+    PushDeltaDocumentChangeToServerJob(DeltaDocumentPush push, DeltaDocumentPushServices services)
+        : push_(std::move(push)), services_(std::move(services)) {}
+
+    QString name() const override { return kPushDeltaDocumentChangeToServerJob; }
+    kit::Json serializedArguments() const override;
+    QCoro::Task<JobResult> execute(RecoveringPersistentJobQueue& queue, QString jobId) override;
+    QString toString() const override;
+
+    const DeltaDocumentPush& push() const { return push_; }
+    static DeltaDocumentPush pushFromArguments(const kit::Json& arguments);
+
+private:
+    void handOnQueuedChanges(RecoveringPersistentJobQueue& queue, std::int64_t version, std::optional<kit::Delta> documentBeforeChange);
+    void queueErrorContext(RecoveringPersistentJobQueue& queue, const PersistedDeltaDocument& stored, const QString& errorId);
+
+    DeltaDocumentPush push_;
+    DeltaDocumentPushServices services_;
+};
+
+// Uploads what the client tried and held when the server refused a change.
+class SendDeltaErrorContextToServerJob final : public Job {
+public:
+    SendDeltaErrorContextToServerJob(QString errorId, kit::Json clientAttemptedUpdate, kit::Json clientState,
+                                     std::shared_ptr<ErrorReportingService> errorReporting, std::shared_ptr<RealtimeDocumentService> documents)
+        : errorId_(std::move(errorId)),
+          clientAttemptedUpdate_(std::move(clientAttemptedUpdate)),
+          clientState_(std::move(clientState)),
+          errorReporting_(std::move(errorReporting)),
+          documents_(std::move(documents)) {}
+
+    QString name() const override { return kSendDeltaErrorContextToServerJob; }
+    kit::Json serializedArguments() const override;
+    QCoro::Task<JobResult> execute(RecoveringPersistentJobQueue& queue, QString jobId) override;
+
+private:
+    QString errorId_;
+    kit::Json clientAttemptedUpdate_;
+    kit::Json clientState_;
+    std::shared_ptr<ErrorReportingService> errorReporting_;
+    std::shared_ptr<RealtimeDocumentService> documents_;
+};
+
+// The revivers of both jobs, in that order.
+JobReviver::Function pushDeltaDocumentChangeJobReviver(std::function<DeltaDocumentPushServices()> services);
+JobReviver::Function sendDeltaErrorContextJobReviver(std::function<DeltaDocumentPushServices()> services);
+
+}  // namespace quillane

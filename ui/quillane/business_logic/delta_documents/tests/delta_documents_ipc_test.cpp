@@ -1,0 +1,81 @@
+// The repository over the IPC: a window's proxy against the server engine's wrapper.
+#include "ui/quillane/business_logic/delta_documents/delta_documents_repository_with_events.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_delta_documents_repository.h"
+#include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
+#include "ui/quillane/business_logic/document/utils/invalid_delta_document_error.h"
+#include "ui/quillane/ipc/client_method_channel.h"
+
+namespace quillane::testing {
+namespace {
+
+using Events = std::vector<DeltaDocumentsRepositoryEvent>;
+
+class DeltaDocumentsIpcTest : public DeltaDocumentsFixture {
+protected:
+    std::shared_ptr<DeltaDocumentsRepositoryWithEvents> events = std::make_shared<DeltaDocumentsRepositoryWithEvents>(repository);
+    IpcDeltaDocumentsRepositoryHandler handler{*server_, [this] { return std::static_pointer_cast<DeltaDocumentsRepository>(events); }};
+};
+
+TEST_F(DeltaDocumentsIpcTest, AWindowWritesAndReadsTheServersBodies) {
+    EngineContext& window = startClient();
+    IpcDeltaDocumentsRepository client(window);
+    std::vector<Events> batches;
+    const auto listening = client.watchEvents().listen([&](const Events& batch) { batches.push_back(batch); });
+    pump();
+
+    const auto list = DocumentIdentifier::document("list-1");
+    EXPECT_EQ(await(client.get(list)), std::nullopt);
+    EXPECT_EQ(await(client.getLatestUpdatedTimestamp()), std::nullopt);
+    await(client.insert(list, listWithSublists({"A", "B"}), std::nullopt, 3, std::nullopt, kit::Delta().insert("q"), std::nullopt));
+    pump();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0], (Events{DeltaDocumentsRepositoryEventDocumentCreated{"list-1"},
+                                  DeltaDocumentsRepositoryEventSublistsChanged{"list-1", {"A", "B"}}}));
+    const auto row = await(client.get(list));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->version, 3);
+    EXPECT_EQ(row->contents, listWithSublists({"A", "B"}));
+    EXPECT_EQ(row->queuedChanges, kit::Delta().insert("q"));
+
+    // All optionals absent: nothing changes.
+    await(client.update(list, {}));
+    EXPECT_EQ(await(client.get(list)), row);
+    EXPECT_EQ(await(client.getSublistIdsByDocumentIds()), (std::vector<std::pair<QString, QStringList>>{{"list-1", {"A", "B"}}}));
+    EXPECT_EQ(await(client.getDeltaDocumentIds()), QStringList{"list-1"});
+
+    // A duplicate node id fails with the invalid body's text, nothing stored.
+    const auto other = DocumentIdentifier::document("list-2");
+    const kit::Delta duplicate = bodyOf({DeltaDocumentNode::paragraph("x", "a"), DeltaDocumentNode::paragraph("y", "b"),
+                                         DeltaDocumentNode::paragraph("x", "c")});
+    try {
+        await(client.insert(other, duplicate, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Invalid Delta document.")) << e.what();
+    }
+    EXPECT_EQ(await(client.get(other)), std::nullopt);
+
+    await(client.deleteByIdentifier(list));
+    EXPECT_EQ(await(client.get(list)), std::nullopt);
+}
+
+TEST_F(DeltaDocumentsIpcTest, UnknownNamesAreRefused) {
+    EngineContext& window = startClient();
+    ClientMethodChannel raw(window, kDeltaDocumentsRepositoryChannel);
+    std::vector<QString> errors;
+    const auto bad = raw.receiveBroadcastStream("watchEverything").listen([](const IpcValue&) {}, [&](std::exception_ptr e) {
+        errors.push_back(kit::describeException(e));
+    });
+    pump();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains("Cannot register event sink handler!")) << errors[0].toStdString();
+    try {
+        await(raw.invokeMethod("getEverything"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Unknown method call.")) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace quillane::testing

@@ -1,0 +1,196 @@
+// The push job and the error-report job, on a real queue, persistence and database.
+#include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
+#include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
+#include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/offline/job_persistence.h"
+#include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+
+namespace quillane::testing {
+namespace {
+
+using kit::Delta;
+const DocumentIdentifier kDoc = DocumentIdentifier::document("list-1");
+
+// The server side of the push, scripted.
+class ScriptedChannel final : public PersistentDeltaDocumentChannel {
+public:
+    ScriptedChannel() : PersistentDeltaDocumentChannel(nullptr, [] { return QStringLiteral("u1"); }) {}
+    PushDocumentChangeResponse reply = PushDocumentChangeResponseSuccess{};
+    std::vector<std::pair<QString, std::int64_t>> pushes;  // job id, version
+    QCoro::Task<PushDocumentChangeResponse> pushDocumentChange(Delta, DocumentIdentifier, QString jobId, std::int64_t version) override {
+        pushes.emplace_back(jobId, version);
+        co_return reply;
+    }
+};
+
+class ScriptedDocuments final : public RealtimeDocumentService {
+public:
+    ScriptedDocuments() : RealtimeDocumentService(nullptr) {}
+    bool accept = true;
+    std::vector<kit::Json> sent;
+    QCoro::Task<bool> sendErrorContext(kit::Json attempted, kit::Json state, QString errorId) override {
+        sent.push_back(kit::Json{{"attempted", attempted}, {"state", state}, {"errorId", errorId}});
+        co_return accept;
+    }
+};
+
+class Observer final : public DeltaDocumentObserver {
+public:
+    std::vector<Delta> rejected;
+    void onDocumentReplaced(const Delta&) override {}
+    void onDocumentChanged(const Delta&) override {}
+    void onPushedDocumentChangeRejected(const Delta& reverting) override { rejected.push_back(reverting); }
+};
+
+class PushJobTest : public DeltaDocumentsFixture {
+protected:
+    PushJobTest() {
+        services.errorReporting = errors;
+        services.persistence = persistence;
+        services.channel = channel;
+        services.documents = documents;
+        services.engine = engine;
+        await(persistence->preload(kDoc));
+    }
+
+    struct StoredJob {
+        QString name;
+        kit::Json arguments;
+    };
+    std::vector<StoredJob> storedJobs() {
+        std::vector<StoredJob> out;
+        for (const auto& row : database->sql().select("SELECT name, arguments FROM jobs ORDER BY persisted_at")) {
+            out.push_back({row.text("name"), kit::parseJson(row.text("arguments"))});
+        }
+        return out;
+    }
+    JobResult run(DeltaDocumentPush push) {
+        PushDeltaDocumentChangeToServerJob job(std::move(push), services);
+        const JobResult result = await(job.execute(*queue, QStringLiteral("job-1")));
+        pump();
+        return result;
+    }
+    PersistedDeltaDocument row() { return *persistence->get(kDoc); }
+
+    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
+    std::shared_ptr<DeltaDocumentPersistence> persistence = std::make_shared<DeltaDocumentPersistence>(repository, errors);
+    std::shared_ptr<ScriptedChannel> channel = std::make_shared<ScriptedChannel>();
+    std::shared_ptr<ScriptedDocuments> documents = std::make_shared<ScriptedDocuments>();
+    DeltaDocumentPushServices services;
+    std::shared_ptr<RecoveringPersistentJobQueue> queue = std::make_shared<RecoveringPersistentJobQueue>(
+        JobReviver({pushDeltaDocumentChangeJobReviver([this] { return services; }), sendDeltaErrorContextJobReviver([this] { return services; })}),
+        std::make_shared<ZynDatabaseJobPersistence>(*database), [](std::exception_ptr, QString) {});
+    std::shared_ptr<ZynRealtimeDocumentSyncEngine> engine = std::make_shared<ZynRealtimeDocumentSyncEngine>(
+        persistence, queue, [this](DeltaDocumentPush push) { return std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(push), services); },
+        errors);
+};
+
+TEST_F(PushJobTest, SuccessCountsFromTheStoredVersionAndHandsOnTheQueue) {
+    persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "abc").delta(), std::nullopt, 3);
+    engine->pushLocalChange(Delta().insert("1"), kDoc, {"typing"});
+    engine->pushLocalChange(Delta().insert("2"), kDoc, {"undo"});
+    pump();
+    ASSERT_EQ(storedJobs().size(), 1u);
+    DeltaDocumentPush first = PushDeltaDocumentChangeToServerJob::pushFromArguments(storedJobs()[0].arguments);
+    EXPECT_EQ(first.version, 3);
+    database->sql().execute("DELETE FROM jobs");
+    // A remote update arrived while the push was in flight: the body is at 4 now.
+    DeltaDocumentUpdate remote;
+    remote.identifier = kDoc;
+    remote.version = 3;
+    remote.change = Delta().retain(3).insert("r", {{"node_id", "n"}});
+    engine->applyRemoteChanges({remote});
+
+    EXPECT_EQ(run(first), JobResult::success);
+    EXPECT_EQ(row().version, 5);
+    const auto jobs = storedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto next = PushDeltaDocumentChangeToServerJob::pushFromArguments(jobs[0].arguments);
+    EXPECT_EQ(next.version, 5);
+    EXPECT_EQ(next.change, *row().changesBeingCurrentlyPushed);
+    EXPECT_EQ(next.origins, QStringList{"undo"});
+    EXPECT_FALSE(row().queuedChanges);
+    EXPECT_EQ(channel->pushes.back().first, "job-1");
+
+    // The next job succeeds with nothing queued: nothing is in flight afterwards.
+    database->sql().execute("DELETE FROM jobs");
+    EXPECT_EQ(run(next), JobResult::success);
+    EXPECT_EQ(row().version, 6);
+    EXPECT_FALSE(row().changesBeingCurrentlyPushed);
+    EXPECT_TRUE(storedJobs().empty());
+}
+
+TEST_F(PushJobTest, AlreadyProcessedNeverMovesTheVersionBack) {
+    persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "abc").delta(), std::nullopt, 7);
+    channel->reply = PushDocumentChangeResponseChangeAlreadyProcessed{};
+    // Revived from arguments without a document before the change.
+    const auto push = PushDeltaDocumentChangeToServerJob::pushFromArguments(
+        kit::Json{{"identifier", kDoc.toJson()}, {"version", 7}, {"change", Delta().insert("x").toJson()}});
+    EXPECT_FALSE(push.documentBeforeChange);
+    EXPECT_EQ(run(push), JobResult::success);
+    EXPECT_EQ(row().version, 8);
+    // A body that applied remote updates since the job's base counts on from where it is.
+    DeltaDocumentFields fields;
+    fields.version = IpcOptional<std::int64_t>::of(10);
+    persistence->update(kDoc, fields);
+    EXPECT_EQ(run(push), JobResult::success);
+    EXPECT_EQ(row().version, 11);
+}
+
+TEST_F(PushJobTest, ARejectionResetsTheBodyAndUploadsTheContext) {
+    const Delta local = DeltaDocumentNode::paragraph("n", "local").delta();
+    persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "loc").delta(), std::nullopt, 2);
+    auto observer = std::make_shared<Observer>();
+    await(engine->attachObserver(kDoc, observer));
+    engine->pushLocalChange(Delta().retain(3).insert("al", {{"node_id", "n"}}), kDoc, {"typing"});
+    engine->pushLocalChange(Delta().insert("Q", {{"node_id", "n"}}), kDoc, {"typing"});
+    pump();
+    const DeltaDocumentPush push = PushDeltaDocumentChangeToServerJob::pushFromArguments(storedJobs()[0].arguments);
+    database->sql().execute("DELETE FROM jobs");
+
+    PushDocumentChangeResponseChangeRejected rejected;
+    rejected.errorId = "err-9";
+    rejected.version = 4;
+    rejected.timestamp = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2024-06-01T00:00:00.000Z"));
+    rejected.contents = DeltaDocumentNode::paragraph("n", "server").delta();
+    channel->reply = rejected;
+    EXPECT_EQ(run(push), JobResult::failure);
+
+    const Delta before = Delta().insert("Q", {{"node_id", "n"}}).concat(local);
+    ASSERT_EQ(observer->rejected.size(), 1u);
+    EXPECT_EQ(before.compose(observer->rejected[0]), rejected.contents);
+    EXPECT_EQ(row().contents, rejected.contents);
+    EXPECT_EQ(row().version, 4);
+    EXPECT_FALSE(row().changesBeingCurrentlyPushed);
+    EXPECT_FALSE(row().queuedChanges);
+    EXPECT_FALSE(row().queuedChangesOrigins);
+    const auto jobs = storedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].name, kSendDeltaErrorContextToServerJob);
+    EXPECT_EQ(jobs[0].arguments["errorId"], "err-9");
+    EXPECT_EQ(jobs[0].arguments["clientAttemptedUpdate"]["topic"], "document:list-1");
+    EXPECT_EQ(jobs[0].arguments["clientState"]["current_document"], before.toJson());
+
+    // The upload retries until the server takes it, then reports a warning.
+    auto errorJob = queue->reviver().revive(jobs[0].arguments, jobs[0].name);
+    ASSERT_TRUE(errorJob);
+    documents->accept = false;
+    EXPECT_EQ(await(errorJob->execute(*queue, "e1")), JobResult::retry);
+    documents->accept = true;
+    EXPECT_EQ(await(errorJob->execute(*queue, "e1")), JobResult::success);
+    ASSERT_FALSE(errors->warnings.empty());
+    EXPECT_EQ(errors->warnings.back().first, "Server rejected the change. See error context err-9 for more details.");
+}
+
+TEST_F(PushJobTest, AMissingBodyFails) {
+    DeltaDocumentPush push;
+    push.identifier = DocumentIdentifier::task("gone");
+    EXPECT_EQ(run(push), JobResult::failure);
+    ASSERT_EQ(errors->warnings.size(), 1u);
+    EXPECT_EQ(errors->warnings[0].first, "Pushing delta change for DocumentIdentifier.task(id: gone) failed. Document is not available.");
+}
+
+}  // namespace
+}  // namespace quillane::testing

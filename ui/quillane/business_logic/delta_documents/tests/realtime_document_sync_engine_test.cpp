@@ -1,0 +1,187 @@
+// The sync engine's synchronous steps over a real persistence and database.
+#include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/missing_versions_exception.h"
+#include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
+#include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+
+namespace quillane::testing {
+namespace {
+
+using kit::Delta;
+const DocumentIdentifier kDoc = DocumentIdentifier::document("list-1");
+
+// Stands for the push job in the queue: records what it carries.
+class RecordedPush final : public Job {
+public:
+    explicit RecordedPush(DeltaDocumentPush push) : push(std::move(push)) {}
+    QString name() const override { return QStringLiteral("PushDeltaDocumentChangeToServerJob"); }
+    kit::Json serializedArguments() const override { return kit::Json::object(); }
+    QCoro::Task<JobResult> execute(RecoveringPersistentJobQueue&, QString) override { co_return JobResult::success; }
+    DeltaDocumentPush push;
+};
+
+class RecordingQueue final : public PersistentJobQueue {
+public:
+    std::vector<std::shared_ptr<RecordedPush>> jobs;
+    QCoro::Task<> enqueue(std::shared_ptr<Job> job, JobRetryOptions) override {
+        jobs.push_back(std::static_pointer_cast<RecordedPush>(job));
+        co_return;
+    }
+    void wakeUp() override {}
+    void putToSleep() override {}
+    QCoro::Task<bool> hasPendingJobs() override { co_return !jobs.empty(); }
+};
+
+class RecordingObserver final : public DeltaDocumentObserver {
+public:
+    QStringList calls;
+    void onDocumentReplaced(const Delta& contents) override { calls << "replaced " + contents.toString(); }
+    void onDocumentChanged(const Delta& change) override { calls << "changed " + change.toString(); }
+    void onPushedDocumentChangeRejected(const Delta& revertingChange) override { calls << "rejected " + revertingChange.toString(); }
+};
+
+DeltaDocumentUpdate update(std::int64_t version, Delta change, const DocumentIdentifier& identifier = kDoc) {
+    DeltaDocumentUpdate u;
+    u.identifier = identifier;
+    u.timestamp = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2024-05-01T10:00:00.000Z"));
+    u.version = version;
+    u.change = std::move(change);
+    return u;
+}
+
+Delta line(const char* text) { return DeltaDocumentNode::paragraph("n1", text).delta(); }
+
+class RealtimeDocumentSyncEngineTest : public DeltaDocumentsFixture {
+protected:
+    RealtimeDocumentSyncEngineTest() { await(persistence->preload(kDoc)); }
+
+    void storeAt(std::int64_t version, const Delta& contents) {
+        persistence->insert(kDoc, contents, std::nullopt, version);
+        pump();
+    }
+    PersistedDeltaDocument row() { return *persistence->get(kDoc); }
+
+    void expectMissing(const std::vector<DeltaDocumentUpdate>& updates, std::int64_t lower, std::int64_t upper, std::int64_t total) {
+        try {
+            engine.applyRemoteChanges(updates);
+            ADD_FAILURE() << "no missing versions";
+        } catch (const MissingVersionsException& e) {
+            EXPECT_EQ(e.lowerBound, lower);
+            EXPECT_EQ(e.upperBound, upper);
+            EXPECT_EQ(e.totalChangesMissing, total);
+        }
+    }
+
+    std::shared_ptr<DeltaDocumentPersistence> persistence = std::make_shared<DeltaDocumentPersistence>(repository, nullptr);
+    std::shared_ptr<RecordingQueue> queue = std::make_shared<RecordingQueue>();
+    ZynRealtimeDocumentSyncEngine engine{persistence, queue,
+                                         [](DeltaDocumentPush push) { return std::make_shared<RecordedPush>(std::move(push)); }, nullptr};
+};
+
+TEST_F(RealtimeDocumentSyncEngineTest, VersionZeroCreatesTheBodyThenApplies) {
+    engine.applyRemoteChanges({update(0, line("Hi"))});
+    EXPECT_EQ(row().contents, line("Hi"));
+    EXPECT_EQ(row().version, 1);
+}
+
+TEST_F(RealtimeDocumentSyncEngineTest, GapsRaiseMissingVersions) {
+    expectMissing({update(5, line("x"))}, 0, 4, 5);
+    storeAt(4, line("Hello"));
+    expectMissing({update(6, Delta().insert("a")), update(7, Delta().insert("b"))}, 4, 5, 2);
+    expectMissing({update(4, Delta().insert("a")), update(6, Delta().insert("b"))}, 4, 5, 2);
+    // An old update before a gap is dropped first; the gap still counts from the body's version.
+    expectMissing({update(3, Delta().insert("a")), update(6, Delta().insert("b"))}, 4, 5, 2);
+    EXPECT_EQ(row().version, 4);
+}
+
+TEST_F(RealtimeDocumentSyncEngineTest, OldAndRepeatedUpdatesAreDropped) {
+    storeAt(4, line("Hello"));
+    engine.applyRemoteChanges({update(3, Delta().insert("old")), update(4, Delta().insert("A")), update(4, Delta().insert("A")),
+                               update(5, Delta().insert("B"))});
+    EXPECT_EQ(row().contents, Delta().insert("BA").concat(line("Hello")));
+    EXPECT_EQ(row().version, 6);
+}
+
+TEST_F(RealtimeDocumentSyncEngineTest, RemoteTextGoesFirstAndTheChangeInFlightIsRebased) {
+    storeAt(0, line("x"));
+    engine.pushLocalChange(Delta().insert("a", {{"node_id", "n1"}}), kDoc, {"typing"});
+    pump();
+    ASSERT_EQ(queue->jobs.size(), 1u);
+    EXPECT_EQ(queue->jobs[0]->push.version, 0);
+    engine.applyRemoteChanges({update(0, Delta().insert("b", {{"node_id", "n1"}}))});
+    EXPECT_TRUE(row().contents.operations()[0].text.startsWith("bax"));
+    // The change in flight now applies after the remote text, as the server will rebase it.
+    EXPECT_EQ(row().changesBeingCurrentlyPushed, Delta().retain(1).insert("a", {{"node_id", "n1"}}));
+    EXPECT_EQ(row().version, 1);
+}
+
+TEST_F(RealtimeDocumentSyncEngineTest, ChangesDuringAPushQueueAsOne) {
+    storeAt(2, line("abc"));
+    engine.pushLocalChange(Delta().insert("1"), kDoc, {"typing"});
+    engine.pushLocalChange(Delta().retain(1).insert("2"), kDoc, {"typing", "undo"});
+    engine.pushLocalChange(Delta().retain(2).insert("3"), kDoc, {"undo"});
+    pump();
+    EXPECT_EQ(queue->jobs.size(), 1u);
+    EXPECT_EQ(row().queuedChanges, Delta().retain(1).insert("23"));
+    EXPECT_EQ(row().queuedChangesOrigins, (std::vector<QString>{"typing", "undo"}));
+    EXPECT_EQ(row().contents.operations()[0].text, "123");
+}
+
+TEST_F(RealtimeDocumentSyncEngineTest, BothSidesConvergeWithChangesInFlightAndQueued) {
+    const Delta base = DeltaDocumentNode::paragraph("n1", "hello world").delta();
+    storeAt(0, base);
+    const Delta p = Delta().retain(5).insert(",", {{"node_id", "n1"}});
+    const Delta q = Delta().retain(6).remove(6).insert("there", {{"node_id", "n1"}});
+    engine.pushLocalChange(p, kDoc, {"typing"});
+    engine.pushLocalChange(q, kDoc, {"typing"});
+    const Delta r = Delta().retain(6).insert("big ", {{"node_id", "n1"}});
+    engine.applyRemoteChanges({update(0, r)});
+    // The server applies r, then our rebased change in flight, then our rebased queued change.
+    const Delta server = base.compose(r).compose(*row().changesBeingCurrentlyPushed).compose(*row().queuedChanges);
+    EXPECT_EQ(row().contents, server);
+}
+
+TEST_F(RealtimeDocumentSyncEngineTest, InitialDocumentPushesAnEmptyChangeAtVersionZero) {
+    engine.createInitialDocument(DocumentIdentifier::task("t9"), {"create"});
+    pump();
+    ASSERT_EQ(queue->jobs.size(), 1u);
+    EXPECT_EQ(queue->jobs[0]->push.version, 0);
+    EXPECT_TRUE(queue->jobs[0]->push.change.isEmpty());
+    EXPECT_EQ(persistence->get(DocumentIdentifier::task("t9"))->changesBeingCurrentlyPushed, Delta());
+}
+
+TEST_F(RealtimeDocumentSyncEngineTest, ObserversAndPatches) {
+    storeAt(1, line("abc"));
+    auto observer = std::make_shared<RecordingObserver>();
+    await(engine.attachObserver(kDoc, observer));
+    await(engine.attachObserver(kDoc, observer));
+    EXPECT_EQ(observer->calls.size(), 2u);  // replaced twice, listed once
+    await(engine.patchDocument(kDoc, {"patch"}, [](Delta d) -> QCoro::Task<Delta> { co_return d; }));
+    EXPECT_EQ(observer->calls.size(), 2u);
+    EXPECT_TRUE(queue->jobs.empty());
+    engine.applyRemoteChanges({update(1, Delta().insert("z", {{"node_id", "n1"}}))});
+    EXPECT_EQ(observer->calls.size(), 3u);
+    engine.detachObserver(kDoc, observer);
+    engine.applyRemoteChanges({update(2, Delta().insert("y", {{"node_id", "n1"}}))});
+    EXPECT_EQ(observer->calls.size(), 3u);
+}
+
+TEST_F(RealtimeDocumentSyncEngineTest, APatchLandsPastChangesMadeWhileItRan) {
+    storeAt(1, DeltaDocumentNode::paragraph("n1", "cat").delta());
+    kit::Completer<Delta> answer;
+    Delta seen;
+    auto patching = engine.patchDocument(kDoc, {"patch"}, [&](Delta d) -> QCoro::Task<Delta> {
+        seen = d;
+        co_return co_await answer.future();
+    });
+    // Meanwhile a remote change puts text in front.
+    engine.applyRemoteChanges({update(1, Delta().insert("big ", {{"node_id", "n1"}}))});
+    // The patch appends "s" to the copy it was given.
+    answer.complete(seen.compose(Delta().retain(3).insert("s", {{"node_id", "n1"}})));
+    await(std::move(patching));
+    EXPECT_EQ(row().contents, DeltaDocumentNode::paragraph("n1", "big cats").delta());
+}
+
+}  // namespace
+}  // namespace quillane::testing

@@ -1,0 +1,225 @@
+#include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/operation_errors.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/missing_versions_exception.h"
+#include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
+#include "ui/quillane/business_logic/document/utils/delta_document.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "ui/quillane/utils/loggers.h"
+
+#include <algorithm>
+
+namespace quillane {
+
+namespace {
+
+PersistedDeltaDocument existing(const DeltaDocumentPersistence& persistence, const DocumentIdentifier& identifier) {
+    auto row = persistence.get(identifier);
+    if (!row) throw kit::StateError(QStringLiteral("The document ") + identifier.toString() + QStringLiteral(" does not exist."));
+    return *row;
+}
+
+QString updatesText(const std::vector<DeltaDocumentUpdate>& updates) {
+    QStringList texts;
+    for (const auto& update : updates) texts << update.toString();
+    return QLatin1Char('[') + texts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+}  // namespace
+
+ZynRealtimeDocumentSyncEngine::ZynRealtimeDocumentSyncEngine(std::shared_ptr<DeltaDocumentPersistence> persistence,
+                                                             std::shared_ptr<PersistentJobQueue> queue, PushJobFactory pushJobs,
+                                                             std::shared_ptr<ErrorReportingService> errorReporting)
+    : persistence_(std::move(persistence)),
+      queue_(std::move(queue)),
+      pushJobs_(std::move(pushJobs)),
+      errorReporting_(std::move(errorReporting)) {}
+
+QCoro::Task<> ZynRealtimeDocumentSyncEngine::attachObserver(DocumentIdentifier identifier, std::shared_ptr<DeltaDocumentObserver> observer) {
+    auto& list = observers_[identifier];
+    if (std::find(list.begin(), list.end(), observer) == list.end()) list.push_back(observer);
+    co_await persistence_->preload(identifier);
+    if (auto row = persistence_->get(identifier)) observer->onDocumentReplaced(row->contents);
+}
+
+void ZynRealtimeDocumentSyncEngine::detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer) {
+    auto& list = observers_[identifier];
+    std::vector<std::shared_ptr<DeltaDocumentObserver>> kept;
+    for (const auto& o : list) {
+        if (o != observer) kept.push_back(o);
+    }
+    list = std::move(kept);
+}
+
+std::vector<std::shared_ptr<DeltaDocumentObserver>> ZynRealtimeDocumentSyncEngine::observersOf(const DocumentIdentifier& identifier) const {
+    const auto it = observers_.find(identifier);
+    return it == observers_.end() ? std::vector<std::shared_ptr<DeltaDocumentObserver>>{} : it->second;
+}
+
+void ZynRealtimeDocumentSyncEngine::pushLocalChange(const kit::Delta& change, const DocumentIdentifier& identifier,
+                                                    const QSet<QString>& origins, JobRetryOptions retryOptions) {
+    if (change.isEmpty()) return;
+    const PersistedDeltaDocument row = existing(*persistence_, identifier);
+    kit::Delta contents = row.contents.compose(change);
+    DeltaDocument::validateDeltaDocument(contents);
+    DeltaDocumentFields fields;
+    fields.contents = IpcOptional<kit::Delta>::of(std::move(contents));
+    persistence_->update(identifier, std::move(fields));
+    pushStep(change, row.contents, identifier, origins, retryOptions);
+}
+
+void ZynRealtimeDocumentSyncEngine::pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange,
+                                             const DocumentIdentifier& identifier, const QSet<QString>& origins,
+                                             const JobRetryOptions& retryOptions) {
+    const PersistedDeltaDocument row = existing(*persistence_, identifier);
+    if (!row.changesBeingCurrentlyPushed) {
+        DeltaDocumentFields fields;
+        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(change);
+        persistence_->update(identifier, std::move(fields));
+        realtimeDocumentSyncEngineLogger().info(QStringLiteral("Enqueueing a local change for doc version %1...").arg(row.version));
+        QStringList originList(origins.begin(), origins.end());
+        originList.sort();
+        auto job = pushJobs_(DeltaDocumentPush{identifier, row.version, documentBeforeChange, change, originList});
+        kit::startDetached(queue_->enqueue(std::move(job), retryOptions));
+        return;
+    }
+    kit::Delta queued = row.queuedChanges.value_or(kit::Delta()).compose(change);
+    std::vector<QString> queuedOrigins = row.queuedChangesOrigins.value_or(std::vector<QString>{});
+    QStringList added(origins.begin(), origins.end());
+    added.sort();
+    for (const auto& origin : added) {
+        if (std::find(queuedOrigins.begin(), queuedOrigins.end(), origin) == queuedOrigins.end()) queuedOrigins.push_back(origin);
+    }
+    DeltaDocumentFields fields;
+    fields.queuedChanges = IpcOptional<kit::Delta>::of(std::move(queued));
+    fields.queuedChangesOrigins = IpcListOptional<QString>::of(std::move(queuedOrigins));
+    persistence_->update(identifier, std::move(fields));
+}
+
+void ZynRealtimeDocumentSyncEngine::applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates) {
+    if (updates.empty()) return;
+    const DocumentIdentifier identifier = updates.front().identifier;
+    for (const auto& update : updates) {
+        if (update.identifier != identifier) {
+            QStringList ids;
+            for (const auto& u : updates) ids << u.identifier.toString();
+            throw kit::UnsupportedError(QStringLiteral("All the changes need to have the same identifier, got: [") +
+                                        ids.join(QStringLiteral(", ")) + QLatin1Char(']'));
+        }
+    }
+    const std::int64_t first = updates.front().version;
+    auto row = persistence_->get(identifier);
+    if (!row && first == 0) {
+        onFullDocumentReceived(kit::Delta(), identifier, updates.front().timestamp, 0);
+        row = persistence_->get(identifier);
+    }
+    if (!row) {
+        if (errorReporting_) {
+            const QString message = QStringLiteral("Received remote changes for a document that does not exist. identifier: ") +
+                                    identifier.toString() + QStringLiteral(", first change version: ") + QString::number(first) +
+                                    QStringLiteral(", last change version: ") + QString::number(updates.back().version) +
+                                    QStringLiteral(", changes: ") + updatesText(updates);
+            kit::startDetached(errorReporting_->logWarning(
+                message, {QStringLiteral("delta document"), QStringLiteral("apply remote changes"), QStringLiteral("missing")}));
+        }
+        throw MissingVersionsException(0, first - 1, first);
+    }
+    const std::int64_t documentVersion = row->version;
+
+    // Keep the updates the body does not have yet. An update that is not above the one kept
+    // before it is a repeat (or out of order) and is dropped too: composing it would apply a
+    // change twice.
+    std::vector<const DeltaDocumentUpdate*> kept;
+    for (const auto& update : updates) {
+        if (update.version < documentVersion || (!kept.empty() && update.version <= kept.back()->version)) {
+            realtimeDocumentSyncEngineLogger().info(QStringLiteral("Document is up to date already. version: %1, document version: %2. "
+                                                                   "Incoming change: ")
+                                                        .arg(update.version)
+                                                        .arg(documentVersion) +
+                                                    update.toString());
+            continue;
+        }
+        kept.push_back(&update);
+    }
+    if (kept.empty()) return;
+    // The first kept update must continue the body; gaps after it are checked while composing.
+    const std::int64_t firstKept = kept.front()->version;
+    if (firstKept > documentVersion) throw MissingVersionsException(documentVersion, firstKept - 1, firstKept - documentVersion);
+    kit::Delta remote;
+    std::int64_t previous = firstKept;
+    for (const DeltaDocumentUpdate* update : kept) {
+        if (update->version > previous + 1) {
+            throw MissingVersionsException(previous, update->version - 1, update->version - previous);
+        }
+        remote = remote.compose(update->change);
+        previous = update->version;
+    }
+
+    // Rebase the remote change past the local changes the server has not acknowledged, remote
+    // first at one position; rebase the local changes past it the same way, so that the stored
+    // change in flight and queued changes stay based on the body they will land on.
+    DeltaDocumentFields fields;
+    kit::Delta toApply = remote;
+    if (row->changesBeingCurrentlyPushed) {
+        const kit::Delta& pushed = *row->changesBeingCurrentlyPushed;
+        const kit::Delta remoteAfterPushed = pushed.transform(remote, false);
+        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(remote.transform(pushed, true));
+        toApply = remoteAfterPushed;
+        if (row->queuedChanges) {
+            const kit::Delta& queued = *row->queuedChanges;
+            toApply = queued.transform(remoteAfterPushed, false);
+            fields.queuedChanges = IpcOptional<kit::Delta>::of(remoteAfterPushed.transform(queued, true));
+        }
+    }
+    kit::Delta contents = row->contents.compose(toApply);
+    DeltaDocument::validateDeltaDocument(contents);
+    const std::int64_t newVersion = documentVersion + static_cast<std::int64_t>(kept.size());
+    realtimeDocumentSyncEngineLogger().info(QStringLiteral("Revision number %1 created because of applying remote change.").arg(newVersion));
+    fields.lastUpdated = IpcOptional<DateTime>::of(kept.back()->timestamp);
+    fields.version = IpcOptional<std::int64_t>::of(newVersion);
+    fields.contents = IpcOptional<kit::Delta>::of(std::move(contents));
+    persistence_->update(identifier, std::move(fields));
+    notifyDocumentChanged(identifier, toApply);
+}
+
+void ZynRealtimeDocumentSyncEngine::onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier,
+                                                           const DateTime& lastUpdated, std::int64_t version) {
+    persistence_->insert(identifier, contents, lastUpdated, version);
+    for (const auto& observer : observersOf(identifier)) observer->onDocumentReplaced(contents);
+}
+
+void ZynRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) {
+    const DateTime start = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2000-01-01T00:00:00.000Z"));
+    persistence_->insert(identifier, kit::Delta(), start, 0);
+    pushStep(kit::Delta(), kit::Delta(), identifier, origins, JobRetryOptions{});
+}
+
+QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocument(DocumentIdentifier identifier, QSet<QString> origins,
+                                                           std::function<QCoro::Task<kit::Delta>(kit::Delta)> patch) {
+    co_await persistence_->preload(identifier);
+    const kit::Delta copy = existing(*persistence_, identifier).contents;
+    const kit::Delta patched = co_await patch(copy);
+    kit::Delta difference = CleanDeltaDiff::diff(copy, patched);
+    if (difference.isEmpty()) co_return;
+    // The body may have changed while the patch function ran: rebase the difference past those
+    // changes (they win ties), so that it lands where it was meant to.
+    const kit::Delta current = existing(*persistence_, identifier).contents;
+    const kit::Delta meanwhile = CleanDeltaDiff::diff(copy, current);
+    if (!meanwhile.isEmpty()) difference = meanwhile.transform(difference, true);
+    if (difference.isEmpty()) co_return;
+    notifyDocumentChanged(identifier, difference);
+    pushLocalChange(difference, identifier, origins);
+}
+
+void ZynRealtimeDocumentSyncEngine::notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) {
+    for (const auto& observer : observersOf(identifier)) observer->onPushedDocumentChangeRejected(revertingChange);
+}
+
+void ZynRealtimeDocumentSyncEngine::notifyDocumentChanged(const DocumentIdentifier& identifier, const kit::Delta& change) {
+    for (const auto& observer : observersOf(identifier)) observer->onDocumentChanged(change);
+}
+
+}  // namespace quillane

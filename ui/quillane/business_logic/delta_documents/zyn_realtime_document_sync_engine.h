@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/quillane/business_logic/delta_documents/delta_document_observer.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_update.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
+#include "ui/quillane/database/column_converters.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace quillane {
+
+class DeltaDocumentPersistence;
+class ErrorReportingService;
+class Job;
+class PersistentJobQueue;
+
+// What a push job is made of: the body, the version its change was made on, the body before the
+// change, the change and what made it.
+struct DeltaDocumentPush {
+    DocumentIdentifier identifier = DocumentIdentifier::document({});
+    std::int64_t version = 0;
+    std::optional<kit::Delta> documentBeforeChange;
+    kit::Delta change;
+    QStringList origins;
+};
+
+// Keeps every body consistent between local edits and the server by operational
+// transformation (server engine only). All state lives in the stored rows, reached through the
+// persistence; the engine keeps only its observer lists.
+//
+// At most one local change of a body is in flight (changesBeingCurrentlyPushed); later ones are
+// composed into queuedChanges. The stored contents are always the server's body at `version`
+// with the change in flight and then the queued changes applied. When remote changes arrive,
+// they are rebased past both, and both are rebased past them (remote first at one position),
+// so that the stored local changes stay based on the newest server body.
+class ZynRealtimeDocumentSyncEngine final : public RealtimeDocumentSyncEngine {
+public:
+    using PushJobFactory = std::function<std::shared_ptr<Job>(DeltaDocumentPush push)>;
+
+    ZynRealtimeDocumentSyncEngine(std::shared_ptr<DeltaDocumentPersistence> persistence, std::shared_ptr<PersistentJobQueue> queue,
+                                  PushJobFactory pushJobs, std::shared_ptr<ErrorReportingService> errorReporting);
+
+    QCoro::Task<> attachObserver(DocumentIdentifier identifier, std::shared_ptr<DeltaDocumentObserver> observer);
+    void detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer);
+
+    // Applies a local change to the stored body and hands it to a push job, or queues it behind
+    // the change in flight. The body must be preloaded and exist.
+    void pushLocalChange(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins,
+                         JobRetryOptions retryOptions = JobRetryOptions{});
+    // Applies a batch of remote updates of one body, in order; throws MissingVersionsException
+    // on a gap.
+    void applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates);
+    void onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier, const DateTime& lastUpdated,
+                                std::int64_t version);
+    void createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) override;
+    // Rewrites a body with a function that may answer later; the difference is rebased past the
+    // changes made to the body meanwhile before it is pushed.
+    QCoro::Task<> patchDocument(DocumentIdentifier identifier, QSet<QString> origins,
+                                std::function<QCoro::Task<kit::Delta>(kit::Delta)> patch);
+    void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange);
+    void notifyDocumentChanged(const DocumentIdentifier& identifier, const kit::Delta& change);
+
+private:
+    void pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange, const DocumentIdentifier& identifier,
+                  const QSet<QString>& origins, const JobRetryOptions& retryOptions);
+    std::vector<std::shared_ptr<DeltaDocumentObserver>> observersOf(const DocumentIdentifier& identifier) const;
+
+    std::shared_ptr<DeltaDocumentPersistence> persistence_;
+    std::shared_ptr<PersistentJobQueue> queue_;
+    PushJobFactory pushJobs_;
+    std::shared_ptr<ErrorReportingService> errorReporting_;
+    std::unordered_map<DocumentIdentifier, std::vector<std::shared_ptr<DeltaDocumentObserver>>> observers_;
+};
+
+}  // namespace quillane
