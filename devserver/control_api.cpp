@@ -6,6 +6,7 @@
 #include "devserver/event_channel.h"
 #include "devserver/json_limits.h"
 #include "devserver/rest_api.h"
+#include "devserver/upload_api.h"
 
 #include <QCryptographicHash>
 
@@ -136,11 +137,24 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         fault.remaining = intOf(body, "count", 1);
         if (const auto text = body.find("body"); text != body.end() && text->is_string())
             fault.body = QByteArray::fromStdString(text->get<std::string>());
+        fault.action = textOf(body, "action");
+        fault.bytes = intOf(body, "bytes", 0);
+        fault.bytesPerSecond = intOf(body, "bytesPerSecond", 0);
+        const bool knownAction = fault.action.isEmpty() || fault.action == QLatin1String("stall") ||
+                                 (fault.action == QLatin1String("drop-after") && fault.bytes > 0) ||
+                                 (fault.action == QLatin1String("slow-read") && fault.bytesPerSecond > 0);
+        if (!knownAction)
+            return HttpResponse::error(400, QStringLiteral("\"action\" must be \"drop-after\" with \"bytes\", \"stall\" or \"slow-read\" with \"bytesPerSecond\""));
         if (!fault.path.startsWith(u'/') || fault.status < 100 || fault.status > 599 || fault.remaining < 1)
             return HttpResponse::error(400, QStringLiteral("\"path\" must start with \"/\", \"status\" be 100 to 599 and \"count\" at least 1"));
         if (fault.message.isEmpty()) fault.message = QStringLiteral("scripted status %1").arg(fault.status);
         rest_.addFault(std::move(fault));
         return HttpResponse::json(200, json::object());
+    }
+    if (name == QLatin1String("upload")) {
+        const auto record = uploads_ ? uploads_->lastUpload(textOf(body, "id")) : std::nullopt;
+        if (!record) return HttpResponse::error(404, QStringLiteral("no upload to \"%1\"").arg(textOf(body, "id")));
+        return HttpResponse::json(200, *record);
     }
     if (name == QLatin1String("requests")) return HttpResponse::json(200, json{{"requests", rest_.receivedRequests(body.value("clear", false))}});
     if (name == QLatin1String("reset")) {

@@ -13,6 +13,7 @@ class ChannelRouter;
 class ControlScript;
 class EventChannel;
 class RestApi;
+class UploadApi;
 
 inline constexpr char kControlPathPrefix[] = "/_control/";
 inline constexpr char kControlKeyHeader[] = "x-control-key";
@@ -29,6 +30,8 @@ public:
 
     // Handles a request under the control prefix, or nothing for any other path.
     std::optional<HttpResponse> handle(const HttpRequest& request);
+    // Where the "upload" command finds the kept upload bodies.
+    void setUploads(const UploadApi* uploads) { uploads_ = uploads; }
 
 private:
     HttpResponse command(const QString& name, const nlohmann::ordered_json& body);
@@ -39,6 +42,7 @@ private:
     EventChannel& channel_;
     AccountStore& accounts_;
     RestApi& rest_;
+    const UploadApi* uploads_ = nullptr;
 };
 
 }  // namespace devserver

@@ -33,10 +33,12 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
       channel_(events_, accounts_, script_),
       router_(channel_),
       rest_(dir_, *db_, accounts_, events_, tokens_),
+      uploads_(dir_, events_, router_, rest_),
       control_(dir_.secret(QString::fromLatin1(kControlKeyFile), kSecretBytes).toHex(), script_, router_, channel_,
                accounts_, rest_),
       webSockets_(QStringLiteral("quillane-devserver"), QWebSocketServer::NonSecureMode) {
     channel_.setRouter(&router_);
+    control_.setUploads(&uploads_);
     channel_.setDeltaDocuments(&deltas_);
     deltas_.setRouter(&router_);
     connect(&tcp_, &QTcpServer::newConnection, this, &DevServer::onConnection);
@@ -77,11 +79,21 @@ void DevServer::onConnection() {
 
 void DevServer::onReadable(QTcpSocket* socket) {
     while (socket->bytesAvailable() > 0 && socket->state() == QAbstractSocket::ConnectedState) {
-        const HttpParse parse = parseHttpRequest(socket->peek(socket->bytesAvailable()));
+        const HttpParse parse = parseHttpRequest(socket->peek(socket->bytesAvailable()), &UploadApi::isUploadRoute);
         if (parse.state == HttpParse::State::incomplete) return;
         if (parse.state == HttpParse::State::invalid) {
             socket->readAll();
             answer(socket, parse.rejection, false);
+            return;
+        }
+        if (parse.state == HttpParse::State::streamed) {
+            socket->read(parse.consumed);
+            const QByteArray start = socket->readAll();
+            try {
+                uploads_.receive(socket, parse.request, start);
+            } catch (const std::exception& error) {
+                answer(socket, HttpResponse::error(500, QStringLiteral("internal error: %1").arg(QString::fromUtf8(error.what()))), false);
+            }
             return;
         }
         if (parse.request.isWebSocketUpgrade()) {
@@ -102,6 +114,7 @@ void DevServer::onReadable(QTcpSocket* socket) {
 HttpResponse DevServer::respond(const HttpRequest& request) {
     if (auto response = control_.handle(request)) return *response;
     if (auto response = rest_.handle(request)) return *response;
+    if (auto response = uploads_.serveFile(request)) return *response;
     return HttpResponse::error(404, QStringLiteral("no endpoint %1 %2").arg(QString::fromLatin1(request.method), request.path));
 }
 

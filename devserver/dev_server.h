@@ -11,6 +11,7 @@
 #include "devserver/loopback_address.h"
 #include "devserver/rest_api.h"
 #include "devserver/token_service.h"
+#include "devserver/upload_api.h"
 
 #include <QObject>
 #include <QTcpServer>
@@ -59,6 +60,7 @@ private:
     EventChannel channel_;
     ChannelRouter router_;
     RestApi rest_;
+    UploadApi uploads_;
     ControlApi control_;
     QTcpServer tcp_;
     QWebSocketServer webSockets_;

@@ -148,6 +148,11 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
         return ChannelReply::error(errorResult(403, QStringLiteral("Forbidden"),
                                                QStringLiteral("no access to %1").arg(id.isEmpty() ? key : id)));
 
+    if (outcome.kind == StoreOutcome::Kind::notFound)
+        return ChannelReply::error(errorResult(404, QStringLiteral("Not Found"), QStringLiteral("no list %1").arg(id)));
+    if (outcome.kind == StoreOutcome::Kind::tokenRefused)
+        return ChannelReply::error(errorResult(432, QStringLiteral("Invalid Token"),
+                                               QStringLiteral("the share link of %1 has another token").arg(id)));
     if (outcome.kind == StoreOutcome::Kind::conflict)
         return ChannelReply::error(errorResult(409, QStringLiteral("Conflict"),
                                                QStringLiteral("the ULID belongs to another event")));

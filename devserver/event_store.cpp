@@ -15,6 +15,13 @@ StoredEvent readEvent(const kit::SqlRow& row) {
                        row.text("payload").toStdString()};
 }
 
+// The payload member's message when the event carries that member.
+const google::protobuf::Message* memberOf(const google::protobuf::Message& event, const char* name) {
+    const auto* member = event.GetDescriptor()->FindFieldByName(name);
+    if (!member || !event.GetReflection()->HasField(event, member)) return nullptr;
+    return &event.GetReflection()->GetMessage(event, member);
+}
+
 bool ownedByTeam(const google::protobuf::Message& event) {
     const auto* member = event.GetDescriptor()->FindFieldByName("ownership_changed");
     if (!member || !event.GetReflection()->HasField(event, member)) return false;
@@ -187,6 +194,24 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
             }
         }
         const bool known = exists(domain, key);
+        // A list's share link: whoever holds its current token may join the list by asking.
+        if (const auto* request = memberOf(event, "token_access_granted"); request && !hasAccess(domain, key, userId)) {
+            if (!known) {
+                outcome.kind = StoreOutcome::Kind::notFound;
+                return outcome;
+            }
+            const auto link = db_.select(QStringLiteral("SELECT token FROM share_links WHERE domain = ?1 AND resource = ?2"),
+                                         {domain.kind, key});
+            if (link.empty()) {
+                outcome.kind = StoreOutcome::Kind::forbidden;
+                return outcome;
+            }
+            if (link.front().text("token") != stringField(*request, "token")) {
+                outcome.kind = StoreOutcome::Kind::tokenRefused;
+                return outcome;
+            }
+            db_.execute(QStringLiteral("INSERT OR IGNORE INTO grants VALUES (?1, ?2, ?3, ?4)"), {domain.kind, key, QString::fromLatin1(kUser), userId});
+        }
         if ((known && !hasAccess(domain, key, userId)) || !mayGrantThrough(domain, userId, event)) {
             outcome.kind = StoreOutcome::Kind::forbidden;
             return outcome;
@@ -209,6 +234,11 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
                     {domain.kind, key, sequenceId, ulid.isEmpty() ? kit::sqlNull() : kit::SqlValue(ulid), processedAt,
                      userId, QString::fromStdString(payload)});
         applyAccess(domain, key, event);
+        if (const auto* enabled = memberOf(event, "share_link_enabled")) {
+            db_.execute(QStringLiteral("REPLACE INTO share_links VALUES (?1, ?2, ?3)"), {domain.kind, key, stringField(*enabled, "token")});
+        } else if (memberOf(event, "share_link_disabled")) {
+            db_.execute(QStringLiteral("DELETE FROM share_links WHERE domain = ?1 AND resource = ?2"), {domain.kind, key});
+        }
         const QSet<QString> after = usersWithAccess(domain, key);
         outcome.revoked = outcome.recipients - after;
         outcome.gained = after - outcome.recipients;

@@ -21,7 +21,9 @@ struct StoredEvent {
 
 struct StoreOutcome {
     // conflict: the ULID is stored already for another resource or another user's event.
-    enum class Kind { stored, duplicate, forbidden, conflict };
+    // notFound: a share-link request for a list the store does not know; tokenRefused: one whose
+    // token is not the list's current share-link token.
+    enum class Kind { stored, duplicate, forbidden, conflict, notFound, tokenRefused };
     Kind kind = Kind::stored;
     StoredEvent event;
     // Users who may see the resource before or after the event (a revoked user still learns of

@@ -62,7 +62,7 @@ QByteArray HttpResponse::serialize(bool keepAlive) const {
     return out + body;
 }
 
-HttpParse parseHttpRequest(const QByteArray& buffer) {
+HttpParse parseHttpRequest(const QByteArray& buffer, const std::function<bool(const HttpRequest&)>& streamed) {
     HttpParse result;
     const auto reject = [&](int status, const QString& message) {
         result.state = HttpParse::State::invalid;
@@ -94,6 +94,11 @@ HttpParse parseHttpRequest(const QByteArray& buffer) {
     }
     if (request.hasHeader("transfer-encoding"))
         return reject(501, QStringLiteral("chunked request bodies are not supported; send Content-Length"));
+    if (streamed && streamed(request)) {
+        result.state = HttpParse::State::streamed;
+        result.consumed = end + 4;
+        return result;
+    }
     qsizetype length = 0;
     if (request.hasHeader("content-length")) {
         bool ok = false;

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 namespace devserver {
 
 struct HttpRequest {
@@ -38,7 +40,8 @@ struct HttpResponse {
 
 // The outcome of reading one request from the front of a buffer.
 struct HttpParse {
-    enum class State { incomplete, complete, invalid };
+    // streamed: the head of a request whose body its handler reads itself (consumed = the head).
+    enum class State { incomplete, complete, invalid, streamed };
     State state = State::incomplete;
     HttpRequest request;
     qsizetype consumed = 0;       // bytes of the buffer the request took (complete only)
@@ -48,7 +51,8 @@ struct HttpParse {
 inline constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 inline constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
 
-HttpParse parseHttpRequest(const QByteArray& buffer);
+// `streamed` picks the requests whose bodies are read as they arrive, past kMaxBodyBytes.
+HttpParse parseHttpRequest(const QByteArray& buffer, const std::function<bool(const HttpRequest&)>& streamed = {});
 
 QByteArray reasonPhrase(int status);
 

@@ -190,28 +190,46 @@ std::optional<HttpResponse> RestApi::handle(const HttpRequest& request) {
         if (pathKnown) return HttpResponse::error(405, QStringLiteral("method not allowed"));
         return std::nullopt;
     }
-    std::optional<TokenClaims> claims;
-    if (request.hasHeader(kBearerHeader)) {
-        const QByteArray value = request.header(kBearerHeader);
-        if (value.startsWith("Bearer ")) claims = tokens_.verify(QString::fromLatin1(value.mid(7)), nowSeconds());
-        if (claims && !accounts_.byId(claims->userId)) claims.reset();
-    }
-    record(request, claims ? claims->userId : QString());
+    const std::optional<QString> bearer = bearerUser(request);
+    record(request, bearer.value_or(QString()));
     if (auto fault = takeFault(request)) return fault;
     if (!route->plain) {
-        if (!request.header("accept").contains("application/json"))
-            return HttpResponse::error(400, QStringLiteral("the request must accept application/json"));
-        if (request.header(kReleaseHeader).trimmed().isEmpty())
-            return HttpResponse::error(400, QStringLiteral("missing X-Custom-Release-Version"));
+        if (auto refusal = checkApiHeaders(request)) return refusal;
     }
     Call call{request, segments, {}, apiRoot};
-    if (request.hasHeader(kBearerHeader)) {
-        if (!claims) return HttpResponse::error(401, QStringLiteral("invalid or expired ID token"));
-        call.userId = claims->userId;
+    if (bearer) {
+        if (bearer->isEmpty()) return HttpResponse::error(401, QStringLiteral("invalid or expired ID token"));
+        call.userId = *bearer;
     }
     if (route->needsUser && call.userId.isEmpty())
         return HttpResponse::error(401, QStringLiteral("this call needs X-Custom-Bearer with an ID token"));
     return route->handler(*this, call);
+}
+
+std::optional<QString> RestApi::bearerUser(const HttpRequest& request) const {
+    if (!request.hasHeader(kBearerHeader)) return std::nullopt;
+    const QByteArray value = request.header(kBearerHeader);
+    std::optional<TokenClaims> claims;
+    if (value.startsWith("Bearer ")) claims = tokens_.verify(QString::fromLatin1(value.mid(7)), nowSeconds());
+    if (claims && !accounts_.byId(claims->userId)) claims.reset();
+    return claims ? claims->userId : QString();
+}
+
+std::optional<HttpResponse> RestApi::checkApiHeaders(const HttpRequest& request) const {
+    if (!request.header("accept").contains("application/json"))
+        return HttpResponse::error(400, QStringLiteral("the request must accept application/json"));
+    if (request.header(kReleaseHeader).trimmed().isEmpty())
+        return HttpResponse::error(400, QStringLiteral("missing X-Custom-Release-Version"));
+    return std::nullopt;
+}
+
+std::variant<QString, HttpResponse> RestApi::admitUpload(const HttpRequest& head, std::optional<Fault>& transferFault) {
+    const std::optional<QString> bearer = bearerUser(head);
+    record(head, bearer.value_or(QString()));
+    if (auto fault = takeFault(head, &transferFault)) return *fault;
+    if (auto refusal = checkApiHeaders(head)) return *refusal;
+    if (!bearer || bearer->isEmpty()) return HttpResponse::error(401, QStringLiteral("this call needs X-Custom-Bearer with an ID token"));
+    return *bearer;
 }
 
 void RestApi::record(const HttpRequest& request, const QString& bearerUser) {
@@ -259,9 +277,16 @@ json RestApi::receivedRequests(bool clear) {
     return all;
 }
 
-std::optional<HttpResponse> RestApi::takeFault(const HttpRequest& request) {
+std::optional<HttpResponse> RestApi::takeFault(const HttpRequest& request, std::optional<Fault>* transferFault) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (it->path != request.path || (!it->method.isEmpty() && it->method != request.method)) continue;
+        // Transfer faults act only where a body is streamed.
+        if (!it->action.isEmpty()) {
+            if (!transferFault) continue;
+            *transferFault = *it;
+            if (--it->remaining <= 0) faults_.erase(it);
+            return std::nullopt;
+        }
         HttpResponse response =
             it->body ? HttpResponse{it->status, "application/json", *it->body} : HttpResponse::error(it->status, it->message);
         if (--it->remaining <= 0) faults_.erase(it);

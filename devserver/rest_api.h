@@ -12,6 +12,7 @@
 #include <set>
 #include <functional>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace devserver {
@@ -33,6 +34,7 @@ public:
 
     // The address of this server as links point back to it ("http://127.0.0.1:1234").
     void setBaseUrl(QString baseUrl) { baseUrl_ = std::move(baseUrl); }
+    const QString& baseUrl() const { return baseUrl_; }
     // The lifetime of the ID tokens the sign-in endpoints issue (24 h unless set).
     void setTokenLifetime(std::chrono::seconds lifetime) { tokenLifetime_ = lifetime; }
     // Handles the request, or nothing when no endpoint has its path.
@@ -41,6 +43,9 @@ public:
     // A scripted answer: the next `remaining` calls of `method` (any when empty) to `path` get
     // `status` with {"error": message}, or with `body` exactly when given, instead of their real
     // answer.
+    // An upload route's fault may instead act on the transfer: "drop-after" closes the
+    // connection once `bytes` of the body arrived, "stall" reads none of it, "slow-read" reads
+    // `bytesPerSecond`.
     struct Fault {
         QByteArray method;
         QString path;
@@ -48,7 +53,14 @@ public:
         QString message;
         std::optional<QByteArray> body;
         int remaining = 1;
+        QString action;  // empty: answer with the status
+        qint64 bytes = 0;
+        qint64 bytesPerSecond = 0;
     };
+    // The checks of a streamed upload's head, as handle() makes them for every call: recorded,
+    // scripted faults (a transfer fault is handed out in `transferFault`), the API headers and
+    // the bearer. The verified user, or the answer that refuses the call.
+    std::variant<QString, HttpResponse> admitUpload(const HttpRequest& head, std::optional<Fault>& transferFault);
     void addFault(Fault fault) { faults_.push_back(std::move(fault)); }
     void clearFaults() { faults_.clear(); }
 
@@ -80,7 +92,10 @@ private:
     };
     static const std::vector<Route>& routes();
     void record(const HttpRequest& request, const QString& bearerUser);
-    std::optional<HttpResponse> takeFault(const HttpRequest& request);
+    std::optional<HttpResponse> takeFault(const HttpRequest& request, std::optional<Fault>* transferFault = nullptr);
+    // The user of the request's bearer: none without the header, empty for a bad token.
+    std::optional<QString> bearerUser(const HttpRequest& request) const;
+    std::optional<HttpResponse> checkApiHeaders(const HttpRequest& request) const;
 
     HttpResponse account(const Call& call);
     HttpResponse accountById(const Call& call);

@@ -35,6 +35,11 @@ CREATE TABLE IF NOT EXISTS grants(
   subject_kind TEXT NOT NULL,
   subject TEXT NOT NULL,
   PRIMARY KEY(domain, resource, subject_kind, subject));
+CREATE TABLE IF NOT EXISTS share_links(
+  domain TEXT NOT NULL,
+  resource TEXT NOT NULL,
+  token TEXT NOT NULL,
+  PRIMARY KEY(domain, resource));
 CREATE TABLE IF NOT EXISTS favicons(domain TEXT PRIMARY KEY, url TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS sign_in_codes(
   code_hash TEXT PRIMARY KEY, email TEXT NOT NULL, expires_at INTEGER NOT NULL);

@@ -1,5 +1,7 @@
 #include "devserver/testing/dev_server_process.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -162,8 +164,12 @@ HttpResult DevServerProcess::request(const QByteArray& method, const QString& pa
     if (!socket.waitForConnected(kRequestTimeoutMs)) return {};
     QByteArray out = method + ' ' + pathAndQuery.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
-    if (!body.isEmpty()) out += "Content-Type: application/json\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const auto given = [&](const char* name) {
+        return std::any_of(headers.begin(), headers.end(), [name](const auto& h) { return h.first.toLower() == name; });
+    };
+    if (!body.isEmpty() && !given("content-type")) out += "Content-Type: application/json\r\n";
+    if (!given("content-length")) out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "\r\n" + body;
     socket.write(out);
     QByteArray in;
     QDeadlineTimer deadline(kRequestTimeoutMs);

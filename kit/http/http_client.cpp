@@ -104,7 +104,18 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request) {
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
     // Deleted later: an abort from a signal or a timer finishes the reply on that caller's stack.
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager_->sendCustomRequest(networkRequest, request.method, request.body));
+    if (request.bodyDevice) {
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.bodyLength);
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    }
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(request.bodyDevice
+                                                           ? manager_->sendCustomRequest(networkRequest, request.method, request.bodyDevice.get())
+                                                           : manager_->sendCustomRequest(networkRequest, request.method, request.body));
+    if (request.bodyDevice) {
+        // The producer closes its body to give up: the transfer ends as failed, never with a
+        // body shorter than the Content-Length it announced.
+        QObject::connect(request.bodyDevice.get(), &QIODevice::aboutToClose, reply.get(), [r = reply.get()] { r->abort(); });
+    }
     TransferGuard guard(reply.get(), limits_);
     co_await qCoro(reply.get()).waitForFinished();
     guard.finish();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -23,6 +24,10 @@ struct HttpRequest {
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // A streamed body in place of `body`: a sequential device that yields exactly bodyLength
+    // bytes, sent with that Content-Length as the device produces them and never buffered whole.
+    std::shared_ptr<QIODevice> bodyDevice;
+    qint64 bodyLength = 0;
 
     // Sets a header, replacing one of the same name in any case.
     void setHeader(const QByteArray& name, const QByteArray& value);

@@ -347,20 +347,20 @@ QPointF AttributedTextField::textOrigin() const {
 
 void AttributedTextField::relayout() {
     if (!props_.controller) return;
-    TextLayoutSpec spec;
-    spec.text = props_.controller->text();
-    spec.style = props_.textStyle;
-    if (props_.lineHeight && spec.style.size > 0) spec.style.height = *props_.lineHeight / spec.style.size;
-    spec.styler = props_.textStyleBuilder;
+    TextLayoutInput input;
+    input.text = props_.controller->text();
+    input.style = props_.textStyle;
+    if (props_.lineHeight && input.style.size > 0) input.style.height = *props_.lineHeight / input.style.size;
+    input.styler = props_.textStyleBuilder;
     if (isComposing()) {
         const auto region = *props_.controller->composingRegion();
-        spec.composingRegion = TextRange{region.start, region.end};
-        spec.showComposingUnderline = true;
-        spec.composingUnderline.color = props_.textStyle.color.value_or(Qt::black);
+        input.composingRegion = TextRange{region.start, region.end};
+        input.showComposingUnderline = true;
+        input.composingUnderline.color = props_.textStyle.color.value_or(Qt::black);
     }
     const double width = std::max(1.0, textRect().width() - props_.caretWidth);
     // One line never wraps: it scrolls sideways instead.
-    layout_->layout(spec, isMultiline() ? width : 1e6);
+    layout_->layout(input, isMultiline() ? width : 1e6);
     const QRectF caret = layout_->caretRect(caretOf(*props_.controller));
     if (isMultiline()) {
         scroll_ = 0;

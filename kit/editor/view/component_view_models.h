@@ -55,7 +55,7 @@ struct TextComponentViewModel : ComponentViewModel {
     std::vector<TextRange> spellingErrors;
     UnderlineStyle spellingErrorUnderlineStyle{UnderlineStyle::Kind::squiggle, QColor(0xFF, 0, 0)};
 
-    TextLayoutSpec layoutSpec() const;
+    TextLayoutInput layoutInput() const;
     bool textEquals(const TextComponentViewModel& o) const;
 };
 

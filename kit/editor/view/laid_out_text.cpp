@@ -41,21 +41,21 @@ InlineTextStyler defaultInlineTextStyler(QColor linkColor, QColor codeBackground
 LaidOutText::LaidOutText() : layout_(std::make_unique<QTextLayout>()) {}
 LaidOutText::~LaidOutText() = default;
 
-void LaidOutText::layout(const TextLayoutSpec& spec, qreal width) {
-    spec_ = spec;
+void LaidOutText::layout(const TextLayoutInput& input, qreal width) {
+    input_ = input;
     width_ = width;
-    QString text = spec.text.text();
+    QString text = input.text.text();
     // A placeholder shows as a no-break space widened to its view's width; without a view it
     // takes no room.
     inlines_.clear();
-    const QFont baseFont = spec.style.toFont();
+    const QFont baseFont = input.style.toFont();
     const qreal spaceWidth = QFontMetricsF(baseFont).horizontalAdvance(QChar(0x00A0));
     QList<QTextLayout::FormatRange> inlineFormats;
-    for (auto it = spec.text.placeholders().begin(); it != spec.text.placeholders().end(); ++it) {
+    for (auto it = input.text.placeholders().begin(); it != input.text.placeholders().end(); ++it) {
         if (it.key() < 0 || it.key() >= text.size() || !it.value()) continue;
         std::optional<QSizeF> size;
         const InlineViewBuilder* builder = nullptr;
-        for (const auto& b : spec.inlineViewBuilders)
+        for (const auto& b : input.inlineViewBuilders)
             if (b && b->size && (size = b->size(*it.value()))) {
                 builder = b.get();
                 break;
@@ -73,41 +73,41 @@ void LaidOutText::layout(const TextLayoutSpec& spec, qreal width) {
     }
     // QTextLayout breaks lines at U+2028, not at "\n"; offsets stay the same.
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    rtl_ = spec.direction == Qt::LayoutDirectionAuto ? text.isRightToLeft() : spec.direction == Qt::RightToLeft;
+    rtl_ = input.direction == Qt::LayoutDirectionAuto ? text.isRightToLeft() : input.direction == Qt::RightToLeft;
 
     const QFont& font = baseFont;
-    lineHeight_ = std::ceil(spec.style.lineHeight());
+    lineHeight_ = std::ceil(input.style.lineHeight());
     QList<QTextLayout::FormatRange> formats;
-    if (spec.styler) {
-        for (const auto& run : spec.text.runs()) {
+    if (input.styler) {
+        for (const auto& run : input.text.runs()) {
             if (run.attributions.isEmpty()) continue;
             QTextLayout::FormatRange range{run.start, run.end - run.start + 1, {}};
-            (*spec.styler)(run.attributions, range.format);
+            (*input.styler)(run.attributions, range.format);
             formats.append(range);
         }
     }
-    for (const auto& error : spec.spellingErrors) {
+    for (const auto& error : input.spellingErrors) {
         if (!error.isValid() || error.isCollapsed()) continue;
         QTextLayout::FormatRange range{error.start, error.length(), {}};
-        range.format.setUnderlineStyle(spec.spellingErrorUnderline.kind == UnderlineStyle::Kind::squiggle
+        range.format.setUnderlineStyle(input.spellingErrorUnderline.kind == UnderlineStyle::Kind::squiggle
                                            ? QTextCharFormat::WaveUnderline
                                            : QTextCharFormat::SingleUnderline);
-        range.format.setUnderlineColor(spec.spellingErrorUnderline.color);
+        range.format.setUnderlineColor(input.spellingErrorUnderline.color);
         formats.append(range);
     }
-    if (spec.showComposingUnderline && spec.composingRegion && !spec.composingRegion->isCollapsed()) {
-        QTextLayout::FormatRange range{spec.composingRegion->start, spec.composingRegion->length(), {}};
-        range.format.setUnderlineStyle(spec.composingUnderline.kind == UnderlineStyle::Kind::squiggle
+    if (input.showComposingUnderline && input.composingRegion && !input.composingRegion->isCollapsed()) {
+        QTextLayout::FormatRange range{input.composingRegion->start, input.composingRegion->length(), {}};
+        range.format.setUnderlineStyle(input.composingUnderline.kind == UnderlineStyle::Kind::squiggle
                                            ? QTextCharFormat::WaveUnderline
                                            : QTextCharFormat::SingleUnderline);
-        range.format.setUnderlineColor(spec.composingUnderline.color);
+        range.format.setUnderlineColor(input.composingUnderline.color);
         formats.append(range);
     }
 
     formats.append(inlineFormats);
     layout_ = std::make_unique<QTextLayout>(text, font);
     // Left is the start of the line: for right-to-left text it is the right edge.
-    QTextOption option(rtl_ && spec.alignment == Qt::AlignLeft ? Qt::AlignRight : spec.alignment);
+    QTextOption option(rtl_ && input.alignment == Qt::AlignLeft ? Qt::AlignRight : input.alignment);
     option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout_->setTextOption(option);
@@ -171,7 +171,7 @@ std::optional<int> LaidOutText::getPositionOneLineDown(int offset) const {
     return offsetAt(lines_[i + 1], caretRect(offset).left());
 }
 
-TextRange LaidOutText::getWordSelectionAt(int offset) const { return wordAt(spec_.text.text(), offset); }
+TextRange LaidOutText::getWordSelectionAt(int offset) const { return wordAt(input_.text.text(), offset); }
 
 QList<QRectF> LaidOutText::getBoxesForSelection(TextRange range) const {
     QList<QRectF> boxes;
@@ -196,7 +196,7 @@ qreal LaidOutText::intrinsicWidth() const {
 }
 
 QRectF LaidOutText::caretRect(int offset) const {
-    offset = std::clamp(offset, 0, int(spec_.text.length()));
+    offset = std::clamp(offset, 0, int(input_.text.length()));
     if (lines_.isEmpty()) {
         const QTextLine l = layout_->lineAt(0);
         const qreal x = l.isValid() ? l.cursorToX(0) : (rtl_ ? width_ : 0);
@@ -209,7 +209,7 @@ QRectF LaidOutText::caretRect(int offset) const {
 
 void LaidOutText::paint(QPainter& painter, QPointF origin) const {
     painter.save();
-    painter.setPen(spec_.style.color.value_or(Qt::black));
+    painter.setPen(input_.style.color.value_or(Qt::black));
     layout_->draw(&painter, origin);
     painter.restore();
     for (const auto& in : inlines_) {
@@ -220,7 +220,7 @@ void LaidOutText::paint(QPainter& painter, QPointF origin) const {
         const qreal x = std::min(l.cursorToX(in.offset), l.cursorToX(in.offset + 1));
         const QRectF room(origin.x() + x, origin.y() + line.rect.center().y() - in.size.height() / 2, in.size.width(), in.size.height());
         painter.save();
-        in.builder->paint(painter, *spec_.text.placeholderAt(in.offset), room);
+        in.builder->paint(painter, *input_.text.placeholderAt(in.offset), room);
         painter.restore();
     }
 }

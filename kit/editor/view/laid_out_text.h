@@ -38,7 +38,7 @@ struct UnderlineStyle {
 };
 
 // What a text is laid out with.
-struct TextLayoutSpec {
+struct TextLayoutInput {
     AttributedText text;
     kit::TextStyle style;
     std::shared_ptr<const InlineTextStyler> styler;  // compared by identity
@@ -50,7 +50,7 @@ struct TextLayoutSpec {
     UnderlineStyle composingUnderline;
     std::vector<TextRange> spellingErrors;
     UnderlineStyle spellingErrorUnderline{UnderlineStyle::Kind::squiggle, QColor(0xFF, 0, 0)};
-    bool operator==(const TextLayoutSpec&) const = default;
+    bool operator==(const TextLayoutInput&) const = default;
 };
 
 // Attributed text laid out by QTextLayout within a width, its lines placed by the style's line
@@ -63,8 +63,8 @@ public:
     LaidOutText();
     ~LaidOutText() override;
 
-    void layout(const TextLayoutSpec& spec, qreal width);
-    const TextLayoutSpec& spec() const { return spec_; }
+    void layout(const TextLayoutInput& input, qreal width);
+    const TextLayoutInput& input() const { return input_; }
     qreal width() const { return width_; }
     qreal height() const;
     qreal lineHeight() const { return lineHeight_; }
@@ -92,7 +92,7 @@ private:
         const InlineViewBuilder* builder;
     };
 
-    TextLayoutSpec spec_;
+    TextLayoutInput input_;
     std::vector<Inline> inlines_;
     qreal width_ = 0;
     qreal lineHeight_ = 0;

@@ -7,20 +7,20 @@
 
 namespace kit::editor {
 
-TextLayoutSpec TextComponentViewModel::layoutSpec() const {
-    TextLayoutSpec spec;
-    spec.text = text;
-    spec.style = textStyle;
-    spec.styler = textStyleBuilder;
-    spec.inlineViewBuilders = inlineViewBuilders;
-    spec.direction = textDirection;
-    spec.alignment = textAlignment;
-    spec.composingRegion = composingRegion;
-    spec.showComposingUnderline = showComposingRegionUnderline;
-    spec.composingUnderline = composingRegionUnderlineStyle;
-    spec.spellingErrors = spellingErrors;
-    spec.spellingErrorUnderline = spellingErrorUnderlineStyle;
-    return spec;
+TextLayoutInput TextComponentViewModel::layoutInput() const {
+    TextLayoutInput input;
+    input.text = text;
+    input.style = textStyle;
+    input.styler = textStyleBuilder;
+    input.inlineViewBuilders = inlineViewBuilders;
+    input.direction = textDirection;
+    input.alignment = textAlignment;
+    input.composingRegion = composingRegion;
+    input.showComposingUnderline = showComposingRegionUnderline;
+    input.composingUnderline = composingRegionUnderlineStyle;
+    input.spellingErrors = spellingErrors;
+    input.spellingErrorUnderline = spellingErrorUnderlineStyle;
+    return input;
 }
 
 bool TextComponentViewModel::textEquals(const TextComponentViewModel& o) const {
@@ -49,8 +49,8 @@ void TextNodeComponent::layout(qreal width) {
     const QMarginsF& p = viewModel_->padding;
     const qreal inner = std::max<qreal>(1, width - p.left() - p.right() - leadingWidth());
     // Only a changed text or width lays the text out again; a selection change only repaints.
-    const TextLayoutSpec spec = viewModel_->layoutSpec();
-    if (!(spec == text_.spec()) || inner != text_.width() || text_.lineHeight() == 0) text_.layout(spec, inner);
+    const TextLayoutInput input = viewModel_->layoutInput();
+    if (!(input == text_.input()) || inner != text_.width() || text_.lineHeight() == 0) text_.layout(input, inner);
     textOrigin_ = QPointF(p.left() + leadingWidth(), p.top());
     size_ = QSizeF(width, p.top() + text_.height() + p.bottom());
 }
@@ -77,10 +77,10 @@ void HintComponent::paintOver(QPainter& painter) const {
     const auto& vm = static_cast<const HintComponentViewModel&>(viewModel());
     if (!vm.text.isEmpty() || vm.hintText.isEmpty()) return;
     LaidOutText hint;
-    TextLayoutSpec spec;
-    spec.text = AttributedText(vm.hintText);
-    spec.style = vm.hintStyle;
-    hint.layout(spec, laidOutText().width());
+    TextLayoutInput input;
+    input.text = AttributedText(vm.hintText);
+    input.style = vm.hintStyle;
+    hint.layout(input, laidOutText().width());
     hint.paint(painter, textOrigin());
 }
 

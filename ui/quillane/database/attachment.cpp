@@ -12,9 +12,9 @@ kit::Json uploadStateToJson(const AttachmentUploadState& state) {
     struct Visitor {
         kit::Json operator()(const AttachmentUploading& u) const { return {{"progress", u.progress}, {"runtimeType", "uploading"}}; }
         kit::Json operator()(const AttachmentUploadSuccess&) const { return {{"runtimeType", "success"}}; }
-        kit::Json operator()(const AttachmentUploadFailure&) const { return {{"runtimeType", "failure"}}; }
+        kit::Json operator()(const AttachmentUploadState::Failure&) const { return {{"runtimeType", "failure"}}; }
     };
-    return std::visit(Visitor{}, state);
+    return std::visit(Visitor{}, state.cases());
 }
 
 AttachmentUploadState uploadStateFromJson(const kit::Json& json) {
@@ -29,7 +29,7 @@ AttachmentUploadState uploadStateFromJson(const kit::Json& json) {
         return AttachmentUploading{json["progress"].get<double>()};
     }
     if (type == "success") return AttachmentUploadSuccess{};
-    if (type == "failure") return AttachmentUploadFailure{};
+    if (type == "failure") return AttachmentUploadState::Failure{};
     throw kit::StateError(QStringLiteral("Invalid union type \"%1\"!").arg(QString::fromStdString(type)));
 }
 

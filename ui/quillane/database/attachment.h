@@ -15,18 +15,33 @@
 
 namespace quillane {
 
-// The least of the attachment model's upload state that the table stores.
+// The upload state every attachment row stores as JSON text (column upload_state). The case
+// types are also reachable as AttachmentUploadState::Uploading, ::Success and ::Failure.
 struct AttachmentUploading {
     double progress = 0.0;
-    bool operator==(const AttachmentUploading&) const = default;
+    // A progress is always equal to itself, a not-a-number one included.
+    friend bool operator==(const AttachmentUploading& a, const AttachmentUploading& b) {
+        return a.progress == b.progress || (a.progress != a.progress && b.progress != b.progress);
+    }
 };
 struct AttachmentUploadSuccess {
     bool operator==(const AttachmentUploadSuccess&) const = default;
 };
-struct AttachmentUploadFailure {
-    bool operator==(const AttachmentUploadFailure&) const = default;
+struct AttachmentUploadFailed {
+    bool operator==(const AttachmentUploadFailed&) const = default;
 };
-using AttachmentUploadState = std::variant<AttachmentUploading, AttachmentUploadSuccess, AttachmentUploadFailure>;
+struct AttachmentUploadState : std::variant<AttachmentUploading, AttachmentUploadSuccess, AttachmentUploadFailed> {
+    using Uploading = AttachmentUploading;
+    using Success = AttachmentUploadSuccess;
+    using Failure = AttachmentUploadFailed;
+    using variant::variant;
+
+    static AttachmentUploadState uploading(double progress) { return Uploading{progress}; }
+    static AttachmentUploadState success() { return Success{}; }
+    static AttachmentUploadState failure() { return Failure{}; }
+    const variant& cases() const { return *this; }
+    friend bool operator==(const AttachmentUploadState& a, const AttachmentUploadState& b) { return a.cases() == b.cases(); }
+};
 
 // {"progress": p, "runtimeType": "uploading"}, {"runtimeType": "success"}, {"runtimeType": "failure"};
 // another "runtimeType" fails with "Invalid union type \"<x>\"!".

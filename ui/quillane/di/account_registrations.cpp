@@ -1,6 +1,8 @@
 // The account domain's rows: its users, its channel service, event handler, deleter and sync
 // engine, the revival of its stored send jobs, and the collaborators (people and teams).
 #include "ui/quillane/business_logic/account/account_event_handler.h"
+#include "ui/quillane/business_logic/attachments/event_sourcing/attachments_sync_engine.h"
+#include "ui/quillane/business_logic/attachments/services/attachments_service.h"
 #include "ui/quillane/business_logic/account/account_service.h"
 #include "ui/quillane/business_logic/account/account_sync_parts.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
@@ -61,6 +63,42 @@ std::shared_ptr<SyncEngine<TeamEvent>> buildTeamsSyncEngine(DIContainer& c, cons
 
 // The teams: the deleter (the hidden spaces have no store in this engine yet, so there is
 // nothing to take the team out of), the event handler, the channel service and the sync engine.
+void registerAttachmentServiceRows(DIContainer& container, const State& state) {
+    container.registerLazySingleton<AttachmentDeleter>([state](DIContainer& c) {
+        auto attachments = c.get<AttachmentsRepository>();
+        return std::make_shared<AttachmentDeleter>(state->checker(SyncDomain::attachment), std::move(attachments));
+    });
+    container.registerLazySingleton<AttachmentsEventHandler>([](DIContainer& c) {
+        auto deleter = c.get<AttachmentDeleter>();
+        auto attachments = c.get<AttachmentsRepository>();
+        return std::make_shared<AttachmentsEventHandler>(std::move(deleter), std::move(attachments));
+    });
+    container.registerLazySingleton<AttachmentsService>([](DIContainer& c) {
+        auto socket = c.get<QuillaneUserSocket>();
+        auto deleter = c.get<AttachmentDeleter>();
+        auto account = c.get<AccountRepository>();
+        auto errors = c.get<ErrorReportingService>();
+        auto logger = c.get<WebsocketErrorLogger>();
+        return std::make_shared<AttachmentsService>(std::move(socket), std::move(deleter), std::move(account), std::move(errors),
+                                                    std::move(logger));
+    });
+    container.registerLazySingleton<SyncEngine<AttachmentEvent>>([state](DIContainer& c) {
+        if (state->configuration.attachmentsSyncEngineBuilder) {
+            if (auto engine = state->configuration.attachmentsSyncEngineBuilder()) return engine;
+        }
+        auto account = c.get<AccountRepository>();
+        auto attachments = c.get<AttachmentsRepository>();
+        auto handler = c.get<AttachmentsEventHandler>();
+        auto deleter = c.get<AttachmentDeleter>();
+        auto service = c.get<AttachmentsService>();
+        return buildSyncEngine<AttachmentEvent>(
+            c, state, SyncDomain::attachment,
+            [updater = AttachmentEventDefaultUpdater(account)](const AttachmentEvent& e) { return updater.call(e); },
+            [handler](const AttachmentEvent& e) { return handler->call(e); },
+            std::make_shared<AttachmentsEventReferencesProvider>(attachments), std::move(deleter), std::move(service));
+    });
+}
+
 void registerTeamServiceRows(DIContainer& container, const State& state) {
     container.registerLazySingleton<TeamDeleter>([state](DIContainer& c) {
         auto teams = c.get<TeamsRepository>();
@@ -97,6 +135,8 @@ void registerAccountRepositoryRows(DIContainer& container, const State& state) {
         state, &DIConfiguration::collaboratorTeamsRepositoryBuilder, "collaboratorTeamsRepositoryBuilder"));
     container.registerLazySingleton<TeamsRepository>(
         fromConfigurationBuilder(state, &DIConfiguration::teamsRepositoryBuilder, "teamsRepositoryBuilder"));
+    container.registerLazySingleton<AttachmentsRepository>(
+        fromConfigurationBuilder(state, &DIConfiguration::attachmentsRepositoryBuilder, "attachmentsRepositoryBuilder"));
 }
 
 void registerAccountServiceRows(DIContainer& container, const State& state) {
@@ -134,6 +174,7 @@ void registerAccountServiceRows(DIContainer& container, const State& state) {
                                                          std::move(errors));
     });
     registerTeamServiceRows(container, state);
+    registerAttachmentServiceRows(container, state);
     container.registerFactory<AccountDeleter>([state](DIContainer& c) {
         auto repository = c.get<AccountRepository>();
         return std::make_shared<AccountDeleter>(state->checker(SyncDomain::account), std::move(repository));
@@ -143,6 +184,7 @@ void registerAccountServiceRows(DIContainer& container, const State& state) {
     // deleter whenever the queue starts.
     registerJobRevival<AccountEvent, AccountDeleter, AccountService>(container, state);
     registerJobRevival<TeamEvent, TeamDeleter, TeamsService>(container, state);
+    registerJobRevival<AttachmentEvent, AttachmentDeleter, AttachmentsService>(container, state);
 }
 
 void registerAccountUseCaseRows(DIContainer& container) {

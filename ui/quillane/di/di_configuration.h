@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/quillane/business_logic/account/account_event.h"
+#include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event.h"
 #include "ui/quillane/business_logic/boxes/box_event.h"
+#include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_event.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
@@ -17,6 +19,7 @@ namespace quillane {
 
 class AccountRepository;
 class AnalyticsRepository;
+class AttachmentsRepository;
 class AuthTokenSource;
 class AuthService;
 class SettingsRepository;
@@ -106,6 +109,12 @@ struct DIConfiguration {
     // The server: none (the container builds the teams' sync engine). Clients: the proxy on
     // "TeamsSyncEngine".
     Builder<SyncEngine<TeamEvent>> teamsSyncEngineBuilder;
+    // The server: the attachments table over the database (served on "AttachmentsRepository").
+    // Clients: the proxy on "AttachmentsRepository".
+    Builder<AttachmentsRepository> attachmentsRepositoryBuilder;
+    // The server: none (the container builds the attachments' sync engine). Clients: the proxy
+    // on "AttachmentsSyncEngine".
+    Builder<SyncEngine<AttachmentEvent>> attachmentsSyncEngineBuilder;
     // The server: the anonymous id in the preferences. Clients: the proxy on "AnalyticsRepository".
     std::shared_ptr<AnalyticsRepository> analyticsRepository;
     // The server: TaskRepositoryWithEvents over the database form (served on "TasksRepository").
@@ -127,6 +136,9 @@ struct DIConfiguration {
     // Clients: the proxy on "TasksSyncEngine". The server leaves it empty: the container builds
     // the task sync engine from its rows.
     Builder<SyncEngine<TaskEvent>> tasksSyncEngineBuilder;
+    // Clients: the proxy on "DocumentsSyncEngine". The server leaves it empty: the container
+    // builds the documents sync engine from its rows.
+    Builder<SyncEngine<DocumentEvent>> documentsSyncEngineBuilder;
 
     // The server: the record "sidebar" over the one streaming preferences store (its flush scope
     // held around each list the sidebar's engine applies) and ZynSidebarRepository over it, served

@@ -27,6 +27,7 @@ void initializeDIContainer(DIContainer& container, DIConfiguration configuration
     registrations::registerRepositoryRows(container, rows);
     registrations::registerServiceRows(container, rows);
     registrations::registerTaskSyncRows(container, rows);
+    registrations::registerDocumentSyncRows(container, rows);
     registrations::registerSidebarAndBoxRows(container, rows);
     registrations::registerFirstUseCaseRows(container, rows);
     registrations::registerSecondUseCaseRows(container, rows);

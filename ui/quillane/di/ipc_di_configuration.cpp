@@ -1,6 +1,8 @@
 #include "ui/quillane/di/ipc_di_configuration.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/attachments/event_sourcing/attachments_sync_engine.h"
+#include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_sync_engine.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
@@ -27,6 +29,7 @@
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/business_logic/document/event_sourcing/sync_engine/ipc_documents_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
@@ -139,6 +142,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     configuration.teamsRepositoryBuilder = [database]() -> std::shared_ptr<TeamsRepository> {
         return makeKeeping<ZynTeamsRepository>(database, *database);
     };
+    const std::shared_ptr<AttachmentsRepository> attachments = makeKeeping<ZynDatabaseAttachmentsRepository>(database, *database);
+    configuration.attachmentsRepositoryBuilder = [attachments] { return attachments; };
+    configuration.handlers.push_back(std::make_shared<IpcAttachmentsRepositoryHandler>(context, attachments));
 
     // The preference-backed repositories, all over the one store of the preferences file.
     const std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(preferencesFile);
@@ -252,9 +258,15 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<SidebarEvent>>(); }));
     configuration.handlers.push_back(std::make_shared<IpcBoxesSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<BoxEvent>>(); }));
+    // The attachments' sync engine, likewise.
+    configuration.handlers.push_back(std::make_shared<IpcAttachmentsSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<AttachmentEvent>>(); }));
     // The tasks sync engine the container builds, served on "TasksSyncEngine".
     configuration.handlers.push_back(std::make_shared<IpcTasksSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TaskEvent>>(); }));
+    // The documents sync engine the container builds, served on "DocumentsSyncEngine".
+    configuration.handlers.push_back(std::make_shared<IpcDocumentsSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<DocumentEvent>>(); }));
 
     // The monitor, the signed-in connection's life and the application state.
     configureServerConnection(context, configuration, auth, errorReporting, configuration.userSocket, jobQueue, account);
@@ -295,6 +307,12 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.boxesSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<BoxEvent>> {
         return std::make_shared<IpcBoxesSyncEngine>(*engine);
     };
+    configuration.attachmentsRepositoryBuilder = [engine]() -> std::shared_ptr<AttachmentsRepository> {
+        return std::make_shared<IpcAttachmentsRepository>(*engine);
+    };
+    configuration.attachmentsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<AttachmentEvent>> {
+        return std::make_shared<IpcAttachmentsSyncEngine>(*engine);
+    };
     // The job queue's proxy.
     configuration.jobQueue = std::make_shared<IpcRecoveringPersistentJobQueue>(context);
     // The user socket's and the debug log's proxies.
@@ -318,6 +336,9 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.tasksSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TaskEvent>> {
         return std::make_shared<IpcTasksSyncEngine>(*engine);
+    };
+    configuration.documentsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<DocumentEvent>> {
+        return std::make_shared<IpcDocumentsSyncEngine>(*engine);
     };
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };

@@ -54,6 +54,8 @@ void registerRepositoryRows(DIContainer& container, const State& state);
 void registerServiceRows(DIContainer& container, const State& state);
 // The task domain's sync: account, deleters, event handler, tasks service and sync engine.
 void registerTaskSyncRows(DIContainer& container, const State& state);
+// The lists' sync: meetings' writes, list deleter, event handler, lists service and sync engine.
+void registerDocumentSyncRows(DIContainer& container, const State& state);
 // The sidebar's and the boxes' rows: repositories, sync, job revival and use cases.
 void registerSidebarAndBoxRows(DIContainer& container, const State& state);
 // The first run of use cases: tasks and documents; account, teams, sidebar, boxes and
@@ -70,6 +72,8 @@ void registerClosingRows(DIContainer& container, const State& state);
 void registerAccountRepositoryRows(DIContainer& container, const State& state);
 void registerAccountServiceRows(DIContainer& container, const State& state);
 void registerAccountUseCaseRows(DIContainer& container);
+// The attachments' use cases with the upload queue, the REST side, the picker and the saving.
+void registerAttachmentUseCaseRows(DIContainer& container);
 // The backend client's row, registered first among the closing rows, and the icon service's,
 // among the services.
 void registerBackendRow(DIContainer& container);

@@ -1,16 +1,19 @@
 // The sidebar's and the boxes' rows: their repositories (the configuration's), handlers,
 // deleters, channel services and sync engines, the revival of their stored send jobs, and their
-// use cases. A client engine's repositories and engines are the configuration's proxies; the
-// other rows need the server's socket and database and are never asked for there.
+// use cases, with the task use cases that keep the inbox in step. A client engine's
+// repositories and engines are the configuration's proxies; the other rows need the server's
+// socket and database and are never asked for there.
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/boxes/box_event_handler.h"
 #include "ui/quillane/business_logic/boxes/box_use_cases.h"
 #include "ui/quillane/business_logic/boxes/boxes_service.h"
+#include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_event_handler.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_service.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
+#include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/di/registration_rows.h"
 #include "ui/quillane/di/sync_engine_rows.h"
 
@@ -153,6 +156,27 @@ void registerBoxRows(DIContainer& container, const State& state) {
         auto boxes = c.get<BoxesRepository>();
         auto models = c.get<WatchTaskItemModelsByIdsUseCase>();
         return std::make_shared<WatchTasksInBoxUseCase>(std::move(boxes), std::move(models));
+    });
+
+    // The task use cases that keep the inbox in step with creation and assignment.
+    container.registerFactory<UpdateInboxPostTaskCreationUseCase>([](DIContainer& c) {
+        auto account = c.get<AccountRepository>();
+        auto add = c.get<AddTaskToBoxUseCase>();
+        return std::make_shared<UpdateInboxPostTaskCreationUseCase>(std::move(account), std::move(add));
+    });
+    container.registerFactory<CreateTaskAndUpdateInboxUseCase>([](DIContainer& c) {
+        auto create = c.get<CreateTaskUseCase>();
+        auto updateInbox = c.get<UpdateInboxPostTaskCreationUseCase>();
+        return std::make_shared<CreateTaskAndUpdateInboxUseCase>(std::move(create), std::move(updateInbox));
+    });
+    container.registerFactory<ChangeTaskAssigneeUseCase>([](DIContainer& c) {
+        auto engine = c.get<SyncEngine<TaskEvent>>();
+        auto users = c.get<UsersRepository>();
+        auto account = c.get<AccountRepository>();
+        auto boxes = c.get<BoxesRepository>();
+        auto remove = c.get<RemoveTaskFromBoxUseCase>();
+        return std::make_shared<ChangeTaskAssigneeUseCase>(std::move(engine), std::move(users), std::move(account), std::move(boxes),
+                                                           std::move(remove));
     });
 }
 

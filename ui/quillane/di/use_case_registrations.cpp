@@ -59,6 +59,7 @@ void registerTaskModelWatch(DIContainer& container) {
 
 void registerFirstUseCaseRows(DIContainer& container, const State& state) {
     registerAccountUseCaseRows(container);
+    registerAttachmentUseCaseRows(container);
     // Sign-in, connection, settings and app services. The two navigation rows read the role
     // configuration's navigation service instead of the container.
     registerUseCaseOver<JobQueueHasPendingJobsUseCase, PersistentJobQueue>(container);

@@ -115,10 +115,10 @@ TEST_F(EditorViewTest, PaintsStylesSquigglesSelectionAndComposition) {
     // Bold ink is heavier than the same letters' plain width would give: the box is wider than
     // the plain run of the same length measured by a plain layout.
     LaidOutText plain;
-    TextLayoutSpec spec;
-    spec.text = AttributedText(QStringLiteral("bold"));
-    spec.style = plainStylesheet().textStyle;
-    plain.layout(spec, 600);
+    TextLayoutInput input;
+    input.text = AttributedText(QStringLiteral("bold"));
+    input.style = plainStylesheet().textStyle;
+    plain.layout(input, 600);
     EXPECT_GT(boxOf(at("bold"), 4).width(), plain.intrinsicWidth());
 
     // The selection's colour fills the selected characters only.

@@ -93,11 +93,11 @@ struct Chip final : InlinePlaceholder {
 
 TEST(LaidOutTextInlineViews, APlaceholderTakesItsViewsRoomOrNone) {
     const AttributedText text(QStringLiteral("a\uFFFCb"), {}, {{1, std::make_shared<Chip>()}});
-    TextLayoutSpec spec;
-    spec.text = text;
-    spec.style.size = 14;
+    TextLayoutInput input;
+    input.text = text;
+    input.style.size = 14;
     LaidOutText bare;
-    bare.layout(spec, 400);
+    bare.layout(input, 400);
     EXPECT_NEAR(bare.caretRect(2).left(), bare.caretRect(1).left(), 0.5);
 
     QList<QRectF> painted;
@@ -107,9 +107,9 @@ TEST(LaidOutTextInlineViews, APlaceholderTakesItsViewsRoomOrNone) {
         return QSizeF(40, 12);
     };
     builder->paint = [&](QPainter&, const InlinePlaceholder&, const QRectF& room) { painted << room; };
-    spec.inlineViewBuilders = {builder};
+    input.inlineViewBuilders = {builder};
     LaidOutText withView;
-    withView.layout(spec, 400);
+    withView.layout(input, 400);
     EXPECT_NEAR(withView.caretRect(2).left() - withView.caretRect(1).left(), 40, 1);
     QImage image(400, 40, QImage::Format_ARGB32);
     QPainter painter(&image);

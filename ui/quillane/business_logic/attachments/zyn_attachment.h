@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -27,7 +28,22 @@ struct ZynAttachment {
     // {"id", "fileName", "url", "mimeType", "size", "metadata", "uploadState"}
     kit::Json toJson() const;
     static ZynAttachment fromJson(const kit::Json& json);
-    friend bool operator==(const ZynAttachment&, const ZynAttachment&) = default;
+
+    // The MIME type begins with "image/".
+    bool isImage() const;
+    // The file name after its last ".", in upper case (the whole name without a ".").
+    QString extension() const;
+    // "<n> B" below 1024, else whole KB below 1 MiB, else whole MB; halves round up.
+    QString humanizedSize() const;
+    // Uploading with a progress other than 0.0.
+    bool uploading() const;
+    // The uploading progress; 1.0 for success, 0.0 for failure.
+    double uploadProgress() const;
+    // "ZynAttachment{id: ..., ..., uploadState: ...}"
+    QString toString() const;
+    std::size_t hash() const;
+    // Metadata compares as a map, regardless of key order.
+    friend bool operator==(const ZynAttachment& a, const ZynAttachment& b);
 };
 
 }  // namespace quillane

@@ -30,6 +30,17 @@ concept SyncEvent = requires(const T& event, const kit::Json& json) {
     { event.toString() } -> std::convertible_to<QString>;
 };
 
+// An event's map for log lines, breadcrumbs and debug-log entries: the union's redacted form
+// (secrets such as share-link tokens hidden) where it has one, else its JSON.
+template <class T>
+kit::Json eventLogJson(const T& event) {
+    if constexpr (requires { event.toRedactedJson(); }) {
+        return event.toRedactedJson();
+    } else {
+        return event.toJson();
+    }
+}
+
 // A domain's operations on its realtime channel.
 template <class T>
 class EventSourcingService {

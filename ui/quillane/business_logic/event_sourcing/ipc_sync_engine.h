@@ -8,7 +8,10 @@
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/ipc/remote_exception_translator.h"
 #include "ui/quillane/ipc/server_method_channel.h"
+
+#include <QRegularExpression>
 
 #include <functional>
 #include <map>
@@ -38,13 +41,35 @@ kit::Json eventsJson(const std::vector<T>& events) {
     return list;
 }
 
+// The error code of a rejected event, from its text "ServerRejectedEventException(errorCode: 432)".
+inline int rejectedEventCodeOf(const QString& message) {
+    static const QRegularExpression code(QStringLiteral("errorCode: (-?\\d+)"));
+    const auto match = code.match(message);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
 }  // namespace detail
 
+// Raises a synchronous send's failures in a window as the exceptions they were in the server
+// engine (CannotReachServerException, ServerRejectedEventException with its code), for domains
+// whose callers tell them apart in every engine.
+inline RemoteExceptionTranslator syncSendFailureTranslator() {
+    RemoteExceptionTranslator translator;
+    translator.on(QStringLiteral("CannotReachServerException"),
+                  [](const RemoteException&) { return std::make_exception_ptr(CannotReachServerException()); });
+    translator.on(QStringLiteral("ServerRejectedEventException"), [](const RemoteException& remote) {
+        return std::make_exception_ptr(ServerRejectedEventException(detail::rejectedEventCodeOf(remote.message())));
+    });
+    return translator;
+}
+
+// A synchronous send's failure is raised through `translator` (by default it stays the IPC's
+// RemoteException).
 template <SyncEvent T>
 class IpcSyncEngine : public SyncEngine<T> {
 public:
-    IpcSyncEngine(EngineContext& context, QString channelName)
-        : channel_(std::make_shared<ClientMethodChannel>(context, std::move(channelName))) {}
+    IpcSyncEngine(EngineContext& context, QString channelName, RemoteExceptionTranslator translator = {})
+        : channel_(std::make_shared<ClientMethodChannel>(context, std::move(channelName))), translator_(std::move(translator)) {}
 
     kit::Stream<SyncingStatus> syncingStatus() override {
         return kit::map(channel_->receiveBroadcastStream(QStringLiteral("syncingStatus")), [](const IpcValue& value) {
@@ -57,7 +82,7 @@ public:
         co_await channel_->invokeMethod(QStringLiteral("sendEvent"), detail::ipcEventCall(event.toJson(), ulid));
     }
     QCoro::Task<> sendSynchronousEvent(T event, std::optional<QString> ulid = std::nullopt) override {
-        co_await channel_->invokeMethod(QStringLiteral("sendSynchronousEvent"), detail::ipcEventCall(event.toJson(), ulid));
+        co_await translator_.run(channel_->invokeMethod(QStringLiteral("sendSynchronousEvent"), detail::ipcEventCall(event.toJson(), ulid)));
     }
     QCoro::Task<> join() override { co_await channel_->invokeMethod(QStringLiteral("join")); }
     QCoro::Task<> leave() override { co_await channel_->invokeMethod(QStringLiteral("leave")); }
@@ -75,6 +100,7 @@ public:
 
 private:
     std::shared_ptr<ClientMethodChannel> channel_;
+    RemoteExceptionTranslator translator_;
 };
 
 // Serves the engine that `engine` gives at the time of each call. An event that does not read

@@ -55,7 +55,7 @@ public:
 
     QCoro::Task<JobResult> execute(RecoveringPersistentJobQueue&, QString) override {
         const auto kind = T::baseName();
-        const auto payload = event_.toJson();
+        const auto payload = eventLogJson(event_);
         co_await log(QString::fromLatin1("Sending ") + kind, payload, DebugLogEntryCategory::send(), DebugLogEntrySeverity::info);
         const auto response = co_await service_->sendEvent(event_, eventUlid_);
         const auto crumb = [&](const QString& message) {

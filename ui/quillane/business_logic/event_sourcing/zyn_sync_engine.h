@@ -86,7 +86,7 @@ public:
             co_await p_.eventHandler(updated);
             co_await p_.jobQueue->enqueue(job);
         });
-        co_await p_.debugLog->call(debugLogId, QStringLiteral("Queueing ") + p_.name, std::optional<kit::Json>(std::in_place, updated.toJson()),
+        co_await p_.debugLog->call(debugLogId, QStringLiteral("Queueing ") + p_.name, std::optional<kit::Json>(std::in_place, eventLogJson(updated)),
                                    DebugLogEntryCategory::queue(), DebugLogEntrySeverity::info);
     }
 
@@ -95,7 +95,7 @@ public:
         auto updated = p_.defaultUpdater(event);
         const auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
         const auto response = co_await p_.service->sendEvent(updated, eventUlid, synchronousSendTimeout);
-        const auto data = updated.toJson();
+        const auto data = eventLogJson(updated);
         if (std::holds_alternative<EventResponse::Success>(response.value())) {
             crumb(QStringLiteral("Synchronous event sent for ") + p_.name, data);
             // In a transaction of its own, as every other apply: handlers read before they write

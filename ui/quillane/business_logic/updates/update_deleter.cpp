@@ -14,6 +14,9 @@ constexpr q::NamedQuery updateIdsByTaskId{"updateIdsByTaskId", "SELECT id FROM u
 constexpr q::NamedQuery updateIdsByMessageId{"updateIdsByMessageId",
                                              "SELECT id FROM updates WHERE json_extract(type, '$.messageId') = ?1", nullptr, 0,
                                              q::QueryKind::select, "updates"};
+constexpr q::NamedQuery updateIdsByDocumentId{"updateIdsByDocumentId",
+                                              "SELECT id FROM updates WHERE json_extract(type, '$.listId') = ?1", nullptr, 0,
+                                              q::QueryKind::select, "updates"};
 
 }  // namespace
 
@@ -28,8 +31,14 @@ QCoro::Task<> UpdateDeleter::deletePermanentlyByMessageId(QString messageId) {
     co_await deleteWhereTypeKeyIs("messageId", std::move(messageId));
 }
 
+QCoro::Task<> UpdateDeleter::deletePermanentlyByDocumentId(QString documentId) {
+    co_await deleteWhereTypeKeyIs("documentId", std::move(documentId));
+}
+
 QCoro::Task<> UpdateDeleter::deleteWhereTypeKeyIs(const char* key, QString value) {
-    const auto& select = qstrcmp(key, "taskId") == 0 ? updateIdsByTaskId : updateIdsByMessageId;
+    const auto& select = qstrcmp(key, "taskId") == 0      ? updateIdsByTaskId
+                         : qstrcmp(key, "messageId") == 0 ? updateIdsByMessageId
+                                                          : updateIdsByDocumentId;
     const QStringList ids = co_await database_->sql().locked([&] {
         QStringList found;
         kit::SqlParams list;

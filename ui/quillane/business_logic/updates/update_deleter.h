@@ -13,7 +13,7 @@ namespace quillane {
 class ZynDatabase;
 
 // Deletes activity-feed entries permanently: one by its id, or every entry whose kind names a
-// task or a chat message. Each deleted id is then forgotten by the feed's consistency checker,
+// task, a chat message or a list. Each deleted id is then forgotten by the feed's consistency checker,
 // so a later event of it counts as its first.
 class UpdateDeleter : public ResourceDeleter {
 public:
@@ -25,6 +25,8 @@ public:
     QCoro::Task<> deletePermanentlyByTaskId(QString taskId);
     // The entries whose "messageId" is messageId (entries without one never match).
     QCoro::Task<> deletePermanentlyByMessageId(QString messageId);
+    // The entries of a list: those whose "listId" is documentId.
+    QCoro::Task<> deletePermanentlyByDocumentId(QString documentId);
 
 private:
     QCoro::Task<> deleteWhereTypeKeyIs(const char* key, QString value);

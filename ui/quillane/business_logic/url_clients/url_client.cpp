@@ -39,17 +39,18 @@ QString UrlResponseException::typeName() const { return QStringLiteral("UrlRespo
 
 QString UrlRedirectException::typeName() const { return QStringLiteral("UrlRedirectException"); }
 
-UrlClient::UrlClient(HttpHeaders defaultHeaders, QSet<QString> bearerHosts, int maxRedirects)
+UrlClient::UrlClient(HttpHeaders defaultHeaders, QSet<QString> bearerHosts, int maxRedirects, BearerRule bearerRule)
     : manager_(std::make_unique<QNetworkAccessManager>()),
       defaultHeaders_(std::move(defaultHeaders)),
       bearerHosts_(std::move(bearerHosts)),
-      maxRedirects_(maxRedirects) {}
+      maxRedirects_(maxRedirects),
+      bearerRule_(std::move(bearerRule)) {}
 
 UrlClient::~UrlClient() = default;
 
 HttpHeaders UrlClient::headersFor(const QUrl& url, const HttpHeaders& extra) const {
     kit::HttpRequest request;
-    const bool bearer = mayCarryBearer(url, bearerHosts_);
+    const bool bearer = bearerRule_ ? bearerRule_(url) : mayCarryBearer(url, bearerHosts_);
     for (const auto& [name, value] : defaultHeaders_) {
         if (bearer || name.compare(kBearerHeader, Qt::CaseInsensitive) != 0) request.setHeader(name, value);
     }

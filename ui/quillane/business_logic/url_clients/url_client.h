@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,7 +55,10 @@ class UrlClient {
 public:
     static constexpr int kDefaultMaxRedirects = 5;
 
-    UrlClient(HttpHeaders defaultHeaders, QSet<QString> bearerHosts, int maxRedirects = kDefaultMaxRedirects);
+    // Decides, at every hop, whether a URL may carry the bearer; empty: mayCarryBearer.
+    using BearerRule = std::function<bool(const QUrl&)>;
+
+    UrlClient(HttpHeaders defaultHeaders, QSet<QString> bearerHosts, int maxRedirects = kDefaultMaxRedirects, BearerRule bearerRule = {});
     ~UrlClient();
 
     const HttpHeaders& defaultHeaders() const { return defaultHeaders_; }
@@ -69,6 +73,7 @@ private:
     HttpHeaders defaultHeaders_;
     QSet<QString> bearerHosts_;
     int maxRedirects_;
+    BearerRule bearerRule_;
 };
 
 }  // namespace quillane

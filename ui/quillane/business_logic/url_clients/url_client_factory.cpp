@@ -6,7 +6,7 @@ namespace quillane {
 
 QCoro::Task<std::unique_ptr<UrlClient>> UrlClientFactory::create() {
     auto headers = co_await headers_->call();
-    co_return std::make_unique<UrlClient>(std::move(headers), bearerHosts_);
+    co_return std::make_unique<UrlClient>(std::move(headers), bearerHosts_, UrlClient::kDefaultMaxRedirects, bearerRule_);
 }
 
 }  // namespace quillane

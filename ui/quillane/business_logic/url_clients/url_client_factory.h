@@ -15,14 +15,16 @@ class HttpRequestHeadersGenerator;
 // is asked for every time; the client sends it only to `bearerHosts` over https (and loopback).
 class UrlClientFactory {
 public:
-    UrlClientFactory(std::shared_ptr<HttpRequestHeadersGenerator> headers, QSet<QString> bearerHosts)
-        : headers_(std::move(headers)), bearerHosts_(std::move(bearerHosts)) {}
+    UrlClientFactory(std::shared_ptr<HttpRequestHeadersGenerator> headers, QSet<QString> bearerHosts,
+                     UrlClient::BearerRule bearerRule = {})
+        : headers_(std::move(headers)), bearerHosts_(std::move(bearerHosts)), bearerRule_(std::move(bearerRule)) {}
 
     QCoro::Task<std::unique_ptr<UrlClient>> create();
 
 private:
     std::shared_ptr<HttpRequestHeadersGenerator> headers_;
     QSet<QString> bearerHosts_;
+    UrlClient::BearerRule bearerRule_;
 };
 
 }  // namespace quillane

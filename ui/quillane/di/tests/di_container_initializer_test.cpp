@@ -31,6 +31,8 @@
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
+#include "ui/quillane/business_logic/document/event_sourcing/documents_sync_engine.h"
+#include "ui/quillane/business_logic/document/event_sourcing/sync_engine/ipc_documents_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_event_handler.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_sync_engine.h"
@@ -74,6 +76,7 @@ const QStringList kRegistrationOrder = {
     "quillane::UsersRepository",
     "quillane::CollaboratorTeamsRepository",
     "quillane::TeamsRepository",
+    "quillane::AttachmentsRepository",
     "quillane::AuthTokenSource",
     "quillane::AuthService",
     "quillane::AuthRepository",
@@ -93,6 +96,10 @@ const QStringList kRegistrationOrder = {
     "quillane::TeamEventHandler",
     "quillane::TeamsService",
     "quillane::SyncEngine<quillane::TeamEvent>",
+    "quillane::AttachmentDeleter",
+    "quillane::AttachmentsEventHandler",
+    "quillane::AttachmentsService",
+    "quillane::SyncEngine<quillane::AttachmentEvent>",
     "quillane::AccountDeleter",
     "quillane::integrations::IntegrationsHttpService",
     "quillane::integrations::IntegrationActionApiClient",
@@ -109,6 +116,11 @@ const QStringList kRegistrationOrder = {
     "quillane::TasksEventHandler",
     "quillane::TasksService",
     "quillane::SyncEngine<quillane::TaskEvent>",
+    "quillane::MeetingsRepository",
+    "quillane::DocumentDeleter",
+    "quillane::DocumentsEventHandler",
+    "quillane::DocumentsService",
+    "quillane::SyncEngine<quillane::DocumentEvent>",
     "quillane::SidebarRepository",
     "quillane::SidebarEventHandler",
     "quillane::SidebarDeleter",
@@ -144,6 +156,9 @@ const QStringList kRegistrationOrder = {
     "quillane::MaybeAddTaskToBoxUseCase",
     "quillane::RemoveTaskFromBoxUseCase",
     "quillane::WatchTasksInBoxUseCase",
+    "quillane::UpdateInboxPostTaskCreationUseCase",
+    "quillane::CreateTaskAndUpdateInboxUseCase",
+    "quillane::ChangeTaskAssigneeUseCase",
     "quillane::GetAccountIdUseCase",
     "quillane::GetAccountIdOrNullUseCase",
     "quillane::WatchAccountIdUseCase",
@@ -160,6 +175,21 @@ const QStringList kRegistrationOrder = {
     "quillane::WatchCollaboratorTeamsUseCase",
     "quillane::GetAccountDeviceUseCase",
     "quillane::AddDeviceToAccountUseCase",
+    "quillane::AttachmentUploadQueue",
+    "quillane::AttachmentHttpService",
+    "quillane::FileDialogInteractionService",
+    "quillane::AttachmentDownloadService",
+    "quillane::UploadAttachmentUseCase",
+    "quillane::GetPredefinedImagesUseCase",
+    "quillane::ChangeAvatarUseCase",
+    "quillane::DownloadFileUseCase",
+    "quillane::DownloadAndSaveAttachmentUseCase",
+    "quillane::WatchPredefinedAvatarImagesUseCase",
+    "quillane::WatchPredefinedCoverImagesUseCase",
+    "quillane::PickAttachmentUseCase",
+    "quillane::DeleteAttachmentUseCase",
+    "quillane::DeleteAttachmentsUseCase",
+    "quillane::UndeleteAttachmentUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -342,6 +372,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamsService", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
+        {"quillane::ChangeTaskAssigneeUseCase", "usersRepository is not set in the client configuration"},
         // The task sync's parts live in the server; a window's engine is the proxy. A window's
         // body cache is its own, over the repository's proxy, so it resolves.
         {"quillane::UpdateDeleter", noDatabase},
@@ -349,6 +380,11 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::TaskDeleter", noDatabase},
         {"quillane::TasksEventHandler", noDatabase},
         {"quillane::TasksService", noDatabase},
+        // So do the lists' sync parts.
+        {"quillane::MeetingsRepository", noDatabase},
+        {"quillane::DocumentDeleter", noDatabase},
+        {"quillane::DocumentsEventHandler", noDatabase},
+        {"quillane::DocumentsService", noDatabase},
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTasksSyncEngine>(c.get<SyncEngine<TaskEvent>>()), nullptr);
@@ -358,6 +394,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcBoxesSyncEngine>(c.get<SyncEngine<BoxEvent>>()), nullptr);
     EXPECT_NE(c.get<StarDocumentUseCase>(), nullptr);
     EXPECT_NE(c.get<RearrangeTaskInBoxUseCase>(), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcDocumentsSyncEngine>(c.get<SyncEngine<DocumentEvent>>()), nullptr);
     // The served interfaces are the proxies of the server's.
     EXPECT_NE(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcRecoveringPersistentJobQueue>(c.get<PersistentJobQueue>()), nullptr);
@@ -397,10 +434,10 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
-    // tasks' and teams' sync engines, the authentication service and repository, the monitor, the
-    // connection's life, the application state, the settings, and the sidebar's and the boxes'
-    // repositories and sync engines.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 28u);
+    // tasks', teams', documents' and attachments' sync engines, the attachments repository, the
+    // authentication service and repository, the monitor, the connection's life, the application
+    // state, the settings, and the sidebar's and the boxes' repositories and sync engines.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 31u);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");
@@ -544,6 +581,33 @@ TEST_F(RoleRegistrationsTest, AWindowsTaskEventIsAppliedAndQueuedByTheServersEng
     const auto revived = serverContainer.get<DIContainerState>()->configuration.sendEventJobReviver->revive(
         jobs[0].text("name"), kit::Json::parse(jobs[0].text("arguments").toStdString()));
     EXPECT_NE(revived, nullptr);
+}
+
+// A window's list event crosses "DocumentsSyncEngine": the server engine writes the list row at
+// once and stores a "DocumentEvent" job that the reviver brings back.
+TEST_F(RoleRegistrationsTest, AWindowsListEventIsAppliedAndQueuedByTheServersEngine) {
+    DIContainer& serverContainer = containerOf(*server_);
+    EngineContext& window = startClient();
+    DIContainer& windowContainer = containerOf(window);
+    const auto engine = serverContainer.get<SyncEngine<DocumentEvent>>();
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<DocumentEvent>>(engine), nullptr);
+    EXPECT_EQ(serverContainer.get<DocumentDeleter>(), serverContainer.get<DocumentDeleter>());
+    serverContainer.get<AccountRepository>()->setAccountId("alice");
+
+    await(windowContainer.get<SyncEngine<DocumentEvent>>()->sendEvent(DocumentEvent::created({.id = "l", .title = "Plans"})));
+    const auto stored = await(serverContainer.get<DocumentsRepository>()->getDocumentById("l"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->title, QStringLiteral("Plans"));
+    EXPECT_EQ(stored->ownerId, QStringLiteral("alice"));
+    EXPECT_EQ(stored->isSeen, true);
+    // The window reads the row back through its own repository proxy.
+    const auto read = await(windowContainer.get<DocumentsRepository>()->getDocumentById("l"));
+    EXPECT_EQ(read, stored);
+    const auto jobs = serverContainer.get<ZynDatabase>()->sql().select("SELECT name, arguments FROM jobs");
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto arguments = kit::Json::parse(jobs[0].text("arguments").toStdString());
+    EXPECT_EQ(arguments["kind"], "DocumentEvent");
+    EXPECT_NE(serverContainer.get<DIContainerState>()->configuration.sendEventJobReviver->revive(jobs[0].text("name"), arguments), nullptr);
 }
 
 TEST_F(RoleRegistrationsTest, EachDomainHasItsOwnChecker) {

@@ -122,7 +122,9 @@ std::size_t hashOwn(const std::optional<T>& value) {
 
 #define QUILLANE_DE_WRITE(type, name) json[#name] = writeOwn(c.name);
 #define QUILLANE_DE_READ(type, name) readField(json, #name, c.name);
-#define QUILLANE_DE_PRINT(type, name) parts << QStringLiteral(#name ": ") + printOwn(c.name);
+// A share-link token is a bearer capability: the text form, which goes to logs, hides it.
+#define QUILLANE_DE_PRINT(type, name) \
+    parts << QStringLiteral(#name ": ") + (std::string_view(#name) == "token" ? QStringLiteral("<redacted>") : printOwn(c.name));
 #define QUILLANE_DE_HASH(type, name) combine(seed, hashOwn(c.name));
 #define QUILLANE_DE_NONE(type, name)
 

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 
+#include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/database/named_queries.h"
@@ -93,6 +94,100 @@ kit::Stream<std::vector<TaskParentModel>> IpcDocumentsRepository::watchParentDoc
                     [](const IpcValue& value) { return parentsOf(ipcValueToJson(value)); });
 }
 
+namespace {
+
+[[noreturn]] void notOverIpc(const QString& operation) {
+    throw kit::UnsupportedError(operation + QStringLiteral("() is not supported over IPC"));
+}
+
+std::optional<DateTime> optionalTimeOf(const kit::Json& json) {
+    if (json.is_null()) return std::nullopt;
+    if (!json.is_string()) throw kit::ArgumentError(kit::dumpJsonText(json), QStringLiteral("deletedAt"), QStringLiteral("Expected a time"));
+    return converters::dateTimeFromSql(json.get<QString>());
+}
+
+kit::Json optionalTimeJson(const std::optional<DateTime>& time) {
+    return time ? kit::Json(converters::dateTimeToSql(*time)) : kit::Json();
+}
+
+QCoro::Task<IpcValue> answerDocumentById(std::shared_ptr<DocumentsRepository> repository, QString id) {
+    const auto document = co_await repository->getDocumentById(std::move(id));
+    co_return document ? jsonToIpcValue(document->toJson()) : IpcValue();
+}
+
+QCoro::Task<IpcValue> answerUpsert(std::shared_ptr<DocumentsRepository> repository, Document document) {
+    co_await repository->upsertDocument(std::move(document));
+    co_return IpcValue();
+}
+
+QCoro::Task<IpcValue> answerDeletedAt(std::shared_ptr<DocumentsRepository> repository, QString id, std::optional<DateTime> deletedAt) {
+    co_await repository->changeDocumentDeletedAt(std::move(id), std::move(deletedAt));
+    co_return IpcValue();
+}
+
+QCoro::Task<IpcValue> answerDelete(std::shared_ptr<DocumentsRepository> repository, QString id) {
+    co_await repository->deleteDocument(std::move(id));
+    co_return IpcValue();
+}
+
+const kit::Json& mapArgument(const kit::Json& arguments, const char* key) {
+    if (!arguments.is_object() || !arguments.contains(key)) {
+        throw kit::ArgumentError(kit::dumpJsonText(arguments), QString::fromLatin1(key), QStringLiteral("Expected a value"));
+    }
+    return arguments.at(key);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Document>> IpcDocumentsRepository::getDocumentById(QString id) {
+    auto channel = channel_;
+    const IpcValue argument(id.toStdString());
+    const auto reply = co_await channel->invokeMethod(QStringLiteral("getDocumentById"), argument);
+    if (reply.is_null()) co_return std::nullopt;
+    co_return Document::fromJson(ipcValueToJson(reply));
+}
+
+QCoro::Task<std::vector<EventReference>> IpcDocumentsRepository::getAllDocumentsReferences() {
+    notOverIpc(QStringLiteral("getAllDocumentsReferences"));
+    co_return {};
+}
+
+QCoro::Task<> IpcDocumentsRepository::upsertDocument(Document document) {
+    auto channel = channel_;
+    const IpcValue argument = jsonToIpcValue(document.toJson());
+    co_await channel->invokeMethod(QStringLiteral("upsertDocument"), argument);
+}
+
+QCoro::Task<> IpcDocumentsRepository::update(QString, DocumentRowUpdate) {
+    notOverIpc(QStringLiteral("update"));
+    co_return;
+}
+
+QCoro::Task<> IpcDocumentsRepository::changeDocumentDeletedAt(QString documentId, std::optional<DateTime> deletedAt) {
+    auto channel = channel_;
+    kit::Json arguments = kit::Json::object();
+    arguments["documentId"] = documentId;
+    arguments["deletedAt"] = optionalTimeJson(deletedAt);
+    const IpcValue argument = jsonToIpcValue(arguments);
+    co_await channel->invokeMethod(QStringLiteral("changeDocumentDeletedAt"), argument);
+}
+
+QCoro::Task<> IpcDocumentsRepository::deleteDocument(QString id) {
+    auto channel = channel_;
+    const IpcValue argument(id.toStdString());
+    co_await channel->invokeMethod(QStringLiteral("deleteDocument"), argument);
+}
+
+QCoro::Task<> IpcDocumentsRepository::addLink(DocumentLinkKind kind, DocumentLinkChange) {
+    notOverIpc(documentLinkOperationName(kind, true));
+    co_return;
+}
+
+QCoro::Task<> IpcDocumentsRepository::removeLink(DocumentLinkKind kind, DocumentLinkChange) {
+    notOverIpc(documentLinkOperationName(kind, false));
+    co_return;
+}
+
 std::shared_ptr<void> serveDocumentsRepository(EngineContext& context, std::function<std::shared_ptr<DocumentsRepository>()> repository) {
     using Starter = IpcStreamChannelHandler::StreamStarter;
     return std::make_shared<IpcStreamChannelHandler>(
@@ -112,9 +207,23 @@ std::shared_ptr<void> serveDocumentsRepository(EngineContext& context, std::func
              }}},
         IpcStreamChannelHandler::MethodCalls::answerNull,
         std::map<QString, IpcStreamChannelHandler::MethodAnswer>{
-            {QStringLiteral("getDocumentIdsThatContainTask"), [repository](IpcValue arguments) {
+            {QStringLiteral("getDocumentIdsThatContainTask"),
+             [repository](IpcValue arguments) {
                  return answerDocumentIdsThatContainTask(repository(), idOf(arguments, QStringLiteral("taskId")));
-             }}});
+             }},
+            {QStringLiteral("getDocumentById"),
+             [repository](IpcValue arguments) { return answerDocumentById(repository(), idOf(arguments, QStringLiteral("id"))); }},
+            {QStringLiteral("upsertDocument"),
+             [repository](IpcValue arguments) { return answerUpsert(repository(), Document::fromJson(ipcValueToJson(arguments))); }},
+            {QStringLiteral("changeDocumentDeletedAt"),
+             [repository](IpcValue arguments) {
+                 const kit::Json json = ipcValueToJson(arguments);
+                 const kit::Json& id = mapArgument(json, "documentId");
+                 if (!id.is_string()) throw kit::ArgumentError(kit::dumpJsonText(id), QStringLiteral("documentId"), QStringLiteral("Expected a text"));
+                 return answerDeletedAt(repository(), id.get<QString>(), optionalTimeOf(mapArgument(json, "deletedAt")));
+             }},
+            {QStringLiteral("deleteDocument"),
+             [repository](IpcValue arguments) { return answerDelete(repository(), idOf(arguments, QStringLiteral("id"))); }}});
 }
 
 }  // namespace quillane

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "ui/quillane/business_logic/event_sourcing/event_reference.h"
+#include "ui/quillane/business_logic/event_sourcing/owner.h"
+#include "ui/quillane/database/column_value.h"
+#include "ui/quillane/database/document.h"
 #include "ui/quillane/business_logic/tasks/models/bulk_task_data.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -10,16 +14,71 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillane {
 
 class ZynDatabase;
 
-// The lists; here only what task views and task use cases read: the live lists that hold a task.
+// The column values of a partial update of a list's row: each is absent (the column stays),
+// or present with a value (none clears an optional column). A present owner writes both the
+// owner's id and type.
+struct DocumentRowUpdate {
+    ColumnValue<DateTime> archivedAt;
+    ColumnValue<QString> coverImageId;
+    ColumnValue<DateTime> deletedAt;
+    std::optional<QString> emoji;
+    ColumnValue<bool> isSeen;
+    std::optional<Owner> owner;
+    ColumnValue<std::int64_t> sequenceId;
+    ColumnValue<QString> shareLinkToken;
+    ColumnValue<bool> showCompletedTasks;
+    std::optional<QString> title;
+    std::optional<DateTime> updatedAt;
+};
+
+// The five things a list links to.
+enum class DocumentLinkKind { task, sublist, attachment, team, subscriber };
+// "addTaskToDocument", "removeSubscriberFromDocument", ...
+QString documentLinkOperationName(DocumentLinkKind kind, bool adding);
+
+// One link change: the list is stamped with updatedAt (and the sequence id when given), then
+// the link to `itemId` (the task, sublist, attachment, team or user) is written or removed. A
+// task or sublist removal with removeRelationLocally false only stamps. Teams and subscribers
+// carry who invited them and when.
+struct DocumentLinkChange {
+    QString documentId;
+    QString itemId;
+    std::optional<std::int64_t> sequenceId;
+    DateTime updatedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0);
+    bool removeRelationLocally = true;
+    QString inviterId;
+    DateTime invitedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0);
+};
+
+// The lists and their five link tables.
 class DocumentsRepository {
 public:
     virtual ~DocumentsRepository() = default;
+
+    // The row of that id whatever its state; none when there is no row.
+    virtual QCoro::Task<std::optional<Document>> getDocumentById(QString id) = 0;
+    // {id, sequence id} of every row that has a sequence id.
+    virtual QCoro::Task<std::vector<EventReference>> getAllDocumentsReferences() = 0;
+    // Inserts the row, replacing a row of the same id.
+    virtual QCoro::Task<> upsertDocument(Document document) = 0;
+    // Writes the present values on the row of that id; no such row changes nothing.
+    virtual QCoro::Task<> update(QString id, DocumentRowUpdate values) = 0;
+    // Sets or clears deletedAt only.
+    virtual QCoro::Task<> changeDocumentDeletedAt(QString documentId, std::optional<DateTime> deletedAt) = 0;
+    // The row and its attachment, subscriber, team and task links, in one transaction; sublist
+    // links stay in both directions.
+    virtual QCoro::Task<> deleteDocument(QString id) = 0;
+    // Stamp, then link, in one transaction (see DocumentLinkChange).
+    virtual QCoro::Task<> addLink(DocumentLinkKind kind, DocumentLinkChange change) = 0;
+    virtual QCoro::Task<> removeLink(DocumentLinkKind kind, DocumentLinkChange change) = 0;
+
     // The ids of the live (neither deleted nor archived) lists linked to the task.
     virtual QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) = 0;
     // An entry for every task linked to a live list, each list as a document parent.
@@ -30,6 +89,19 @@ public:
 class ZynDatabaseDocumentsRepository final : public DocumentsRepository {
 public:
     explicit ZynDatabaseDocumentsRepository(ZynDatabase* database) : database_(database) {}
+    QCoro::Task<std::optional<Document>> getDocumentById(QString id) override;
+    QCoro::Task<std::vector<EventReference>> getAllDocumentsReferences() override;
+    QCoro::Task<> upsertDocument(Document document) override;
+    QCoro::Task<> update(QString id, DocumentRowUpdate values) override;
+    QCoro::Task<> changeDocumentDeletedAt(QString documentId, std::optional<DateTime> deletedAt) override;
+    QCoro::Task<> deleteDocument(QString id) override;
+    QCoro::Task<> addLink(DocumentLinkKind kind, DocumentLinkChange change) override;
+    QCoro::Task<> removeLink(DocumentLinkKind kind, DocumentLinkChange change) override;
+
+    // Synchronous forms, for writes that must run inside the caller's transaction.
+    void writeUpdate(const QString& id, const DocumentRowUpdate& values);
+    void writeLink(DocumentLinkKind kind, const DocumentLinkChange& change, bool adding);
+    void removeDocumentRow(const QString& id);
     QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) override;
     kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) override;
     kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) override;
@@ -40,9 +112,19 @@ private:
 
 inline const QString kDocumentsRepositoryChannel = QStringLiteral("DocumentsRepository");
 
+// A window's lists. The partial update, the link operations and the event references stay
+// in the server engine: they fail here with "<name>() is not supported over IPC", unsent.
 class IpcDocumentsRepository final : public DocumentsRepository {
 public:
     explicit IpcDocumentsRepository(EngineContext& context);
+    QCoro::Task<std::optional<Document>> getDocumentById(QString id) override;
+    QCoro::Task<std::vector<EventReference>> getAllDocumentsReferences() override;
+    QCoro::Task<> upsertDocument(Document document) override;
+    QCoro::Task<> update(QString id, DocumentRowUpdate values) override;
+    QCoro::Task<> changeDocumentDeletedAt(QString documentId, std::optional<DateTime> deletedAt) override;
+    QCoro::Task<> deleteDocument(QString id) override;
+    QCoro::Task<> addLink(DocumentLinkKind kind, DocumentLinkChange change) override;
+    QCoro::Task<> removeLink(DocumentLinkKind kind, DocumentLinkChange change) override;
     QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) override;
     kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) override;
     kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) override;

@@ -1,0 +1,165 @@
+// Pasted content as files (bytes, file, data and http URIs), the built-in images, and saving an
+// attachment to disk: only a 2xx body is written, and the bearer goes only to the backend.
+#include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
+
+#include "devserver/testing/dev_server_process.h"
+#include "kit/http/testing/await_network.h"
+#include "ui/quillane/business_logic/backend/http_interceptors.h"
+#include "ui/quillane/business_logic/backend/generated_mapping.h"
+#include "ui/quillane/business_logic/backend/generated_rest_client.h"
+#include "ui/quillane/business_logic/backend/zyn_backend.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/url_clients/testing/loopback_http_server.h"
+#include "ui/quillane/business_logic/url_clients/url_client_factory.h"
+#include "kit/sql/sql_database.h"
+#include "ui/quillane/database/zyn_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quillane::testing {
+namespace {
+
+const QByteArray kPng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+
+class AttachmentDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        auto token = server.mintToken(QStringLiteral("ada@example.com"));
+        ASSERT_TRUE(token);
+        const QString bearer = token->token;
+        headers = std::make_shared<HttpRequestHeadersGenerator>(
+            [bearer]() -> QCoro::Task<std::optional<QString>> { co_return bearer; }, QStringLiteral("1.0.0"), errors);
+        auto downloads = std::make_shared<UrlClientFactory>(headers, QSet<QString>{},
+                                                            AttachmentHttpService::endpointBearerRule({QUrl(server.baseUrl())}));
+        auto rest = createGeneratedRestClient(QUrl(server.baseUrl()), headers, errors, std::make_shared<GeneratedMapping>());
+        http = std::make_shared<AttachmentHttpService>(ZynBackend::create(rest), downloads, errors);
+    }
+
+    std::optional<AttachmentFileInfo> fetch(AttachmentType type) { return kit::testing::awaitNetwork(useCase.call(std::move(type))); }
+
+    QTemporaryDir dir;
+    devserver::testing::DevServerProcess server;
+    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
+    std::shared_ptr<HttpRequestHeadersGenerator> headers;
+    std::shared_ptr<AttachmentHttpService> http;
+    DownloadFileUseCase useCase{nullptr};
+};
+
+TEST_F(AttachmentDownloadTest, BytesFilesAndDataUrisBecomeNamedFiles) {
+    useCase = DownloadFileUseCase(http);
+    const auto png = fetch(AttachmentBytes{std::make_shared<const QByteArray>(kPng), std::nullopt});
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->fileName, "no_name.png");
+    EXPECT_EQ(png->mimeType, "image/png");
+    const auto unknown = fetch(AttachmentBytes{std::make_shared<const QByteArray>("zz"), std::nullopt});
+    EXPECT_EQ(unknown->fileName, "no_name.null");
+    EXPECT_EQ(unknown->mimeType, "application/octet-stream");
+    const auto bytes = std::make_shared<const QByteArray>("x");
+    EXPECT_EQ(fetch(AttachmentBytes{bytes, QStringLiteral("a.txt")})->bytes, bytes);  // the same list
+
+    const QString path = dir.filePath(QStringLiteral("my file.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kPng);
+    file.close();
+    const auto local = fetch(AttachmentUri{QUrl::fromLocalFile(path)});
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->fileName, "my file.png");
+    EXPECT_EQ(local->size, kPng.size());
+    EXPECT_EQ(local->localUrl, QUrl::fromLocalFile(path).toString());
+    EXPECT_FALSE(fetch(AttachmentUri{QUrl::fromLocalFile(dir.path())}));
+
+    const QString data = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(kPng.toBase64());
+    const auto decoded = fetch(AttachmentUri{QUrl(data)});
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded->bytes, kPng);
+    EXPECT_EQ(decoded->fileName, DownloadFileUseCase::fileNameFromUri(QUrl(data).toString(), QStringLiteral("image/png")));
+    EXPECT_TRUE(decoded->fileName.endsWith(QStringLiteral(".png")));
+    EXPECT_FALSE(fetch(AttachmentUri{QUrl(QStringLiteral("data:image/png;base64,"))}));
+    EXPECT_FALSE(fetch(AttachmentUri{QUrl(QStringLiteral("ftp://example.invalid/a.png"))}));
+    // Stable across runs: the name is no seeded hash.
+    EXPECT_EQ(DownloadFileUseCase::fileNameFromUri(QStringLiteral("https://x/a"), QStringLiteral("image/png")),
+              DownloadFileUseCase::fileNameFromUri(QStringLiteral("https://x/a"), QStringLiteral("image/png")));
+}
+
+TEST_F(AttachmentDownloadTest, HttpUrisAreFetchedWithTheBearerOnlyForTheBackend) {
+    useCase = DownloadFileUseCase(http);
+    LoopbackHttpServer other([](const RecordedRequest& request) {
+        if (request.path == QStringLiteral("/none")) return ScriptedReply{204, {}, {}};
+        return ScriptedReply{200, kPng, {}};
+    });
+    const auto image = fetch(AttachmentUri{other.url(QStringLiteral("/pics/../cat.png?size=2"))});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->mimeType, "image/png");
+    EXPECT_EQ(*image->bytes, kPng);
+    EXPECT_FALSE(image->localUrl);
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_FALSE(other.requests()[0].hasHeader("X-Custom-Bearer"));
+    EXPECT_FALSE(fetch(AttachmentUri{other.url(QStringLiteral("/none"))}));
+
+    // The stand-in's own built-in image is fetched with the bearer.
+    server.control(QStringLiteral("requests"), nlohmann::ordered_json{{"clear", true}});
+    const auto svg = fetch(AttachmentUri{QUrl(server.baseUrl() + QStringLiteral("/predefined-images/0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b03/fox.svg"))});
+    ASSERT_TRUE(svg);
+    EXPECT_EQ(svg->mimeType, "image/svg+xml");  // by the name's extension: SVG has no signature
+    const auto requests = server.control(QStringLiteral("requests")).json()["requests"];
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0]["bearer_user"], nullptr);
+    EXPECT_FALSE(fetch(AttachmentUri{QUrl(server.baseUrl() + QStringLiteral("/predefined-images/x/none.svg"))}));
+}
+
+TEST_F(AttachmentDownloadTest, SavingWritesOnlyASuccessfulBody) {
+    LoopbackHttpServer other([](const RecordedRequest& request) {
+        if (request.path == QStringLiteral("/missing")) return ScriptedReply{404, "<html>not found</html>", {}};
+        return ScriptedReply{200, "content", {}};
+    });
+    const QString target = dir.filePath(QStringLiteral("saved.txt"));
+    std::optional<QString> suggested;
+    auto service = std::make_shared<DesktopAttachmentDownloadService>([&](QString name) -> QCoro::Task<std::optional<QString>> {
+        suggested = name;
+        co_return target;
+    });
+    DownloadAndSaveAttachmentUseCase save(service);
+    ZynAttachment attachment;
+    attachment.fileName = QStringLiteral("notes.txt");
+    attachment.url = other.url(QStringLiteral("/file")).toString();
+    kit::testing::awaitNetwork(save.call(attachment));
+    EXPECT_EQ(suggested, "notes.txt");
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "content");
+    saved.close();
+    ASSERT_TRUE(QFile::remove(target));
+    EXPECT_FALSE(other.requests()[0].hasHeader("X-Custom-Bearer"));
+
+    attachment.url = other.url(QStringLiteral("/missing")).toString();
+    EXPECT_THROW(kit::testing::awaitNetwork(save.call(attachment)), AttachmentDownloadFailedException);
+    EXPECT_FALSE(QFile::exists(target));
+    attachment.url.reset();
+    kit::testing::awaitNetwork(save.call(attachment));  // no URL: nothing
+    EXPECT_EQ(other.requests().size(), 2u);
+}
+
+TEST_F(AttachmentDownloadTest, BuiltInImagesAreStoredAndStayWhenTheServerFails) {
+    QTemporaryDir dbDir;
+    ZynDatabase database(dbDir.filePath(ZynDatabase::fileName));
+    auto attachments = std::make_shared<ZynDatabaseAttachmentsRepository>(database);
+    GetPredefinedImagesUseCase get(http, attachments);
+    kit::testing::awaitNetwork(get.call());
+    std::vector<PredefinedAvatarImage> avatars;
+    auto watch = WatchPredefinedAvatarImagesUseCase(attachments).call().listen([&](const auto& v) { avatars = v; });
+    EXPECT_TRUE(kit::testing::networkUntil([&] { return avatars.size() == 2; }));
+    const auto rows = [&] { return database.sql().select(QStringLiteral("SELECT COUNT(*) AS n FROM attachments")).at(0).integer("n"); };
+    EXPECT_EQ(rows(), 4);
+    server.control(QStringLiteral("rest-fault"), nlohmann::ordered_json{{"path", "/predefined-images"}, {"status", 500}});
+    kit::testing::awaitNetwork(get.call());
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(avatars.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quillane::testing

@@ -1,0 +1,181 @@
+#include "ui/quillane/business_logic/document/event_sourcing/batched_document_event_handler.h"
+
+#include "kit/async/operation_errors.h"
+#include "ui/quillane/database/companion.h"
+#include "ui/quillane/database/named_queries.h"
+#include "ui/quillane/database/zyn_database.h"
+
+namespace quillane {
+
+namespace {
+
+using Mode = ZynDatabase::InsertMode;
+
+[[noreturn]] void refused(const char* operation) {
+    throw kit::UnsupportedError(QString::fromLatin1(operation) + QStringLiteral(" is not supported for batched repository"));
+}
+
+struct LinkTable {
+    const char* table;
+    const char* itemColumn;
+    Mode mode;
+};
+
+LinkTable linkTable(DocumentLinkKind kind) {
+    switch (kind) {
+        case DocumentLinkKind::task:
+            return {"documents_tasks", "task_id", Mode::insertOrReplace};
+        case DocumentLinkKind::sublist:
+            return {"documents_sublists", "sublist_id", Mode::insertOrIgnore};
+        case DocumentLinkKind::attachment:
+            return {"documents_attachments", "attachment_id", Mode::insertOrIgnore};
+        case DocumentLinkKind::team:
+            return {"documents_teams", "team_id", Mode::insertOrReplace};
+        case DocumentLinkKind::subscriber:
+            break;
+    }
+    return {"documents_subscribers", "user_id", Mode::insertOrReplace};
+}
+
+// A permanent deletion inside a batch: the batch's own rows of the list go first, so the commit
+// does not write the list back, then the list goes from the store as everywhere else.
+class BatchForgettingDeleter final : public ResourceDeleter {
+public:
+    BatchForgettingDeleter(std::shared_ptr<ResourceDeleter> deleter, std::weak_ptr<BatchedDocumentsRepository> batch)
+        : ResourceDeleter(std::make_shared<EventConsistencyChecker>()), deleter_(std::move(deleter)), batch_(std::move(batch)) {}
+    QCoro::Task<> deletePermanently(QString uuid) override {
+        if (auto batch = batch_.lock()) batch->forget(uuid);
+        co_await deleter_->deletePermanently(uuid);
+    }
+
+private:
+    std::shared_ptr<ResourceDeleter> deleter_;
+    std::weak_ptr<BatchedDocumentsRepository> batch_;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<Document>> BatchedDocumentsRepository::getDocumentById(QString) {
+    refused("getDocumentById");
+    co_return std::nullopt;
+}
+QCoro::Task<std::vector<EventReference>> BatchedDocumentsRepository::getAllDocumentsReferences() {
+    refused("getAllDocumentsReferences");
+    co_return {};
+}
+QCoro::Task<> BatchedDocumentsRepository::changeDocumentDeletedAt(QString, std::optional<DateTime>) {
+    refused("changeDocumentDeletedAt");
+    co_return;
+}
+QCoro::Task<> BatchedDocumentsRepository::deleteDocument(QString) {
+    refused("deleteDocument");
+    co_return;
+}
+QCoro::Task<QStringList> BatchedDocumentsRepository::getDocumentIdsThatContainTask(QString) {
+    refused("getDocumentIdsThatContainTask");
+    co_return {};
+}
+kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> BatchedDocumentsRepository::watchParentDocumentsBySubtaskIds(QStringList) {
+    refused("watchParentDocumentsBySubtaskIds");
+}
+kit::Stream<std::vector<TaskParentModel>> BatchedDocumentsRepository::watchParentDocumentsBySubtaskId(QString) {
+    refused("watchParentDocumentsBySubtaskId");
+}
+
+QCoro::Task<> BatchedDocumentsRepository::upsertDocument(Document document) {
+    if (!held_.contains(document.id)) order_.push_back(document.id);
+    const QString id = document.id;
+    held_.insert(id, std::move(document));
+    co_return;
+}
+
+void BatchedDocumentsRepository::apply(const QString& id, const DocumentRowUpdate& values) {
+    const auto it = held_.find(id);
+    if (it == held_.end()) {
+        const auto& seq = values.sequenceId.value();
+        throw kit::StateError(QStringLiteral("Document %1 not found (sequenceId: %2)")
+                                  .arg(id, values.sequenceId.isPresent() && seq ? QString::number(*seq) : QStringLiteral("null")));
+    }
+    Document& row = *it;
+    values.archivedAt.applyTo(row.archivedAt);
+    values.coverImageId.applyTo(row.coverImageId);
+    values.deletedAt.applyTo(row.deletedAt);
+    if (values.emoji) row.emoji = *values.emoji;
+    values.isSeen.applyTo(row.isSeen);
+    if (values.owner) {
+        row.ownerId = values.owner->id;
+        row.ownerType = values.owner->type;
+    }
+    values.sequenceId.applyTo(row.sequenceId);
+    values.shareLinkToken.applyTo(row.shareLinkToken);
+    values.showCompletedTasks.applyTo(row.showCompletedTasks);
+    if (values.title) row.title = *values.title;
+    if (values.updatedAt) row.updatedAt = *values.updatedAt;
+}
+
+QCoro::Task<> BatchedDocumentsRepository::update(QString id, DocumentRowUpdate values) {
+    apply(id, values);
+    co_return;
+}
+
+void BatchedDocumentsRepository::stamp(const DocumentLinkChange& change) {
+    DocumentRowUpdate values;
+    if (change.sequenceId) values.sequenceId = *change.sequenceId;
+    values.updatedAt = change.updatedAt;
+    apply(change.documentId, values);
+}
+
+QCoro::Task<> BatchedDocumentsRepository::addLink(DocumentLinkKind kind, DocumentLinkChange change) {
+    stamp(change);
+    links_.push_back({kind, change.documentId, change.itemId, change.inviterId, change.invitedAt});
+    co_return;
+}
+
+QCoro::Task<> BatchedDocumentsRepository::removeLink(DocumentLinkKind kind, DocumentLinkChange change) {
+    stamp(change);
+    const bool keepsRelation = (kind == DocumentLinkKind::task || kind == DocumentLinkKind::sublist) && !change.removeRelationLocally;
+    if (keepsRelation) co_return;
+    std::erase_if(links_, [&](const PendingLink& l) { return l.kind == kind && l.documentId == change.documentId && l.itemId == change.itemId; });
+}
+
+void BatchedDocumentsRepository::forget(const QString& documentId) {
+    if (held_.remove(documentId)) order_.removeAll(documentId);
+    std::erase_if(links_, [&](const PendingLink& l) { return l.documentId == documentId; });
+}
+
+QCoro::Task<> BatchedDocumentsRepository::commit() {
+    co_await database_->sql().locked([this] {
+        for (const auto& id : order_) database_->insert(Companion::of(QStringLiteral("documents"), held_.value(id).toColumns()), Mode::insert);
+        // Attachments, sublists, subscribers, tasks, teams: the order the tables are written in.
+        for (const auto kind : {DocumentLinkKind::attachment, DocumentLinkKind::sublist, DocumentLinkKind::subscriber, DocumentLinkKind::task,
+                                DocumentLinkKind::team}) {
+            const auto table = linkTable(kind);
+            const bool sharing = kind == DocumentLinkKind::team || kind == DocumentLinkKind::subscriber;
+            for (const auto& l : links_) {
+                if (l.kind != kind) continue;
+                Companion::ColumnValues columns{{QStringLiteral("document_id"), l.documentId}, {QString::fromLatin1(table.itemColumn), l.itemId}};
+                if (sharing) {
+                    columns.emplace_back(QStringLiteral("inviter_id"), l.inviterId);
+                    columns.emplace_back(QStringLiteral("invited_at"), converters::dateTimeToSql(l.invitedAt));
+                }
+                database_->insert(Companion::of(QString::fromLatin1(table.table), columns), table.mode);
+            }
+        }
+    });
+}
+
+QCoro::Task<> BatchedDocumentEventHandler::call(std::vector<DocumentEvent> events) {
+    for (auto& event : events) co_await handler_->call(std::move(event));
+    co_await repository_->commit();
+}
+
+QCoro::Task<std::shared_ptr<BatchedEventHandler<DocumentEvent>>> BatchedDocumentEventHandlerFactory::create() const {
+    const bool any = database_->selectOne(queries::hasAnyDocuments).integer(QStringLiteral("_c0")) != 0;
+    if (any) co_return std::shared_ptr<BatchedEventHandler<DocumentEvent>>();
+    auto repository = std::make_shared<BatchedDocumentsRepository>(database_);
+    auto deleter = std::make_shared<BatchForgettingDeleter>(deleter_, repository);
+    auto handler = std::make_shared<DocumentsEventHandler>(deleter, account_, repository, meetings_, updates_);
+    co_return std::make_shared<BatchedDocumentEventHandler>(std::move(handler), std::move(repository));
+}
+
+}  // namespace quillane
