@@ -1,8 +1,7 @@
 #pragma once
 
-// What every event-sourced domain's rows build alike: its ZynSyncEngine over the container's
-// shared pieces, and the revival of its stored send jobs. Private to the container's
-// initialisation.
+// What the synchronised domains' rows share: a domain's ZynSyncEngine over the container's
+// pieces, and the revival of its stored send jobs. Private to the container's initialisation.
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
@@ -12,6 +11,7 @@
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/registration_rows.h"
 
+#include <functional>
 #include <tuple>
 
 namespace quillane::registrations {
@@ -21,7 +21,8 @@ template <class T>
 std::shared_ptr<SyncEngine<T>> buildSyncEngine(DIContainer& c, const State& state, SyncDomain domain,
                                                std::function<T(const T&)> defaultUpdater, std::function<QCoro::Task<>(const T&)> handler,
                                                std::shared_ptr<EventReferencesProvider> references, std::shared_ptr<ResourceDeleter> deleter,
-                                               std::shared_ptr<EventSourcingService<T>> service) {
+                                               std::shared_ptr<EventSourcingService<T>> service,
+                                               std::function<void(SyncEngineParts<T>&)> adjust = {}) {
     auto debugLog = c.get<AddDebugLogEntryUseCase>();
     auto database = c.get<ZynDatabase>();
     auto errors = c.get<ErrorReportingService>();
@@ -42,6 +43,8 @@ std::shared_ptr<SyncEngine<T>> buildSyncEngine(DIContainer& c, const State& stat
     parts.deleter = std::move(deleter);
     parts.service = std::move(service);
     parts.socket = std::move(socket);
+    // The domain's own parts (a first sync's batch, a per-list scope).
+    if (adjust) adjust(parts);
     // The engine refers to the database and the queue; it keeps their owners.
     auto engine = std::make_shared<ZynSyncEngine<T>>(std::move(parts));
     return std::shared_ptr<SyncEngine<T>>(
