@@ -122,6 +122,14 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         accounts_.setFavicon(domain, url);
         return HttpResponse::json(200, json::object());
     }
+    if (name == QLatin1String("snapshots")) {
+        const QString kind = textOf(body, "kind");
+        const auto enabled = body.find("enabled");
+        if (!EventChannel::foldsOnRequest(kind) || enabled == body.end() || !enabled->is_boolean())
+            return HttpResponse::error(400, QStringLiteral("\"kind\" must be account or teams and \"enabled\" a boolean"));
+        channel_.setSnapshots(kind, enabled->get<bool>());
+        return HttpResponse::json(200, json::object());
+    }
     if (name == QLatin1String("batch-size")) {
         const int size = intOf(body, "size", 0);
         if (size < 1) return HttpResponse::error(400, QStringLiteral("\"size\" must be at least 1"));

@@ -4,6 +4,7 @@
 #include "devserver/delta_document_channel.h"
 #include "devserver/event_store.h"
 #include "devserver/missing_events_stream.h"
+#include "devserver/resource_snapshots.h"
 #include "devserver/sidebar_snapshot.h"
 #include "devserver/phoenix_session.h"
 #include "kit/async/clock.h"
@@ -243,11 +244,14 @@ ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& 
         }
     }
     const QString topic = domain.kind + u':' + userId;
-    // Boxes joined with "useSnapshot" get each changed box as one snapshot instead of its events.
-    const bool snapshots = domain.kind == QLatin1String("boxes") && session.joinPayload(topic).value(kUseSnapshot, false);
+    // Boxes joined with "useSnapshot", and the account and teams while the control asks for it,
+    // get each changed resource as one snapshot folded from its events instead of those events.
+    const SnapshotReducer* reducer = snapshotReducer(domain.kind);
+    const bool snapshots = reducer && (domain.kind == QLatin1String("boxes") ? session.joinPayload(topic).value(kUseSnapshot, false)
+                                                                            : snapshotKinds_.contains(domain.kind));
     std::vector<StoredEvent> events;
     std::vector<json> boxSnapshots;
-    std::string snapshotMember = "box_snapshot";
+    std::string snapshotMember = reducer ? reducer->member : std::string("box_snapshot");
     // The sidebar asked for from the start gets one snapshot of the whole sidebar, a new
     // account's default when it has no events yet.
     const auto sidebarAfter = optionalSequenceId(*request);
@@ -260,8 +264,11 @@ ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& 
     for (const auto& [key, after] : wanted) {
         auto more = store_.eventsAfter(domain, key, after);
         if (snapshots && !more.empty()) {
-            boxSnapshots.push_back(Proto3Json::write(boxSnapshot(store_.eventsAfter(domain, key, std::nullopt))));
-            continue;
+            // A resource the reducer cannot tell as a snapshot (a deleted one) keeps its events.
+            if (auto folded = reducer->fold(store_.eventsAfter(domain, key, std::nullopt))) {
+                boxSnapshots.push_back(std::move(*folded));
+                continue;
+            }
         }
         events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
@@ -277,6 +284,15 @@ ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& 
         if (target) stream.send(*target);
     };
     return ChannelReply::ok(Proto3Json::write(reply));
+}
+
+void EventChannel::setSnapshots(const QString& kind, bool enabled) {
+    if (enabled) snapshotKinds_.insert(kind);
+    else snapshotKinds_.remove(kind);
+}
+
+bool EventChannel::foldsOnRequest(const QString& kind) {
+    return kind == QLatin1String("account") || kind == QLatin1String("teams");
 }
 
 json EventChannel::collaborators(const QString& userId) {

@@ -5,6 +5,7 @@
 #include "devserver/domain.h"
 #include "devserver/feed_generator.h"
 
+#include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,10 @@ public:
     void setDeltaDocuments(DeltaDocumentChannel* deltas) { deltas_ = deltas; }
     // Events per "Batch" message of a missing-events stream.
     void setBatchSize(int size) { batchSize_ = size; }
+    // Whether missing-events answers of the domain ("account" or "teams") carry one folded
+    // "StreamSnapshot" per resource instead of its events.
+    void setSnapshots(const QString& kind, bool enabled);
+    static bool foldsOnRequest(const QString& kind);
 
     ChannelReply monitorJoin() const { return ChannelReply::ok(script_.monitorUpdate()); }
     // Whether the user may join "document:<id>" or "task:<id>": every user may while the server
@@ -54,6 +59,7 @@ private:
     ChannelRouter* router_ = nullptr;
     DeltaDocumentChannel* deltas_ = nullptr;
     int batchSize_ = 100;
+    QSet<QString> snapshotKinds_;
 };
 
 // The error reply payload of a push: the proto3 JSON of a Result carrying the error.

@@ -1101,5 +1101,104 @@ TEST_F(DevServerTest, RefusesControlCommandsWithoutTheKey) {
     EXPECT_EQ(server.control(QStringLiteral("no-such-command")).status, 404);
 }
 
+// With the "snapshots" control on, the account and every live team travel as one folded
+// "StreamSnapshot" each; a deleted team still travels as its events, and with the control off
+// everything is events again.
+TEST_F(DevServerTest, AnswersAccountAndTeamRequestsWithFoldedSnapshotsWhileTheControlIsOn) {
+    PhoenixTestClient client;
+    ASSERT_TRUE(client.open(server.socketUrl(alice.token)));
+    const QString account = QStringLiteral("account:") + alice.userId;
+    const QString teams = QStringLiteral("teams:") + alice.userId;
+    ASSERT_EQ((*client.join(account))["status"], "ok");
+    ASSERT_EQ((*client.join(teams))["status"], "ok");
+    const auto push = [&](const QString& topic, const QString& id, const json& member) {
+        json event{{"ulid", newUlid()}};
+        if (!id.isEmpty()) event["uuid"] = id.toStdString();
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        const auto reply = client.call(topic, "Event", event);
+        ASSERT_TRUE(reply && (*reply)["status"] == "ok") << (reply ? reply->dump() : std::string("no reply"));
+    };
+    push(account, {}, {{"profileChanged", {{"firstName", "Alice"}, {"lastName", "Liddell"}}}});
+    push(account, {}, {{"settingsChanged", {{"appearance", "dark"}, {"lastViewedListsEnabled", true}}}});
+    push(account, {}, {{"bannerDismissed", {{"bannerId", "welcome"}}}});
+    push(account, {}, {{"bannerDismissed", {{"bannerId", "welcome"}}}});
+    push(account, {}, {{"deviceAdded", {{"deviceId", "d1"}, {"platform", "linux"}}}});
+    push(account, {}, {{"profileChanged", {{"firstName", "Ally"}}}});  // the last name stays
+    push(account, {}, {{"settingsChanged", {{"locale", "de"}}}});      // the appearance stays
+
+    const QString crew = newUuid(), gone = newUuid(), carol = newUuid();
+    push(teams, crew, {{"created", {{"name", "Crew"}, {"memberUuids", json::array({bob.userId.toStdString()})}}}});
+    push(teams, crew, {{"memberInvited", {{"accountUuid", carol.toStdString()}}}});
+    push(teams, crew, {{"inviteAccepted", {{"accountUuid", bob.userId.toStdString()}}}});
+    push(teams, crew, {{"nameChanged", {{"name", "Crew 2"}}}});
+    push(teams, crew, {{"memberRemoved", {{"accountUuid", carol.toStdString()}}}});
+    push(teams, gone, {{"created", {{"name", "Gone"}}}});
+    push(teams, gone, {{"deleted", json::object()}});
+
+    struct Answer {
+        std::vector<json> snapshots;
+        std::vector<json> events;
+        json end;
+    };
+    const auto request = [&](const QString& topic, const char* name, const json& body) {
+        Answer answer;
+        const auto reply = client.call(topic, name, body);
+        EXPECT_TRUE(reply && (*reply)["status"] == "ok");
+        const auto end = client.next(topic, "EndOfStream");
+        EXPECT_TRUE(end);
+        if (end) answer.end = *end;
+        while (client.hasQueued(topic, "StreamSnapshot")) answer.snapshots.push_back(*client.next(topic, "StreamSnapshot"));
+        while (client.hasQueued(topic, "Batch")) {
+            const json batch = *client.next(topic, "Batch");
+            for (const auto& e : batch["events"]) answer.events.push_back(e);
+        }
+        return answer;
+    };
+    const json accountRequest{{"useStream", true}, {"useBatches", true}};
+    const json teamsRequest{{"extend", true}, {"useStream", true}, {"useBatches", true}};
+
+    const Answer before = request(account, "RequestAccountEvents", accountRequest);
+    EXPECT_TRUE(before.snapshots.empty());
+    EXPECT_EQ(before.events.size(), 7u);
+
+    EXPECT_EQ(server.control(QStringLiteral("snapshots"), {{"kind", "tasks"}, {"enabled", true}}).status, 400);
+    EXPECT_EQ(server.control(QStringLiteral("snapshots"), {{"kind", "account"}}).status, 400);
+    ASSERT_EQ(server.control(QStringLiteral("snapshots"), {{"kind", "account"}, {"enabled", true}}).status, 200);
+    ASSERT_EQ(server.control(QStringLiteral("snapshots"), {{"kind", "teams"}, {"enabled", true}}).status, 200);
+
+    const Answer folded = request(account, "RequestAccountEvents", accountRequest);
+    ASSERT_EQ(folded.snapshots.size(), 1u);
+    EXPECT_TRUE(folded.events.empty());
+    EXPECT_EQ(folded.end["totalSnapshots"], 1);
+    EXPECT_EQ(folded.snapshots[0]["accountSnapshot"].dump(),
+              (json{{"sequenceId", 7},
+                    {"firstName", "Ally"},
+                    {"lastName", "Liddell"},
+                    {"settings", {{"appearance", "dark"}, {"lastViewedListsEnabled", true}, {"locale", "de"}}},
+                    {"dismissedBannerIds", json::array({"welcome"})}})
+                  .dump());
+    EXPECT_EQ(folded.snapshots[0]["refId"], folded.end["refId"]);
+
+    const Answer teamAnswer = request(teams, "RequestTeamsEvents", teamsRequest);
+    ASSERT_EQ(teamAnswer.snapshots.size(), 1u);
+    EXPECT_EQ(teamAnswer.snapshots[0]["teamSnapshot"].dump(),
+              (json{{"uuid", crew.toStdString()},
+                    {"sequenceId", 5},
+                    {"name", "Crew 2"},
+                    {"authorUuid", alice.userId.toStdString()},
+                    {"members", json::array({{{"accountUuid", alice.userId.toStdString()}, {"status", "ACTIVE"}},
+                                             {{"accountUuid", bob.userId.toStdString()}, {"status", "ACTIVE"}}})}})
+                  .dump());
+    // The deleted team: its two events, so a device learns it is gone.
+    ASSERT_EQ(teamAnswer.events.size(), 2u);
+    for (const auto& event : teamAnswer.events) EXPECT_EQ(event["teamEvent"]["uuid"], gone.toStdString());
+    EXPECT_TRUE(teamAnswer.events[1]["teamEvent"].contains("deleted"));
+
+    ASSERT_EQ(server.control(QStringLiteral("snapshots"), {{"kind", "account"}, {"enabled", false}}).status, 200);
+    const Answer after = request(account, "RequestAccountEvents", accountRequest);
+    EXPECT_TRUE(after.snapshots.empty());
+    EXPECT_EQ(after.events.size(), 7u);
+}
+
 }  // namespace
 }  // namespace devserver::tests

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "devserver/event_store.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+// How one domain's resource is folded from its stored events into the single snapshot a
+// missing-events answer may carry instead of those events.
+struct SnapshotReducer {
+    std::string member;  // the StreamSnapshot member carrying the snapshot
+    // The resource's snapshot as proto3 JSON, from all its events in order; none when the
+    // resource cannot be told as a snapshot (a deleted one), and its events travel instead.
+    std::optional<nlohmann::ordered_json> (*fold)(const std::vector<StoredEvent>& events) = nullptr;
+};
+
+// The reducer of a domain ("boxes", "account", "teams"), or none for a domain whose history
+// always travels as events.
+const SnapshotReducer* snapshotReducer(const QString& kind);
+
+}  // namespace devserver
