@@ -10,6 +10,7 @@
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/auth/auth_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_synchronizer.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_repository.h"
@@ -41,6 +42,17 @@ std::shared_ptr<T> ifRegistered(DIContainer& c) {
     return c.isRegistered<T>() ? c.get<T>() : nullptr;
 }
 
+class SynchronizerCatchUp final : public CatchUpSynchronizer {
+public:
+    explicit SynchronizerCatchUp(std::shared_ptr<DeltaDocumentSynchronizer> synchronizer) : synchronizer_(std::move(synchronizer)) {}
+    QCoro::Task<> join() override { return synchronizer_->join(); }
+    QCoro::Task<> startSynchronizing() override { return synchronizer_->startSynchronizing(); }
+    QCoro::Task<> stopSynchronizing() override { return synchronizer_->stopSynchronizing(); }
+
+private:
+    std::shared_ptr<DeltaDocumentSynchronizer> synchronizer_;
+};
+
 std::shared_ptr<CatchUpDomains> gatherDomains(DIContainer& c) {
     auto d = std::make_shared<CatchUpDomains>();
     d->account = catchUpOf(c.get<SyncEngine<AccountEvent>>());
@@ -51,6 +63,8 @@ std::shared_ptr<CatchUpDomains> gatherDomains(DIContainer& c) {
     d->task = catchUpOf(c.get<SyncEngine<TaskEvent>>());
     d->team = catchUpOf(c.get<SyncEngine<TeamEvent>>());
     d->collaborators = std::make_shared<CollaboratorsCatchUp>(c.get<CollaboratorsService>());
+    // The rich-text synchroniser joins the catch-up once the container has its row.
+    if (auto synchronizer = ifRegistered<DeltaDocumentSynchronizer>(c)) d->richText = std::make_shared<SynchronizerCatchUp>(std::move(synchronizer));
     return d;
 }
 
