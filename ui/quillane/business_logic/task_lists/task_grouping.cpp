@@ -14,7 +14,8 @@ const SectionId SectionId::noMatch{SectionId::kNoMatchId};
 QString SectionId::toString() const { return QStringLiteral("SectionId{id: %1}").arg(id); }
 
 QString SectionModel::toString() const {
-    return QStringLiteral("SectionModel(id: %1, name: %2, taskIds: [%3])").arg(id.toString(), name, taskIds.join(QStringLiteral(", ")));
+    return QStringLiteral("SectionModel(id: %1, name: %2, taskIds: [%3])")
+        .arg(id.toString(), name.value_or(QStringLiteral("null")), taskIds.join(QStringLiteral(", ")));
 }
 
 namespace {
@@ -36,7 +37,7 @@ public:
     std::vector<SectionModel> sorted() && {
         std::vector<std::pair<QString, std::size_t>> keys;
         keys.reserve(sections_.size());
-        for (std::size_t i = 0; i < sections_.size(); ++i) keys.emplace_back(sections_[i].name.toLower(), i);
+        for (std::size_t i = 0; i < sections_.size(); ++i) keys.emplace_back(sections_[i].name.value_or(QString()).toLower(), i);
         std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<SectionModel> out;
         out.reserve(sections_.size() + (noMatch_ ? 1 : 0));

@@ -31,10 +31,11 @@ struct SectionId {
 // One section of a grouped task list.
 struct SectionModel {
     SectionId id;
-    QString name;
+    // Every grouping names its sections; a section may come without a name elsewhere.
+    std::optional<QString> name;
     QStringList taskIds;
 
-    // "SectionModel(id: <id>, name: <name>, taskIds: [<id>, ...])"
+    // "SectionModel(id: <id>, name: <name or null>, taskIds: [<id>, ...])"
     QString toString() const;
     friend bool operator==(const SectionModel&, const SectionModel&) = default;
 };

@@ -20,7 +20,7 @@ TaskItemModel task(const char* id, std::function<void(TaskItemModel&)> edit = {}
 
 std::vector<std::pair<QString, QStringList>> shape(const std::vector<SectionModel>& sections) {
     std::vector<std::pair<QString, QStringList>> out;
-    for (const auto& s : sections) out.emplace_back(s.id.id + u'|' + s.name, s.taskIds);
+    for (const auto& s : sections) out.emplace_back(s.id.id + u'|' + s.name.value_or(QStringLiteral("null")), s.taskIds);
     return out;
 }
 
@@ -46,6 +46,10 @@ TEST(TaskGroupingTest, LabelsSortByLowerCaseNameWithTheNoMatchSectionLast) {
                                       {"no-match-group|No label", {"t2"}}}));
     EXPECT_TRUE(sections.back().id == SectionId::noMatch);
     EXPECT_EQ(sections[0].toString(), "SectionModel(id: SectionId{id: A}, name: A, taskIds: [t1])");
+    EXPECT_EQ((SectionModel{SectionId{QStringLiteral("s")}, std::nullopt, {QStringLiteral("t1")}}).toString(),
+              "SectionModel(id: SectionId{id: s}, name: null, taskIds: [t1])");
+    EXPECT_FALSE((SectionModel{SectionId{QStringLiteral("s")}, std::nullopt, {"a", "b"}}) ==
+                 (SectionModel{SectionId{QStringLiteral("s")}, std::nullopt, {"b", "a"}}));
 
     const auto onlyUnlabelled = GroupTasksByLabelUseCase().call({task("x"), task("y")}, QStringLiteral("No label"));
     EXPECT_EQ(shape(onlyUnlabelled), (Shape{{"no-match-group|No label", {"x", "y"}}}));
