@@ -54,6 +54,7 @@
 #include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
+#include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/utils/package_info_extensions.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
