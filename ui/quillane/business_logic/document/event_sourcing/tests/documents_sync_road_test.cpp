@@ -13,6 +13,7 @@
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QTemporaryDir>
@@ -71,9 +72,15 @@ struct Device {
     std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
     std::shared_ptr<UpdateDeleter> updates = std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), &database);
     std::shared_ptr<MeetingsRepository> meetings = std::make_shared<ZynDatabaseMeetingsRepository>(&database);
+    // No list is starred in this sidebar, so the unstar step of a deletion sends nothing and
+    // needs no sidebar engine.
+    std::shared_ptr<UnstarDocumentUseCase> unstar = std::make_shared<UnstarDocumentUseCase>(
+        std::make_shared<ZynSidebarRepository>(std::make_shared<SidebarSharedPreferences>(
+            std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>()), std::make_shared<RecordingErrorReportingService>())),
+        nullptr);
     std::shared_ptr<DocumentDeleter> deleter =
         std::make_shared<DocumentDeleter>(checker, documents, std::make_shared<DeltaDocumentPersistence>(std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&database), nullptr),
-                                          std::make_shared<UnstarDocumentUseCase>(), updates);
+                                          unstar, updates);
     std::shared_ptr<DocumentsEventHandler> handler = std::make_shared<DocumentsEventHandler>(deleter, account, documents, meetings, updates);
     std::shared_ptr<PhoenixQuillaneUserSocket> socket;
     std::shared_ptr<DocumentsService> service;
@@ -156,6 +163,36 @@ TEST_F(DocumentsSyncRoad, AListSharedWithBobReachesHisFileWithItsLinksAndHisReti
     waitFor(b->engine->sendEvent(E::titleChanged({.id = list, .title = "Bob's title"})));
     sent(*b);
     ASSERT_TRUE(until([&] { return a->list(list)->title == QStringLiteral("Bob's title"); }));
+    EXPECT_TRUE(a->errors->reports.empty());
+}
+
+TEST_F(DocumentsSyncRoad, ASublistMovedOutOfASharedListIsDeniedToWhoLosesIt) {
+    auto a = device("alice@example.com");
+    auto b = device("bob@example.com");
+    online(*a);
+    online(*b);
+    const QString list = newUuid();
+    const QString sublist = newUuid();
+    const QString nested = newUuid();
+    const QString other = newUuid();
+    for (const auto& [id, title] : {std::pair{sublist, "S"}, std::pair{nested, "N"}, std::pair{list, "L"}, std::pair{other, "M"}}) {
+        waitFor(a->engine->sendEvent(E::created({.id = id, .title = title})));
+    }
+    waitFor(a->engine->sendEvent(E::sublistAdded({.id = sublist, .sublistId = nested})));
+    waitFor(a->engine->sendEvent(E::sublistAdded({.id = list, .sublistId = sublist})));
+    waitFor(a->engine->sendEvent(E::accessGranted({.id = list, .subscriberId = b->user.userId})));
+    sent(*a);
+    fullSync(*b);
+    ASSERT_TRUE(b->list(sublist));
+    ASSERT_TRUE(b->list(nested)) << "a sublist of the sublist comes too";
+
+    // Alice moves S (with N inside) into M, which Bob cannot see.
+    waitFor(a->engine->sendEvent(E::sublistAdded({.id = other, .sublistId = sublist})));
+    waitFor(a->engine->sendEvent(E::sublistRemoved({.id = list, .sublistId = sublist, .removeRelationLocally = true})));
+    sent(*a);
+    ASSERT_TRUE(until([&] { return !b->list(sublist) && !b->list(nested); })) << "both are denied to Bob";
+    EXPECT_TRUE(b->list(list)) << "Bob keeps the shared list";
+    EXPECT_TRUE(a->list(sublist)) << "Alice keeps the moved sublist";
     EXPECT_TRUE(a->errors->reports.empty());
 }
 
