@@ -5,6 +5,7 @@
 
 #include "kit/sql/sql_database.h"
 
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -65,6 +66,9 @@ public:
     // The remote configuration "/remote-config" answers: {key: "true" | "false"}, empty at start.
     void setRemoteConfig(nlohmann::ordered_json entries) { remoteConfig_ = std::move(entries); }
     void clearFaults() { faults_.clear(); }
+    // The addresses "/send-sign-in-email" sends links to (compared as normalised addresses);
+    // others are refused with 403. None: every address.
+    void setSignInAllowList(std::optional<QSet<QString>> emails) { signInAllowList_ = std::move(emails); }
 
     // The REST calls received (the last kMaxRecorded), oldest first, for tests to check what a
     // client sent: {"method", "path", "query": [[name, value]...], "headers": [[name, value]...],
@@ -153,6 +157,7 @@ private:
     };
     std::deque<Recorded> received_;
     std::size_t receivedBytes_ = 0;
+    std::optional<QSet<QString>> signInAllowList_;
 };
 
 }  // namespace devserver
