@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace kit {
 namespace {
@@ -13,48 +14,56 @@ namespace {
 thread_local Clock* tCurrentClock = nullptr;
 thread_local TimerFactory* tCurrentTimers = nullptr;
 
-constexpr std::int64_t kMaxStepMs = std::numeric_limits<int>::max();
+// QTimer takes an int of milliseconds (about 24.8 days); a longer single-shot delay runs as a
+// chain of steps on the same QTimer, the callback after the last one.
+constexpr long long kMaxQtIntervalMs = std::numeric_limits<int>::max();
 
-// A QTimer takes an int of milliseconds (24.8 days at most). A longer delay runs as a chain of
-// single shots of at most that length, re-armed from the timeout until the whole delay has
-// passed; only the last one calls back.
 class QtTimer final : public Timer {
 public:
     QtTimer(Micros delay, bool periodic, std::function<void()> callback) : timer_(new QTimer) {
-        auto state = std::make_shared<State>();
-        state->periodMs = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(delay + Micros(999)).count());
-        state->periodic = periodic;
-        state_ = state;
+        timer_->setSingleShot(!periodic);
         timer_->setTimerType(Qt::PreciseTimer);
-        QTimer* timer = timer_;
-        QObject::connect(timer_, &QTimer::timeout, timer_, [state, timer, cb = std::move(callback)] {
-            if (state->remainingMs > 0) {
-                arm(*state, timer, state->remainingMs);
-                return;
-            }
-            // A long periodic timer starts its next chain before calling back.
-            if (state->periodic && timer->isSingleShot()) arm(*state, timer, state->periodMs);
-            cb();
-            if (!state->periodic && state->orphaned && !timer->isActive()) timer->deleteLater();
-        });
-        if (periodic && state->periodMs <= kMaxStepMs) {
-            timer_->setSingleShot(false);
-            timer_->setInterval(static_cast<int>(state->periodMs));
-            timer_->start();
+        const long long count =
+            std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(delay + Micros(999)).count());
+        if (periodic) {
+            timer_->setInterval(static_cast<int>(std::min(count, kMaxQtIntervalMs)));
+            QObject::connect(timer_, &QTimer::timeout, timer_, [cb = std::move(callback)] { cb(); });
         } else {
-            timer_->setSingleShot(true);
-            arm(*state, timer_, state->periodMs);
+            auto remaining = std::make_shared<long long>(count);
+            QTimer* timer = timer_;
+            const auto step = [timer, remaining] {
+                const long long next = std::min(*remaining, kMaxQtIntervalMs);
+                *remaining -= next;
+                timer->setInterval(static_cast<int>(next));
+            };
+            step();
+            QObject::connect(timer_, &QTimer::timeout, timer_, [timer, remaining, step, fired = fired_, cb = std::move(callback)] {
+                if (*remaining > 0) {
+                    step();
+                    timer->start();
+                    return;
+                }
+                *fired = true;
+                cb();
+            });
         }
+        timer_->start();
     }
     ~QtTimer() override {
         // The QTimer outlives this handle while it is running; it deletes itself once done.
-        if (!timer_) return;
-        if (timer_->isActive() && !state_->periodic) {
-            state_->orphaned = true;
-        } else {
-            // A periodic timer without handle can never be cancelled again: stop it.
-            timer_->stop();
-            timer_->deleteLater();
+        if (timer_) {
+            if (timer_->isActive() && timer_->isSingleShot()) {
+                QTimer* timer = timer_;
+                QObject::connect(timer_, &QTimer::timeout, timer_, [timer, fired = fired_] {
+                    if (*fired) timer->deleteLater();
+                });
+            } else if (timer_->isActive()) {
+                // A periodic timer without handle can never be cancelled again: stop it.
+                timer_->stop();
+                timer_->deleteLater();
+            } else {
+                timer_->deleteLater();
+            }
         }
     }
     void cancel() override {
@@ -63,20 +72,8 @@ public:
     bool isActive() const override { return timer_ && timer_->isActive(); }
 
 private:
-    struct State {
-        std::int64_t periodMs = 0;
-        std::int64_t remainingMs = 0;
-        bool periodic = false;
-        bool orphaned = false;
-    };
-    static void arm(State& state, QTimer* timer, std::int64_t totalMs) {
-        const std::int64_t step = std::min(totalMs, kMaxStepMs);
-        state.remainingMs = totalMs - step;
-        timer->start(static_cast<int>(step));
-    }
-
     QPointer<QTimer> timer_;
-    std::shared_ptr<State> state_;
+    std::shared_ptr<bool> fired_ = std::make_shared<bool>(false);
 };
 
 }  // namespace

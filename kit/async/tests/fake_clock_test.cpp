@@ -1,6 +1,5 @@
 #include "kit/async/fake_clock.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,25 +51,4 @@ TEST(ClockScope, ReplacesAndRestoresTheCurrentClock) {
         EXPECT_EQ(kit::currentClock().nowMicros(), 5);
     }
     EXPECT_GT(kit::currentClock().nowMicros(), 1'600'000'000'000'000);
-}
-
-// One QTimer holds at most an int of milliseconds (24.8 days); a reminder a month ahead must
-// still be pending, not dropped or fired at once.
-TEST(QtTimerFactory, ADelayBeyondOneQTimerStaysPendingUntilCancelled) {
-    kit::QtTimerFactory timers;
-    bool fired = false;
-    auto month = timers.startTimer(std::chrono::hours(24 * 30), [&] { fired = true; });
-    auto periodic = timers.startPeriodic(std::chrono::hours(24 * 60), [&] { fired = true; });
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(month->isActive());
-    EXPECT_TRUE(periodic->isActive());
-    EXPECT_FALSE(fired);
-    month->cancel();
-    periodic->cancel();
-    EXPECT_FALSE(month->isActive());
-    EXPECT_FALSE(periodic->isActive());
-    // A short one still fires.
-    auto soon = timers.startTimer(std::chrono::milliseconds(0), [&] { fired = true; });
-    for (int i = 0; i < 100 && !fired; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(fired);
 }

@@ -85,6 +85,15 @@ const QStringList kRegistrationOrder = {
     "quillane::AuthService",
     "quillane::AuthRepository",
     "quillane::SettingsRepository",
+    "quillane::FeatureFlagsRepository",
+    "quillane::RemoteConfigService",
+    "quillane::LocalNotificationsService",
+    "quillane::SpacesRepository",
+    "quillane::InAppReviewRepository",
+    "quillane::IntercomRepository",
+    "quillane::AppUpdateService",
+    "quillane::AppUpdateScheduleRepository",
+    "quillane::AppVersionRepository",
     "quillane::MonitorService",
     "quillane::AuthenticatedService",
     "quillane::AppStateService",
@@ -397,6 +406,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     const std::map<QString, QString> expected = {
         {"quillane::ZynDatabase", noDatabase},
         {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
+        // The remote configuration is fetched by the server only.
+        {"quillane::RemoteConfigService", "remoteConfigService is not set in the client configuration"},
         {"quillane::TeamsRepository", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamDeleter", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
@@ -471,7 +482,7 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // tasks', teams', documents', attachments' and feed's sync engines, the attachments and feed repositories, the
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, and the sidebar's and the boxes' repositories and sync engines.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 33u);
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 39u);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");
