@@ -39,6 +39,7 @@ class DocumentsRepository;
 class MessagesRepository;
 class SourceAppsRepository;
 class DeltaDocumentsRepository;
+class RealtimeDocumentSyncEngine;
 template <SyncEvent T>
 class SyncEngine;
 class UsersRepository;
@@ -134,6 +135,9 @@ struct DIConfiguration {
     // Clients: the proxy on "DocumentsSyncEngine". The server leaves it empty: the container
     // builds the documents sync engine from its rows.
     Builder<SyncEngine<DocumentEvent>> documentsSyncEngineBuilder;
+    // Clients: the proxy on "RealtimeDocumentSyncEngine". The server leaves it empty: the
+    // container builds the rich-text bodies' sync engine from its rows.
+    Builder<RealtimeDocumentSyncEngine> realtimeDocumentSyncEngineBuilder;
 
     // The server's reviver of stored send-event jobs; each domain registers its event kind.
     std::shared_ptr<SendEventJobReviver> sendEventJobReviver;
