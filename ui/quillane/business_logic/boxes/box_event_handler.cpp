@@ -172,27 +172,31 @@ QCoro::Task<> BatchedBoxesRepository::update(QString id, std::optional<std::int6
 }
 
 void BatchedBoxesRepository::putLink(Link link) {
-    const QString key = keyOf(link.boxId, link.taskId);
-    const auto it = linkIndex_.constFind(key);
-    if (it != linkIndex_.constEnd()) {
+    auto& index = linkIndex_[link.boxId];
+    const auto it = index.constFind(link.taskId);
+    if (it != index.constEnd()) {
         links_[*it] = std::move(link);
         return;
     }
-    linkIndex_.insert(key, links_.size());
+    index.insert(link.taskId, links_.size());
     links_.emplace_back(std::move(link));
 }
 
 void BatchedBoxesRepository::dropLink(const QString& boxId, const QString& taskId) {
-    const auto it = linkIndex_.find(keyOf(boxId, taskId));
-    if (it == linkIndex_.end()) return;
+    const auto box = linkIndex_.find(boxId);
+    if (box == linkIndex_.end()) return;
+    const auto it = box->find(taskId);
+    if (it == box->end()) return;
     links_[*it].reset();
-    linkIndex_.erase(it);
+    box->erase(it);
 }
 
 void BatchedBoxesRepository::applyPositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions) {
+    const auto index = linkIndex_.constFind(box.name());
+    if (index == linkIndex_.constEnd()) return;
     for (const auto& position : positions) {
-        const auto it = linkIndex_.constFind(keyOf(box.name(), position.taskId));
-        if (it != linkIndex_.constEnd()) links_[*it]->position = position.position;
+        const auto it = index->constFind(position.taskId);
+        if (it != index->constEnd()) links_[*it]->position = position.position;
     }
 }
 
@@ -205,11 +209,9 @@ QCoro::Task<> BatchedBoxesRepository::addTaskToBox(BoxIdentifier box, ReasonInBo
 }
 
 QCoro::Task<> BatchedBoxesRepository::setTasksInBox(BoxIdentifier box, std::vector<TaskInBox> tasks) {
-    for (auto& slot : links_) {
-        if (slot && slot->boxId == box.name()) {
-            linkIndex_.remove(keyOf(slot->boxId, slot->taskId));
-            slot.reset();
-        }
+    if (const auto index = linkIndex_.find(box.name()); index != linkIndex_.end()) {
+        for (const std::size_t slot : std::as_const(*index)) links_[slot].reset();
+        index->clear();
     }
     for (auto& task : tasks) putLink(Link{box.name(), std::move(task.taskId), std::move(task.reasonInBox), task.position});
     replacedBoxes_.insert(box.name());
