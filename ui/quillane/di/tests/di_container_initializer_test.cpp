@@ -84,6 +84,15 @@ const QStringList kRegistrationOrder = {
     "quillane::AuthService",
     "quillane::AuthRepository",
     "quillane::SettingsRepository",
+    "quillane::FeatureFlagsRepository",
+    "quillane::RemoteConfigService",
+    "quillane::LocalNotificationsService",
+    "quillane::SpacesRepository",
+    "quillane::InAppReviewRepository",
+    "quillane::IntercomRepository",
+    "quillane::AppUpdateService",
+    "quillane::AppUpdateScheduleRepository",
+    "quillane::AppVersionRepository",
     "quillane::MonitorService",
     "quillane::AuthenticatedService",
     "quillane::AppStateService",
@@ -387,6 +396,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     const std::map<QString, QString> expected = {
         {"quillane::ZynDatabase", noDatabase},
         {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
+        // The remote configuration is fetched by the server only.
+        {"quillane::RemoteConfigService", "remoteConfigService is not set in the client configuration"},
         {"quillane::TeamsRepository", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamDeleter", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
@@ -461,9 +472,9 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
     // tasks', teams', documents' and attachments' sync engines, the attachments repository, the
     // authentication service and repository, the monitor, the connection's life, the application
-    // state, the settings, the sidebar's and the boxes' repositories and sync engines, and the
-    // rich-text bodies' sync engine.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 32u);
+    // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
+    // notifications, and the rich-text bodies' sync engine.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 38u);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");
