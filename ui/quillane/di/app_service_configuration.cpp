@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
 #include "ui/quillane/business_logic/app_state/pending_catch_up.h"
+#include "ui/quillane/business_logic/app_state/sync_engines_catch_up.h"
 #include "ui/quillane/business_logic/auth/auth_provider.h"
 #include "ui/quillane/business_logic/auth/auth_repository.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
@@ -13,6 +14,9 @@
 #include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+#include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/di_configuration.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
@@ -81,9 +85,18 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
     c.disconnectFromServer = std::make_shared<DisconnectFromServerUseCase>(socket);
     c.joinMonitorChannel = std::make_shared<JoinMonitorChannelUseCase>(monitor);
     c.leaveMonitorChannel = std::make_shared<LeaveMonitorChannelUseCase>(monitor);
-    c.joinChannels = std::make_shared<PendingJoinChannelsUseCase>();
-    c.leaveChannels = std::make_shared<PendingLeaveChannelsUseCase>();
-    c.syncWithServer = std::make_shared<PendingSyncWithServerUseCase>();
+    // The catch-up over the sync engines the container has (the other domains' engines join
+    // this list as their connection steps arrive).
+    EngineContext* engine = &context;
+    const CatchUpProvider catchUp = onceMade([engine] {
+        DIContainer& container = DIContainer::of(*engine);
+        std::vector<CatchUpEngine> engines;
+        engines.push_back(catchUpEngineOf(TaskEvent::baseName(), container.get<SyncEngine<TaskEvent>>()));
+        return std::make_shared<SyncEnginesCatchUp>(container.get<ZynDatabase>(), std::move(engines));
+    });
+    c.joinChannels = std::make_shared<CatchUpJoinChannels>(catchUp);
+    c.leaveChannels = std::make_shared<CatchUpLeaveChannels>(catchUp);
+    c.syncWithServer = std::make_shared<CatchUpSyncWithServer>(catchUp);
     c.accounts = accounts;
     c.setupUser = std::make_shared<PendingSetupUserUseCase>();
     c.logout = std::make_shared<AuthLogoutUseCase>(auth);

@@ -1,86 +1,20 @@
 // The whole task sync of one device against the stand-in backend on 127.0.0.1: the sync engine
 // over the real database, handler, tasks service, socket and job queue, as the helper builds it.
-#include "ui/quillane/business_logic/tasks/event_sourcing/batched_task_event_handler.h"
-#include "ui/quillane/business_logic/tasks/event_sourcing/tasks_service.h"
-#include "ui/quillane/business_logic/tasks/event_sourcing/tasks_sync_engine.h"
-#include "ui/quillane/business_logic/tasks/event_sourcing/tests/tasks_event_handler_fixture.h"
+#include "ui/quillane/business_logic/tasks/testing/stand_in_task_device.h"
 
-#include "devserver/testing/dev_server_process.h"
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
-#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
-#include "ui/quillane/business_logic/offline/job_persistence.h"
-#include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/business_logic/app_state/sync_engines_catch_up.h"
+#include "ui/quillane/database/column_converters.h"
 
 #include <QUuid>
+#include <gtest/gtest.h>
 
 namespace quillane::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using json = nlohmann::ordered_json;
-
-// One device: its own database file, stores, socket, service, queue and engine, signed in as
-// the token's user.
-struct Device {
-    // folder: where the database file lives (a new temporary one when empty), so a second Device
-    // over the same folder is the same device after a restart.
-    Device(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token, QString folder = {})
-        : user(token), database((folder.isEmpty() ? dir.path() : folder) + QStringLiteral("/") + ZynDatabase::fileName) {
-        account->setAccountId(user.userId);
-        socket = std::make_shared<PhoenixQuillaneUserSocket>(realtimeEndpointOf(server), [this] {
-            QuillaneUserSocketParams params;
-            params.token = user.token;
-            return params;
-        }, errors);
-        service = std::make_shared<TasksService>(socket, deleter, [this] { return account->accountId(); }, errors, nullptr);
-        queue = std::make_unique<RecoveringPersistentJobQueue>(
-            JobReviver({reviver.asFunction()}), std::make_shared<ZynDatabaseJobPersistence>(database),
-            [this](std::exception_ptr e, QString) { errors->reports.push_back({kit::describeException(e), {}, {}}); });
-        auto factory = std::make_shared<BatchedTaskEventHandlerFactory>(&database, errors, deleter, account, updates);
-        auto parts = tasksSyncEngineParts(account, handler, tasks, deleter, service, factory);
-        parts.debugLog = debugLog;
-        parts.database = &database;
-        parts.errorReporting = errors;
-        parts.checker = checker;
-        parts.jobQueue = queue.get();
-        parts.socket = socket;
-        // Counts the lists that took the batched way.
-        parts.batchedHandlerFactory = [this, batched = parts.batchedHandlerFactory]()
-            -> QCoro::Task<std::shared_ptr<BatchedEventHandler<TaskEvent>>> {
-            auto handler = co_await batched();
-            if (handler) ++batchedLists;
-            co_return handler;
-        };
-        engine = std::make_unique<ZynSyncEngine<TaskEvent>>(std::move(parts));
-        reviver.registerKind<TaskEvent>(deleter, service, SendEventJobDiagnostics{errors, debugLog}, engine->refetchedHandler());
-    }
-
-    std::optional<Task> task(const QString& id) { return kit::testing::awaitNetwork(tasks->getTaskById(id)); }
-    std::int64_t count(const QString& sql) { return std::get<std::int64_t>(database.sql().select(sql).front().values().front()); }
-
-    devserver::testing::DevServerToken user;
-    QTemporaryDir dir;
-    ZynDatabase database;
-    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
-    std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(
-        AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
-    std::shared_ptr<TasksRepository> tasks = std::make_shared<ZynDatabaseTasksRepository>(&database);
-    std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
-    std::shared_ptr<UpdateDeleter> updates = std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), &database);
-    std::shared_ptr<TaskDeleter> deleter =
-        std::make_shared<TaskDeleter>(checker, tasks, std::make_shared<DeltaDocumentPersistence>(std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&database), nullptr), updates);
-    std::shared_ptr<TasksEventHandler> handler =
-        std::make_shared<TasksEventHandler>(deleter, account, tasks, std::make_shared<ZynDatabaseMessagesStore>(&database), updates);
-    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
-    std::shared_ptr<TasksService> service;
-    SendEventJobReviver reviver;
-    std::unique_ptr<RecoveringPersistentJobQueue> queue;
-    std::unique_ptr<ZynSyncEngine<TaskEvent>> engine;
-    std::shared_ptr<AddDebugLogEntryUseCase> debugLog = std::make_shared<AddDebugLogEntryUseCase>(std::make_shared<ZynDebugLogRepository>());
-    int batchedLists = 0;
-};
 
 class TasksSyncRoad : public ::testing::Test {
 protected:
@@ -90,13 +24,13 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(server.start()) << server.errorString().toStdString(); }
 
-    std::unique_ptr<Device> device(const QString& email, QString folder = {}) {
+    std::unique_ptr<StandInTaskDevice> device(const QString& email, QString folder = {}) {
         auto token = server.mintToken(email);
         EXPECT_TRUE(token);
-        return std::make_unique<Device>(server, *token, std::move(folder));
+        return std::make_unique<StandInTaskDevice>(server, *token, std::move(folder));
     }
     // Connected and joined, with incoming events flowing (no sync running).
-    void online(Device& d) {
+    void online(StandInTaskDevice& d) {
         waitFor(d.socket->connect());
         waitFor(d.engine->join());
         d.engine->resetSyncingStatus();
@@ -245,6 +179,82 @@ TEST_F(TasksSyncRoad, ScriptedRepliesDecideWhatBecomesOfTheLocalChange) {
     ASSERT_TRUE(until([&] { return jobs() == 0 && a->task(t) && a->task(t)->title == QStringLiteral("Draft"); }));
     EXPECT_EQ(a->task(t)->sequenceId, 2);
     EXPECT_TRUE(a->task(t)->completedAt.has_value());
+}
+
+// Another domain's engine as the catch-up sees it, recording its steps; its hand-back fails
+// while *fails is true.
+CatchUpEngine otherDomain(const QString& name, std::vector<QString>& steps, const bool* fails = nullptr) {
+    CatchUpEngine e;
+    e.name = name;
+    e.join = [&steps, name]() -> QCoro::Task<> {
+        steps.push_back("join " + name);
+        co_return;
+    };
+    e.leave = [&steps, name]() -> QCoro::Task<> {
+        steps.push_back("leave " + name);
+        co_return;
+    };
+    e.requestSyncEvents = [&steps, fails, name]() -> QCoro::Task<std::function<QCoro::Task<>()>> {
+        steps.push_back("request " + name);
+        co_return [&steps, fails, name]() -> QCoro::Task<> {
+            steps.push_back("hand back " + name);
+            if (fails && *fails) throw kit::Exception(name + QStringLiteral(" could not apply its events"));
+            co_return;
+        };
+    };
+    e.resetSyncingStatus = [&steps, name] { steps.push_back("reset " + name); };
+    return e;
+}
+
+TEST_F(TasksSyncRoad, TheConnectionsCatchUpHandsEveryDomainBackInOneTransaction) {
+    auto a = device("hana@example.com");
+    online(*a);
+    a->queue->wakeUp();
+    const QString t = newUuid();
+    waitFor(a->engine->sendEvent(TaskEvent::created({.id = t, .title = "Caught up"})));
+    waitFor(a->engine->sendEvent(TaskEvent::completed({.id = t})));
+    ASSERT_TRUE(until([&] { return a->count("SELECT count(*) FROM jobs") == 0; }));
+
+    auto b = device("hana@example.com");
+    waitFor(b->socket->connect());
+    std::vector<QString> steps;
+    bool failHandBack = true;
+    // Not owned here: the device keeps its engine and database.
+    const std::shared_ptr<ZynSyncEngine<TaskEvent>> engine(std::shared_ptr<void>(), b->engine.get());
+    const std::shared_ptr<ZynDatabase> database(std::shared_ptr<void>(), &b->database);
+    SyncEnginesCatchUp catchUp(database, {otherDomain("UpdateEvent", steps, &failHandBack), catchUpEngineOf(TaskEvent::baseName(), engine),
+                                          otherDomain("DocumentEvent", steps), otherDomain("AttachmentEvent", steps)});
+    waitFor(catchUp.join());
+    EXPECT_EQ(steps, (std::vector<QString>{"join AttachmentEvent", "join DocumentEvent", "join UpdateEvent"}));
+
+    // A domain handed back after the tasks fails: the tasks' rows go with the transaction and
+    // every engine's status is reset, so live events flow again.
+    steps.clear();
+    EXPECT_THROW(waitFor(catchUp.sync()), kit::Exception);
+    EXPECT_EQ(steps, (std::vector<QString>{"request AttachmentEvent", "request DocumentEvent", "request UpdateEvent",
+                                           "hand back AttachmentEvent", "hand back DocumentEvent", "hand back UpdateEvent",
+                                           "reset AttachmentEvent", "reset DocumentEvent", "reset UpdateEvent"}));
+    // The tasks were handed back (batched, before the documents), then undone.
+    EXPECT_EQ(b->batchedLists, 1);
+    EXPECT_EQ(b->count("SELECT count(*) FROM tasks"), 0);
+    EXPECT_EQ(b->engine->currentStatus(), SyncingStatus::notSyncing);
+
+    // The next catch-up brings the task, in one batched list.
+    failHandBack = false;
+    steps.clear();
+    waitFor(catchUp.sync());
+    ASSERT_TRUE(b->task(t).has_value());
+    EXPECT_TRUE(b->task(t)->completedAt.has_value());
+    EXPECT_EQ(b->task(t)->sequenceId, 2);
+    EXPECT_EQ(b->batchedLists, 2);
+    EXPECT_EQ(b->engine->currentStatus(), SyncingStatus::notSyncing);
+    EXPECT_EQ(steps.back(), QStringLiteral("hand back UpdateEvent"));
+
+    // Joined through the catch-up: a later change of device A arrives live.
+    waitFor(a->engine->sendEvent(TaskEvent::titleChanged({.id = t, .title = "Live"})));
+    ASSERT_TRUE(until([&] { return b->task(t)->title == QStringLiteral("Live"); }));
+    waitFor(catchUp.leave());
+    EXPECT_EQ(b->engine->currentStatus(), SyncingStatus::initial);
 }
 
 }  // namespace
