@@ -5,6 +5,7 @@
 #include "host/panecraft/util/ok_log.h"
 #include "kit/async/detached.h"
 
+#include <QTimer>
 #include <QUuid>
 
 #include <map>
@@ -63,20 +64,18 @@ struct IpcClient::State : std::enable_shared_from_this<State> {
         co_return co_await std::move(pending5);
     }
 
-    QCoro::Task<> process(std::shared_ptr<ConnectionState> state) {
+    QCoro::Task<> process(std::shared_ptr<ConnectionState> state, bool hello_written) {
         auto self = shared_from_this();
-        auto pending6 = process_inner(state);
+        auto pending6 = process_inner(state, hello_written);
         co_await std::move(pending6);
         auto found = connections.find(state->client_id);
         if (found != connections.end() && found->second->number == state->number) connections.erase(found);
     }
 
-    QCoro::Task<> process_inner(std::shared_ptr<ConnectionState> state) {
+    QCoro::Task<> process_inner(std::shared_ptr<ConnectionState> state, bool hello_written) {
         const auto& id = state->client_id;
-        auto pending7 = state->connection->write_frame(panecraft::Bytes(id.begin(), id.end()));
-        auto hello = co_await std::move(pending7);
         if (state->cancel->cancelled) co_return;
-        if (hello.ok()) {
+        if (hello_written) {
             for (;;) {
                 auto pending8 = state->connection->read_frame();
                 auto frame = co_await std::move(pending8);
@@ -113,7 +112,13 @@ struct IpcClient::State : std::enable_shared_from_this<State> {
         // A reconnect with the same id supersedes the earlier connection: it ends quietly.
         if (auto earlier = connections.find(id); earlier != connections.end()) earlier->second->cancel->cancel();
         connections[id] = state;
-        kit::startDetached(process(state));
+        // The client id goes out first, before the engine can send anything on this connection.
+        auto pending7 = state->connection->write_frame(panecraft::Bytes(id.begin(), id.end()));
+        const bool hello_written = (co_await std::move(pending7)).ok();
+        // The reader starts only once "connect" has been answered: a helper that ends the stream
+        // at once would otherwise tell the engine "onServerDisconnected" before it learns that it
+        // is connected.
+        QTimer::singleShot(0, [self, state, hello_written] { kit::startDetached(self->process(state, hello_written)); });
         co_return null_answer();
     }
 };

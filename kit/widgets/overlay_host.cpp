@@ -146,10 +146,7 @@ void OverlayHost::removeRoute(QWidget* content, std::any result) {
     // took it from.
     if (!above.focusBefore || (route.content && route.content->isAncestorOf(above.focusBefore)))
         above.focusBefore = route.focusBefore;
-    if (route.content) {
-        route.content->hide();
-        route.content->deleteLater();
-    }
+    releaseContent(route);
     updateHitArea();
     update();
     WindowContext& context = WindowContext::of(parentWidget());
@@ -164,10 +161,7 @@ void OverlayHost::popTop(std::any result) {
     Route route = std::move(routes_.back());
     routes_.pop_back();
     if (route.options.onClosing) WindowContext::of(parentWidget()).call(route.options.onClosing);
-    if (route.content) {
-        route.content->hide();
-        route.content->deleteLater();
-    }
+    releaseContent(route);
     updateHitArea();
     update();
     if (route.focusBefore) route.focusBefore->setFocus(Qt::OtherFocusReason);
@@ -179,12 +173,52 @@ void OverlayHost::popTop(std::any result) {
     route.completer.complete(std::move(result));
 }
 
+int OverlayHost::closingCount() const {
+    return static_cast<int>(std::count_if(closing_.begin(), closing_.end(), [](const QPointer<QWidget>& c) { return !c.isNull(); }));
+}
+
+void OverlayHost::releaseContent(Route& route) {
+    QWidget* content = route.content;
+    if (!content) return;
+    if (!route.options.closeTransition) {
+        content->hide();
+        content->deleteLater();
+        return;
+    }
+    // A closing route takes no more input: the pointer goes through it, and focus left inside
+    // it goes (the focus from before the route, or the route above, takes over).
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (QWidget* focused = QApplication::focusWidget(); focused && (focused == content || content->isAncestorOf(focused)))
+        focused->clearFocus();
+    content->removeEventFilter(this);
+    closing_.emplace_back(content);
+    QPointer<OverlayHost> host(this);
+    QPointer<QWidget> guard(content);
+    auto finished = [host, guard] {
+        if (host && guard) host->finishClosing(guard);
+    };
+    auto transition = std::move(route.options.closeTransition);
+    WindowContext::of(parentWidget()).call([&] { transition(finished); });
+}
+
+void OverlayHost::finishClosing(QWidget* content) {
+    auto it = std::find(closing_.begin(), closing_.end(), content);
+    if (it == closing_.end()) return;
+    closing_.erase(it);
+    content->hide();
+    content->deleteLater();
+    updateHitArea();
+}
+
 void OverlayHost::updateHitArea() {
+    std::erase_if(closing_, [](const QPointer<QWidget>& c) { return !c; });
     std::erase_if(entries_, [](const QPointer<QWidget>& e) { return !e; });
     std::erase_if(passThrough_, [](const QPointer<QWidget>& e) { return !e; });
     const bool barrier = !routes_.empty() && routes_.back().options.barrier;
     QRegion region;
-    bool shows = !routes_.empty();
+    // Closing contents keep the host shown (a hidden one would stop their animations) but add
+    // nothing to the hit area.
+    bool shows = !routes_.empty() || !closing_.empty();
     if (barrier) {
         region = QRegion(rect());
     } else {

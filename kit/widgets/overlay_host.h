@@ -26,6 +26,12 @@ public:
         QColor barrierColor = Qt::transparent;
         // Runs when the route starts to close, before focus goes back to where it was.
         std::function<void()> onClosing;
+        // Without one the content is deleted when the route closes. With one the route closes
+        // all the same (result delivered, focus back, the pointer reaching what lies below), but
+        // the content stays shown, ignoring the pointer and keyboard, until the transition calls
+        // `finished` (a fade-out); then the host deletes it. Content still closing when the host
+        // goes is deleted with it.
+        std::function<void(std::function<void()> finished)> closeTransition;
     };
 
     explicit OverlayHost(QWidget* root);
@@ -61,6 +67,8 @@ public:
     void removeRoute(QWidget* content, std::any result = {});
 
     int routeCount() const { return static_cast<int>(routes_.size()); }
+    // Contents of closed routes still running their close transition.
+    int closingCount() const;
     QWidget* topRoute() const;
     bool isRouteContent(const QWidget* widget) const;
 
@@ -84,8 +92,12 @@ private:
     void addRoute(Route route);
     void popTop(std::any result);
     void updateHitArea();
+    // Deletes the content of a closed route, or hands it to its close transition.
+    void releaseContent(Route& route);
+    void finishClosing(QWidget* content);
 
     std::vector<Route> routes_;
+    std::vector<QPointer<QWidget>> closing_;
     std::vector<QPointer<QWidget>> entries_;
     std::vector<QPointer<QWidget>> passThrough_;
 };

@@ -2,10 +2,13 @@
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace kit {
 namespace {
@@ -54,6 +57,58 @@ TEST(OverlayHostTest, PushWaitsForThePopAndRestoresFocus) {
     EXPECT_EQ(result, QString("picked"));
     EXPECT_TRUE(below->hasFocus());
     EXPECT_FALSE(host.isVisible());
+}
+
+TEST(OverlayHostTest, AClosingRouteKeepsItsContentUntilItsTransitionFinishes) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(300, 200);
+    auto* below = new QPushButton("below", window.get());
+    below->setGeometry(10, 10, 280, 180);
+    below->setFocusPolicy(Qt::StrongFocus);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    below->setFocus();
+    OverlayHost& host = WindowContext::of(window.get()).overlay();
+    std::vector<std::function<void()>> finishers;
+    OverlayHost::RouteOptions options;
+    options.barrier = true;
+    options.closeTransition = [&](std::function<void()> finished) { finishers.push_back(std::move(finished)); };
+    for (int round = 0; round < 2; ++round) {
+        auto* route = new QWidget;
+        route->setGeometry(100, 50, 120, 80);
+        auto* inside = new QPushButton("inside", route);
+        inside->setGeometry(0, 0, 50, 30);
+        inside->setFocusPolicy(Qt::StrongFocus);
+        QPointer<QWidget> content(route);
+        std::optional<QString> result;
+        bool done = false;
+        auto task = awaitPush(host, route, result, done, options);
+        EXPECT_TRUE(inside->hasFocus());
+        host.pop(QString("picked"));
+        // Closed at once: the result, the focus, the pointer all go back below...
+        EXPECT_TRUE(done);
+        EXPECT_EQ(result, QString("picked"));
+        EXPECT_TRUE(below->hasFocus());
+        EXPECT_EQ(host.routeCount(), 0);
+        EXPECT_EQ(window->childAt(110, 60), below);
+        // ...while the content stays shown until the transition says it is done.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(content);
+        EXPECT_TRUE(content->isVisible());
+        EXPECT_EQ(host.closingCount(), 1);
+        ASSERT_EQ(finishers.size(), std::size_t(round + 1));
+        if (round == 0) {
+            finishers.back()();
+            finishers.back()();  // a second call changes nothing
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(content);
+            EXPECT_EQ(host.closingCount(), 0);
+            EXPECT_FALSE(host.isVisible());
+        }
+    }
+    // The host goes with a content still closing: it goes too, and a late finish is harmless.
+    window.reset();
+    finishers.back()();
 }
 
 TEST(OverlayHostTest, EscapeAndTheBarrierPopWithoutResult) {

@@ -2,8 +2,10 @@
 
 #include "ui/quillane/business_logic/account/account_event.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event.h"
+#include "ui/quillane/business_logic/boxes/box_event.h"
 #include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_event.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 #include "ui/quillane/business_logic/teams/team_event.h"
 
@@ -28,6 +30,9 @@ class MonitorService;
 class CollaboratorsService;
 class CollaboratorTeamsRepository;
 class TeamsRepository;
+class BoxesRepository;
+class SidebarRepository;
+class SidebarSharedPreferences;
 class DebugLogRepository;
 class ErrorReportingService;
 class NavigationService;
@@ -134,6 +139,19 @@ struct DIConfiguration {
     // Clients: the proxy on "DocumentsSyncEngine". The server leaves it empty: the container
     // builds the documents sync engine from its rows.
     Builder<SyncEngine<DocumentEvent>> documentsSyncEngineBuilder;
+
+    // The server: the record "sidebar" over the one streaming preferences store (its flush scope
+    // held around each list the sidebar's engine applies) and ZynSidebarRepository over it, served
+    // on "SidebarRepository". Clients: the proxy on "SidebarRepository", initialised before the
+    // configuration is done (no preferences).
+    std::shared_ptr<SidebarSharedPreferences> sidebarPreferences;
+    std::shared_ptr<SidebarRepository> sidebarRepository;
+    // Clients: the proxy on "SidebarSyncEngine". The server leaves it empty.
+    Builder<SyncEngine<SidebarEvent>> sidebarSyncEngineBuilder;
+    // The server: the boxes over the database, served on "BoxesRepository". Clients: the proxy.
+    Builder<BoxesRepository> boxesRepositoryBuilder;
+    // Clients: the proxy on "SyncEngine<BoxEvent>". The server leaves it empty.
+    Builder<SyncEngine<BoxEvent>> boxesSyncEngineBuilder;
 
     // The server's reviver of stored send-event jobs; each domain registers its event kind.
     std::shared_ptr<SendEventJobReviver> sendEventJobReviver;

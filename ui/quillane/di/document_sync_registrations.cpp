@@ -1,4 +1,4 @@
-// The rows of the lists' sync: the meetings' writes, the unstar step, the list deleter, the
+// The rows of the lists' sync: the meetings' writes, the list deleter, the
 // event handler, the lists channel service and the documents sync engine. The server builds
 // the engine from them; a client engine's SyncEngine<DocumentEvent> is the configuration's
 // proxy on "DocumentsSyncEngine", and the other rows, which need the database, are never asked
@@ -10,6 +10,7 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/registration_rows.h"
 
@@ -56,7 +57,6 @@ void registerDocumentSyncRows(DIContainer& container, const State& state) {
         return std::shared_ptr<MeetingsRepository>(new ZynDatabaseMeetingsRepository(database.get()),
                                                    [database](MeetingsRepository* m) { delete m; });
     });
-    container.registerLazySingleton<UnstarDocumentUseCase>([](DIContainer&) { return std::make_shared<UnstarDocumentUseCase>(); });
     // One deleter, with the lists' checker: the service, the handler and the engine share it.
     container.registerLazySingleton<DocumentDeleter>([state](DIContainer& c) {
         auto documents = c.get<DocumentsRepository>();

@@ -9,6 +9,8 @@
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
 #include "ui/quillane/business_logic/teams/ipc_teams_sync_engine.h"
+#include "ui/quillane/business_logic/boxes/ipc_boxes.h"
+#include "ui/quillane/business_logic/sidebar/ipc_sidebar.h"
 #include "ui/quillane/business_logic/teams/teams_repository.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
@@ -153,6 +155,13 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const auto settings = std::make_shared<LocalSettingsRepository>(std::make_shared<LocalSettings>(streamingPreferences));
     configuration.settingsRepository = settings;
     configuration.handlers.push_back(serveSettingsRepository(context, settings));
+    configuration.sidebarPreferences = std::make_shared<SidebarSharedPreferences>(streamingPreferences, errorReporting);
+    const auto sidebar = std::make_shared<ZynSidebarRepository>(configuration.sidebarPreferences);
+    configuration.sidebarRepository = sidebar;
+    configuration.handlers.push_back(std::make_shared<IpcSidebarRepositoryHandler>(context, sidebar));
+    const std::shared_ptr<BoxesRepository> boxes = makeKeeping<ZynDatabaseBoxesRepository>(database, *database);
+    configuration.boxesRepositoryBuilder = [boxes] { return boxes; };
+    configuration.handlers.push_back(std::make_shared<IpcBoxesRepositoryHandler>(context, boxes));
     const auto analytics = std::make_shared<SharedPreferencesAnalyticsRepository>(preferences);
     configuration.analyticsRepository = analytics;
     configuration.handlers.push_back(std::make_shared<IpcAnalyticsRepositoryHandler>(context, analytics));
@@ -244,6 +253,11 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // The teams' sync engine, likewise.
     configuration.handlers.push_back(std::make_shared<IpcTeamsSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TeamEvent>>(); }));
+    // The sidebar's and the boxes' sync engines, likewise.
+    configuration.handlers.push_back(std::make_shared<IpcSidebarSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<SidebarEvent>>(); }));
+    configuration.handlers.push_back(std::make_shared<IpcBoxesSyncEngineHandler>(
+        context, [engine] { return DIContainer::of(*engine).get<SyncEngine<BoxEvent>>(); }));
     // The attachments' sync engine, likewise.
     configuration.handlers.push_back(std::make_shared<IpcAttachmentsSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<AttachmentEvent>>(); }));
@@ -281,6 +295,17 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.teamsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TeamEvent>> {
         return std::make_shared<IpcTeamsSyncEngine>(*engine);
+    };
+    // The sidebar's proxy, its copies filled before anything reads them; the boxes' proxies.
+    const auto sidebar = std::make_shared<IpcSidebarRepository>(context);
+    co_await sidebar->initialize();
+    configuration.sidebarRepository = sidebar;
+    configuration.sidebarSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<SidebarEvent>> {
+        return std::make_shared<IpcSidebarSyncEngine>(*engine);
+    };
+    configuration.boxesRepositoryBuilder = [engine]() -> std::shared_ptr<BoxesRepository> { return std::make_shared<IpcBoxesRepository>(*engine); };
+    configuration.boxesSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<BoxEvent>> {
+        return std::make_shared<IpcBoxesSyncEngine>(*engine);
     };
     configuration.attachmentsRepositoryBuilder = [engine]() -> std::shared_ptr<AttachmentsRepository> {
         return std::make_shared<IpcAttachmentsRepository>(*engine);

@@ -161,6 +161,11 @@ QWidget* popoversPage(bool dark, QWidget* parent) {
     config.canClear = true;
     config.onClear = [] {};
     config.highlightedIndex = 2;
+    config.iconBuilder = [](const QString& id) -> std::optional<QuillaneIconData> {
+        if (id == "0" || id == "4") return QuillaneIcons::inbox;
+        if (id == "5") return QuillaneIcons::home;
+        return std::nullopt;
+    };
     auto* selection = new SelectionPopover(std::move(config));
     column->addWidget(panel(page, selection));
     column->addWidget(caption("sheet headers (titled with Clear and Done; bare handle)", page));
@@ -238,7 +243,10 @@ QWidget* snackbarsPage(bool dark, QWidget* parent) {
              {{"Undo", std::nullopt, [] {}}});
         show("Could not reach the server. Changes are kept and sent when you are back online.", SnackbarType::error,
              SnackbarPlacement::bottomLeft);
-        show("Copied link", SnackbarType::neutral, SnackbarPlacement::topRight);
+        show("Copied link", SnackbarType::neutral, SnackbarPlacement::topRight,
+             {ZynSnackbarIconAction("Open", std::nullopt, [] {}, QuillaneIcons::arrow_up_right)});
+        show("Shared with Anna", SnackbarType::success, SnackbarPlacement::topRight,
+             {ZynSnackbarIconAction("Undo", QColor::fromRgba(0xFF2590F2), [] {}, QuillaneIcons::arrow_undo)});
         show("Recording", SnackbarType::neutral, SnackbarPlacement::bottomCenter,
              {{"Stop", QColor::fromRgba(0xFFF84F39), [] {}}});
     });

@@ -1,5 +1,6 @@
 #include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "kit/widgets/key_handling.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -254,9 +255,35 @@ TEST_F(BarsTest, TheDropdownMenuCoversTheFieldAndChoosingClosesIt) {
     EXPECT_EQ(menu->width(), 202);
     EXPECT_EQ(menu->geometry().left(), 600 - 20 - 202 + 2 - 1);
     EXPECT_EQ(menu->geometry().top(), 50 - 1);
+    // It unfolds from its top edge over 80 ms, fading in with the same value.
+    auto* effect = qobject_cast<kit::TransformEffect*>(menu->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(effect->clipPath().has_value());
+    EXPECT_EQ(effect->clipPath()->boundingRect().height(), 0);
+    clock.advance(std::chrono::milliseconds(40));
+    const QRectF half = effect->clipPath()->boundingRect();
+    EXPECT_EQ(half.top(), 0);
+    EXPECT_GT(half.height(), 0);
+    EXPECT_LT(half.height(), menu->height());
+    EXPECT_NEAR(effect->opacity(), half.height() / menu->height(), 1e-9);
+    window.grab().save("/tmp/dropdown-unfold-light.png");
+    clock.advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(menu->graphicsEffect(), nullptr);
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_EQ(host.routeCount(), 0);
     EXPECT_TRUE(calls.isEmpty());
+    // Closed at once (no menu for the field), folding away for 80 ms before it goes.
+    EXPECT_EQ(dropdown->menu(), nullptr);
+    QPointer<QWidget> folding(menu);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(folding);
+    effect = qobject_cast<kit::TransformEffect*>(folding->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    clock.advance(std::chrono::milliseconds(40));
+    EXPECT_LT(effect->clipPath()->boundingRect().height(), folding->height());
+    clock.advance(std::chrono::milliseconds(50));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(folding);
     QTest::mouseClick(dropdown, Qt::LeftButton);
     menu = dropdown->menu();
     ASSERT_NE(menu, nullptr);

@@ -1,4 +1,6 @@
 #include "kit/async/fake_clock.h"
+#include "kit/widgets/scroll_view.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -7,6 +9,7 @@
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -83,7 +86,7 @@ TEST_F(ModalTest, TheCardWithItsDestructivePill) {
     EXPECT_EQ(primary->height(), 32);
     // Secondary on the left, 8 before the primary, both at the end.
     EXPECT_EQ(secondary->geometry().right() + 1 + 8, primary->geometry().left());
-    EXPECT_EQ(primary->geometry().right() + 1, 480 - 32);
+    EXPECT_EQ(primary->mapTo(d, QPoint(primary->width(), 0)).x(), 480 - 32);
     EXPECT_EQ(d->doNotShowAgain(), nullptr);
     QTest::mouseClick(primary, Qt::LeftButton);
     EXPECT_EQ(calls, QStringList{"delete"});
@@ -104,6 +107,109 @@ TEST_F(ModalTest, DoNotShowAgainNeedsBothPartsAndReportsEveryTap) {
     QTest::mouseClick(d->doNotShowAgain(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseClick(d->doNotShowAgain(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    closeModal(d);
+}
+
+TEST_F(ModalTest, TheModalFadesAndScalesInThenFadesOutAfterItCloses) {
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        const QString themeName = brightness == Brightness::dark ? "dark" : "light";
+        QuillaneTheme::provide(&window, themeFor(std::nullopt, brightness));
+        SCOPED_TRACE(themeName.toStdString());
+        QStringList calls;
+        ModalDialog* d = nullptr;
+        std::optional<std::optional<int>> result;
+        auto darkness = [this] {
+            const QColor c = window.grab().toImage().pixelColor(4, 4);
+            return 255 - c.lightness();
+        };
+        const int before = darkness();
+        const QColor under = window.grab().toImage().pixelColor(4, 4);
+        auto task = awaitModal(&window, [&] { return d = dialog(ModalDialogVariantGeneric{}, &calls); }, result);
+        QPointer<QWidget> barrier(host().topRoute());
+        // Built unparented, the texts still take the colours of the theme they are shown under.
+        QLabel* title = nullptr;
+        for (QLabel* label : d->findChildren<QLabel*>())
+            if (label->text() == "Delete list?") title = label;
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->palette().color(QPalette::WindowText), QuillaneTheme::of(&window).colorScheme().textPrimary);
+        auto* effect = qobject_cast<kit::TransformEffect*>(d->graphicsEffect());
+        ASSERT_NE(effect, nullptr);
+        EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);
+        EXPECT_DOUBLE_EQ(effect->scale(), 0.8);
+        EXPECT_EQ(darkness(), before);
+        clock.advance(std::chrono::milliseconds(48));  // three frames: past 30 % of the opening
+        EXPECT_NEAR(effect->opacity(), 1.0, 1e-6);
+        EXPECT_GT(effect->scale(), 0.8);
+        EXPECT_LT(effect->scale(), 1.0);
+        window.grab().save(QString("/tmp/modal-opening-%1.png").arg(themeName));
+        const int partly = darkness();
+        EXPECT_GT(partly, before);
+        clock.advance(std::chrono::milliseconds(112));
+        EXPECT_EQ(d->graphicsEffect(), nullptr);
+        const int full = darkness();
+        EXPECT_GT(full, partly);
+        // Black at 54 % over the window's background.
+        const QColor bg = window.grab().toImage().pixelColor(4, 4);
+        EXPECT_NEAR(bg.red(), under.red() * (1 - 0x8A / 255.0), 2);
+        // Closing: the value at once, then a 75 ms fade of card and scrim, no scaling.
+        QPointer<ModalDialog> card(d);
+        closeModal(d, 5);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, std::optional<int>(5));
+        EXPECT_EQ(host().routeCount(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(card);
+        clock.advance(std::chrono::milliseconds(32));
+        effect = qobject_cast<kit::TransformEffect*>(card->graphicsEffect());
+        ASSERT_NE(effect, nullptr);
+        EXPECT_NEAR(effect->opacity(), 1.0 - 32.0 / 75.0, 0.05);
+        EXPECT_DOUBLE_EQ(effect->scale(), 1.0);
+        window.grab().save(QString("/tmp/modal-closing-%1.png").arg(themeName));
+        const int fading = darkness();
+        EXPECT_LT(fading, full);
+        EXPECT_GT(fading, before);
+        clock.advance(std::chrono::milliseconds(50));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(card);
+        EXPECT_FALSE(barrier);
+        EXPECT_EQ(darkness(), before);
+
+    }
+}
+
+TEST_F(ModalTest, ALongDescriptionScrollsInsideACardThatFitsTheWindow) {
+    window.resize(800, 300);
+    QStringList calls;
+    ModalDialog* d = nullptr;
+    std::optional<std::optional<int>> result;
+    auto task = awaitModal(&window, [&] {
+        ModalDialog::Props props;
+        props.title = "Licences";
+        props.description = QString("Every line of this text is a sentence about a licence. ").repeated(60);
+        props.primaryAction = {"ok", "OK", [&] { calls << "ok"; }};
+        props.secondaryAction = {"cancel", "Cancel", {}};
+        return d = new ModalDialog(std::move(props));
+    }, result);
+    clock.advance(std::chrono::milliseconds(200));
+    ASSERT_NE(d, nullptr);
+    EXPECT_GT(d->heightForWidth(480), 300);
+    EXPECT_EQ(d->height(), 300 - 16);  // the window minus the padding of 8
+    kit::ScrollPosition& position = d->scrollView()->position();
+    EXPECT_EQ(position.pixels(), 0);
+    EXPECT_GT(position.maxExtent(), 0);
+    // The primary button starts below the card's visible area; the wheel brings it in.
+    auto* primary = d->primaryButton();
+    EXPECT_GT(primary->mapTo(d, QPoint(0, 0)).y(), d->height());
+    for (int i = 0; i < 100; ++i) {
+        QWheelEvent wheel(QPointF(240, 100), d->mapToGlobal(QPointF(240, 100)), {}, {0, -120}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(d->scrollView(), &wheel);
+    }
+    EXPECT_EQ(position.pixels(), position.maxExtent());
+    const int bottom = primary->mapTo(d, QPoint(0, primary->height())).y();
+    EXPECT_LE(bottom, d->height() - 32);
+    EXPECT_GT(bottom, d->height() - 32 - 40);
+    d->grab().save("/tmp/modal-scrolled-light.png");
     closeModal(d);
 }
 

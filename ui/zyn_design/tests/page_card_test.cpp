@@ -254,8 +254,14 @@ TEST_P(PageCardTest, LegacyToolbarAppearsOnceTheWatchedRowPassesTheTop) {
     auto* title = new Box({800, 60}, QColor(0x60, 0x90, 0xe0));
     rows->addBoxRow(title);
     rows->addList([](int) { return new Stripes; }, 1000);
+    bool keyed = false;  // toolbars named by their visibility are different toolbars
     auto* legacy = new PageCardLegacy(
-        [](bool visible) { return new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, rows, &window2);
+        [&keyed](bool visible) {
+            auto* toolbar = new PageCardToolbarLegacy(visible, QStringLiteral("Licences"));
+            if (keyed) toolbar->setObjectName(visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
+            return toolbar;
+        },
+        rows, &window2);
     legacy->setGeometry(0, 0, 800, 500);
     new PageCardOverlapNotifier(*rows, title);
     window2.show();
@@ -281,7 +287,31 @@ TEST_P(PageCardTest, LegacyToolbarAppearsOnceTheWatchedRowPassesTheTop) {
     settle();
     legacy->grab().save(QString("/tmp/legacy-300-%1.png").arg(name()));
 
-    // The switch cross-fades over 250 ms: both toolbars stacked at the top, the new one fading in,
+    // The builder answers a toolbar of the same name: the shown one is kept and fades its title
+    // out in place over 150 ms; nothing cross-fades.
+    QPointer<QWidget> kept(legacy->toolbar());
+    rows->viewport().jumpTo(20);
+    clock.elapse(16ms);
+    clock.elapse(16ms);
+    clock.elapse(16ms);
+    ASSERT_FALSE(legacy->toolbarVisible());
+    EXPECT_EQ(legacy->toolbar(), kept.data());
+    EXPECT_EQ(legacy->outgoingToolbar(), nullptr);
+    auto* inPlace = static_cast<PageCardToolbarLegacy*>(legacy->toolbar());
+    EXPECT_FALSE(inPlace->visible());
+    EXPECT_GT(inPlace->titleOpacity(), 0);
+    EXPECT_LT(inPlace->titleOpacity(), 1);
+    EXPECT_EQ(inPlace->graphicsEffect(), nullptr);
+    legacy->grab().save(QString("/tmp/legacy-inplace-%1.png").arg(name()));
+    settle();
+    EXPECT_DOUBLE_EQ(inPlace->titleOpacity(), 0);
+    rows->viewport().jumpTo(300);
+    settle();
+    EXPECT_EQ(legacy->toolbar(), kept.data());
+    EXPECT_DOUBLE_EQ(inPlace->titleOpacity(), 1);
+    keyed = true;
+
+    // A toolbar of another name cross-fades over 250 ms: both stacked at the top, the new one fading in,
     // the old one out; afterwards only the new one, drawn plainly.
     auto opacityOf = [](QWidget* w) {
         auto* effect = w ? qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect()) : nullptr;

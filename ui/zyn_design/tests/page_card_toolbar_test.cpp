@@ -175,6 +175,36 @@ TEST_P(ToolbarTest, DesktopIgnoresTheCover) {
     EXPECT_EQ(toolbar->leadingSlot()->sizeHint(), QSize(90, 36));
 }
 
+TEST_P(ToolbarTest, ANewTopSafeAreaGrowsTheHeaderAtOnceAndSlidesTheBarDownIn80ms) {
+    page(QSize(800, 600));
+    SliverPageCardToolbar::Options options;
+    options.leadingActionsBuilder = leading(QSize(90, 36), QColor(0xe0, 0x30, 0x30));
+    auto* toolbar = new SliverPageCardToolbar(*view, QStringLiteral("Garden"), options);
+    show();
+    ASSERT_NE(toolbar->leadingSlot(), nullptr);
+    EXPECT_EQ(toolbar->leadingSlot()->geometry(), QRect(24, 0, 90, 80));
+    toolbar->setSafeTop(44);
+    settle(1);
+    EXPECT_EQ(toolbar->height(), 44 + 80);
+    EXPECT_EQ(toolbar->bar()->height(), 44 + 80);
+    settle(2);
+    const double midway = toolbar->barTopPadding();
+    EXPECT_GT(midway, 0);
+    EXPECT_LT(midway, 44);
+    EXPECT_NEAR(toolbar->leadingSlot()->geometry().top(), midway, 1);
+    settle();
+    EXPECT_DOUBLE_EQ(toolbar->barTopPadding(), 44);
+    EXPECT_EQ(toolbar->leadingSlot()->geometry(), QRect(24, 44, 90, 80));
+    EXPECT_GT(toolbar->titleRect().top(), 44);
+    EXPECT_LT(toolbar->titleRect().bottom(), 44 + 80);
+    card->grab().save(QStringLiteral("/tmp/toolbar-safetop-%1.png").arg(name()));
+    // Back up, the same way.
+    toolbar->setSafeTop(0);
+    settle();
+    EXPECT_EQ(toolbar->height(), 80);
+    EXPECT_EQ(toolbar->leadingSlot()->geometry(), QRect(24, 0, 90, 80));
+}
+
 TEST_P(ToolbarTest, LightSwitchActionsReplaceTheTrailingOnesInPortrait) {
     page(QSize(420, 800));
     SliverPageCardToolbar::Options options;

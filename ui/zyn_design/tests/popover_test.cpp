@@ -113,9 +113,51 @@ TEST_F(PopoverTest, APopoverFadesInOverAQuarterSecondThenDrawsWithoutAnEffect) {
     EXPECT_EQ(QApplication::focusWidget(), inside);
     clock.advance(std::chrono::milliseconds(150));
     EXPECT_EQ(panel->graphicsEffect(), nullptr);
+    const QPoint middle = panel->mapTo(&window, panel->rect().center());
+    EXPECT_TRUE(window.childAt(middle) == panel || panel->isAncestorOf(window.childAt(middle)));
     closePopover(inside, 3);
+    // The opener hears at once and focus goes back at once; the panel fades out over 200 ms
+    // while the pointer already reaches what lies below it.
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, std::optional<int>(3));
+    EXPECT_FALSE(isPopoverOpen(&window));
+    EXPECT_EQ(QApplication::focusWidget(), mainField);
+    QPointer<PopoverContainer> fading(panel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(fading);
+    EXPECT_TRUE(fading->isVisible());
+    effect = qobject_cast<kit::TransformEffect*>(fading->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
+    QWidget* under = window.childAt(middle);
+    EXPECT_TRUE(under != fading && !fading->isAncestorOf(under));
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_NEAR(effect->opacity(), 0.5, 0.1);
+    window.grab().save("/tmp/popover-fading-light.png");
+    clock.advance(std::chrono::milliseconds(120));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(fading);
+    EXPECT_EQ(host().closingCount(), 0);
+}
+
+TEST_F(PopoverTest, APopoverClosedWhileFadingInFadesOutFromWhereItWas) {
+    QPushButton* inside = nullptr;
+    std::optional<std::optional<int>> result;
+    auto task = awaitPopover(opener, withContent([&] { return buttonContent(&inside); }), result);
+    QPointer<PopoverContainer> panel(popoverPanelOf(inside));
+    ASSERT_TRUE(panel);
+    clock.advance(std::chrono::milliseconds(125));
+    QTest::keyClick(inside, Qt::Key_Escape);
+    ASSERT_TRUE(result.has_value());
+    auto* effect = qobject_cast<kit::TransformEffect*>(panel->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    const double start = effect->opacity();
+    EXPECT_NEAR(start, 0.5, 0.1);
+    clock.advance(std::chrono::milliseconds(50));
+    EXPECT_LT(effect->opacity(), start);
+    clock.advance(std::chrono::milliseconds(100));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(panel);
 }
 
 TEST_F(PopoverTest, StackedPopoversKeepFocusInTheSecondAndHandItBackAfterTheLast) {
@@ -362,6 +404,50 @@ TEST_F(PopoverTest, ALongSelectionPopoverReachesItsLastRowByUpAndRevealsIt) {
     QTest::keyClick(focus, Qt::Key_Escape);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, std::nullopt);
+}
+
+TEST_F(PopoverTest, SelectionRowsAskTheIconBuilderForEveryRowTheyBind) {
+    SelectionPopover* popover = nullptr;
+    QStringList asked;
+    std::optional<std::optional<int>> result;
+    auto task = awaitPopover(opener, withContent([&] {
+                                 SelectionPopoverConfig config = rowsConfig(300);
+                                 config.onAddNewItem = [](const QString&) {};
+                                 config.iconBuilder = [&](const QString& key) -> std::optional<QuillaneIconData> {
+                                     asked << key;
+                                     bool number = false;
+                                     const int id = key.toInt(&number);
+                                     if (!number) return QuillaneIcons::add;
+                                     if (id % 2 == 0) return QuillaneIcons::inbox;
+                                     return std::nullopt;
+                                 };
+                                 popover = new SelectionPopover(std::move(config));
+                                 return popover;
+                             }),
+                             result);
+    ASSERT_NE(popover, nullptr);
+    ASSERT_NE(popover->rows().tileFor(0), nullptr);
+    EXPECT_EQ(popover->rows().tileFor(0)->props().icon, std::optional<QuillaneIconData>(QuillaneIcons::inbox));
+    EXPECT_EQ(popover->rows().tileFor(1)->props().icon, std::nullopt);
+    // Rows rebound from the pool for the far end take their own answers.
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus, Qt::Key_Down);
+    QTest::keyClick(focus, Qt::Key_Up);
+    clock.advance(250ms);
+    ASSERT_NE(popover->rows().tileFor(298), nullptr);
+    EXPECT_EQ(popover->rows().tileFor(298)->props().icon, std::optional<QuillaneIconData>(QuillaneIcons::inbox));
+    EXPECT_EQ(popover->rows().tileFor(299)->props().icon, std::nullopt);
+    EXPECT_TRUE(asked.contains("298"));
+    // The new-item row asks with the search text.
+    QTest::keyClicks(focus, "Gar");
+    clock.advance(250ms);
+    EXPECT_TRUE(asked.contains("Gar"));
+    PopoverTile* newItem = popover->rows().tileFor(300);
+    ASSERT_NE(newItem, nullptr);
+    EXPECT_EQ(newItem->props().title, "Gar");
+    EXPECT_EQ(newItem->props().icon, std::optional<QuillaneIconData>(QuillaneIcons::add));
+    popover->grab().save("/tmp/selection-icons-light.png");
+    closePopover(popover);
 }
 
 TEST_F(PopoverTest, TypingCInTheSearchFieldTypesAndRunsNoAncestorShortcut) {

@@ -3,6 +3,9 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
+#include "kit/widgets/color_math.h"
 
 #include <QApplication>
 #include <QTest>
@@ -140,6 +143,60 @@ TEST_F(SnackbarTest, BannersMeasureBeforeTheyShowOneAndTwoLines) {
     EXPECT_EQ(ZynBannerLikeLayout{}.describe(),
               "ZynBannerLikeLayout(contentPadding: ZynBannerContentPadding.small, rowLayout: ZynBannerRowLayout.oneRow, "
               "actionStyleOverride: null)");
+}
+
+TEST_F(SnackbarTest, AnIconActionDrawsItsIconAfterTheLabel) {
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        const QString themeName = brightness == Brightness::dark ? "dark" : "light";
+        QuillaneTheme::provide(&window, themeFor(std::nullopt, brightness));
+        SCOPED_TRACE(themeName.toStdString());
+        QStringList calls;
+        ZynSnackbarProps props;
+        props.badgeColor = Qt::green;
+        props.message = "Task moved";
+        props.actions.push_back(ZynSnackbarIconAction("Open", std::nullopt, [&] { calls << "open"; }, QuillaneIcons::arrow_up_right));
+        props.actions.push_back(ZynSnackbarIconAction("Undo", QColor(0xFF2590F2), [&] { calls << "undo"; }, QuillaneIcons::arrow_undo));
+        props.actions.push_back({"Plain", std::nullopt, [&] { calls << "plain"; }});
+        ZynSnackbarHost::ShowOptions options;
+        auto dismiss = ZynSnackbarHost::showZynSnackbar(content, makeZynSnackbar(props, host), options);
+        clock.advance(200ms);
+        auto entries = host->entries(SnackbarPlacement::bottomLeft);
+        ASSERT_EQ(entries.size(), 1u);
+        auto buttons = entries[0]->findChildren<ZynButton*>();
+        ASSERT_EQ(buttons.size(), 3u);
+        std::sort(buttons.begin(), buttons.end(), [](ZynButton* a, ZynButton* b) { return a->x() < b->x(); });
+        const QColor fill = QuillaneTheme::of(&window).colorScheme().fill;
+        entries[0]->grab().save(QString("/tmp/snackbar-icon-action-%1.png").arg(themeName));
+        for (int i = 0; i < 2; ++i) {
+            ZynButton* button = buttons[i];
+            ASSERT_EQ(button->children().size() > 0, true);
+            QWidget* inside = nullptr;
+            for (QObject* o : button->children())
+                if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !qobject_cast<ZynTooltip*>(w)) inside = w;
+            ASSERT_NE(inside, nullptr) << i;
+            // The label, 8, then a 20-wide circle, 6 from the box's right edge.
+            const QRectF box = button->boxRect();
+            EXPECT_NEAR(inside->geometry().right() + 1, box.right() - 6, 1) << i;
+            EXPECT_EQ(inside->height() >= 20, true) << i;
+            const QImage grab = button->grab().toImage();
+            const QPoint circleTop(int(inside->geometry().right() + 1 - 10), inside->geometry().center().y() - 10 + 1);
+            const QColor circle = grab.pixelColor(circleTop);
+            // What the button shows around its content, just left of the label.
+            const QColor around = grab.pixelColor(inside->geometry().left() - 3, circleTop.y());
+            const QColor expected = kit::alphaBlend(i == 0 ? fill : QColor::fromRgba(0x38FFFFFF), around);
+            EXPECT_NEAR(circle.red(), expected.red(), 6) << i;
+            EXPECT_NEAR(circle.green(), expected.green(), 6) << i;
+            EXPECT_NEAR(circle.blue(), expected.blue(), 6) << i;
+            EXPECT_NE(circle, around) << i;
+        }
+        // The plain action keeps its painted label; every press reaches its own action only.
+        EXPECT_EQ(buttons[2]->props().label, "Plain");
+        for (ZynButton* button : buttons) QTest::mouseClick(button, Qt::LeftButton, {}, button->boxRect().center().toPoint());
+        EXPECT_EQ(calls, (QStringList{"open", "undo", "plain"}));
+        EXPECT_EQ(props.actions[1].describe(), "ZynSnackbarAction{text: Undo, color: Color(0xff2590f2)}");
+        dismiss();
+        clock.advance(1s);
+    }
 }
 
 }  // namespace

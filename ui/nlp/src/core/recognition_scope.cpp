@@ -7,7 +7,16 @@ thread_local RecognitionMemo* currentMemo = nullptr;
 }  // namespace
 
 RecognitionMemo::Key RecognitionMemo::key(const void* owner, const QString& text, const QDateTime& reference) {
-    return {owner, text, reference.isValid() ? reference.toMSecsSinceEpoch() : 0, reference.isValid() ? 1 : 0};
+    if (!reference.isValid()) {
+        return {owner, text, 0, 0, -1, 0};
+    }
+    const Qt::TimeSpec spec = reference.timeSpec();
+    if (spec == Qt::TimeZone) {
+        // A named zone's fields alone do not name the instant: key it by the instant itself.
+        return {owner, text, reference.toMSecsSinceEpoch(), 0, int(spec), 0};
+    }
+    const qint64 offset = spec == Qt::OffsetFromUTC ? reference.offsetFromUtc() : 0;
+    return {owner, text, reference.date().toJulianDay(), reference.time().msecsSinceStartOfDay(), int(spec), offset};
 }
 
 std::optional<ExtractResults> RecognitionMemo::find(const void* owner, const QString& text,

@@ -236,6 +236,24 @@ QCoro::Task<std::vector<TaskPosition>> BatchedBoxesRepository::getTaskPositionsF
     for (const auto& slot : links_) {
         if (slot && slot->boxId == box.name()) positions.push_back(TaskPosition{slot->taskId, slot->position});
     }
+    // The handler leaves a box's positions whole list indexes, so each link's place is its
+    // position and the list comes out without a sort; anything else (equal or fractional
+    // positions) is sorted, ties in insertion order.
+    const std::size_t count = positions.size();
+    std::vector<std::size_t> at(count, count);
+    bool placed = true;
+    for (std::size_t i = 0; i < count && placed; ++i) {
+        const double p = positions[i].position;
+        const auto index = static_cast<std::size_t>(p);
+        placed = p >= 0 && p < double(count) && double(index) == p && at[index] == count;
+        if (placed) at[index] = i;
+    }
+    if (placed) {
+        std::vector<TaskPosition> ordered;
+        ordered.reserve(count);
+        for (const std::size_t i : at) ordered.push_back(std::move(positions[i]));
+        co_return ordered;
+    }
     std::stable_sort(positions.begin(), positions.end(), [](const TaskPosition& a, const TaskPosition& b) { return a.position < b.position; });
     co_return positions;
 }

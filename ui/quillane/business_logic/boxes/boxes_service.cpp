@@ -46,7 +46,9 @@ QCoro::Task<> BoxesService::leave() { co_await leaveDomainChannel(channel_, repl
 kit::Stream<BoxEvent> BoxesService::watchEvents() {
     if (!channel_ || !replies_) throw kit::StateError(QStringLiteral("The boxes channel is not joined"));
     const BoxEventMapper mapper = mapper_;
-    return watchDomainEvents<boxes::Event>(*channel_, *replies_, [mapper](const boxes::Event& e) { return mapper.fromProto(e); });
+    const auto errors = errorReporting_;
+    return watchDomainEvents<boxes::Event>(*channel_, *replies_, [mapper](const boxes::Event& e) { return mapper.fromProto(e); },
+                                           [errors](std::exception_ptr e) { errors->report(e, {QStringLiteral("BoxesService"), QStringLiteral("watchEvents")}); });
 }
 
 QCoro::Task<EventResponse> BoxesService::sendEvent(BoxEvent event, QString ulid, std::optional<std::chrono::milliseconds> timeout) {

@@ -58,8 +58,9 @@ struct PersistentDeltaDocumentChannel::JoinState {
     }
 };
 
-PersistentDeltaDocumentChannel::PersistentDeltaDocumentChannel(std::shared_ptr<QuillaneUserSocket> socket, std::function<QString()> userId)
-    : socket_(std::move(socket)), userId_(std::move(userId)) {}
+PersistentDeltaDocumentChannel::PersistentDeltaDocumentChannel(std::shared_ptr<QuillaneUserSocket> socket, std::function<QString()> userId,
+                                                               std::shared_ptr<ErrorReportingService> errorReporting)
+    : socket_(std::move(socket)), userId_(std::move(userId)), errorReporting_(std::move(errorReporting)) {}
 
 QCoro::Task<> PersistentDeltaDocumentChannel::runJoin(std::shared_ptr<QuillaneChannel> channel, std::shared_ptr<JoinState> state) {
     try {
@@ -147,6 +148,12 @@ QCoro::Task<std::vector<DeltaDocumentUpdate>> PersistentDeltaDocumentChannel::re
     std::vector<DeltaDocumentUpdate> out;
     for (const auto& update : updates.updates()) out.push_back(DeltaDocumentUpdate::fromProto(update));
     co_return out;
+}
+
+QCoro::Task<MissingDeltaDocumentHistory> PersistentDeltaDocumentChannel::requestMissingReadModelsAndUpdates(QStringList ids,
+                                                                                                         zyn::UtcDateTime since) {
+    MissingDeltaDocumentHistoryFetcher fetcher(joined(), errorReporting_);
+    co_return co_await fetcher.perform(std::move(ids), since);
 }
 
 kit::Stream<DeltaDocumentUpdate> PersistentDeltaDocumentChannel::watchUpdates() {

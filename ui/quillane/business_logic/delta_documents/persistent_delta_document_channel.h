@@ -3,6 +3,7 @@
 #include "kit/async/stream.h"
 #include "kit/delta/delta.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_update.h"
+#include "ui/quillane/business_logic/delta_documents/missing_delta_document_history_fetcher.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@
 
 namespace quillane {
 
+class ErrorReportingService;
 class QuillaneChannel;
 class QuillaneUserSocket;
 
@@ -48,7 +50,8 @@ using PushDocumentChangeResponse =
 // time, asks for missing history, and reads the channel's updates and read models.
 class PersistentDeltaDocumentChannel {
 public:
-    PersistentDeltaDocumentChannel(std::shared_ptr<QuillaneUserSocket> socket, std::function<QString()> userId);
+    PersistentDeltaDocumentChannel(std::shared_ptr<QuillaneUserSocket> socket, std::function<QString()> userId,
+                                   std::shared_ptr<ErrorReportingService> errorReporting = nullptr);
     virtual ~PersistentDeltaDocumentChannel() = default;
 
     // One join until the next completed leave; repeated calls share it.
@@ -60,6 +63,8 @@ public:
     // "Could not request history.".
     virtual QCoro::Task<std::vector<DeltaDocumentUpdate>> requestHistoryRange(DocumentIdentifier identifier, std::int64_t from,
                                                                               std::int64_t to);
+    // The start-up sync stream (one MissingDeltaDocumentHistoryFetcher run) on the joined channel.
+    virtual QCoro::Task<MissingDeltaDocumentHistory> requestMissingReadModelsAndUpdates(QStringList ids, zyn::UtcDateTime since);
     kit::Stream<DeltaDocumentUpdate> watchUpdates();
     kit::Stream<DeltaDocumentReadModel> watchReadModels();
 
@@ -72,6 +77,7 @@ private:
 
     std::shared_ptr<QuillaneUserSocket> socket_;
     std::function<QString()> userId_;
+    std::shared_ptr<ErrorReportingService> errorReporting_;
     std::shared_ptr<QuillaneChannel> channel_;
     // The shared outcome of the current join, kept until a leave completes.
     std::shared_ptr<JoinState> join_;

@@ -37,11 +37,27 @@ QCoro::Task<> leaveDomainChannel(std::shared_ptr<QuillaneChannel>& held, std::sh
 }
 
 // The channel's "Event" messages read as `Message` and mapped by `map`, merged with `replies`.
+// With `onUnreadable`, a message that does not read or map is handed to it and skipped, so one
+// bad broadcast does not end the stream of every later one.
 template <class Message, class T, class Map, template <class> class Subject>
-kit::Stream<T> watchDomainEvents(QuillaneChannel& channel, Subject<T>& replies, Map map) {
+kit::Stream<T> watchDomainEvents(QuillaneChannel& channel, Subject<T>& replies, Map map,
+                                 std::function<void(std::exception_ptr)> onUnreadable = {}) {
     auto reader = std::make_shared<zyn::ProtobufEventDeserializer<Message>>();
-    const auto incoming =
-        kit::map(channel.watch(QStringLiteral("Event")), [reader, map](const kit::Json& payload) { return map(reader->call(payload)); });
+    const auto messages = channel.watch(QStringLiteral("Event"));
+    if (!onUnreadable) {
+        const auto incoming = kit::map(messages, [reader, map](const kit::Json& payload) { return map(reader->call(payload)); });
+        return kit::merge(std::vector<kit::Stream<T>>{incoming, replies.stream()});
+    }
+    const auto read = kit::map(messages, [reader, map, onUnreadable](const kit::Json& payload) -> std::optional<T> {
+        try {
+            return map(reader->call(payload));
+        } catch (...) {
+            onUnreadable(std::current_exception());
+            return std::nullopt;
+        }
+    });
+    const auto incoming = kit::map(kit::where(read, [](const std::optional<T>& e) { return e.has_value(); }),
+                                   [](const std::optional<T>& e) { return *e; });
     return kit::merge(std::vector<kit::Stream<T>>{incoming, replies.stream()});
 }
 

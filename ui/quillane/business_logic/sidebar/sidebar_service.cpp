@@ -43,7 +43,9 @@ QCoro::Task<> SidebarService::leave() {
 kit::Stream<SidebarEvent> SidebarService::watchEvents() {
     if (!channel_ || !replies_) throw kit::StateError(QStringLiteral("The sidebar channel is not joined"));
     const SidebarEventMapper mapper = mapper_;
-    return watchDomainEvents<sidebars::Event>(*channel_, *replies_, [mapper](const sidebars::Event& e) { return mapper.fromProto(e); });
+    const auto errors = errorReporting_;
+    return watchDomainEvents<sidebars::Event>(*channel_, *replies_, [mapper](const sidebars::Event& e) { return mapper.fromProto(e); },
+                                           [errors](std::exception_ptr e) { errors->report(e, {QStringLiteral("SidebarService"), QStringLiteral("watchEvents")}); });
 }
 
 QCoro::Task<EventResponse> SidebarService::sendEvent(SidebarEvent event, QString ulid, std::optional<std::chrono::milliseconds> timeout) {

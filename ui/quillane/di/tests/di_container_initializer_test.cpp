@@ -5,6 +5,10 @@
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
 #include "ui/quillane/business_logic/auth/auth_repository.h"
 #include "ui/quillane/business_logic/auth/ipc_auth_service.h"
+#include "ui/quillane/business_logic/boxes/box_use_cases.h"
+#include "ui/quillane/business_logic/boxes/ipc_boxes.h"
+#include "ui/quillane/business_logic/sidebar/ipc_sidebar.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
@@ -113,11 +117,48 @@ const QStringList kRegistrationOrder = {
     "quillane::TasksService",
     "quillane::SyncEngine<quillane::TaskEvent>",
     "quillane::MeetingsRepository",
-    "quillane::UnstarDocumentUseCase",
     "quillane::DocumentDeleter",
     "quillane::DocumentsEventHandler",
     "quillane::DocumentsService",
     "quillane::SyncEngine<quillane::DocumentEvent>",
+    "quillane::SidebarRepository",
+    "quillane::SidebarEventHandler",
+    "quillane::SidebarDeleter",
+    "quillane::SidebarService",
+    "quillane::SyncEngine<quillane::SidebarEvent>",
+    "quillane::WatchSidebarGroupsUseCase",
+    "quillane::WatchStarredDocumentIdsUseCase",
+    "quillane::WatchCollapsedSidebarItemsUseCase",
+    "quillane::WatchForceHideSidebarUseCase",
+    "quillane::WatchAutoHideSidebarEnabledUseCase",
+    "quillane::ToggleSidebarItemCollapsedUseCase",
+    "quillane::ToggleSidebarVisibilityUseCase",
+    "quillane::UpdateForceHideSidebarUseCase",
+    "quillane::CreateSidebarGroupUseCase",
+    "quillane::RenameSidebarGroupUseCase",
+    "quillane::MoveSidebarGroupUseCase",
+    "quillane::ToggleExpandedSidebarGroupUseCase",
+    "quillane::AddDocumentToLastViewedGroupUseCase",
+    "quillane::StarDocumentUseCase",
+    "quillane::UnstarDocumentUseCase",
+    "quillane::MoveOrCopySidebarItemUseCase",
+    "quillane::MoveSidebarPageUseCase",
+    "quillane::DeleteSidebarGroupUseCase",
+    "quillane::MaybeMigrateItemsFromMoreToTopItemsUseCase",
+    "quillane::SidebarItemHighlightService",
+    "quillane::BoxesRepository",
+    "quillane::BoxEventHandler",
+    "quillane::BoxDeleter",
+    "quillane::BoxesService",
+    "quillane::SyncEngine<quillane::BoxEvent>",
+    "quillane::AddTaskToBoxUseCase",
+    "quillane::RearrangeTaskInBoxUseCase",
+    "quillane::MaybeAddTaskToBoxUseCase",
+    "quillane::RemoveTaskFromBoxUseCase",
+    "quillane::WatchTasksInBoxUseCase",
+    "quillane::UpdateInboxPostTaskCreationUseCase",
+    "quillane::CreateTaskAndUpdateInboxUseCase",
+    "quillane::ChangeTaskAssigneeUseCase",
     "quillane::GetAccountIdUseCase",
     "quillane::GetAccountIdOrNullUseCase",
     "quillane::WatchAccountIdUseCase",
@@ -254,6 +295,13 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDebugLogRepository>(c.get<DebugLogRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<TaskRepositoryWithEvents>(c.get<TasksRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSidebarRepository>(c.get<SidebarRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<SidebarEvent>>(c.get<SyncEngine<SidebarEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseBoxesRepository>(c.get<BoxesRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<BoxEvent>>(c.get<SyncEngine<BoxEvent>>()), nullptr);
+    EXPECT_NE(c.get<MaybeMigrateItemsFromMoreToTopItemsUseCase>(), nullptr);
+    EXPECT_NE(c.get<AddTaskToBoxUseCase>(), nullptr);
+    EXPECT_EQ(c.get<SidebarItemHighlightService>(), c.get<SidebarItemHighlightService>());
     EXPECT_EQ(c.get<TasksRepository>(), c.get<TasksRepository>());
     const QString anonymousId = await(c.get<AnalyticsRepository>()->anonymousId());
     EXPECT_EQ(JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey), anonymousId);
@@ -324,6 +372,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamsService", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
+        {"quillane::ChangeTaskAssigneeUseCase", "usersRepository is not set in the client configuration"},
         // The task sync's parts live in the server; a window's engine is the proxy. A window's
         // body cache is its own, over the repository's proxy, so it resolves.
         {"quillane::UpdateDeleter", noDatabase},
@@ -339,6 +388,12 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTasksSyncEngine>(c.get<SyncEngine<TaskEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcSidebarRepository>(c.get<SidebarRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcSidebarSyncEngine>(c.get<SyncEngine<SidebarEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcBoxesRepository>(c.get<BoxesRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcBoxesSyncEngine>(c.get<SyncEngine<BoxEvent>>()), nullptr);
+    EXPECT_NE(c.get<StarDocumentUseCase>(), nullptr);
+    EXPECT_NE(c.get<RearrangeTaskInBoxUseCase>(), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcDocumentsSyncEngine>(c.get<SyncEngine<DocumentEvent>>()), nullptr);
     // The served interfaces are the proxies of the server's.
     EXPECT_NE(std::dynamic_pointer_cast<IpcErrorReportingService>(c.get<ErrorReportingService>()), nullptr);
@@ -381,8 +436,8 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
     // tasks', teams', documents' and attachments' sync engines, the attachments repository, the
     // authentication service and repository, the monitor, the connection's life, the application
-    // state and the settings.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 27u);
+    // state, the settings, and the sidebar's and the boxes' repositories and sync engines.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 31u);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");

@@ -159,6 +159,29 @@ TEST_F(BoxHandlerTest, ABatchWritesItsResultOnce) {
     EXPECT_EQ(tasks("snooze"), (Tasks{{"s", 0}}));
 }
 
+// A batch reads its box's order back from memory: listed by position whatever the order the
+// links came in, equal positions in the order they came.
+TEST_F(BoxHandlerTest, ABatchListsItsBoxByPosition) {
+    const struct {
+        const char* name;
+        std::vector<TaskInBox> snapshot;
+        BoxEvent then;
+        Tasks after;
+    } cases[] = {
+        {"whole indexes out of order", {{"b", "r", 1}, {"a", "r", 0}, {"c", "r", 2}}, moved("c", 0, 2), {{"c", 0}, {"a", 1}, {"b", 2}}},
+        {"equal positions keep their order", {{"x", "r", 0}, {"y", "r", 0}}, moved("x", 1, 2), {{"y", 0}, {"x", 1}}},
+        {"fractional positions", {{"p", "r", 0.5}, {"q", "r", 0.25}}, added("n", 1, 2), {{"q", 0.25}, {"n", 1}, {"p", 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->sql().execute(QStringLiteral("DELETE FROM boxes_tasks"));
+        database->sql().execute(QStringLiteral("DELETE FROM boxes"));
+        applyBatch({BoxEvent(BoxEvent::Snapshot{c.snapshot}, "inbox", 1), c.then});
+        EXPECT_EQ(tasks(), c.after);
+        EXPECT_EQ(sequenceId(), 2);
+    }
+}
+
 TEST_F(BoxHandlerTest, ABatchThatFailsWritesNothing) {
     auto batched = await(batchedBoxEventHandlerFactory(database.get())());
     try {

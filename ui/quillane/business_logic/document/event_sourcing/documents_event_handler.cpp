@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/document/event_sourcing/documents_event_handler.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 
 namespace quillane {
 

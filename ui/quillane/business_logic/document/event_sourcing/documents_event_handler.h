@@ -6,7 +6,6 @@
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
 #include "ui/quillane/business_logic/meetings/meetings_repository.h"
-#include "ui/quillane/business_logic/sidebar/unstar_document_use_case.h"
 #include "ui/quillane/business_logic/updates/update_deleter.h"
 
 #include <qcoro/qcorotask.h>
@@ -14,6 +13,8 @@
 #include <memory>
 
 namespace quillane {
+
+class UnstarDocumentUseCase;
 
 // Removes a list for good: out of the sidebar, its row and its task, team, subscriber and
 // attachment links, its rich-text body, its activity-feed entries; then the lists' consistency

@@ -6,6 +6,7 @@
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/realtime/testing/scripted_quillane_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A channel whose incoming messages and push reply the test produces.
-class ScriptedChannel final : public QuillaneChannel {
+// The scripted channel, answering the request with its stream's reference id.
+class ScriptedChannel final : public ScriptedQuillaneChannel {
 public:
-    std::map<QString, kit::PublishSubject<kit::Json>> incoming;
-    std::vector<std::pair<QString, kit::Json>> pushes;
-    kit::Completer<QuillaneChannelPushResponse> reply;
-
-    const QString& topic() const override { return topic_; }
-    QCoro::Task<kit::Json> join() override { co_return kit::Json::object(); }
-    QCoro::Task<> leave() override { co_return; }
-    QCoro::Task<QuillaneChannelPushResponse> push(QString event, kit::Json payload, std::optional<std::chrono::milliseconds>) override {
-        pushes.emplace_back(event, payload);
-        auto answer = reply.future();
-        co_return co_await std::move(answer);
-    }
-    kit::Stream<kit::Json> watch(const QString& eventName) override { return incoming[eventName].stream(); }
-    kit::Stream<std::vector<UserPresenceData>> watchUserPresences() override { return kit::Stream<std::vector<UserPresenceData>>::never(); }
-
-    void send(const char* event, kit::Json message) { incoming[QString::fromLatin1(event)].add(std::move(message)); }
+    ScriptedChannel() : ScriptedQuillaneChannel(QStringLiteral("tasks:u")) {}
     void answer(const char* refId) { reply.complete(QuillaneChannelPushResponseSuccess{kit::Json{{"refId", refId}}}); }
-
-private:
-    QString topic_ = QStringLiteral("tasks:u");
 };
 
 kit::Json batch(const char* refId, std::vector<const char*> ids) {

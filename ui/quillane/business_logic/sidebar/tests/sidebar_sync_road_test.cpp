@@ -207,5 +207,31 @@ TEST_F(SidebarSyncRoad, ScriptedStatusesEndRetryOrResetTheSidebar) {
     EXPECT_EQ(a->repository->sequenceId(), 2);
 }
 
+TEST_F(SidebarSyncRoad, ABroadcastOfAnUnknownGroupIsReportedAndChangesNothing) {
+    auto a = device();
+    online(*a);
+    catchUp(*a);
+    const SidebarGroups before = a->repository->sidebarGroups();
+    const std::int64_t sequence = a->repository->sequenceId();
+    const std::string topic = QStringLiteral("sidebar:%1").arg(a->user.userId).toStdString();
+    const std::string uuid = a->user.userId.toStdString();
+    const auto broadcast = [&](nlohmann::ordered_json payload) {
+        server.control(QStringLiteral("broadcast"), {{"topic", topic}, {"event", "Event"}, {"payload", std::move(payload)}});
+    };
+    broadcast({{"uuid", uuid}, {"ulid", "01ARZ3NDEKTSV4RRFFQ69G5FAV"}, {"sequenceId", sequence + 1},
+               {"itemAdded", {{"group", "sidebarz"}, {"item", {{"type", "list"}, {"uuid", "L9"}}}}}});
+    // A later event still arrives, in order after the refused one that never counted.
+    broadcast({{"uuid", uuid}, {"ulid", "01ARZ3NDEKTSV4RRFFQ69G5FAW"}, {"sequenceId", sequence + 1},
+               {"sectionCreated", {{"sectionUuid", "s7"}, {"title", "Later"}}}});
+    ASSERT_TRUE(until([&] { return a->repository->sequenceId() == sequence + 1; }));
+    SidebarGroups expected = before;
+    expected.insert(expected.begin(), SidebarGroup{Id::custom("s7"), {}, true, QStringLiteral("Later")});
+    EXPECT_EQ(a->repository->sidebarGroups(), expected);
+    EXPECT_EQ(a->stored()->sidebarGroups, expected);
+    ASSERT_EQ(a->errors->reports.size(), 1u);
+    EXPECT_EQ(a->errors->reports.front().fingerprint, (QStringList{"SidebarService", "watchEvents"}));
+    EXPECT_EQ(a->errors->reports.front().exception, "ArgumentError: Unknown sidebar group");
+}
+
 }  // namespace
 }  // namespace quillane::testing

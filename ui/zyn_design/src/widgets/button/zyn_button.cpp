@@ -226,8 +226,10 @@ void ZynButton::resizeEvent(QResizeEvent*) {
     const bool enlarged = props_.hitTargetSize || props_.hitTargetPadding;
     interaction_->setHitArea(enlarged ? QRect() : boxRect().toAlignedRect());
     if (child_) {
+        // Centred in the box inside its padding (uneven padding moves the content off centre).
         const QSizeF hint = child_->sizeHint();
-        const QRectF box = boxRect();
+        const QMarginsF padding = props_.icon ? QMarginsF() : props_.padding.value_or(QMarginsF());
+        const QRectF box = boxRect().marginsRemoved(padding);
         child_->setGeometry(QRectF(box.center() - QPointF(hint.width() / 2, hint.height() / 2), hint).toRect());
     }
 }

@@ -1,12 +1,15 @@
 #include "ui/zyn_design/src/widgets/form/form_input_dropdown.h"
 
 #include "kit/widgets/color_math.h"
+#include "kit/widgets/curves.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/text_style.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_layout.h"
+#include "ui/zyn_design/src/widgets/popovers/route_transition.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -182,6 +185,21 @@ private:
     QPointer<DropdownMenu> menu_;
 };
 
+// The menu unfolds from its top edge over 80 ms (folding back the same way when it closes): its
+// shown height and its opacity follow the transition through the dropdown's curve.
+RouteTransition* unfold(QWidget* menu) {
+    static const kit::Curve curve = kit::Curve::cubic(0.24, 0.22, 0.13, 1.0);
+    return new RouteTransition(menu, 80, 80, [menu](double value, bool closing) {
+        kit::TransformEffect* effect = RouteTransition::effectFor(menu, value, closing);
+        if (!effect) return;
+        const double shown = curve.transform(value);
+        QPainterPath clip;
+        clip.addRect(QRectF(0, 0, menu->width(), menu->height() * shown));
+        effect->setClipPath(clip);
+        effect->setOpacity(shown);
+    });
+}
+
 }  // namespace
 
 QString dropdownTitle(const std::vector<FormInputDropdownItem>& entries) {
@@ -268,7 +286,12 @@ void FormInputDropdown::openMenu() {
     kit::OverlayHost::RouteOptions route;
     route.barrier = true;
     route.barrierDismissible = true;
-    host.pushRoute(menu, route, [](std::any) {});
+    route.closeTransition = RouteTransition::closer(unfold(menu));
+    // The field may open a new menu while the closed one still folds away.
+    QPointer<FormInputDropdown> self(this);
+    host.pushRoute(menu, route, [self](std::any) {
+        if (self) self->menu_ = nullptr;
+    });
 }
 
 }  // namespace zyn

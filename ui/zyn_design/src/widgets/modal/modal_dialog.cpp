@@ -1,11 +1,15 @@
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
 
 #include "kit/async/completer.h"
+#include "kit/widgets/curves.h"
+#include "kit/widgets/scroll_view.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/form/form_input_checkbox.h"
+#include "ui/zyn_design/src/widgets/popovers/route_transition.h"
 #include "ui/zyn_utils/host_platform.h"
 
 #include <QHBoxLayout>
@@ -21,7 +25,10 @@ namespace zyn {
 namespace {
 
 // The route of a modal: the scrim over the whole window with the content centred inside the
-// padding. A press on the scrim closes the modal with no value.
+// padding. A press on the scrim closes the modal with no value. It fades and scales in over
+// 150 ms and fades out over 75 ms: the scrim follows the transition linearly; the content
+// reaches full opacity in the first 30 % of the opening while it grows from 0.8 to 1 on the
+// standard curve, and only fades when closing.
 class ModalBarrier final : public QWidget {
 public:
     ModalBarrier(QWidget* content, QMarginsF padding, QWidget* host)
@@ -32,8 +39,10 @@ public:
         setGeometry(host->rect());
         host->installEventFilter(this);
         place();
+        transition_ = new RouteTransition(this, 150, 75, [this](double value, bool closing) { applyTransition(value, closing); });
     }
     QWidget* content() const { return content_; }
+    RouteTransition* transition() const { return transition_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -44,13 +53,29 @@ protected:
         return false;
     }
     void resizeEvent(QResizeEvent*) override { place(); }
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(kModalBarrierColor)); }
+    void paintEvent(QPaintEvent*) override {
+        QColor scrim = QColor::fromRgba(kModalBarrierColor);
+        scrim.setAlphaF(float(scrim.alphaF() * scrimOpacity_));
+        QPainter(this).fillRect(rect(), scrim);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
         if (!content_->geometry().contains(event->position().toPoint())) closeModal(this);
     }
 
 private:
+    void applyTransition(double value, bool closing) {
+        scrimOpacity_ = value;
+        update();
+        kit::TransformEffect* effect = RouteTransition::effectFor(content_, value, closing);
+        if (!effect) return;
+        if (closing) {
+            effect->setOpacity(value);
+        } else {
+            effect->setOpacity(std::min(1.0, value / 0.3));
+            effect->setScale(0.8 + 0.2 * kStandard.transform(value));
+        }
+    }
     void place() {
         const QRectF area = QRectF(rect()).marginsRemoved(padding_);
         QSize size = content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
@@ -59,8 +84,21 @@ private:
         content_->setGeometry(QRectF(area.center() - QPointF(size.width() / 2.0, size.height() / 2.0), QSizeF(size)).toRect());
     }
 
+    inline static const kit::Curve kStandard = kit::Curve::cubic(0.4, 0.0, 0.2, 1.0);
     QWidget* content_;
     QMarginsF padding_;
+    RouteTransition* transition_ = nullptr;
+    double scrimOpacity_ = 0;
+};
+
+// The dialog's column at the card's inner width, as high as its content at that width.
+class ModalDialogContent final : public QWidget {
+public:
+    explicit ModalDialogContent(int width) : width_(width) { setFixedWidth(width); }
+    QSize sizeHint() const override { return {width_, layout() ? layout()->totalHeightForWidth(width_) : 0}; }
+
+private:
+    int width_;
 };
 
 ModalBarrier* barrierOf(QWidget* inside) {
@@ -102,6 +140,7 @@ QCoro::Task<std::any> showZynModalAny(QWidget* context, std::function<QWidget*()
     kit::OverlayHost::RouteOptions route;
     route.barrier = true;
     route.barrierDismissible = true;
+    route.closeTransition = RouteTransition::closer(barrier->transition());
     kit::Completer<std::any> done;
     host.pushRoute(barrier, route, [done](std::any result) mutable { done.complete(std::move(result)); });
     std::any result = co_await done.future();
@@ -120,14 +159,20 @@ ModalDialog::ModalDialog(Props props, QWidget* parent) : QWidget(parent), props_
     const auto& c = theme.colorScheme();
     const auto& t = theme.textTheme();
     setFixedWidth(480);
-    auto* column = new QVBoxLayout(this);
-    const int pad = int(platformAdaptiveValue(32.0, 24.0));
-    column->setContentsMargins(pad, pad, pad, pad);
+    padding_ = int(platformAdaptiveValue(32.0, 24.0));
+    // The column scrolls inside the padded card when the window is too low for it.
+    scroll_ = new kit::BoxScrollView(kit::ScrollAxis::vertical, this);
+    content_ = new ModalDialogContent(480 - 2 * padding_);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(text(props_.title, t.h2, c.textPrimary, this));
+    QLabel* title = text(props_.title, t.h2, c.textPrimary, this);
+    column->addWidget(title);
+    QLabel* description = nullptr;
     if (props_.description) {
         column->addSpacing(8);
-        column->addWidget(text(*props_.description, t.textSingle, c.textSecondary, this));
+        description = text(*props_.description, t.textSingle, c.textSecondary, this);
+        column->addWidget(description);
     }
     if (const auto* box = std::get_if<ModalDialogVariantCheckbox>(&props_.variant)) {
         column->addSpacing(24);
@@ -170,6 +215,29 @@ ModalDialog::ModalDialog(Props props, QWidget* parent) : QWidget(parent), props_
     actions->addSpacing(8);
     actions->addWidget(primary_, 0, Qt::AlignVCenter);
     column->addLayout(actions);
+    scroll_->setContent(content_);
+    scroll_->setGeometry(rect().marginsRemoved(QMargins(padding_, padding_, padding_, padding_)));
+    // The dialog is built before it stands in its window: the texts take the colours of the
+    // theme it is shown under, and follow it.
+    QPointer<QLabel> titleLabel(title), descriptionLabel(description);
+    QuillaneTheme::depend(this, [this, titleLabel, descriptionLabel] {
+        const auto scheme = QuillaneTheme::of(this).colorScheme();
+        for (auto [label, colour] : {std::pair{titleLabel, scheme.textPrimary}, std::pair{descriptionLabel, scheme.textSecondary}}) {
+            if (!label) continue;
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, colour);
+            label->setPalette(palette);
+        }
+        update();
+    });
+}
+
+int ModalDialog::heightForWidth(int) const { return content_->sizeHint().height() + 2 * padding_; }
+
+QSize ModalDialog::sizeHint() const { return {480, heightForWidth(480)}; }
+
+void ModalDialog::resizeEvent(QResizeEvent*) {
+    scroll_->setGeometry(rect().marginsRemoved(QMargins(padding_, padding_, padding_, padding_)));
 }
 
 void ModalDialog::paintEvent(QPaintEvent*) {

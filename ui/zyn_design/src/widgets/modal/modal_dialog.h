@@ -11,6 +11,10 @@
 #include <optional>
 #include <variant>
 
+namespace kit {
+class BoxScrollView;
+}
+
 namespace zyn {
 
 class FormInputCheckbox;
@@ -68,11 +72,22 @@ public:
     QWidget* primaryButton() const { return primary_; }
     QWidget* secondaryButton() const { return secondary_; }
 
+    // The scrolling view holding the column; the card is never higher than it is given.
+    kit::BoxScrollView* scrollView() const { return scroll_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Props props_;
+    int padding_ = 32;
+    kit::BoxScrollView* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
     FormInputCheckbox* doNotShowAgain_ = nullptr;
     QWidget* primary_ = nullptr;
     QWidget* secondary_ = nullptr;

@@ -250,7 +250,11 @@ SliverPageCardToolbar::SliverPageCardToolbar(kit::sliver::SliverScrollView& view
     : SliverPageCardToolbar(view, std::move(title), Options{.safeTop = safeTop}) {}
 
 SliverPageCardToolbar::SliverPageCardToolbar(kit::sliver::SliverScrollView& view, QString title, Options options)
-    : view_(&view), title_(std::move(title)), options_(std::move(options)), inset_(toolbarTopInset(options_.safeTop)) {
+    : view_(&view), title_(std::move(title)), options_(std::move(options)), inset_(toolbarTopInset(options_.safeTop)),
+      barTop_(this, 80, kit::Curve::cubic(0.74, 0.08, 0.25, 0.93), [this] {
+          if (bar_) placeParts();
+      }) {
+    barTop_.jumpTo(options_.safeTop);
     // The tall header is a mobile form: on the desktop the cover is not shown.
     tall_ = options_.cover && hostPlatform().isMobile();
     const QSizeF extents = sliverToolbarExtents(inset_, tall_, static_cast<bool>(options_.leadingActionsBuilder));
@@ -330,10 +334,20 @@ void SliverPageCardToolbar::rebuildActions() {
     placeParts();
 }
 
+void SliverPageCardToolbar::setSafeTop(double safeTop) {
+    if (safeTop == options_.safeTop) return;
+    options_.safeTop = safeTop;
+    inset_ = toolbarTopInset(safeTop);
+    const QSizeF extents = sliverToolbarExtents(inset_, tall_, static_cast<bool>(options_.leadingActionsBuilder));
+    if (auto* header = view_ ? view_->pinnedHeaderOf(this) : nullptr) header->setExtents(extents.width(), extents.height());
+    barTop_.setTarget(safeTop);
+    placeParts();
+}
+
 void SliverPageCardToolbar::placeParts() {
     const double w = width();
     const double min = inset_ + 80;
-    const double safeTop = options_.safeTop;
+    const double safeTop = barTop_.value();
     if (tall_) {
         coverFrame_->setGeometry(0, 0, static_cast<int>(w), static_cast<int>(std::lround(values_.coverHeight)));
         static_cast<CoverFrame*>(coverFrame_)->setOpacity(values_.coverOpacity);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/widgets/animated_value.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 #include "ui/zyn_design/src/widgets/page_card/toolbar_layout.h"
 #include "ui/zyn_design/src/widgets/page_card/toolbar_parts.h"
@@ -128,6 +129,10 @@ public:
     QWidget* coverFrame() const { return coverFrame_; }
     // Where the title is drawn in the bar, before its scale and offset.
     QRectF titleRect() const { return titleRect_; }
+    // A new top safe area (the window's padding changed): the header's extents follow at once,
+    // the bar's top padding moves to it over 80 ms.
+    void setSafeTop(double safeTop);
+    double barTopPadding() const { return barTop_.value(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -143,6 +148,7 @@ private:
     QString title_;
     Options options_;
     double inset_ = 0;
+    kit::AnimatedValue<double> barTop_;
     bool tall_ = false;
     PageCardHeaderValues values_;
     bool built_ = false;

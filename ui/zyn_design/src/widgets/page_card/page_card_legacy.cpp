@@ -42,11 +42,22 @@ void PageCardLegacy::setToolbarVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
     if (builder_) {
-        // Cross-fade: the previous toolbar fades out (ease-out) while the new one fades in
+        QWidget* next = builder_(visible);
+        auto* shown = qobject_cast<PageCardToolbarLegacy*>(toolbar_.data());
+        auto* fresh = qobject_cast<PageCardToolbarLegacy*>(next);
+        if (shown && fresh && shown->objectName() == fresh->objectName()) {
+            // The same toolbar (same kind, same name) is kept and takes the new one's flag and
+            // title: its title fades in place, as a switcher keeps a child of the same kind and key.
+            shown->adopt(*fresh);
+            delete fresh;
+            place();
+            return;
+        }
+        // Another toolbar: the previous one fades out (ease-out) while the new one fades in
         // (ease-in), both stacked at the top; a switch during a fade drops the older one at once.
         delete outgoing_.data();
         outgoing_ = toolbar_;
-        toolbar_ = builder_(visible);
+        toolbar_ = next;
         if (toolbar_) toolbar_->setParent(this);
     }
     place();
@@ -151,7 +162,7 @@ protected:
     }
 
 private:
-    QString title_;
+    const QString& title_;  // the toolbar's, which may take a new one in place
     double top_;
     const kit::AnimatedValue<double>& opacity_;
 };
@@ -217,6 +228,14 @@ void PageCardToolbarLegacy::setToolbarVisible(bool visible) {
     divider_->setVisible(visible_);
     refreshBackdrop();
     update();
+}
+
+void PageCardToolbarLegacy::adopt(const PageCardToolbarLegacy& newer) {
+    if (title_ != newer.title_) {
+        title_ = newer.title_;
+        column_->update();
+    }
+    setToolbarVisible(newer.visible_);
 }
 
 QSize PageCardToolbarLegacy::sizeHint() const { return {400, static_cast<int>(top_ + 65)}; }

@@ -12,7 +12,9 @@
 namespace zyn {
 
 // The older page card: its toolbar shows only once a watched row of the content has scrolled
-// past the top. The toolbar is rebuilt by the builder for each visibility.
+// past the top. The builder is asked for the toolbar of each visibility: a PageCardToolbarLegacy
+// of the same object name as the shown one updates that one in place (its title fades over
+// 150 ms); any other toolbar cross-fades with the shown one over 250 ms.
 class PageCardLegacy final : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +77,9 @@ public:
     bool visible() const { return visible_; }
     // Changes the flag in place: the colour at once, the title's opacity over 150 ms.
     void setToolbarVisible(bool visible);
+    // Takes another toolbar's flag and title in place (the card does so when its builder answers
+    // a toolbar of the same name).
+    void adopt(const PageCardToolbarLegacy& newer);
     double titleOpacity() const { return titleOpacity_.value(); }
     // The dimmable column of the title and divider, and the divider's own dimmable.
     QWidget* column() const { return column_; }

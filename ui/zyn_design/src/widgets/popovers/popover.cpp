@@ -1,6 +1,7 @@
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 
 #include "kit/widgets/animation_driver.h"
+#include "ui/zyn_design/src/widgets/popovers/route_transition.h"
 #include "kit/widgets/transform_effect.h"
 
 #include "kit/async/completer.h"
@@ -143,34 +144,17 @@ PopoverContainer* popoverPanelOf(QWidget* inside) {
     return nullptr;
 }
 
-namespace {
+// The panel fades in linearly over 250 ms on its window's frames and out over 200 ms after the
+// pop; the effect goes once it is fully shown, so a resting popover (and its backdrop blur)
+// draws without one.
+RouteTransition* fadeIn(QWidget* panel) {
+    return new RouteTransition(panel, 250, 200, [panel](double value, bool closing) {
+        kit::TransformEffect* effect = RouteTransition::effectFor(panel, value, closing);
+        if (!effect) return;
+        effect->setOpacity(value);
+    });
+}
 
-// The panel fades in linearly over 250 ms on its window's frames; the effect goes once it is
-// fully shown, so a resting popover (and its backdrop blur) draws without one.
-class PopoverFadeIn final : public QObject {
-public:
-    explicit PopoverFadeIn(QWidget* panel)
-        : QObject(panel), panel_(panel), driver_(panel, kit::AnimationDriver::Options{250, 200}) {
-        auto* effect = new kit::TransformEffect(panel);
-        effect->setOpacity(0);
-        panel->setGraphicsEffect(effect);
-        driver_.addListener([this] {
-            if (auto* e = qobject_cast<kit::TransformEffect*>(panel_->graphicsEffect())) e->setOpacity(driver_.value());
-        });
-        driver_.addStatusListener([this](kit::AnimationStatus status) {
-            if (status == kit::AnimationStatus::completed) panel_->setGraphicsEffect(nullptr);
-        });
-        driver_.forward();
-    }
-
-private:
-    QWidget* panel_;
-    kit::AnimationDriver driver_;
-};
-
-}  // namespace
-
-void fadeIn(QWidget* panel) { new PopoverFadeIn(panel); }
 
 bool closePopover(QWidget* inside, std::any result) {
     PopoverContainer* panel = popoverPanelOf(inside);
@@ -193,7 +177,7 @@ QCoro::Task<std::any> openPopoverAny(QWidget* opener, PopoverOptions options, st
     kit::OverlayHost& host = context.overlay();
     panel->setParent(&host);
     panel->setChild(options.builder ? options.builder() : new QWidget);
-    fadeIn(panel);
+    RouteTransition* fade = fadeIn(panel);
     new PopoverPlacer(panel, &host,
                       {anchor, options.width.value_or(320), options.maxHeight, {},
                        options.positioning.value_or(PopoverPositioningType::leftAligned)});
@@ -205,6 +189,7 @@ QCoro::Task<std::any> openPopoverAny(QWidget* opener, PopoverOptions options, st
     route.onClosing = [fence] {
         if (fence) fence->lower();
     };
+    route.closeTransition = RouteTransition::closer(fade);
     kit::Completer<std::any> done;
     host.pushRoute(panel, route, [done](std::any result) mutable { done.complete(std::move(result)); });
     std::any result = co_await done.future();

@@ -15,6 +15,8 @@
 
 namespace zyn {
 
+class RouteTransition;
+
 // The panel of every popover: a rounded box in `backgroundColor` (default
 // `backgroundSecondary`) with a 1-pixel `fillSubtle` border drawn outside its edge (the widget
 // is the box plus 1 on each side), the named corner with the small radius, the child inside
@@ -88,8 +90,8 @@ QCoro::Task<std::optional<T>> openPopover(QWidget* opener, PopoverOptions option
 
 // Closes the popover that shows `inside` (with a value for its opener), leaving popovers above
 // it open. False when `inside` is in no popover.
-// Fades a just-pushed popover panel in (250 ms, linear).
-void fadeIn(QWidget* panel);
+// Fades a just-pushed popover panel in (250 ms, linear); its closer fades it out (200 ms).
+RouteTransition* fadeIn(QWidget* panel);
 
 bool closePopover(QWidget* inside, std::any result = {});
 // The panel of the popover showing `inside`, if any.

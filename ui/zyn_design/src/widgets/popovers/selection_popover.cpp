@@ -122,8 +122,10 @@ void SelectionRowsView::place() {
             props.isSelected = props.isActive = model_.isSelectedId(value.id);
             props.showSelectionIndicator = model_.config().selectionType != PopoverSelectionType::none;
             props.isHighlighted = model_.highlighted() == row;
+            if (model_.config().iconBuilder) props.icon = model_.config().iconBuilder(value.id);
         } else {
             props.title = model_.newItemLabel();
+            if (model_.config().iconBuilder) props.icon = model_.config().iconBuilder(model_.searchText());
         }
         props.onTap = [this, row] { model_.tapRow(row); };
         if (tileIndex == tiles_.size()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+
 #include <QList>
 #include <QString>
 
@@ -41,6 +43,9 @@ struct SelectionPopoverConfig {
     bool canClear = false;
     std::function<void(const QString& searchText)> onAddNewItem;
     std::function<std::optional<QString>(const QString& searchText)> newItemLabelBuilder;
+    // The leading icon of each value row, asked with the row's id, and of the new-item row,
+    // asked with the search text; none (or no answer): no icon.
+    std::function<std::optional<QuillaneIconData>(const QString& idOrSearchText)> iconBuilder;
     std::function<void(const QString& text)> onSearchChanged;
     std::function<void(const QString& searchText)> onSubmit;
     bool showSearchField = true;

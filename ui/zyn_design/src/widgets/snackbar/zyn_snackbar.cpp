@@ -4,6 +4,7 @@
 #include "kit/async/exception.h"
 #include "kit/widgets/color_math.h"
 #include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/text_style.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -49,11 +50,66 @@ private:
     QMargins extra_;
 };
 
+// An icon action's content inside its button: the label, a gap of 8, then the icon (16) in a
+// 20-wide circle. The circle is 0x38FFFFFF on a coloured button; on a plain one `background`
+// while the button is enabled and hovered, pressed or focused, `fill` otherwise. The label
+// takes the button's shown foreground; the pointer goes through to the button.
+class SnackbarIconActionContent final : public QWidget {
+public:
+    SnackbarIconActionContent(QString label, QuillaneIconData icon, bool coloured, ZynButtonStylePtr style)
+        : label_(std::move(label)), icon_(std::move(icon)), coloured_(coloured), style_(std::move(style)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override {
+        const kit::TextMetrics m = kit::layoutText(label_, textStyle(), 0);
+        return {int(std::ceil(m.longestLine)) + 8 + 20, int(std::ceil(std::max(m.height, 20.0)))};
+    }
+    // The circle's colour for the enclosing button's state.
+    QColor circleColor() const {
+        const QuillaneThemeData theme = QuillaneTheme::of(this);
+        if (coloured_) return QColor::fromRgba(0x38FFFFFF);
+        const auto* button = qobject_cast<const ZynButton*>(parentWidget());
+        const bool active = button && button->state().enabled && button->state().isActive();
+        return active ? theme.colorScheme().background : theme.colorScheme().fill;
+    }
+    QColor iconColor() const {
+        return coloured_ ? QColor(Qt::white) : QuillaneTheme::of(this).colorScheme().textSecondary;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto* button = qobject_cast<const ZynButton*>(parentWidget());
+        const QColor fg = button ? button->shownForeground() : iconColor();
+        const kit::TextStyle text = textStyle().withColor(fg);
+        const kit::TextMetrics m = kit::layoutText(label_, text, 0);
+        kit::layoutText(label_, text, 0, Qt::AlignLeft, &painter, QPointF(0, (height() - m.height) / 2));
+        const QRectF circle(width() - 20, (height() - 20) / 2.0, 20, 20);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(circleColor());
+        painter.drawEllipse(circle);
+        const QuillaneThemeData theme = QuillaneTheme::of(this);
+        paintQuillaneIcon(painter, circle.marginsRemoved(QMarginsF(2, 2, 2, 2)),
+                          {icon_, 16.0, iconColor(), false, BoxFit::contain}, theme.iconTheme());
+    }
+
+private:
+    kit::TextStyle textStyle() const {
+        const auto* button = qobject_cast<const ZynButton*>(parentWidget());
+        return style_->resolveTextStyle(QuillaneTheme::of(this), button ? button->state() : InteractionState{});
+    }
+
+    QString label_;
+    QuillaneIconData icon_;
+    bool coloured_;
+    ZynButtonStylePtr style_;
+};
+
 QWidget* snackbarButton(const ZynSnackbarAction& action) {
     ZynButton::Props props;
-    props.label = action.text;
     props.onPressed = action.onPressed;
-    props.padding = QMarginsF(12, 2, 12, 2);
+    props.padding = QMarginsF(12, 2, action.icon ? 6 : 12, 2);
     props.borderRadius = 999;
     props.animationScale = 0.95;
     ZynButtonStylePtr style = PlainZynButtonStyle::make(ZynButtonVariant::contained);
@@ -66,8 +122,14 @@ QWidget* snackbarButton(const ZynSnackbarAction& action) {
                             return s.isActive() ? kit::alphaBlend(QColor::fromRgba(0x38FFFFFF), color) : color;
                         }});
     }
-    props.style = std::move(style);
-    return new ZynButton(std::move(props));
+    props.style = style;
+    if (!action.icon) {
+        props.label = action.text;
+        return new ZynButton(std::move(props));
+    }
+    auto* button = new ZynButton(std::move(props));
+    button->setChild(new SnackbarIconActionContent(action.text, *action.icon, action.color.has_value(), style));
+    return button;
 }
 
 }  // namespace

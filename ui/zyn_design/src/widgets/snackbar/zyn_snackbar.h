@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/snackbar/snackbar_entry.h"
 
 #include <QColor>
@@ -23,7 +24,15 @@ struct ZynSnackbarAction {
     QString text;
     std::optional<QColor> color;  // none: the plain button look
     std::function<void()> onPressed;
+    // Set by ZynSnackbarIconAction: an icon drawn after the label.
+    std::optional<QuillaneIconData> icon;
     QString describe() const;
+};
+
+// An action whose button shows an icon after its label.
+struct ZynSnackbarIconAction : ZynSnackbarAction {
+    ZynSnackbarIconAction(QString text, std::optional<QColor> color, std::function<void()> onPressed, QuillaneIconData icon)
+        : ZynSnackbarAction{std::move(text), color, std::move(onPressed), std::move(icon)} {}
 };
 
 struct ZynSnackbarProps {

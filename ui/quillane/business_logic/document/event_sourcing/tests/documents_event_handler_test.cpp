@@ -6,7 +6,9 @@
 #include "kit/async/operation_errors.h"
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/update.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -55,9 +57,15 @@ protected:
     std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
     std::shared_ptr<UpdateDeleter> updates = std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), &database);
     std::shared_ptr<MeetingsRepository> meetings = std::make_shared<ZynDatabaseMeetingsRepository>(&database);
+    // No list is starred in this sidebar, so the unstar step of a deletion sends nothing and
+    // needs no sidebar engine.
+    std::shared_ptr<UnstarDocumentUseCase> unstar = std::make_shared<UnstarDocumentUseCase>(
+        std::make_shared<ZynSidebarRepository>(std::make_shared<SidebarSharedPreferences>(
+            std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>()), std::make_shared<RecordingErrorReportingService>())),
+        nullptr);
     std::shared_ptr<DocumentDeleter> deleter =
         std::make_shared<DocumentDeleter>(checker, documents, std::make_shared<DeltaDocumentPersistence>(std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&database), nullptr),
-                                          std::make_shared<UnstarDocumentUseCase>(), updates);
+                                          unstar, updates);
     std::shared_ptr<DocumentsEventHandler> handler = std::make_shared<DocumentsEventHandler>(deleter, account, documents, meetings, updates);
     BatchedDocumentEventHandlerFactory factory{&database, deleter, account, meetings, updates};
 };

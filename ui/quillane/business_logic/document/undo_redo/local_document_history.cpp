@@ -1,0 +1,111 @@
+#include "ui/quillane/business_logic/document/undo_redo/local_document_history.h"
+
+#include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
+#include "ui/quillane/business_logic/document/utils/delta_document.h"
+
+#include "kit/async/clock.h"
+
+namespace quillane {
+
+namespace {
+
+SideEffectPtr composeSideEffects(const SideEffectPtr& newer, const SideEffectPtr& older) {
+    if (!newer) return older;
+    if (!older) return newer;
+    return newer->compose(older);
+}
+
+}  // namespace
+
+HistoryEntry HistoryEntry::invert(const kit::Delta& document) const {
+    return HistoryEntry{change.invert(document), sideEffect ? sideEffect->invert() : nullptr};
+}
+
+HistoryEntry HistoryEntry::compose(const HistoryEntry& older) const {
+    return HistoryEntry{change.compose(older.change), composeSideEffects(sideEffect, older.sideEffect)};
+}
+
+QString HistoryEntry::toString() const {
+    return QStringLiteral("_HistoryEntry{change: ") + change.toString() + QStringLiteral(", sideEffect: ") + sideEffectText(sideEffect) +
+           QLatin1Char('}');
+}
+
+LocalDocumentHistory::LocalDocumentHistory(kit::Delta document, std::shared_ptr<const UndoRedoSideEffectResolver> resolver)
+    : document_(std::move(document)), resolver_(std::move(resolver)) {}
+
+void LocalDocumentHistory::composeLocalChange(const kit::Delta& change) {
+    if (change.isEmpty()) return;
+    auto after = document_.compose(change);
+    DeltaDocument::validateDeltaDocument(after);
+    auto sideEffect = resolver_ ? resolver_->createSideEffect(document_, after) : nullptr;
+    auto entry = prepareHistoryEntry(change.invert(document_), std::move(sideEffect));
+    // A group that cancels itself out leaves no step, side effects included.
+    if (entry.isNotEmpty()) undoStack_.push_back(std::move(entry));
+    if (undoStack_.size() > kCapacity) undoStack_.erase(undoStack_.begin());
+    redoStack_.clear();
+    document_ = std::move(after);
+}
+
+HistoryEntry LocalDocumentHistory::prepareHistoryEntry(const kit::Delta& change, SideEffectPtr sideEffect) {
+    HistoryEntry entry{change, std::move(sideEffect)};
+    const auto now = kit::currentClock().nowMicros();
+    // The group start does not move, so a group never lasts longer than the window from its
+    // first edit.
+    if (groupStartMicros_ && !undoStack_.empty() && now - *groupStartMicros_ <= kMergeWindowMicros) {
+        auto top = std::move(undoStack_.back());
+        undoStack_.pop_back();
+        return entry.compose(top);
+    }
+    groupStartMicros_ = now;
+    return entry;
+}
+
+void LocalDocumentHistory::composeRemoteChange(const kit::Delta& change) {
+    transformHistory(undoStack_, change);
+    transformHistory(redoStack_, change);
+    auto after = document_.compose(change);
+    DeltaDocument::validateDeltaDocument(after);
+    document_ = std::move(after);
+}
+
+void LocalDocumentHistory::transformHistory(std::vector<HistoryEntry>& stack, kit::Delta remote) {
+    for (auto it = stack.end(); it != stack.begin();) {
+        --it;
+        const auto own = it->change;
+        // The remote change counts as first: its inserts at a shared position stay before ours.
+        auto rebased = remote.transform(own, true);
+        remote = own.transform(remote, false);
+        if (rebased.isEmpty()) {
+            it = stack.erase(it);
+        } else {
+            it->change = std::move(rebased);
+        }
+    }
+}
+
+kit::Delta LocalDocumentHistory::undo() { return applyChange(undoStack_, redoStack_, QStringLiteral("undo")); }
+
+kit::Delta LocalDocumentHistory::redo() { return applyChange(redoStack_, undoStack_, QStringLiteral("redo")); }
+
+kit::Delta LocalDocumentHistory::applyChange(std::vector<HistoryEntry>& from, std::vector<HistoryEntry>& to, const QString& label) {
+    if (from.empty()) return {};
+    auto entry = std::move(from.back());
+    from.pop_back();
+    auto reverse = entry.invert(document_);
+    auto after = document_.compose(entry.change);
+    DeltaDocument::validateDeltaDocument(after);
+    document_ = std::move(after);
+    groupStartMicros_.reset();
+    if (reverse.change.isEmpty()) reverse = entry.invert(document_);
+    to.push_back(std::move(reverse));
+    if (entry.sideEffect && resolver_) resolver_->applySideEffect(*entry.sideEffect, label);
+    return entry.change;
+}
+
+void LocalDocumentHistory::clear() {
+    undoStack_.clear();
+    redoStack_.clear();
+    groupStartMicros_.reset();
+}
+
+}  // namespace quillane

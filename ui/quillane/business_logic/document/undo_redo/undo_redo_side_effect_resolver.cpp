@@ -1,0 +1,137 @@
+#include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
+
+#include "ui/quillane/business_logic/document/utils/delta_document.h"
+#include "ui/quillane/business_logic/document/utils/delta_document_keys.h"
+
+#include "kit/async/exception.h"
+
+#include <optional>
+
+namespace quillane {
+
+namespace {
+
+QStringList minus(const QStringList& from, const QStringList& without) {
+    QStringList result;
+    for (const auto& id : from) {
+        if (!without.contains(id)) result.push_back(id);
+    }
+    return result;
+}
+
+QSet<QString> asSet(const QStringList& ids) { return QSet<QString>(ids.begin(), ids.end()); }
+
+// The first node of `after` that carries `afterKey` and whose node, in `before`, carried
+// `beforeKey`: the ids of both.
+std::optional<std::pair<QString, QString>> firstConverted(const DeltaDocument& before, const DeltaDocument& after, const QString& afterKey,
+                                                          const QString& beforeKey) {
+    for (const auto& node : after.asNodes()) {
+        const auto afterId = node.findTextAttribute(afterKey);
+        if (!afterId) continue;
+        const auto nodeId = node.findTextAttribute(delta_keys::kNodeId);
+        if (!nodeId) continue;
+        const auto previous = before.getNodeById(*nodeId);
+        if (!previous) continue;
+        if (const auto beforeId = previous->findTextAttribute(beforeKey)) return std::pair{*afterId, *beforeId};
+    }
+    return std::nullopt;
+}
+
+SideEffectPtr titleChanges(const DeltaDocument& before, const DeltaDocument& after) {
+    SideEffectPtr result;
+    for (const auto& task : after.tasks()) {
+        const auto taskId = task.findTextAttribute(delta_keys::kTaskId);
+        if (!taskId) continue;
+        const auto previous = before.getTaskById(*taskId);
+        if (!previous || previous->valueAsString() == task.valueAsString()) continue;
+        auto change = side_effects::updateTaskTitle(*taskId, task.valueAsString(), previous->valueAsString());
+        result = result ? result->compose(change) : change;
+    }
+    return result;
+}
+
+SideEffectPtr idsOrNone(SideEffectPtr (*make)(QStringList), const QStringList& ids) { return ids.isEmpty() ? nullptr : make(ids); }
+
+}  // namespace
+
+QString TaskTitleUpdateData::toString() const { return QStringLiteral("TaskTitleUpdateData{taskId: %1, title: %2}").arg(taskId, title); }
+
+UndoRedoSideEffectResolver::UndoRedoSideEffectResolver(UndoRedoSideEffectCallbacks callbacks) : callbacks_(std::move(callbacks)) {
+    if (!callbacks_.onUndeleteTasks || !callbacks_.onDeleteTasks || !callbacks_.onUpdateTaskTitle || !callbacks_.onUndeleteAttachments ||
+        !callbacks_.onDeleteAttachments) {
+        throw kit::ArgumentError(std::nullopt, QStringLiteral("callbacks"), QStringLiteral("The task and attachment callbacks are required."));
+    }
+}
+
+SideEffectPtr UndoRedoSideEffectResolver::createSideEffect(const kit::Delta& before, const kit::Delta& after) const {
+    const DeltaDocument oldDocument(before);
+    const DeltaDocument newDocument(after);
+    std::vector<SideEffectPtr> found;
+    // The order decides what a conversion absorbs: it comes first, so the task deletion and the
+    // list restoring of the same edit fold into it.
+    if (const auto converted = firstConverted(oldDocument, newDocument, delta_keys::kSublistId, delta_keys::kTaskId)) {
+        found.push_back(side_effects::convertSublistToTask(converted->first, converted->second));
+    }
+    if (const auto converted = firstConverted(oldDocument, newDocument, delta_keys::kTaskId, delta_keys::kSublistId)) {
+        found.push_back(side_effects::convertTaskToSublist(converted->first, converted->second));
+    }
+    found.push_back(idsOrNone(side_effects::undeleteTasks, minus(oldDocument.taskIds(), newDocument.taskIds())));
+    found.push_back(idsOrNone(side_effects::deleteTasks, minus(newDocument.taskIds(), oldDocument.taskIds())));
+    found.push_back(titleChanges(oldDocument, newDocument));
+    found.push_back(idsOrNone(side_effects::undeleteAttachments, minus(oldDocument.attachmentIds(), newDocument.attachmentIds())));
+    found.push_back(idsOrNone(side_effects::deleteAttachments, minus(newDocument.attachmentIds(), oldDocument.attachmentIds())));
+    found.push_back(idsOrNone(side_effects::undeleteSublists, minus(oldDocument.sublistIds(), newDocument.sublistIds())));
+    found.push_back(idsOrNone(side_effects::deleteSublists, minus(newDocument.sublistIds(), oldDocument.sublistIds())));
+
+    SideEffectPtr result;
+    for (const auto& sideEffect : found) {
+        if (!sideEffect) continue;
+        result = result ? result->compose(sideEffect) : sideEffect;
+    }
+    return result;
+}
+
+void UndoRedoSideEffectResolver::applySideEffect(const UndoRedoSideEffect& sideEffect, const QString& label) const {
+    switch (sideEffect.kind()) {
+        case SideEffectKind::ConvertSublistToTask: {
+            const auto& conversion = static_cast<const ConversionSideEffect&>(sideEffect);
+            if (callbacks_.onConvertSublistToTask) callbacks_.onConvertSublistToTask(conversion.sublistId(), conversion.taskId());
+            return;
+        }
+        case SideEffectKind::ConvertTaskToSublist: {
+            const auto& conversion = static_cast<const ConversionSideEffect&>(sideEffect);
+            if (callbacks_.onConvertTaskToSublist) callbacks_.onConvertTaskToSublist(conversion.taskId(), conversion.sublistId());
+            return;
+        }
+        case SideEffectKind::DeleteSublists:
+            if (callbacks_.onDeleteSublists) callbacks_.onDeleteSublists(asSet(static_cast<const IdSetSideEffect&>(sideEffect).ids()), label);
+            return;
+        case SideEffectKind::UndeleteSublists:
+            if (callbacks_.onUndeleteSublists) callbacks_.onUndeleteSublists(asSet(static_cast<const IdSetSideEffect&>(sideEffect).ids()));
+            return;
+        case SideEffectKind::DeleteAttachments:
+            callbacks_.onDeleteAttachments(asSet(static_cast<const IdSetSideEffect&>(sideEffect).ids()));
+            return;
+        case SideEffectKind::UndeleteAttachments:
+            callbacks_.onUndeleteAttachments(asSet(static_cast<const IdSetSideEffect&>(sideEffect).ids()));
+            return;
+        case SideEffectKind::UpdateTaskTitle: {
+            const auto& title = static_cast<const UpdateTaskTitleSideEffect&>(sideEffect);
+            callbacks_.onUpdateTaskTitle(TaskTitleUpdateData{title.taskId(), title.newTitle()});
+            return;
+        }
+        case SideEffectKind::DeleteTasks:
+            callbacks_.onDeleteTasks(asSet(static_cast<const IdSetSideEffect&>(sideEffect).ids()), label);
+            return;
+        case SideEffectKind::UndeleteTasks:
+            callbacks_.onUndeleteTasks(asSet(static_cast<const IdSetSideEffect&>(sideEffect).ids()));
+            return;
+        case SideEffectKind::Composite:
+            for (const auto& member : static_cast<const CompositeSideEffect&>(sideEffect).sideEffects()) applySideEffect(*member, label);
+            return;
+    }
+    throw kit::ArgumentError(sideEffect.toString(), QStringLiteral("sideEffect"),
+                             QStringLiteral("Unknown side effect: ") + sideEffect.toString());
+}
+
+}  // namespace quillane

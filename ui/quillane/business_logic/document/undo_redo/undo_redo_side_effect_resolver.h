@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect.h"
+
+#include "kit/delta/delta.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+namespace quillane {
+
+// What the title callback receives.
+struct TaskTitleUpdateData {
+    QString taskId;
+    QString title;
+    bool operator==(const TaskTitleUpdateData&) const = default;
+    // "TaskTitleUpdateData{taskId: <id>, title: <title>}".
+    QString toString() const;
+};
+
+// The page's callbacks that carry side effects out. The four nested-list callbacks may be left
+// empty (task notes have no nested lists); their side effects are then skipped.
+struct UndoRedoSideEffectCallbacks {
+    std::function<void(const QSet<QString>& taskIds)> onUndeleteTasks;
+    std::function<void(const QSet<QString>& taskIds, const QString& label)> onDeleteTasks;
+    std::function<void(const TaskTitleUpdateData& data)> onUpdateTaskTitle;
+    std::function<void(const QSet<QString>& attachmentIds)> onUndeleteAttachments;
+    std::function<void(const QSet<QString>& attachmentIds)> onDeleteAttachments;
+    std::function<void(const QSet<QString>& sublistIds, const QString& label)> onDeleteSublists;
+    std::function<void(const QSet<QString>& sublistIds)> onUndeleteSublists;
+    std::function<void(const QString& taskId, const QString& sublistId)> onConvertTaskToSublist;
+    std::function<void(const QString& sublistId, const QString& taskId)> onConvertSublistToTask;
+};
+
+// Finds what undoing an edit must do outside the body, and does it through the page's callbacks.
+class UndoRedoSideEffectResolver {
+public:
+    // The first five callbacks are required (kit::ArgumentError otherwise).
+    explicit UndoRedoSideEffectResolver(UndoRedoSideEffectCallbacks callbacks);
+
+    // What undoing the change from `before` to `after` (both valid bodies) requires, or none.
+    SideEffectPtr createSideEffect(const kit::Delta& before, const kit::Delta& after) const;
+    // Starts the callbacks for the side effect; `label` is "undo" or "redo". An unknown kind is a
+    // kit::ArgumentError "Unknown side effect: …" (members of a composite before it stay applied).
+    void applySideEffect(const UndoRedoSideEffect& sideEffect, const QString& label) const;
+
+private:
+    UndoRedoSideEffectCallbacks callbacks_;
+};
+
+}  // namespace quillane
