@@ -21,6 +21,8 @@
 
 #include <google/protobuf/reflection.h>
 
+#include <tuple>
+
 namespace devserver {
 namespace {
 
@@ -171,6 +173,16 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
             message.add_uuids(EventStore::resourceId(domain, key).toStdString());
             denied = Proto3Json::write(message);
         }
+        // A contained list or task a user lost through this event (a sublist moved out of a
+        // shared list, say) is denied to that user on its own domain's channel.
+        std::vector<std::tuple<QString, QSet<QString>, json>> deniedChildren;
+        for (const auto& child : outcome.lostChildren) {
+            const Domain* childDomain = domainByKind(child.kind);
+            if (!childDomain || !childDomain->sendsAccessDenied) continue;
+            quillane::synchronizer::AccessDenied message;
+            message.add_uuids(EventStore::resourceId(*childDomain, child.key).toStdString());
+            deniedChildren.emplace_back(child.kind, child.users, Proto3Json::write(message));
+        }
         const QSet<QString> audience = outcome.recipients - outcome.revoked;
         const QList<FeedEntry> feed = feed_.entriesFor(domain, *event, userId, audience, outcome.event.processedAt);
         // Whoever can now see the resource for the first time, and everyone who could, may have
@@ -180,7 +192,7 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
             for (const auto& user : audience) directories.emplace_back(user, collaborators(user));
         }
         afterReply = [this, recipients = outcome.recipients, revoked = outcome.revoked, stored, denied, eventName, origin,
-                      kind = domain.kind, feed, directories] {
+                      kind = domain.kind, feed, directories, deniedChildren] {
             for (const auto& [user, directory] : directories)
                 router_->sendToUser(user, QLatin1String(kCollaboratorsKind) + u':' + user, QString::fromLatin1(kUpdates), directory);
             for (const auto& user : recipients)
@@ -189,6 +201,10 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
             for (const auto& entry : feed)
                 router_->sendToUser(entry.userId, updates.kind + u':' + entry.userId,
                                     QString::fromStdString(updates.eventName()), entry.event);
+            for (const auto& [childKind, users, message] : deniedChildren) {
+                for (const auto& user : users)
+                    router_->sendToUser(user, childKind + u':' + user, QString::fromLatin1(kAccessDenied), message);
+            }
             if (denied.is_null()) return;
             for (const auto& user : revoked)
                 router_->sendToUser(user, kind + u':' + user, QString::fromLatin1(kAccessDenied), denied);

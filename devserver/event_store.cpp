@@ -4,6 +4,8 @@
 
 #include <google/protobuf/reflection.h>
 
+#include <algorithm>
+
 namespace devserver {
 namespace {
 
@@ -86,6 +88,26 @@ void EventStore::collectUsers(const QString& kind, const QString& key, QSet<QStr
                  {team}))
             users.insert(row.text("id"));
     }
+}
+
+std::vector<std::pair<QString, QString>> EventStore::containedResources(const QString& kind, const QString& key) {
+    std::vector<std::pair<QString, QString>> found;
+    QSet<QString> visited{kind + u' ' + key};
+    std::vector<std::pair<QString, QString>> pending{{kind, key}};
+    while (!pending.empty()) {
+        const auto [parentKind, parentKey] = pending.back();
+        pending.pop_back();
+        for (const auto& row : db_.select(QStringLiteral("SELECT domain, resource FROM grants WHERE subject_kind = ?1 AND subject = ?2"),
+                                          {parentKind, parentKey})) {
+            const QString childKind = row.text("domain");
+            const QString childKey = row.text("resource");
+            if (visited.contains(childKind + u' ' + childKey)) continue;
+            visited.insert(childKind + u' ' + childKey);
+            found.emplace_back(childKind, childKey);
+            pending.emplace_back(childKind, childKey);
+        }
+    }
+    return found;
 }
 
 bool EventStore::hasAccess(const Domain& domain, const QString& key, const QString& userId) {
@@ -233,7 +255,30 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
                     {domain.kind, key, sequenceId, ulid.isEmpty() ? kit::sqlNull() : kit::SqlValue(ulid), processedAt,
                      userId, QString::fromStdString(payload)});
+        // An event that narrows access can also take contained lists and tasks away from
+        // users; only those are checked, so other events cost nothing more.
+        const std::string member = setMember(event);
+        const bool narrows = std::any_of(domain.accessRules.begin(), domain.accessRules.end(), [&](const AccessRule& rule) {
+            return rule.member == member && (rule.effect == AccessRule::Effect::revokeUser || rule.effect == AccessRule::Effect::revokeTeam ||
+                                             rule.effect == AccessRule::Effect::releaseChild || rule.effect == AccessRule::Effect::ownership);
+        });
+        std::vector<StoreOutcome::LostChild> children;
+        if (narrows) {
+            for (const auto& [childKind, childKey] : containedResources(domain.kind, key)) {
+                QSet<QString> users;
+                QSet<QString> visited;
+                collectUsers(childKind, childKey, users, visited);
+                children.push_back({childKind, childKey, users});
+            }
+        }
         applyAccess(domain, key, event);
+        for (auto& child : children) {
+            QSet<QString> users;
+            QSet<QString> visited;
+            collectUsers(child.kind, child.key, users, visited);
+            child.users.subtract(users);
+            if (!child.users.isEmpty()) outcome.lostChildren.push_back(std::move(child));
+        }
         if (const auto* enabled = memberOf(event, "share_link_enabled")) {
             db_.execute(QStringLiteral("REPLACE INTO share_links VALUES (?1, ?2, ?3)"), {domain.kind, key, stringField(*enabled, "token")});
         } else if (memberOf(event, "share_link_disabled")) {

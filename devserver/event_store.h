@@ -33,6 +33,15 @@ struct StoreOutcome {
     QSet<QString> revoked;
     // Users who can see the resource after the event and could not before.
     QSet<QString> gained;
+    // Resources contained in this one (its sublists and tasks, at any depth) that users lost
+    // through the event, such as a sublist taken out of a shared list: domain, resource key and
+    // the users who lost it.
+    struct LostChild {
+        QString kind;
+        QString key;
+        QSet<QString> users;
+    };
+    std::vector<LostChild> lostChildren;
 };
 
 // The event store: every event of every resource with its per-resource sequence id (from 1), who
@@ -69,6 +78,8 @@ private:
     // ownership to. Revocations and releases only narrow access and are not checked.
     bool mayGrantThrough(const Domain& domain, const QString& userId, const google::protobuf::Message& event);
     void applyAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event);
+    // The resources that this one contains, at any depth (a containment cycle stops).
+    std::vector<std::pair<QString, QString>> containedResources(const QString& kind, const QString& key);
     // The users of usersWithAccess; `visited` keeps a containment cycle from looping.
     void collectUsers(const QString& kind, const QString& key, QSet<QString>& users, QSet<QString>& visited);
 

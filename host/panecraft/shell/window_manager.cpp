@@ -3,6 +3,7 @@
 #include "host/panecraft/shell/context.h"
 #include "host/panecraft/shell/menu_manager.h"
 #include "host/panecraft/util/ok_log.h"
+#include "kit/engine/root_window.h"
 
 #include <chrono>
 
@@ -274,6 +275,10 @@ Result<WindowHandle> WindowManager::create_window(Value init_data, std::optional
     windows_[handle.value] = window;
     platform->assign_weak_self(platform);
     window->platform_window = platform;
+    // The engine's entry point connects its window's widgets (their log lines, for one) to the
+    // engine through this root.
+    if (const UiEngine* ui = (*context)->engine_manager.borrow()->get_engine(*engine))
+        kit::rootWindowOf(ui->platform_engine()).widget = platform->window();
     if (auto launched = (*context)->engine_manager.borrow_mut()->launch_engine(*engine); !launched)
         return std::unexpected(launched.error());
     return handle;

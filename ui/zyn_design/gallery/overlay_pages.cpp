@@ -450,7 +450,9 @@ QWidget* coachmarkPage(bool dark, QWidget* parent) {
     props.progress = std::pair{2, 6};
     props.subtitle = "Drag tasks into Today, or press T on a task to move it there.";
     props.hint = "Try one of these:";
-    props.actions = {"Call Anna", "Buy milk", "Book flights", "Water the plants"};
+    // Suggestions are any components: pills and a key symbol.
+    for (const char* suggestion : {"Call Anna", "Buy milk", "Book flights"}) props.actions.push_back(coachmarkSuggestion(suggestion, [] {}));
+    props.actions.insert(props.actions.begin() + 1, [] { return new CoachmarkKeySymbol("Enter", QuillaneIcons::key_return); });
     auto* a = new Coachmark(props, page);
     a->setFixedSize(a->sizeHint());
     column->addWidget(a);

@@ -85,8 +85,16 @@ TEST(CoachmarkTest, ShadowFadesInAndSuggestionsScrollBehindTintedEnds) {
     int pressed = -1;
     Coachmark::Props props;
     props.hint = "Try one of these:";
-    props.actions = {"Call Anna", "Buy milk", "Book flights", "Water the plants", "Pay the rent"};
-    props.onAction = [&](int i) { pressed = i; };
+    int built = 0;
+    const QStringList labels{"Call Anna", "Buy milk", "Book flights", "Water the plants", "Pay the rent"};
+    for (int i = 0; i < int(labels.size()); ++i) props.actions.push_back(coachmarkSuggestion(labels[i], [&pressed, i] { pressed = i; }));
+    // Any component can stand among the suggestions, and is built anew with the content.
+    props.actions.insert(props.actions.begin() + 1, [&built] {
+        ++built;
+        auto* symbol = new CoachmarkKeySymbol("Enter", QuillaneIcons::key_return);
+        symbol->setObjectName("enter-symbol");
+        return symbol;
+    });
     auto* bubble = new Coachmark(props, &window);
     bubble->setGeometry(40, 40, 272, bubble->sizeHint().height());
     window.show();
@@ -122,6 +130,12 @@ TEST(CoachmarkTest, ShadowFadesInAndSuggestionsScrollBehindTintedEnds) {
     // A suggestion's press reports its index.
     auto buttons = row->findChildren<ZynButton*>();
     ASSERT_EQ(buttons.size(), 5);
+    auto* symbol = row->findChild<CoachmarkKeySymbol*>("enter-symbol");
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(built, 1);
+    // In order, 8 apart: the symbol stands between the first and the second pill.
+    EXPECT_EQ(symbol->geometry().left(), buttons[0]->geometry().right() + 1 + 8);
+    EXPECT_EQ(buttons[1]->geometry().left(), symbol->geometry().right() + 1 + 8);
     QWidget* last = buttons.back();
     QTest::mouseClick(last, Qt::LeftButton, {}, last->rect().center());
     clock.advance(50ms);

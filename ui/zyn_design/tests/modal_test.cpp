@@ -7,6 +7,7 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/form/form_input_checkbox.h"
 #include "ui/zyn_design/src/widgets/modal/modal_dialog.h"
+#include "ui/zyn_utils/host_platform.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -211,6 +212,60 @@ TEST_F(ModalTest, ALongDescriptionScrollsInsideACardThatFitsTheWindow) {
     EXPECT_GT(bottom, d->height() - 32 - 40);
     d->grab().save("/tmp/modal-scrolled-light.png");
     closeModal(d);
+}
+
+struct PhoneCase {
+    QSize window;
+    int cardWidth;
+    bool dark;
+};
+
+TEST_F(ModalTest, OnAPhoneTheCardFillsAnUprightWindowAndTheButtonsShareTheRow) {
+    HostPlatformScope phone({.isIOS = true});
+    for (const PhoneCase c : {PhoneCase{{390, 800}, 390 - 16, false}, PhoneCase{{390, 800}, 390 - 16, true},
+                              PhoneCase{{900, 420}, 480, false}, PhoneCase{{900, 420}, 480, true}}) {
+        window.resize(c.window);
+        QuillaneTheme::provide(&window, themeFor(std::nullopt, c.dark ? Brightness::dark : Brightness::light));
+        QStringList calls;
+        std::vector<bool> changes;
+        ModalDialog* d = nullptr;
+        std::optional<std::optional<int>> result;
+        ModalDialogVariantGeneric variant{[&](bool v) { changes.push_back(v); }, QString("Don't show this again")};
+        auto task = awaitModal(&window, [&] { return d = dialog(variant, &calls); }, result);
+        clock.advance(std::chrono::milliseconds(200));
+        ASSERT_NE(d, nullptr);
+        const QString where = QString("%1x%2").arg(c.window.width()).arg(c.window.height());
+        EXPECT_EQ(d->width(), c.cardWidth) << where.toStdString();
+        EXPECT_EQ(d->geometry().center().x(), c.window.width() / 2 - 1) << where.toStdString();
+        QWidget* primary = d->primaryButton();
+        QWidget* secondary = d->secondaryButton();
+        const QRect p(primary->mapTo(d, QPoint(0, 0)), primary->size());
+        const QRect s(secondary->mapTo(d, QPoint(0, 0)), secondary->size());
+        // Inside the padding of 24, 8 apart, equally wide whatever their labels, 36 high.
+        EXPECT_EQ(s.left(), 24);
+        EXPECT_EQ(p.right() + 1, c.cardWidth - 24);
+        EXPECT_EQ(s.right() + 1 + 8, p.left());
+        EXPECT_LE(std::abs(p.width() - s.width()), 1);
+        EXPECT_EQ(p.height(), 36);
+        // The pills fill their halves: the primary's red reaches both ends of its box.
+        const QImage card = d->grab().toImage();
+        for (int x : {p.left() + 2, p.center().x(), p.right() - 2})
+            EXPECT_EQ(card.pixelColor(x, p.center().y()), accentRed()) << x;
+        // The checkbox below the buttons, 16 under them, and it still reports its taps.
+        FormInputCheckbox* box = d->doNotShowAgain();
+        ASSERT_NE(box, nullptr);
+        const QRect b(box->mapTo(d, QPoint(0, 0)), box->size());
+        EXPECT_EQ(b.top(), p.bottom() + 1 + 16);
+        EXPECT_EQ(b.left(), 24);
+        EXPECT_EQ(d->height(), b.bottom() + 1 + 24);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(changes, std::vector<bool>{true});
+        QTest::mouseClick(primary, Qt::LeftButton);
+        EXPECT_EQ(calls, QStringList{"delete"});
+        window.grab().save(QString("/tmp/modal-phone-%1-%2.png").arg(where, c.dark ? "dark" : "light"));
+        closeModal(d);
+        clock.advance(std::chrono::milliseconds(200));
+    }
 }
 
 }  // namespace

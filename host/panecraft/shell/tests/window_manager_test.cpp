@@ -3,6 +3,9 @@
 #include "host/panecraft/shell/tests/shell_test_support.h"
 
 #include "kit/engine/basic_message_channel.h"
+#include "kit/engine/root_window.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,8 @@ struct WindowProgram {
     kit::BasicMessageChannel dispatcher;
     std::vector<Value> broadcasts;
     std::vector<Value> forwarded;
+    // The root widget the engine's entry point found for its window.
+    QObject* root = nullptr;
 
     explicit WindowProgram(kit::BinaryMessenger& messenger) : dispatcher(messenger, kWindowDispatcherChannel) {
         dispatcher.setMessageHandler([this](Value message) -> QCoro::Task<Value> {
@@ -55,6 +60,7 @@ protected:
     void SetUp() override {
         shell_.options.engine_entrypoint = [this](kit::EngineInstance& engine) {
             auto program = std::make_shared<WindowProgram>(engine.uiMessenger());
+            program->root = kit::rootWindowOf(engine).widget.data();
             engine.keepAlive(program);
             programs_.push_back(program);
         };
@@ -141,6 +147,18 @@ TEST_F(WindowManagerTest, InitWindowCreateWindowBroadcastsAndMissingTargets) {
 
     // A bad creation request is refused.
     EXPECT_TRUE(entry(window_call(first_program, first, "WindowManager.createWindow", Value("bad")), "code"));
+}
+
+TEST_F(WindowManagerTest, EachEngineFindsItsOwnWindowAsItsRootWhenItStarts) {
+    auto [first, first_program] = open_window();
+    auto [second, second_program] = open_window();
+    QWidget* first_window = context()->window_manager.borrow()->get_platform_window(first);
+    QWidget* second_window = context()->window_manager.borrow()->get_platform_window(second);
+    ASSERT_NE(first_window, nullptr);
+    ASSERT_NE(second_window, nullptr);
+    EXPECT_NE(first_window, second_window);
+    EXPECT_EQ(first_program->root, first_window);
+    EXPECT_EQ(second_program->root, second_window);
 }
 
 TEST_F(WindowManagerTest, ForwardsInnerChannelsWithoutNativeHandlerToTheTargetEngine) {

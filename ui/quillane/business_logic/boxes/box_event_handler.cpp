@@ -22,31 +22,19 @@ std::optional<std::size_t> indexOf(const std::vector<TaskPosition>& list, const 
     return std::nullopt;
 }
 
-// Updated positions in the order first written; a later write of a task replaces its value.
-class PositionUpdates {
-public:
-    void put(const TaskPosition& position) {
-        const auto it = index_.constFind(position.taskId);
-        if (it != index_.constEnd()) {
-            values_[*it] = position;
-            return;
-        }
-        index_.insert(position.taskId, values_.size());
-        values_.push_back(position);
+// The positions a change of a box's list updates: from `from` on, every entry whose position
+// is not its index takes its index (and `always`, the entry moved, is written whatever it held).
+// One pass, so no entry is written twice.
+std::vector<TaskPosition> renumberFrom(std::vector<TaskPosition>& list, std::size_t from, std::optional<std::size_t> always = std::nullopt) {
+    std::vector<TaskPosition> updated;
+    for (std::size_t i = from; i < list.size(); ++i) {
+        const double index = double(i);
+        if (list[i].position == index && always != i) continue;
+        list[i].position = index;
+        updated.push_back(list[i]);
     }
-    // Every entry from `from` on takes its index as its position.
-    void renumberFrom(std::vector<TaskPosition>& list, std::size_t from) {
-        for (std::size_t i = from; i < list.size(); ++i) {
-            list[i].position = double(i);
-            put(list[i]);
-        }
-    }
-    std::vector<TaskPosition> take() { return std::move(values_); }
-
-private:
-    std::vector<TaskPosition> values_;
-    QHash<QString, std::size_t> index_;
-};
+    return updated;
+}
 
 [[noreturn]] void refused(const char* operation) {
     throw kit::UnsupportedError(QString::fromLatin1(operation) + QStringLiteral(" is not supported for batched repository"));
@@ -77,10 +65,8 @@ QCoro::Task<> BoxEventHandler::call(BoxEvent event) const {
             co_await rearrange(box, added->taskId, target, std::move(list), sequenceId);
         } else {
             list.insert(list.begin() + target, TaskPosition{added->taskId, double(target)});
-            PositionUpdates updates;
-            updates.renumberFrom(list, std::size_t(target) + 1);
+            auto updated = renumberFrom(list, std::size_t(target) + 1);
             const ReasonInBox reason = ReasonInBox::fromName(added->reasonInBox);
-            auto updated = updates.take();
             co_await repository_->addTaskToBox(box, reason, sequenceId, added->taskId, std::move(updated), double(target));
         }
         co_return;
@@ -92,9 +78,7 @@ QCoro::Task<> BoxEventHandler::call(BoxEvent event) const {
             co_return;
         }
         list.erase(list.begin() + std::ptrdiff_t(*current));
-        PositionUpdates updates;
-        updates.renumberFrom(list, *current);
-        auto updated = updates.take();
+        auto updated = renumberFrom(list, *current);
         co_await repository_->removeTaskFromBox(box, sequenceId, removed->taskId, std::move(updated));
         co_return;
     }
@@ -114,14 +98,13 @@ QCoro::Task<> BoxEventHandler::rearrange(const BoxIdentifier& box, const QString
         if (sequenceId) co_await repository_->update(box.name(), sequenceId);
         co_return;
     }
-    PositionUpdates updates;
+    std::size_t from = std::size_t(clamped);
     if (current) {
         list.erase(list.begin() + std::ptrdiff_t(*current));
-        updates.renumberFrom(list, *current);
+        from = std::min(from, *current);
     }
     list.insert(list.begin() + clamped, TaskPosition{taskId, double(clamped)});
-    updates.renumberFrom(list, std::size_t(clamped));
-    auto updated = updates.take();
+    auto updated = renumberFrom(list, from, std::size_t(clamped));
     co_await repository_->updateMultipleBoxTaskPositions(box, std::move(updated), sequenceId);
 }
 
@@ -172,27 +155,31 @@ QCoro::Task<> BatchedBoxesRepository::update(QString id, std::optional<std::int6
 }
 
 void BatchedBoxesRepository::putLink(Link link) {
-    const QString key = keyOf(link.boxId, link.taskId);
-    const auto it = linkIndex_.constFind(key);
-    if (it != linkIndex_.constEnd()) {
+    auto& index = linkIndex_[link.boxId];
+    const auto it = index.constFind(link.taskId);
+    if (it != index.constEnd()) {
         links_[*it] = std::move(link);
         return;
     }
-    linkIndex_.insert(key, links_.size());
+    index.insert(link.taskId, links_.size());
     links_.emplace_back(std::move(link));
 }
 
 void BatchedBoxesRepository::dropLink(const QString& boxId, const QString& taskId) {
-    const auto it = linkIndex_.find(keyOf(boxId, taskId));
-    if (it == linkIndex_.end()) return;
+    const auto box = linkIndex_.find(boxId);
+    if (box == linkIndex_.end()) return;
+    const auto it = box->find(taskId);
+    if (it == box->end()) return;
     links_[*it].reset();
-    linkIndex_.erase(it);
+    box->erase(it);
 }
 
 void BatchedBoxesRepository::applyPositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions) {
+    const auto index = linkIndex_.constFind(box.name());
+    if (index == linkIndex_.constEnd()) return;
     for (const auto& position : positions) {
-        const auto it = linkIndex_.constFind(keyOf(box.name(), position.taskId));
-        if (it != linkIndex_.constEnd()) links_[*it]->position = position.position;
+        const auto it = index->constFind(position.taskId);
+        if (it != index->constEnd()) links_[*it]->position = position.position;
     }
 }
 
@@ -205,11 +192,9 @@ QCoro::Task<> BatchedBoxesRepository::addTaskToBox(BoxIdentifier box, ReasonInBo
 }
 
 QCoro::Task<> BatchedBoxesRepository::setTasksInBox(BoxIdentifier box, std::vector<TaskInBox> tasks) {
-    for (auto& slot : links_) {
-        if (slot && slot->boxId == box.name()) {
-            linkIndex_.remove(keyOf(slot->boxId, slot->taskId));
-            slot.reset();
-        }
+    if (const auto index = linkIndex_.find(box.name()); index != linkIndex_.end()) {
+        for (const std::size_t slot : std::as_const(*index)) links_[slot].reset();
+        index->clear();
     }
     for (auto& task : tasks) putLink(Link{box.name(), std::move(task.taskId), std::move(task.reasonInBox), task.position});
     replacedBoxes_.insert(box.name());

@@ -106,15 +106,15 @@ private:
     void applyPositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions);
     void putLink(Link link);
     void dropLink(const QString& boxId, const QString& taskId);
-    static QString keyOf(const QString& boxId, const QString& taskId) { return boxId + QChar(0) + taskId; }
 
     ZynDatabase* database_;
-    // Pending boxes and links in insertion order, each with an index by key; a dropped link
-    // leaves an empty slot.
+    // Pending boxes and links in insertion order, each with an index (links by box, then task,
+    // so a position update looks its link up without building a key); a dropped link leaves an
+    // empty slot.
     std::vector<std::pair<QString, std::int64_t>> boxes_;
     QHash<QString, std::size_t> boxIndex_;
     std::vector<std::optional<Link>> links_;
-    QHash<QString, std::size_t> linkIndex_;
+    QHash<QString, QHash<QString, std::size_t>> linkIndex_;
     QSet<QString> replacedBoxes_;
 };
 

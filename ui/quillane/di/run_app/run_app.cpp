@@ -16,6 +16,7 @@
 #include "ui/quillane/di/run_app/e2e_sign_in_probe.h"
 #include "ui/quillane/di/run_app/e2e_task_probe.h"
 #include "ui/quillane/di/run_app/logger_setup.h"
+#include "ui/quillane/di/run_app/window_log.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
 #include "ui/quillane/ipc/helper_interface_server.h"
@@ -247,6 +248,7 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
 
 void runApp(kit::EngineInstance& engine) {
     EngineContext& context = EngineContext::attach(engine);
+    connectWindowLog(engine, loggersOf(context));
     EngineContext* contextPtr = &context;
     kit::ErrorHook hook = [contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); };
     engine.setErrorHook(hook);

@@ -82,6 +82,40 @@ kit::Stream<std::vector<TaskParentModel>> BatchedDocumentsRepository::watchParen
     refused("watchParentDocumentsBySubtaskId");
 }
 
+namespace {
+
+template <class R>
+struct IsTask : std::false_type {};
+template <class T>
+struct IsTask<QCoro::Task<T>> : std::true_type {};
+
+template <class T>
+QCoro::Task<T> refusedTask(const char* operation) {
+    refused(operation);
+    co_return T{};
+}
+
+// A refused read: a task that fails when awaited, or a stream refused at once.
+template <class R>
+R refusedRead(const char* operation) {
+    if constexpr (IsTask<R>::value) {
+        return refusedTask<typename R::value_type>(operation);
+    } else {
+        refused(operation);
+    }
+}
+
+}  // namespace
+
+// The refusals ignore their parameters.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define QUILLANE_REFUSE_BATCHED_READ(R, name, args) \
+    R BatchedDocumentsRepository::name args { return refusedRead<R>(#name); }
+QUILLANE_DOCUMENTS_READS(QUILLANE_REFUSE_BATCHED_READ)
+#undef QUILLANE_REFUSE_BATCHED_READ
+#pragma GCC diagnostic pop
+
 QCoro::Task<> BatchedDocumentsRepository::upsertDocument(Document document) {
     if (!held_.contains(document.id)) order_.push_back(document.id);
     const QString id = document.id;

@@ -31,6 +31,7 @@ public:
     QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) override;
     kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) override;
     kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) override;
+    QUILLANE_DOCUMENTS_READS(QUILLANE_DECLARE_READ_OVERRIDE)
 
     // Drops the held row of the list and its pending links: a list created and deleted for good
     // in one batch is not written back by the commit.

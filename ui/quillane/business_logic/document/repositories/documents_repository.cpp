@@ -1,4 +1,5 @@
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/business_logic/document/repositories/ipc_documents_reads.h"
 
 #include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
@@ -53,8 +54,10 @@ kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> ZynDatabaseDocumentsRepo
     for (const auto& id : subtaskIds) list.emplace_back(id);
     return database_
         ->watch<BulkTaskData<std::vector<TaskParentModel>>>(queries::listParentDocumentsBySubtaskIds, {}, list,
-                                                            [](const std::vector<kit::SqlRow>& rows) {
+                                                            [subtaskIds](const std::vector<kit::SqlRow>& rows) {
+                                                                // Every requested task has an entry, empty when no live list holds it.
                                                                 BulkTaskData<std::vector<TaskParentModel>> parents;
+                                                                for (const auto& id : subtaskIds) parents.dataByTaskId[id];
                                                                 for (const auto& row : rows) {
                                                                     parents.dataByTaskId[row.text(QStringLiteral("task_id"))].push_back(parentOf(row));
                                                                 }
@@ -167,7 +170,7 @@ QCoro::Task<> IpcDocumentsRepository::changeDocumentDeletedAt(QString documentId
     auto channel = channel_;
     kit::Json arguments = kit::Json::object();
     arguments["documentId"] = documentId;
-    arguments["deletedAt"] = optionalTimeJson(deletedAt);
+    arguments["timestamp"] = optionalTimeJson(deletedAt);
     const IpcValue argument = jsonToIpcValue(arguments);
     co_await channel->invokeMethod(QStringLiteral("changeDocumentDeletedAt"), argument);
 }
@@ -178,21 +181,19 @@ QCoro::Task<> IpcDocumentsRepository::deleteDocument(QString id) {
     co_await channel->invokeMethod(QStringLiteral("deleteDocument"), argument);
 }
 
-QCoro::Task<> IpcDocumentsRepository::addLink(DocumentLinkKind kind, DocumentLinkChange) {
-    notOverIpc(documentLinkOperationName(kind, true));
-    co_return;
+QCoro::Task<> IpcDocumentsRepository::addLink(DocumentLinkKind kind, DocumentLinkChange change) {
+    if (kind != DocumentLinkKind::attachment) notOverIpc(documentLinkOperationName(kind, true));
+    co_await sendAttachmentLink(channel_, true, std::move(change));
 }
 
-QCoro::Task<> IpcDocumentsRepository::removeLink(DocumentLinkKind kind, DocumentLinkChange) {
-    notOverIpc(documentLinkOperationName(kind, false));
-    co_return;
+QCoro::Task<> IpcDocumentsRepository::removeLink(DocumentLinkKind kind, DocumentLinkChange change) {
+    if (kind != DocumentLinkKind::attachment) notOverIpc(documentLinkOperationName(kind, false));
+    co_await sendAttachmentLink(channel_, false, std::move(change));
 }
 
 std::shared_ptr<void> serveDocumentsRepository(EngineContext& context, std::function<std::shared_ptr<DocumentsRepository>()> repository) {
     using Starter = IpcStreamChannelHandler::StreamStarter;
-    return std::make_shared<IpcStreamChannelHandler>(
-        context, kDocumentsRepositoryChannel,
-        std::map<QString, Starter>{
+    std::map<QString, Starter> streams{
             {QStringLiteral("watchParentDocumentsBySubtaskIds"),
              [repository](const IpcValue& arguments) {
                  return kit::map(repository()->watchParentDocumentsBySubtaskIds(ipcTextsOf(arguments)),
@@ -204,9 +205,8 @@ std::shared_ptr<void> serveDocumentsRepository(EngineContext& context, std::func
              [repository](const IpcValue& arguments) {
                  return kit::map(repository()->watchParentDocumentsBySubtaskId(idOf(arguments, QStringLiteral("subtaskId"))),
                                  [](const std::vector<TaskParentModel>& parents) { return jsonToIpcValue(parentsJson(parents)); });
-             }}},
-        IpcStreamChannelHandler::MethodCalls::answerNull,
-        std::map<QString, IpcStreamChannelHandler::MethodAnswer>{
+             }}};
+    std::map<QString, IpcStreamChannelHandler::MethodAnswer> answers{
             {QStringLiteral("getDocumentIdsThatContainTask"),
              [repository](IpcValue arguments) {
                  return answerDocumentIdsThatContainTask(repository(), idOf(arguments, QStringLiteral("taskId")));
@@ -220,10 +220,17 @@ std::shared_ptr<void> serveDocumentsRepository(EngineContext& context, std::func
                  const kit::Json json = ipcValueToJson(arguments);
                  const kit::Json& id = mapArgument(json, "documentId");
                  if (!id.is_string()) throw kit::ArgumentError(kit::dumpJsonText(id), QStringLiteral("documentId"), QStringLiteral("Expected a text"));
-                 return answerDeletedAt(repository(), id.get<QString>(), optionalTimeOf(mapArgument(json, "deletedAt")));
+                 return answerDeletedAt(repository(), id.get<QString>(), optionalTimeOf(mapArgument(json, "timestamp")));
              }},
             {QStringLiteral("deleteDocument"),
-             [repository](IpcValue arguments) { return answerDelete(repository(), idOf(arguments, QStringLiteral("id"))); }}});
+             [repository](IpcValue arguments) { return answerDelete(repository(), idOf(arguments, QStringLiteral("id"))); }}};
+    addDocumentsReadStreams(streams, repository);
+    addDocumentsReadAnswers(answers, repository);
+    // A stream this side does not serve starts nothing: the client's stream gets no value and
+    // no error.
+    return std::make_shared<IpcStreamChannelHandler>(context, kDocumentsRepositoryChannel, std::move(streams),
+                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                     IpcStreamChannelHandler::OtherStreams::ignore);
 }
 
 }  // namespace quillane

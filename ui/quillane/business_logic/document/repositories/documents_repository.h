@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "ui/quillane/business_logic/attachments/zyn_attachment.h"
+#include "ui/quillane/business_logic/document/models/document_values.h"
 #include "ui/quillane/business_logic/event_sourcing/event_reference.h"
 #include "ui/quillane/business_logic/event_sourcing/owner.h"
 #include "ui/quillane/database/column_value.h"
@@ -57,6 +59,38 @@ struct DocumentLinkChange {
     DateTime invitedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0);
 };
 
+// The reads and watches every form has, as X(result, name, (parameters)). "Live" is neither
+// deleted nor archived. Instants are compared as their stored text: a deletion instant matches
+// only the very same millisecond. Watches deliver the current result, then a new one after
+// writes to the tables their query reads; the completed task ids, the attachments and the cover
+// image drop results equal to the one before. The parent of a sublist fails when two live lists
+// hold it.
+#define QUILLANE_DOCUMENTS_READS(X)                                                                                 \
+    X(kit::Stream<std::optional<Document>>, watchDocumentById, (QString id))                                        \
+    X(kit::Stream<std::vector<Document>>, watchDocumentsByIds, (QStringList ids))                                   \
+    X(kit::Stream<std::vector<Document>>, watchAllDocuments, ())                                                    \
+    X(kit::Stream<std::vector<ShareableDocumentModel>>, watchAllShareableDocuments, ())                             \
+    X(kit::Stream<std::vector<ShareableDocumentModel>>, watchDocumentsOwnedByTeam, (QString teamId))                \
+    X(kit::Stream<std::int64_t>, watchDocumentCountByAuthor, (QString authorId))                                    \
+    X(QCoro::Task<QStringList>, getUndeletedTaskIdsByDocumentId, (QString documentId))                              \
+    X(QCoro::Task<QStringList>, getDeletedTaskIdsByDocumentIdAndDeletedAt, (DateTime deletedAt, QString documentId))  \
+    X(kit::Stream<QStringList>, watchCompletedTaskIdsByParentDocumentId, (QString documentId))                      \
+    X(QCoro::Task<QStringList>, getUndeletedSublistIdsByDocumentId, (QString documentId))                           \
+    X(QCoro::Task<QStringList>, getDeletedSublistIdsByDocumentIdAndDeletedAt, (DateTime deletedAt, QString documentId)) \
+    X(kit::Stream<std::vector<Sublist>>, watchSublistsByDocumentId, (QString documentId))                           \
+    X(QCoro::Task<std::optional<QString>>, getParentDocumentIdBySublistId, (QString sublistId))                     \
+    X(kit::Stream<std::optional<QString>>, watchParentDocumentIdBySublistId, (QString sublistId))                   \
+    X(QCoro::Task<QStringList>, getUndeletedAttachmentIdsByDocumentId, (QString documentId))                        \
+    X(QCoro::Task<QStringList>, getDeletedAttachmentIdsByDocumentIdAndDeletedAt, (DateTime deletedAt, QString documentId)) \
+    X(kit::Stream<std::vector<ZynAttachment>>, watchAttachmentsByDocumentId, (QString documentId))                  \
+    X(QCoro::Task<std::optional<ZynAttachment>>, getCoverImageByDocumentId, (QString documentId))                   \
+    X(kit::Stream<std::optional<ZynAttachment>>, watchCoverImageByDocumentId, (QString documentId))                 \
+    X(kit::Stream<QStringList>, watchDocumentTeamSubscriberIds, (QString documentId))                               \
+    X(kit::Stream<QStringList>, watchDocumentDirectUserSubscriberIds, (QString documentId))                         \
+    X(kit::Stream<QStringList>, watchAllDocumentUserSubscriberIds, (QString documentId))
+
+#define QUILLANE_DECLARE_READ_OVERRIDE(R, name, args) R name args override;
+
 // The lists and their five link tables.
 class DocumentsRepository {
 public:
@@ -84,6 +118,11 @@ public:
     // An entry for every task linked to a live list, each list as a document parent.
     virtual kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) = 0;
     virtual kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) = 0;
+
+    // Reads and watches, listed once in QUILLANE_DOCUMENTS_READS below.
+#define QUILLANE_DECLARE_PURE_READ(R, name, args) virtual R name args = 0;
+    QUILLANE_DOCUMENTS_READS(QUILLANE_DECLARE_PURE_READ)
+#undef QUILLANE_DECLARE_PURE_READ
 };
 
 class ZynDatabaseDocumentsRepository final : public DocumentsRepository {
@@ -105,6 +144,9 @@ public:
     QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) override;
     kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) override;
     kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) override;
+    QUILLANE_DOCUMENTS_READS(QUILLANE_DECLARE_READ_OVERRIDE)
+    // The one-shot read of the direct subscribers; neither the batched form nor the proxy has it.
+    QCoro::Task<QStringList> getDocumentDirectUserSubscriberIds(QString documentId);
 
 private:
     ZynDatabase* database_;
@@ -112,8 +154,10 @@ private:
 
 inline const QString kDocumentsRepositoryChannel = QStringLiteral("DocumentsRepository");
 
-// A window's lists. The partial update, the link operations and the event references stay
-// in the server engine: they fail here with "<name>() is not supported over IPC", unsent.
+// A window's lists: every read and watch, the upsert, the deletion instant, the deletion and
+// the two attachment links cross to the server engine. The partial update, the other link
+// operations and the event references stay there: they fail here with "<name>() is not
+// supported over IPC", unsent.
 class IpcDocumentsRepository final : public DocumentsRepository {
 public:
     explicit IpcDocumentsRepository(EngineContext& context);
@@ -128,6 +172,7 @@ public:
     QCoro::Task<QStringList> getDocumentIdsThatContainTask(QString taskId) override;
     kit::Stream<BulkTaskData<std::vector<TaskParentModel>>> watchParentDocumentsBySubtaskIds(QStringList subtaskIds) override;
     kit::Stream<std::vector<TaskParentModel>> watchParentDocumentsBySubtaskId(QString subtaskId) override;
+    QUILLANE_DOCUMENTS_READS(QUILLANE_DECLARE_READ_OVERRIDE)
 
 private:
     std::shared_ptr<ClientMethodChannel> channel_;

@@ -217,7 +217,11 @@ QSize ZynButton::sizeHint() const {
 QRectF ZynButton::boxRect() const {
     QRectF area(QPointF(0, 0), QSizeF(size()));
     if (props_.hitTargetPadding) area = area.marginsRemoved(*props_.hitTargetPadding);
-    const QSizeF box = boxSize();
+    QSizeF box = boxSize();
+    // Stretched by its row (horizontal policy Ignored, the row sharing out its width) with an
+    // unbounded width, the box fills the width the row gives it.
+    if (sizePolicy().horizontalPolicy() == QSizePolicy::Ignored && std::isinf(resolveConstraints(props_).maxWidth))
+        box.setWidth(std::max(box.width(), area.width()));
     return QRectF(area.center() - QPointF(box.width() / 2, box.height() / 2), box);
 }
 

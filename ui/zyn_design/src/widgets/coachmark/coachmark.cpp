@@ -168,6 +168,17 @@ void Coachmark::setProps(Props props) {
     apply();
 }
 
+std::function<QWidget*()> coachmarkSuggestion(QString label, std::function<void()> onPressed) {
+    return [label = std::move(label), onPressed = std::move(onPressed)]() -> QWidget* {
+        ZynButton::Props b;
+        b.label = label;
+        b.onPressed = onPressed;
+        b.borderRadius = 999;
+        b.style = PlainZynButtonStyle::make(ZynButtonVariant::contained);
+        return new ZynButton(std::move(b));
+    };
+}
+
 double Coachmark::appearance() const {
     return kit::Curve::cubic(0.24, 0.22, 0.13, 1.0).transform(std::clamp(driver_->value(), 0.0, 1.0));
 }
@@ -232,16 +243,8 @@ void Coachmark::build() {
             auto* row = new QHBoxLayout(buttons);
             row->setContentsMargins(pad, 0, pad, 0);
             row->setSpacing(8);
-            for (int i = 0; i < int(props_.actions.size()); ++i) {
-                ZynButton::Props b;
-                b.label = props_.actions[std::size_t(i)];
-                b.onPressed = [this, i] {
-                    if (props_.onAction) props_.onAction(i);
-                };
-                b.borderRadius = 999;
-                b.style = PlainZynButtonStyle::make(ZynButtonVariant::contained);
-                row->addWidget(new ZynButton(std::move(b)));
-            }
+            for (const auto& action : props_.actions)
+                if (QWidget* component = action ? action() : nullptr) row->addWidget(component);
             buttons->setFixedSize(buttons->sizeHint());
             actionsRow_ = makeGradientOverflowRow(buttons, {80, 0, 80}, kBubble);
             column->addWidget(actionsRow_);

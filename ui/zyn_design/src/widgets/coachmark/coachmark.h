@@ -67,6 +67,9 @@ private:
     QuillaneIconData icon_;
 };
 
+// A suggestion of the tutorial's bubbles: a contained pill with the label, calling onPressed.
+std::function<QWidget*()> coachmarkSuggestion(QString label, std::function<void()> onPressed);
+
 // The purple bubble of the in-app tutorial: title and step counter, explanation, hint and
 // suggestion buttons, its content in the dark theme whatever the window's. It unrolls from its
 // alignment point and fades in, on its own 300 ms driver or an outside one.
@@ -80,8 +83,9 @@ public:
         std::optional<std::pair<int, int>> progress;  // current, total
         QString subtitle;
         QString hint;
-        std::vector<QString> actions;  // suggestion button labels
-        std::function<void(int)> onAction;  // the index of the pressed suggestion
+        // The suggestions, any components, in order; each builder is asked again whenever the
+        // bubble builds its content (a new configuration).
+        std::vector<std::function<QWidget*()>> actions;
         kit::AnimationDriver* controller = nullptr;  // none: its own
         std::function<void()> onAnimationCompleted;
     };

@@ -6,6 +6,7 @@
 #include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
+#include "ui/zyn_design/src/theme/mobile_layout.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/form/form_input_checkbox.h"
@@ -79,6 +80,8 @@ private:
     void place() {
         const QRectF area = QRectF(rect()).marginsRemoved(padding_);
         QSize size = content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
+        // The height for the width the content really gets.
+        size.setWidth(std::min(size.width(), int(area.width())));
         if (content_->hasHeightForWidth()) size.setHeight(content_->heightForWidth(size.width()));
         size = size.boundedTo(area.size().toSize());
         content_->setGeometry(QRectF(area.center() - QPointF(size.width() / 2.0, size.height() / 2.0), QSizeF(size)).toRect());
@@ -94,11 +97,18 @@ private:
 // The dialog's column at the card's inner width, as high as its content at that width.
 class ModalDialogContent final : public QWidget {
 public:
-    explicit ModalDialogContent(int width) : width_(width) { setFixedWidth(width); }
-    QSize sizeHint() const override { return {width_, layout() ? layout()->totalHeightForWidth(width_) : 0}; }
+    explicit ModalDialogContent(int width) { setInnerWidth(width); }
+    void setInnerWidth(int width) {
+        if (width == width_) return;
+        width_ = width;
+        setFixedWidth(width);
+        updateGeometry();
+    }
+    int heightAt(int width) const { return layout() ? layout()->totalHeightForWidth(width) : 0; }
+    QSize sizeHint() const override { return {width_, heightAt(width_)}; }
 
 private:
-    int width_;
+    int width_ = -1;
 };
 
 ModalBarrier* barrierOf(QWidget* inside) {
@@ -158,7 +168,9 @@ ModalDialog::ModalDialog(Props props, QWidget* parent) : QWidget(parent), props_
     const QuillaneThemeData theme = QuillaneTheme::of(parent ? parent : this);
     const auto& c = theme.colorScheme();
     const auto& t = theme.textTheme();
-    setFixedWidth(480);
+    mobile_ = hostPlatform().isMobile();
+    // 480 wide, except on a phone held upright, where the card takes the whole width it is given.
+    if (!mobile_) setFixedWidth(480);
     padding_ = int(platformAdaptiveValue(32.0, 24.0));
     // The column scrolls inside the padded card when the window is too low for it.
     scroll_ = new kit::BoxScrollView(kit::ScrollAxis::vertical, this);
@@ -183,8 +195,6 @@ ModalDialog::ModalDialog(Props props, QWidget* parent) : QWidget(parent), props_
     } else {
         column->addSpacing(24);
     }
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(0);
     const auto* generic = std::get_if<ModalDialogVariantGeneric>(&props_.variant);
     if (generic && generic->onDoNotShowAgainChanged && generic->doNotShowAgainLabel) {
         auto onChanged = generic->onDoNotShowAgainChanged;
@@ -198,10 +208,6 @@ ModalDialog::ModalDialog(Props props, QWidget* parent) : QWidget(parent), props_
                                        onChanged(doNotShowAgainValue_);
                                    },
                                    true});
-        actions->addWidget(doNotShowAgain_, 1);
-        actions->addSpacing(8);
-    } else {
-        actions->addStretch(1);
     }
     ZynButtonStylePtr primaryStyle = PlainZynButtonStyle::make(ZynButtonVariant::bright);
     if (props_.primaryAction.isDestructive)
@@ -211,10 +217,34 @@ ModalDialog::ModalDialog(Props props, QWidget* parent) : QWidget(parent), props_
              .backgroundOverride = [](const InteractionState&, QColor) { return accentRed(); }});
     secondary_ = actionButton(props_.secondaryAction, PlainZynButtonStyle::make(ZynButtonVariant::outline));
     primary_ = actionButton(props_.primaryAction, primaryStyle);
-    actions->addWidget(secondary_, 0, Qt::AlignVCenter);
-    actions->addSpacing(8);
-    actions->addWidget(primary_, 0, Qt::AlignVCenter);
-    column->addLayout(actions);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    if (mobile_) {
+        // The two buttons share the row's width equally, whatever their labels; the checkbox goes
+        // below them.
+        for (QWidget* button : {secondary_, primary_})
+            button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
+        buttons->addWidget(secondary_, 1);
+        buttons->addSpacing(8);
+        buttons->addWidget(primary_, 1);
+        column->addLayout(buttons);
+        if (doNotShowAgain_) {
+            column->addSpacing(16);
+            column->addWidget(doNotShowAgain_);
+        }
+    } else {
+        // At the end of the row, after the checkbox taking the free width.
+        if (doNotShowAgain_) {
+            buttons->addWidget(doNotShowAgain_, 1);
+            buttons->addSpacing(8);
+        } else {
+            buttons->addStretch(1);
+        }
+        buttons->addWidget(secondary_, 0, Qt::AlignVCenter);
+        buttons->addSpacing(8);
+        buttons->addWidget(primary_, 0, Qt::AlignVCenter);
+        column->addLayout(buttons);
+    }
     scroll_->setContent(content_);
     scroll_->setGeometry(rect().marginsRemoved(QMargins(padding_, padding_, padding_, padding_)));
     // The dialog is built before it stands in its window: the texts take the colours of the
@@ -232,11 +262,18 @@ ModalDialog::ModalDialog(Props props, QWidget* parent) : QWidget(parent), props_
     });
 }
 
-int ModalDialog::heightForWidth(int) const { return content_->sizeHint().height() + 2 * padding_; }
+int ModalDialog::heightForWidth(int width) const {
+    return static_cast<ModalDialogContent*>(content_)->heightAt(std::max(0, width - 2 * padding_)) + 2 * padding_;
+}
 
-QSize ModalDialog::sizeHint() const { return {480, heightForWidth(480)}; }
+QSize ModalDialog::sizeHint() const {
+    // Upright on a phone: as wide as anything, the barrier bounds it to the window's free width.
+    const int width = mobile_ && mobileLayoutOf(this) == MobileLayout::portrait ? QWIDGETSIZE_MAX : 480;
+    return {width, heightForWidth(width == QWIDGETSIZE_MAX ? 480 : width)};
+}
 
 void ModalDialog::resizeEvent(QResizeEvent*) {
+    static_cast<ModalDialogContent*>(content_)->setInnerWidth(std::max(0, width() - 2 * padding_));
     scroll_->setGeometry(rect().marginsRemoved(QMargins(padding_, padding_, padding_, padding_)));
 }
 

@@ -54,7 +54,7 @@ struct ModalDialogVariantCheckbox {
 };
 using ModalDialogVariant = std::variant<ModalDialogVariantGeneric, ModalDialogVariantCheckbox>;
 
-// The standard confirmation card: 480 wide, title, description, the variant's part, then the
+// The standard confirmation card: 480 wide (on a phone held upright: the whole width given), title, description, the variant's part, then the
 // secondary (outline) and primary (bright, or the red pill when destructive) buttons at the end.
 class ModalDialog final : public QWidget {
     Q_OBJECT
@@ -86,6 +86,7 @@ protected:
 private:
     Props props_;
     int padding_ = 32;
+    bool mobile_ = false;
     kit::BoxScrollView* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     FormInputCheckbox* doNotShowAgain_ = nullptr;

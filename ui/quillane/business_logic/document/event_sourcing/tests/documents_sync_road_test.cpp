@@ -166,6 +166,36 @@ TEST_F(DocumentsSyncRoad, AListSharedWithBobReachesHisFileWithItsLinksAndHisReti
     EXPECT_TRUE(a->errors->reports.empty());
 }
 
+TEST_F(DocumentsSyncRoad, ASublistMovedOutOfASharedListIsDeniedToWhoLosesIt) {
+    auto a = device("alice@example.com");
+    auto b = device("bob@example.com");
+    online(*a);
+    online(*b);
+    const QString list = newUuid();
+    const QString sublist = newUuid();
+    const QString nested = newUuid();
+    const QString other = newUuid();
+    for (const auto& [id, title] : {std::pair{sublist, "S"}, std::pair{nested, "N"}, std::pair{list, "L"}, std::pair{other, "M"}}) {
+        waitFor(a->engine->sendEvent(E::created({.id = id, .title = title})));
+    }
+    waitFor(a->engine->sendEvent(E::sublistAdded({.id = sublist, .sublistId = nested})));
+    waitFor(a->engine->sendEvent(E::sublistAdded({.id = list, .sublistId = sublist})));
+    waitFor(a->engine->sendEvent(E::accessGranted({.id = list, .subscriberId = b->user.userId})));
+    sent(*a);
+    fullSync(*b);
+    ASSERT_TRUE(b->list(sublist));
+    ASSERT_TRUE(b->list(nested)) << "a sublist of the sublist comes too";
+
+    // Alice moves S (with N inside) into M, which Bob cannot see.
+    waitFor(a->engine->sendEvent(E::sublistAdded({.id = other, .sublistId = sublist})));
+    waitFor(a->engine->sendEvent(E::sublistRemoved({.id = list, .sublistId = sublist, .removeRelationLocally = true})));
+    sent(*a);
+    ASSERT_TRUE(until([&] { return !b->list(sublist) && !b->list(nested); })) << "both are denied to Bob";
+    EXPECT_TRUE(b->list(list)) << "Bob keeps the shared list";
+    EXPECT_TRUE(a->list(sublist)) << "Alice keeps the moved sublist";
+    EXPECT_TRUE(a->errors->reports.empty());
+}
+
 TEST_F(DocumentsSyncRoad, ARefusedPushDropsTheListAndBringsBackTheServersVersion) {
     auto a = device("carol@example.com");
     online(*a);
