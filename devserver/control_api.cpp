@@ -156,6 +156,21 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         if (!record) return HttpResponse::error(404, QStringLiteral("no upload to \"%1\"").arg(textOf(body, "id")));
         return HttpResponse::json(200, *record);
     }
+    if (name == QLatin1String("allow-list")) {
+        const auto emails = body.find("emails");
+        if (emails == body.end() || emails->is_null()) {
+            rest_.setSignInAllowList(std::nullopt);
+            return HttpResponse::json(200, json::object());
+        }
+        if (!emails->is_array()) return HttpResponse::error(400, QStringLiteral("\"emails\" must be a list of addresses or null"));
+        QSet<QString> allowed;
+        for (const auto& email : *emails) {
+            if (!email.is_string()) return HttpResponse::error(400, QStringLiteral("\"emails\" must be a list of addresses or null"));
+            allowed.insert(normalizedEmail(QString::fromStdString(email.get<std::string>())));
+        }
+        rest_.setSignInAllowList(std::move(allowed));
+        return HttpResponse::json(200, json::object());
+    }
     if (name == QLatin1String("requests")) return HttpResponse::json(200, json{{"requests", rest_.receivedRequests(body.value("clear", false))}});
     if (name == QLatin1String("reset")) {
         script_.reset();

@@ -85,7 +85,7 @@ private:
         std::string payload;
     };
     std::deque<RecordedPush> pushes_;
-    nlohmann::ordered_json monitor_ = {{"app_required_version", "0.0.1"}, {"maintenance_mode", false}};
+    nlohmann::ordered_json monitor_ = {{"app_required_version", "0.0.0"}, {"maintenance_mode", false}};
 };
 
 }  // namespace devserver

@@ -351,6 +351,8 @@ HttpResponse RestApi::sendSignInEmail(const Call& call) {
     const auto body = bodyObject(call.request);
     const QString email = body ? normalizedEmail(textMember(*body, "email").value_or(QString())) : QString();
     if (email.isEmpty()) return HttpResponse::error(422, QStringLiteral("\"email\" must be an e-mail address"));
+    if (signInAllowList_ && !signInAllowList_->contains(email))
+        return HttpResponse::error(403, QStringLiteral("the address is not on the allow list"));
     const QString code = accounts_.createSignInCode(email, nowSeconds() + kSignInCodeLifetime);
     QUrl link(baseUrl_ + QStringLiteral("/sign-in/email-link"));
     QUrlQuery query;

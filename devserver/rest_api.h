@@ -5,6 +5,7 @@
 
 #include "kit/sql/sql_database.h"
 
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -63,6 +64,9 @@ public:
     std::variant<QString, HttpResponse> admitUpload(const HttpRequest& head, std::optional<Fault>& transferFault);
     void addFault(Fault fault) { faults_.push_back(std::move(fault)); }
     void clearFaults() { faults_.clear(); }
+    // The addresses "/send-sign-in-email" sends links to (compared as normalised addresses);
+    // others are refused with 403. None: every address.
+    void setSignInAllowList(std::optional<QSet<QString>> emails) { signInAllowList_ = std::move(emails); }
 
     // The REST calls received (the last kMaxRecorded), oldest first, for tests to check what a
     // client sent: {"method", "path", "query": [[name, value]...], "headers": [[name, value]...],
@@ -149,6 +153,7 @@ private:
     };
     std::deque<Recorded> received_;
     std::size_t receivedBytes_ = 0;
+    std::optional<QSet<QString>> signInAllowList_;
 };
 
 }  // namespace devserver

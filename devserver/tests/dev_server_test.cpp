@@ -128,7 +128,7 @@ TEST_F(DevServerTest, AnswersHeartbeatsJoinsAndLeaves) {
     }
     const auto monitor = client.join(QStringLiteral("monitor"));
     ASSERT_TRUE(monitor);
-    EXPECT_EQ((*monitor)["response"], (json{{"app_required_version", "0.0.1"}, {"maintenance_mode", false}}));
+    EXPECT_EQ((*monitor)["response"], (json{{"app_required_version", "0.0.0"}, {"maintenance_mode", false}}));
 
     const auto collaborators = client.join(QStringLiteral("collaborators:") + alice.userId, {{"timestamp", nullptr}});
     ASSERT_TRUE(collaborators);
@@ -970,6 +970,20 @@ TEST_F(DevServerTest, KnowsSourceAppsByIdAndBundleId) {
     EXPECT_EQ(server.request("GET", QStringLiteral("/source_apps/") + QString::fromStdString(all[1]["uuid"].get<std::string>()), headers).json(),
               all[1]);
     EXPECT_EQ(server.request("GET", QStringLiteral("/source_apps/org.example.none"), headers).status, 404);
+}
+
+TEST_F(DevServerTest, AnAllowListRefusesOtherAddressesUntilItIsLifted) {
+    const auto headers = DevServerProcess::clientHeaders();
+    const auto send = [&](const char* email) {
+        return server.request("POST", QStringLiteral("/send-sign-in-email"), headers, QByteArray(R"({"email":")") + email + "\"}").status;
+    };
+    server.control(QStringLiteral("allow-list"), {{"emails", json::array({"New@Example.com"})}});
+    EXPECT_EQ(send("stranger@example.com"), 403);
+    EXPECT_EQ(send("new@example.com"), 200);
+    server.control(QStringLiteral("allow-list"), {{"emails", nullptr}});
+    EXPECT_EQ(send("stranger@example.com"), 200);
+    const QDir outbox(QDir(server.dataDir()).filePath(QStringLiteral("outbox")));
+    EXPECT_EQ(outbox.entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(DevServerTest, SignsInThroughTheOutbox) {

@@ -4,9 +4,8 @@
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
+#include "ui/quillane/business_logic/app_state/connection_use_cases.h"
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
-#include "ui/quillane/business_logic/app_state/pending_catch_up.h"
-#include "ui/quillane/business_logic/app_state/sync_engines_catch_up.h"
 #include "ui/quillane/business_logic/auth/auth_provider.h"
 #include "ui/quillane/business_logic/auth/auth_repository.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
@@ -14,9 +13,7 @@
 #include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
-#include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
-#include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/di/catch_up_configuration.h"
 #include "ui/quillane/di/di_configuration.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
@@ -85,21 +82,13 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
     c.disconnectFromServer = std::make_shared<DisconnectFromServerUseCase>(socket);
     c.joinMonitorChannel = std::make_shared<JoinMonitorChannelUseCase>(monitor);
     c.leaveMonitorChannel = std::make_shared<LeaveMonitorChannelUseCase>(monitor);
-    // The catch-up over the sync engines the container has (the other domains' engines join
-    // this list as their connection steps arrive).
-    EngineContext* engine = &context;
-    const CatchUpProvider catchUp = onceMade([engine] {
-        DIContainer& container = DIContainer::of(*engine);
-        std::vector<CatchUpEngine> engines;
-        engines.push_back(catchUpEngineOf(TaskEvent::baseName(), container.get<SyncEngine<TaskEvent>>()));
-        return std::make_shared<SyncEnginesCatchUp>(container.get<ZynDatabase>(), std::move(engines));
-    });
-    c.joinChannels = std::make_shared<CatchUpJoinChannels>(catchUp);
-    c.leaveChannels = std::make_shared<CatchUpLeaveChannels>(catchUp);
-    c.syncWithServer = std::make_shared<CatchUpSyncWithServer>(catchUp);
+    auto catchUp = makeCatchUpUseCases(context, errorReporting, auth);
+    c.joinChannels = catchUp.joinChannels;
+    c.leaveChannels = catchUp.leaveChannels;
+    c.syncWithServer = catchUp.syncWithServer;
     c.accounts = accounts;
-    c.setupUser = std::make_shared<PendingSetupUserUseCase>();
-    c.logout = std::make_shared<AuthLogoutUseCase>(auth);
+    c.setupUser = catchUp.setupUser;
+    c.logout = catchUp.logout;
     c.errorReporting = errorReporting;
     c.jobQueue = jobQueue;
     const std::shared_ptr<AuthenticatedService> connection = std::make_shared<ZynAuthenticatedService>(std::move(c));
@@ -113,12 +102,9 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
     a.accounts = accounts;
     a.errorReporting = errorReporting;
     a.watchUserIdentifier = [accounts, auth] { return userIdentifiers(accounts, auth); };
-    // The account's own clearing (its local data, push token and notifications) joins here
-    // when it exists; until then the stored account and the reported user are forgotten.
-    a.clearAccount = [accounts, errorReporting]() -> QCoro::Task<> {
-        co_await accounts->clear();
-        co_await errorReporting->clearUserIdentifier();
-    };
+    // The local data and the reported user; the account's push token and pending notifications
+    // join here with their services.
+    a.clearAccount = makeClearAccount(context, errorReporting);
     const std::shared_ptr<AppStateService> appState = std::make_shared<ZynAppStateService>(std::move(a));
     configuration.appStateService = appState;
     configuration.handlers.push_back(serveAppStateService(context, [appState] { return appState; }));

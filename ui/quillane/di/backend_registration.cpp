@@ -1,6 +1,9 @@
 // The rows over the backend client, in a translation unit of their own: its REST client header
 // and the one of the URL clients cannot be included together.
 #include "kit/http/http_client.h"
+#include "ui/quillane/business_logic/auth/auth_repository.h"
+#include "ui/quillane/business_logic/auth/auth_service.h"
+#include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/utils/favicon_service.h"
@@ -16,6 +19,30 @@ void registerBackendRow(DIContainer& container) {
         auto client = c.get<kit::HttpClient>();
         return createZynBackend(c, std::move(client), QUrl(EndpointUrlConfig::builtIn().backendUrl));
     });
+}
+
+void registerSignInRows(DIContainer& container, const State& state) {
+    container.registerLazySingleton<SendEmailLinkService>([state](DIContainer& c) {
+        auto backend = c.get<ZynBackend>();
+        return std::make_shared<SendEmailLinkService>(EndpointUrlConfig::builtIn().appUrl, state->configuration.webApiKey,
+                                                      std::move(backend));
+    });
+    registerUseCaseOver<SendSignInLinkToEmailUseCase, SendEmailLinkService>(container);
+    registerUseCaseOver<LoginUseCase, AuthService>(container);
+    container.registerFactory<LoginWithEmailLinkUseCase>([](DIContainer& c) {
+        auto auth = c.get<AuthService>();
+        auto repository = c.get<AuthRepository>();
+        return std::make_shared<LoginWithEmailLinkUseCase>(std::move(auth), std::move(repository));
+    });
+    registerUseCaseOver<CheckSignInLinkUseCase, AuthService>(container);
+    registerUseCaseOver<SupportsSignInMethodUseCase, AuthService>(container);
+    registerUseCaseOver<CheckAuthenticationStateUseCase, AuthService>(container);
+    registerUseCaseOver<GetAccountEmailUseCase, AuthService>(container);
+    registerUseCaseOver<ClearAuthUseCase, AuthService>(container);
+    registerUseCaseOver<GetLoginEmailUseCase, AuthRepository>(container);
+    registerUseCaseOver<SetLoginEmailUseCase, AuthRepository>(container);
+    registerUseCaseOver<GetLoginLinkUseCase, AuthRepository>(container);
+    registerUseCaseOver<SetLoginLinkUseCase, AuthRepository>(container);
 }
 
 namespace {

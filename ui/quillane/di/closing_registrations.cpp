@@ -18,8 +18,9 @@ std::shared_ptr<RestClient> restClientOf(DIContainer& c, const QString& root) { 
 
 }  // namespace
 
-void registerClosingRows(DIContainer& container, const State&) {
+void registerClosingRows(DIContainer& container, const State& state) {
     registerBackendRow(container);
+    registerSignInRows(container, state);
     container.registerLazySingleton<integrations::IntegrationsApi>([](DIContainer& c) {
         return integrations::IntegrationsApi::create(restClientOf(c, EndpointUrlConfig::builtIn().integrationsUrl));
     });

@@ -77,6 +77,8 @@ void registerAttachmentUseCaseRows(DIContainer& container);
 // The backend client's row, registered first among the closing rows, and the icon service's,
 // among the services.
 void registerBackendRow(DIContainer& container);
+// The sign-in's link service (the web API key and the app's address) and use cases.
+void registerSignInRows(DIContainer& container, const State& state);
 void registerFaviconRow(DIContainer& container);
 
 }  // namespace quillane::registrations

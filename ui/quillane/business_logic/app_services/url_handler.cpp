@@ -5,11 +5,18 @@
 
 namespace quillane {
 
-void UrlHandler::openUrl(const QString& url) {
+bool UrlHandler::mayOpen(const QString& url) {
     const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid()) return false;
     const QString scheme = address.scheme().toLower();
-    const bool web = address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !address.host().isEmpty();
-    if (!web || !QDesktopServices::openUrl(address)) throw kit::Exception(QStringLiteral("Could not open ") + url);
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !address.host().isEmpty();
+    // "mailto:someone@example.com": a recipient, nothing else that a handler could take as a
+    // file or a command.
+    return scheme == QLatin1String("mailto") && !address.path().isEmpty() && address.host().isEmpty();
+}
+
+void UrlHandler::openUrl(const QString& url, std::optional<UrlHandlerLaunchMode>) {
+    if (!mayOpen(url) || !QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) throw kit::Exception(QStringLiteral("Could not open ") + url);
 }
 
 }  // namespace quillane

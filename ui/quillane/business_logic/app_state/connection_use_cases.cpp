@@ -36,7 +36,7 @@ std::optional<bool> readUpgradeNeeded(const std::optional<QString>& requiredVers
     if (!requiredVersion || requiredVersion->isEmpty()) return std::nullopt;
     const auto needed = checkUpgradeNeeded(requiredVersion, appVersionName);
     if (!needed && errorReporting) {
-        errorReporting->report(std::make_exception_ptr(kit::FormatException(QStringLiteral("Not a version"), *requiredVersion)),
+        errorReporting->report(std::make_exception_ptr(kit::FormatException(QStringLiteral("Could not parse \"%1\".").arg(*requiredVersion), *requiredVersion)),
                                {QStringLiteral("monitor"), QStringLiteral("required version")});
     }
     return needed;

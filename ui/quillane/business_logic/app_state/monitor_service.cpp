@@ -8,11 +8,10 @@
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/utils/loggers.h"
+#include "ui/quillane/utils/semantic_version.h"
 #include "ui/zyn_proto/proto/monitor/messages.pb.h"
 #include "ui/zyn_proto/protobuf_event_deserializer.h"
 
-#include <QRegularExpression>
-#include <QVersionNumber>
 
 namespace quillane {
 
@@ -24,21 +23,13 @@ QString shown(const std::optional<bool>& value) {
     return *value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// "major.minor.patch" with an optional pre-release or build part; none for anything else.
-std::optional<QVersionNumber> semanticVersion(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^(\d+)\.(\d+)\.(\d+)(?:[-+].*)?$)"));
-    const auto match = pattern.match(text.trimmed());
-    if (!match.hasMatch()) return std::nullopt;
-    return QVersionNumber({match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()});
-}
-
 }  // namespace
 
 std::optional<bool> checkUpgradeNeeded(const std::optional<QString>& requiredVersion, const QString& appVersionName) {
     if (!requiredVersion) return std::nullopt;
     if (appVersionName.startsWith(QLatin1String("0.0.0"))) return false;
-    const auto required = semanticVersion(*requiredVersion);
-    const auto running = semanticVersion(appVersionName);
+    const auto required = SemanticVersion::tryParse(*requiredVersion);
+    const auto running = SemanticVersion::tryParse(appVersionName);
     if (!required || !running) return std::nullopt;
     return *required > *running;
 }

@@ -29,7 +29,7 @@ TEST(MonitorServiceTest, FollowsTheMonitorAndReadsMissingFieldsAsDefaults) {
 
     awaitNetwork(socket->connect());
     awaitNetwork(monitor.join());
-    EXPECT_EQ(awaitNetwork(monitor.getAppRequiredVersion()), QStringLiteral("0.0.1"));
+    EXPECT_EQ(awaitNetwork(monitor.getAppRequiredVersion()), QStringLiteral("0.0.0"));
     EXPECT_EQ(awaitNetwork(monitor.getMaintenanceMode()), false);
 
     server.control(QStringLiteral("monitor"), {{"maintenance_mode", true}});
@@ -52,6 +52,10 @@ TEST(MonitorServiceTest, UpgradeDecisions) {
         {QStringLiteral("2.14.0"), QStringLiteral("2.14.0+1"), false},
         {QStringLiteral("2.9.9"), QStringLiteral("2.14.0+1"), false},
         {QStringLiteral("garbage"), QStringLiteral("2.14.0+1"), std::nullopt},
+        // Build identifiers order: a later build of the same version is required.
+        {QStringLiteral("2.14.0+2"), QStringLiteral("2.14.0+1"), true},
+        {QStringLiteral("2.14.0-rc.1"), QStringLiteral("2.14.0+1"), false},
+        {QStringLiteral("2.14.1-rc.1"), QStringLiteral("2.14.0+1"), true},
     };
     for (const auto& [required, app, expected] : table) EXPECT_EQ(checkUpgradeNeeded(required, app), expected) << required.value_or("none").toStdString();
 }

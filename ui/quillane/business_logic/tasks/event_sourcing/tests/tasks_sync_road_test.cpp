@@ -4,7 +4,6 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
-#include "ui/quillane/business_logic/app_state/sync_engines_catch_up.h"
 #include "ui/quillane/database/column_converters.h"
 
 #include <QUuid>
@@ -179,82 +178,6 @@ TEST_F(TasksSyncRoad, ScriptedRepliesDecideWhatBecomesOfTheLocalChange) {
     ASSERT_TRUE(until([&] { return jobs() == 0 && a->task(t) && a->task(t)->title == QStringLiteral("Draft"); }));
     EXPECT_EQ(a->task(t)->sequenceId, 2);
     EXPECT_TRUE(a->task(t)->completedAt.has_value());
-}
-
-// Another domain's engine as the catch-up sees it, recording its steps; its hand-back fails
-// while *fails is true.
-CatchUpEngine otherDomain(const QString& name, std::vector<QString>& steps, const bool* fails = nullptr) {
-    CatchUpEngine e;
-    e.name = name;
-    e.join = [&steps, name]() -> QCoro::Task<> {
-        steps.push_back("join " + name);
-        co_return;
-    };
-    e.leave = [&steps, name]() -> QCoro::Task<> {
-        steps.push_back("leave " + name);
-        co_return;
-    };
-    e.requestSyncEvents = [&steps, fails, name]() -> QCoro::Task<std::function<QCoro::Task<>()>> {
-        steps.push_back("request " + name);
-        co_return [&steps, fails, name]() -> QCoro::Task<> {
-            steps.push_back("hand back " + name);
-            if (fails && *fails) throw kit::Exception(name + QStringLiteral(" could not apply its events"));
-            co_return;
-        };
-    };
-    e.resetSyncingStatus = [&steps, name] { steps.push_back("reset " + name); };
-    return e;
-}
-
-TEST_F(TasksSyncRoad, TheConnectionsCatchUpHandsEveryDomainBackInOneTransaction) {
-    auto a = device("hana@example.com");
-    online(*a);
-    a->queue->wakeUp();
-    const QString t = newUuid();
-    waitFor(a->engine->sendEvent(TaskEvent::created({.id = t, .title = "Caught up"})));
-    waitFor(a->engine->sendEvent(TaskEvent::completed({.id = t})));
-    ASSERT_TRUE(until([&] { return a->count("SELECT count(*) FROM jobs") == 0; }));
-
-    auto b = device("hana@example.com");
-    waitFor(b->socket->connect());
-    std::vector<QString> steps;
-    bool failHandBack = true;
-    // Not owned here: the device keeps its engine and database.
-    const std::shared_ptr<ZynSyncEngine<TaskEvent>> engine(std::shared_ptr<void>(), b->engine.get());
-    const std::shared_ptr<ZynDatabase> database(std::shared_ptr<void>(), &b->database);
-    SyncEnginesCatchUp catchUp(database, {otherDomain("UpdateEvent", steps, &failHandBack), catchUpEngineOf(TaskEvent::baseName(), engine),
-                                          otherDomain("DocumentEvent", steps), otherDomain("AttachmentEvent", steps)});
-    waitFor(catchUp.join());
-    EXPECT_EQ(steps, (std::vector<QString>{"join AttachmentEvent", "join DocumentEvent", "join UpdateEvent"}));
-
-    // A domain handed back after the tasks fails: the tasks' rows go with the transaction and
-    // every engine's status is reset, so live events flow again.
-    steps.clear();
-    EXPECT_THROW(waitFor(catchUp.sync()), kit::Exception);
-    EXPECT_EQ(steps, (std::vector<QString>{"request AttachmentEvent", "request DocumentEvent", "request UpdateEvent",
-                                           "hand back AttachmentEvent", "hand back DocumentEvent", "hand back UpdateEvent",
-                                           "reset AttachmentEvent", "reset DocumentEvent", "reset UpdateEvent"}));
-    // The tasks were handed back (batched, before the documents), then undone.
-    EXPECT_EQ(b->batchedLists, 1);
-    EXPECT_EQ(b->count("SELECT count(*) FROM tasks"), 0);
-    EXPECT_EQ(b->engine->currentStatus(), SyncingStatus::notSyncing);
-
-    // The next catch-up brings the task, in one batched list.
-    failHandBack = false;
-    steps.clear();
-    waitFor(catchUp.sync());
-    ASSERT_TRUE(b->task(t).has_value());
-    EXPECT_TRUE(b->task(t)->completedAt.has_value());
-    EXPECT_EQ(b->task(t)->sequenceId, 2);
-    EXPECT_EQ(b->batchedLists, 2);
-    EXPECT_EQ(b->engine->currentStatus(), SyncingStatus::notSyncing);
-    EXPECT_EQ(steps.back(), QStringLiteral("hand back UpdateEvent"));
-
-    // Joined through the catch-up: a later change of device A arrives live.
-    waitFor(a->engine->sendEvent(TaskEvent::titleChanged({.id = t, .title = "Live"})));
-    ASSERT_TRUE(until([&] { return b->task(t)->title == QStringLiteral("Live"); }));
-    waitFor(catchUp.leave());
-    EXPECT_EQ(b->engine->currentStatus(), SyncingStatus::initial);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
+
+#include "ui/quillane/business_logic/auth/auth_repository.h"
+#include "ui/quillane/business_logic/auth/auth_service.h"
+#include "ui/quillane/business_logic/backend/zyn_backend.h"
+
+namespace quillane {
+
+QCoro::Task<> SendEmailLinkService::call(QString email) {
+    swagger::EMailSignIn body;
+    body.apiKey = apiKey_;
+    body.continueUrl = continueUrl_;
+    body.email = std::move(email);
+    body.environment = swagger::EMailSignInEnvironment::macos;
+    auto sending = backend_->sendSignInEmailPost(std::move(body));
+    const auto response = co_await std::move(sending);
+    if (response.statusCode() == 200) co_return;
+    if (response.statusCode() == 403) throw UserNotOnAllowedListException();
+    throw SendEmailLinkFailedException(response.error.value_or(QString()));
+}
+
+QCoro::Task<> SendSignInLinkToEmailUseCase::call(QString email) { co_await service_->call(std::move(email)); }
+
+QCoro::Task<> LoginUseCase::call(SignInMethodType method) {
+    if (co_await auth_->isAuthenticated()) co_await auth_->logout();
+    if (method == SignInMethodType::apple) {
+        co_await auth_->loginWithApple();
+    } else {
+        co_await auth_->loginWithGoogle();
+    }
+}
+
+QCoro::Task<> LoginWithEmailLinkUseCase::call(QString email, QString emailLink) {
+    co_await auth_->loginWithEmailLink(std::move(email), std::move(emailLink));
+    co_await repository_->removeLoginLink();
+}
+
+QCoro::Task<bool> CheckSignInLinkUseCase::call(QString link) { co_return co_await auth_->isSignInWithEmailLink(std::move(link)); }
+
+bool SupportsSignInMethodUseCase::call(SignInMethodType method) const { return auth_->supportsSignInMethod(method); }
+
+QCoro::Task<AuthenticationState> CheckAuthenticationStateUseCase::call() { co_return co_await auth_->getAuthenticationState(); }
+
+QCoro::Task<std::optional<QString>> GetAccountEmailUseCase::call() {
+    const auto user = co_await auth_->getCurrentUser();
+    if (!user) co_return std::nullopt;
+    co_return user->email;
+}
+
+QCoro::Task<std::optional<QString>> GetLoginEmailUseCase::call() { co_return co_await repository_->getLoginEmail(); }
+QCoro::Task<> SetLoginEmailUseCase::call(QString email) { co_await repository_->setLoginEmail(std::move(email)); }
+QCoro::Task<std::optional<QString>> GetLoginLinkUseCase::call() { co_return co_await repository_->getLoginLink(); }
+QCoro::Task<> SetLoginLinkUseCase::call(QString link) { co_await repository_->setLoginLink(std::move(link)); }
+
+QCoro::Task<> ClearAuthUseCase::call() {
+    co_await auth_->deleteUser();
+    co_await auth_->logout();
+}
+
+}  // namespace quillane
