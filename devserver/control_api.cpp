@@ -151,6 +151,24 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         rest_.addFault(std::move(fault));
         return HttpResponse::json(200, json::object());
     }
+    if (name == QLatin1String("remote-config")) {
+        // Values are the texts "true" and "false", as the remote configuration serves them.
+        const auto entries = body.find("entries");
+        if (entries == body.end() || !entries->is_object())
+            return HttpResponse::error(400, QStringLiteral("an object \"entries\" is required"));
+        json served = json::object();
+        for (const auto& [key, value] : entries->items()) {
+            if (value.is_boolean()) {
+                served[key] = value.get<bool>() ? "true" : "false";
+            } else if (value == "true" || value == "false") {
+                served[key] = value;
+            } else {
+                return HttpResponse::error(400, QStringLiteral("\"entries\" values must be true or false"));
+            }
+        }
+        rest_.setRemoteConfig(std::move(served));
+        return HttpResponse::json(200, json::object());
+    }
     if (name == QLatin1String("upload")) {
         const auto record = uploads_ ? uploads_->lastUpload(textOf(body, "id")) : std::nullopt;
         if (!record) return HttpResponse::error(404, QStringLiteral("no upload to \"%1\"").arg(textOf(body, "id")));

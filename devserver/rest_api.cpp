@@ -150,6 +150,7 @@ const std::vector<RestApi::Route>& RestApi::routes() {
         {"POST", {"internal", "integrations", "*", "connect"}, true, false, &RestApi::connectIntegration},
         {"DELETE", {"internal", "integrations", "*", "accounts", "*"}, true, false, &RestApi::disconnectIntegrationAccount},
         {"GET", {"settings", "v1"}, true, false, &RestApi::talkSettings},
+        {"GET", {"remote-config"}, false, false, &RestApi::remoteConfig},
         {"POST", {"meetings", "v1"}, true, false, &RestApi::createMeeting},
         {"PUT", {"meetings", "v1", "*", "end"}, true, false, &RestApi::endMeeting},
     };
@@ -621,6 +622,8 @@ HttpResponse RestApi::disconnectIntegrationAccount(const Call& call) {
     disconnectedIntegrationUsers_.insert(call.userId);
     return HttpResponse{204, "application/json", QByteArray()};
 }
+
+HttpResponse RestApi::remoteConfig(const Call&) { return HttpResponse::json(200, json{{"entries", remoteConfig_}}); }
 
 HttpResponse RestApi::talkSettings(const Call&) {
     return HttpResponse::json(200, json{{"talk_supported_languages",

@@ -63,6 +63,8 @@ public:
     // the bearer. The verified user, or the answer that refuses the call.
     std::variant<QString, HttpResponse> admitUpload(const HttpRequest& head, std::optional<Fault>& transferFault);
     void addFault(Fault fault) { faults_.push_back(std::move(fault)); }
+    // The remote configuration "/remote-config" answers: {key: "true" | "false"}, empty at start.
+    void setRemoteConfig(nlohmann::ordered_json entries) { remoteConfig_ = std::move(entries); }
     void clearFaults() { faults_.clear(); }
     // The addresses "/send-sign-in-email" sends links to (compared as normalised addresses);
     // others are refused with 403. None: every address.
@@ -132,6 +134,7 @@ private:
     HttpResponse disconnectIntegrationAccount(const Call& call);
     HttpResponse connectIntegration(const Call& call);
     HttpResponse talkSettings(const Call& call);
+    HttpResponse remoteConfig(const Call& call);
     HttpResponse createMeeting(const Call& call);
     HttpResponse endMeeting(const Call& call);
 
@@ -143,6 +146,7 @@ private:
     std::chrono::seconds tokenLifetime_ = kDefaultTokenLifetime;
     QString baseUrl_;
     std::vector<Fault> faults_;
+    nlohmann::ordered_json remoteConfig_ = nlohmann::ordered_json::object();
     // The stand-in integration's state per user: the value of its one setting, and whether
     // the user's account is connected (users start connected).
     std::map<QString, QString> integrationSettings_;

@@ -924,6 +924,19 @@ TEST_F(DevServerTest, AnswersScriptedRestStatusesForAPath) {
     EXPECT_EQ(server.request("GET", QStringLiteral("/account"), headers).status, 200);
 }
 
+// The remote configuration serves what the control set, as texts; bad values are refused.
+TEST_F(DevServerTest, ServesTheRemoteConfigurationTheControlSets) {
+    const auto headers = DevServerProcess::clientHeaders();
+    EXPECT_EQ(server.request("GET", QStringLiteral("/remote-config"), headers).json(), (json{{"entries", json::object()}}));
+    ASSERT_EQ(server.control(QStringLiteral("remote-config"), {{"entries", {{"a", true}, {"b", "false"}}}}).status, 200);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/remote-config"), headers).json(), (json{{"entries", {{"a", "true"}, {"b", "false"}}}}));
+    EXPECT_EQ(server.control(QStringLiteral("remote-config"), {{"entries", {{"a", 1}}}}).status, 400);
+    EXPECT_EQ(server.control(QStringLiteral("remote-config"), {{"entries", "a"}}).status, 400);
+    server.control(QStringLiteral("rest-fault"), {{"path", "/remote-config"}, {"status", 500}});
+    EXPECT_EQ(server.request("GET", QStringLiteral("/remote-config"), headers).status, 500);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/remote-config"), headers).json()["entries"]["a"], "true");
+}
+
 // The integrations and AI/voice APIs answer at the root and below their default roots, and the
 // one stand-in integration keeps its setting and its connection per user.
 TEST_F(DevServerTest, ServesTheIntegrationsAndAiApisBelowTheirRoots) {

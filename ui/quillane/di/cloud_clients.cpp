@@ -4,8 +4,6 @@
 
 namespace quillane {
 
-QCoro::Task<bool> CloudRemoteConfigClient::fetchAndActivate() { co_return false; }
-
 QCoro::Task<bool> CloudPushMessagingClient::isSupported() { co_return false; }
 
 QCoro::Task<std::optional<QString>> CloudPushMessagingClient::getToken() { co_return std::nullopt; }

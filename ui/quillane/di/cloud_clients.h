@@ -13,19 +13,13 @@ namespace quillane {
 
 class EngineContext;
 
-// The cloud back-end's clients (remote configuration, push messaging, analytics collection),
+// The cloud back-end's clients (push messaging, analytics collection),
 // the over-the-air translations and the desktop Google sign-in are services of the maker's
 // cloud that this platform does not reach. These are their layers with the operations start-up
 // and the role configurations call; they send nothing anywhere and keep every answer on the
-// safe side (nothing fetched, push unsupported). Sign-in goes to the configured backend's
-// identity service (the authentication domain).
-
-// The remote configuration client: nothing is fetched, so the flags keep their local values.
-class CloudRemoteConfigClient {
-public:
-    QCoro::Task<bool> fetchAndActivate();
-    std::map<QString, QString> getAll() const { return {}; }
-};
+// safe side (push unsupported). Sign-in goes to the configured backend's identity service (the
+// authentication domain), the remote configuration to its "/remote-config" (the feature-flags
+// domain).
 
 // The push messaging client: not supported here.
 class CloudPushMessagingClient {
@@ -47,14 +41,12 @@ public:
     bool analyticsCollectionEnabled() const { return analyticsCollectionEnabled_; }
     const QString& webApiKey() const { return webApiKey_; }
 
-    CloudRemoteConfigClient& remoteConfig() { return remoteConfig_; }
     CloudPushMessagingClient& pushMessaging() { return pushMessaging_; }
 
 private:
     bool initialized_ = false;
     bool analyticsCollectionEnabled_ = false;
     QString webApiKey_;
-    CloudRemoteConfigClient remoteConfig_;
     CloudPushMessagingClient pushMessaging_;
 };
 

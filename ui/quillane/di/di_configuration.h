@@ -23,6 +23,15 @@ class AttachmentsRepository;
 class AuthTokenSource;
 class AuthService;
 class SettingsRepository;
+class FeatureFlagsRepository;
+class RemoteConfigService;
+class LocalNotificationsService;
+class SpacesRepository;
+class InAppReviewRepository;
+class IntercomRepository;
+class AppUpdateService;
+class AppUpdateScheduleRepository;
+class AppVersionRepository;
 class AuthRepository;
 class AuthenticatedService;
 class AppStateService;
@@ -84,6 +93,25 @@ struct DIConfiguration {
     // The server: LocalSettingsRepository over the one preferences store, served on
     // "SettingsRepository". Clients: the proxy, its copy filled before the rest is made.
     std::shared_ptr<SettingsRepository> settingsRepository;
+    // The server: the table feature_flags, served on "FeatureFlagsRepository"; the remote
+    // configuration of the backend (server only). Clients: the repository's proxy.
+    std::shared_ptr<FeatureFlagsRepository> featureFlagsRepository;
+    std::shared_ptr<RemoteConfigService> remoteConfigService;
+    // The server: ZynLocalNotificationsService over the session bus's notification server, its
+    // pending reminders in a private file beside the database. Clients: the proxy on
+    // "LocalNotificationsService".
+    std::shared_ptr<LocalNotificationsService> localNotificationsService;
+    // The server: the spaces, in-app review and support-messenger repositories over the one
+    // preferences store, served on their channels. Clients: their proxies.
+    std::shared_ptr<SpacesRepository> spacesRepository;
+    std::shared_ptr<InAppReviewRepository> inAppReviewRepository;
+    std::shared_ptr<IntercomRepository> intercomRepository;
+    // The server: no updater; the update schedule and the last seen version over the
+    // preferences, served on "AppUpdateSchedule" and "AppVersionRepository". Clients: the host's
+    // updater on "zynshell/sparkle" and the two proxies.
+    std::shared_ptr<AppUpdateService> appUpdateService;
+    std::shared_ptr<AppUpdateScheduleRepository> appUpdateScheduleRepository;
+    std::shared_ptr<AppVersionRepository> appVersionRepository;
     // The server: the debug log over the database (its pending jobs) and the temporary
     // directory. Clients: the proxy on "DebugLogRepository".
     std::shared_ptr<DebugLogRepository> debugLogRepository;

@@ -27,6 +27,15 @@
 #include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/feature_flags/cloud_remote_config_client.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
+#include "ui/quillane/business_logic/feature_flags/remote_config_service.h"
+#include "ui/quillane/business_logic/notifications/desktop_notifications.h"
+#include "ui/quillane/business_logic/notifications/ipc_local_notifications_service.h"
+#include "ui/quillane/business_logic/notifications/zyn_local_notifications_service.h"
+#include "ui/quillane/business_logic/settings/app_preference_repositories.h"
+#include "ui/quillane/business_logic/settings/app_update_repositories.h"
+#include "ui/quillane/business_logic/settings/app_update_service.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/document/event_sourcing/sync_engine/ipc_documents_sync_engine.h"
@@ -47,6 +56,8 @@
 #include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
+#include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/utils/package_info_extensions.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
 #include "ui/quillane/ipc/ipc_quick_command_handler.h"
@@ -142,6 +153,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     configuration.teamsRepositoryBuilder = [database]() -> std::shared_ptr<TeamsRepository> {
         return makeKeeping<ZynTeamsRepository>(database, *database);
     };
+    const std::shared_ptr<FeatureFlagsRepository> featureFlags = makeKeeping<ZynDatabaseFeatureFlagsRepository>(database, database.get());
+    configuration.featureFlagsRepository = featureFlags;
+    configuration.handlers.push_back(serveFeatureFlagsRepository(context, featureFlags));
     const std::shared_ptr<AttachmentsRepository> attachments = makeKeeping<ZynDatabaseAttachmentsRepository>(database, *database);
     configuration.attachmentsRepositoryBuilder = [attachments] { return attachments; };
     configuration.handlers.push_back(std::make_shared<IpcAttachmentsRepositoryHandler>(context, attachments));
@@ -162,6 +176,23 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const std::shared_ptr<BoxesRepository> boxes = makeKeeping<ZynDatabaseBoxesRepository>(database, *database);
     configuration.boxesRepositoryBuilder = [boxes] { return boxes; };
     configuration.handlers.push_back(std::make_shared<IpcBoxesRepositoryHandler>(context, boxes));
+    const auto spaces = std::make_shared<SharedPreferencesSpacesRepository>(streamingPreferences);
+    configuration.spacesRepository = spaces;
+    configuration.handlers.push_back(serveSpacesRepository(context, spaces));
+    const std::shared_ptr<InAppReviewRepository> review = std::make_shared<SharedPreferencesInAppReviewRepository>(preferences);
+    configuration.inAppReviewRepository = review;
+    configuration.handlers.push_back(serveInAppReviewRepository(context, review));
+    const std::shared_ptr<IntercomRepository> intercom = std::make_shared<SharedPreferencesIntercomRepository>(preferences);
+    configuration.intercomRepository = intercom;
+    configuration.handlers.push_back(serveIntercomRepository(context, intercom));
+    configuration.appUpdateService = std::make_shared<NoopAppUpdateService>();
+    const std::shared_ptr<AppUpdateScheduleRepository> updateSchedule =
+        std::make_shared<SharedPreferencesAppUpdateScheduleRepository>(streamingPreferences);
+    configuration.appUpdateScheduleRepository = updateSchedule;
+    configuration.handlers.push_back(serveAppUpdateScheduleRepository(context, updateSchedule));
+    const std::shared_ptr<AppVersionRepository> appVersion = std::make_shared<SharedPreferencesAppVersionRepository>(preferences);
+    configuration.appVersionRepository = appVersion;
+    configuration.handlers.push_back(serveAppVersionRepository(context, appVersion));
     const auto analytics = std::make_shared<SharedPreferencesAnalyticsRepository>(preferences);
     configuration.analyticsRepository = analytics;
     configuration.handlers.push_back(std::make_shared<IpcAnalyticsRepositoryHandler>(context, analytics));
@@ -210,6 +241,13 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const std::shared_ptr<SecretStore> secrets = createSecretStore(dataFolder + QStringLiteral("/secrets.json"));
     const std::shared_ptr<AuthService> auth = co_await createServerAuthService(context, configuration, errorReporting, secrets);
     configureServerAuthRepository(context, configuration, [database] { database->reset(); }, streamingPreferences, secrets);
+    configuration.remoteConfigService = std::make_shared<FirebaseRemoteConfigService>(
+        std::make_shared<CloudRemoteConfigClient>(QUrl(EndpointUrlConfig::builtIn().backendUrl), PackageInfoExtensions::versionName()),
+        errorReporting);
+    // Notifications: the pending ones kept in their own private file, apart from the sign-in.
+    configuration.localNotificationsService = std::make_shared<ZynLocalNotificationsService>(
+        std::make_shared<DesktopNotifications>(QDBusConnection::sessionBus()),
+        std::make_shared<FileSecretStore>(dataFolder + QStringLiteral("/notifications.json")), errorReporting);
     configuration.handlers.push_back(std::make_shared<IpcQuickCommandHandler>(context));
 
     // The realtime socket, served with its channels. Every connection attempt gathers its
@@ -281,6 +319,14 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     const auto settings = std::make_shared<IpcSettingsRepository>(context);
     co_await settings->initialize();
     configuration.settingsRepository = settings;
+    configuration.featureFlagsRepository = std::make_shared<IpcFeatureFlagsRepository>(context);
+    configuration.localNotificationsService = std::make_shared<IpcLocalNotificationsService>(context);
+    configuration.spacesRepository = std::make_shared<IpcSpacesRepository>(context);
+    configuration.inAppReviewRepository = std::make_shared<IpcInAppReviewRepository>(context);
+    configuration.intercomRepository = std::make_shared<IpcIntercomRepository>(context);
+    configuration.appUpdateService = std::make_shared<SparkleAppUpdateService>(context.messenger());
+    configuration.appUpdateScheduleRepository = std::make_shared<IpcAppUpdateScheduleRepository>(context);
+    configuration.appVersionRepository = std::make_shared<IpcAppVersionRepository>(context);
     // The account repository's proxy, its cache filled before anything reads it.
     const auto account = std::make_shared<IpcAccountRepository>(context);
     co_await account->initialize();

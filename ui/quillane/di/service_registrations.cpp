@@ -11,6 +11,12 @@
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
 #include "ui/quillane/business_logic/auth/auth_repository.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
+#include "ui/quillane/business_logic/feature_flags/remote_config_service.h"
+#include "ui/quillane/business_logic/notifications/local_notifications_service.h"
+#include "ui/quillane/business_logic/settings/app_preference_repositories.h"
+#include "ui/quillane/business_logic/settings/app_update_repositories.h"
+#include "ui/quillane/business_logic/settings/app_update_service.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/backend/auth_token_source.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
@@ -101,6 +107,16 @@ void registerServiceRows(DIContainer& container, const State& state) {
     registerConfigurationSingleton(container, state, &DIConfiguration::authService, "authService");
     registerConfigurationSingleton(container, state, &DIConfiguration::authRepository, "authRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::settingsRepository, "settingsRepository");
+    // The stored feature flags (both roles) and the remote configuration (the server's).
+    registerConfigurationSingleton(container, state, &DIConfiguration::featureFlagsRepository, "featureFlagsRepository");
+    registerConfigurationSingleton(container, state, &DIConfiguration::remoteConfigService, "remoteConfigService");
+    registerConfigurationSingleton(container, state, &DIConfiguration::localNotificationsService, "localNotificationsService");
+    registerConfigurationSingleton(container, state, &DIConfiguration::spacesRepository, "spacesRepository");
+    registerConfigurationSingleton(container, state, &DIConfiguration::inAppReviewRepository, "inAppReviewRepository");
+    registerConfigurationSingleton(container, state, &DIConfiguration::intercomRepository, "intercomRepository");
+    registerConfigurationSingleton(container, state, &DIConfiguration::appUpdateService, "appUpdateService");
+    registerConfigurationSingleton(container, state, &DIConfiguration::appUpdateScheduleRepository, "appUpdateScheduleRepository");
+    registerConfigurationSingleton(container, state, &DIConfiguration::appVersionRepository, "appVersionRepository");
     // The monitor channel, the signed-in connection's life and the application state.
     registerConfigurationSingleton(container, state, &DIConfiguration::monitorService, "monitorService");
     registerConfigurationSingleton(container, state, &DIConfiguration::authenticatedService, "authenticatedService");

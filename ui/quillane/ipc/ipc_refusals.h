@@ -12,5 +12,9 @@ namespace quillane {
 // cannotHandleMethodCall, ipc_values.h.)
 kit::ArgumentError cannotRegisterEventSinkHandler(const QString& method);
 kit::ArgumentError cannotHandleEventSinkMethod(const QString& method);
+// The same refusals in the words of the channels that say "Unsupported": "call.method",
+// "Unsupported method", and "sink.method", "Unsupported sink method".
+kit::ArgumentError unsupportedMethod(const QString& method);
+kit::ArgumentError unsupportedSinkMethod(const QString& method);
 
 }  // namespace quillane

@@ -133,6 +133,14 @@ kit::ArgumentError cannotRegisterEventSinkHandler(const QString& method) {
     return kit::ArgumentError(method, QStringLiteral("sink.method"), QStringLiteral("Cannot register event sink handler!"));
 }
 
+kit::ArgumentError unsupportedMethod(const QString& method) {
+    return kit::ArgumentError(method, QStringLiteral("call.method"), QStringLiteral("Unsupported method"));
+}
+
+kit::ArgumentError unsupportedSinkMethod(const QString& method) {
+    return kit::ArgumentError(method, QStringLiteral("sink.method"), QStringLiteral("Unsupported sink method"));
+}
+
 kit::ArgumentError cannotHandleEventSinkMethod(const QString& method) {
     return kit::ArgumentError(method, QStringLiteral("sink.method"), QStringLiteral("Cannot handle event sink method!"));
 }

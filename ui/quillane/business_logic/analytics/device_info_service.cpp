@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
 
 #include <QFile>
+#include <QHashFunctions>
 #include <QSysInfo>
 
 namespace quillane {
@@ -20,13 +21,22 @@ QMap<QString, QString> DeviceInfo::toMap() const {
     return {{QStringLiteral("device_model"), model}, {QStringLiteral("os_version"), osVersion}};
 }
 
+QString DeviceInfo::toString() const {
+    const auto shown = [](const std::optional<QString>& text) { return text ? *text : QStringLiteral("null"); };
+    return QStringLiteral("DeviceInfo{model: %1, osVersion: %2, userAgent: %3, userAgentPlatform: %4, userAgentBrowserName: %5, "
+                          "userAgentBrowserVersion: %6}")
+        .arg(model, osVersion, shown(userAgent), shown(userAgentPlatform), shown(userAgentBrowserName), shown(userAgentBrowserVersion));
+}
+
+std::size_t DeviceInfo::hash() const { return qHashMulti(0, model, osVersion); }
+
 QCoro::Task<DeviceInfo> PlatformDeviceInfoService::deviceInfo() {
     QString model = firstLineOf(sysRoot_ + QStringLiteral("/sys/class/dmi/id/product_name"));
     const QString vendor = firstLineOf(sysRoot_ + QStringLiteral("/sys/class/dmi/id/sys_vendor"));
     if (!model.isEmpty() && !vendor.isEmpty() && !model.startsWith(vendor)) model = vendor + QLatin1Char(' ') + model;
     if (model.isEmpty()) model = firstLineOf(sysRoot_ + QStringLiteral("/proc/device-tree/model"));
     if (model.isEmpty()) model = QSysInfo::currentCpuArchitecture();
-    co_return DeviceInfo{model, QSysInfo::kernelVersion()};
+    co_return DeviceInfo{model, QSysInfo::kernelVersion(), {}, {}, {}, {}};
 }
 
 }  // namespace quillane

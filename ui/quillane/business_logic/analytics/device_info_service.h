@@ -2,18 +2,31 @@
 
 #include <QMap>
 #include <QString>
+
+#include <cstddef>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace quillane {
 
 // The machine's model identifier and the operating system's release.
+// The machine. Only model and osVersion are filled on the desktop; the user-agent fields belong
+// to browser builds. Equality and hash look at model and osVersion only.
 struct DeviceInfo {
     QString model;
     QString osVersion;
+    std::optional<QString> userAgent;
+    std::optional<QString> userAgentPlatform;
+    std::optional<QString> userAgentBrowserName;
+    std::optional<QString> userAgentBrowserVersion;
 
     // {"device_model": model, "os_version": osVersion}: the realtime socket's connect parameters.
     QMap<QString, QString> toMap() const;
-    friend bool operator==(const DeviceInfo&, const DeviceInfo&) = default;
+    // "DeviceInfo{model: <m>, osVersion: <v>, userAgent: <u>, userAgentPlatform: <p>,
+    // userAgentBrowserName: <n>, userAgentBrowserVersion: <b>}" (none printed as null).
+    QString toString() const;
+    std::size_t hash() const;
+    friend bool operator==(const DeviceInfo& a, const DeviceInfo& b) { return a.model == b.model && a.osVersion == b.osVersion; }
 };
 
 class DeviceInfoService {

@@ -18,6 +18,7 @@ IpcStreamChannelHandler::IpcStreamChannelHandler(EngineContext& context, QString
             co_return co_await answering(std::move(call.arguments));
         }
         if (methodCalls == MethodCalls::refuse) throw cannotHandleMethodCall(call.method);
+        if (methodCalls == MethodCalls::unsupported) throw unsupportedMethod(call.method);
         co_return IpcValue();
     });
     channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listen(sink); },
@@ -30,6 +31,7 @@ void IpcStreamChannelHandler::listen(const ServerEventSinkPtr& sink) {
         if (starter == streams_.end()) {
             if (otherStreams_ == OtherStreams::ignore) return;
             if (otherStreams_ == OtherStreams::cannotHandle) throw cannotHandleEventSinkMethod(sink->method());
+            if (otherStreams_ == OtherStreams::unsupported) throw unsupportedSinkMethod(sink->method());
             throw cannotRegisterEventSinkHandler(sink->method());
         }
         subscriptions_[sink->id()] = serveStream(starter->second(sink->arguments()), sink, [](const IpcValue& value) { return value; });

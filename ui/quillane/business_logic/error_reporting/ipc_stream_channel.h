@@ -22,10 +22,13 @@ class IpcStreamChannelHandler {
 public:
     using StreamStarter = std::function<kit::Stream<IpcValue>(const IpcValue& arguments)>;
     using MethodAnswer = std::function<QCoro::Task<IpcValue>(IpcValue arguments)>;
-    enum class MethodCalls { refuse, answerNull };
+    // How another method call is answered: "Cannot handle method call!", null, or
+    // "Unsupported method".
+    enum class MethodCalls { refuse, answerNull, unsupported };
     // How another stream is refused: "Cannot register event sink handler!", "Cannot handle
-    // event sink method!", or not at all (nothing is subscribed, no error is sent).
-    enum class OtherStreams { cannotRegister, cannotHandle, ignore };
+    // event sink method!", "Unsupported sink method", or not at all (nothing is subscribed, no
+    // error is sent).
+    enum class OtherStreams { cannotRegister, cannotHandle, unsupported, ignore };
 
     IpcStreamChannelHandler(EngineContext& context, QString channel, std::map<QString, StreamStarter> streams,
                             MethodCalls methodCalls = MethodCalls::refuse, std::map<QString, MethodAnswer> answers = {},

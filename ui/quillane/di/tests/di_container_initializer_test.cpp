@@ -81,6 +81,15 @@ const QStringList kRegistrationOrder = {
     "quillane::AuthService",
     "quillane::AuthRepository",
     "quillane::SettingsRepository",
+    "quillane::FeatureFlagsRepository",
+    "quillane::RemoteConfigService",
+    "quillane::LocalNotificationsService",
+    "quillane::SpacesRepository",
+    "quillane::InAppReviewRepository",
+    "quillane::IntercomRepository",
+    "quillane::AppUpdateService",
+    "quillane::AppUpdateScheduleRepository",
+    "quillane::AppVersionRepository",
     "quillane::MonitorService",
     "quillane::AuthenticatedService",
     "quillane::AppStateService",
@@ -380,6 +389,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     const std::map<QString, QString> expected = {
         {"quillane::ZynDatabase", noDatabase},
         {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
+        // The remote configuration is fetched by the server only.
+        {"quillane::RemoteConfigService", "remoteConfigService is not set in the client configuration"},
         {"quillane::TeamsRepository", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamDeleter", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
@@ -450,7 +461,7 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // tasks', teams', documents' and attachments' sync engines, the attachments repository, the
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, and the sidebar's and the boxes' repositories and sync engines.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 31u);
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 37u);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");

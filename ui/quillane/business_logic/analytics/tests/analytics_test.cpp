@@ -2,6 +2,7 @@
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_service.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
+#include "ui/quillane/business_logic/analytics/microphone_analytics_event.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 
 #include "devserver/testing/dev_server_process.h"
@@ -48,6 +49,12 @@ TEST(AnalyticsEvent, EqualByNameAndEntriesInAnyOrder) {
     EXPECT_EQ(AppOpenedAnalyticsEvent::create().toString(), QStringLiteral("AnalyticsEvent{name: App Opened, properties: null}"));
 }
 
+TEST(AnalyticsEvent, TheMicrophonePromptCarriesItsAnswer) {
+    EXPECT_EQ(MicrophoneAnalyticsEvent::permissionRequested(false).toString(),
+              QStringLiteral(R"(AnalyticsEvent{name: Microphone permission requested, properties: {"granted":false}})"));
+    EXPECT_NE(MicrophoneAnalyticsEvent::permissionRequested(true), MicrophoneAnalyticsEvent::permissionRequested(false));
+}
+
 TEST(AnalyticsContext, TextFormsListEveryFieldInOrderAndEqualValuesHashAlike) {
     AnalyticsContext context;
     context.app = AnalyticsApp{.version = QStringLiteral("2.1.0+345")};
@@ -65,6 +72,18 @@ TEST(AnalyticsContext, TextFormsListEveryFieldInOrderAndEqualValuesHashAlike) {
     EXPECT_NE(copy, context);
     std::unordered_set<AnalyticsContext> set{context, copy, context};
     EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(DeviceInfoTest, EqualByModelAndVersionWhateverTheUserAgent) {
+    const DeviceInfo desktop{QStringLiteral("ThinkPad"), QStringLiteral("6.1.0"), {}, {}, {}, {}};
+    const DeviceInfo browser{QStringLiteral("ThinkPad"), QStringLiteral("6.1.0"), QStringLiteral("Mozilla/5.0"), QStringLiteral("Linux"),
+                             QStringLiteral("Firefox"), QStringLiteral("128")};
+    EXPECT_EQ(desktop, browser);
+    EXPECT_EQ(desktop.hash(), browser.hash());
+    EXPECT_NE(desktop, (DeviceInfo{QStringLiteral("ThinkPad"), QStringLiteral("6.2.0"), {}, {}, {}, {}}));
+    EXPECT_EQ(browser.toMap().keys(), (QStringList{QStringLiteral("device_model"), QStringLiteral("os_version")}));
+    EXPECT_EQ(desktop.toString(), QStringLiteral("DeviceInfo{model: ThinkPad, osVersion: 6.1.0, userAgent: null, userAgentPlatform: null, "
+                                                 "userAgentBrowserName: null, userAgentBrowserVersion: null}"));
 }
 
 TEST(PlatformDeviceInfoService, ModelFromTheFirmwareAndReleaseFromTheKernel) {
@@ -88,7 +107,7 @@ TEST(PlatformDeviceInfoService, ModelFromTheFirmwareAndReleaseFromTheKernel) {
 
 class FixedDevice final : public DeviceInfoService {
 public:
-    QCoro::Task<DeviceInfo> deviceInfo() override { co_return DeviceInfo{QStringLiteral("Mac14,2"), QStringLiteral("14.1")}; }
+    QCoro::Task<DeviceInfo> deviceInfo() override { co_return DeviceInfo{QStringLiteral("Mac14,2"), QStringLiteral("14.1"), {}, {}, {}, {}}; }
 };
 
 class FixedToken final : public AuthTokenSource {

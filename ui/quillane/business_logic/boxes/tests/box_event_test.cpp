@@ -1,6 +1,7 @@
 // The box values, the event union's stored JSON and the wire mapping.
 #include "ui/quillane/business_logic/boxes/box_event.h"
 #include "ui/quillane/business_logic/boxes/box_event_mapper.h"
+#include "ui/quillane/business_logic/boxes/box_task_list.h"
 
 #include "kit/json/checked_from_json_exception.h"
 #include "ui/quillane/utils/ulid.h"
@@ -29,6 +30,12 @@ TEST(BoxValues, NamesKeepTheirTextAndTheKnownOnesEqualTheirConstants) {
     EXPECT_EQ(other.name(), "by_rule");
     EXPECT_EQ(ReasonInBox::fromName("explicit_user_action"), ReasonInBox::explicitUserAction);
     EXPECT_EQ(ReasonInBox::implicitSystemRule.toString(), "ReasonInBox{name: implicit_system_rule}");
+}
+
+TEST(BoxValues, EveryBoxTaskListIsTheInboxList) {
+    EXPECT_EQ(BoxTaskList{BoxIdentifier::focus}, BoxTaskList{BoxIdentifier::inbox});
+    EXPECT_EQ(BoxTaskList{BoxIdentifier::snooze}.hash(), qHash(QStringLiteral("inbox")));
+    EXPECT_NE(BoxTaskList{}.hash(), qHash(QStringLiteral("focus")));
 }
 
 TEST(BoxValues, TaskEntriesReadTheirPositions) {

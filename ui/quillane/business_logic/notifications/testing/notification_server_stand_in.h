@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <vector>
+
+namespace quillane::testing {
+
+// A private session bus for a test: its own dbus-daemon, stopped with the object.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    bool ok() const { return !address_.isEmpty(); }
+    const QString& address() const { return address_; }
+    // A new connection to the bus under its own connection name, closed with the bus.
+    QDBusConnection connect(const QString& name);
+    // The name connect(name) gave the connection.
+    QString connectionName(const QString& name) const { return name + u'@' + address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+    std::vector<QString> names_;
+};
+
+// A notification server on a bus: records every Notify, answers with increasing ids (from 1)
+// and sends ActionInvoked and NotificationClosed when told to.
+class NotificationServerStandIn final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Notified {
+        uint id;
+        QString appName;
+        QString summary;
+        QString body;
+        QStringList actions;
+    };
+
+    // Registers the service on the connection; registered() tells whether that worked.
+    explicit NotificationServerStandIn(QDBusConnection bus);
+    ~NotificationServerStandIn() override;
+    bool registered() const { return registered_; }
+
+    std::vector<Notified> notified;
+    std::vector<uint> closeRequests;
+
+    void invokeAction(uint id, const QString& action);
+    // Closed by the user (reason 2).
+    void dismiss(uint id);
+
+public slots:
+    uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary, const QString& body,
+                const QStringList& actions, const QVariantMap& hints, int expireTimeout);
+    void CloseNotification(uint id);
+    QStringList GetCapabilities();
+    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion);
+
+signals:
+    void ActionInvoked(uint id, const QString& actionKey);
+    void NotificationClosed(uint id, uint reason);
+
+private:
+    QDBusConnection bus_;
+    bool registered_ = false;
+    uint nextId_ = 1;
+};
+
+}  // namespace quillane::testing

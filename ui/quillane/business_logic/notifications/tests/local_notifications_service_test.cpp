@@ -1,0 +1,201 @@
+// The server engine's notifications against a notification-server stand-in on a private bus,
+// with the scheduler's time on a fake clock.
+#include "ui/quillane/business_logic/notifications/zyn_local_notifications_service.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/fake_clock.h"
+#include "ui/quillane/business_logic/auth/secret_store.h"
+#include "ui/quillane/business_logic/notifications/desktop_notifications.h"
+#include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs bus traffic until done holds (bounded in real time); whether it held.
+template <class Pred>
+bool busUntil(Pred done) {
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+template <class T>
+T run(QCoro::Task<T> task) {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    kit::startDetached([](QCoro::Task<T> t, auto& r, std::exception_ptr& e) -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(t);
+                r = true;
+            } else {
+                r = co_await std::move(t);
+            }
+        } catch (...) {
+            e = std::current_exception();
+        }
+    }(std::move(task), result, error));
+    EXPECT_TRUE(busUntil([&] { return result.has_value() || error; }));
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return *result;
+}
+
+class LocalNotificationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.ok()) << "dbus-daemon must be installed";
+        ASSERT_TRUE(server.registered());
+        start();
+    }
+
+    // A helper start: a new service over the same pending file.
+    void start() {
+        service.reset();
+        connection = QStringLiteral("helper%1").arg(++starts);
+        desktop = std::make_shared<DesktopNotifications>(bus.connect(connection));
+        service = std::make_shared<ZynLocalNotificationsService>(desktop, std::make_shared<FileSecretStore>(pendingFile));
+        run(service->initialize());
+    }
+
+    // A round trip to the server: whatever it sent before has arrived and been handled.
+    void settle() {
+        const QDBusPendingCall call = QDBusConnection(bus.connectionName(connection)).asyncCall(QDBusMessage::createMethodCall(
+            DesktopNotifications::kService, DesktopNotifications::kPath, QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("GetCapabilities")));
+        EXPECT_TRUE(busUntil([&] { return call.isFinished(); }));
+        QCoreApplication::processEvents();
+    }
+
+    ScheduleNotificationData reminder(const char* title, std::chrono::seconds ahead, const char* path = nullptr) {
+        std::optional<NotificationPayload> payload;
+        if (path) payload = NotificationPayload{QString::fromLatin1(path)};
+        return {QString::fromLatin1(title), QStringLiteral("Due"),
+                zyn::UtcDateTime::fromMicrosecondsSinceEpoch(clock.nowMicros() + std::chrono::microseconds(ahead).count()), payload};
+    }
+
+    int show(const char* title, const char* path = nullptr) {
+        std::optional<NotificationPayload> payload;
+        if (path) payload = NotificationPayload{QString::fromLatin1(path)};
+        const int id = run(service->showNotification({QString::fromLatin1(title), QStringLiteral("Body"), payload}));
+        // The id mapping is kept once the server has answered.
+        EXPECT_TRUE(busUntil([&] {
+            const std::vector<int> ids = desktop->shownIds();
+            return std::count(ids.begin(), ids.end(), id) == 1;
+        }));
+        return id;
+    }
+
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    testing::PrivateSessionBus bus;
+    testing::NotificationServerStandIn server{bus.connect(QStringLiteral("server"))};
+    QTemporaryDir dir;
+    QString pendingFile = dir.filePath(QStringLiteral("notifications.json"));
+    int starts = 0;
+    QString connection;
+    std::shared_ptr<DesktopNotifications> desktop;
+    std::shared_ptr<ZynLocalNotificationsService> service;
+};
+
+TEST_F(LocalNotificationsTest, ShowsWithConsecutiveIdsAndReportsOpenedPaths) {
+    std::vector<QString> links;
+    auto watching = service->onNotificationLink().listen([&](const QString& path) { links.push_back(path); });
+    EXPECT_EQ(show("First", "/tasks/a"), 0);
+    EXPECT_EQ(show("Second"), 1);
+    ASSERT_EQ(server.notified.size(), 2u);
+    EXPECT_EQ(server.notified[0].summary, "First");
+    EXPECT_EQ(server.notified[0].body, "Body");
+    EXPECT_EQ(server.notified[0].actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
+    EXPECT_TRUE(server.notified[1].actions.isEmpty());
+
+    // Opening the second (no payload) adds nothing; the first yields its path.
+    server.invokeAction(server.notified[1].id, QStringLiteral("default"));
+    server.invokeAction(server.notified[0].id, QStringLiteral("default"));
+    // Another application's notification on the same server is not ours.
+    server.invokeAction(999, QStringLiteral("default"));
+    ASSERT_TRUE(busUntil([&] { return !links.empty(); }));
+    settle();
+    EXPECT_EQ(links, (std::vector<QString>{QStringLiteral("/tasks/a")}));
+    EXPECT_EQ(run(service->getAppLaunchNotificationLink()), std::nullopt);
+}
+
+TEST_F(LocalNotificationsTest, CancellingDerivesTheNextIdFromWhatIsLeft) {
+    for (int i = 0; i < 8; ++i) show("n");
+    // The user dismisses all but 3 and 7.
+    for (const auto& n : server.notified)
+        if (n.id != 4 && n.id != 8) server.dismiss(n.id);
+    ASSERT_TRUE(busUntil([&] { return desktop->shownIds() == std::vector<int>{3, 7}; }));
+    run(service->scheduleNotification(reminder("later", 3600s)));  // id 8, pending
+    run(service->cancelPendingNotifications());
+    EXPECT_TRUE(service->pendingIds().empty());
+    EXPECT_EQ(show("after pending"), 8);
+
+    run(service->scheduleNotification(reminder("later", 3600s)));  // id 9, pending
+    run(service->cancelActiveNotifications());
+    EXPECT_TRUE(busUntil([&] { return desktop->shownIds().empty(); }));
+    EXPECT_EQ(server.closeRequests.size(), 3u);
+    EXPECT_EQ(show("after active"), 10);
+
+    run(service->cancelAllNotifications());
+    EXPECT_TRUE(service->pendingIds().empty());
+    EXPECT_EQ(show("after all"), 0);
+}
+
+TEST_F(LocalNotificationsTest, AReminderArrivesAtItsMomentAndSurvivesARestart) {
+    const int soon = run(service->scheduleNotification(reminder("Soon", 2s, "/tasks/soon")));
+    const int later = run(service->scheduleNotification(reminder("Later", 60s, "/tasks/later")));
+    EXPECT_EQ(QFileInfo(pendingFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    clock.elapse(1900ms);
+    settle();
+    EXPECT_TRUE(server.notified.empty());
+    clock.elapse(100ms);
+    ASSERT_TRUE(busUntil([&] { return server.notified.size() == 1; }));
+    EXPECT_EQ(server.notified[0].summary, "Soon");
+    EXPECT_EQ(service->pendingIds(), std::vector<int>{later});
+
+    // The helper stops; its reminder's moment passes while it is gone.
+    service.reset();
+    desktop.reset();
+    clock.elapse(120s);
+    start();
+    clock.flush();
+    ASSERT_TRUE(busUntil([&] { return server.notified.size() == 2; }));
+    EXPECT_EQ(server.notified[1].summary, "Later");
+    EXPECT_TRUE(service->pendingIds().empty());
+    // The counter goes on after the largest id still known (the shown "Later").
+    EXPECT_EQ(run(service->scheduleNotification(reminder("Next", 5s))), later + 1);
+    EXPECT_GT(later, soon);
+
+    std::vector<QString> links;
+    auto watching = service->onNotificationLink().listen([&](const QString& path) { links.push_back(path); });
+    server.invokeAction(server.notified[1].id, QStringLiteral("default"));
+    ASSERT_TRUE(busUntil([&] { return !links.empty(); }));
+    EXPECT_EQ(links.front(), "/tasks/later");
+}
+
+TEST_F(LocalNotificationsTest, APastMomentFailsBeforeAnythingIsScheduled) {
+    try {
+        run(service->scheduleNotification(reminder("Gone", -1s)));
+        FAIL() << "scheduled in the past";
+    } catch (const kit::ArgumentError& error) {
+        EXPECT_EQ(error.name(), "notifyAt");
+        EXPECT_EQ(error.message(), "Cannot schedule a notification in the past.");
+    }
+    EXPECT_TRUE(service->pendingIds().empty());
+    EXPECT_FALSE(QFileInfo::exists(pendingFile));
+    EXPECT_EQ(show("first"), 0);
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,266 @@
+#include "ui/quillane/business_logic/settings/app_preference_repositories.h"
+
+#include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/analytics/preferences_store.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_values.h"
+
+namespace quillane {
+
+namespace {
+
+// Stored values are JSON texts: the id list an array, the time a number, the hash a string.
+QString listText(const QStringList& ids) {
+    kit::Json list = kit::Json::array();
+    for (const auto& id : ids) list.push_back(id);
+    return kit::dumpJsonText(list);
+}
+
+QStringList listOf(const QString& text) {
+    QStringList ids;
+    kit::Json list;
+    try {
+        list = kit::parseJson(text);
+    } catch (const kit::FormatException&) {
+        return ids;
+    }
+    if (!list.is_array()) return ids;
+    for (const auto& id : list)
+        if (id.is_string()) ids.push_back(id.get<QString>());
+    return ids;
+}
+
+std::optional<kit::Json> storedJson(PreferencesStore& store, const QString& key) {
+    const auto text = store.getString(key);
+    if (!text) return std::nullopt;
+    try {
+        return kit::parseJson(*text);
+    } catch (const kit::FormatException&) {
+        return std::nullopt;
+    }
+}
+
+IpcValue textValue(const QString& text) { return IpcValue(text.toStdString()); }
+
+std::optional<QString> optionalTextOf(const IpcValue& value) {
+    if (value.is_null()) return std::nullopt;
+    const std::string* text = value.as_string();
+    if (!text) throw kit::FormatException(QStringLiteral("Expected text or null"), kit::dumpJsonText(ipcValueToJson(value)));
+    return QString::fromStdString(*text);
+}
+
+QString textOf(const IpcValue& value) {
+    const auto text = optionalTextOf(value);
+    if (!text) throw kit::ArgumentError(std::nullopt, QStringLiteral("arguments"), QStringLiteral("Expected text"));
+    return *text;
+}
+
+std::int64_t integerOf(const IpcValue& value) {
+    const std::int64_t* number = value.as_i64();
+    if (!number) throw kit::ArgumentError(std::nullopt, QStringLiteral("arguments"), QStringLiteral("Expected an integer"));
+    return *number;
+}
+
+using Answer = IpcStreamChannelHandler::MethodAnswer;
+
+// An answer that runs `action` and replies null once it has finished.
+template <class Repository, class Action>
+Answer afterwards(std::shared_ptr<Repository> repository, Action action) {
+    return [repository, action](IpcValue arguments) -> QCoro::Task<IpcValue> {
+        return [](std::shared_ptr<Repository> r, Action a, IpcValue args) -> QCoro::Task<IpcValue> {
+            co_await a(*r, std::move(args));
+            co_return IpcValue();
+        }(repository, action, std::move(arguments));
+    };
+}
+
+}  // namespace
+
+SharedPreferencesSpacesRepository::SharedPreferencesSpacesRepository(std::shared_ptr<StreamingPreferences> preferences)
+    : disabled_(std::make_unique<Preference<QStringList>>(std::move(preferences), kDisabledSpacesKey, QStringList(), listText, listOf)) {}
+
+SharedPreferencesSpacesRepository::~SharedPreferencesSpacesRepository() = default;
+
+QCoro::Task<QStringList> SharedPreferencesSpacesRepository::getDisabledSpaces() { co_return disabled_->getValue(); }
+
+QCoro::Task<> SharedPreferencesSpacesRepository::setDisabledSpaces(QStringList ids) {
+    if (!disabled_->setValue(ids)) throw kit::StateError(QStringLiteral("Could not store the disabled spaces"));
+    co_return;
+}
+
+kit::Stream<QStringList> SharedPreferencesSpacesRepository::watchDisabledSpaces() { return disabled_->watch(); }
+
+QCoro::Task<> SharedPreferencesSpacesRepository::clear() {
+    if (!disabled_->clear()) throw kit::StateError(QStringLiteral("Could not remove the disabled spaces"));
+    co_return;
+}
+
+QCoro::Task<> SharedPreferencesSpacesRepository::removeTeamEntry(QString teamId) {
+    QStringList ids = disabled_->getValue();
+    const qsizetype at = ids.indexOf(teamId);
+    if (at < 0) co_return;
+    ids.removeAt(at);
+    if (!disabled_->setValue(ids)) throw kit::StateError(QStringLiteral("Could not store the disabled spaces"));
+}
+
+IpcSpacesRepository::IpcSpacesRepository(EngineContext& context)
+    : channel_(std::make_shared<ClientMethodChannel>(context, kSpacesRepositoryChannel)) {}
+
+QCoro::Task<QStringList> IpcSpacesRepository::getDisabledSpaces() {
+    const auto channel = channel_;
+    const IpcValue reply = co_await channel->invokeMethod(QStringLiteral("getDisabledSpaces"));
+    co_return ipcTextsOf(reply);
+}
+
+QCoro::Task<> IpcSpacesRepository::setDisabledSpaces(QStringList ids) {
+    const auto channel = channel_;
+    co_await channel->invokeMethod(QStringLiteral("setDisabledSpaces"), ipcTextList(ids));
+}
+
+kit::Stream<QStringList> IpcSpacesRepository::watchDisabledSpaces() {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchDisabledSpaces")), ipcTextsOf);
+}
+
+QCoro::Task<> IpcSpacesRepository::clear() {
+    const auto channel = channel_;
+    co_await channel->invokeMethod(QStringLiteral("clear"));
+}
+
+QCoro::Task<std::optional<zyn::LocalDateTime>> SharedPreferencesInAppReviewRepository::getLastReviewRequestedTime() {
+    const auto stored = storedJson(*store_, kLastReviewRequestedTimeKey);
+    if (!stored || !stored->is_number_integer()) co_return std::nullopt;
+    co_return zyn::LocalDateTime::fromMicrosecondsSinceEpoch(stored->get<std::int64_t>() * 1000);
+}
+
+QCoro::Task<> SharedPreferencesInAppReviewRepository::setLastReviewRequestedTime(zyn::LocalDateTime time) {
+    store_->setString(kLastReviewRequestedTimeKey, QString::number(time.microsecondsSinceEpoch() / 1000));
+    co_return;
+}
+
+QCoro::Task<> SharedPreferencesInAppReviewRepository::clear() {
+    store_->remove(kNumberOfAppOpensKey);
+    store_->remove(kLastReviewRequestedTimeKey);
+    co_return;
+}
+
+IpcInAppReviewRepository::IpcInAppReviewRepository(EngineContext& context)
+    : channel_(std::make_shared<ClientMethodChannel>(context, kInAppReviewRepositoryChannel)) {}
+
+QCoro::Task<std::optional<zyn::LocalDateTime>> IpcInAppReviewRepository::getLastReviewRequestedTime() {
+    const auto channel = channel_;
+    const IpcValue reply = co_await channel->invokeMethod(QStringLiteral("getLastReviewRequestedTime"));
+    if (reply.is_null()) co_return std::nullopt;
+    co_return zyn::LocalDateTime::fromMicrosecondsSinceEpoch(integerOf(reply) * 1000);
+}
+
+QCoro::Task<> IpcInAppReviewRepository::setLastReviewRequestedTime(zyn::LocalDateTime time) {
+    const auto channel = channel_;
+    const IpcValue milliseconds(static_cast<long long>(time.microsecondsSinceEpoch() / 1000));
+    co_await channel->invokeMethod(QStringLiteral("setLastReviewRequestedTime"), milliseconds);
+}
+
+QCoro::Task<> IpcInAppReviewRepository::clear() {
+    const auto channel = channel_;
+    co_await channel->invokeMethod(QStringLiteral("clear"));
+}
+
+QCoro::Task<std::optional<QString>> SharedPreferencesIntercomRepository::getUserHash() {
+    const auto stored = storedJson(*store_, kUserHashKey);
+    if (!stored || !stored->is_string()) co_return std::nullopt;
+    co_return stored->get<QString>();
+}
+
+QCoro::Task<> SharedPreferencesIntercomRepository::setUserHash(QString hash) {
+    store_->setString(kUserHashKey, kit::dumpJsonText(kit::Json(hash)));
+    co_return;
+}
+
+QCoro::Task<> SharedPreferencesIntercomRepository::clear() {
+    store_->remove(kUserHashKey);
+    co_return;
+}
+
+IpcIntercomRepository::IpcIntercomRepository(EngineContext& context)
+    : channel_(std::make_shared<ClientMethodChannel>(context, kIntercomRepositoryChannel)) {}
+
+QCoro::Task<std::optional<QString>> IpcIntercomRepository::getUserHash() {
+    const auto channel = channel_;
+    const IpcValue reply = co_await channel->invokeMethod(QStringLiteral("getUserHash"));
+    co_return optionalTextOf(reply);
+}
+
+QCoro::Task<> IpcIntercomRepository::setUserHash(QString hash) {
+    const auto channel = channel_;
+    co_await channel->invokeMethod(QStringLiteral("setUserHash"), textValue(hash));
+}
+
+QCoro::Task<> IpcIntercomRepository::clear() {
+    const auto channel = channel_;
+    co_await channel->invokeMethod(QStringLiteral("clear"));
+}
+
+std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_ptr<SharedPreferencesSpacesRepository> repository) {
+    using Repository = SharedPreferencesSpacesRepository;
+    const std::shared_ptr<Repository> r = std::move(repository);
+    std::map<QString, Answer> answers{
+        {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
+        {QStringLiteral("getDisabledSpaces"), [r](IpcValue) -> QCoro::Task<IpcValue> {
+             return [](std::shared_ptr<Repository> s) -> QCoro::Task<IpcValue> {
+                 const QStringList ids = co_await s->getDisabledSpaces();
+                 co_return ipcTextList(ids);
+             }(r);
+         }},
+        {QStringLiteral("setDisabledSpaces"), afterwards(r, [](Repository& s, IpcValue v) { return s.setDisabledSpaces(ipcTextsOf(v)); })},
+        {QStringLiteral("removeTeamEntry"), afterwards(r, [](Repository& s, IpcValue v) { return s.removeTeamEntry(textOf(v)); })},
+    };
+    std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
+        {QStringLiteral("watchDisabledSpaces"), [r](const IpcValue&) { return kit::map(r->watchDisabledSpaces(), ipcTextList); }},
+    };
+    return std::make_shared<IpcStreamChannelHandler>(context, kSpacesRepositoryChannel, std::move(streams),
+                                                     IpcStreamChannelHandler::MethodCalls::unsupported, std::move(answers),
+                                                     IpcStreamChannelHandler::OtherStreams::unsupported);
+}
+
+std::shared_ptr<void> serveInAppReviewRepository(EngineContext& context, std::shared_ptr<InAppReviewRepository> repository) {
+    using Repository = InAppReviewRepository;
+    const std::shared_ptr<Repository> r = std::move(repository);
+    std::map<QString, Answer> answers{
+        {QStringLiteral("getLastReviewRequestedTime"), [r](IpcValue) -> QCoro::Task<IpcValue> {
+             return [](std::shared_ptr<Repository> s) -> QCoro::Task<IpcValue> {
+                 const auto time = co_await s->getLastReviewRequestedTime();
+                 if (!time) co_return IpcValue();
+                 co_return IpcValue(static_cast<long long>(time->microsecondsSinceEpoch() / 1000));
+             }(r);
+         }},
+        {QStringLiteral("setLastReviewRequestedTime"), afterwards(r, [](Repository& s, IpcValue v) {
+             return s.setLastReviewRequestedTime(zyn::LocalDateTime::fromMicrosecondsSinceEpoch(integerOf(v) * 1000));
+         })},
+        {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
+    };
+    return std::make_shared<IpcStreamChannelHandler>(context, kInAppReviewRepositoryChannel,
+                                                     std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
+                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
+}
+
+std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::shared_ptr<IntercomRepository> repository) {
+    using Repository = IntercomRepository;
+    const std::shared_ptr<Repository> r = std::move(repository);
+    std::map<QString, Answer> answers{
+        {QStringLiteral("getUserHash"), [r](IpcValue) -> QCoro::Task<IpcValue> {
+             return [](std::shared_ptr<Repository> s) -> QCoro::Task<IpcValue> {
+                 const auto hash = co_await s->getUserHash();
+                 co_return hash ? textValue(*hash) : IpcValue();
+             }(r);
+         }},
+        {QStringLiteral("setUserHash"), afterwards(r, [](Repository& s, IpcValue v) { return s.setUserHash(textOf(v)); })},
+        {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
+    };
+    return std::make_shared<IpcStreamChannelHandler>(context, kIntercomRepositoryChannel,
+                                                     std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
+                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                     IpcStreamChannelHandler::OtherStreams::ignore);
+}
+
+}  // namespace quillane
