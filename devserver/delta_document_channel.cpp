@@ -4,6 +4,8 @@
 #include "devserver/event_channel.h"
 #include "devserver/event_store.h"
 #include "devserver/phoenix_session.h"
+#include "kit/delta/delta.h"
+#include "ui/quillane/business_logic/delta_documents/delta_proto_mapper.h"
 #include "ui/zyn_proto/proto/delta_documents/rpc.pb.h"
 #include "ui/zyn_proto/proto3_json.h"
 #include "ui/zyn_proto/proto_parse_exception.h"
@@ -155,6 +157,28 @@ QSet<QString> DeltaDocumentChannel::readers(const QString& uuid, int type, const
     return events_.usersWithAccess(domain, uuid);
 }
 
+bool DeltaDocumentChannel::rebase(dd::Update& change, const QString& uuid, const QString& type, std::int64_t currentVersion) {
+    // A change made on an older version goes after the stored changes since, which win ties at
+    // one position (as the clients rebase theirs past remote changes).
+    kit::Delta delta;
+    try {
+        delta = quillane::DeltaProtoMapper::protoToDelta(change.operations());
+        for (const auto& row : db_.select(QStringLiteral("SELECT payload FROM document_updates WHERE uuid = ?1 AND type = ?2 AND "
+                                                         "version >= ?3 ORDER BY version"),
+                                          {uuid, type, static_cast<std::int64_t>(change.version())})) {
+            dd::Update stored;
+            Proto3Json::mergeText(row.text("payload").toStdString(), stored, zyn::JsonReadMode::Lenient);
+            delta = quillane::DeltaProtoMapper::protoToDelta(stored.operations()).transform(delta, true);
+        }
+        change.clear_operations();
+        for (auto& op : quillane::DeltaProtoMapper::deltaToProto(delta)) *change.add_operations() = std::move(op);
+    } catch (const std::exception&) {
+        return false;
+    }
+    change.set_version(static_cast<std::uint32_t>(currentVersion));
+    return true;
+}
+
 ChannelReply DeltaDocumentChannel::push(PhoenixSession& session, const QString& event, const json& payload,
                                         std::function<void()>& afterReply) {
     if (event == QLatin1String(kUpdate)) return update(session, payload, afterReply);
@@ -196,7 +220,8 @@ ChannelReply DeltaDocumentChannel::update(PhoenixSession& session, const json& p
             if (state.has_timestamp()) error.set_timestamp(state.timestamp());
             return ChannelReply::error(Proto3Json::write(error));
         };
-        if (change->version() != state.version()) return conflict(kVersionConflict);
+        if (change->version() > state.version()) return conflict(kVersionConflict);
+        if (change->version() < state.version() && !rebase(*change, uuid, type, state.version())) return conflict(kInvalidChange);
         const auto next = applyChange(content, change->operations());
         if (!next) return conflict(kInvalidChange);
 

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace quillane::delta_documents {
+class Update;
+}
+
 namespace devserver {
 
 class EventStore;
@@ -16,8 +20,10 @@ class PhoenixSession;
 
 // The "delta-documents:<user id>" topic: the rich-text content of lists and task descriptions as
 // versioned changes. The server keeps every change and the content it leads to: a change pushed
-// against the current version is applied and passed on to everyone who may see the list or task;
-// one against an older version is rejected with the current content, which the client adopts.
+// against the current version is applied and passed on to everyone else who may see the list or
+// task; one against an older version is first rebased past the changes stored since (they win
+// ties). A change for a version the server does not have yet, or one that does not fit the
+// content, is rejected with the current content, which the client adopts.
 class DeltaDocumentChannel {
 public:
     DeltaDocumentChannel(kit::SqlDatabase& db, EventStore& events) : db_(db), events_(events) {}
@@ -28,6 +34,9 @@ public:
 
 private:
     ChannelReply update(PhoenixSession& session, const nlohmann::ordered_json& payload, std::function<void()>& afterReply);
+    // Rebases `change` past the stored changes from its version on and sets it to
+    // `currentVersion`; false when the change does not fit them.
+    bool rebase(quillane::delta_documents::Update& change, const QString& uuid, const QString& type, std::int64_t currentVersion);
     ChannelReply rangeHistory(PhoenixSession& session, const nlohmann::ordered_json& payload);
     ChannelReply startSyncStream(PhoenixSession& session, const nlohmann::ordered_json& payload,
                                  std::function<void()>& afterReply);

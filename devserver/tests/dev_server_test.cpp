@@ -775,7 +775,7 @@ TEST_F(DevServerTest, KeepsItsEventsAndTokensAcrossARestart) {
     EXPECT_EQ((*batch)["events"].size(), 3u);
 }
 
-TEST_F(DevServerTest, KeepsRichTextVersionsAndRejectsStaleChangesWithTheContent) {
+TEST_F(DevServerTest, KeepsRichTextVersionsRebasesOlderChangesAndRejectsWhatCannotApply) {
     const QString topic = QStringLiteral("delta-documents:") + alice.userId;
     const QString bobTopic = QStringLiteral("delta-documents:") + bob.userId;
     auto tasks = joinedClient(alice);
@@ -804,15 +804,31 @@ TEST_F(DevServerTest, KeepsRichTextVersionsAndRejectsStaleChangesWithTheContent)
     EXPECT_EQ(update(1, bold, "job-2")["status"], "ok");
     EXPECT_EQ(update(1, bold, "job-2")["response"], (json{{"reason", "already_processed"}}));
 
-    const json stale = update(1, json::array({{{"insert", {{"text", "late"}}}}}), "job-3");
-    EXPECT_EQ(stale["status"], "error");
-    EXPECT_EQ(stale["response"]["reason"], "version_conflict");
-    EXPECT_EQ(stale["response"]["version"], 2);
-    EXPECT_EQ(stale["response"]["contents"],
-              json::parse(R"([{"text":"Hello","attributes":{"bold":true}},{"text":" world"}])"));
+    // Made on version 1 at the place where version 1 inserted " world": rebased past it, the
+    // stored change first, applied as version 2 and passed on with the rebased operations.
+    const json older = update(1, json::array({{{"retain", {{"length", 5}}}}, {{"insert", {{"text", "!"}}}}}), "job-3");
+    EXPECT_EQ(older["status"], "ok");
+    std::optional<json> passedOn;
+    while (!passedOn) {
+        const auto next = reader.next(bobTopic, "Update");
+        if (!next) break;
+        if ((*next)["version"] == 2) passedOn = next;
+    }
+    ASSERT_TRUE(passedOn);
+    EXPECT_EQ((*passedOn)["jobUuid"], "job-3");
+    EXPECT_EQ((*passedOn)["operations"], json::parse(R"([{"retain":{"length":11}},{"insert":{"text":"!"}}])"));
 
-    const json tooLong = update(2, json::array({{{"delete", {{"length", 99}}}}}), "job-4");
+    const json ahead = update(9, json::array({{{"insert", {{"text", "late"}}}}}), "job-4");
+    EXPECT_EQ(ahead["status"], "error");
+    EXPECT_EQ(ahead["response"]["reason"], "version_conflict");
+    EXPECT_EQ(ahead["response"]["version"], 3);
+    EXPECT_EQ(ahead["response"]["contents"],
+              json::parse(R"([{"text":"Hello","attributes":{"bold":true}},{"text":" world!"}])"));
+
+    const json tooLong = update(3, json::array({{{"delete", {{"length", 99}}}}}), "job-5");
     EXPECT_EQ(tooLong["response"]["reason"], "invalid_change");
+    const json olderTooLong = update(1, json::array({{{"delete", {{"length", 99}}}}}), "job-6");
+    EXPECT_EQ(olderTooLong["response"]["reason"], "invalid_change");
 
     const auto history = writer.call(topic, "RequestRangeHistory",
                                      {{"uuid", task.toStdString()}, {"from", 1}, {"to", 1}, {"type", "TASK"}});
@@ -829,7 +845,7 @@ TEST_F(DevServerTest, KeepsRichTextVersionsAndRejectsStaleChangesWithTheContent)
     const auto batch = reader.next(bobTopic, "SyncUpdateBatch");
     ASSERT_TRUE(batch);
     EXPECT_EQ((*batch)["refId"], ref);
-    EXPECT_EQ((*batch)["syncUpdates"].size(), 2u);
+    EXPECT_EQ((*batch)["syncUpdates"].size(), 3u);
     const auto updatesEnd = reader.next(bobTopic, "EndOfStream");
     const auto readModelsEnd = reader.next(bobTopic, "EndOfStream");
     ASSERT_TRUE(updatesEnd && readModelsEnd);

@@ -53,6 +53,7 @@ class DocumentsRepository;
 class MessagesRepository;
 class SourceAppsRepository;
 class DeltaDocumentsRepository;
+class RealtimeDocumentSyncEngine;
 template <SyncEvent T>
 class SyncEngine;
 class UsersRepository;
@@ -167,6 +168,9 @@ struct DIConfiguration {
     // Clients: the proxy on "DocumentsSyncEngine". The server leaves it empty: the container
     // builds the documents sync engine from its rows.
     Builder<SyncEngine<DocumentEvent>> documentsSyncEngineBuilder;
+    // Clients: the proxy on "RealtimeDocumentSyncEngine". The server leaves it empty: the
+    // container builds the rich-text bodies' sync engine from its rows.
+    Builder<RealtimeDocumentSyncEngine> realtimeDocumentSyncEngineBuilder;
 
     // The server: the record "sidebar" over the one streaming preferences store (its flush scope
     // held around each list the sidebar's engine applies) and ZynSidebarRepository over it, served

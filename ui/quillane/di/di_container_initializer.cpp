@@ -28,6 +28,7 @@ void initializeDIContainer(DIContainer& container, DIConfiguration configuration
     registrations::registerServiceRows(container, rows);
     registrations::registerTaskSyncRows(container, rows);
     registrations::registerDocumentSyncRows(container, rows);
+    registrations::registerDeltaDocumentRows(container, rows);
     registrations::registerSidebarAndBoxRows(container, rows);
     registrations::registerFirstUseCaseRows(container, rows);
     registrations::registerSecondUseCaseRows(container, rows);

@@ -44,6 +44,7 @@
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository_with_events.h"
 #include "ui/quillane/business_logic/delta_documents/ipc_delta_documents_repository.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
@@ -51,6 +52,7 @@
 #include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
 #include "ui/quillane/database/database_error_reporting.h"
 #include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/di/delta_document_registrations.h"
 #include "ui/quillane/di/app_service_configuration.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/auth/secret_store.h"
@@ -234,6 +236,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     };
     configuration.handlers.push_back(
         serveDeltaDocumentsRepository(context, [server] { return DIContainer::of(*server).get<DeltaDocumentsRepository>(); }));
+    // The rich-text bodies' sync engine, served to the windows from the container when they call.
+    configuration.handlers.push_back(
+        serveRealtimeDocumentSyncEngine(context, [server] { return DIContainer::of(*server).get<RealtimeDocumentSyncEngine>(); }));
 
     // The authentication service (its sign-in restored from the secret store beside the
     // database); the quick-command window's relay (the handlers that take their target from the
@@ -270,9 +275,13 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // The job queue: stored jobs revived by name, errors reported with their stack trace, not
     // executing and asleep until woken.
     configuration.sendEventJobReviver = std::make_shared<SendEventJobReviver>();
+    // Rich-text push jobs are revived with the container's services, looked up when a stored job
+    // is revived (the container is complete by then).
+    const auto deltaPushServices = [server] { return registrations::deltaDocumentPushServices(DIContainer::of(*server)); };
     JobReviver reviver({[reviver = configuration.sendEventJobReviver](const QString& name, const kit::Json& arguments) {
-        return reviver->revive(name, arguments);
-    }});
+                            return reviver->revive(name, arguments);
+                        },
+                        pushDeltaDocumentChangeJobReviver(deltaPushServices), sendDeltaErrorContextJobReviver(deltaPushServices)});
     const auto jobQueue = std::make_shared<RecoveringPersistentJobQueue>(
         std::move(reviver), makeKeeping<ZynDatabaseJobPersistence>(database, *database),
         [errorReporting](std::exception_ptr error, QString stackTrace) {
@@ -379,6 +388,9 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.deltaDocumentsRepositoryBuilder = [engine]() -> std::shared_ptr<DeltaDocumentsRepository> {
         return std::make_shared<IpcDeltaDocumentsRepository>(*engine);
+    };
+    configuration.realtimeDocumentSyncEngineBuilder = [engine]() -> std::shared_ptr<RealtimeDocumentSyncEngine> {
+        return std::make_shared<IpcRealtimeDocumentSyncEngine>(*engine);
     };
     configuration.tasksSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TaskEvent>> {
         return std::make_shared<IpcTasksSyncEngine>(*engine);

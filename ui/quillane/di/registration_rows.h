@@ -56,6 +56,9 @@ void registerServiceRows(DIContainer& container, const State& state);
 void registerTaskSyncRows(DIContainer& container, const State& state);
 // The lists' sync: meetings' writes, list deleter, event handler, lists service and sync engine.
 void registerDocumentSyncRows(DIContainer& container, const State& state);
+// The rich-text bodies' sync (server engine): the delta-documents channel, the error-context
+// service, the sync engine and the synchronizer.
+void registerDeltaDocumentRows(DIContainer& container, const State& state);
 // The sidebar's and the boxes' rows: repositories, sync, job revival and use cases.
 void registerSidebarAndBoxRows(DIContainer& container, const State& state);
 // The first run of use cases: tasks and documents; account, teams, sidebar, boxes and

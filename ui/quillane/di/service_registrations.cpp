@@ -32,7 +32,7 @@
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/app_services/user_notification_service.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
-#include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
@@ -146,14 +146,19 @@ void registerServiceRows(DIContainer& container, const State& state) {
 
     container.registerFactory<DeviceInfoService>([](DIContainer&) { return std::make_shared<PlatformDeviceInfoService>(); });
 
-    // The engine's in-application notifications, its opener of outside addresses, and the start
-    // of new rich-text bodies (created on their first edit until their sync exists).
+    // The engine's in-application notifications and its opener of outside addresses.
     container.registerLazySingleton<UserNotificationService>([](DIContainer&) { return std::make_shared<UserNotificationService>(); });
     container.registerLazySingleton<UrlHandler>([](DIContainer&) { return std::make_shared<UrlHandler>(); });
     // The engine's own image cache over the folder that every engine of both processes shares.
     container.registerLazySingleton<zyn::ImageCacheService>([](DIContainer&) { return std::make_shared<zyn::ImageCacheService>(); });
-    container.registerLazySingleton<RealtimeDocumentSyncEngine>(
-        [](DIContainer&) { return std::make_shared<PendingRealtimeDocumentSyncEngine>(); });
+    // The rich-text bodies' sync engine: a window's proxy from the configuration, else the
+    // server's own engine (its rows follow the lists' sync rows).
+    container.registerLazySingleton<RealtimeDocumentSyncEngine>([state](DIContainer& c) -> std::shared_ptr<RealtimeDocumentSyncEngine> {
+        if (const auto& builder = state->configuration.realtimeDocumentSyncEngineBuilder) {
+            if (auto engine = builder()) return engine;
+        }
+        return c.get<ZynRealtimeDocumentSyncEngine>();
+    });
 }
 
 }  // namespace quillane::registrations

@@ -1,24 +1,42 @@
 #pragma once
 
-#include "ui/quillane/business_logic/document/models/document_identifier.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_observer.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_update.h"
+#include "ui/quillane/database/column_converters.h"
 
 #include <QSet>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace quillane {
 
-// The realtime sync of rich-text bodies; here only the start of a new body.
+// The realtime sync of rich-text bodies: the server engine's ZynRealtimeDocumentSyncEngine, or
+// a window's IpcRealtimeDocumentSyncEngine that reaches it.
 class RealtimeDocumentSyncEngine {
 public:
+    using PatchFunction = std::function<QCoro::Task<kit::Delta>(kit::Delta)>;
+
     virtual ~RealtimeDocumentSyncEngine() = default;
+
+    virtual QCoro::Task<> attachObserver(DocumentIdentifier identifier, std::shared_ptr<DeltaDocumentObserver> observer) = 0;
+    virtual void detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer) = 0;
+    // Applies a local change to the stored body and pushes it.
+    virtual QCoro::Task<> pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
+                                          JobRetryOptions retryOptions = JobRetryOptions{}) = 0;
+    virtual void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) = 0;
+    virtual void onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier, const DateTime& lastUpdated,
+                                        std::int64_t version) = 0;
+    virtual void applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates) = 0;
     // Starts the empty body of a list or of a task's notes; not waited for.
     virtual void createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) = 0;
-};
-
-// Until the rich-text sync exists: a new body is created on its first edit instead.
-class PendingRealtimeDocumentSyncEngine final : public RealtimeDocumentSyncEngine {
-public:
-    void createInitialDocument(DocumentIdentifier, QSet<QString>) override {}
+    virtual QCoro::Task<> patchDocument(DocumentIdentifier identifier, QSet<QString> origins, PatchFunction patch) = 0;
+    // patchDocument for every identifier at once; completes when all have.
+    virtual QCoro::Task<> patchDocuments(std::vector<DocumentIdentifier> identifiers, QSet<QString> origins, PatchFunction patch) = 0;
 };
 
 }  // namespace quillane

@@ -59,8 +59,18 @@ std::vector<std::shared_ptr<DeltaDocumentObserver>> ZynRealtimeDocumentSyncEngin
     return it == observers_.end() ? std::vector<std::shared_ptr<DeltaDocumentObserver>>{} : it->second;
 }
 
-void ZynRealtimeDocumentSyncEngine::pushLocalChange(const kit::Delta& change, const DocumentIdentifier& identifier,
-                                                    const QSet<QString>& origins, JobRetryOptions retryOptions) {
+namespace {
+QCoro::Task<> done() { co_return; }
+}  // namespace
+
+QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
+                                                             JobRetryOptions retryOptions) {
+    pushLocalChangeNow(change, identifier, origins, retryOptions);
+    return done();
+}
+
+void ZynRealtimeDocumentSyncEngine::pushLocalChangeNow(const kit::Delta& change, const DocumentIdentifier& identifier,
+                                                       const QSet<QString>& origins, const JobRetryOptions& retryOptions) {
     if (change.isEmpty()) return;
     const PersistedDeltaDocument row = existing(*persistence_, identifier);
     kit::Delta contents = row.contents.compose(change);
@@ -197,6 +207,23 @@ void ZynRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier ide
     pushStep(kit::Delta(), kit::Delta(), identifier, origins, JobRetryOptions{});
 }
 
+QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocuments(std::vector<DocumentIdentifier> identifiers, QSet<QString> origins,
+                                                            PatchFunction patch) {
+    // All at once: each patch runs up to its first wait before the next starts.
+    std::vector<QCoro::Task<>> running;
+    running.reserve(identifiers.size());
+    for (auto& identifier : identifiers) running.push_back(patchDocument(std::move(identifier), origins, patch));
+    std::exception_ptr failure;
+    for (auto& task : running) {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocument(DocumentIdentifier identifier, QSet<QString> origins,
                                                            std::function<QCoro::Task<kit::Delta>(kit::Delta)> patch) {
     co_await persistence_->preload(identifier);
@@ -211,7 +238,7 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocument(DocumentIdentifier id
     if (!meanwhile.isEmpty()) difference = meanwhile.transform(difference, true);
     if (difference.isEmpty()) co_return;
     notifyDocumentChanged(identifier, difference);
-    pushLocalChange(difference, identifier, origins);
+    pushLocalChangeNow(difference, identifier, origins, JobRetryOptions{});
 }
 
 void ZynRealtimeDocumentSyncEngine::notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) {

@@ -48,27 +48,31 @@ public:
     ZynRealtimeDocumentSyncEngine(std::shared_ptr<DeltaDocumentPersistence> persistence, std::shared_ptr<PersistentJobQueue> queue,
                                   PushJobFactory pushJobs, std::shared_ptr<ErrorReportingService> errorReporting);
 
-    QCoro::Task<> attachObserver(DocumentIdentifier identifier, std::shared_ptr<DeltaDocumentObserver> observer);
-    void detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer);
+    QCoro::Task<> attachObserver(DocumentIdentifier identifier, std::shared_ptr<DeltaDocumentObserver> observer) override;
+    void detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer) override;
 
     // Applies a local change to the stored body and hands it to a push job, or queues it behind
     // the change in flight. The body must be preloaded and exist.
-    void pushLocalChange(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins,
-                         JobRetryOptions retryOptions = JobRetryOptions{});
+    // The body must be preloaded and exist. The work is done when this returns (errors are
+    // thrown from the call); the task is complete already.
+    QCoro::Task<> pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
+                                  JobRetryOptions retryOptions = JobRetryOptions{}) override;
     // Applies a batch of remote updates of one body, in order; throws MissingVersionsException
     // on a gap.
-    void applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates);
+    void applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates) override;
     void onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier, const DateTime& lastUpdated,
-                                std::int64_t version);
+                                std::int64_t version) override;
     void createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) override;
     // Rewrites a body with a function that may answer later; the difference is rebased past the
     // changes made to the body meanwhile before it is pushed.
-    QCoro::Task<> patchDocument(DocumentIdentifier identifier, QSet<QString> origins,
-                                std::function<QCoro::Task<kit::Delta>(kit::Delta)> patch);
-    void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange);
+    QCoro::Task<> patchDocument(DocumentIdentifier identifier, QSet<QString> origins, PatchFunction patch) override;
+    QCoro::Task<> patchDocuments(std::vector<DocumentIdentifier> identifiers, QSet<QString> origins, PatchFunction patch) override;
+    void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) override;
     void notifyDocumentChanged(const DocumentIdentifier& identifier, const kit::Delta& change);
 
 private:
+    void pushLocalChangeNow(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins,
+                            const JobRetryOptions& retryOptions);
     void pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange, const DocumentIdentifier& identifier,
                   const QSet<QString>& origins, const JobRetryOptions& retryOptions);
     std::vector<std::shared_ptr<DeltaDocumentObserver>> observersOf(const DocumentIdentifier& identifier) const;

@@ -31,6 +31,9 @@
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/event_sourcing/documents_sync_engine.h"
 #include "ui/quillane/business_logic/document/event_sourcing/sync_engine/ipc_documents_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
@@ -130,6 +133,10 @@ const QStringList kRegistrationOrder = {
     "quillane::DocumentsEventHandler",
     "quillane::DocumentsService",
     "quillane::SyncEngine<quillane::DocumentEvent>",
+    "quillane::PersistentDeltaDocumentChannel",
+    "quillane::RealtimeDocumentService",
+    "quillane::ZynRealtimeDocumentSyncEngine",
+    "quillane::DeltaDocumentSynchronizer",
     "quillane::SidebarRepository",
     "quillane::SidebarEventHandler",
     "quillane::SidebarDeleter",
@@ -409,8 +416,13 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::DocumentDeleter", noDatabase},
         {"quillane::DocumentsEventHandler", noDatabase},
         {"quillane::DocumentsService", noDatabase},
+        // The rich-text bodies' engine and synchronizer run on the server's queue; a window's
+        // RealtimeDocumentSyncEngine is the proxy.
+        {"quillane::ZynRealtimeDocumentSyncEngine", "ZynRealtimeDocumentSyncEngine needs the server's RecoveringPersistentJobQueue"},
+        {"quillane::DeltaDocumentSynchronizer", "DeltaDocumentSynchronizer needs the server's RecoveringPersistentJobQueue"},
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcRealtimeDocumentSyncEngine>(c.get<RealtimeDocumentSyncEngine>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTasksSyncEngine>(c.get<SyncEngine<TaskEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcSidebarRepository>(c.get<SidebarRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcSidebarSyncEngine>(c.get<SyncEngine<SidebarEvent>>()), nullptr);
@@ -460,8 +472,9 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
     // tasks', teams', documents' and attachments' sync engines, the attachments repository, the
     // authentication service and repository, the monitor, the connection's life, the application
-    // state, the settings, and the sidebar's and the boxes' repositories and sync engines.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 37u);
+    // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
+    // notifications, and the rich-text bodies' sync engine.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 38u);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");
@@ -511,6 +524,7 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
     EXPECT_EQ(await(windowContainer.get<AnalyticsRepository>()->anonymousId()),
               await(serverContainer.get<AnalyticsRepository>()->anonymousId()));
 
+
     // The account id a window sets is the server's, stored beside the anonymous id in the one
     // preferences file.
     windowContainer.get<AccountRepository>()->setAccountId("account-1");
@@ -546,6 +560,19 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
     ASSERT_TRUE(team.has_value());
     EXPECT_EQ(team->authorId, "account-1");
     EXPECT_EQ(team->memberCount, 1);
+
+    // A body a window starts is made by the server's own engine, which queues its first push.
+    EXPECT_EQ(serverContainer.get<RealtimeDocumentSyncEngine>(), serverContainer.get<ZynRealtimeDocumentSyncEngine>());
+    const auto notes = DocumentIdentifier::task("task-77");
+    windowContainer.get<RealtimeDocumentSyncEngine>()->createInitialDocument(notes, {"test"});
+    pump();
+    const auto bodies = serverContainer.get<DeltaDocumentPersistence>();
+    await(bodies->preload(notes));
+    ASSERT_TRUE(bodies->get(notes));
+    EXPECT_EQ(bodies->get(notes)->version, 0);
+    const auto pushes =
+        serverContainer.get<ZynDatabase>()->sql().select("SELECT name FROM jobs WHERE name = 'PushDeltaDocumentChangeToServerJob'");
+    EXPECT_EQ(pushes.size(), 1u);
 }
 
 TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {

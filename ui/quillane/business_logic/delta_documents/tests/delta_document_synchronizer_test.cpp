@@ -149,13 +149,8 @@ public:
 
 class SynchronizerHistoryChecks : public DeltaDocumentsFixture {
 protected:
-    DeltaDocumentUpdate update(std::int64_t version, const DocumentIdentifier& identifier = kList) {
-        DeltaDocumentUpdate u;
-        u.identifier = identifier;
-        u.timestamp = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2024-05-01T10:00:00.000Z"));
-        u.version = version;
-        u.change = Delta().insert(QString::number(version));
-        return u;
+    static DeltaDocumentUpdate update(std::int64_t version, const DocumentIdentifier& identifier = kList) {
+        return updateOf(identifier, version, Delta().insert(QString::number(version)));
     }
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     Device device{errors};

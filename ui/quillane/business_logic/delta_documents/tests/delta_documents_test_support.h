@@ -3,6 +3,8 @@
 #include "kit/delta/tests/delta_test_support.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
+#include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/document/utils/delta_document_node.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
@@ -23,6 +25,50 @@ inline kit::Delta listWithSublists(const QStringList& sublists) {
     for (const auto& id : sublists) DeltaDocumentNode::sublist(QStringLiteral("s%1").arg(i++), id).insertTo(delta);
     return delta;
 }
+
+// An update of the body at `version`, stamped with one fixed time.
+inline DeltaDocumentUpdate updateOf(const DocumentIdentifier& identifier, std::int64_t version, kit::Delta change) {
+    DeltaDocumentUpdate u;
+    u.identifier = identifier;
+    u.timestamp = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2024-05-01T10:00:00.000Z"));
+    u.version = version;
+    u.change = std::move(change);
+    return u;
+}
+
+// Keeps every notification as one line of text.
+class RecordingObserver final : public DeltaDocumentObserver {
+public:
+    QStringList calls;
+    void onDocumentReplaced(const kit::Delta& contents) override { calls << "replaced " + contents.toString(); }
+    void onDocumentChanged(const kit::Delta& change) override { calls << "changed " + change.toString(); }
+    void onPushedDocumentChangeRejected(const kit::Delta& revertingChange) override { calls << "rejected " + revertingChange.toString(); }
+};
+
+// Stands for the push job in the queue: records what it carries.
+class RecordedPush final : public Job {
+public:
+    explicit RecordedPush(DeltaDocumentPush push) : push(std::move(push)) {}
+    QString name() const override { return QStringLiteral("PushDeltaDocumentChangeToServerJob"); }
+    kit::Json serializedArguments() const override { return kit::Json::object(); }
+    QCoro::Task<JobResult> execute(RecoveringPersistentJobQueue&, QString) override { co_return JobResult::success; }
+    DeltaDocumentPush push;
+};
+
+// A queue that keeps the push jobs it is given, with their retry options, and runs none.
+class RecordingPushQueue final : public PersistentJobQueue {
+public:
+    std::vector<std::shared_ptr<RecordedPush>> jobs;
+    std::vector<JobRetryOptions> retries;
+    QCoro::Task<> enqueue(std::shared_ptr<Job> job, JobRetryOptions options) override {
+        jobs.push_back(std::static_pointer_cast<RecordedPush>(job));
+        retries.push_back(options);
+        co_return;
+    }
+    void wakeUp() override {}
+    void putToSleep() override {}
+    QCoro::Task<bool> hasPendingJobs() override { co_return !jobs.empty(); }
+};
 
 // A real database file in a temporary folder, with the engines of the IPC fixture.
 class DeltaDocumentsFixture : public IpcFixture {

@@ -11,43 +11,8 @@ namespace {
 using kit::Delta;
 const DocumentIdentifier kDoc = DocumentIdentifier::document("list-1");
 
-// Stands for the push job in the queue: records what it carries.
-class RecordedPush final : public Job {
-public:
-    explicit RecordedPush(DeltaDocumentPush push) : push(std::move(push)) {}
-    QString name() const override { return QStringLiteral("PushDeltaDocumentChangeToServerJob"); }
-    kit::Json serializedArguments() const override { return kit::Json::object(); }
-    QCoro::Task<JobResult> execute(RecoveringPersistentJobQueue&, QString) override { co_return JobResult::success; }
-    DeltaDocumentPush push;
-};
-
-class RecordingQueue final : public PersistentJobQueue {
-public:
-    std::vector<std::shared_ptr<RecordedPush>> jobs;
-    QCoro::Task<> enqueue(std::shared_ptr<Job> job, JobRetryOptions) override {
-        jobs.push_back(std::static_pointer_cast<RecordedPush>(job));
-        co_return;
-    }
-    void wakeUp() override {}
-    void putToSleep() override {}
-    QCoro::Task<bool> hasPendingJobs() override { co_return !jobs.empty(); }
-};
-
-class RecordingObserver final : public DeltaDocumentObserver {
-public:
-    QStringList calls;
-    void onDocumentReplaced(const Delta& contents) override { calls << "replaced " + contents.toString(); }
-    void onDocumentChanged(const Delta& change) override { calls << "changed " + change.toString(); }
-    void onPushedDocumentChangeRejected(const Delta& revertingChange) override { calls << "rejected " + revertingChange.toString(); }
-};
-
 DeltaDocumentUpdate update(std::int64_t version, Delta change, const DocumentIdentifier& identifier = kDoc) {
-    DeltaDocumentUpdate u;
-    u.identifier = identifier;
-    u.timestamp = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2024-05-01T10:00:00.000Z"));
-    u.version = version;
-    u.change = std::move(change);
-    return u;
+    return updateOf(identifier, version, std::move(change));
 }
 
 Delta line(const char* text) { return DeltaDocumentNode::paragraph("n1", text).delta(); }
@@ -74,7 +39,7 @@ protected:
     }
 
     std::shared_ptr<DeltaDocumentPersistence> persistence = std::make_shared<DeltaDocumentPersistence>(repository, nullptr);
-    std::shared_ptr<RecordingQueue> queue = std::make_shared<RecordingQueue>();
+    std::shared_ptr<RecordingPushQueue> queue = std::make_shared<RecordingPushQueue>();
     ZynRealtimeDocumentSyncEngine engine{persistence, queue,
                                          [](DeltaDocumentPush push) { return std::make_shared<RecordedPush>(std::move(push)); }, nullptr};
 };

@@ -1,0 +1,281 @@
+#include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+#include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/ipc/server_method_channel.h"
+
+#include <QUuid>
+
+namespace quillane {
+
+namespace {
+
+const kit::Json& requiredKey(const kit::Json& json, const char* key) {
+    if (!json.is_object() || !json.contains(key)) {
+        throw kit::FormatException(QStringLiteral("Missing argument \"%1\"").arg(QLatin1String(key)), kit::dumpJsonText(json));
+    }
+    return json[key];
+}
+
+QString textOf(const kit::Json& json, const char* key) { return QString::fromStdString(requiredKey(json, key).get<std::string>()); }
+
+kit::Json originsJson(const QSet<QString>& origins) {
+    QStringList sorted(origins.begin(), origins.end());
+    sorted.sort();
+    kit::Json list = kit::Json::array();
+    for (const auto& origin : sorted) list.push_back(origin.toStdString());
+    return list;
+}
+
+QSet<QString> originsOf(const kit::Json& json) {
+    QSet<QString> origins;
+    for (const auto& origin : requiredKey(json, "origins")) origins.insert(QString::fromStdString(origin.get<std::string>()));
+    return origins;
+}
+
+QString freshId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// Calls nobody waits for: a failure (the other side gone) has no one to tell.
+void sendDetached(QCoro::Task<IpcValue> call) {
+    kit::startDetached(std::move(call), [](std::exception_ptr) {});
+}
+
+}  // namespace
+
+IpcRealtimeDocumentSyncEngine::IpcRealtimeDocumentSyncEngine(EngineContext& context)
+    : channel_(std::make_shared<ClientMethodChannel>(context, kRealtimeDocumentSyncEngineChannel)) {
+    channel_->setMethodCallHandler([this](IpcMethodCall call) -> QCoro::Task<IpcValue> {
+        const kit::Json args = ipcValueToJson(call.arguments);
+        const QString& method = call.method;
+        if (method == QLatin1String("PatchDocumentCallback#call()")) {
+            const QString id = textOf(args, "patchDocumentCallbackId");
+            const auto found = patches_.find(id);
+            if (found == patches_.end()) throw kit::StateError(QStringLiteral("No patch callback with the id ") + id);
+            auto patch = std::move(found->second);
+            patches_.erase(found);
+            const kit::Delta old = kit::Delta::fromJson(requiredKey(args, "oldDocument"));
+            const kit::Delta patched = co_await patch(old);
+            co_return jsonToIpcValue(patched.toJson());
+        }
+        const bool replaced = method == QLatin1String("DeltaDocumentObserver#onDocumentReplaced");
+        const bool changed = method == QLatin1String("DeltaDocumentObserver#onDocumentChanged");
+        const bool rejected = method == QLatin1String("DeltaDocumentObserver#onPushedDocumentChangeRejected");
+        if (!replaced && !changed && !rejected) throw kit::StateError(QStringLiteral("Unknown method: ") + method);
+        const QString id = textOf(args, "observerId");
+        std::shared_ptr<DeltaDocumentObserver> observer;
+        for (const auto& [observerId, o] : observers_) {
+            if (observerId == id) observer = o;
+        }
+        // An observer detached meanwhile is no longer told anything.
+        if (!observer) co_return IpcValue();
+        if (replaced) observer->onDocumentReplaced(kit::Delta::fromJson(requiredKey(args, "document")));
+        if (changed) observer->onDocumentChanged(kit::Delta::fromJson(requiredKey(args, "change")));
+        if (rejected) observer->onPushedDocumentChangeRejected(kit::Delta::fromJson(requiredKey(args, "revertingChange")));
+        co_return IpcValue();
+    });
+}
+
+IpcRealtimeDocumentSyncEngine::~IpcRealtimeDocumentSyncEngine() = default;
+
+void IpcRealtimeDocumentSyncEngine::send(const QString& method, kit::Json arguments) {
+    sendDetached(channel_->invokeMethod(method, jsonToIpcValue(arguments)));
+}
+
+QCoro::Task<> IpcRealtimeDocumentSyncEngine::attachObserver(DocumentIdentifier identifier, std::shared_ptr<DeltaDocumentObserver> observer) {
+    const QString id = freshId();
+    observers_.emplace_back(id, std::move(observer));
+    send(QStringLiteral("attachObserver"), kit::Json{{"identifier", identifier.toJson()}, {"observerId", id.toStdString()}});
+    co_return;
+}
+
+void IpcRealtimeDocumentSyncEngine::detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer) {
+    const auto found = std::find_if(observers_.begin(), observers_.end(), [&](const auto& entry) { return entry.second == observer; });
+    if (found == observers_.end()) {
+        throw kit::ArgumentError(std::nullopt, QStringLiteral("observerId"), QStringLiteral("The observer was never attached."));
+    }
+    const QString id = found->first;
+    observers_.erase(found);
+    send(QStringLiteral("detachObserver"), kit::Json{{"identifier", identifier.toJson()}, {"observerId", id.toStdString()}});
+}
+
+QCoro::Task<> IpcRealtimeDocumentSyncEngine::pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
+                                                             JobRetryOptions) {
+    // A window always asks for the default retries.
+    const kit::Json arguments{{"identifier", identifier.toJson()},
+                              {"change", change.toJson()},
+                              {"origins", originsJson(origins)},
+                              {"retryOptions", {{"maxAttempts", 8}, {"jitter", 0.25}}}};
+    co_await channel_->invokeMethod(QStringLiteral("pushLocalChange"), jsonToIpcValue(arguments));
+}
+
+void IpcRealtimeDocumentSyncEngine::notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) {
+    send(QStringLiteral("notifyPushedChangeRejected"), kit::Json{{"identifier", identifier.toJson()}, {"revertingChange", revertingChange.toJson()}});
+}
+
+void IpcRealtimeDocumentSyncEngine::onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier,
+                                                           const DateTime& lastUpdated, std::int64_t version) {
+    send(QStringLiteral("onFullDocumentReceived"), kit::Json{{"identifier", identifier.toJson()},
+                                                             {"lastUpdated", converters::dateTimeToSql(lastUpdated).toStdString()},
+                                                             {"version", version},
+                                                             {"contents", contents.toJson()}});
+}
+
+void IpcRealtimeDocumentSyncEngine::applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates) {
+    kit::Json changes = kit::Json::array();
+    for (const auto& update : updates) changes.push_back(update.toJson());
+    send(QStringLiteral("applyRemoteChanges"), kit::Json{{"changes", changes}});
+}
+
+void IpcRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) {
+    send(QStringLiteral("createInitialDocument"), kit::Json{{"identifier", identifier.toJson()}, {"origins", originsJson(origins)}});
+}
+
+QCoro::Task<> IpcRealtimeDocumentSyncEngine::patchDocument(DocumentIdentifier identifier, QSet<QString> origins, PatchFunction patch) {
+    const QString id = freshId();
+    patches_[id] = std::move(patch);
+    const kit::Json arguments{{"identifier", identifier.toJson()}, {"origins", originsJson(origins)}, {"patchDocumentCallbackId", id.toStdString()}};
+    co_await channel_->invokeMethod(QStringLiteral("patchDocument"), jsonToIpcValue(arguments));
+}
+
+QCoro::Task<> IpcRealtimeDocumentSyncEngine::patchDocuments(std::vector<DocumentIdentifier> identifiers, QSet<QString> origins,
+                                                            PatchFunction patch) {
+    kit::Json ids = kit::Json::array();
+    kit::Json callbackIds = kit::Json::array();
+    for (const auto& identifier : identifiers) {
+        const QString id = freshId();
+        patches_[id] = patch;
+        ids.push_back(identifier.toJson());
+        callbackIds.push_back(id.toStdString());
+    }
+    const kit::Json arguments{{"identifiers", ids}, {"origins", originsJson(origins)}, {"patchDocumentCallbackIds", callbackIds}};
+    co_await channel_->invokeMethod(QStringLiteral("patchDocuments"), jsonToIpcValue(arguments));
+}
+
+// Stands for a window's observer at the server's engine: tells that window, by its observer id.
+class IpcRealtimeDocumentSyncEngineHandler::ForwardingObserver final : public DeltaDocumentObserver {
+public:
+    ForwardingObserver(QString clientId, std::weak_ptr<ServerMethodChannel> channel, QString observerId, DocumentIdentifier identifier)
+        : clientId_(std::move(clientId)), channel_(std::move(channel)), observerId_(std::move(observerId)), identifier_(std::move(identifier)) {}
+    const QString& clientId() const { return clientId_; }
+    const DocumentIdentifier& identifier() const { return identifier_; }
+
+    void onDocumentReplaced(const kit::Delta& contents) override { tell("DeltaDocumentObserver#onDocumentReplaced", "document", contents); }
+    void onDocumentChanged(const kit::Delta& change) override { tell("DeltaDocumentObserver#onDocumentChanged", "change", change); }
+    void onPushedDocumentChangeRejected(const kit::Delta& revertingChange) override {
+        tell("DeltaDocumentObserver#onPushedDocumentChangeRejected", "revertingChange", revertingChange);
+    }
+
+private:
+    void tell(const char* method, const char* key, const kit::Delta& delta) {
+        const auto channel = channel_.lock();
+        if (!channel) return;
+        const kit::Json arguments{{"observerId", observerId_.toStdString()}, {key, delta.toJson()}};
+        sendDetached(channel->invokeMethod(clientId_, QString::fromLatin1(method), jsonToIpcValue(arguments)));
+    }
+
+    QString clientId_;
+    std::weak_ptr<ServerMethodChannel> channel_;
+    QString observerId_;
+    DocumentIdentifier identifier_;
+};
+
+namespace {
+
+RealtimeDocumentSyncEngine::PatchFunction callingBack(std::weak_ptr<ServerMethodChannel> channel, QString clientId,
+                                                      std::function<QString()> nextCallbackId) {
+    return [channel, clientId, nextCallbackId](kit::Delta old) -> QCoro::Task<kit::Delta> {
+        const auto server = channel.lock();
+        if (!server) throw kit::StateError(QStringLiteral("The sync engine's channel is gone."));
+        const kit::Json arguments{{"patchDocumentCallbackId", nextCallbackId().toStdString()}, {"oldDocument", old.toJson()}};
+        const IpcValue result = co_await server->invokeMethod(clientId, QStringLiteral("PatchDocumentCallback#call()"), jsonToIpcValue(arguments));
+        co_return kit::Delta::fromJson(ipcValueToJson(result));
+    };
+}
+
+}  // namespace
+
+IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(EngineContext& context,
+                                                                           std::function<std::shared_ptr<RealtimeDocumentSyncEngine>()> engine)
+    : engine_(std::move(engine)), channel_(std::make_shared<ServerMethodChannel>(context, kRealtimeDocumentSyncEngineChannel)) {
+    std::weak_ptr<ServerMethodChannel> weakChannel = channel_;
+    channel_->setMethodCallHandler([this, weakChannel](const QString& clientId, IpcMethodCall call) -> QCoro::Task<IpcValue> {
+        auto engine = engine_();
+        const kit::Json args = ipcValueToJson(call.arguments);
+        const QString& method = call.method;
+        if (method == QLatin1String("attachObserver")) {
+            const QString id = textOf(args, "observerId");
+            const auto identifier = DocumentIdentifier::fromJson(requiredKey(args, "identifier"));
+            auto forwarder = std::make_shared<ForwardingObserver>(clientId, weakChannel, id, identifier);
+            observers_[id] = forwarder;
+            kit::startDetached(engine->attachObserver(identifier, forwarder));
+        } else if (method == QLatin1String("detachObserver")) {
+            const QString id = textOf(args, "observerId");
+            const auto found = observers_.find(id);
+            if (found == observers_.end()) throw kit::StateError(QStringLiteral("No observer with the id ") + id);
+            const std::shared_ptr<DeltaDocumentObserver> forwarder = found->second;
+            observers_.erase(found);
+            engine->detachObserver(DocumentIdentifier::fromJson(requiredKey(args, "identifier")), forwarder);
+        } else if (method == QLatin1String("pushLocalChange")) {
+            JobRetryOptions retry;
+            if (args.contains("retryOptions") && args["retryOptions"].is_object()) {
+                retry.maxAttempts = args["retryOptions"].value("maxAttempts", retry.maxAttempts);
+                retry.jitter = args["retryOptions"].value("jitter", retry.jitter);
+            }
+            co_await engine->pushLocalChange(kit::Delta::fromJson(requiredKey(args, "change")),
+                                             DocumentIdentifier::fromJson(requiredKey(args, "identifier")), originsOf(args), retry);
+        } else if (method == QLatin1String("notifyPushedChangeRejected")) {
+            engine->notifyPushedChangeRejected(DocumentIdentifier::fromJson(requiredKey(args, "identifier")),
+                                               kit::Delta::fromJson(requiredKey(args, "revertingChange")));
+        } else if (method == QLatin1String("onFullDocumentReceived")) {
+            engine->onFullDocumentReceived(kit::Delta::fromJson(requiredKey(args, "contents")),
+                                           DocumentIdentifier::fromJson(requiredKey(args, "identifier")),
+                                           converters::dateTimeFromSql(textOf(args, "lastUpdated")), requiredKey(args, "version").get<std::int64_t>());
+        } else if (method == QLatin1String("applyRemoteChanges")) {
+            std::vector<DeltaDocumentUpdate> updates;
+            for (const auto& update : requiredKey(args, "changes")) updates.push_back(DeltaDocumentUpdate::fromJson(update));
+            engine->applyRemoteChanges(updates);
+        } else if (method == QLatin1String("createInitialDocument")) {
+            engine->createInitialDocument(DocumentIdentifier::fromJson(requiredKey(args, "identifier")), originsOf(args));
+        } else if (method == QLatin1String("patchDocument")) {
+            const QString id = textOf(args, "patchDocumentCallbackId");
+            co_await engine->patchDocument(DocumentIdentifier::fromJson(requiredKey(args, "identifier")), originsOf(args),
+                                           callingBack(weakChannel, clientId, [id] { return id; }));
+        } else if (method == QLatin1String("patchDocuments")) {
+            std::vector<DocumentIdentifier> identifiers;
+            for (const auto& identifier : requiredKey(args, "identifiers")) identifiers.push_back(DocumentIdentifier::fromJson(identifier));
+            auto ids = std::make_shared<std::vector<QString>>();
+            for (const auto& id : requiredKey(args, "patchDocumentCallbackIds")) ids->push_back(QString::fromStdString(id.get<std::string>()));
+            // Each call of the patch function takes the first id not yet taken.
+            auto taken = std::make_shared<std::size_t>(0);
+            const auto next = [ids, taken]() -> QString {
+                if (*taken >= ids->size()) throw kit::StateError(QStringLiteral("More patch calls than callback ids."));
+                return (*ids)[(*taken)++];
+            };
+            co_await engine->patchDocuments(std::move(identifiers), originsOf(args), callingBack(weakChannel, clientId, next));
+        }
+        co_return IpcValue();
+    });
+    // A window that went away is no longer told anything: its forwarders leave the engine.
+    channel_->setClientDisconnectedCallback([this](const QString& clientId) {
+        for (auto it = observers_.begin(); it != observers_.end();) {
+            if (it->second->clientId() != clientId) {
+                ++it;
+                continue;
+            }
+            const std::shared_ptr<DeltaDocumentObserver> forwarder = it->second;
+            if (auto engine = engine_()) engine->detachObserver(it->second->identifier(), forwarder);
+            it = observers_.erase(it);
+        }
+    });
+}
+
+IpcRealtimeDocumentSyncEngineHandler::~IpcRealtimeDocumentSyncEngineHandler() = default;
+
+std::shared_ptr<void> serveRealtimeDocumentSyncEngine(EngineContext& context,
+                                                      std::function<std::shared_ptr<RealtimeDocumentSyncEngine>()> engine) {
+    return std::make_shared<IpcRealtimeDocumentSyncEngineHandler>(context, std::move(engine));
+}
+
+}  // namespace quillane

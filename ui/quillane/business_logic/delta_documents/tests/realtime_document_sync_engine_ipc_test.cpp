@@ -1,0 +1,92 @@
+// The sync engine over the IPC: windows' proxies against the server engine's real engine on a
+// real database.
+#include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
+#include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/document/utils/delta_document.h"
+
+namespace quillane::testing {
+namespace {
+
+using kit::Delta;
+using Node = DeltaDocumentNode;
+
+class RealtimeDocumentSyncEngineIpcTest : public DeltaDocumentsFixture {
+protected:
+    static DeltaDocumentUpdate update(const DocumentIdentifier& identifier, std::int64_t version, Delta change) {
+        return updateOf(identifier, version, std::move(change));
+    }
+    void store(const DocumentIdentifier& identifier, const Delta& contents) {
+        await(persistence->preload(identifier));
+        persistence->insert(identifier, contents, std::nullopt, 1);
+        pump();
+    }
+
+    std::shared_ptr<DeltaDocumentPersistence> persistence = std::make_shared<DeltaDocumentPersistence>(repository, nullptr);
+    std::shared_ptr<RecordingPushQueue> queue = std::make_shared<RecordingPushQueue>();
+    std::shared_ptr<ZynRealtimeDocumentSyncEngine> engine = std::make_shared<ZynRealtimeDocumentSyncEngine>(
+        persistence, queue, [](DeltaDocumentPush push) { return std::make_shared<RecordedPush>(std::move(push)); }, nullptr);
+    IpcRealtimeDocumentSyncEngineHandler handler{*server_, [this] { return std::static_pointer_cast<RealtimeDocumentSyncEngine>(engine); }};
+    const DocumentIdentifier list = DocumentIdentifier::document("list-1");
+};
+
+TEST_F(RealtimeDocumentSyncEngineIpcTest, EachWindowsObserversHearEveryChangeOnce) {
+    store(list, Node::paragraph("n", "ab").delta());
+    IpcRealtimeDocumentSyncEngine first(startClient());
+    IpcRealtimeDocumentSyncEngine second(startClient());
+    auto a = std::make_shared<RecordingObserver>();
+    auto b = std::make_shared<RecordingObserver>();
+    await(first.attachObserver(list, a));
+    // One object attached twice: two ids, two forwarders.
+    await(second.attachObserver(list, b));
+    await(second.attachObserver(list, b));
+    pump();
+    const QString replaced = "replaced " + Node::paragraph("n", "ab").delta().toString();
+    EXPECT_EQ(a->calls, QStringList{replaced});
+    EXPECT_EQ(b->calls, (QStringList{replaced, replaced}));
+
+    engine->applyRemoteChanges({update(list, 1, Delta().insert("x"))});
+    pump();
+    const QString changed = "changed " + Delta().insert("x").toString();
+    EXPECT_EQ(a->calls.last(), changed);
+    EXPECT_EQ(b->calls.mid(2), (QStringList{changed, changed}));
+
+    // A detach removes the first id of the object; an observer never attached is refused.
+    second.detachObserver(list, b);
+    EXPECT_THROW(first.detachObserver(list, b), kit::ArgumentError);
+    pump();
+    engine->applyRemoteChanges({update(list, 2, Delta().insert("y"))});
+    pump();
+    EXPECT_EQ(b->calls.size(), 5);
+    EXPECT_EQ(a->calls.size(), 3);
+}
+
+TEST_F(RealtimeDocumentSyncEngineIpcTest, AWindowsPushAndPatchesRunAtTheServer) {
+    const DocumentIdentifier notes = DocumentIdentifier::task("task-1");
+    const DocumentIdentifier other = DocumentIdentifier::document("list-2");
+    store(list, Node::paragraph("n", "one").delta());
+    store(notes, Node::paragraph("n", "two").delta());
+    store(other, Node::paragraph("n", "three").delta());
+    IpcRealtimeDocumentSyncEngine window(startClient());
+
+    await(window.pushLocalChange(Delta().insert("1 ", {{"node_id", "n"}}), list, {"typing"}));
+    EXPECT_EQ(persistence->get(list)->contents, Node::paragraph("n", "1 one").delta());
+    ASSERT_EQ(queue->jobs.size(), 1u);
+    EXPECT_EQ(queue->jobs[0]->push.change, Delta().insert("1 ", {{"node_id", "n"}}));
+    EXPECT_EQ(queue->retries.back(), (JobRetryOptions{8, 0.25}));
+
+    // Each document's patch calls the window back once, with its own body.
+    QStringList seen;
+    await(window.patchDocuments({list, notes, other}, {"patch"}, [&](Delta old) -> QCoro::Task<Delta> {
+        seen << DeltaDocument(old).asNodes().front().valueAsString();
+        co_return old.compose(Delta().insert("- ", {{"node_id", "n"}}));
+    }));
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"1 one", "three", "two"}));
+    EXPECT_EQ(persistence->get(notes)->contents, Node::paragraph("n", "- two").delta());
+    EXPECT_EQ(persistence->get(other)->contents, Node::paragraph("n", "- three").delta());
+}
+
+}  // namespace
+}  // namespace quillane::testing
