@@ -161,7 +161,10 @@ public:
         const auto n = events.size();
         try {
             crumb(QStringLiteral("Handling sync events for %1 - %2 sync events received").arg(p_.name).arg(n));
-            co_await handleEvents(std::move(events));
+            // The connection hands the fetched events back inside its own transaction; the
+            // missing-events request then waits outside it (see handleEvents).
+            const bool inCallersTransaction = p_.database->sql().inTransaction();
+            co_await handleEvents(std::move(events), inCallersTransaction);
             crumb(QStringLiteral("Sync completed for %1 - %2 sync events received").arg(p_.name).arg(n));
         } catch (...) {
             setStatus(SyncingStatus::notSyncing);
@@ -173,14 +176,17 @@ public:
     void resetSyncingStatus() override { setStatus(SyncingStatus::notSyncing); }
 
     // Applies a batch as incoming events are applied: gap check, missing events, one transaction.
-    QCoro::Task<> handleEvents(std::vector<T> events) {
+    // Called inside the caller's transaction that awaits, the request for missing events goes
+    // through outside(): a window's write meanwhile waits for the lock instead of joining that
+    // transaction and rolling back with it.
+    QCoro::Task<> handleEvents(std::vector<T> events, bool inCallersTransaction = false) {
         // What the checker knew of these resources, to put back if applying fails: the
         // rolled-back sequence ids must not count as seen.
         QHash<QString, std::optional<std::int64_t>> before;
         for (const auto& e : events) {
             if (!before.contains(e.id())) before.insert(e.id(), p_.checker->lastSequenceId(e.id()));
         }
-        auto toApply = co_await findAndTryToHandleInconsistentEvents(std::move(events));
+        auto toApply = co_await findAndTryToHandleInconsistentEvents(std::move(events), inCallersTransaction);
         QHash<QString, std::optional<std::int64_t>> after;
         for (auto it = before.cbegin(); it != before.cend(); ++it) after.insert(it.key(), p_.checker->lastSequenceId(it.key()));
         try {
@@ -300,7 +306,13 @@ private:
         return refs;
     }
 
-    QCoro::Task<std::vector<T>> findAndTryToHandleInconsistentEvents(std::vector<T> events) {
+    QCoro::Task<std::vector<T>> requestMissingEvents(std::vector<EventReference> references, bool inCallersTransaction) {
+        auto request = p_.service->requestEvents(std::move(references), false);
+        if (!inCallersTransaction) co_return co_await std::move(request);
+        co_return co_await p_.database->sql().outside(std::move(request));
+    }
+
+    QCoro::Task<std::vector<T>> findAndTryToHandleInconsistentEvents(std::vector<T> events, bool inCallersTransaction) {
         auto sorted = sortedBySequenceId(events);
         auto inconsistent = p_.checker->detectInconsistencies(referencesOf(sorted));
         if (inconsistent.empty()) co_return events;
@@ -310,7 +322,7 @@ private:
         for (const auto& e : sorted) {
             if (!gapIds.contains(e.id())) result.push_back(e);
         }
-        auto fetched = co_await p_.service->requestEvents(inconsistent, false);
+        auto fetched = co_await requestMissingEvents(inconsistent, inCallersTransaction);
         if (fetched.empty()) co_return result;
         fetched = sortedBySequenceId(std::move(fetched));
         QSet<QString> still;

@@ -1,6 +1,14 @@
 #include "ui/quillane/di/run_app/e2e_task_probe.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_services/review_use_cases.h"
+#include "ui/quillane/business_logic/app_services/user_notification_service.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
+#include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
@@ -22,8 +30,8 @@ void printLine(const QString& line) {
 // Reads standard input line by line for the probe of a window engine.
 class StdinTaskProbe {
 public:
-    explicit StdinTaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine)
-        : probe_(std::move(engine), printLine), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+    StdinTaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, TaskProbe::UseCases useCases)
+        : probe_(std::move(engine), printLine, std::move(useCases)), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
         QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { readAvailable(); });
     }
 
@@ -48,9 +56,39 @@ private:
     QByteArray pending_;
 };
 
+kit::Json instantText(const std::optional<DateTime>& at) {
+    if (!at) return nullptr;
+    return converters::dateTimeToSql(*at).toStdString();
+}
+
+kit::Json taskJson(const std::optional<TaskItemModel>& task) {
+    if (!task) return nullptr;
+    kit::Json json = kit::Json::object();
+    json["id"] = task->id.toStdString();
+    json["title"] = task->title.toStdString();
+    json["completedAt"] = instantText(task->completedAt);
+    json["due"] = task->due ? task->due->toJson() : kit::Json();
+    return json;
+}
+
+QString textOf(const kit::Json& command, const char* key) {
+    if (!command.contains(key) || !command[key].is_string()) {
+        throw kit::ArgumentError(QString(), QString::fromLatin1(key), QStringLiteral("A text is required"));
+    }
+    return QString::fromStdString(command[key].get<std::string>());
+}
+
+template <class UseCase>
+std::shared_ptr<UseCase> required(const std::function<std::shared_ptr<UseCase>()>& make, const char* method) {
+    std::shared_ptr<UseCase> useCase = make ? make() : nullptr;
+    if (!useCase) throw kit::StateError(QStringLiteral("%1 has no use case in this probe").arg(QString::fromLatin1(method)));
+    return useCase;
+}
+
 }  // namespace
 
-TaskProbe::TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print) : engine_(std::move(engine)), print_(std::move(print)) {
+TaskProbe::TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases)
+    : engine_(std::move(engine)), print_(std::move(print)), useCases_(std::move(useCases)) {
     status_ = engine_->syncingStatus().listen(
         [this](SyncingStatus status) { answer(kit::Json::object({{"status", syncingStatusName(status).toStdString()}})); });
 }
@@ -90,6 +128,29 @@ QCoro::Task<> TaskProbe::run(kit::Json command) {
             co_await engine_->join();
         } else if (method == "leave") {
             co_await engine_->leave();
+        } else if (method == "createTask") {
+            NewTask task;
+            task.title = textOf(command, "title");
+            if (command.contains("taskId")) task.id = textOf(command, "taskId");
+            task.scope = TaskCreationScope::quickCommandButton;
+            const auto create = required(useCases_.create, "createTask");
+            const QString id = co_await create->call(std::move(task));
+            result["taskId"] = id.toStdString();
+        } else if (method == "completeTask") {
+            const QString id = textOf(command, "taskId");
+            const bool completed = command.value("completed", true);
+            const auto complete = required(useCases_.complete, "completeTask");
+            co_await complete->call(id, completed);
+        } else if (method == "watchTask") {
+            const QString id = textOf(command, "taskId");
+            auto stream = required(useCases_.watch, "watchTask")->call(id);
+            watches_.push_back(stream.listen(
+                [this, id](const std::optional<TaskItemModel>& task) {
+                    answer(kit::Json::object({{"watch", id.toStdString()}, {"task", taskJson(task)}}));
+                },
+                [this, id](std::exception_ptr error) {
+                    answer(kit::Json::object({{"watch", id.toStdString()}, {"error", errorMessage(error).toStdString()}}));
+                }));
         } else if (method == "requestSyncEvents") {
             const auto events = co_await engine_->requestSyncEvents();
             kit::Json list = kit::Json::array();
@@ -109,8 +170,18 @@ bool e2eTaskProbeEnabled() { return qEnvironmentVariable(kE2eTaskProbeVariable) 
 
 void startE2eTaskProbe(EngineContext& context) {
     if (context.isolateInfo().isServer) return;
-    auto engine = DIContainer::of(context).get<SyncEngine<TaskEvent>>();
-    context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine); });
+    DIContainer& c = DIContainer::of(context);
+    auto engine = c.get<SyncEngine<TaskEvent>>();
+    DIContainer* container = &c;
+    TaskProbe::UseCases useCases;
+    useCases.create = [container] { return container->get<CreateTaskUseCase>(); };
+    useCases.complete = [container, engine] {
+        return std::make_shared<ChangeTaskCompletedUseCase>(engine, container->get<TasksRepository>(), container->get<UserNotificationService>(),
+                                                            container->get<TrackEventUseCase>(), container->get<CanRequestReviewUseCase>(),
+                                                            container->get<RequestReviewUseCase>());
+    };
+    useCases.watch = [container] { return container->get<WatchTaskItemModelByIdUseCase>(); };
+    context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases)); });
 }
 
 }  // namespace quillane

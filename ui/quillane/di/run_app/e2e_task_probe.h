@@ -8,10 +8,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quillane {
 
+class ChangeTaskCompletedUseCase;
+class CreateTaskUseCase;
 class EngineContext;
+class WatchTaskItemModelByIdUseCase;
 
 inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
 
@@ -24,6 +28,12 @@ inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
 // requestSyncEvents) or "TASK-PROBE {"id": <id>, "error": "<message>"}"; a line that is not a
 // command gets an "error" line without an id. Every syncing status the engine reports is printed
 // as "TASK-PROBE {"status": "<name>"}".
+// The task use cases and watches of the window, as a user's clicks reach them:
+//   {"id": 3, "method": "createTask", "title": "...", "taskId": "..." (optional)} -> "taskId"
+//   {"id": 4, "method": "completeTask", "taskId": "...", "completed": true}
+//   {"id": 5, "method": "watchTask", "taskId": "..."}
+// A watch prints every value as "TASK-PROBE {"watch": "<taskId>", "task": {"id", "title",
+// "completedAt", "due"} | null}" (the instants as stored texts, null when absent).
 bool e2eTaskProbeEnabled();
 void startE2eTaskProbe(EngineContext& context);
 
@@ -31,7 +41,14 @@ void startE2eTaskProbe(EngineContext& context);
 class TaskProbe {
 public:
     using Print = std::function<void(const QString& line)>;
-    TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print);
+    // The window's use cases, made at their first command (some wait for the sign-in); a
+    // command whose use case is absent fails.
+    struct UseCases {
+        std::function<std::shared_ptr<CreateTaskUseCase>()> create;
+        std::function<std::shared_ptr<ChangeTaskCompletedUseCase>()> complete;
+        std::function<std::shared_ptr<WatchTaskItemModelByIdUseCase>()> watch;
+    };
+    TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases = {});
 
     // Runs one command line; its answer line follows once the engine is done.
     void handleLine(const QByteArray& line);
@@ -42,7 +59,9 @@ private:
 
     std::shared_ptr<SyncEngine<TaskEvent>> engine_;
     Print print_;
+    UseCases useCases_;
     kit::Subscription status_;
+    std::vector<kit::Subscription> watches_;
 };
 
 }  // namespace quillane

@@ -29,6 +29,8 @@ public:
     int joins = 0;
     bool failJoin = false;
     std::optional<kit::Completer<void>> pendingJoin;
+    // When set, requests for missing events wait for it.
+    std::optional<kit::Completer<void>> pendingRequest;
 
     QCoro::Task<> join() override {
         ++joins;
@@ -47,6 +49,7 @@ public:
     }
     QCoro::Task<std::vector<TestEvent>> requestEvents(std::vector<EventReference> refs, bool) override {
         requests.push_back(refs);
+        if (pendingRequest) co_await pendingRequest->future();
         if (fetches.empty()) co_return std::vector<TestEvent>{};
         auto f = fetches.front();
         fetches.erase(fetches.begin());

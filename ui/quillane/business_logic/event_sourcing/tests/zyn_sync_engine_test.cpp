@@ -72,6 +72,28 @@ TEST_F(SyncEngineTest, AGapFetchesMissingEventsAndDeletesWhatStaysInconsistent) 
     EXPECT_EQ(checker->lastSequenceId("c"), std::nullopt);
 }
 
+TEST_F(SyncEngineTest, SyncEventsWithAGapHandedBackInsideTheCallersTransactionFetchOutsideIt) {
+    checker->update({{"a", 1}});
+    service->fetches.push_back({titled("a", 2, "a2")});
+    service->pendingRequest = kit::Completer<void>();
+    auto sync = database.sql().awaitingTransaction([this]() -> QCoro::Task<> {
+        std::vector<TestEvent> events{titled("a", 3, "a3")};
+        co_await engine->handleSyncEvents(std::move(events));
+        throw kit::Exception(QStringLiteral("a later step of the sync failed"));
+    });
+    ASSERT_EQ(service->requests.size(), 1u);
+    // While the sync waits for the server, a window's write must not land in its transaction.
+    EXPECT_FALSE(database.sql().writesAllowed());
+    auto window = database.sql().locked([this] {
+        database.sql().execute(QStringLiteral("INSERT INTO test_items (id, title) VALUES ('w', 'window')"));
+    });
+    service->pendingRequest->complete();
+    EXPECT_ANY_THROW(run(std::move(sync)));
+    run(std::move(window));
+    // The sync's own writes rolled back with it; the window's write stayed.
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"w", "window"}}));
+}
+
 TEST_F(SyncEngineTest, AFailedBatchForgetsTheSequenceIdsItRolledBack) {
     run(engine->join());
     engine->resetSyncingStatus();

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 
+#include "kit/json/json.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QMetaObject>
@@ -23,6 +24,23 @@ bool countsMayChange(const Task& before, const Task& after) {
 
 TaskRepositoryWithEvents::TaskRepositoryWithEvents(std::shared_ptr<ZynDatabaseTasksRepository> inner) : inner_(std::move(inner)) {}
 
+namespace {
+
+// The cache never empties and the server reads every task it syncs, so each row is kept packed:
+// the MessagePack form of its JSON, about half the size of the row's values (UTF-16 texts, every
+// optional column) and read back exactly.
+QByteArray packed(const Task& task) {
+    const std::vector<std::uint8_t> bytes = kit::Json::to_msgpack(task.toJson());
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+Task unpacked(const QByteArray& bytes) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    return Task::fromJson(kit::Json::from_msgpack(begin, begin + bytes.size()));
+}
+
+}  // namespace
+
 TaskRepositoryWithEvents::~TaskRepositoryWithEvents() { *alive_ = false; }
 
 template <class F>
@@ -31,7 +49,7 @@ QCoro::Task<> TaskRepositoryWithEvents::step(F body) {
 }
 
 void TaskRepositoryWithEvents::rememberForRollback(const QString& id) {
-    std::optional<Task> previous;
+    std::optional<QByteArray> previous;
     if (auto it = cache_.constFind(id); it != cache_.constEnd()) previous = *it;
     std::weak_ptr<bool> alive = alive_;
     inner_->database().sql().addTransactionHook({}, [this, alive, id, previous] {
@@ -46,7 +64,7 @@ void TaskRepositoryWithEvents::rememberForRollback(const QString& id) {
 }
 
 std::optional<Task> TaskRepositoryWithEvents::cachedRead(const QString& id) {
-    if (auto it = cache_.constFind(id); it != cache_.constEnd()) return *it;
+    if (auto it = cache_.constFind(id); it != cache_.constEnd()) return unpacked(*it);
     auto task = inner_->readTask(id);
     if (task) cachePut(*task);
     return task;
@@ -54,7 +72,7 @@ std::optional<Task> TaskRepositoryWithEvents::cachedRead(const QString& id) {
 
 void TaskRepositoryWithEvents::cachePut(const Task& task) {
     rememberForRollback(task.id);
-    cache_.insert(task.id, task);
+    cache_.insert(task.id, packed(task));
 }
 
 void TaskRepositoryWithEvents::cacheErase(const QString& id) {

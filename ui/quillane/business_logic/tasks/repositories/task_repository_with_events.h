@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 
@@ -89,7 +90,8 @@ private:
     void updateSubtaskCounts(const QStringList& parentIds);
 
     std::shared_ptr<ZynDatabaseTasksRepository> inner_;
-    QHash<QString, Task> cache_;
+    // Each cached row in its packed form (see task_repository_with_events.cpp).
+    QHash<QString, QByteArray> cache_;
     kit::StreamController<TaskRepositoryEvent> events_{kit::StreamKind::Broadcast};
     std::deque<TaskRepositoryEvent> outbox_;
     bool deliveryPosted_ = false;
