@@ -6,7 +6,7 @@
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/boxes/box_event_handler.h"
-#include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/delta_documents/testing/recording_document_sync_engine.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/tasks/testing/recording_task_sync_engine.h"
@@ -40,11 +40,6 @@ public:
 
 private:
     BoxEventHandler handler_;
-};
-
-struct NoNotes final : RealtimeDocumentSyncEngine {
-    std::vector<DocumentIdentifier> created;
-    void createInitialDocument(DocumentIdentifier identifier, QSet<QString>) override { created.push_back(std::move(identifier)); }
 };
 
 class TaskInboxUseCases : public ::testing::Test {
@@ -85,7 +80,7 @@ protected:
     std::shared_ptr<ZynUsersRepository> users = std::make_shared<ZynUsersRepository>(database);
     std::shared_ptr<ApplyingBoxEngine> boxEngine = std::make_shared<ApplyingBoxEngine>(boxes);
     std::shared_ptr<RecordingTaskSyncEngine> taskEngine = std::make_shared<RecordingTaskSyncEngine>();
-    std::shared_ptr<NoNotes> notes = std::make_shared<NoNotes>();
+    std::shared_ptr<RecordingDocumentSyncEngine> notes = std::make_shared<RecordingDocumentSyncEngine>();
     std::shared_ptr<AddTaskToBoxUseCase> addToBox =
         std::make_shared<AddTaskToBoxUseCase>(boxes, boxEngine, std::make_shared<RecordingErrorReportingService>());
     CreateTaskAndUpdateInboxUseCase create{std::make_shared<CreateTaskUseCase>(taskEngine, notes, [] { return QStringLiteral("new"); }),

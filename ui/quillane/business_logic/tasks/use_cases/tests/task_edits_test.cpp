@@ -5,7 +5,7 @@
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/review_use_cases.h"
-#include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/delta_documents/testing/recording_document_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/testing/recording_task_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/use_cases/add_attachment_to_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/add_new_label_to_task_use_case.h"
@@ -26,22 +26,7 @@
 namespace quillane::testing {
 namespace {
 
-// Records the bodies the use cases start; nothing else of the sync is asked for here.
-struct RecordingDocuments final : RealtimeDocumentSyncEngine {
-    std::vector<std::pair<DocumentIdentifier, QSet<QString>>> created;
-    void createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) override {
-        created.emplace_back(std::move(identifier), std::move(origins));
-    }
-    [[noreturn]] static void unused() { throw kit::StateError(QStringLiteral("not used by the task use cases")); }
-    QCoro::Task<> attachObserver(DocumentIdentifier, std::shared_ptr<DeltaDocumentObserver>) override { unused(); }
-    void detachObserver(const DocumentIdentifier&, const std::shared_ptr<DeltaDocumentObserver>&) override { unused(); }
-    QCoro::Task<> pushLocalChange(kit::Delta, DocumentIdentifier, QSet<QString>, JobRetryOptions) override { unused(); }
-    void notifyPushedChangeRejected(const DocumentIdentifier&, const kit::Delta&) override { unused(); }
-    void onFullDocumentReceived(const kit::Delta&, const DocumentIdentifier&, const DateTime&, std::int64_t) override { unused(); }
-    void applyRemoteChanges(const std::vector<DeltaDocumentUpdate>&) override { unused(); }
-    QCoro::Task<> patchDocument(DocumentIdentifier, QSet<QString>, PatchFunction) override { unused(); }
-    QCoro::Task<> patchDocuments(std::vector<DocumentIdentifier>, QSet<QString>, PatchFunction) override { unused(); }
-};
+using RecordingDocuments = RecordingDocumentSyncEngine;
 
 // Stands where the backend's analytics endpoint is: keeps the names it was asked to track.
 struct RecordingAnalytics final : AnalyticsService {
