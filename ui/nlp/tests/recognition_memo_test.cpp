@@ -14,8 +14,8 @@ ExtractResults tagged(const QString& type) {
 }
 
 // A stored result is found again only under the same owner, text and reference: a reference
-// that differs in any field the results can depend on (day, time of day, spec, offset,
-// validity) is another entry.
+// that differs in any field the results can depend on (day, time of day, kind of
+// time, offset, validity) is another entry.
 TEST(RecognitionMemoTest, AnEntryIsFoundOnlyUnderItsOwnReference) {
     RecognitionMemo memo;
     const int owner = 0;

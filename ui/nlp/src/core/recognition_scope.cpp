@@ -10,13 +10,13 @@ RecognitionMemo::Key RecognitionMemo::key(const void* owner, const QString& text
     if (!reference.isValid()) {
         return {owner, text, 0, 0, -1, 0};
     }
-    const Qt::TimeSpec spec = reference.timeSpec();
-    if (spec == Qt::TimeZone) {
+    const Qt::TimeSpec kind = reference.timeSpec();
+    if (kind == Qt::TimeZone) {
         // A named zone's fields alone do not name the instant: key it by the instant itself.
-        return {owner, text, reference.toMSecsSinceEpoch(), 0, int(spec), 0};
+        return {owner, text, reference.toMSecsSinceEpoch(), 0, int(kind), 0};
     }
-    const qint64 offset = spec == Qt::OffsetFromUTC ? reference.offsetFromUtc() : 0;
-    return {owner, text, reference.date().toJulianDay(), reference.time().msecsSinceStartOfDay(), int(spec), offset};
+    const qint64 offset = kind == Qt::OffsetFromUTC ? reference.offsetFromUtc() : 0;
+    return {owner, text, reference.date().toJulianDay(), reference.time().msecsSinceStartOfDay(), int(kind), offset};
 }
 
 std::optional<ExtractResults> RecognitionMemo::find(const void* owner, const QString& text,

@@ -21,8 +21,8 @@ public:
     void store(const void* owner, const QString& text, const QDateTime& reference, const ExtractResults& results);
 
 private:
-    // (owner, text, the reference's day, its time of day in milliseconds, its time spec, its
-    // offset). The reference is keyed by the fields it holds, so that a lookup converts nothing
+    // (owner, text, the reference's day, its time of day in milliseconds, its kind of time
+    // (local, UTC, offset, zone), its offset). The reference is keyed by the fields it holds, so that a lookup converts nothing
     // to and from local time (each such conversion asks the C library, which re-reads the zone).
     using Key = std::tuple<const void*, QString, qint64, int, int, qint64>;
     static Key key(const void* owner, const QString& text, const QDateTime& reference);
