@@ -1,7 +1,7 @@
 #include "ui/quillane/business_logic/delta_documents/delta_document_update.h"
 
 #include "kit/async/exception.h"
-#include "ui/quillane/business_logic/delta_documents/delta_proto_mapper.h"
+#include "ui/zyn_proto/delta_proto_mapper.h"
 #include "ui/zyn_proto/proto/delta_documents/rpc.pb.h"
 
 namespace quillane {

@@ -4,7 +4,7 @@
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "kit/async/stream_operators.h"
-#include "ui/quillane/business_logic/delta_documents/delta_proto_mapper.h"
+#include "ui/zyn_proto/delta_proto_mapper.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/zyn_proto/proto/delta_documents/rpc.pb.h"
 #include "ui/zyn_proto/proto3_json.h"

@@ -1,6 +1,6 @@
 // Deltas and updates to and from the wire messages.
 #include "ui/quillane/business_logic/delta_documents/delta_document_update.h"
-#include "ui/quillane/business_logic/delta_documents/delta_proto_mapper.h"
+#include "ui/zyn_proto/delta_proto_mapper.h"
 
 #include "kit/async/exception.h"
 #include "kit/delta/tests/delta_test_support.h"

@@ -1,4 +1,4 @@
-#include "ui/quillane/business_logic/delta_documents/delta_proto_mapper.h"
+#include "ui/zyn_proto/delta_proto_mapper.h"
 
 #include "kit/async/exception.h"
 #include "ui/zyn_proto/proto/delta_documents/changes.pb.h"
