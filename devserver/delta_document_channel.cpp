@@ -5,7 +5,7 @@
 #include "devserver/event_store.h"
 #include "devserver/phoenix_session.h"
 #include "kit/delta/delta.h"
-#include "ui/quillane/business_logic/delta_documents/delta_proto_mapper.h"
+#include "ui/zyn_proto/delta_proto_mapper.h"
 #include "ui/zyn_proto/proto/delta_documents/rpc.pb.h"
 #include "ui/zyn_proto/proto3_json.h"
 #include "ui/zyn_proto/proto_parse_exception.h"
