@@ -34,11 +34,10 @@ QCoro::Task<> BoxesService::join() {
     if (channel_) co_return;
     boxes::Options options;
     options.set_use_snapshot(true);
-    const kit::Json parameters = zyn::Proto3Json::write(options);
-    channel_ = socket_->channel(kTopicPrefix + accountRepository_->accountId(), parameters);
-    const auto channel = channel_;
-    co_await channel->join();
-    if (channel_ == channel) replies_ = std::make_shared<kit::PublishSubject<BoxEvent>>();
+    kit::Json parameters = zyn::Proto3Json::write(options);
+    const QString topic = kTopicPrefix + accountRepository_->accountId();
+    if (co_await joinDomainChannel(*socket_, topic, channel_, std::move(parameters)))
+        replies_ = std::make_shared<kit::PublishSubject<BoxEvent>>();
 }
 
 QCoro::Task<> BoxesService::leave() { co_await leaveDomainChannel(channel_, replies_, errorReporting_, QStringLiteral("BoxesService")); }

@@ -4,8 +4,9 @@
 
 namespace quillane {
 
-QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held) {
-    held = socket.channel(topic);
+QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held,
+                                    kit::Json parameters) {
+    held = socket.channel(topic, std::move(parameters));
     const auto channel = held;
     try {
         co_await channel->join();

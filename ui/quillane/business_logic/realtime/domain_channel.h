@@ -65,8 +65,9 @@ kit::Stream<T> watchDomainEvents(QuillaneChannel& channel, Subject<T>& replies, 
 // Takes the channel of `topic` into `held` before joining it (so a second join meanwhile does
 // nothing) and joins it. A refused join releases the channel and leaves it, so that a later
 // join tries again instead of finding a channel that never joined; the failure is raised.
-// Returns whether `held` is still that channel once joined.
-QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held);
+// Returns whether `held` is still that channel once joined. `parameters` go with the join.
+QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held,
+                                    kit::Json parameters = kit::Json::object());
 
 // Pushes one domain event's payload as "Event" and turns the reply into the send outcome. Every
 // error reply is reported to `errorLogger` (under `name`, the union's name) before its status

@@ -30,10 +30,8 @@ SidebarService::SidebarService(std::shared_ptr<QuillaneUserSocket> socket, std::
 
 QCoro::Task<> SidebarService::join() {
     if (channel_) co_return;
-    channel_ = socket_->channel(kTopicPrefix + accountRepository_->accountId());
-    const auto channel = channel_;
-    co_await channel->join();
-    if (channel_ == channel) replies_ = std::make_shared<kit::PublishSubject<SidebarEvent>>();
+    const QString topic = kTopicPrefix + accountRepository_->accountId();
+    if (co_await joinDomainChannel(*socket_, topic, channel_)) replies_ = std::make_shared<kit::PublishSubject<SidebarEvent>>();
 }
 
 QCoro::Task<> SidebarService::leave() {

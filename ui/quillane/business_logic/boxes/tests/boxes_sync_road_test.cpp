@@ -268,5 +268,18 @@ TEST_F(BoxesSyncRoad, ANoOpFirstLiveRemovalStillMovesTheInboxSequenceId) {
     EXPECT_TRUE(b->errors->reports.empty());
 }
 
+// A join the server refuses leaves the boxes free to join again: the next join tries anew and
+// the service then hands out its events.
+TEST_F(BoxesSyncRoad, ARefusedJoinFailsAndTheNextJoinTriesAgain) {
+    auto a = device();
+    waitFor(a->socket->connect());
+    server.control(QStringLiteral("join-fault"), {{"kind", "boxes"}, {"payload", {{"status", 500}, {"detail", "busy"}}}});
+    EXPECT_THROW(waitFor(a->service->join()), FailedToJoinChannelException);
+    EXPECT_ANY_THROW(a->service->watchEvents());
+    waitFor(a->service->join());
+    EXPECT_NO_THROW(a->service->watchEvents());
+    waitFor(a->service->leave());
+}
+
 }  // namespace
 }  // namespace quillane::testing

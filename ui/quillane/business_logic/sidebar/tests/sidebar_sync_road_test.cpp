@@ -233,5 +233,18 @@ TEST_F(SidebarSyncRoad, ABroadcastOfAnUnknownGroupIsReportedAndChangesNothing) {
     EXPECT_EQ(a->errors->reports.front().exception, "ArgumentError: Unknown sidebar group");
 }
 
+// A join the server refuses leaves the sidebar free to join again: the next join tries anew and
+// the service then hands out its events.
+TEST_F(SidebarSyncRoad, ARefusedJoinFailsAndTheNextJoinTriesAgain) {
+    auto a = device();
+    waitFor(a->socket->connect());
+    server.control(QStringLiteral("join-fault"), {{"kind", "sidebar"}, {"payload", {{"status", 500}, {"detail", "busy"}}}});
+    EXPECT_THROW(waitFor(a->service->join()), FailedToJoinChannelException);
+    EXPECT_ANY_THROW(a->service->watchEvents());
+    waitFor(a->service->join());
+    EXPECT_NO_THROW(a->service->watchEvents());
+    waitFor(a->service->leave());
+}
+
 }  // namespace
 }  // namespace quillane::testing
