@@ -65,6 +65,8 @@ TEST(RecognitionMemoTest, OffsetsAndZonesKeepTheirEntriesApart) {
     EXPECT_FALSE(memo.find(&owner, u"at 5"_qs, QDateTime(QDate(2024, 5, 15), QTime(10, 0), Qt::OffsetFromUTC, 3600)));
     EXPECT_EQ(memo.find(&owner, u"at 5"_qs, berlin)->at(0).type, u"zone"_qs);
     EXPECT_FALSE(memo.find(&owner, u"at 5"_qs, berlin.addSecs(3600)));
+    // The same instant in another zone reads other local fields ("tomorrow" may be another day).
+    EXPECT_FALSE(memo.find(&owner, u"at 5"_qs, berlin.toTimeZone(QTimeZone(QByteArray("America/New_York")))));
 }
 
 }  // namespace

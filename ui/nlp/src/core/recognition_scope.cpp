@@ -1,5 +1,7 @@
 #include "ui/nlp/src/core/recognition_scope.h"
 
+#include <QTimeZone>
+
 namespace nlp {
 
 namespace {
@@ -12,8 +14,8 @@ RecognitionMemo::Key RecognitionMemo::key(const void* owner, const QString& text
     }
     const Qt::TimeSpec kind = reference.timeSpec();
     if (kind == Qt::TimeZone) {
-        // A named zone's fields alone do not name the instant: key it by the instant itself.
-        return {owner, text, reference.toMSecsSinceEpoch(), 0, int(kind), 0};
+        // A named zone's fields alone do not name the instant: key it by the instant and the zone.
+        return {owner, text, reference.toMSecsSinceEpoch(), 0, int(kind), qint64(qHash(reference.timeZone().id()))};
     }
     const qint64 offset = kind == Qt::OffsetFromUTC ? reference.offsetFromUtc() : 0;
     return {owner, text, reference.date().toJulianDay(), reference.time().msecsSinceStartOfDay(), int(kind), offset};
