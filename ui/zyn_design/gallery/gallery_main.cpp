@@ -3,6 +3,8 @@
 // FILE writes the page to a PNG and exits.
 #include "ui/zyn_design/gallery/gallery_pages.h"
 
+#include "kit/widgets/sliver/widget/sliver_view.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -35,6 +37,10 @@ int runGallery(int argc, char** argv) {
                       QStringLiteral("rect")});
     parser.addOption({QStringLiteral("zoom"), QStringLiteral("Whole-number enlargement of the --grab picture (pixels kept sharp)"),
                       QStringLiteral("factor"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("scroll"),
+                      QStringLiteral("Scroll offset the page's scroll views jump to once shown (to look at a header "
+                                     "part-way collapsed)"),
+                      QStringLiteral("px")});
     parser.process(app);
     const QString page = parser.isSet("page") ? parser.value("page") : pageNames().first();
     const QString theme = parser.value("theme");
@@ -49,6 +55,12 @@ int runGallery(int argc, char** argv) {
     window->setWindowTitle(QStringLiteral("Zyn design gallery: ") + page);
     // The page's own size (adjustSize would cap it at two thirds of the screen).
     window->resize(window->sizeHint());
+    if (parser.isSet("scroll")) {
+        const double offset = parser.value("scroll").toDouble();
+        QTimer::singleShot(100, window, [window, offset] {
+            for (auto* view : window->findChildren<kit::sliver::SliverScrollView*>()) view->viewport().jumpTo(offset);
+        });
+    }
     if (parser.isSet("grab")) {
         // Grabbed once the page's entry animations (tooltips fading in) have run.
         window->show();

@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -431,6 +432,69 @@ TEST(BackdropBlur, EdgesDoNotFadeIntoNothing) {
     EXPECT_GT(halves.pixelColor(299, 40).red(), 245);
     EXPECT_GT(halves.pixelColor(150, 40).red(), 60);
     EXPECT_LT(halves.pixelColor(150, 40).red(), 200);
+}
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+// Whether a grabbed pixel shows the orange box (at any opacity over the card's colours).
+bool looksOrange(QColor c) { return std::abs(c.hslHue() - 35) <= 12 && c.hslSaturation() > 90; }
+
+TEST_P(ToolbarTest, MutableToolbarDrawsItsAuxiliaryContentInsideItsOwnBand) {
+    // In a rounded card (whose clip renders its children through a picture) the auxiliary content
+    // lies in the header's band below the bar, and scrolls up from there: never lower.
+    page(QSize(420, 600));
+    const QColor orange(0xf0, 0xa0, 0x30);
+    auto* aux = new Box(QSize(420, 84), orange);
+    auto* toolbar = new MutableSliverPageCardToolbar(*view, QStringLiteral("Search"), aux, 84);
+    show();
+    ASSERT_EQ(view->pinnedHeaderOf(toolbar)->maxExtent(), 164);
+    for (const int offset : {0, 20, 40}) {
+        scrollTo(offset);
+        const int top = 80 - offset;  // the content's top in the card
+        EXPECT_EQ(aux->geometry(), QRect(0, top, 420, 84)) << offset;
+        const QImage onCard = card->grab().toImage();
+        onCard.save(QStringLiteral("/tmp/mutable-band-%1-%2.png").arg(offset).arg(name()));
+        // Below the bar, inside the content's own band: the content.
+        EXPECT_TRUE(looksOrange(onCard.pixelColor(300, top + 84 - 4))) << offset;
+        // Just below its band: the list, not the content.
+        EXPECT_FALSE(looksOrange(onCard.pixelColor(300, top + 84 + 4))) << offset;
+        EXPECT_FALSE(looksOrange(onCard.pixelColor(300, top + 84 + 60))) << offset;
+    }
+}
+
+TEST_P(ToolbarTest, HiddenLegacyToolbarLetsTheTitleUnderItShowAtTheTop) {
+    // A title row as the licences page has it: padded 48 at the top inside a laid-out row, so its
+    // upper part lies under the hidden toolbar's 65-high band at scroll 0.
+    window.resize(560, 500);
+    auto* rows = new kit::sliver::SliverScrollView;
+    auto* titleRow = new QWidget;
+    auto* column = new QVBoxLayout(titleRow);
+    column->setContentsMargins(24, 48, 24, 16);
+    const QColor ink(0x90, 0x90, 0x98);  // mid grey: apart from both themes' card colours
+    column->addWidget(new Box(QSize(300, 40), ink));
+    rows->addBoxRow(titleRow);
+    rows->addList([](int) { return new Rows; }, 1000);
+    auto* legacy = new PageCardLegacy(
+        [](bool visible) { return new PageCardToolbarLegacy(visible, QStringLiteral("Licences")); }, rows, &window);
+    legacy->setGeometry(window.rect());
+    new PageCardOverlapNotifier(*rows, titleRow);
+    window.show();
+    settle();
+    ASSERT_FALSE(legacy->toolbarVisible());
+    const QImage shot = legacy->grab().toImage();
+    shot.save(QStringLiteral("/tmp/legacy-title-0-%1.png").arg(name()));
+    const ColorScheme colors = QuillaneTheme::of(legacy).colorScheme();
+    // The title's top (48 to 65) under the band keeps its own shade (its luminosity shows through
+    // the band's faint tint); beside it (in the row's left padding) the band is the card's colour
+    // under the tint.
+    const QColor title = shot.pixelColor(100, 56), beside = shot.pixelColor(10, 56), below = shot.pixelColor(100, 75);
+    EXPECT_NEAR(qGray(title.rgb()), qGray(below.rgb()), 12);
+    EXPECT_GT(std::abs(qGray(beside.rgb()) - qGray(title.rgb())), 40);
+    EXPECT_NEAR(qGray(beside.rgb()), qGray(colors.background.rgb()), 16);
 }
 
 }  // namespace

@@ -417,8 +417,6 @@ MutableSliverPageCardToolbar::MutableSliverPageCardToolbar(kit::sliver::SliverSc
     : view_(&view), title_(std::move(title)), aux_(auxiliary), options_(std::move(options)),
       auxHeight_(options_.initialAuxiliaryHeight), inset_(toolbarTopInset(options_.safeTop)) {
     auxiliary->setParent(this);
-    // The auxiliary content fades as a whole as the title comes in.
-    auxiliary->setGraphicsEffect(new kit::TransformEffect(auxiliary));
     // The bar, in a dimmable group, above the auxiliary content as it scrolls up under it.
     bar_ = new ToolbarBarLayer(nullptr);
     barGroup_ = new Dimmable(bar_, this);
@@ -507,8 +505,20 @@ void MutableSliverPageCardToolbar::relayout() {
         // Scrolls up under the bar at the auxiliary opacity; ignores the pointer while mostly faded.
         aux_->setGeometry(0, static_cast<int>(min - shrink_), width(), static_cast<int>(std::max(80.0, auxHeight_)));
         aux_->setAttribute(Qt::WA_TransparentForMouseEvents, values_.auxiliaryOpacity < 0.8);
-        if (auto* effect = qobject_cast<kit::TransformEffect*>(aux_->graphicsEffect())) {
+        // It fades as a whole (a picture of it) as the title comes in; at full opacity it draws
+        // itself. An effect kept at rest would draw it wrongly inside the rounded card: the
+        // card's clip paints its children through a picture, and an untransformed effect inside
+        // that picture draws its widget a second time its offset further, here 80 lower, over
+        // the list.
+        auto* effect = qobject_cast<kit::TransformEffect*>(aux_->graphicsEffect());
+        if (values_.auxiliaryOpacity < 1) {
+            if (!effect) {
+                effect = new kit::TransformEffect(aux_);
+                aux_->setGraphicsEffect(effect);
+            }
             effect->setOpacity(values_.auxiliaryOpacity);
+        } else if (effect) {
+            aux_->setGraphicsEffect(nullptr);
         }
         aux_->lower();
     }

@@ -251,21 +251,19 @@ void PageCardToolbarLegacy::resizeEvent(QResizeEvent*) {
 void PageCardToolbarLegacy::refreshBackdrop() {
     backdrop_ = QImage();
     if (!isVisible() || !parentWidget() || width() <= 0 || height() <= 0) return;
-    // The content behind, blurred with sigma 15 (the toolbar itself left out); hidden, the blur
-    // is blended by colour into the content as it is.
+    // What lies behind: the card's colour with the content on it (the toolbar itself left out),
+    // so the picture is opaque as the card is. It is blurred with sigma 15; hidden, the blur is
+    // blended by colour into it as it is, which keeps the content's own luminosity: a title under
+    // the band reads as sharply as beside it. (Blurring the content alone would leave the blur's
+    // thin alpha where the content is small, washing a title out over the card's colour.)
     const qreal dpr = devicePixelRatioF();
-    QImage sharp(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    sharp.setDevicePixelRatio(dpr);
-    sharp.fill(Qt::transparent);
-    renderBelow(this, sharp);
-    backdrop_ = sharp;
+    QImage shown(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(dpr);
+    shown.fill(QuillaneTheme::of(this).colorScheme().background);
+    renderBelow(this, shown);
+    backdrop_ = shown;
     blurWithClampedEdges(backdrop_, 15 * dpr);
     if (!visible_) {
-        // Over the background the content is drawn on, so its luminosity is what shows.
-        QImage shown(sharp.size(), QImage::Format_ARGB32_Premultiplied);
-        shown.setDevicePixelRatio(dpr);
-        shown.fill(QuillaneTheme::of(this).colorScheme().background);
-        QPainter(&shown).drawImage(QPointF(0, 0), sharp);
         backdrop_ = colorBlend(backdrop_, shown);
         backdrop_.setDevicePixelRatio(dpr);
     }
