@@ -223,5 +223,18 @@ TEST_F(InputFieldTest, TheInputMethodsDoneActionSubmitsAndKeepsItsConfiguration)
     EXPECT_EQ(field->inputMethod().configuration().capitalization, kit::editor::TextCapitalization::sentences);
 }
 
+// A field removed while it has focus (its screen closes): its text field gives up focus while
+// the field is being destroyed, and nothing of the field is reached then.
+TEST_F(InputFieldTest, AFocusedFieldCanBeDestroyed) {
+    makeField(recordingProps());
+    int changes = 0;
+    QObject::connect(field, &InputField::changed, [&] { ++changes; });
+    ASSERT_TRUE(field->focusNode().hasFocus());
+    delete field;
+    field = nullptr;
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
 }  // namespace
 }  // namespace zyn

@@ -8,6 +8,8 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
+#include "ui/zyn_design/src/widgets/input_fields/legacy_input_field.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -538,6 +540,58 @@ TEST_F(PopoverTest, ASearchFieldFollowsTheControllerItIsGivenNow) {
     QTest::keyClick(field->field().lineEdit(), Qt::Key_X);
     EXPECT_EQ(second.text(), "newx");
     EXPECT_EQ(first.text(), "old");
+}
+
+// The search icon lights up with focus, the pill follows `hasBackground`, and moving the caret
+// reports the same text again.
+TEST_F(PopoverTest, ASearchFieldsIconPillAndCaretReports) {
+    const ColorScheme& c = QuillaneTheme::of(main).colorScheme();
+    struct Case {
+        const char* name;
+        bool hasBackground;
+        QColor unfocused, focused;
+    } cases[] = {
+        {"with background", true, c.fillSubtle, c.fill},
+        {"without background", false, Qt::transparent, Qt::transparent},
+    };
+    for (const auto& k : cases) {
+        PlainTextEditingController controller;
+        QStringList reported;
+        auto* field = new SearchInputField({&controller, [&](const QString& t) { reported << t; }, "Search", k.hasBackground, false}, main);
+        field->setGeometry(10, 200, 300, 40);
+        field->show();
+        mainField->setFocus();
+        auto* icon = field->findChild<QuillaneIcon*>("legacyInputFieldIcon");
+        ASSERT_NE(icon, nullptr) << k.name;
+        EXPECT_EQ(icon->props().color, std::optional<QColor>(c.textSecondary)) << k.name;
+        EXPECT_EQ(field->field().shownBackground(), k.unfocused) << k.name;
+        field->field().focusNode().requestFocus();
+        EXPECT_EQ(icon->props().color, std::optional<QColor>(c.textPrimary)) << k.name;
+        EXPECT_EQ(field->field().shownBackground(), k.focused) << k.name;
+        QTest::keyClicks(field->field().lineEdit(), "ab");
+        reported.clear();
+        QTest::keyClick(field->field().lineEdit(), Qt::Key_Left);
+        EXPECT_EQ(reported, QStringList{"ab"}) << k.name;
+        delete field;
+    }
+}
+
+// A search field removed while it has focus (the search page closes) goes without reaching
+// the field being destroyed.
+TEST_F(PopoverTest, AFocusedSearchFieldCanBeDestroyed) {
+    PlainTextEditingController controller;
+    int focusChanges = 0;
+    auto* field = new SearchInputField({&controller, {}, "Search", true, false}, main);
+    field->setGeometry(10, 200, 300, 40);
+    field->show();
+    QObject::connect(&field->field(), &LegacyInputField::focusChanged, [&] { ++focusChanges; });
+    field->field().focusNode().requestFocus();
+    ASSERT_TRUE(field->field().focusNode().hasFocus());
+    focusChanges = 0;
+    delete field;
+    EXPECT_EQ(focusChanges, 0);
+    controller.setText("after");  // the controller outlives the field: nobody listens any more
+    EXPECT_EQ(controller.text(), "after");
 }
 
 }  // namespace

@@ -99,7 +99,11 @@ InputField::InputField(Props props, QWidget* parent) : QWidget(parent), props_(s
     }
 }
 
-InputField::~InputField() = default;
+InputField::~InputField() {
+    // The text field gives up focus while Qt deletes it, after this field's own parts are gone:
+    // that focus change must not reach the field any more.
+    disconnect(focusNode_, nullptr, this, nullptr);
+}
 
 void InputField::takeController() {
     subscription_ = {};

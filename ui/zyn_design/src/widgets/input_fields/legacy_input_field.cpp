@@ -91,6 +91,13 @@ LegacyInputField::LegacyInputField(Props props, QWidget* parent) : QWidget(paren
     }
 }
 
+LegacyInputField::~LegacyInputField() {
+    // The line edit gives up focus (and may report its cursor) while Qt deletes it, after this
+    // field's own parts are gone: none of that may reach the field any more.
+    disconnect(focusNode_, nullptr, this, nullptr);
+    disconnect(edit_, nullptr, this, nullptr);
+}
+
 void LegacyInputField::setProps(Props props) {
     const bool newController = props.controller != props_.controller;
     QWidget* trailing = props.trailing;

@@ -51,6 +51,7 @@ public:
         bool hasBackground = true;
     };
     explicit LegacyInputField(Props props, QWidget* parent = nullptr);
+    ~LegacyInputField() override;
 
     void setProps(Props props);
     QLineEdit* lineEdit() const { return edit_; }
