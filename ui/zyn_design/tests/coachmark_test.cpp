@@ -4,12 +4,15 @@
 #include "ui/zyn_design/src/widgets/coachmark/coachmark.h"
 #include "ui/zyn_design/src/widgets/scroll_fade/scroll_fade.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "kit/widgets/color_math.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace zyn {
 namespace {
@@ -144,6 +147,51 @@ TEST(CoachmarkTest, ShadowFadesInAndSuggestionsScrollBehindTintedEnds) {
     // Hiding the bubble hides its shadow.
     bubble->hide();
     EXPECT_FALSE(shadow->isVisible());
+}
+
+// WCAG contrast ratio of two opaque colours.
+double contrast(QColor a, QColor b) {
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A resting suggestion is read off the purple bubble in every window theme: its label stands out
+// from its pill, and the pill from the bubble, the same whatever the surrounding theme.
+TEST(CoachmarkTest, RestingSuggestionsAreLegibleOnTheBubbleInEveryTheme) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    const QColor bubbleFill = QColor::fromRgba(0xFF6B66DA);
+    std::vector<std::pair<QColor, QColor>> looks;  // pill over the bubble, label
+    for (const InterfaceTheme theme : {InterfaceTheme::light, InterfaceTheme::dark, InterfaceTheme::blackout}) {
+        QWidget window;
+        window.resize(400, 300);
+        QuillaneTheme::provide(&window, themeFor(theme, Brightness::light));
+        Coachmark::Props props;
+        props.title = "Plan your day";
+        props.hint = "Try one of these:";
+        props.actions.push_back(coachmarkSuggestion("Call Anna", [] {}));
+        auto* bubble = new Coachmark(props, &window);
+        bubble->setGeometry(10, 10, 272, bubble->sizeHint().height());
+        window.show();
+        QApplication::processEvents();
+        auto* pill = bubble->findChild<ZynButton*>();
+        ASSERT_NE(pill, nullptr);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        clock.advance(500ms);
+        QApplication::processEvents();
+        ASSERT_FALSE(pill->state().isActive()) << int(theme);
+        const QColor fill = kit::alphaBlend(pill->shownBackground(), bubbleFill);
+        const QColor label = kit::alphaBlend(pill->shownForeground(), fill);
+        EXPECT_GE(contrast(label, fill), 3.0) << int(theme) << " " << label.name().toStdString() << " on " << fill.name().toStdString();
+        EXPECT_GE(contrast(fill, bubbleFill), 1.15) << int(theme) << " " << fill.name().toStdString();
+        looks.emplace_back(fill, label);
+    }
+    // The content is in the dark theme whatever the window's.
+    for (const auto& look : looks) EXPECT_EQ(look, looks.front());
 }
 
 TEST(CoachmarkTest, KeySymbolPadsItsIconAndLabel) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace zyn {
 namespace {
 
@@ -181,6 +183,57 @@ TEST_F(PopoverTest, StackedPopoversKeepFocusInTheSecondAndHandItBackAfterTheLast
     ASSERT_TRUE(b.has_value());
     EXPECT_FALSE(isPopoverOpen(&window));
     EXPECT_EQ(QApplication::focusWidget(), mainField);
+}
+
+// Popovers opened and closed in any order: the fence counts them, stays up (the main content
+// cannot take focus) while any is showing, and hands focus back to the main content's field only
+// after the last close.
+TEST_F(PopoverTest, FenceCountsOverOpenAndCloseSequences) {
+    struct Step {
+        char op;    // 'o' opens popover i (from the opener, else from the last open one), 'c' closes it
+        int index;
+        int count;  // the fence's count after the step
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"one", {{'o', 0, 1}, {'c', 0, 0}}},
+        {"two, first closed first", {{'o', 0, 1}, {'o', 1, 2}, {'c', 0, 1}, {'c', 1, 0}}},
+        {"two, last closed first", {{'o', 0, 1}, {'o', 1, 2}, {'c', 1, 1}, {'c', 0, 0}}},
+        {"three, middle first", {{'o', 0, 1}, {'o', 1, 2}, {'o', 2, 3}, {'c', 1, 2}, {'c', 0, 1}, {'c', 2, 0}}},
+        {"reopened after a close", {{'o', 0, 1}, {'o', 1, 2}, {'c', 0, 1}, {'o', 0, 2}, {'c', 1, 1}, {'c', 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        mainField->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), mainField) << c.name;
+        std::array<QPushButton*, 3> inside{};
+        std::array<std::optional<std::optional<int>>, 3> results;
+        std::vector<QCoro::Task<>> tasks;
+        QWidget* lastOpened = opener;
+        for (const Step& step : c.steps) {
+            const std::string what = std::string(c.name) + ": " + step.op + std::to_string(step.index);
+            if (step.op == 'o') {
+                results[step.index].reset();
+                QPushButton** slot = &inside[step.index];
+                tasks.push_back(awaitPopover(lastOpened, withContent([slot] { return buttonContent(slot); }), results[step.index]));
+                ASSERT_NE(inside[step.index], nullptr) << what;
+                lastOpened = inside[step.index];
+            } else {
+                closePopover(inside[step.index]);
+                ASSERT_TRUE(results[step.index].has_value()) << what;
+                if (lastOpened == inside[step.index]) lastOpened = opener;
+                inside[step.index] = nullptr;
+            }
+            EXPECT_EQ(PopoverFocusFence::of(&window).count(), step.count) << what;
+            EXPECT_EQ(isPopoverOpen(&window), step.count > 0) << what;
+            if (step.count > 0) {
+                mainField->setFocus();
+                EXPECT_NE(QApplication::focusWidget(), mainField) << what;
+            }
+        }
+        EXPECT_EQ(QApplication::focusWidget(), mainField) << c.name;
+    }
 }
 
 TEST_F(PopoverTest, TwoWindowsHaveTheirOwnFence) {

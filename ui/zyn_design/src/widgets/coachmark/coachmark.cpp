@@ -174,7 +174,10 @@ std::function<QWidget*()> coachmarkSuggestion(QString label, std::function<void(
         b.label = label;
         b.onPressed = onPressed;
         b.borderRadius = 999;
-        b.style = PlainZynButtonStyle::make(ZynButtonVariant::contained);
+        // Bright, not contained: under the bubble's dark theme a contained pill at rest is a 7 %
+        // white fill with grey text, which hardly stands off the purple. Bright rests on
+        // `fillStrong` with `textPrimary` and turns white with dark text when hovered or focused.
+        b.style = PlainZynButtonStyle::make(ZynButtonVariant::bright);
         return new ZynButton(std::move(b));
     };
 }

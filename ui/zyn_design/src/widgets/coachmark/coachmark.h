@@ -67,7 +67,8 @@ private:
     QuillaneIconData icon_;
 };
 
-// A suggestion of the tutorial's bubbles: a contained pill with the label, calling onPressed.
+// A suggestion of the tutorial's bubbles: a bright pill with the label (legible at rest on the
+// purple in the bubble's dark theme), calling onPressed.
 std::function<QWidget*()> coachmarkSuggestion(QString label, std::function<void()> onPressed);
 
 // The purple bubble of the in-app tutorial: title and step counter, explanation, hint and
