@@ -577,6 +577,22 @@ TEST(SliverLog, DistancesAndLevels) {
 namespace kit::sliver {
 namespace {
 
+// A list of 1000 rows that measure 60 (estimated 100), steered by a controller, laid out once.
+struct SteeredList {
+    Fixture f;
+    FakeItems items;
+    std::unique_ptr<RenderZynSliverList> list;
+    ListController controller;
+    SteeredList() {
+        items.count = 1000;
+        items.height = [](int, double) { return 60.0; };
+        list = std::make_unique<RenderZynSliverList>(items);
+        controller.setDelegate(&list->extentManager());
+        f.viewport.setSlivers({list.get()});
+        f.frame();
+    }
+};
+
 // Every line the list writes, each at its level, from the situations that write it.
 TEST(SliverLog, EachLineAtItsLevel) {
     Lines all;
@@ -596,15 +612,9 @@ TEST(SliverLog, EachLineAtItsLevel) {
     }
     {
         // Jumps to an item by its estimate; one whose position the user changes before the frame.
-        Fixture f;
-        FakeItems items;
-        items.count = 1000;
-        items.height = [](int, double) { return 60.0; };
-        RenderZynSliverList list(items);
-        ListController controller;
-        controller.setDelegate(&list.extentManager());
-        f.viewport.setSlivers({&list});
-        f.frame();
+        SteeredList steered;
+        Fixture& f = steered.f;
+        ListController& controller = steered.controller;
         controller.jumpToItem(500, f.viewport, 0.5);  // centred: its measured height moves it
         f.settle();
         controller.jumpToItem(900, f.viewport, 0);
@@ -732,15 +742,11 @@ TEST(ListControllerTest, JumpWithoutAFiniteOffsetLeavesTheListWhereItIs) {
     // The refused jump noted where the item was estimated to be, as every reveal does; left armed,
     // that note would make the next layout walk back to the item, measuring every row on the
     // way, and move the list.
-    Fixture f;
-    FakeItems items;
-    items.count = 1000;
-    items.height = [](int, double) { return 60.0; };
-    RenderZynSliverList list(items);
-    ListController controller;
-    controller.setDelegate(&list.extentManager());
-    f.viewport.setSlivers({&list});
-    f.frame();
+    SteeredList steered;
+    Fixture& f = steered.f;
+    FakeItems& items = steered.items;
+    RenderZynSliverList& list = *steered.list;
+    ListController& controller = steered.controller;
     f.viewport.jumpTo(60'000);
     f.settle();
     const double before = f.viewport.pixels();
