@@ -629,9 +629,14 @@ double RenderZynSliverList::getOffsetToReveal(int index, double alignment, bool 
     Viewport* v = viewport();
     if (!v) throw StateError(QStringLiteral("The large list is not inside a viewport, so it cannot reveal an item"));
     const double extent = manager_.extentOf(index);
-    return v->getOffsetToRevealExt(this, [&] { return childScrollOffsetForReveal(index); }, extent, alignment,
-                                   estimationOnly, false)
-        .offset;
+    const double offset = v->getOffsetToRevealExt(this, [&] { return childScrollOffsetForReveal(index); }, extent,
+                                                  alignment, estimationOnly, false)
+                              .offset;
+    // No place to go: nothing will be revealed, so the estimation this reveal noted must not stay
+    // armed, or the next layout would walk back to the item, measuring every row on the way, and
+    // move the list.
+    if (!std::isfinite(offset)) estimation_.reset();
+    return offset;
 }
 
 int separatedChildCount(int itemCount) { return std::max(0, 2 * itemCount - 1); }

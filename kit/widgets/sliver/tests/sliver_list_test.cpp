@@ -573,3 +573,193 @@ TEST(SliverLog, DistancesAndLevels) {
 
 }  // namespace
 }  // namespace kit::sliver
+
+namespace kit::sliver {
+namespace {
+
+// A list of 1000 rows that measure 60 (estimated 100), steered by a controller, laid out once.
+struct SteeredList {
+    Fixture f;
+    FakeItems items;
+    std::unique_ptr<RenderZynSliverList> list;
+    ListController controller;
+    SteeredList() {
+        items.count = 1000;
+        items.height = [](int, double) { return 60.0; };
+        list = std::make_unique<RenderZynSliverList>(items);
+        controller.setDelegate(&list->extentManager());
+        f.viewport.setSlivers({list.get()});
+        f.frame();
+    }
+};
+
+// Every line the list writes, each at its level, from the situations that write it.
+TEST(SliverLog, EachLineAtItsLevel) {
+    Lines all;
+    auto keep = [&all](const Fixture& f) { all.lines.insert(all.lines.end(), f.log.lines.begin(), f.log.lines.end()); };
+    {
+        // A first layout, then a jump far down: the rows on screen fall out of the cache.
+        Fixture f;
+        FakeItems items;
+        items.count = 1000;
+        items.height = [](int, double) { return 60.0; };
+        RenderZynSliverList list(items);
+        f.viewport.setSlivers({&list});
+        f.frame();
+        f.viewport.jumpTo(20'000);
+        f.frame();
+        keep(f);
+    }
+    {
+        // Jumps to an item by its estimate; one whose position the user changes before the frame.
+        SteeredList steered;
+        Fixture& f = steered.f;
+        ListController& controller = steered.controller;
+        controller.jumpToItem(500, f.viewport, 0.5);  // centred: its measured height moves it
+        f.settle();
+        controller.jumpToItem(900, f.viewport, 0);
+        f.viewport.jumpTo(f.viewport.pixels() + 500);
+        f.settle();
+        controller.jumpToItem(10, f.viewport, std::nan(""));  // no finite offset: a warning
+        f.settle();
+        keep(f);
+    }
+    {
+        // A measured list above the screen, scrolled past before it was ever laid out: measuring it
+        // corrects the offset; then the visible list below measures the rows before its own.
+        Fixture f;
+        FakeItems above, below;
+        above.count = 100;
+        below.count = 1000;
+        above.height = below.height = [](int, double) { return 60.0; };
+        AlwaysPrecalculate policy;
+        RenderZynSliverList first(above), second(below);
+        first.setExtentPrecalculationPolicy(&policy);
+        second.setExtentPrecalculationPolicy(&policy);
+        f.viewport.setSlivers({&first, &second});
+        f.viewport.jumpTo(30'000);
+        f.settle();
+        keep(f);
+    }
+    {
+        // Corrections pile up past three in one pass: each list scrolled past measures itself in
+        // a cycle of its own and corrects the offset, until the last one has to wait.
+        Fixture f;
+        AlwaysPrecalculate policy;
+        std::vector<std::unique_ptr<FakeItems>> items;
+        std::vector<std::unique_ptr<RenderZynSliverList>> lists;
+        std::vector<Sliver*> slivers;
+        for (int i = 0; i < 6; ++i) {
+            items.push_back(std::make_unique<FakeItems>());
+            items.back()->count = i < 5 ? 100 : 1000;
+            items.back()->height = [](int, double) { return 60.0; };
+            lists.push_back(std::make_unique<RenderZynSliverList>(*items.back()));
+            if (i < 5) lists.back()->setExtentPrecalculationPolicy(&policy);
+            slivers.push_back(lists.back().get());
+        }
+        f.viewport.setSlivers(slivers);
+        f.viewport.jumpTo(60'000);
+        f.frame();
+        keep(f);
+    }
+    {
+        // A segment above the list that, after its first layout, corrects in every cycle: the
+        // frame stops after ten without reaching the list, whose constraints are then older than
+        // the segment's geometry when the list is asked to reveal an item.
+        struct LaterRestless : Sliver {
+            int calls = 0;
+            SliverGeometry performLayout() override {
+                SliverGeometry g;
+                if (calls++ == 0) g.scrollExtent = g.maxPaintExtent = g.paintExtent = g.layoutExtent = 500;
+                else g.scrollOffsetCorrection = 1;
+                return g;
+            }
+        } restless;
+        Fixture f;
+        FakeItems items;
+        items.count = 100;
+        RenderZynSliverList list(items);
+        ListController controller;
+        controller.setDelegate(&list.extentManager());
+        f.viewport.setSlivers({&restless, &list});
+        f.frame();
+        f.viewport.markNeedsLayout();
+        f.frame();
+        (void)controller.getOffsetToReveal(3, 0);
+        keep(f);
+    }
+    struct Line {
+        LogLevel level;
+        const char* start;
+    };
+    for (const Line& line : {
+             Line{LogLevel::Fine, "Begin layout pass (1 ZynSliverList instances)"},
+             Line{LogLevel::Fine, "Laying out "},
+             Line{LogLevel::Fine, "Have geometry for "},
+             Line{LogLevel::Fine, "Adding initial child with index "},
+             Line{LogLevel::Finer, "Garbage collection: "},
+             Line{LogLevel::Finest, "Adding preceding child with index "},
+             Line{LogLevel::Fine, "Scroll offset correction: "},
+             Line{LogLevel::Finer, "Spent "},
+             Line{LogLevel::Warning, "getOffsetToReveal returned non-finite value."},
+         }) {
+        EXPECT_TRUE(all.has(line.level, line.start)) << line.start;
+    }
+    // The reasons of the corrections, and the lines only some situations write.
+    auto contains = [&all](LogLevel level, const std::string& part) {
+        for (const auto& [l, text] : all.lines)
+            if (l == level && text.find(part) != std::string::npos) return true;
+        return false;
+    };
+    for (const char* part : {" remembering estimated offset ", "Constraints have outdated preceding scroll extent 500.0, actual is ", "Viewport scroll offset changed since estimation. Discarding",
+                             "(reason: jumping to estimated offset, index ", "(reason: async layout of scrolled-away slivers",
+                             "(reason: accumulated while laying out cache area)",
+                             "(reason: layout correction of invisible items or kept alive children)"}) {
+        EXPECT_TRUE(contains(LogLevel::Fine, part)) << part;
+    }
+    for (const char* part : {"Scrolled past this sliver, reporting extent ",
+                             "Want to precalculate extents but correction count is too high high ("}) {
+        EXPECT_TRUE(contains(LogLevel::Finer, part)) << part;
+    }
+    // Nothing is written at a level other than the one its text belongs to.
+    for (const auto& [level, text] : all.lines) {
+        if (text.rfind("Scroll offset correction: ", 0) == 0 || text.rfind("Laying out ", 0) == 0) {
+            EXPECT_EQ(level, LogLevel::Fine) << text;
+        }
+        if (text.rfind("Garbage collection: ", 0) == 0 || text.rfind("Spent ", 0) == 0) {
+            EXPECT_EQ(level, LogLevel::Finer) << text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kit::sliver
+
+namespace kit::sliver {
+namespace {
+
+TEST(ListControllerTest, JumpWithoutAFiniteOffsetLeavesTheListWhereItIs) {
+    // The refused jump noted where the item was estimated to be, as every reveal does; left armed,
+    // that note would make the next layout walk back to the item, measuring every row on the
+    // way, and move the list.
+    SteeredList steered;
+    Fixture& f = steered.f;
+    FakeItems& items = steered.items;
+    RenderZynSliverList& list = *steered.list;
+    ListController& controller = steered.controller;
+    f.viewport.jumpTo(60'000);
+    f.settle();
+    const double before = f.viewport.pixels();
+    const int measured = items.measured + items.built;
+    f.log.lines.clear();
+    controller.jumpToItem(10, f.viewport, std::nan(""));
+    EXPECT_TRUE(f.log.has(LogLevel::Warning, "getOffsetToReveal returned non-finite value."));
+    EXPECT_EQ(list.childScrollOffsetEstimation(), std::nullopt);
+    f.viewport.markNeedsLayout();
+    f.settle();
+    EXPECT_EQ(f.viewport.pixels(), before);
+    EXPECT_LT(items.measured + items.built - measured, 5);
+}
+
+}  // namespace
+}  // namespace kit::sliver

@@ -96,12 +96,49 @@ TEST_F(SliverViewTest, JumpToItemSettlesExactlyOrAtTheRangeEnd) {
         if (pixels > 0 && pixels < view->viewport().maxScrollExtent()) {
             EXPECT_NEAR(top(j.index), wanted, 1.0) << j.index << " at " << j.alignment;
         } else {
+            // Clamped at an end of the scroll range: at its start the item lies no lower than the
+            // alignment wants it, at its end no higher, and the last row ends at the bottom.
             EXPECT_GE(top(j.index), 0) << j.index << " at " << j.alignment;
             EXPECT_LE(top(j.index) + h, 600) << j.index << " at " << j.alignment;
+            if (pixels <= 0) {
+                EXPECT_EQ(pixels, 0) << j.index << " at " << j.alignment;
+                EXPECT_LE(top(j.index), wanted) << j.index << " at " << j.alignment;
+            } else {
+                EXPECT_EQ(pixels, view->viewport().maxScrollExtent()) << j.index << " at " << j.alignment;
+                EXPECT_GE(top(j.index), wanted) << j.index << " at " << j.alignment;
+                EXPECT_EQ(top(99'999) + rowHeight(99'999), 600) << j.index << " at " << j.alignment;
+            }
         }
         ASSERT_TRUE(controller.visibleRange());
         EXPECT_TRUE(controller.visibleRange()->first <= j.index && j.index <= controller.visibleRange()->second);
     }
+}
+
+TEST_F(SliverViewTest, ScrollingUpThroughUnmeasuredRowsKeepsTheTopRowStill) {
+    // Far down by estimate: every row above those on screen is still estimated at 100, while the
+    // rows measure 22 to 82. Each wheel-sized step up measures the rows coming in and the viewport
+    // corrects its offset for them, yet the row at the top moves by exactly the step.
+    view->viewport().jumpTo(3'000'000);
+    settle();
+    auto topRow = [&]() -> std::pair<int, int> {
+        for (const auto& child : list->render().children()) {
+            QWidget* row = list->rowFor(child.index);
+            if (row && row->isVisible() && row->y() <= 0 && row->y() + row->height() > 0) return {child.index, row->y()};
+        }
+        return {-1, 0};
+    };
+    int corrections = 0;
+    for (int step = 0; step < 80; ++step) {
+        const auto [index, y] = topRow();
+        ASSERT_GE(index, 0) << step;
+        const double before = view->viewport().pixels();
+        view->scrollBy(-37);
+        clock.elapse(16ms);  // one frame: the scroll, the measurements and every correction
+        if (view->viewport().pixels() != before - 37) ++corrections;
+        ASSERT_NE(list->rowFor(index), nullptr) << step;
+        EXPECT_EQ(list->rowFor(index)->y(), y + 37) << "row " << index << " at step " << step;
+    }
+    EXPECT_GT(corrections, 40);  // the estimates really were corrected on the way
 }
 
 TEST_F(SliverViewTest, AnimateToItemLandsAndADestroyedViewIsNeverTouched) {
