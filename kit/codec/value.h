@@ -108,6 +108,10 @@ public:
     const ValueMap* as_map() const { return std::get_if<ValueMap>(&data_); }
     List* as_list() { return std::get_if<List>(&data_); }
     ValueMap* as_map() { return std::get_if<ValueMap>(&data_); }
+    // Mutable access to the large payloads, so a reader can move a text or byte list out of a
+    // value it owns instead of copying it (a frame's payload can be hundreds of MiB).
+    std::string* as_string() { return std::get_if<std::string>(&data_); }
+    std::vector<std::uint8_t>* as_u8_list() { return std::get_if<std::vector<std::uint8_t>>(&data_); }
 
     // Numeric equality for doubles (0.0 == -0.0, NaN equals nothing), order-free for maps.
     bool operator==(const Value& other) const;
