@@ -113,5 +113,37 @@ TEST(IpcRecords, AMessagesValueWithItsPayloadMovedIsTheRecordsValue) {
     }
 }
 
+TEST(IpcRecords, TakingAMessageMovesItsPayloadOutAndReadsAsTheRecordReaderDoes) {
+    // A valid message: the same record, and its payload's buffer is the one that was in the value.
+    const IpcMessage message{"client-1", Bytes(300000, 0xab)};
+    panecraft::Value arguments = message_value(message);
+    const std::uint8_t* buffer = arguments.as_map()->find_key("payload")->as_u8_list()->data();
+    auto taken = take_message(arguments);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(*taken, message);
+    EXPECT_EQ(taken->payload.data(), buffer);
+    EXPECT_TRUE(arguments.as_map()->find_key("payload")->as_u8_list()->empty());
+
+    // Whatever the record reader refuses is refused with its error.
+    using panecraft::Value;
+    using panecraft::ValueMap;
+    const Value refused[] = {
+        Value(),
+        Value("client-1"),
+        Value(ValueMap{{Value("clientId"), Value("c")}}),
+        Value(ValueMap{{Value("payload"), Value(Bytes{1})}}),
+        Value(ValueMap{{Value("clientId"), Value(7)}, {Value("payload"), Value(Bytes{1})}}),
+        Value(ValueMap{{Value("clientId"), Value("c")}, {Value("payload"), Value("text")}}),
+    };
+    for (const Value& value : refused) {
+        auto expected = panecraft::from_value<IpcMessage>(value);
+        ASSERT_FALSE(expected.has_value()) << value.debug();
+        Value copy = value;
+        auto result = take_message(copy);
+        ASSERT_FALSE(result.has_value()) << value.debug();
+        EXPECT_EQ(result.error().to_string(), expected.error().to_string()) << value.debug();
+    }
+}
+
 }  // namespace
 }  // namespace quillane::host
