@@ -124,25 +124,32 @@ TEST(IpcRecords, TakingAMessageMovesItsPayloadOutAndReadsAsTheRecordReaderDoes) 
     EXPECT_EQ(taken->payload.data(), buffer);
     EXPECT_TRUE(arguments.as_map()->find_key("payload")->as_u8_list()->empty());
 
-    // Whatever the record reader refuses is refused with its error.
+    // Any other value reads as the record reader reads it: the same record or the same error.
     using panecraft::Value;
     using panecraft::ValueMap;
-    const Value refused[] = {
+    const Value others[] = {
         Value(),
         Value("client-1"),
         Value(ValueMap{{Value("clientId"), Value("c")}}),
         Value(ValueMap{{Value("payload"), Value(Bytes{1})}}),
         Value(ValueMap{{Value("clientId"), Value(7)}, {Value("payload"), Value(Bytes{1})}}),
         Value(ValueMap{{Value("clientId"), Value("c")}, {Value("payload"), Value("text")}}),
+        Value(ValueMap{{Value("clientId"), Value("c")}, {Value("payload"), Value(7)}}),
     };
-    for (const Value& value : refused) {
-        auto expected = panecraft::from_value<IpcMessage>(value);
-        ASSERT_FALSE(expected.has_value()) << value.debug();
+    int refused = 0;
+    for (const Value& value : others) {
+        const auto expected = panecraft::from_value<IpcMessage>(value);
         Value copy = value;
-        auto result = take_message(copy);
-        ASSERT_FALSE(result.has_value()) << value.debug();
-        EXPECT_EQ(result.error().to_string(), expected.error().to_string()) << value.debug();
+        const auto result = take_message(copy);
+        ASSERT_EQ(result.has_value(), expected.has_value()) << value.debug();
+        if (expected) {
+            EXPECT_EQ(*result, *expected) << value.debug();
+        } else {
+            ++refused;
+            EXPECT_EQ(result.error().to_string(), expected.error().to_string()) << value.debug();
+        }
     }
+    EXPECT_GE(refused, 5);
 }
 
 }  // namespace

@@ -15,7 +15,11 @@ using panecraft::ValueMap;
 std::string text_of(const Value* value) { return value && value->as_string() ? *value->as_string() : std::string(); }
 
 Value message(const std::string& id, Payload payload) {
-    return Value(ValueMap{{Value("clientId"), Value(id)}, {Value("payload"), Value(std::move(payload))}});
+    // Inserted rather than listed: the entries of an initializer list are copied.
+    ValueMap map;
+    map.insert(Value("clientId"), Value(id));
+    map.insert(Value("payload"), Value(std::move(payload)));
+    return Value(std::move(map));
 }
 
 }  // namespace
