@@ -5,6 +5,10 @@
 
 #include "ui/quillane/di/di_container_initializer.h"
 
+namespace quillane {
+class ChangeTaskCompletedUseCase;
+}  // namespace quillane
+
 namespace quillane::registrations {
 
 using State = std::shared_ptr<const DIContainerState>;
@@ -66,6 +70,12 @@ void registerSidebarAndBoxRows(DIContainer& container, const State& state);
 void registerFirstUseCaseRows(DIContainer& container, const State& state);
 // The second run of use cases.
 void registerSecondUseCaseRows(DIContainer& container, const State& state);
+// A ChangeTaskCompletedUseCase built for a use case that reopens tasks, over the task sync
+// engine and the tasks repository.
+std::shared_ptr<ChangeTaskCompletedUseCase> buildChangeTaskCompletedUseCase(DIContainer& c);
+// The lists' content use cases (membership events and body patches), in the second run after
+// the task edits they build on.
+void registerDocumentContentUseCaseRows(DIContainer& container);
 // The screens' view models and per-target factories.
 void registerViewModelRows(DIContainer& container, const State& state);
 // The REST clients, the navigator observers and the foreground document.

@@ -57,6 +57,14 @@ void registerTaskModelWatch(DIContainer& container) {
 
 }  // namespace
 
+std::shared_ptr<ChangeTaskCompletedUseCase> buildChangeTaskCompletedUseCase(DIContainer& c) {
+    auto engine = c.get<SyncEngine<TaskEvent>>();
+    auto tasks = c.get<TasksRepository>();
+    return std::make_shared<ChangeTaskCompletedUseCase>(std::move(engine), std::move(tasks), c.get<UserNotificationService>(),
+                                                        c.get<TrackEventUseCase>(), c.get<CanRequestReviewUseCase>(),
+                                                        c.get<RequestReviewUseCase>());
+}
+
 void registerFirstUseCaseRows(DIContainer& container, const State& state) {
     registerAccountUseCaseRows(container);
     registerAttachmentUseCaseRows(container);
@@ -129,16 +137,14 @@ void registerSecondUseCaseRows(DIContainer& container, const State& state) {
     registerUseCaseOver<AddAttachmentToTaskUseCase, SyncEngine<TaskEvent>>(container);
     registerUseCaseOver<RemoveAttachmentFromTaskUseCase, SyncEngine<TaskEvent>>(container);
     container.registerFactory<MarkSubtasksIncompleteUseCase>([](DIContainer& c) {
-        auto engine = c.get<SyncEngine<TaskEvent>>();
         auto tasks = c.get<TasksRepository>();
-        auto completion = std::make_shared<ChangeTaskCompletedUseCase>(engine, tasks, c.get<UserNotificationService>(),
-                                                                       c.get<TrackEventUseCase>(), c.get<CanRequestReviewUseCase>(),
-                                                                       c.get<RequestReviewUseCase>());
+        auto completion = buildChangeTaskCompletedUseCase(c);
         auto dependencies = c.get<GetTasksDependenciesUseCase>();
         return std::make_shared<MarkSubtasksIncompleteUseCase>(std::move(completion), std::move(tasks), std::move(dependencies));
     });
     container.registerFactory<CanRequestReviewUseCase>([](DIContainer&) { return std::make_shared<CanRequestReviewUseCase>(); });
     container.registerFactory<RequestReviewUseCase>([](DIContainer&) { return std::make_shared<RequestReviewUseCase>(); });
+    registerDocumentContentUseCaseRows(container);
 }
 
 // No screen's view model exists yet; each screen adds its row here, in the screens' order.

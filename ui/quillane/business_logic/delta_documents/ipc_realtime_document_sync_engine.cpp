@@ -280,8 +280,11 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
             }
             // A change made on a body that was replaced since is dropped: the window dropped it too.
             if (change) {
-                co_await engine->pushLocalChange(std::move(*change), DocumentIdentifier::fromJson(requiredKey(args, "identifier")),
-                                                 originsOf(args), retry);
+                // Arguments built before the co_await: g++ 12 destroys temporaries of a co_await
+                // expression twice.
+                auto identifier = DocumentIdentifier::fromJson(requiredKey(args, "identifier"));
+                auto origins = originsOf(args);
+                co_await engine->pushLocalChange(std::move(*change), std::move(identifier), std::move(origins), retry);
             }
         } else if (method == QLatin1String("notifyPushedChangeRejected")) {
             engine->notifyPushedChangeRejected(DocumentIdentifier::fromJson(requiredKey(args, "identifier")),
@@ -298,8 +301,10 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
             engine->createInitialDocument(DocumentIdentifier::fromJson(requiredKey(args, "identifier")), originsOf(args));
         } else if (method == QLatin1String("patchDocument")) {
             const QString id = textOf(args, "patchDocumentCallbackId");
-            co_await engine->patchDocument(DocumentIdentifier::fromJson(requiredKey(args, "identifier")), originsOf(args),
-                                           callingBack(weakChannel, clientId, [id] { return id; }));
+            auto identifier = DocumentIdentifier::fromJson(requiredKey(args, "identifier"));
+            auto origins = originsOf(args);
+            auto patch = callingBack(weakChannel, clientId, [id] { return id; });
+            co_await engine->patchDocument(std::move(identifier), std::move(origins), std::move(patch));
         } else if (method == QLatin1String("patchDocuments")) {
             std::vector<DocumentIdentifier> identifiers;
             for (const auto& identifier : requiredKey(args, "identifiers")) identifiers.push_back(DocumentIdentifier::fromJson(identifier));
@@ -311,7 +316,9 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
                 if (*taken >= ids->size()) throw kit::StateError(QStringLiteral("More patch calls than callback ids."));
                 return (*ids)[(*taken)++];
             };
-            co_await engine->patchDocuments(std::move(identifiers), originsOf(args), callingBack(weakChannel, clientId, next));
+            auto origins = originsOf(args);
+            auto patch = callingBack(weakChannel, clientId, next);
+            co_await engine->patchDocuments(std::move(identifiers), std::move(origins), std::move(patch));
         }
         co_return IpcValue();
     });

@@ -1,7 +1,7 @@
 // The sharing, access and list property use cases over a recording engine and a real file.
 #include "ui/quillane/business_logic/document/use_cases/document_sharing_use_cases.h"
 
-#include "kit/async/behavior_subject.h"
+#include "ui/quillane/business_logic/document/testing/recording_documents_sync_engine.h"
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
@@ -18,29 +18,7 @@ namespace {
 
 using E = DocumentEvent;
 
-// Keeps what it is given, split by send kind; a synchronous send fails as told.
-class RecordingEngine final : public SyncEngine<DocumentEvent> {
-public:
-    std::vector<E> queued;
-    std::vector<E> synchronous;
-    std::exception_ptr failure;
-    kit::BehaviorSubject<SyncingStatus> status{SyncingStatus::initial};
-    kit::Stream<SyncingStatus> syncingStatus() override { return status.stream(); }
-    QCoro::Task<> sendEvent(E event, std::optional<QString>) override {
-        queued.push_back(std::move(event));
-        co_return;
-    }
-    QCoro::Task<> sendSynchronousEvent(E event, std::optional<QString>) override {
-        if (failure) std::rethrow_exception(failure);
-        synchronous.push_back(std::move(event));
-        co_return;
-    }
-    QCoro::Task<> join() override { co_return; }
-    QCoro::Task<> leave() override { co_return; }
-    QCoro::Task<std::vector<E>> requestSyncEvents() override { co_return std::vector<E>{}; }
-    QCoro::Task<> handleSyncEvents(std::vector<E>) override { co_return; }
-    void resetSyncingStatus() override {}
-};
+using RecordingEngine = RecordingDocumentsSyncEngine;
 
 class DocumentSharingUseCasesTest : public ::testing::Test {
 protected:

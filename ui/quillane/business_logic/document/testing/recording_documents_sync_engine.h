@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kit/async/behavior_subject.h"
+#include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
+#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quillane::testing {
+
+// A documents sync engine for use-case tests: keeps what it is given, split by send kind, with
+// the ULID a queued send named; a synchronous send fails with `failure`, a queued one with
+// `queuedFailure`, when set. `apply` (when set) applies each queued event locally.
+class RecordingDocumentsSyncEngine final : public SyncEngine<DocumentEvent> {
+public:
+    std::vector<DocumentEvent> queued;
+    std::vector<std::optional<QString>> queuedUlids;
+    std::vector<DocumentEvent> synchronous;
+    std::exception_ptr failure;
+    std::exception_ptr queuedFailure;
+    std::function<QCoro::Task<>(const DocumentEvent&)> apply;
+    kit::BehaviorSubject<SyncingStatus> status{SyncingStatus::initial};
+
+    kit::Stream<SyncingStatus> syncingStatus() override { return status.stream(); }
+    QCoro::Task<> sendEvent(DocumentEvent event, std::optional<QString> ulid) override {
+        if (queuedFailure) std::rethrow_exception(queuedFailure);
+        queued.push_back(event);
+        queuedUlids.push_back(std::move(ulid));
+        if (apply) co_await apply(event);
+    }
+    QCoro::Task<> sendSynchronousEvent(DocumentEvent event, std::optional<QString>) override {
+        if (failure) std::rethrow_exception(failure);
+        synchronous.push_back(std::move(event));
+        co_return;
+    }
+    QCoro::Task<> join() override { co_return; }
+    QCoro::Task<> leave() override { co_return; }
+    QCoro::Task<std::vector<DocumentEvent>> requestSyncEvents() override { co_return std::vector<DocumentEvent>{}; }
+    QCoro::Task<> handleSyncEvents(std::vector<DocumentEvent>) override { co_return; }
+    void resetSyncingStatus() override {}
+};
+
+}  // namespace quillane::testing
