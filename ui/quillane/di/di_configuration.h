@@ -27,6 +27,7 @@ class SettingsRepository;
 class FeatureFlagsRepository;
 class RemoteConfigService;
 class LocalNotificationsService;
+class PushNotificationsService;
 class SpacesRepository;
 class InAppReviewRepository;
 class IntercomRepository;
@@ -104,6 +105,9 @@ struct DIConfiguration {
     // pending reminders in a private file beside the database. Clients: the proxy on
     // "LocalNotificationsService".
     std::shared_ptr<LocalNotificationsService> localNotificationsService;
+    // The server: the no-op push service (no messaging on this desktop), served on
+    // "PushNotificationsService". Clients: its proxy.
+    std::shared_ptr<PushNotificationsService> pushNotificationsService;
     // The server: the spaces, in-app review and support-messenger repositories over the one
     // preferences store, served on their channels. Clients: their proxies.
     std::shared_ptr<SpacesRepository> spacesRepository;

@@ -25,6 +25,8 @@
 #include "ui/quillane/business_logic/debug_log/ipc_debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_error_reporting_service.h"
 #include "ui/quillane/business_logic/integrations/integrations_http_service.h"
+#include "ui/quillane/business_logic/notifications/local_notifications_service.h"
+#include "ui/quillane/business_logic/notifications/push_notifications_service.h"
 #include "ui/quillane/business_logic/offline/ipc_recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
@@ -92,6 +94,7 @@ const QStringList kRegistrationOrder = {
     "quillane::FeatureFlagsRepository",
     "quillane::RemoteConfigService",
     "quillane::LocalNotificationsService",
+    "quillane::PushNotificationsService",
     "quillane::SpacesRepository",
     "quillane::InAppReviewRepository",
     "quillane::IntercomRepository",
@@ -499,8 +502,13 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // tasks', teams', documents', attachments' and feed's sync engines, the attachments and feed repositories, the
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
-    // notifications, and the rich-text bodies' sync engine.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 40u);
+    // notifications, the rich-text bodies' sync engine, the desktop notifications and the push
+    // service.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 42u);
+    // A window's notification services reach the server's.
+    await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
+    EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);
+    EXPECT_EQ(await(windowContainer.get<PushNotificationsService>()->getDeviceToken()), std::nullopt);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");
