@@ -216,6 +216,9 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
             }
         }
         const bool known = exists(domain, key);
+        // Whoever joins through the share link gains access by this event, although the grant
+        // is written before the recipients are taken.
+        bool joinedByLink = false;
         // A list's share link: whoever holds its current token may join the list by asking.
         if (const auto* request = memberOf(event, "token_access_granted"); request && !hasAccess(domain, key, userId)) {
             if (!known) {
@@ -233,6 +236,7 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
                 return outcome;
             }
             db_.execute(QStringLiteral("INSERT OR IGNORE INTO grants VALUES (?1, ?2, ?3, ?4)"), {domain.kind, key, QString::fromLatin1(kUser), userId});
+            joinedByLink = true;
         }
         if ((known && !hasAccess(domain, key, userId)) || !mayGrantThrough(domain, userId, event)) {
             outcome.kind = StoreOutcome::Kind::forbidden;
@@ -287,6 +291,7 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
         const QSet<QString> after = usersWithAccess(domain, key);
         outcome.revoked = outcome.recipients - after;
         outcome.gained = after - outcome.recipients;
+        if (joinedByLink && after.contains(userId)) outcome.gained.insert(userId);
         outcome.recipients.unite(after);
         outcome.event = StoredEvent{key, sequenceId, processedAt, payload};
         return outcome;

@@ -130,11 +130,3 @@ void BM_RealCaptureCpuShare(benchmark::State& state) {
 BENCHMARK(BM_PluginToAudioContainers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CodecPostedOnceAndDecoded)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealCaptureCpuShare)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -250,11 +250,3 @@ BENCHMARK(BM_HandlerAddsAtTheTopOneByOne)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_RawAddsAtTheTopOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

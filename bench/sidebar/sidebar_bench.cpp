@@ -94,11 +94,3 @@ BENCHMARK(BM_HandlerOverTheRecord)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_InMemoryWithOneWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -239,11 +239,3 @@ BENCHMARK(BM_RawSqliteInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SendPathAgainstStandIn)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

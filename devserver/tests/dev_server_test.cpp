@@ -1104,6 +1104,39 @@ TEST_F(DevServerTest, AnswersFaviconsFromItsTable) {
               (json{{"url", "https://github.com/favicon.ico"}}));
 }
 
+TEST_F(DevServerTest, JoiningByShareLinkSendsBothDirectories) {
+    // Alice's list with a share link; Bob, who shares nothing with her yet, joins it by its token.
+    PhoenixTestClient aliceClient, bobClient;
+    ASSERT_TRUE(aliceClient.open(server.socketUrl(alice.token)));
+    ASSERT_TRUE(bobClient.open(server.socketUrl(bob.token)));
+    const QString aliceLists = QStringLiteral("lists:") + alice.userId, bobLists = QStringLiteral("lists:") + bob.userId;
+    const QString aliceDirectory = QStringLiteral("collaborators:") + alice.userId;
+    const QString bobDirectory = QStringLiteral("collaborators:") + bob.userId;
+    for (auto [client, topic] : {std::pair{&aliceClient, aliceLists}, std::pair{&bobClient, bobLists}}) {
+        const auto joined = client->join(topic);
+        ASSERT_TRUE(joined && (*joined)["status"] == "ok");
+    }
+    ASSERT_TRUE(aliceClient.join(aliceDirectory, {{"timestamp", nullptr}}));
+    ASSERT_TRUE(bobClient.join(bobDirectory, {{"timestamp", nullptr}}));
+    const QString list = newUuid();
+    for (const json& member : {json{{"created", {{"title", "Trip"}}}}, json{{"shareLinkEnabled", {{"token", "k"}}}}}) {
+        const auto reply = aliceClient.call(aliceLists, "Event", taskEvent(list, member));
+        ASSERT_TRUE(reply && (*reply)["status"] == "ok") << (reply ? reply->dump() : "no reply");
+    }
+    const auto joined = bobClient.call(bobLists, "Event", taskEvent(list, {{"tokenAccessGranted", {{"token", "k"}}}}));
+    ASSERT_TRUE(joined && (*joined)["status"] == "ok") << (joined ? joined->dump() : "no reply");
+
+    // Each now has the other in their directory, sent as "Updates" (Alice heard hers, without
+    // Bob, when she created the list).
+    const auto hears = [](PhoenixTestClient& client, const QString& topic, const QString& other) {
+        while (const auto updates = client.next(topic, "Updates"))
+            if (updates->dump().find(other.toStdString()) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(hears(bobClient, bobDirectory, alice.userId));
+    EXPECT_TRUE(hears(aliceClient, aliceDirectory, bob.userId));
+}
+
 TEST_F(DevServerTest, GivesShortLinksOnlyForTasksTheUserMaySee) {
     auto client = joinedClient(alice);
     const QString task = newUuid();

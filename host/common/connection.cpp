@@ -11,6 +11,7 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace quillane::host {
@@ -96,13 +97,16 @@ QCoro::Task<Connection::Received> Connection::read_into(std::span<std::uint8_t> 
     }
 }
 
-QCoro::Task<Outcome> Connection::write(Bytes bytes) {
-    if (write_queue_.size() > 1 && waiting_bytes_ + bytes.size() > kMaxQueuedBytes) {
+QCoro::Task<Outcome> Connection::write(Bytes bytes) { return write(std::move(bytes), Bytes()); }
+
+QCoro::Task<Outcome> Connection::write(Bytes head, Bytes body) {
+    Queued queued{std::move(head), std::move(body)};
+    if (write_queue_.size() > 1 && waiting_bytes_ + queued.size() > kMaxQueuedBytes) {
         drop_for_overflow();
         co_return Outcome{HostError("The connection's outgoing queue is full: the peer does not read")};
     }
-    if (!write_queue_.empty()) waiting_bytes_ += bytes.size();
-    write_queue_.push_back(std::move(bytes));
+    if (!write_queue_.empty()) waiting_bytes_ += queued.size();
+    write_queue_.push_back(std::move(queued));
     if (flushing_) {
         // The writer that is flushing now writes these bytes too; wait for its outcome.
         kit::Completer<Outcome> done;
@@ -118,9 +122,21 @@ QCoro::Task<Outcome> Connection::flush() {
     flushing_ = true;
     Outcome outcome;
     while (!write_queue_.empty()) {
-        const Bytes& front = write_queue_.front();
-        const ssize_t count =
-            ::send(fd_, front.data() + front_written_, front.size() - front_written_, MSG_NOSIGNAL);
+        const Queued& front = write_queue_.front();
+        // What is left of the head, then the body, in one call.
+        iovec parts[2];
+        int used = 0;
+        if (front_written_ < front.head.size()) {
+            parts[used++] = {const_cast<std::uint8_t*>(front.head.data()) + front_written_, front.head.size() - front_written_};
+        }
+        const std::size_t body_written = front_written_ > front.head.size() ? front_written_ - front.head.size() : 0;
+        if (body_written < front.body.size()) {
+            parts[used++] = {const_cast<std::uint8_t*>(front.body.data()) + body_written, front.body.size() - body_written};
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = std::size_t(used);
+        const ssize_t count = used == 0 ? 0 : ::sendmsg(fd_, &message, MSG_NOSIGNAL);
         if (count < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -207,9 +223,10 @@ QCoro::Task<FramingConnection::Frame> FramingConnection::read_payload(std::size_
 
 QCoro::Task<Outcome> FramingConnection::write_frame(Bytes payload) {
     auto self = shared_from_this();
-    auto frame = encode_frame(payload);
-    if (!frame) co_return Outcome{frame.error()};
-    auto pending4 = connection_->write(std::move(*frame));
+    // The header goes in its own buffer, so the payload is sent from where it is.
+    auto header = frame_header(payload.size());
+    if (!header) co_return Outcome{header.error()};
+    auto pending4 = connection_->write(std::move(*header), std::move(payload));
     co_return co_await std::move(pending4);
 }
 

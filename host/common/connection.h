@@ -64,6 +64,9 @@ public:
     };
     QCoro::Task<Received> read_into(std::span<std::uint8_t> out);
     QCoro::Task<Outcome> write(Bytes bytes);
+    // Writes `head` then `body` as one write: nothing from another writer comes between them,
+    // and neither is copied (a frame's header and its payload).
+    QCoro::Task<Outcome> write(Bytes head, Bytes body);
     // Shuts both directions down: a waiting reader sees end of stream, writers fail, the peer
     // sees end of stream. The socket stays open until the connection is destroyed.
     void shut_down();
@@ -80,7 +83,13 @@ private:
     int fd_;
     QSocketNotifier* notifiers_[2] = {nullptr, nullptr};
     std::unique_ptr<kit::Completer<void>> waiting_[2];
-    std::deque<Bytes> write_queue_;
+    // One queued write: its head, then its body (empty for a single buffer).
+    struct Queued {
+        Bytes head;
+        Bytes body;
+        std::size_t size() const { return head.size() + body.size(); }
+    };
+    std::deque<Queued> write_queue_;
     std::size_t waiting_bytes_ = 0;  // queued behind the front, the one being sent
     std::size_t front_written_ = 0;
     bool flushing_ = false;

@@ -6,17 +6,19 @@
 
 namespace quillane::host {
 
+HostResult<Bytes> frame_header(std::size_t size) {
+    if (size > kMaxFramePayload)
+        return std::unexpected(HostError("Frame payload of " + std::to_string(size) + " bytes exceeds the limit of " +
+                                         std::to_string(kMaxFramePayload) + " bytes"));
+    const auto length = std::uint32_t(size);
+    return Bytes{std::uint8_t(length), std::uint8_t(length >> 8), std::uint8_t(length >> 16), std::uint8_t(length >> 24)};
+}
+
 HostResult<Bytes> encode_frame(std::span<const std::uint8_t> payload) {
-    if (payload.size() > kMaxFramePayload)
-        return std::unexpected(HostError("Frame payload of " + std::to_string(payload.size()) +
-                                         " bytes exceeds the limit of " + std::to_string(kMaxFramePayload) + " bytes"));
-    const auto length = std::uint32_t(payload.size());
-    Bytes frame(kFrameHeaderSize + payload.size());
-    frame[0] = std::uint8_t(length);
-    frame[1] = std::uint8_t(length >> 8);
-    frame[2] = std::uint8_t(length >> 16);
-    frame[3] = std::uint8_t(length >> 24);
-    if (!payload.empty()) std::memcpy(frame.data() + kFrameHeaderSize, payload.data(), payload.size());
+    auto frame = frame_header(payload.size());
+    if (!frame) return frame;
+    frame->resize(kFrameHeaderSize + payload.size());
+    if (!payload.empty()) std::memcpy(frame->data() + kFrameHeaderSize, payload.data(), payload.size());
     return frame;
 }
 

@@ -18,6 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::size_t kMaxFramePayload = std::size_t(1) << 30;
 inline constexpr std::size_t kFrameHeaderSize = 4;
 
+// The 4 length bytes of a payload of `size` bytes; refuses a payload above kMaxFramePayload.
+HostResult<Bytes> frame_header(std::size_t size);
 // The whole frame of a payload, in one allocation; refuses a payload above kMaxFramePayload.
 HostResult<Bytes> encode_frame(std::span<const std::uint8_t> payload);
 

@@ -158,7 +158,7 @@ QCoro::Task<MethodCallOutcome> IpcClient::on_method_call(panecraft::MethodCall c
         co_return co_await std::move(pending12);
     }
     if (call.method == kSendMessage) {
-        auto message = panecraft::from_value<IpcMessage>(call.arguments);
+        auto message = take_message(call.arguments);
         if (!message) co_return error_answer(kInvalidArguments, message.error().to_string());
         auto found = state->connections.find(message->clientId);
         if (found == state->connections.end())

@@ -19,6 +19,20 @@ panecraft::Value message_value(IpcMessage message) {
     return map;
 }
 
+std::expected<IpcMessage, panecraft::ValueError> take_message(panecraft::Value& arguments) {
+    // The record reader checks every field; the payload it reads is left empty meanwhile, so
+    // that only its few bytes of clientId are copied.
+    panecraft::Value* field = nullptr;
+    if (auto* map = arguments.as_map()) field = map->find(panecraft::Value("payload"));
+    auto* bytes = field ? field->as_u8_list() : nullptr;
+    if (!bytes) return panecraft::from_value<IpcMessage>(arguments);
+    panecraft::Bytes payload;
+    payload.swap(*bytes);
+    auto message = panecraft::from_value<IpcMessage>(arguments);
+    if (message) message->payload = std::move(payload);
+    return message;
+}
+
 std::string engine_debug(panecraft::EngineHandle engine) { return "EngineHandle(" + std::to_string(engine) + ")"; }
 
 void CancelGroup::add(const std::shared_ptr<FramingConnection>& connection) {

@@ -20,6 +20,9 @@ struct IpcMessage {
 
 // The record's Value with the payload moved into it rather than copied (a payload may be large).
 panecraft::Value message_value(IpcMessage message);
+// The record read from `arguments`, as `panecraft::from_value` reads it, with the payload moved
+// out of `arguments` rather than copied; `arguments` is left without it.
+std::expected<IpcMessage, panecraft::ValueError> take_message(panecraft::Value& arguments);
 
 // The one-field records that name a client: "onClientConnected" (ClientInfo), the result of
 // "init" (InitResponse) and "onServerDisconnected" (ServerDisconnected).

@@ -176,7 +176,7 @@ QCoro::Task<MethodCallOutcome> IpcServer::on_method_call(panecraft::MethodCall c
         co_return null_answer();
     }
     if (call.method == kSendMessage) {
-        auto message = panecraft::from_value<IpcMessage>(call.arguments);
+        auto message = take_message(call.arguments);
         if (!message) co_return error_answer(kInvalidArguments, message.error().to_string());
         auto found = state->clients.find(message->clientId);
         if (found == state->clients.end()) co_return error_answer(kClientNotFound, kClientNotFoundMessage);

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace kit {
 
 TransformEffect::TransformEffect(QObject* parent) : QGraphicsEffect(parent) {}
@@ -50,6 +52,17 @@ void TransformEffect::draw(QPainter* painter) {
 }
 
 void setOffstage(QWidget* widget, bool offstage) { widget->setVisible(!offstage); }
+
+void setFadeOpacity(QWidget* widget, double opacity) {
+    auto* effect = qobject_cast<TransformEffect*>(widget->graphicsEffect());
+    if (opacity < 1.0 && !effect) {
+        effect = new TransformEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    if (!effect) return;
+    effect->setOpacity(std::min(opacity, 1.0));
+    if (effect->isIdentity()) widget->setGraphicsEffect(nullptr);
+}
 
 void setPaintsNothing(QWidget* widget, bool nothing) {
     auto* effect = qobject_cast<TransformEffect*>(widget->graphicsEffect());

@@ -36,6 +36,11 @@ private:
 // hit, out of focus, its animation drivers muted), its state kept. Paints nothing: still laid
 // out and hit-testable, only not drawn (through the subtree's transform effect, at opacity 0).
 void setOffstage(QWidget* widget, bool offstage);
+// Fades a subtree to `opacity` through its transform effect, which it has only while it is not
+// fully opaque (or also scales or clips): at rest it draws as itself. An effect kept at identity
+// under another effect (a rounded card's clip draws its children through a picture) draws its
+// widget a second time, offset by the widget's position.
+void setFadeOpacity(QWidget* widget, double opacity);
 void setPaintsNothing(QWidget* widget, bool paintsNothing);
 bool paintsNothing(const QWidget* widget);
 

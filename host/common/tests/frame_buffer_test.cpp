@@ -113,5 +113,44 @@ TEST(IpcRecords, AMessagesValueWithItsPayloadMovedIsTheRecordsValue) {
     }
 }
 
+TEST(IpcRecords, TakingAMessageMovesItsPayloadOutAndReadsAsTheRecordReaderDoes) {
+    // A valid message: the same record, and its payload's buffer is the one that was in the value.
+    const IpcMessage message{"client-1", Bytes(300000, 0xab)};
+    panecraft::Value arguments = message_value(message);
+    const std::uint8_t* buffer = arguments.as_map()->find_key("payload")->as_u8_list()->data();
+    auto taken = take_message(arguments);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(*taken, message);
+    EXPECT_EQ(taken->payload.data(), buffer);
+    EXPECT_TRUE(arguments.as_map()->find_key("payload")->as_u8_list()->empty());
+
+    // Any other value reads as the record reader reads it: the same record or the same error.
+    using panecraft::Value;
+    using panecraft::ValueMap;
+    const Value others[] = {
+        Value(),
+        Value("client-1"),
+        Value(ValueMap{{Value("clientId"), Value("c")}}),
+        Value(ValueMap{{Value("payload"), Value(Bytes{1})}}),
+        Value(ValueMap{{Value("clientId"), Value(7)}, {Value("payload"), Value(Bytes{1})}}),
+        Value(ValueMap{{Value("clientId"), Value("c")}, {Value("payload"), Value("text")}}),
+        Value(ValueMap{{Value("clientId"), Value("c")}, {Value("payload"), Value(7)}}),
+    };
+    int refused = 0;
+    for (const Value& value : others) {
+        const auto expected = panecraft::from_value<IpcMessage>(value);
+        Value copy = value;
+        const auto result = take_message(copy);
+        ASSERT_EQ(result.has_value(), expected.has_value()) << value.debug();
+        if (expected) {
+            EXPECT_EQ(*result, *expected) << value.debug();
+        } else {
+            ++refused;
+            EXPECT_EQ(result.error().to_string(), expected.error().to_string()) << value.debug();
+        }
+    }
+    EXPECT_GE(refused, 5);
+}
+
 }  // namespace
 }  // namespace quillane::host

@@ -15,7 +15,11 @@ using panecraft::ValueMap;
 std::string text_of(const Value* value) { return value && value->as_string() ? *value->as_string() : std::string(); }
 
 Value message(const std::string& id, Payload payload) {
-    return Value(ValueMap{{Value("clientId"), Value(id)}, {Value("payload"), Value(std::move(payload))}});
+    // Inserted rather than listed: the entries of an initializer list are copied.
+    ValueMap map;
+    map.insert(Value("clientId"), Value(id));
+    map.insert(Value("payload"), Value(std::move(payload)));
+    return Value(std::move(map));
 }
 
 }  // namespace
@@ -38,12 +42,13 @@ void EchoServerProgram::start(std::shared_ptr<EchoServerProgram> self) {
             program->disconnected.push_back(text_of(&call.arguments));
             program->events.push_back("disconnected:" + text_of(&call.arguments));
         } else if (call.method == "onMessageReceived") {
-            const ValueMap& map = *call.arguments.as_map();
+            ValueMap& map = *call.arguments.as_map();
             const std::string id = text_of(map.find_key("clientId"));
             ++program->messages;
             program->events.push_back("message:" + id);
             if (program->fail_messages_with) throw kit::PlatformException(*program->fail_messages_with, std::nullopt);
-            auto pending28 = program->channel.invokeMethod("sendMessage", message(id, *map.find_key("payload")->as_u8_list()));
+            // The payload goes back as it came, moved rather than copied (it may be large).
+            auto pending28 = program->channel.invokeMethod("sendMessage", message(id, std::move(*map.find(Value("payload"))->as_u8_list())));
             co_await std::move(pending28);
         }
         co_return Value();

@@ -68,13 +68,14 @@ void spawn_async_answer(const Context& context, std::function<QCoro::Task<Method
     auto ctx = context.get();
     if (!ctx) return;  // the reply is dropped: an empty answer
     auto shared_reply = std::make_shared<std::optional<MethodCallReply>>(std::move(reply));
-    (*ctx)->run_loop.borrow()->spawn([answer = std::move(answer), shared_reply]() -> QCoro::Task<> {
+    // The answer holds the call, whose arguments may be large: it is moved, never copied.
+    (*ctx)->run_loop.borrow()->spawn([answer = std::move(answer), shared_reply]() mutable -> QCoro::Task<> {
         return [](std::function<QCoro::Task<MethodCallOutcome>()> answer,
                   std::shared_ptr<std::optional<MethodCallReply>> reply) -> QCoro::Task<> {
             MethodCallOutcome outcome = co_await answer();
             if (*reply) std::move(**reply).send(outcome.result);
             reply->reset();
-        }(answer, shared_reply);
+        }(std::move(answer), shared_reply);
     });
 }
 

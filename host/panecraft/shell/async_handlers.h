@@ -89,8 +89,9 @@ public:
             [handler, context = context.weak()](MethodCall call, MethodCallReply reply, EngineHandle engine) {
                 detail::spawn_async_answer(
                     context,
-                    [handler, call = std::move(call), engine]() -> QCoro::Task<MethodCallOutcome> {
-                        return answer(handler, call, engine);
+                    // Called once: the call (whose arguments may be large) moves on, never copied.
+                    [handler, call = std::move(call), engine]() mutable -> QCoro::Task<MethodCallOutcome> {
+                        return answer(handler, std::move(call), engine);
                     },
                     std::move(reply));
             });

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -228,14 +229,16 @@ TEST_F(PointerTest, VisibilityReportsFractionAndBoundsPerFrame) {
     EXPECT_EQ(reports[0].visibleFraction, 0.0);
 }
 
-TEST_F(PointerTest, HidingOffstageOrPaintingNothing) {
-    class Red final : public QWidget {
-    public:
-        using QWidget::QWidget;
+// A box filled red, to find in a grab.
+class Red final : public QWidget {
+public:
+    using QWidget::QWidget;
 
-    protected:
-        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
-    };
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+TEST_F(PointerTest, HidingOffstageOrPaintingNothing) {
     auto* red = new Red(&window);
     red->setGeometry(10, 10, 50, 50);
     int clicks = 0;
@@ -262,6 +265,32 @@ TEST_F(PointerTest, HidingOffstageOrPaintingNothing) {
     setOffstage(red, false);
     EXPECT_EQ(red->geometry(), QRect(10, 10, 50, 50));
     EXPECT_TRUE(redAt({30, 30}));
+}
+
+TEST_F(PointerTest, AFadedSubtreeDrawsThroughAPictureOnlyWhileFading) {
+    // A red box 80 down a card that is clipped to its rounded rect through its own effect (so
+    // its children are drawn through a picture of it).
+    auto* card = new QWidget(&window);
+    card->setGeometry(0, 0, 200, 300);
+    auto* clip = new TransformEffect(card);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(card->rect()), 12, 12);
+    clip->setClipPath(rounded);
+    card->setGraphicsEffect(clip);
+    auto* red = new Red(card);
+    red->setGeometry(0, 80, 200, 40);
+    show();
+    const QColor background = window.grab().toImage().pixelColor(100, 250);
+    for (const double opacity : {0.0, 0.5, 1.0, 0.25, 1.0}) {
+        setFadeOpacity(red, opacity);
+        const QImage shot = window.grab().toImage();
+        EXPECT_EQ(red->graphicsEffect() != nullptr, opacity < 1) << opacity;
+        // At its place at its opacity, and nowhere else (never a second time its offset lower).
+        const QColor at = shot.pixelColor(100, 100);
+        EXPECT_NEAR(at.red(), background.red() * (1 - opacity) + 255 * opacity, 3) << opacity;
+        EXPECT_NEAR(at.green(), background.green() * (1 - opacity), 3) << opacity;
+        EXPECT_EQ(shot.pixelColor(100, 180), background) << opacity;
+    }
 }
 
 }  // namespace

@@ -2,14 +2,17 @@
 // and the job queue, with its delta-documents channel, error-context service and synchronizer;
 // a client's RealtimeDocumentSyncEngine is the configuration's proxy on
 // "RealtimeDocumentSyncEngine", and the other rows, which need the server's socket and queue,
-// are never asked for there.
+// are never asked for there. Every editor gets a ForegroundDeltaDocument of its own.
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_synchronizer.h"
+#include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
 #include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
 #include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_service.h"
+#include "ui/quillane/business_logic/delta_documents/watch_present_users_in_document_use_case.h"
 #include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
@@ -37,8 +40,12 @@ void registerDeltaDocumentRows(DIContainer& container, const State&) {
         return std::make_shared<PersistentDeltaDocumentChannel>(socket, [account] { return account->accountId(); },
                                                                 c.get<ErrorReportingService>());
     });
-    container.registerLazySingleton<RealtimeDocumentService>(
-        [](DIContainer& c) { return std::make_shared<RealtimeDocumentService>(c.get<ZynBackend>()); });
+    container.registerLazySingleton<RealtimeDocumentService>([](DIContainer& c) {
+        // A window has the socket's proxy and never sends an error context, so the REST client
+        // is looked up only when one is sent.
+        DIContainer* rows = &c;
+        return std::make_shared<RealtimeDocumentService>(c.get<QuillaneUserSocket>(), [rows] { return rows->get<ZynBackend>(); });
+    });
     container.registerLazySingleton<ZynRealtimeDocumentSyncEngine>([](DIContainer& c) {
         auto persistence = c.get<DeltaDocumentPersistence>();
         auto queue = serverQueue(c, "ZynRealtimeDocumentSyncEngine");
@@ -58,6 +65,13 @@ void registerDeltaDocumentRows(DIContainer& container, const State&) {
         return std::make_shared<DeltaDocumentSynchronizer>(c.get<DeltaDocumentPersistence>(), [channel] { return channel; },
                                                            c.get<ZynRealtimeDocumentSyncEngine>(), c.get<AddDebugLogEntryUseCase>(),
                                                            c.get<ErrorReportingService>());
+    });
+    container.registerFactory<WatchPresentUsersInDocumentUseCase>(
+        [](DIContainer&) { return std::make_shared<WatchPresentUsersInDocumentUseCase>(); });
+    // One per open editor.
+    container.registerFactory<ForegroundDeltaDocument>([](DIContainer& c) {
+        return std::make_shared<ForegroundDeltaDocument>(c.get<RealtimeDocumentSyncEngine>(), c.get<RealtimeDocumentService>(),
+                                                         c.get<DeltaDocumentPersistence>(), c.get<WatchPresentUsersInDocumentUseCase>());
     });
 }
 

@@ -99,6 +99,8 @@ TEST(LinkUrlRules, SchemesAndTrimming) {
         {"  example.com/path  ", "https://example.com/path"},
         {"example.com:8080", "https://example.com:8080"},
         {"localhost:3000/x?y=1", "https://localhost:3000/x?y=1"},
+        {"192.168.0.1:8080", "https://192.168.0.1:8080"},
+        {"notes:42", "notes:42"},  // no dot and not localhost: a scheme, as written
         {"https://quillane.app", "https://quillane.app"},
         {"http://example.com", "http://example.com"},
         {"mailto:anna@example.com", "mailto:anna@example.com"},

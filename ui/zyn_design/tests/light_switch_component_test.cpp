@@ -93,14 +93,15 @@ TEST_P(LightSwitchTest, MobileOverlayFadesTheActionsInAtTheRightEdgeAndOutAfterD
 
     // Fades in along the switch curve over the driver's duration.
     const kit::Curve curve = kit::Curve::cubic(0.74, 0.08, 0.25, 0.93);
-    const auto* effect = qobject_cast<const kit::TransformEffect*>(entry->graphicsEffect());
-    ASSERT_NE(effect, nullptr);
+    auto fading = [&] { return qobject_cast<const kit::TransformEffect*>(entry->graphicsEffect()); };
     clock.advance(100ms);
-    EXPECT_NEAR(effect->opacity(), curve.transform(lightSwitch->driver().value()), 1e-9);
-    EXPECT_GT(effect->opacity(), 0.0);
-    EXPECT_LT(effect->opacity(), 1.0);
+    ASSERT_NE(fading(), nullptr);
+    EXPECT_NEAR(fading()->opacity(), curve.transform(lightSwitch->driver().value()), 1e-9);
+    EXPECT_GT(fading()->opacity(), 0.0);
+    EXPECT_LT(fading()->opacity(), 1.0);
     clock.advance(150ms);
-    EXPECT_EQ(effect->opacity(), 1.0);
+    // Faded in, it draws as itself: no picture of it at full opacity.
+    EXPECT_EQ(fading(), nullptr);
     ASSERT_TRUE(entry->isVisible());
     // At the right edge, 10 above the top safe area.
     EXPECT_EQ(entry->geometry().right(), host->width() - 1);
@@ -131,7 +132,9 @@ TEST_P(LightSwitchTest, MobileOverlayFadesTheActionsInAtTheRightEdgeAndOutAfterD
     EXPECT_FALSE(lightSwitch->isEnabled());
     clock.advance(100ms);
     EXPECT_EQ(lightSwitch->overlayEntry(), entry);
-    EXPECT_GT(effect->opacity(), 0.0);
+    ASSERT_NE(fading(), nullptr);
+    EXPECT_GT(fading()->opacity(), 0.0);
+    EXPECT_LT(fading()->opacity(), 1.0);
     clock.advance(150ms);
     EXPECT_EQ(lightSwitch->overlayEntry(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -376,13 +376,17 @@ TEST_P(ToolbarTest, MutableToolbarTakesActionsAndScrollsItsContentUnderTheBar) {
     EXPECT_EQ(toolbar->trailingSlot()->geometry(), QRect(420 - 24 - 32, 24, 32, 32));
     EXPECT_EQ(leadingCalls, std::vector<bool>{false});
 
+    // The content fades as the title comes in, seen through the header's blur (it draws as
+    // itself under it): fainter at 60 than at 20, in the band below the bar.
+    auto orangeness = [](QColor c) { return c.red() - c.blue(); };
+    scrollTo(20);
+    const int at20 = orangeness(window.grab().toImage().pixelColor(200, 110));
     scrollTo(60);
     EXPECT_EQ(leadingCalls, (std::vector<bool>{false, true}));
-    const auto* effect = qobject_cast<const kit::TransformEffect*>(aux->graphicsEffect());
-    ASSERT_NE(effect, nullptr);
-    EXPECT_NEAR(effect->opacity(), toolbar->values().auxiliaryOpacity, 1e-12);
+    EXPECT_EQ(aux->graphicsEffect(), nullptr);
     EXPECT_EQ(aux->y(), 20);
     const QImage shot = window.grab().toImage();
+    EXPECT_GT(at20, orangeness(shot.pixelColor(200, 110)) + 40);
     shot.save(QStringLiteral("/tmp/mutable-actions-60-%1.png").arg(name()));
     // The content that went under the bar is behind it, not over it.
     EXPECT_NE(shot.pixelColor(200, 40), orange);
@@ -463,6 +467,39 @@ TEST_P(ToolbarTest, MutableToolbarDrawsItsAuxiliaryContentInsideItsOwnBand) {
         // Just below its band: the list, not the content.
         EXPECT_FALSE(looksOrange(onCard.pixelColor(300, top + 84 + 4))) << offset;
         EXPECT_FALSE(looksOrange(onCard.pixelColor(300, top + 84 + 60))) << offset;
+    }
+}
+
+// How far apart a blue and a white stripe of a grabbed row look (their red channels); a blur of
+// sigma 46.688 washes 10-wide stripes out to one shade.
+int stripeContrast(const QImage& shot, int y) {
+    return std::abs(shot.pixelColor(205, y).red() - shot.pixelColor(215, y).red());
+}
+
+TEST_P(ToolbarTest, CollapsedMutableToolbarBlursWhateverShowsInItsWholeHeader) {
+    // Striped auxiliary content 40 high over striped rows. Expanded, nothing is blurred; from the
+    // first pixel of scroll the blur covers the whole header: the content where it still shows
+    // below the bar as well as under it; past the content's travel, the rows under the bar. Below
+    // the header the rows stay sharp.
+    page(QSize(420, 600));
+    auto* toolbar = new MutableSliverPageCardToolbar(*view, QStringLiteral("Shared"), new Rows, 40);
+    show();
+    ASSERT_EQ(view->pinnedHeaderOf(toolbar)->maxExtent(), 120);
+    EXPECT_FALSE(toolbar->blur()->isVisible());
+    EXPECT_EQ(toolbar->backdropGrabs(), 0);  // an expanded header takes no pictures
+    struct Case {
+        int offset;
+        int y;  // a row of the card to probe
+        bool blurred;
+    };
+    for (const Case c : {Case{0, 100, false}, Case{0, 140, false}, Case{10, 100, true}, Case{25, 90, true},
+                         Case{25, 100, false}, Case{300, 40, true}, Case{300, 200, false}}) {
+        scrollTo(c.offset);
+        const QImage shot = card->grab().toImage();
+        shot.save(QStringLiteral("/tmp/mutable-blur-%1-%2.png").arg(c.offset).arg(name()));
+        EXPECT_EQ(toolbar->blur()->isVisible(), c.offset > 0) << c.offset;
+        if (c.blurred) EXPECT_LT(stripeContrast(shot, c.y), 16) << c.offset << " at " << c.y;
+        else EXPECT_GT(stripeContrast(shot, c.y), 150) << c.offset << " at " << c.y;
     }
 }
 

@@ -238,24 +238,78 @@ TEST_F(PopoverTest, FenceCountsOverOpenAndCloseSequences) {
     }
 }
 
-TEST_F(PopoverTest, TwoWindowsHaveTheirOwnFence) {
-    QWidget other;
-    QWidget* otherMain = nullptr;
-    QLineEdit* otherField = nullptr;
-    QPushButton* otherOpener = nullptr;
-    setUpWindow(other, &otherMain, &otherField, &otherOpener);
-    QPushButton* inA = nullptr;
-    QPushButton* inB = nullptr;
-    std::optional<std::optional<int>> a, b;
-    auto taskA = awaitPopover(opener, withContent([&] { return buttonContent(&inA); }), a);
-    auto taskB = awaitPopover(otherOpener, withContent([&] { return buttonContent(&inB); }), b);
-    EXPECT_TRUE(isPopoverOpen(&window));
-    EXPECT_TRUE(isPopoverOpen(&other));
-    closePopover(inA);
-    EXPECT_FALSE(isPopoverOpen(&window));
-    EXPECT_TRUE(isPopoverOpen(&other));
-    EXPECT_EQ(PopoverFocusFence::of(&other).count(), 1);
-    closePopover(inB);
+// Each window has its own fence: with a popover open in both, closing either leaves the other
+// window fenced (its main content still cannot take focus, which stays in its popover) and hands
+// focus back in its own window only.
+TEST_F(PopoverTest, TwoWindowsEachWithAPopoverClosingOneLeavesTheOtherFenced) {
+    for (const bool firstClosesFirst : {true, false}) {
+        SCOPED_TRACE(firstClosesFirst ? "the first window's popover closes first" : "the second window's first");
+        QWidget other;
+        QWidget* otherMain = nullptr;
+        QLineEdit* otherField = nullptr;
+        QPushButton* otherOpener = nullptr;
+        setUpWindow(other, &otherMain, &otherField, &otherOpener);
+        // Each window's focus sits on a field that is not its first one, so "back where it was" shows.
+        auto* second = new QLineEdit(main);
+        second->setGeometry(10, 50, 200, 30);
+        second->show();
+        auto* otherSecond = new QLineEdit(otherMain);
+        otherSecond->setGeometry(10, 50, 200, 30);
+        otherSecond->show();
+
+        QPushButton* inA = nullptr;
+        QPushButton* inB = nullptr;
+        std::optional<std::optional<int>> a, b;
+        QApplication::setActiveWindow(&window);
+        second->setFocus();
+        auto taskA = awaitPopover(opener, withContent([&] { return buttonContent(&inA); }), a);
+        ASSERT_EQ(QApplication::focusWidget(), inA);
+        QApplication::setActiveWindow(&other);
+        otherSecond->setFocus();
+        auto taskB = awaitPopover(otherOpener, withContent([&] { return buttonContent(&inB); }), b);
+        ASSERT_EQ(QApplication::focusWidget(), inB);
+        EXPECT_EQ(PopoverFocusFence::of(&window).count(), 1);
+        EXPECT_EQ(PopoverFocusFence::of(&other).count(), 1);
+
+        struct Side {
+            QWidget* window;
+            QPushButton* inside;
+            QLineEdit* holder;
+            QLineEdit* mainField;
+            std::optional<std::optional<int>>* result;
+        };
+        const Side first{&window, inA, second, mainField, &a};
+        const Side last{&other, inB, otherSecond, otherField, &b};
+        const Side& closing = firstClosesFirst ? first : last;
+        const Side& open = firstClosesFirst ? last : first;
+
+        QApplication::setActiveWindow(closing.window);
+        closePopover(closing.inside);
+        ASSERT_TRUE(closing.result->has_value());
+        EXPECT_FALSE(open.result->has_value());
+        EXPECT_FALSE(isPopoverOpen(closing.window));
+        EXPECT_EQ(QApplication::focusWidget(), closing.holder);
+        closing.mainField->setFocus();  // free again
+        EXPECT_EQ(QApplication::focusWidget(), closing.mainField);
+        // The other window is still fenced.
+        EXPECT_TRUE(isPopoverOpen(open.window));
+        EXPECT_EQ(PopoverFocusFence::of(open.window).count(), 1);
+        QApplication::setActiveWindow(open.window);
+        EXPECT_EQ(QApplication::focusWidget(), open.inside);
+        open.mainField->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), open.inside);
+        open.holder->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), open.inside);
+        // Its own close hands focus back in its own window.
+        closePopover(open.inside);
+        ASSERT_TRUE(open.result->has_value());
+        EXPECT_FALSE(isPopoverOpen(open.window));
+        EXPECT_EQ(QApplication::focusWidget(), open.holder);
+        EXPECT_EQ(closing.window->focusWidget(), closing.mainField);
+        delete second;
+        delete otherSecond;
+        QApplication::setActiveWindow(&window);
+    }
 }
 
 TEST_F(PopoverTest, PlacedByTheTableAtTheRightEdge) {

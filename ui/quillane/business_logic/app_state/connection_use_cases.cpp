@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/utils/semantic_version.h"
 
 namespace quillane {
 
@@ -36,7 +37,9 @@ std::optional<bool> readUpgradeNeeded(const std::optional<QString>& requiredVers
     if (!requiredVersion || requiredVersion->isEmpty()) return std::nullopt;
     const auto needed = checkUpgradeNeeded(requiredVersion, appVersionName);
     if (!needed && errorReporting) {
-        errorReporting->report(std::make_exception_ptr(kit::FormatException(QStringLiteral("Could not parse \"%1\".").arg(*requiredVersion), *requiredVersion)),
+        // Names the version that did not parse: the required one, or else this app's own.
+        const QString unreadable = SemanticVersion::tryParse(*requiredVersion) ? appVersionName : *requiredVersion;
+        errorReporting->report(std::make_exception_ptr(kit::FormatException(QStringLiteral("Could not parse \"%1\".").arg(unreadable), unreadable)),
                                {QStringLiteral("monitor"), QStringLiteral("required version")});
     }
     return needed;

@@ -4,6 +4,9 @@
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
 
+// Every write waits for the write lock (`locked`): a catch-up that waits for the server outside its
+// transaction holds the lock meanwhile, and a plain write would fail.
+
 namespace quillane {
 
 namespace {
@@ -29,18 +32,21 @@ void ZynDatabaseBoxesRepository::writePositions(const BoxIdentifier& box, const 
 }
 
 QCoro::Task<> ZynDatabaseBoxesRepository::insertOrIgnore(BoxIdentifier box, std::int64_t sequenceId) {
-    database_.write(queries::insertOrIgnoreBox, {box.name(), sequenceId});
-    co_return;
+    auto body = [&] { database_.write(queries::insertOrIgnoreBox, {box.name(), sequenceId}); };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ZynDatabaseBoxesRepository::insertOrReplace(BoxIdentifier box, std::int64_t sequenceId) {
-    database_.write(queries::insertOrReplaceBox, {box.name(), sequenceId});
-    co_return;
+    auto body = [&] { database_.write(queries::insertOrReplaceBox, {box.name(), sequenceId}); };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ZynDatabaseBoxesRepository::update(QString id, std::optional<std::int64_t> sequenceId) {
-    updateSequenceId(id, sequenceId);
-    co_return;
+    auto body = [&] { updateSequenceId(id, sequenceId); };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 QCoro::Task<std::vector<EventReference>> ZynDatabaseBoxesRepository::getBoxEventReferences() {
@@ -53,35 +59,39 @@ QCoro::Task<std::vector<EventReference>> ZynDatabaseBoxesRepository::getBoxEvent
 
 QCoro::Task<> ZynDatabaseBoxesRepository::addTaskToBox(BoxIdentifier box, ReasonInBox reasonInBox, std::optional<std::int64_t> sequenceId,
                                                        QString taskId, std::vector<TaskPosition> updatedPositions, double position) {
-    database_.sql().transaction([&] {
+    auto body = [&] {
         updateSequenceId(box.name(), sequenceId);
         database_.write(queries::addTaskToBox, {taskId, box.name(), reasonInBox.name(), position});
         writePositions(box, updatedPositions);
-    });
-    co_return;
+    };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ZynDatabaseBoxesRepository::setTasksInBox(BoxIdentifier box, std::vector<TaskInBox> tasks) {
-    database_.sql().transaction([&] {
+    auto body = [&] {
         database_.write(queries::removeAllTasksFromBox, {box.name()});
         for (const auto& task : tasks) database_.write(queries::addTaskToBox, {task.taskId, box.name(), task.reasonInBox, task.position});
-    });
-    co_return;
+    };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ZynDatabaseBoxesRepository::removeTaskFromBox(BoxIdentifier box, std::optional<std::int64_t> sequenceId, QString taskId,
                                                             std::vector<TaskPosition> updatedPositions) {
-    database_.sql().transaction([&] {
+    auto body = [&] {
         updateSequenceId(box.name(), sequenceId);
         database_.write(queries::removeTaskFromBox, {taskId, box.name()});
         writePositions(box, updatedPositions);
-    });
-    co_return;
+    };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ZynDatabaseBoxesRepository::removeAllTasksFromBox(BoxIdentifier box) {
-    database_.write(queries::removeAllTasksFromBox, {box.name()});
-    co_return;
+    auto body = [&] { database_.write(queries::removeAllTasksFromBox, {box.name()}); };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 QCoro::Task<std::optional<BoxTask>> ZynDatabaseBoxesRepository::getBoxTaskById(BoxIdentifier box, QString taskId) {
@@ -104,11 +114,12 @@ QCoro::Task<std::vector<TaskPosition>> ZynDatabaseBoxesRepository::getTaskPositi
 
 QCoro::Task<> ZynDatabaseBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifier box, std::vector<TaskPosition> positions,
                                                                          std::optional<std::int64_t> sequenceId) {
-    database_.sql().transaction([&] {
+    auto body = [&] {
         updateSequenceId(box.name(), sequenceId);
         writePositions(box, positions);
-    });
-    co_return;
+    };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 kit::Stream<QStringList> ZynDatabaseBoxesRepository::watchTaskIdsForBoxId(BoxIdentifier box) {

@@ -9,22 +9,15 @@ namespace quillane {
 
 namespace {
 
-
-// Runs a write and reports how it ended, without touching the persistence once it is gone.
-QCoro::Task<> watchedWrite(QCoro::Task<> write, std::weak_ptr<bool> alive, std::function<void(std::exception_ptr)> onFailure,
-                           std::function<void()> onSuccess) {
+// Runs a write and reports its failure, without touching the persistence once it is gone.
+QCoro::Task<> watchedWrite(QCoro::Task<> write, std::weak_ptr<bool> alive, std::function<void(std::exception_ptr)> onFailure) {
     std::exception_ptr failure;
     try {
         co_await std::move(write);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) co_return;
-    if (failure) {
-        onFailure(failure);
-    } else {
-        onSuccess();
-    }
+    if (failure && !alive.expired()) onFailure(failure);
 }
 
 }  // namespace
@@ -63,8 +56,7 @@ void DeltaDocumentPersistence::startWrite(const DocumentIdentifier& identifier, 
             deltaDocumentPersistenceLogger().severe(QStringLiteral("Writing the document ") + key + QStringLiteral(" failed"),
                                                     kit::describeException(failure));
             if (errorReporting) errorReporting->report(failure, {QStringLiteral("DeltaDocumentPersistence"), QStringLiteral("write failed")});
-        },
-        [] {}));
+        }));
 }
 
 void DeltaDocumentPersistence::insert(const DocumentIdentifier& identifier, kit::Delta contents, std::optional<DateTime> lastUpdated,

@@ -154,7 +154,7 @@ QCoro::Task<> DeltaDocumentSynchronizer::stopSynchronizing() {
             leaveFailure = std::current_exception();
         }
     }
-    if (leaveFailure) errorReporting_->report(leaveFailure, {QStringLiteral("DeltaDocumentSynchronizer"), QStringLiteral("leave")});
+    if (leaveFailure && errorReporting_) errorReporting_->report(leaveFailure, {QStringLiteral("DeltaDocumentSynchronizer"), QStringLiteral("leave")});
     channel_.reset();
     updates_.cancel();
     readModels_.cancel();
@@ -193,6 +193,25 @@ QCoro::Task<> DeltaDocumentSynchronizer::startSynchronizing() {
         scheduleDrain();
     });
 
+    // The live events of this run are applied once its setup is done, and also when the setup
+    // fails: a body they do not fit fetches its missing history. A run that stops on the way
+    // drops them; the next run brings the bodies up to date.
+    std::exception_ptr failure;
+    bool completed = false;
+    try {
+        completed = co_await streamStartUpSync(channel, gate, groupId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        gate->settle(true);
+        std::rethrow_exception(failure);
+    }
+    if (!completed) gate->settle(false);
+}
+
+QCoro::Task<bool> DeltaDocumentSynchronizer::streamStartUpSync(std::shared_ptr<PersistentDeltaDocumentChannel> channel,
+                                                               std::shared_ptr<Gate> gate, QString groupId) {
     const auto latest = co_await persistence_->getLatestTimestamp();
     const zyn::UtcDateTime since = latest ? asUtcFields(*latest) : zyn::UtcDateTime(2000);
     const QStringList ids = co_await persistence_->getDeltaDocumentIds();
@@ -221,7 +240,7 @@ QCoro::Task<> DeltaDocumentSynchronizer::startSynchronizing() {
         const auto identifier = group.front().identifier;
         if (!running_) {
             logger().info(QStringLiteral("Skipping sync update for identifier: %1, because synchronization is stopped.").arg(identifier.toString()));
-            co_return;
+            co_return false;
         }
         std::exception_ptr failure;
         try {
@@ -249,14 +268,14 @@ QCoro::Task<> DeltaDocumentSynchronizer::startSynchronizing() {
         } catch (...) {
         }
         const auto error = std::make_exception_ptr(FailedToApplyRemoteChangeException(kit::describeException(failure), identifier, group.back().version, stored));
-        errorReporting_->report(error);
+        if (errorReporting_) errorReporting_->report(error);
     }
 
     for (const auto& model : history.readModels) {
         if (!running_) {
             logger().info(
                 QStringLiteral("Skipping sync read model for identifier: %1, because synchronization is stopped.").arg(model.identifier.toString()));
-            co_return;
+            co_return false;
         }
         logger().info(QStringLiteral("Received sync read model for identifier: %1").arg(model.identifier.toString()));
         co_await storeReadModel(model, groupId, QStringLiteral("Received delta document sync read model"));
@@ -269,6 +288,7 @@ QCoro::Task<> DeltaDocumentSynchronizer::startSynchronizing() {
     logger().info(QStringLiteral("Setup complete."));
     logger().info(QStringLiteral("Reached at the end of .startSynchronizing()."));
     addDebugLogEntry(groupId, QStringLiteral("Delta document synchronization completed"), nullptr, true);
+    co_return true;
 }
 
 void DeltaDocumentSynchronizer::scheduleDrain() {

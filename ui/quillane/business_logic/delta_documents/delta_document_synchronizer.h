@@ -55,6 +55,8 @@ private:
     struct Gate;
     using LiveEvent = std::variant<DeltaDocumentUpdate, DeltaDocumentReadModel>;
 
+    // Steps 3 to 9 of the start-up sync; false when the run stopped on the way.
+    QCoro::Task<bool> streamStartUpSync(std::shared_ptr<PersistentDeltaDocumentChannel> channel, std::shared_ptr<Gate> gate, QString groupId);
     void scheduleDrain();
     QCoro::Task<> drainLiveEvents();
     QCoro::Task<> handleLive(DeltaDocumentUpdate update, std::shared_ptr<Gate> gate);

@@ -8,6 +8,10 @@
 
 #include <QUuid>
 
+#include <algorithm>
+#include <deque>
+#include <optional>
+
 namespace quillane {
 
 namespace {
@@ -100,13 +104,28 @@ void IpcRealtimeDocumentSyncEngine::detachObserver(const DocumentIdentifier& ide
     send(QStringLiteral("detachObserver"), kit::Json{{"identifier", identifier.toJson()}, {"observerId", id.toStdString()}});
 }
 
+kit::Json IpcRealtimeDocumentSyncEngine::pushArguments(const kit::Delta& change, const DocumentIdentifier& identifier,
+                                                       const QSet<QString>& origins) {
+    // A window always asks for the default retries.
+    return kit::Json{{"identifier", identifier.toJson()},
+                     {"change", change.toJson()},
+                     {"origins", originsJson(origins)},
+                     {"retryOptions", {{"maxAttempts", 8}, {"jitter", 0.25}}}};
+}
+
 QCoro::Task<> IpcRealtimeDocumentSyncEngine::pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                                              JobRetryOptions) {
-    // A window always asks for the default retries.
-    const kit::Json arguments{{"identifier", identifier.toJson()},
-                              {"change", change.toJson()},
-                              {"origins", originsJson(origins)},
-                              {"retryOptions", {{"maxAttempts", 8}, {"jitter", 0.25}}}};
+    co_await channel_->invokeMethod(QStringLiteral("pushLocalChange"), jsonToIpcValue(pushArguments(change, identifier, origins)));
+}
+
+QCoro::Task<> IpcRealtimeDocumentSyncEngine::pushObservedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
+                                                                     std::shared_ptr<DeltaDocumentObserver> observer, std::int64_t revision) {
+    kit::Json arguments = pushArguments(change, identifier, origins);
+    const auto found = std::find_if(observers_.begin(), observers_.end(), [&](const auto& entry) { return entry.second == observer; });
+    if (found != observers_.end()) {
+        arguments["observerId"] = found->first.toStdString();
+        arguments["revision"] = revision;
+    }
     co_await channel_->invokeMethod(QStringLiteral("pushLocalChange"), jsonToIpcValue(arguments));
 }
 
@@ -154,21 +173,50 @@ QCoro::Task<> IpcRealtimeDocumentSyncEngine::patchDocuments(std::vector<Document
 }
 
 // Stands for a window's observer at the server's engine: tells that window, by its observer id.
+// It numbers what it tells and keeps what the window may not have taken in yet, so that a change
+// the window pushed can be rebased past the notifications that crossed it.
 class IpcRealtimeDocumentSyncEngineHandler::ForwardingObserver final : public DeltaDocumentObserver {
 public:
+    // Notifications kept for a window that pushes nothing; a push older than these goes as it is.
+    static constexpr std::size_t kKeptNotifications = 512;
+
     ForwardingObserver(QString clientId, std::weak_ptr<ServerMethodChannel> channel, QString observerId, DocumentIdentifier identifier)
         : clientId_(std::move(clientId)), channel_(std::move(channel)), observerId_(std::move(observerId)), identifier_(std::move(identifier)) {}
     const QString& clientId() const { return clientId_; }
     const DocumentIdentifier& identifier() const { return identifier_; }
 
-    void onDocumentReplaced(const kit::Delta& contents) override { tell("DeltaDocumentObserver#onDocumentReplaced", "document", contents); }
-    void onDocumentChanged(const kit::Delta& change) override { tell("DeltaDocumentObserver#onDocumentChanged", "change", change); }
+    void onDocumentReplaced(const kit::Delta& contents) override {
+        tell("DeltaDocumentObserver#onDocumentReplaced", "document", contents, true);
+    }
+    void onDocumentChanged(const kit::Delta& change) override { tell("DeltaDocumentObserver#onDocumentChanged", "change", change, false); }
     void onPushedDocumentChangeRejected(const kit::Delta& revertingChange) override {
-        tell("DeltaDocumentObserver#onPushedDocumentChangeRejected", "revertingChange", revertingChange);
+        tell("DeltaDocumentObserver#onPushedDocumentChangeRejected", "revertingChange", revertingChange, false);
+    }
+
+    // The window's change, made after it had taken in `revision` notifications, rebased past the
+    // ones told since (they win ties, as the window let them); none when one of them replaced
+    // the body the change was made on.
+    std::optional<kit::Delta> rebase(kit::Delta change, std::int64_t revision) {
+        while (!told_.empty() && told_.front().number <= revision) told_.pop_front();
+        if (told_.empty() || told_.front().number != revision + 1) return change;
+        kit::Delta since;
+        for (const auto& notification : told_) {
+            if (notification.replaced) return std::nullopt;
+            since = since.compose(notification.change);
+        }
+        return since.transform(change, true);
     }
 
 private:
-    void tell(const char* method, const char* key, const kit::Delta& delta) {
+    struct Told {
+        std::int64_t number;
+        bool replaced;
+        kit::Delta change;
+    };
+
+    void tell(const char* method, const char* key, const kit::Delta& delta, bool replaced) {
+        told_.push_back(Told{++count_, replaced, replaced ? kit::Delta() : delta});
+        if (told_.size() > kKeptNotifications) told_.pop_front();
         const auto channel = channel_.lock();
         if (!channel) return;
         const kit::Json arguments{{"observerId", observerId_.toStdString()}, {key, delta.toJson()}};
@@ -179,6 +227,8 @@ private:
     std::weak_ptr<ServerMethodChannel> channel_;
     QString observerId_;
     DocumentIdentifier identifier_;
+    std::int64_t count_ = 0;
+    std::deque<Told> told_;
 };
 
 namespace {
@@ -223,8 +273,16 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
                 retry.maxAttempts = args["retryOptions"].value("maxAttempts", retry.maxAttempts);
                 retry.jitter = args["retryOptions"].value("jitter", retry.jitter);
             }
-            co_await engine->pushLocalChange(kit::Delta::fromJson(requiredKey(args, "change")),
-                                             DocumentIdentifier::fromJson(requiredKey(args, "identifier")), originsOf(args), retry);
+            std::optional<kit::Delta> change = kit::Delta::fromJson(requiredKey(args, "change"));
+            if (args.contains("observerId") && args.contains("revision")) {
+                const auto found = observers_.find(textOf(args, "observerId"));
+                if (found != observers_.end()) change = found->second->rebase(std::move(*change), args["revision"].get<std::int64_t>());
+            }
+            // A change made on a body that was replaced since is dropped: the window dropped it too.
+            if (change) {
+                co_await engine->pushLocalChange(std::move(*change), DocumentIdentifier::fromJson(requiredKey(args, "identifier")),
+                                                 originsOf(args), retry);
+            }
         } else if (method == QLatin1String("notifyPushedChangeRejected")) {
             engine->notifyPushedChangeRejected(DocumentIdentifier::fromJson(requiredKey(args, "identifier")),
                                                kit::Delta::fromJson(requiredKey(args, "revertingChange")));

@@ -30,6 +30,9 @@ public:
     void detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer) override;
     QCoro::Task<> pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                   JobRetryOptions retryOptions = JobRetryOptions{}) override;
+    // Also sends the observer's id and the revision, when the observer is attached here.
+    QCoro::Task<> pushObservedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
+                                          std::shared_ptr<DeltaDocumentObserver> observer, std::int64_t revision) override;
     void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) override;
     void onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier, const DateTime& lastUpdated,
                                 std::int64_t version) override;
@@ -40,6 +43,7 @@ public:
 
 private:
     void send(const QString& method, kit::Json arguments);
+    static kit::Json pushArguments(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins);
 
     std::shared_ptr<ClientMethodChannel> channel_;
     // Observer ids in the order they were made, so a detach finds the first of an object.

@@ -2,8 +2,6 @@
 
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
-#include "ui/quillane/business_logic/backend/source_app_models.h"
-#include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
 #include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
@@ -25,15 +23,6 @@ kit::Json textsJson(const QStringList& texts) {
 }
 
 }  // namespace
-
-QCoro::Task<bool> RealtimeDocumentService::sendErrorContext(kit::Json clientAttemptedUpdate, kit::Json clientState, QString errorId) {
-    swagger::UpdateDeltaErrorRequest body;
-    body.clientAttemptedUpdate = std::move(clientAttemptedUpdate);
-    body.clientState = std::move(clientState);
-    body.errorId = std::move(errorId);
-    const auto response = co_await backend_->deltaDocumentsErrorPatch(std::move(body));
-    co_return response.isSuccessful();
-}
 
 kit::Json PushDeltaDocumentChangeToServerJob::serializedArguments() const {
     return kit::Json{{"identifier", push_.identifier.toJson()},

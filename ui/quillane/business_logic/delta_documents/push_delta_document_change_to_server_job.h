@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/quillane/business_logic/delta_documents/realtime_document_service.h"
 #include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/offline/job.h"
 #include "ui/quillane/database/persisted_delta_document.h"
@@ -11,22 +12,9 @@ namespace quillane {
 class DeltaDocumentPersistence;
 class ErrorReportingService;
 class PersistentDeltaDocumentChannel;
-class ZynBackend;
 
 inline const QString kPushDeltaDocumentChangeToServerJob = QStringLiteral("PushDeltaDocumentChangeToServerJob");
 inline const QString kSendDeltaErrorContextToServerJob = QStringLiteral("SendDeltaErrorContextToServerJob");
-
-// Sends the error context of a refused change by REST.
-class RealtimeDocumentService {
-public:
-    explicit RealtimeDocumentService(std::shared_ptr<ZynBackend> backend) : backend_(std::move(backend)) {}
-    virtual ~RealtimeDocumentService() = default;
-    // PATCH "/delta-documents/error"; true for a status from 200 to 299.
-    virtual QCoro::Task<bool> sendErrorContext(kit::Json clientAttemptedUpdate, kit::Json clientState, QString errorId);
-
-private:
-    std::shared_ptr<ZynBackend> backend_;
-};
 
 // The services a push job works with.
 struct DeltaDocumentPushServices {

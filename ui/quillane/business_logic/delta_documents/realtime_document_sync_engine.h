@@ -28,6 +28,16 @@ public:
     // Applies a local change to the stored body and pushes it.
     virtual QCoro::Task<> pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                           JobRetryOptions retryOptions = JobRetryOptions{}) = 0;
+    // pushLocalChange for a change the editor behind `observer` made on its body after the first
+    // `revision` notifications it was given. Over the IPC those notifications travel while the
+    // change does, so the server rebases the change past the ones it sent since (or drops it when
+    // one of them replaced the body); in the engine itself nothing travels.
+    virtual QCoro::Task<> pushObservedLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
+                                                  std::shared_ptr<DeltaDocumentObserver> observer, std::int64_t revision) {
+        (void)observer;
+        (void)revision;
+        return pushLocalChange(std::move(change), std::move(identifier), std::move(origins));
+    }
     virtual void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) = 0;
     virtual void onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier, const DateTime& lastUpdated,
                                         std::int64_t version) = 0;

@@ -32,6 +32,7 @@
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
 #include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/event_sourcing/documents_sync_engine.h"
@@ -144,6 +145,8 @@ const QStringList kRegistrationOrder = {
     "quillane::RealtimeDocumentService",
     "quillane::ZynRealtimeDocumentSyncEngine",
     "quillane::DeltaDocumentSynchronizer",
+    "quillane::WatchPresentUsersInDocumentUseCase",
+    "quillane::ForegroundDeltaDocument",
     "quillane::SidebarRepository",
     "quillane::SidebarEventHandler",
     "quillane::SidebarDeleter",
@@ -442,6 +445,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
     EXPECT_NE(std::dynamic_pointer_cast<IpcRealtimeDocumentSyncEngine>(c.get<RealtimeDocumentSyncEngine>()), nullptr);
+    // Every editor gets a foreground document of its own.
+    EXPECT_NE(c.get<ForegroundDeltaDocument>(), c.get<ForegroundDeltaDocument>());
     EXPECT_NE(std::dynamic_pointer_cast<IpcTasksSyncEngine>(c.get<SyncEngine<TaskEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcSidebarRepository>(c.get<SidebarRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcSidebarSyncEngine>(c.get<SyncEngine<SidebarEvent>>()), nullptr);

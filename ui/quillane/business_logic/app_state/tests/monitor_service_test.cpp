@@ -1,6 +1,8 @@
 // The monitor channel against the stand-in backend.
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
 
+#include "ui/quillane/business_logic/app_state/connection_use_cases.h"
+
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/auth/tests/recording_reports.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
@@ -85,6 +87,32 @@ TEST(MonitorUpgradeTest, UpgradeDecisions) {
         {QStringLiteral("2.14.1-rc.1"), QStringLiteral("2.14.0+1"), true},
     };
     for (const auto& [required, app, expected] : table) EXPECT_EQ(checkUpgradeNeeded(required, app), expected) << required.value_or("none").toStdString();
+}
+
+TEST(MonitorServiceTest, AnUnreadableVersionIsReportedByItsOwnText) {
+    struct Case {
+        QString required;
+        QString app;
+        std::optional<bool> needed;
+        const char* reported;  // the unreadable text, or nothing reported
+    };
+    const Case cases[] = {
+        {QStringLiteral("garbage"), QStringLiteral("2.14.0+1"), std::nullopt, "\"garbage\""},
+        {QStringLiteral("2.15.0"), QStringLiteral("nightly"), std::nullopt, "\"nightly\""},
+        {QStringLiteral("2.15.0"), QStringLiteral("2.14.0+1"), true, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto reports = std::make_shared<testing::RecordingReports>();
+        EXPECT_EQ(readUpgradeNeeded(c.required, c.app, reports), c.needed) << c.app.toStdString();
+        QCoreApplication::processEvents();
+        if (!c.reported) {
+            EXPECT_TRUE(reports->reports.empty());
+            continue;
+        }
+        ASSERT_EQ(reports->reports.size(), 1u) << c.app.toStdString();
+        EXPECT_TRUE(reports->reports.front().contains(QStringLiteral("Could not parse %1.").arg(QString::fromLatin1(c.reported))))
+            << reports->reports.front().toStdString();
+    }
 }
 
 }  // namespace

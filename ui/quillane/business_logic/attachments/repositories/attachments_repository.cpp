@@ -42,9 +42,12 @@ QString requiredUrl(const kit::SqlRow& row) {
 
 }  // namespace
 
+// Writes wait for the write lock (`locked`): a catch-up that waits for the server outside its
+// transaction holds it meanwhile, and a plain write would fail.
 QCoro::Task<> ZynDatabaseAttachmentsRepository::upsert(Attachment row) {
-    database_.insert(Companion::of(kTable, row.toColumns()), ZynDatabase::InsertMode::insertOrReplace);
-    co_return;
+    auto body = [&] { database_.insert(Companion::of(kTable, row.toColumns()), ZynDatabase::InsertMode::insertOrReplace); };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ZynDatabaseAttachmentsRepository::update(QString id, AttachmentUpdate changes) {
@@ -66,13 +69,16 @@ QCoro::Task<> ZynDatabaseAttachmentsRepository::update(QString id, AttachmentUpd
     if (changes.deletedAt) {
         row.set(QStringLiteral("deleted_at"), *changes.deletedAt ? kit::SqlValue(converters::dateTimeToSql(**changes.deletedAt)) : kit::sqlNull());
     }
-    if (!row.columnValues().empty()) database_.update(row, {{QStringLiteral("id"), id}});
-    co_return;
+    if (row.columnValues().empty()) co_return;
+    auto body = [&] { database_.update(row, {{QStringLiteral("id"), id}}); };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ZynDatabaseAttachmentsRepository::deleteById(QString id) {
-    database_.write(kDeleteAttachmentById, {id});
-    co_return;
+    auto body = [&] { database_.write(kDeleteAttachmentById, {id}); };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 QCoro::Task<std::vector<EventReference>> ZynDatabaseAttachmentsRepository::getAllAttachmentsReferences() {
@@ -120,7 +126,7 @@ kit::Stream<std::vector<PredefinedCoverImage>> ZynDatabaseAttachmentsRepository:
 }
 
 QCoro::Task<> ZynDatabaseAttachmentsRepository::updatePredefinedImages(std::vector<swagger::PredefinedImage> images) {
-    database_.sql().transaction([&] {
+    auto body = [&] {
         for (const auto& image : images) {
             if (!image.uuid || !image.fileName || !image.mimeType || !image.size)
                 throw kit::StateError(QStringLiteral("A built-in image needs its uuid, file_name, mime_type and size"));
@@ -139,8 +145,9 @@ QCoro::Task<> ZynDatabaseAttachmentsRepository::updatePredefinedImages(std::vect
             row.uploadState = AttachmentUploadState::success();
             database_.insert(Companion::of(kTable, row.toColumns()), ZynDatabase::InsertMode::insertOrReplace);
         }
-    });
-    co_return;
+    };
+    auto writing = database_.sql().locked(std::move(body));
+    co_await std::move(writing);
 }
 
 IpcAttachmentsRepository::IpcAttachmentsRepository(EngineContext& context)

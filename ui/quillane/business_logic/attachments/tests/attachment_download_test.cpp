@@ -86,6 +86,32 @@ TEST_F(AttachmentDownloadTest, BytesFilesAndDataUrisBecomeNamedFiles) {
               DownloadFileUseCase::fileNameFromUri(QStringLiteral("https://x/a"), QStringLiteral("image/png")));
 }
 
+TEST_F(AttachmentDownloadTest, DataUrisDecodeBase64OnlyWhenMarked) {
+    useCase = DownloadFileUseCase(http);
+    struct Case {
+        const char* uri;
+        QByteArray bytes;
+        const char* mimeType;
+    };
+    const Case cases[] = {
+        {"data:text/plain;base64,aGVsbG8=", "hello", "text/plain"},
+        {"data:text/plain;charset=utf-8;BASE64,aGVsbG8=", "hello", "text/plain"},
+        {"data:text/plain,hello%20world", "hello world", "text/plain"},
+        {"data:,a%2Cb", "a,b", "text/plain"},
+        {"data:text/plain;charset=utf-8,aGVsbG8=", "aGVsbG8=", "text/plain"},
+        {"data:application/octet-stream,%00%FF", QByteArray("\0\xff", 2), "application/octet-stream"},
+    };
+    for (const Case& c : cases) {
+        const auto file = fetch(AttachmentUri{QUrl(QString::fromLatin1(c.uri))});
+        ASSERT_TRUE(file) << c.uri;
+        EXPECT_EQ(*file->bytes, c.bytes) << c.uri;
+        EXPECT_EQ(file->size, c.bytes.size()) << c.uri;
+        EXPECT_EQ(file->mimeType, QString::fromLatin1(c.mimeType)) << c.uri;
+    }
+    // A URI marked as Base64 whose content is not fails with the format error.
+    EXPECT_THROW(fetch(AttachmentUri{QUrl(QStringLiteral("data:text/plain;base64,not*base64"))}), kit::FormatException);
+}
+
 TEST_F(AttachmentDownloadTest, HttpUrisAreFetchedWithTheBearerOnlyForTheBackend) {
     useCase = DownloadFileUseCase(http);
     LoopbackHttpServer other([](const RecordedRequest& request) {

@@ -41,10 +41,16 @@ std::optional<AttachmentFileInfo> dataUri(const QUrl& url) {
     if (comma < 0 || comma + 1 >= text.size()) return std::nullopt;
     const QString header = text.mid(5, comma - 5);
     const QString mimeType = header.section(u';', 0, 0).isEmpty() ? QStringLiteral("text/plain") : header.section(u';', 0, 0);
-    const auto decoded = QByteArray::fromBase64Encoding(QUrl::fromPercentEncoding(text.mid(comma + 1).toUtf8()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) throw kit::FormatException(QStringLiteral("The data URI's content is not Base64"), text.left(64));
-    QByteArray bytes = *decoded;
+    // Only a URI marked ";base64" carries Base64; any other carries its percent-encoded bytes.
+    const QStringList parameters = header.split(u';');
+    const bool base64 = parameters.size() > 1 && parameters.back().trimmed().compare(u"base64", Qt::CaseInsensitive) == 0;
+    const QByteArray content = QByteArray::fromPercentEncoding(text.mid(comma + 1).toUtf8());
+    QByteArray bytes = content;
+    if (base64) {
+        const auto decoded = QByteArray::fromBase64Encoding(content, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) throw kit::FormatException(QStringLiteral("The data URI's content is not Base64"), text.left(64));
+        bytes = *decoded;
+    }
     const qint64 size = bytes.size();
     return AttachmentFileInfo{DownloadFileUseCase::fileNameFromUri(url.toString(), mimeType), mimeType, size, shared(std::move(bytes)),
                               std::nullopt, std::nullopt};

@@ -2,6 +2,7 @@
 // first sync's batch.
 #include "ui/quillane/business_logic/boxes/box_event_handler.h"
 
+#include "kit/async/completer.h"
 #include "kit/async/operation_errors.h"
 #include "kit/async/wait.h"
 #include "kit/sql/sql_database.h"
@@ -71,6 +72,35 @@ BoxEvent removed(QString task, std::optional<std::int64_t> sequence = 6) {
 }
 BoxEvent moved(QString task, std::int64_t position, std::optional<std::int64_t> sequence = 6) {
     return BoxEvent(BoxEvent::TaskRearranged{std::move(task), position}, "inbox", sequence);
+}
+
+TEST_F(BoxHandlerTest, AWriteDuringACatchUpWaitsForItsTransaction) {
+    seed();
+    // A catch-up holds the write lock while it waits for the server outside its transaction,
+    // then fails and rolls back.
+    kit::Completer<void> server;
+    auto catchUp = database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        database->sql().execute(QStringLiteral("UPDATE boxes SET sequence_id = 99 WHERE id = 'inbox'"));
+        auto waiting = database->sql().outside(server.future());
+        co_await std::move(waiting);
+        throw kit::Exception(QStringLiteral("the catch-up failed"));
+    });
+    ASSERT_FALSE(database->sql().writesAllowed());
+    // Every kind of write a window makes meanwhile waits for the lock instead of failing or
+    // landing in the catch-up's transaction.
+    const auto today = BoxIdentifier::fromName("today");
+    std::vector<QCoro::Task<>> writes;
+    writes.push_back(repository->insertOrReplace(today, 7));
+    writes.push_back(repository->addTaskToBox(today, ReasonInBox::fromName("r"), 8, "t", {}, 0));
+    writes.push_back(repository->removeTaskFromBox(BoxIdentifier::fromName("inbox"), 9, "a", {{"b", 0}, {"c", 1}}));
+    server.complete();
+    EXPECT_ANY_THROW(await(std::move(catchUp)));
+    for (auto& write : writes) await(std::move(write));
+    EXPECT_EQ(sequenceId("today"), 8);
+    EXPECT_EQ(tasks("today"), (Tasks{{"t", 0}}));
+    // The catch-up's own change rolled back; the window's stayed.
+    EXPECT_EQ(sequenceId("inbox"), 9);
+    EXPECT_EQ(tasks("inbox"), (Tasks{{"b", 0}, {"c", 1}}));
 }
 
 TEST_F(BoxHandlerTest, EventsKeepThePositionsWholeListIndexes) {

@@ -4,11 +4,13 @@
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_synchronizer.h"
 #include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
+#include "ui/quillane/business_logic/delta_documents/tests/channels_socket.h"
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
 #include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/business_logic/realtime/testing/scripted_quillane_channel.h"
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/http/testing/await_network.h"
@@ -193,6 +195,89 @@ TEST_F(SynchronizerHistoryChecks, ABrokenHistoryReplyIsRefusedAndNothingApplied)
     await(synchronizer.applyRemoteChanges({update(7)}));
     EXPECT_EQ(device.row()->version, 8);
     EXPECT_EQ(device.row()->contents, Delta().insert("765").concat(Node::paragraph("n1", "x").delta()));
+}
+
+
+// The delta-documents channel, scripted: the test answers the start-up stream and sends the live
+// messages.
+class ScriptedDeltaDocumentsChannel final : public ScriptedQuillaneChannel {
+public:
+    using ScriptedQuillaneChannel::ScriptedQuillaneChannel;
+    bool failLeave = false;
+    QCoro::Task<> leave() override {
+        if (failLeave) throw kit::StateError(QStringLiteral("leave failed"));
+        co_return;
+    }
+};
+
+kit::Json liveUpdate(int version, kit::Json operations) {
+    return {{"uuid", kList.id().toStdString()}, {"type", "LIST"}, {"version", version}, {"operations", std::move(operations)},
+            {"timestamp", "2026-01-02T03:04:05.000006Z"}};
+}
+
+class SynchronizerOnAScriptedChannel : public DeltaDocumentsFixture {
+protected:
+    void SetUp() override {
+        await(device.persistence->preload(kList));
+        device.persistence->insert(kList, Node::paragraph("n1", "x").delta(), std::nullopt, 5);
+        pump();
+        await(channel->join());
+    }
+    // The synchronizer's error reporting is optional.
+    void build(std::shared_ptr<ErrorReportingService> reporting) {
+        synchronizer = std::make_shared<DeltaDocumentSynchronizer>(device.persistence, [c = channel] { return c; }, device.engine, nullptr,
+                                                                   std::move(reporting));
+        await(synchronizer->join());
+    }
+    Waiting startSync() { return waitFor(synchronizer->startSynchronizing()); }
+
+    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
+    Device device{errors};
+    std::shared_ptr<ScriptedDeltaDocumentsChannel> scripted = std::make_shared<ScriptedDeltaDocumentsChannel>(QStringLiteral("delta-documents:u1"));
+    std::shared_ptr<PersistentDeltaDocumentChannel> channel = std::make_shared<PersistentDeltaDocumentChannel>(
+        std::make_shared<ChannelsSocket>([this](const QString&) { return scripted; }), [] { return QStringLiteral("u1"); }, errors);
+    std::shared_ptr<DeltaDocumentSynchronizer> synchronizer;
+};
+
+TEST_F(SynchronizerOnAScriptedChannel, LiveUpdatesAreAppliedAfterAFailedStartUpSync) {
+    build(errors);
+    auto sync = startSync();
+    pump();
+    ASSERT_EQ(scripted->pushes.size(), 1u);
+    scripted->send("Update", liveUpdate(5, kit::Json::array({{{"insert", {{"text", "live "}}}}})));
+    pump();
+    EXPECT_EQ(device.row()->version, 5);  // held while the start-up sync runs
+
+    scripted->reply.complete(QuillaneChannelPushResponseError{kit::Json{{"reason", "unavailable"}}});
+    pump();
+    ASSERT_TRUE(*sync.done);
+    EXPECT_TRUE(*sync.error);
+    EXPECT_EQ(device.row()->version, 6);
+    EXPECT_EQ(device.row()->contents, Delta().insert("live ").concat(Node::paragraph("n1", "x").delta()));
+}
+
+TEST_F(SynchronizerOnAScriptedChannel, WithoutErrorReportingFailuresAreStillHandled) {
+    build(nullptr);
+    auto sync = startSync();
+    pump();
+    // A streamed change that does not fit the body: it keeps more than the body holds.
+    scripted->reply.complete(QuillaneChannelPushResponseSuccess{kit::Json{{"ref", "r1"}}});
+    kit::Json batch = liveUpdate(5, kit::Json::array({{{"retain", {{"length", 10}}}}, {{"insert", {{"text", "y"}}}}}));
+    batch["ref"] = "r1";
+    scripted->send("SyncUpdateBatch", {{"refId", "r1"}, {"syncUpdates", kit::Json::array({batch})}});
+    scripted->send("EndOfStream", {{"ref", "r1"}, {"count", 1}, {"type", "UPDATES"}});
+    scripted->send("EndOfStream", {{"ref", "r1"}, {"count", 0}, {"type", "READ_MODELS"}});
+    pump();
+    ASSERT_TRUE(*sync.done);
+    EXPECT_FALSE(*sync.error);
+    EXPECT_EQ(device.row()->version, 5);
+
+    scripted->failLeave = true;
+    auto stop = waitFor(synchronizer->stopSynchronizing());
+    pump();
+    EXPECT_TRUE(*stop.done);
+    EXPECT_FALSE(*stop.error);
+    EXPECT_FALSE(synchronizer->isRunning());
 }
 
 }  // namespace

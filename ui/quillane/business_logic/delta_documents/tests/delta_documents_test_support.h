@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/async/detached.h"
 #include "kit/delta/tests/delta_test_support.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
@@ -34,6 +35,26 @@ inline DeltaDocumentUpdate updateOf(const DocumentIdentifier& identifier, std::i
     u.version = version;
     u.change = std::move(change);
     return u;
+}
+
+// A started task that nobody awaits, with how it ended.
+struct Waiting {
+    std::shared_ptr<bool> done = std::make_shared<bool>(false);
+    std::shared_ptr<std::exception_ptr> error = std::make_shared<std::exception_ptr>();
+};
+
+inline Waiting waitFor(QCoro::Task<> task) {
+    Waiting waiting;
+    auto run = [](QCoro::Task<> inner, Waiting out) -> QCoro::Task<> {
+        try {
+            co_await std::move(inner);
+        } catch (...) {
+            *out.error = std::current_exception();
+        }
+        *out.done = true;
+    };
+    kit::startDetached(run(std::move(task), waiting));
+    return waiting;
 }
 
 // Keeps every notification as one line of text.

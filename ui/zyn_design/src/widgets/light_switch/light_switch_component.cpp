@@ -17,14 +17,14 @@ namespace {
 
 // The switch's actions at the right edge of the window, just below its top safe area, at the
 // opacity of the switch's driver mapped through the switch curve. While that opacity is exactly 0
-// the entry is hidden, so the actions ignore the pointer (and the overlay lets it through).
+// the entry is hidden, so the actions ignore the pointer (and the overlay lets it through). It
+// draws through a picture of itself only while it fades; at rest it draws as itself.
 class LightSwitchOverlay final : public QWidget {
 public:
     LightSwitchOverlay(kit::AnimationDriver& driver, const LightSwitchActionsBuilder& actionsBuilder, bool isEnabled,
                        double safeTop)
-        : driver_(&driver), topPadding_(std::max(0.0, safeTop - 10)), effect_(new kit::TransformEffect(this)) {
+        : driver_(&driver), topPadding_(std::max(0.0, safeTop - 10)) {
         setObjectName(QStringLiteral("LightSwitchOverlay"));
-        setGraphicsEffect(effect_);
         actions_ = actionsBuilder ? actionsBuilder(this) : nullptr;
         if (actions_) {
             actions_->setParent(this);
@@ -66,7 +66,7 @@ private:
     }
     void follow() {
         const double value = opacity();
-        effect_->setOpacity(value);
+        kit::setFadeOpacity(this, value);
         const bool shown = value != 0.0;
         if (shown != isVisible()) {
             setVisible(shown);
@@ -76,7 +76,6 @@ private:
 
     kit::AnimationDriver* driver_;
     double topPadding_;
-    kit::TransformEffect* effect_;
     QWidget* actions_ = nullptr;
     int listener_ = 0;
     kit::Curve curve_ = kit::Curve::cubic(0.74, 0.08, 0.25, 0.93);

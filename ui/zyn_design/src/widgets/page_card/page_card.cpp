@@ -233,6 +233,27 @@ private:
     kit::TransformEffect* effect_;
 };
 
+// A header's blur layer: a blurred picture of what lies under the header, over the card's colour
+// (so it replaces what it covers, as a source-in blend over the opaque card).
+class HeaderBlur final : public QWidget {
+public:
+    explicit HeaderBlur(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    void setPicture(QImage picture) {
+        picture_ = std::move(picture);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QuillaneTheme::of(this).colorScheme().background);
+        p.drawImage(QPointF(0, 0), picture_);
+    }
+
+private:
+    QImage picture_;
+};
+
 // The band at the bottom of the tall header holding the leading actions, on the background.
 class ActionsBand final : public QWidget {
 public:
@@ -417,6 +438,10 @@ MutableSliverPageCardToolbar::MutableSliverPageCardToolbar(kit::sliver::SliverSc
     : view_(&view), title_(std::move(title)), aux_(auxiliary), options_(std::move(options)),
       auxHeight_(options_.initialAuxiliaryHeight), inset_(toolbarTopInset(options_.safeTop)) {
     auxiliary->setParent(this);
+    // Above the auxiliary content and its background, below the bar: while collapsed, what shows
+    // anywhere in the header (the content scrolling away, the list under the bar) is blurred.
+    blur_ = new HeaderBlur(this);
+    blur_->hide();
     // The bar, in a dimmable group, above the auxiliary content as it scrolls up under it.
     bar_ = new ToolbarBarLayer(nullptr);
     barGroup_ = new Dimmable(bar_, this);
@@ -505,22 +530,21 @@ void MutableSliverPageCardToolbar::relayout() {
         // Scrolls up under the bar at the auxiliary opacity; ignores the pointer while mostly faded.
         aux_->setGeometry(0, static_cast<int>(min - shrink_), width(), static_cast<int>(std::max(80.0, auxHeight_)));
         aux_->setAttribute(Qt::WA_TransparentForMouseEvents, values_.auxiliaryOpacity < 0.8);
-        // It fades as a whole (a picture of it) as the title comes in; at full opacity it draws
-        // itself. An effect kept at rest would draw it wrongly inside the rounded card: the
-        // card's clip paints its children through a picture, and an untransformed effect inside
-        // that picture draws its widget a second time its offset further, here 80 lower, over
-        // the list.
-        auto* effect = qobject_cast<kit::TransformEffect*>(aux_->graphicsEffect());
-        if (values_.auxiliaryOpacity < 1) {
-            if (!effect) {
-                effect = new kit::TransformEffect(aux_);
-                aux_->setGraphicsEffect(effect);
-            }
-            effect->setOpacity(values_.auxiliaryOpacity);
-        } else if (effect) {
-            aux_->setGraphicsEffect(nullptr);
-        }
+        // It fades as the title comes in, which is only ever seen through the blur: any scroll
+        // collapses the header, and the blur covers it whole. So it draws as itself, and its
+        // fade is that of its picture in the blur's (no effect on it: inside the rounded card,
+        // whose clip draws its children through a picture, an effect at rest would draw it a
+        // second time its offset lower, over the list).
         aux_->lower();
+    }
+    // Hidden, not faded, while expanded: an expanded header takes no pictures.
+    const bool blurred = values_.collapsed && isVisible() && width() > 0 && height() > 0;
+    blur_->setGeometry(rect());
+    blur_->setVisible(blurred);
+    blur_->raise();
+    if (blurred) {
+        static_cast<HeaderBlur*>(blur_)->setPicture(headerBackdrop());
+        ++grabs_;
     }
     barGroup_->setGeometry(0, 0, width(), static_cast<int>(min));
     barGroup_->raise();
@@ -528,23 +552,46 @@ void MutableSliverPageCardToolbar::relayout() {
     if (trailing_ && trailingFromSwitch_) trailing_->raise();
     const QRectF title = placeToolbarSlots(width(), min, options_.safeTop, leadingSlot(), trailing_, title_, this,
                                            std::nullopt);
-    backdrop_ = values_.collapsed && isVisible() && width() > 0 && height() > 0 ? blurredBackdrop(this, kBlurSigma, grabbing_)
-                                                                                 : QImage();
-    // Collapsed: backgroundTranslucent; otherwise the bar is clear over the auxiliary background.
+    // Collapsed: backgroundTranslucent over the blur; otherwise the bar is clear over the
+    // auxiliary background.
     bar_->setLook({.title = title_,
                    .titleSlot = title,
                    .titleOpacity = values_.titleOpacity,
                    .titleScale = values_.titleScale,
                    .titleOffset = values_.titleOffset,
                    .collapsed = values_.collapsed,
-                   .translucent = values_.collapsed,
-                   .backdrop = backdrop_});
+                   .translucent = values_.collapsed});
     measureAfterFrame();
     QWidget::update();
 }
 
+QImage MutableSliverPageCardToolbar::headerBackdrop() const {
+    // What lies under the bar anywhere in the header: the list beneath the toolbar, then the
+    // auxiliary background and content at the auxiliary opacity; blurred as a whole.
+    const qreal dpr = devicePixelRatioF();
+    auto picture = [dpr](QSize size) {
+        QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    QImage under = picture(size());
+    renderBelow(const_cast<MutableSliverPageCardToolbar*>(this), under);
+    {
+        QPainter p(&under);
+        p.setOpacity(values_.auxiliaryOpacity);
+        p.fillRect(rect(), auxBackground_.value_or(QuillaneTheme::of(this).colorScheme().fillSubtle));
+        if (aux_ && !aux_->isHidden() && values_.auxiliaryOpacity > 0) {
+            QImage content = picture(aux_->size());
+            aux_->render(&content, QPoint(), QRegion(), QWidget::DrawChildren);
+            p.drawImage(aux_->pos(), content);
+        }
+    }
+    blurWithClampedEdges(under, kBlurSigma * dpr);
+    return under;
+}
+
 void MutableSliverPageCardToolbar::paintEvent(QPaintEvent*) {
-    if (grabbing_) return;
     QPainter p(this);
     p.setOpacity(values_.auxiliaryOpacity);
     p.fillRect(rect(), auxBackground_.value_or(QuillaneTheme::of(this).colorScheme().fillSubtle));

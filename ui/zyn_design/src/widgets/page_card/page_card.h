@@ -194,6 +194,11 @@ public:
     // The colour behind the auxiliary content; none: fillSubtle.
     void setAuxiliaryBackground(std::optional<QColor> colour);
     QWidget* bar() const { return bar_; }
+    // The blur over the whole header, of everything under it (the auxiliary content and its
+    // background included); shown only while collapsed.
+    QWidget* blur() const { return blur_; }
+    // Backdrop pictures taken so far (only while collapsed, once per layout).
+    int backdropGrabs() const { return grabs_; }
     ToolbarActions* leadingSlot() const;
     QWidget* trailingSlot() const { return trailing_; }
 
@@ -205,6 +210,7 @@ private:
     void relayout();
     void measureAfterFrame();
     void rebuildActions();
+    QImage headerBackdrop() const;
 
     QPointer<kit::sliver::SliverScrollView> view_;
     QString title_;
@@ -214,11 +220,11 @@ private:
     double inset_;
     FadingHeaderValues values_;
     double shrink_ = 0;
-    QImage backdrop_;
-    bool grabbing_ = false;
     std::optional<QColor> auxBackground_;
     bool built_ = false;
     bool builtCollapsed_ = false;
+    QWidget* blur_ = nullptr;
+    int grabs_ = 0;
     ToolbarBarLayer* bar_ = nullptr;
     QWidget* barGroup_ = nullptr;
     QPointer<ToolbarActions> leading_;

@@ -1,0 +1,224 @@
+#include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
+
+#include "kit/async/completer.h"
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_editor_controller.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_service.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/delta_documents/watch_present_users_in_document_use_case.h"
+#include "ui/quillane/business_logic/document/undo_redo/local_document_history.h"
+#include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
+#include "ui/quillane/business_logic/document/utils/delta_document.h"
+
+#include <algorithm>
+
+namespace quillane {
+
+// One group from the moment it leaves the grouping until its push returns. It is sent once the
+// body is loaded and every older group has been sent, so groups reach the engine in order.
+struct ForegroundDeltaDocument::Group {
+    kit::Delta change;
+    QStringList origins;
+    bool loaded = false;
+    bool sent = false;
+    kit::Completer<void> answered;
+};
+
+ForegroundDeltaDocument::ForegroundDeltaDocument(std::shared_ptr<RealtimeDocumentSyncEngine> engine,
+                                                 std::shared_ptr<RealtimeDocumentService> service,
+                                                 std::shared_ptr<DeltaDocumentPersistence> persistence,
+                                                 std::shared_ptr<WatchPresentUsersInDocumentUseCase> presentUsers)
+    : engine_(std::move(engine)), service_(std::move(service)), persistence_(std::move(persistence)), presentUsers_(std::move(presentUsers)) {}
+
+ForegroundDeltaDocument::~ForegroundDeltaDocument() = default;
+
+void ForegroundDeltaDocument::requireAttached() const {
+    if (!attached_) throw kit::StateError(QStringLiteral("The ForegroundDeltaDocument is not attached."));
+}
+
+void ForegroundDeltaDocument::attach(DocumentIdentifier identifier, std::shared_ptr<RealtimeDocumentEditorController> controller,
+                                     RejectionCallback onPushedDocumentChangeRejected,
+                                     std::shared_ptr<const UndoRedoSideEffectResolver> resolver, PresentUsersCallback presentUsersChanged) {
+    if (attached_) throw kit::StateError(QStringLiteral("A ForegroundDeltaDocument should only be initialized once."));
+    attached_ = true;
+    identifier_ = identifier;
+    controller_ = std::move(controller);
+    resolver_ = std::move(resolver);
+    onRejected_ = std::move(onPushedDocumentChangeRejected);
+    // The grouping keeps a group's document alive while it is pushed, not longer.
+    const std::weak_ptr<ForegroundDeltaDocument> weak = weak_from_this();
+    throttler_ = std::make_unique<DeltaThrottler>([weak](kit::Delta change, QStringList origins) -> QCoro::Task<> {
+        const auto self = weak.lock();
+        if (!self) co_return;
+        co_await self->pushGroup(std::move(change), std::move(origins));
+    });
+    // The engine answers with onDocumentReplaced once the body is loaded.
+    kit::startDetached(engine_->attachObserver(identifier, shared_from_this()));
+    channel_ = service_->channel(identifier.topic());
+    if (presentUsersChanged && presentUsers_) {
+        presence_ = presentUsers_->call(channel_).listen(
+            [callback = std::move(presentUsersChanged)](const QStringList& userIds) { callback(userIds); });
+    }
+    kit::startDetached(channel_->join());
+}
+
+void ForegroundDeltaDocument::detach() {
+    if (!attached_ || detached_) return;
+    detached_ = true;
+    engine_->detachObserver(*identifier_, shared_from_this());
+    throttler_->dispose();
+    presence_.cancel();
+    // The channel reports a failed leave itself.
+    kit::startDetached(channel_->leave(), [](std::exception_ptr) {});
+}
+
+QCoro::Task<> ForegroundDeltaDocument::handleLocalDocumentChanged(kit::Delta change) {
+    requireAttached();
+    const kit::Delta mapped = filterer_.composeChangeOnFilteredDocument(change);
+    if (mapped.isEmpty()) co_return;
+    if (history_) history_->composeLocalChange(mapped);
+    co_await throttler_->compose(mapped, kLocalDocumentChangedOrigin);
+}
+
+QCoro::Task<> ForegroundDeltaDocument::onLocalDocumentReplaced(kit::Delta document) {
+    requireAttached();
+    DeltaDocument::validateDeltaDocument(document);
+    kit::Delta change = CleanDeltaDiff::diff(filterer_.filteredDocument(), document);
+    co_await handleLocalDocumentChanged(std::move(change));
+}
+
+bool ForegroundDeltaDocument::applyStep(kit::Delta change, const QString& origin) {
+    if (change.isEmpty()) return false;
+    const kit::Delta filtered = filterer_.composeChangeOnFullDocument(change);
+    controller_->changeContents(filterer_.filteredDocument(), filtered);
+    kit::startDetached(throttler_->compose(change, origin));
+    return true;
+}
+
+bool ForegroundDeltaDocument::undo() {
+    requireAttached();
+    if (!history_) return false;
+    return applyStep(history_->undo(), kUndoOrigin);
+}
+
+bool ForegroundDeltaDocument::redo() {
+    requireAttached();
+    if (!history_) return false;
+    return applyStep(history_->redo(), kRedoOrigin);
+}
+
+void ForegroundDeltaDocument::setActiveDocumentFilter(QSet<QString> taskIds) {
+    const kit::Delta before = filterer_.filteredDocument();
+    filterer_.setHiddenTaskIds(std::move(taskIds));
+    if (!controller_) return;
+    const kit::Delta difference = CleanDeltaDiff::diff(before, filterer_.filteredDocument());
+    if (!difference.isEmpty()) controller_->changeContents(filterer_.filteredDocument(), difference);
+}
+
+void ForegroundDeltaDocument::onDocumentReplaced(const kit::Delta& contents) {
+    if (!attached_ || detached_) return;
+    ++revision_;
+    // Groups not answered were made on the body this one replaces: those not sent yet are
+    // dropped here, those on their way are dropped by the server, which sent this replacement
+    // after them.
+    for (const auto& group : std::exchange(unanswered_, {})) {
+        if (!group->sent) group->answered.complete();
+    }
+    history_ = std::make_unique<LocalDocumentHistory>(contents, resolver_);
+    filterer_.setFullDocument(contents);
+    controller_->replaceContents(filterer_.filteredDocument());
+}
+
+void ForegroundDeltaDocument::onDocumentChanged(const kit::Delta& change) {
+    if (!attached_ || detached_) return;
+    ++revision_;
+    applyRemoteChange(change);
+}
+
+void ForegroundDeltaDocument::onPushedDocumentChangeRejected(const kit::Delta& revertingChange) {
+    if (!attached_ || detached_) return;
+    ++revision_;
+    applyRemoteChange(revertingChange);
+    if (history_) history_->clear();
+    // The editor keeps the edits not yet handed on, now on the server's body: they go out as
+    // their own group, so that later edits stay at the right offsets.
+    throttler_->handOnNow();
+    if (onRejected_) onRejected_();
+}
+
+kit::Delta ForegroundDeltaDocument::rebasePastUnansweredGroups(kit::Delta change) {
+    for (const auto& group : unanswered_) {
+        kit::Delta rebased = group->change.transform(change, false);
+        // A group on its way is rebased by the server; one still here is rebased now.
+        if (!group->sent) group->change = change.transform(group->change, true);
+        change = std::move(rebased);
+    }
+    return change;
+}
+
+void ForegroundDeltaDocument::applyRemoteChange(kit::Delta change) {
+    change = rebasePastUnansweredGroups(std::move(change));
+    change = throttler_->transform(change);
+    if (history_) history_->composeRemoteChange(change);
+    const kit::Delta filtered = filterer_.composeChangeOnFullDocument(change);
+    controller_->changeContents(filterer_.filteredDocument(), filtered);
+}
+
+QCoro::Task<> ForegroundDeltaDocument::pushGroup(kit::Delta change, QStringList origins) {
+    if (change.isEmpty()) co_return;
+    auto group = std::make_shared<Group>();
+    group->change = std::move(change);
+    group->origins = std::move(origins);
+    unanswered_.push_back(group);
+    std::exception_ptr failure;
+    try {
+        co_await persistence_->preload(*identifier_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        forget(group);
+        sendReadyGroups();
+        std::rethrow_exception(failure);
+    }
+    group->loaded = true;
+    sendReadyGroups();
+    auto answered = group->answered.future();
+    co_await std::move(answered);
+}
+
+void ForegroundDeltaDocument::forget(const std::shared_ptr<Group>& group) {
+    unanswered_.erase(std::remove(unanswered_.begin(), unanswered_.end(), group), unanswered_.end());
+}
+
+void ForegroundDeltaDocument::sendReadyGroups() {
+    // A push into the engine itself may return at once and take its group off the list.
+    const auto groups = unanswered_;
+    for (const auto& group : groups) {
+        if (group->sent) continue;
+        if (!group->loaded) break;
+        group->sent = true;
+        kit::startDetached(send(group));
+    }
+}
+
+QCoro::Task<> ForegroundDeltaDocument::send(std::shared_ptr<Group> group) {
+    const auto self = shared_from_this();
+    const QSet<QString> origins(group->origins.begin(), group->origins.end());
+    std::exception_ptr failure;
+    try {
+        co_await engine_->pushObservedLocalChange(group->change, *identifier_, origins, self, revision_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    forget(group);
+    if (failure) {
+        group->answered.completeError(failure);
+    } else {
+        group->answered.complete();
+    }
+}
+
+}  // namespace quillane

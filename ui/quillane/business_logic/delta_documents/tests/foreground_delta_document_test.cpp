@@ -1,0 +1,316 @@
+// The live body behind an open editor, in a window engine: its sync engine and body cache are the
+// window's proxies against the server engine's real engine on a real database, on the fake clock.
+#include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
+
+#include "kit/async/behavior_subject.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_delta_documents_repository.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_editor_controller.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_service.h"
+#include "ui/quillane/business_logic/delta_documents/tests/channels_socket.h"
+#include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
+#include "ui/quillane/business_logic/delta_documents/watch_present_users_in_document_use_case.h"
+#include "ui/quillane/business_logic/document/undo_redo/local_document_history.h"
+#include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
+#include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
+
+#include <algorithm>
+#include <map>
+
+namespace quillane::testing {
+namespace {
+
+using kit::Delta;
+using Node = DeltaDocumentNode;
+using namespace std::chrono_literals;
+
+const kit::DeltaAttributes kN{{"node_id", "n"}};
+
+// The editor: checks that every change it is handed leads to the body it is given.
+class EditorView final : public RealtimeDocumentEditorController {
+public:
+    Delta shown;
+    int changes = 0;
+    // The user edits the body in the editor, which hands the edit on.
+    Waiting type(ForegroundDeltaDocument& document, Delta change) {
+        shown = shown.compose(change);
+        return waitFor(document.handleLocalDocumentChanged(std::move(change)));
+    }
+    void changeContents(const Delta& filteredDocument, const Delta& change) override {
+        EXPECT_EQ(shown.compose(change), filteredDocument) << "the change does not lead to the body the editor is given";
+        shown = filteredDocument;
+        ++changes;
+    }
+    void replaceContents(const Delta& filteredDocument) override { shown = filteredDocument; }
+};
+
+// A presence channel whose present users the test sets.
+class PresenceChannel final : public QuillaneChannel {
+public:
+    explicit PresenceChannel(QString topic) : topic_(std::move(topic)) {}
+    int joins = 0;
+    int leaves = 0;
+    kit::BehaviorSubject<std::vector<UserPresenceData>> present{std::vector<UserPresenceData>{}};
+
+    const QString& topic() const override { return topic_; }
+    QCoro::Task<kit::Json> join() override {
+        ++joins;
+        throw FailedToJoinChannelException(QuillaneChannelPushResponseTimeout{});
+        co_return kit::Json();
+    }
+    QCoro::Task<> leave() override {
+        ++leaves;
+        co_return;
+    }
+    QCoro::Task<QuillaneChannelPushResponse> push(QString, kit::Json, std::optional<std::chrono::milliseconds>) override {
+        co_return QuillaneChannelPushResponseTimeout{};
+    }
+    kit::Stream<kit::Json> watch(const QString&) override { return kit::Stream<kit::Json>::never(); }
+    kit::Stream<std::vector<UserPresenceData>> watchUserPresences() override { return present.stream(); }
+
+private:
+    QString topic_;
+};
+
+class ForegroundDeltaDocumentTest : public DeltaDocumentsFixture {
+protected:
+    ForegroundDeltaDocumentTest() { store(kBody); }
+    void TearDown() override {
+        document->detach();
+        pump();
+    }
+
+    void store(const Delta& contents, std::int64_t version = 1) {
+        await(persistence->preload(list));
+        persistence->insert(list, contents, std::nullopt, version);
+        pump();
+    }
+    void open() {
+        document->attach(list, editor, [this] { ++rejections; }, resolver, [this](const QStringList& ids) { present.push_back(ids); });
+        pump();
+    }
+    Waiting type(Delta change) { return editor->type(*document, std::move(change)); }
+    Delta serverBody() { return persistence->get(list)->contents; }
+    void expectConverged() {
+        EXPECT_EQ(doc().fullDocument(), serverBody());
+        EXPECT_EQ(editor->shown, doc().filteredDocument());
+    }
+    ForegroundDeltaDocument& doc() { return *document; }
+
+    const DocumentIdentifier list = DocumentIdentifier::document("list-1");
+    const Delta kBody = Node::paragraph("n", "ab").delta();
+    std::shared_ptr<DeltaDocumentPersistence> persistence = std::make_shared<DeltaDocumentPersistence>(repository, nullptr);
+    std::shared_ptr<RecordingPushQueue> queue = std::make_shared<RecordingPushQueue>();
+    std::shared_ptr<ZynRealtimeDocumentSyncEngine> engine = std::make_shared<ZynRealtimeDocumentSyncEngine>(
+        persistence, queue, [](DeltaDocumentPush push) { return std::make_shared<RecordedPush>(std::move(push)); }, nullptr);
+    IpcRealtimeDocumentSyncEngineHandler engineHandler{*server_, [this] { return std::static_pointer_cast<RealtimeDocumentSyncEngine>(engine); }};
+    IpcDeltaDocumentsRepositoryHandler repositoryHandler{*server_, [this] { return std::static_pointer_cast<DeltaDocumentsRepository>(repository); }};
+
+    EngineContext& window = startClient();
+    std::shared_ptr<IpcRealtimeDocumentSyncEngine> windowEngine = std::make_shared<IpcRealtimeDocumentSyncEngine>(window);
+    std::shared_ptr<DeltaDocumentPersistence> windowPersistence =
+        std::make_shared<DeltaDocumentPersistence>(std::make_shared<IpcDeltaDocumentsRepository>(window), nullptr);
+    std::map<QString, std::shared_ptr<PresenceChannel>> channels;
+    std::shared_ptr<ChannelsSocket> socket = std::make_shared<ChannelsSocket>([this](const QString& topic) {
+        return channels[topic] = std::make_shared<PresenceChannel>(topic);
+    });
+    std::shared_ptr<RealtimeDocumentService> service =
+        std::make_shared<RealtimeDocumentService>(socket, [] { return std::shared_ptr<ZynBackend>(); });
+    std::shared_ptr<const UndoRedoSideEffectResolver> resolver = std::make_shared<UndoRedoSideEffectResolver>(UndoRedoSideEffectCallbacks{
+        [](const QSet<QString>&) {}, [](const QSet<QString>&, const QString&) {}, [](const TaskTitleUpdateData&) {},
+        [](const QSet<QString>&) {}, [](const QSet<QString>&) {}, {}, {}, {}, {}});
+    std::shared_ptr<EditorView> editor = std::make_shared<EditorView>();
+    std::shared_ptr<ForegroundDeltaDocument> document = std::make_shared<ForegroundDeltaDocument>(
+        windowEngine, service, windowPersistence, std::make_shared<WatchPresentUsersInDocumentUseCase>());
+    int rejections = 0;
+    std::vector<QStringList> present;
+};
+
+TEST_F(ForegroundDeltaDocumentTest, EditsWithinASecondArePushedAsOneChangeOneSecondAfterTheFirst) {
+    open();
+    EXPECT_EQ(editor->shown, kBody);
+    auto first = type(Delta().insert("1", kN));
+    elapse(300ms);
+    type(Delta().retain(1).insert("2", kN));
+    elapse(300ms);
+    type(Delta().retain(2).insert("3", kN));
+    elapse(390ms);
+    EXPECT_TRUE(queue->jobs.empty());
+    EXPECT_EQ(serverBody(), kBody);
+
+    elapse(10ms);
+    ASSERT_EQ(queue->jobs.size(), 1u);
+    EXPECT_EQ(queue->jobs[0]->push.change, Delta().insert("123", kN));
+    EXPECT_EQ(queue->jobs[0]->push.origins, QStringList{"onLocalDocumentChanged"});
+    EXPECT_TRUE(*first.done);
+    EXPECT_FALSE(*first.error);
+    expectConverged();
+    // The three edits are one undo step.
+    EXPECT_EQ(doc().history()->undoStack().size(), 1u);
+}
+
+TEST_F(ForegroundDeltaDocumentTest, ARemoteChangeMeetingPendingEditsComesFirstAtOnePosition) {
+    open();
+    type(Delta().insert("x", kN));
+    engine->applyRemoteChanges({updateOf(list, 1, Delta().insert("y", kN))});
+    pump();
+    EXPECT_EQ(editor->shown, Node::paragraph("n", "yxab").delta());
+    elapse(1000ms);
+    EXPECT_EQ(serverBody(), Node::paragraph("n", "yxab").delta());
+    expectConverged();
+}
+
+// The group leaves the window, and the server's notification leaves the server, at the same time:
+// each side must rebase what it gets past what it has and the other had not seen.
+TEST_F(ForegroundDeltaDocumentTest, AGroupAndARemoteChangeThatCrossEachOtherEndTheSameOnBothSides) {
+    struct Case {
+        const char* name;
+        bool bodyCached;  // without it the group waits for the window's cache, else it is on its way
+        bool replaced;    // the server sends a whole new body instead of a change
+    };
+    const Delta replacement = Node::paragraph("n", "new").delta();
+    for (const Case& c : {Case{"waiting, change", false, false}, Case{"on its way, change", true, false},
+                          Case{"waiting, replacement", false, true}, Case{"on its way, replacement", true, true}}) {
+        SCOPED_TRACE(c.name);
+        store(kBody);
+        queue->jobs.clear();
+        // A window of its own each time.
+        EngineContext& context = startClient();
+        auto cache = std::make_shared<DeltaDocumentPersistence>(std::make_shared<IpcDeltaDocumentsRepository>(context), nullptr);
+        auto opened = std::make_shared<ForegroundDeltaDocument>(std::make_shared<IpcRealtimeDocumentSyncEngine>(context), service, cache, nullptr);
+        auto view = std::make_shared<EditorView>();
+        opened->attach(list, view, {}, resolver);
+        pump();
+        if (c.bodyCached) await(cache->preload(list));
+
+        view->type(*opened, Delta().insert("x", kN));
+        clock_.elapse(1000ms);
+        if (c.replaced) {
+            engine->onFullDocumentReceived(replacement, list, updateOf(list, 7, {}).timestamp, 7);
+        } else {
+            engine->applyRemoteChanges({updateOf(list, 1, Delta().insert("y", kN))});
+        }
+        pump();
+
+        EXPECT_EQ(serverBody(), c.replaced ? replacement : Node::paragraph("n", "yxab").delta());
+        EXPECT_EQ(opened->fullDocument(), serverBody());
+        EXPECT_EQ(view->shown, serverBody());
+        // A change made on the replaced body is dropped on both sides.
+        EXPECT_EQ(queue->jobs.size(), c.replaced ? 0u : 1u);
+        opened->detach();
+        pump();
+    }
+}
+
+TEST_F(ForegroundDeltaDocumentTest, AfterARejectionTheEditsNotYetPushedGoOutAtOnceOnTheServersBody) {
+    open();
+    type(Delta().insert("x", kN));
+    elapse(1000ms);
+    ASSERT_EQ(queue->jobs.size(), 1u);
+    type(Delta().retain(3).insert("z", kN));
+    EXPECT_EQ(editor->shown, Node::paragraph("n", "xabz").delta());
+
+    // The server refused "x": the row goes back to the server's body and the observers are told.
+    const Delta held = serverBody();
+    store(kBody);
+    engine->notifyPushedChangeRejected(list, CleanDeltaDiff::diff(held, kBody));
+    pump();
+    EXPECT_EQ(rejections, 1);
+    EXPECT_TRUE(doc().history()->undoStack().empty());
+    EXPECT_EQ(editor->shown, Node::paragraph("n", "abz").delta());
+    // Without waiting for the group's second.
+    ASSERT_EQ(queue->jobs.size(), 2u);
+    EXPECT_EQ(queue->jobs[1]->push.change, Delta().retain(2).insert("z", kN));
+    expectConverged();
+
+    // The next edit starts a new one-second group.
+    type(Delta().insert("w", kN));
+    elapse(990ms);
+    EXPECT_EQ(serverBody(), Node::paragraph("n", "abz").delta());
+    elapse(10ms);
+    EXPECT_EQ(serverBody(), Node::paragraph("n", "wabz").delta());
+    expectConverged();
+}
+
+TEST_F(ForegroundDeltaDocumentTest, HiddenCompletedTasksStayWholeWhileTheLinesAroundThemAreEdited) {
+    const Node above = Node::paragraph("a", "Above");
+    const Node done = Node::task("t", "done-task", "Done");
+    const Node below = Node::paragraph("b", "Below");
+    store(bodyOf({above, done, below}));
+    open();
+    document->setActiveDocumentFilter({"done-task"});
+    EXPECT_EQ(editor->shown, bodyOf({above, below}));
+    EXPECT_EQ(editor->changes, 1);
+    document->setActiveDocumentFilter({"done-task"});
+    EXPECT_EQ(editor->changes, 1);
+
+    // Joining "Above" with "Below" moves "Below" in front of the hidden task.
+    type(Delta().retain(5).remove(1));
+    elapse(1000ms);
+    const Delta joined = Delta().insert("Above", {{"node_id", "a"}}).insert("Below\n", {{"node_id", "b"}});
+    EXPECT_EQ(serverBody(), joined.concat(done.delta()));
+    EXPECT_EQ(editor->shown, joined);
+    expectConverged();
+
+    // A remote change of the hidden line does not reach the editor's body.
+    engine->applyRemoteChanges({updateOf(list, 1, Delta().retain(8).insert("!", {{"node_id", "t"}, {"task_id", "done-task"}}))});
+    pump();
+    EXPECT_EQ(editor->shown, joined);
+    expectConverged();
+
+    const int before = editor->changes;
+    document->setActiveDocumentFilter({});
+    EXPECT_EQ(editor->changes, before + 1);
+    EXPECT_EQ(editor->shown, serverBody());
+}
+
+TEST_F(ForegroundDeltaDocumentTest, UndoAndRedoReachTheEditorAndThePush) {
+    open();
+    EXPECT_FALSE(document->undo());
+    type(Delta().insert("x", kN));
+    elapse(1000ms);
+    EXPECT_TRUE(document->undo());
+    EXPECT_EQ(editor->shown, kBody);
+    EXPECT_TRUE(document->redo());
+    EXPECT_EQ(editor->shown, Node::paragraph("n", "xab").delta());
+    EXPECT_FALSE(document->redo());
+    elapse(1000ms);
+    // "x" is still in flight; the undo and redo queue behind it.
+    auto origins = persistence->get(list)->queuedChangesOrigins.value_or(std::vector<QString>{});
+    std::sort(origins.begin(), origins.end());
+    EXPECT_EQ(origins, (std::vector<QString>{"redo", "undo"}));
+    expectConverged();
+}
+
+TEST_F(ForegroundDeltaDocumentTest, AttachIsOnceAndDetachHandsThePendingEditsOnAtOnce) {
+    open();
+    try {
+        document->attach(list, editor, {}, resolver);
+        ADD_FAILURE() << "attached twice";
+    } catch (const kit::StateError& error) {
+        EXPECT_EQ(error.message(), "A ForegroundDeltaDocument should only be initialized once.");
+    }
+    // The refused join is ignored; who is present reaches the page, each user once.
+    auto& channel = channels.at("document:list-1");
+    EXPECT_EQ(channel->joins, 1);
+    channel->present.add({{"u1"}, {"u2"}, {"u1"}});
+    ASSERT_FALSE(present.empty());
+    EXPECT_EQ(present.back(), (QStringList{"u1", "u2"}));
+
+    auto typing = type(Delta().insert("x", kN));
+    document->detach();
+    pump();
+    ASSERT_EQ(queue->jobs.size(), 1u);
+    EXPECT_TRUE(*typing.done);
+    EXPECT_EQ(serverBody(), Node::paragraph("n", "xab").delta());
+    EXPECT_EQ(channel->leaves, 1);
+    // Detached, it hears nothing more.
+    const int changes = editor->changes;
+    engine->applyRemoteChanges({updateOf(list, 1, Delta().insert("y", kN))});
+    pump();
+    EXPECT_EQ(editor->changes, changes);
+}
+
+}  // namespace
+}  // namespace quillane::testing
