@@ -89,7 +89,7 @@ TEST(MonitorUpgradeTest, UpgradeDecisions) {
     for (const auto& [required, app, expected] : table) EXPECT_EQ(checkUpgradeNeeded(required, app), expected) << required.value_or("none").toStdString();
 }
 
-TEST(MonitorServiceTest, AnUnreadableVersionIsReportedByItsOwnText) {
+TEST(MonitorUpgradeTest, AnUnreadableVersionIsReportedByItsOwnText) {
     struct Case {
         QString required;
         QString app;
