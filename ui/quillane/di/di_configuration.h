@@ -28,6 +28,7 @@ class FeatureFlagsRepository;
 class RemoteConfigService;
 class LocalNotificationsService;
 class PushNotificationsService;
+class LogoutUseCase;
 class SpacesRepository;
 class InAppReviewRepository;
 class IntercomRepository;
@@ -94,6 +95,9 @@ struct DIConfiguration {
     std::shared_ptr<MonitorService> monitorService;
     std::shared_ptr<AuthenticatedService> authenticatedService;
     std::shared_ptr<AppStateService> appStateService;
+    // The server: signing out through the connection's catch-up (the account handler signs out
+    // when the server says the account was deleted). Clients: none.
+    std::shared_ptr<LogoutUseCase> logoutUseCase;
     // The server: LocalSettingsRepository over the one preferences store, served on
     // "SettingsRepository". Clients: the proxy, its copy filled before the rest is made.
     std::shared_ptr<SettingsRepository> settingsRepository;

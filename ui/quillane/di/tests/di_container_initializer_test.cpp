@@ -25,6 +25,7 @@
 #include "ui/quillane/business_logic/debug_log/ipc_debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_error_reporting_service.h"
 #include "ui/quillane/business_logic/integrations/integrations_http_service.h"
+#include "ui/quillane/business_logic/account/account_event_handler.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/business_logic/notifications/push_notifications_service.h"
 #include "ui/quillane/business_logic/offline/ipc_recovering_persistent_job_queue.h"
@@ -522,6 +523,15 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     const auto seen = await(windowContainer.get<TasksRepository>()->getTaskById("t"));
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->title, QStringLiteral("Served"));
+}
+
+// The server says the account was deleted: the helper's account handler signs out through the
+// connection's sign-out use case (it used to fail for want of one).
+TEST_F(RoleRegistrationsTest, ADeletedAccountSignsTheHelperOut) {
+    DIContainer& serverContainer = containerOf(*server_);
+    ASSERT_NE(serverContainer.get<DIContainerState>()->configuration.logoutUseCase, nullptr);
+    await(serverContainer.get<AccountEventHandler>()->call(AccountEvent(AccountEvent::Deleted{}, "acc", 6)));
+    EXPECT_FALSE(await(serverContainer.get<AuthService>()->isAuthenticated()));
 }
 
 // A window's proxies reach the server's real objects through both containers: the job it sees
