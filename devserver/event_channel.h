@@ -37,7 +37,11 @@ public:
     void setSnapshots(const QString& kind, bool enabled);
     static bool foldsOnRequest(const QString& kind);
 
-    ChannelReply monitorJoin() const { return ChannelReply::ok(script_.monitorUpdate()); }
+    // The current monitor update, unless the test script refuses the join of "monitor".
+    ChannelReply monitorJoin() {
+        if (script_.takeJoinRefusal(QStringLiteral("monitor"))) return ChannelReply::error(nlohmann::ordered_json{{"reason", "join refused by the test script"}});
+        return ChannelReply::ok(script_.monitorUpdate());
+    }
     // Whether the user may join "document:<id>" or "task:<id>": every user may while the server
     // knows nothing of the resource, else those it is shared with.
     bool maySee(const QString& kind, const QString& id, const QString& userId);

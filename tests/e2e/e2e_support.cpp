@@ -25,6 +25,19 @@ QProcessEnvironment Runtime::environment() const {
     return env;
 }
 
+QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString& display, const QString& backendUrl) {
+    auto env = runtime.environment();
+    env.insert("DISPLAY", display);
+    env.insert("QUILLANE_E2E_SIGN_IN_PROBE", "1");
+    env.insert("QUILLANE_BACKEND_URL", backendUrl);
+    env.insert("QUILLANE_APP_URL", backendUrl + "/app");
+    QString socket = backendUrl;
+    socket.replace("http://", "ws://");
+    env.insert("QUILLANE_REALTIME_SOCKET_URL", socket + "/socket/websocket");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
 mode_t mode_of(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return 0;
@@ -90,10 +103,15 @@ std::optional<QString> LineReader::find(const std::function<bool(const QString&)
         if (process_.bytesAvailable() == 0 && !process_.waitForReadyRead(int(qMin<qint64>(left, 200))) &&
             process_.state() == QProcess::NotRunning && process_.bytesAvailable() == 0)
             return std::nullopt;
-        partial_ += process_.readAllStandardOutput();
-        for (qsizetype end; (end = partial_.indexOf('\n')) >= 0; partial_.remove(0, end + 1))
-            seen_.push_back(QString::fromUtf8(partial_.left(end)));
+        poll();
     }
+}
+
+void LineReader::poll() {
+    if (process_.bytesAvailable() == 0) process_.waitForReadyRead(0);
+    partial_ += process_.readAllStandardOutput();
+    for (qsizetype end; (end = partial_.indexOf('\n')) >= 0; partial_.remove(0, end + 1))
+        seen_.push_back(QString::fromUtf8(partial_.left(end)));
 }
 
 }  // namespace quillane::host::e2e

@@ -26,6 +26,10 @@ struct Runtime {
     QProcessEnvironment environment() const;
 };
 
+// The runtime's environment for a staged quillane window on `display` against the stand-in
+// backend at `backendUrl`, with the sign-in probe on.
+QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString& display, const QString& backendUrl);
+
 mode_t mode_of(const std::string& path);
 bool wait_for_file(const std::string& path, int timeout_ms);
 // Ends a process the test started, if it still runs.
@@ -54,6 +58,9 @@ public:
     explicit LineReader(QProcess& process) : process_(process) {}
     // The first line written so far, or within `timeout_ms`, that satisfies `matches`.
     std::optional<QString> find(const std::function<bool(const QString&)>& matches, int timeout_ms = kTimeoutMs);
+    // Takes in what the process has written so far, without waiting (so that its pipe never
+    // fills while a test waits on another process).
+    void poll();
     // Everything read so far, for failure messages.
     QString transcript() const { return seen_.join('\n'); }
 

@@ -23,15 +23,7 @@ protected:
         if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_FALSE(xvfb_.display().isEmpty()) << "no X server";
         ASSERT_TRUE(server_.start()) << server_.errorString().toStdString();
-        env_ = runtime_.environment();
-        env_.insert("DISPLAY", xvfb_.display());
-        env_.insert("QUILLANE_E2E_SIGN_IN_PROBE", "1");
-        env_.insert("QUILLANE_BACKEND_URL", server_.baseUrl());
-        env_.insert("QUILLANE_APP_URL", server_.baseUrl() + "/app");
-        QString socket = server_.baseUrl();
-        socket.replace("http://", "ws://");
-        env_.insert("QUILLANE_REALTIME_SOCKET_URL", socket + "/socket/websocket");
-        env_.remove("QT_QPA_PLATFORM");
+        env_ = standInAppEnvironment(runtime_, xvfb_.display(), server_.baseUrl());
     }
     void TearDown() override {
         end_process(app_);

@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/attachments/services/attachments_service.h"
 #include "ui/quillane/business_logic/account/account_service.h"
 #include "ui/quillane/business_logic/account/account_sync_parts.h"
+#include "ui/quillane/business_logic/app_state/connection_use_cases.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
@@ -31,10 +32,13 @@ namespace {
 AccountEventHandler::GetAccountEmail noAccountEmail() {
     return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
 }
-AccountEventHandler::Logout logoutNotAvailable() {
-    return []() -> QCoro::Task<> {
-        throw kit::StateError(QStringLiteral("The account was deleted, and signing out is not available in this engine yet"));
-        co_return;
+// Signs out through the server's sign-out use case; an engine without one (a window's) fails
+// loudly rather than keep a deleted account signed in.
+AccountEventHandler::Logout logoutThrough(const State& state) {
+    return [state]() -> QCoro::Task<> {
+        const std::shared_ptr<LogoutUseCase> logout = state->configuration.logoutUseCase;
+        if (!logout) throw kit::StateError(QStringLiteral("The account was deleted, and signing out is not available in this engine"));
+        co_await logout->call();
     };
 }
 
@@ -142,12 +146,12 @@ void registerAccountRepositoryRows(DIContainer& container, const State& state) {
 }
 
 void registerAccountServiceRows(DIContainer& container, const State& state) {
-    container.registerLazySingleton<AccountEventHandler>([](DIContainer& c) {
+    container.registerLazySingleton<AccountEventHandler>([state](DIContainer& c) {
         auto repository = c.get<AccountRepository>();
         auto users = c.get<UsersRepository>();
         auto images = c.get<zyn::ImageCacheService>();
         // A changed avatar is evicted from the engine's image cache, so the picture loads anew.
-        return std::make_shared<AccountEventHandler>(std::move(repository), std::move(users), noAccountEmail(), logoutNotAvailable(),
+        return std::make_shared<AccountEventHandler>(std::move(repository), std::move(users), noAccountEmail(), logoutThrough(state),
                                                      [images](const QString& url) { images->evictFromCache(url); });
     });
     container.registerLazySingleton<SyncEngine<AccountEvent>>([state](DIContainer& c) {

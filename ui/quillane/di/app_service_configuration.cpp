@@ -89,6 +89,7 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
     c.accounts = accounts;
     c.setupUser = catchUp.setupUser;
     c.logout = catchUp.logout;
+    configuration.logoutUseCase = catchUp.logout;
     c.errorReporting = errorReporting;
     c.jobQueue = jobQueue;
     const std::shared_ptr<AuthenticatedService> connection = std::make_shared<ZynAuthenticatedService>(std::move(c));

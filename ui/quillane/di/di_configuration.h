@@ -27,6 +27,8 @@ class SettingsRepository;
 class FeatureFlagsRepository;
 class RemoteConfigService;
 class LocalNotificationsService;
+class PushNotificationsService;
+class LogoutUseCase;
 class SpacesRepository;
 class InAppReviewRepository;
 class IntercomRepository;
@@ -93,6 +95,9 @@ struct DIConfiguration {
     std::shared_ptr<MonitorService> monitorService;
     std::shared_ptr<AuthenticatedService> authenticatedService;
     std::shared_ptr<AppStateService> appStateService;
+    // The server: signing out through the connection's catch-up (the account handler signs out
+    // when the server says the account was deleted). Clients: none.
+    std::shared_ptr<LogoutUseCase> logoutUseCase;
     // The server: LocalSettingsRepository over the one preferences store, served on
     // "SettingsRepository". Clients: the proxy, its copy filled before the rest is made.
     std::shared_ptr<SettingsRepository> settingsRepository;
@@ -104,6 +109,9 @@ struct DIConfiguration {
     // pending reminders in a private file beside the database. Clients: the proxy on
     // "LocalNotificationsService".
     std::shared_ptr<LocalNotificationsService> localNotificationsService;
+    // The server: the no-op push service (no messaging on this desktop), served on
+    // "PushNotificationsService". Clients: its proxy.
+    std::shared_ptr<PushNotificationsService> pushNotificationsService;
     // The server: the spaces, in-app review and support-messenger repositories over the one
     // preferences store, served on their channels. Clients: their proxies.
     std::shared_ptr<SpacesRepository> spacesRepository;

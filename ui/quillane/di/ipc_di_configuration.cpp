@@ -34,6 +34,7 @@
 #include "ui/quillane/business_logic/feature_flags/remote_config_service.h"
 #include "ui/quillane/business_logic/notifications/desktop_notifications.h"
 #include "ui/quillane/business_logic/notifications/ipc_local_notifications_service.h"
+#include "ui/quillane/business_logic/notifications/push_notifications_service.h"
 #include "ui/quillane/business_logic/notifications/zyn_local_notifications_service.h"
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 #include "ui/quillane/business_logic/settings/app_update_repositories.h"
@@ -255,9 +256,15 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
         std::make_shared<CloudRemoteConfigClient>(QUrl(EndpointUrlConfig::builtIn().backendUrl), PackageInfoExtensions::versionName()),
         errorReporting);
     // Notifications: the pending ones kept in their own private file, apart from the sign-in.
-    configuration.localNotificationsService = std::make_shared<ZynLocalNotificationsService>(
+    const auto notifications = std::make_shared<ZynLocalNotificationsService>(
         std::make_shared<DesktopNotifications>(QDBusConnection::sessionBus()),
         std::make_shared<FileSecretStore>(dataFolder + QStringLiteral("/notifications.json")), errorReporting);
+    configuration.localNotificationsService = notifications;
+    configuration.handlers.push_back(serveLocalNotificationsService(context, [notifications] { return notifications; }));
+    // No messaging service on this desktop: push messages have no permission, token or links.
+    const auto push = std::make_shared<NoopPushNotificationsService>();
+    configuration.pushNotificationsService = push;
+    configuration.handlers.push_back(servePushNotificationsService(context, [push] { return push; }));
     configuration.handlers.push_back(std::make_shared<IpcQuickCommandHandler>(context));
 
     // The realtime socket, served with its channels. Every connection attempt gathers its
@@ -338,6 +345,7 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.settingsRepository = settings;
     configuration.featureFlagsRepository = std::make_shared<IpcFeatureFlagsRepository>(context);
     configuration.localNotificationsService = std::make_shared<IpcLocalNotificationsService>(context);
+    configuration.pushNotificationsService = std::make_shared<IpcPushNotificationsService>(context);
     configuration.spacesRepository = std::make_shared<IpcSpacesRepository>(context);
     configuration.inAppReviewRepository = std::make_shared<IpcInAppReviewRepository>(context);
     configuration.intercomRepository = std::make_shared<IpcIntercomRepository>(context);

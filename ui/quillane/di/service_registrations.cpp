@@ -14,6 +14,7 @@
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
 #include "ui/quillane/business_logic/feature_flags/remote_config_service.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
+#include "ui/quillane/business_logic/notifications/push_notifications_service.h"
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 #include "ui/quillane/business_logic/settings/app_update_repositories.h"
 #include "ui/quillane/business_logic/settings/app_update_service.h"
@@ -111,6 +112,7 @@ void registerServiceRows(DIContainer& container, const State& state) {
     registerConfigurationSingleton(container, state, &DIConfiguration::featureFlagsRepository, "featureFlagsRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::remoteConfigService, "remoteConfigService");
     registerConfigurationSingleton(container, state, &DIConfiguration::localNotificationsService, "localNotificationsService");
+    registerConfigurationSingleton(container, state, &DIConfiguration::pushNotificationsService, "pushNotificationsService");
     registerConfigurationSingleton(container, state, &DIConfiguration::spacesRepository, "spacesRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::inAppReviewRepository, "inAppReviewRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::intercomRepository, "intercomRepository");

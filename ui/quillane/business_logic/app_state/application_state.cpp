@@ -105,8 +105,11 @@ QCoro::Task<> ZynAppStateService::onUpdatedCombinedExternalEvents(Inputs inputs)
         // An unreachable sign-in service while signed in is an offline spell, not a sign-out:
         // the account, its data and its unsent jobs stay, and so does the connection.
         if (inputs.currentUserExists && signedInNow) co_return;
+        // Only a way out of the signed-in state cleans up: before it (half-way through a sign-in
+        // with an e-mail link, say) there is no connection to stop, and what the sign-in keeps
+        // (the login e-mail) must stay.
         setState(ApplicationUnauthenticated{});
-        co_await onUnauthenticated();
+        if (signedInNow) co_await onUnauthenticated();
         co_return;
     }
     if (std::holds_alternative<Unauthenticated>(inputs.authenticationState)) {

@@ -112,31 +112,36 @@ void ZynAuthenticatedService::setState(AuthenticatedState state) {
 
 QCoro::Task<> ZynAuthenticatedService::startConnection() {
     const auto self = shared_from_this();
-    applicationStateLogger().info(QStringLiteral("Starting connection"));
-    if (start_) {
-        step(QStringLiteral("AuthenticatedService.startConnection() was already called"));
-        const auto pending = start_;
-        co_await pending->wait();
-        co_return;
-    }
-    const auto pending = std::make_shared<PendingStart>();
-    start_ = pending;
-    std::exception_ptr failure;
-    try {
-        co_await establishConnection();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    pending->finish(failure);
-    if (failure) {
+    // A failed start waits its back-off and starts again here, in this one call: the caller
+    // still returns once a start succeeds, without a nested call per retry piling up for as long
+    // as the server stays out of reach.
+    while (true) {
+        applicationStateLogger().info(QStringLiteral("Starting connection"));
+        if (start_) {
+            step(QStringLiteral("AuthenticatedService.startConnection() was already called"));
+            const auto pending = start_;
+            co_await pending->wait();
+            co_return;
+        }
+        const auto pending = std::make_shared<PendingStart>();
+        start_ = pending;
+        std::exception_ptr failure;
+        try {
+            co_await establishConnection();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        pending->finish(failure);
+        if (!failure) {
+            applicationStateLogger().info(QStringLiteral("Connection started"));
+            co_return;
+        }
         applicationStateLogger().info(QStringLiteral("Failed to start connection"));
         c_.errorReporting->leaveBreadcrumb(QStringLiteral("Failed to start connection"), kCategory,
                                            kit::Json{{"error", kit::describeException(failure).toStdString()}});
         if (start_ == pending) start_.reset();
-        co_await forceReconnect();
-        co_return;
+        co_await backOffAndStop();
     }
-    applicationStateLogger().info(QStringLiteral("Connection started"));
 }
 
 QCoro::Task<> ZynAuthenticatedService::establishConnection() {
@@ -342,7 +347,7 @@ QCoro::Task<> ZynAuthenticatedService::syncWithServer() {
     attempts_ = 0;
 }
 
-QCoro::Task<> ZynAuthenticatedService::forceReconnect() {
+QCoro::Task<> ZynAuthenticatedService::backOffAndStop() {
     const auto self = shared_from_this();
     const auto delay = kReconnectDelays[static_cast<std::size_t>(std::min(attempts_, static_cast<int>(kReconnectDelays.size()) - 1))];
     ++attempts_;
@@ -356,6 +361,11 @@ QCoro::Task<> ZynAuthenticatedService::forceReconnect() {
     // A failed disconnect has already reset the connection's fields; the chain goes on to the
     // next start rather than ending with the app disconnected for good.
     if (failure) c_.errorReporting->report(failure, {QStringLiteral("authentication"), QStringLiteral("reconnect"), QStringLiteral("stop")});
+}
+
+QCoro::Task<> ZynAuthenticatedService::forceReconnect() {
+    const auto self = shared_from_this();
+    co_await backOffAndStop();
     co_await startConnection();
 }
 

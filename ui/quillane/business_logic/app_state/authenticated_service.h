@@ -117,6 +117,8 @@ private:
     void onDisconnectedConnectionState();
     void delayedSync();
     QCoro::Task<> syncWithServer();
+    // Waits the reconnect delay of the attempt (counting it) and stops the connection.
+    QCoro::Task<> backOffAndStop();
     QCoro::Task<> forceReconnect();
     QCoro::Task<> terminateConnection();
     QCoro::Task<> joinSyncEngines();

@@ -3,6 +3,7 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/business_logic/realtime/domain_channel.h"
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -38,13 +39,14 @@ ZynMonitorService::ZynMonitorService(std::shared_ptr<QuillaneUserSocket> socket,
     : socket_(std::move(socket)), errorReporting_(std::move(errorReporting)) {}
 
 QCoro::Task<> ZynMonitorService::join() {
+    // The channel is held from before the join, so two joins started together make one; a
+    // refused join lets it go again, so the next join tries anew.
     if (channel_) co_return;
-    // Recorded before the first await, so two joins started together make one channel.
-    channel_ = socket_->channel(QStringLiteral("monitor"));
+    const auto reply = co_await joinDomainChannelWithReply(*socket_, QStringLiteral("monitor"), channel_);
+    if (!reply) co_return;
     const auto channel = channel_;
-    const kit::Json reply = co_await channel->join();
     eventSourcingLogger().info(QStringLiteral("Successfully joined the monitor channel"));
-    handleUpdate(reply);
+    handleUpdate(*reply);
     updates_ = channel->watch(QStringLiteral("update")).listen([this](const kit::Json& payload) { handleUpdate(payload); });
 }
 

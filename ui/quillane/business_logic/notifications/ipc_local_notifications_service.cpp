@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/notifications/ipc_local_notifications_service.h"
 
 #include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
 
@@ -63,6 +64,67 @@ kit::Stream<QString> IpcLocalNotificationsService::onNotificationLink() {
         if (!path) throw kit::FormatException(QStringLiteral("Expected a path"), kit::dumpJsonText(ipcValueToJson(value)));
         return QString::fromStdString(*path);
     });
+}
+
+namespace {
+
+using Service = std::shared_ptr<LocalNotificationsService>;
+using Answer = IpcStreamChannelHandler::MethodAnswer;
+
+// An answer that runs one of the service's calls without a result.
+Answer noResult(std::function<std::shared_ptr<LocalNotificationsService>()> service,
+                QCoro::Task<> (LocalNotificationsService::*method)()) {
+    return [service, method](IpcValue) -> QCoro::Task<IpcValue> {
+        return [](Service s, QCoro::Task<> (LocalNotificationsService::*m)()) -> QCoro::Task<IpcValue> {
+            auto running = ((*s).*m)();
+            co_await std::move(running);
+            co_return IpcValue();
+        }(service(), method);
+    };
+}
+
+}  // namespace
+
+std::shared_ptr<void> serveLocalNotificationsService(EngineContext& context, std::function<Service()> service) {
+    std::map<QString, Answer> answers{
+        {QStringLiteral("initialize"), noResult(service, &LocalNotificationsService::initialize)},
+        {QStringLiteral("requestPermissions"), noResult(service, &LocalNotificationsService::requestPermissions)},
+        {QStringLiteral("cancelActiveNotifications"), noResult(service, &LocalNotificationsService::cancelActiveNotifications)},
+        {QStringLiteral("cancelPendingNotifications"), noResult(service, &LocalNotificationsService::cancelPendingNotifications)},
+        {QStringLiteral("cancelAllNotifications"), noResult(service, &LocalNotificationsService::cancelAllNotifications)},
+        {QStringLiteral("showNotification"), [service](IpcValue arguments) -> QCoro::Task<IpcValue> {
+             return [](Service s, ShowNotificationData data) -> QCoro::Task<IpcValue> {
+                 const int id = co_await s->showNotification(std::move(data));
+                 co_return IpcValue(id);
+             }(service(), ShowNotificationData::fromJson(ipcValueToJson(arguments)));
+         }},
+        {QStringLiteral("scheduleNotification"), [service](IpcValue arguments) -> QCoro::Task<IpcValue> {
+             return [](Service s, ScheduleNotificationData data) -> QCoro::Task<IpcValue> {
+                 const int id = co_await s->scheduleNotification(std::move(data));
+                 co_return IpcValue(id);
+             }(service(), ScheduleNotificationData::fromJson(ipcValueToJson(arguments)));
+         }},
+        {QStringLiteral("cancelNotification"), [service](IpcValue arguments) -> QCoro::Task<IpcValue> {
+             return [](Service s, IpcValue arguments) -> QCoro::Task<IpcValue> {
+                 co_await s->cancelNotification(idOf(arguments));
+                 co_return IpcValue();
+             }(service(), std::move(arguments));
+         }},
+        {QStringLiteral("getAppLaunchNotificationLink"), [service](IpcValue) -> QCoro::Task<IpcValue> {
+             return [](Service s) -> QCoro::Task<IpcValue> {
+                 const auto link = co_await s->getAppLaunchNotificationLink();
+                 co_return link ? IpcValue(link->toStdString()) : IpcValue();
+             }(service());
+         }},
+    };
+    std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
+        {QStringLiteral("onNotificationLink"), [service](const IpcValue&) {
+             return kit::map(service()->onNotificationLink(), [](const QString& path) { return IpcValue(path.toStdString()); });
+         }},
+    };
+    return std::make_shared<IpcStreamChannelHandler>(context, kLocalNotificationsServiceChannel, std::move(streams),
+                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                     IpcStreamChannelHandler::OtherStreams::cannotHandle);
 }
 
 }  // namespace quillane

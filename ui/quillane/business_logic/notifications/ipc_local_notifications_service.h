@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/ipc/ipc_message.h"
 
+#include <functional>
 #include <memory>
 
 namespace quillane {
@@ -31,5 +32,10 @@ private:
 
     std::shared_ptr<ClientMethodChannel> channel_;
 };
+
+// Serves the service the function gives at every call on "LocalNotificationsService" (other
+// methods: "Cannot handle method call!", other streams: "Cannot handle event sink method!").
+std::shared_ptr<void> serveLocalNotificationsService(EngineContext& context,
+                                                     std::function<std::shared_ptr<LocalNotificationsService>()> service);
 
 }  // namespace quillane

@@ -4,18 +4,26 @@
 
 namespace quillane {
 
-QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held,
-                                    kit::Json parameters) {
+QCoro::Task<std::optional<kit::Json>> joinDomainChannelWithReply(QuillaneUserSocket& socket, QString topic,
+                                                                 std::shared_ptr<QuillaneChannel>& held, kit::Json parameters) {
     held = socket.channel(topic, std::move(parameters));
     const auto channel = held;
+    kit::Json reply;
     try {
-        co_await channel->join();
+        reply = co_await channel->join();
     } catch (...) {
         if (held == channel) held = nullptr;
         kit::startDetached(channel->leave());
         throw;
     }
-    co_return held == channel;
+    if (held != channel) co_return std::nullopt;
+    co_return reply;
+}
+
+QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held,
+                                    kit::Json parameters) {
+    const auto reply = co_await joinDomainChannelWithReply(socket, std::move(topic), held, std::move(parameters));
+    co_return reply.has_value();
 }
 
 QCoro::Task<EventResponse> pushDomainEvent(std::shared_ptr<QuillaneChannel> channel, kit::Json payload,

@@ -68,6 +68,10 @@ kit::Stream<T> watchDomainEvents(QuillaneChannel& channel, Subject<T>& replies, 
 // Returns whether `held` is still that channel once joined. `parameters` go with the join.
 QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held,
                                     kit::Json parameters = kit::Json::object());
+// The same, answering the join's reply; none when `held` is no longer that channel once joined.
+QCoro::Task<std::optional<kit::Json>> joinDomainChannelWithReply(QuillaneUserSocket& socket, QString topic,
+                                                                 std::shared_ptr<QuillaneChannel>& held,
+                                                                 kit::Json parameters = kit::Json::object());
 
 // Pushes one domain event's payload as "Event" and turns the reply into the send outcome. Every
 // error reply is reported to `errorLogger` (under `name`, the union's name) before its status

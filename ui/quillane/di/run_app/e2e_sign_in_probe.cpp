@@ -54,10 +54,37 @@ private:
 
     void onState(const ApplicationState& state) {
         printLine(QStringLiteral("app-state %1").arg(serialize(state)));
-        if (std::holds_alternative<ApplicationOnboarding>(state) && qEnvironmentVariable("QUILLANE_E2E_SIGN_IN_CREATE_ACCOUNT") == QLatin1String("1")) {
-            kit::startDetached(createAccount());
-        }
+        if (std::holds_alternative<ApplicationOnboarding>(state)) kit::startDetached(fetchOrCreateAccount());
         if (std::holds_alternative<ApplicationAuthenticated>(state)) kit::startDetached(reportConnection(container_.get<AuthenticatedService>()));
+    }
+
+    // As the application does when onboarding: the account of the signed-in identity is
+    // fetched (another device may have made it); only when there is none is one created.
+    QCoro::Task<> fetchOrCreateAccount() {
+        std::exception_ptr failure;
+        std::optional<GetAccountResponse> response;
+        try {
+            auto errors = container_.get<ErrorReportingService>();
+            auto http = std::make_shared<AccountHttpService>(container_.get<ZynBackend>(), std::make_shared<RestRequestLogger>(errors), errors);
+            const auto auth = container_.get<AuthService>();
+            MaybeFetchAccountIdUseCase fetch(http, container_.get<AccountRepository>(), [auth] { return auth->logout(); });
+            response = co_await fetch.call();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            printLine(QStringLiteral("account fetch failed %1").arg(errorMessage(failure)));
+            co_return;
+        }
+        if (std::holds_alternative<GetAccountResponseSuccess>(*response)) {
+            printLine(QStringLiteral("account fetched"));
+            co_return;
+        }
+        if (!std::holds_alternative<GetAccountResponseQuillaneUserNotFound>(*response)) {
+            printLine(QStringLiteral("account fetch failed %1").arg(response->index()));
+            co_return;
+        }
+        if (qEnvironmentVariable("QUILLANE_E2E_SIGN_IN_CREATE_ACCOUNT") == QLatin1String("1")) co_await createAccount();
     }
 
     QCoro::Task<> createAccount() {

@@ -13,7 +13,10 @@ inline constexpr const char* kE2eSignInProbeVariable = "QUILLANE_E2E_SIGN_IN_PRO
 // QUILLANE_E2E_SIGN_IN_EMAIL and QUILLANE_E2E_SIGN_IN_LINK set it signs in with that link
 // through "AuthService" ("SIGN-IN login ok" or "SIGN-IN login failed <type name>"); with
 // QUILLANE_E2E_SIGN_IN_CREATE_ACCOUNT=1 it creates the account when onboarding
-// ("SIGN-IN account created" or "SIGN-IN account failed <message>").
+// ("SIGN-IN account created" or "SIGN-IN account failed <message>"). When onboarding it first
+// fetches the identity's account from the backend, as the application does ("SIGN-IN account
+// fetched", or "SIGN-IN account fetch failed <answer's position or message>"); only when there
+// is none does it create one.
 bool e2eSignInProbeEnabled();
 void startE2eSignInProbe(EngineContext& context);
 

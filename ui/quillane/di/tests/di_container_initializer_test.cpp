@@ -25,6 +25,9 @@
 #include "ui/quillane/business_logic/debug_log/ipc_debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_error_reporting_service.h"
 #include "ui/quillane/business_logic/integrations/integrations_http_service.h"
+#include "ui/quillane/business_logic/account/account_event_handler.h"
+#include "ui/quillane/business_logic/notifications/local_notifications_service.h"
+#include "ui/quillane/business_logic/notifications/push_notifications_service.h"
 #include "ui/quillane/business_logic/offline/ipc_recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
@@ -92,6 +95,7 @@ const QStringList kRegistrationOrder = {
     "quillane::FeatureFlagsRepository",
     "quillane::RemoteConfigService",
     "quillane::LocalNotificationsService",
+    "quillane::PushNotificationsService",
     "quillane::SpacesRepository",
     "quillane::InAppReviewRepository",
     "quillane::IntercomRepository",
@@ -511,8 +515,13 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // tasks', teams', documents', attachments' and feed's sync engines, the attachments and feed repositories, the
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
-    // notifications, and the rich-text bodies' sync engine.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 40u);
+    // notifications, the rich-text bodies' sync engine, the desktop notifications and the push
+    // service.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 42u);
+    // A window's notification services reach the server's.
+    await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
+    EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);
+    EXPECT_EQ(await(windowContainer.get<PushNotificationsService>()->getDeviceToken()), std::nullopt);
     // A window asks the server's authentication service and application state.
     EXPECT_FALSE(await(windowContainer.get<AuthService>()->isAuthenticated()));
     EXPECT_EQ(serialize(await(windowContainer.get<AppStateService>()->getState())), "initializing");
@@ -526,6 +535,15 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     const auto seen = await(windowContainer.get<TasksRepository>()->getTaskById("t"));
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->title, QStringLiteral("Served"));
+}
+
+// The server says the account was deleted: the helper's account handler signs out through the
+// connection's sign-out use case (it used to fail for want of one).
+TEST_F(RoleRegistrationsTest, ADeletedAccountSignsTheHelperOut) {
+    DIContainer& serverContainer = containerOf(*server_);
+    ASSERT_NE(serverContainer.get<DIContainerState>()->configuration.logoutUseCase, nullptr);
+    await(serverContainer.get<AccountEventHandler>()->call(AccountEvent(AccountEvent::Deleted{}, "acc", 6)));
+    EXPECT_FALSE(await(serverContainer.get<AuthService>()->isAuthenticated()));
 }
 
 // A window's proxies reach the server's real objects through both containers: the job it sees

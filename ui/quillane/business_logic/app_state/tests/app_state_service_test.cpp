@@ -39,6 +39,8 @@ protected:
         c.watchUserIdentifier = [] { return kit::Stream<QString>::never(); };
         c.clearAccount = [this]() -> QCoro::Task<> {
             ++clears;
+            // As the sign-out's clean-up, which empties every preference.
+            loginEmail.reset();
             accounts->setAccountId(QString());
             co_await accounts->clear();
         };
@@ -54,6 +56,7 @@ protected:
     std::shared_ptr<testing::RecordingReports> reports = std::make_shared<testing::RecordingReports>();
     std::shared_ptr<ZynAppStateService> service;
     int clears = 0;
+    std::optional<QString> loginEmail;
 };
 
 TEST(ApplicationStateTest, TextFormsAndTheirRefusals) {
@@ -126,6 +129,29 @@ TEST_F(AppStateServiceTest, AnOfflineStartOpensSignedInAndAnOfflineSpellLaterKee
     EXPECT_EQ(connection->stops, 1);
     EXPECT_EQ(seen, (std::vector<ApplicationState>{ApplicationAuthenticated{false}, ApplicationAuthenticated{true},
                                                    ApplicationUnauthenticated{}}));
+}
+
+TEST_F(AppStateServiceTest, AnUnreachableSignInBeforeAnySignInCleansNothingUp) {
+    // Half-way through a sign-in with an e-mail link: the address is kept for the link's return.
+    loginEmail = QStringLiteral("new@example.com");
+    authState.add(AuthenticationStateUnknown{});
+    auto watching = service->watchState().listen([](const ApplicationState&) {});
+    pump();
+    EXPECT_EQ(state(), ApplicationState(ApplicationUnauthenticated{}));
+    EXPECT_EQ(connection->stops, 0);
+    EXPECT_EQ(clears, 0);
+    EXPECT_EQ(loginEmail, QStringLiteral("new@example.com"));
+    // Signed in, then the account is gone while the sign-in service is unreachable: cleaned up.
+    authState.add(Authenticated{SignInMethodType::emailLink});
+    accounts->setAccountId(QStringLiteral("acc"));
+    pump();
+    EXPECT_EQ(serialize(state()), "authenticated:true");
+    authState.add(AuthenticationStateUnknown{});
+    await(accounts->clear());
+    pump();
+    EXPECT_EQ(state(), ApplicationState(ApplicationUnauthenticated{}));
+    EXPECT_EQ(connection->stops, 1);
+    EXPECT_EQ(clears, 1);
 }
 
 TEST_F(AppStateServiceTest, ASignInWithoutAnAccountOnboardsUntilTheAccountExists) {

@@ -116,6 +116,34 @@ TEST_F(AuthenticatedServiceTest, RefusedConnectsWaitLongerEachTimeAndTheCounterR
     EXPECT_EQ(service->reconnectAttempts(), 0);
 }
 
+QCoro::Task<> startAndNote(std::shared_ptr<ZynAuthenticatedService> service, std::shared_ptr<bool> returned) {
+    co_await service->startConnection();
+    *returned = true;
+}
+
+TEST_F(AuthenticatedServiceTest, RetriesWhileOfflineDoNotPileUpAndTheCallerReturnsOnceConnected) {
+    socket->refuseConnects = 12;
+    const auto returned = std::make_shared<bool>(false);
+    kit::startDetached(startAndNote(service, returned));
+    // What holds the service while it waits to retry, after the 4th and after the 11th refusal:
+    // a call per retry kept waiting would hold it once more each time.
+    std::map<int, long> holdersAfter;
+    for (int i = 0; i < 400 && log->count(QStringLiteral("sync")) == 0; ++i) {
+        const int before = log->count(QStringLiteral("connect"));
+        elapse(1s);
+        const int connects = log->count(QStringLiteral("connect"));
+        if (connects > before && (connects == 4 || connects == 11)) holdersAfter[connects] = service.use_count();
+        if (connects <= 12) {
+            EXPECT_FALSE(*returned);
+        }
+    }
+    ASSERT_EQ(holdersAfter.size(), 2u);
+    EXPECT_EQ(holdersAfter[11], holdersAfter[4]);
+    EXPECT_EQ(log->count(QStringLiteral("connect")), 13);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 1);
+    EXPECT_TRUE(*returned);
+}
+
 TEST_F(AuthenticatedServiceTest, AFailingDisconnectInsideAReconnectStillReachesTheNextStart) {
     socket->refuseConnects = 1;
     socket->failDisconnects = 1;

@@ -16,37 +16,64 @@ namespace {
 
 using kit::testing::awaitNetwork;
 
-TEST(MonitorServiceTest, FollowsTheMonitorAndReadsMissingFieldsAsDefaults) {
+// Alice's socket to the stand-in and the monitor over it.
+class MonitorServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        const auto alice = server.mintToken(QStringLiteral("alice@example.com"));
+        ASSERT_TRUE(alice);
+        socket = testing::devServerSocket(server, alice->token, reports);
+        monitor = std::make_unique<ZynMonitorService>(socket, reports);
+    }
+
     devserver::testing::DevServerProcess server;
-    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    const auto alice = server.mintToken(QStringLiteral("alice@example.com"));
-    auto reports = std::make_shared<testing::RecordingReports>();
-    auto socket = testing::devServerSocket(server, alice->token, reports);
-    ZynMonitorService monitor(socket, reports);
+    std::shared_ptr<testing::RecordingReports> reports = std::make_shared<testing::RecordingReports>();
+    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
+    std::unique_ptr<ZynMonitorService> monitor;
+};
+
+TEST_F(MonitorServiceTest, FollowsTheMonitorAndReadsMissingFieldsAsDefaults) {
 
     std::vector<std::optional<bool>> maintenance;
-    auto watching = monitor.watchMaintenanceMode().listen([&](const std::optional<bool>& value) { maintenance.push_back(value); });
+    auto watching = monitor->watchMaintenanceMode().listen([&](const std::optional<bool>& value) { maintenance.push_back(value); });
     EXPECT_EQ(maintenance, std::vector<std::optional<bool>>{std::nullopt});
-    EXPECT_EQ(awaitNetwork(monitor.getMaintenanceMode()), std::nullopt);
+    EXPECT_EQ(awaitNetwork(monitor->getMaintenanceMode()), std::nullopt);
 
     awaitNetwork(socket->connect());
-    awaitNetwork(monitor.join());
-    EXPECT_EQ(awaitNetwork(monitor.getAppRequiredVersion()), QStringLiteral("0.0.0"));
-    EXPECT_EQ(awaitNetwork(monitor.getMaintenanceMode()), false);
+    awaitNetwork(monitor->join());
+    EXPECT_EQ(awaitNetwork(monitor->getAppRequiredVersion()), QStringLiteral("0.0.0"));
+    EXPECT_EQ(awaitNetwork(monitor->getMaintenanceMode()), false);
 
     server.control(QStringLiteral("monitor"), {{"maintenance_mode", true}});
     QDeadlineTimer deadline(5000);
     while (maintenance.size() < 3 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(maintenance.back(), true);
     // The update named no version: it reads as the empty text, which needs no upgrade.
-    EXPECT_EQ(awaitNetwork(monitor.getAppRequiredVersion()), QString());
+    EXPECT_EQ(awaitNetwork(monitor->getAppRequiredVersion()), QString());
 
-    awaitNetwork(monitor.leave());
-    awaitNetwork(monitor.join());
-    EXPECT_EQ(awaitNetwork(monitor.getMaintenanceMode()), true);
+    awaitNetwork(monitor->leave());
+    awaitNetwork(monitor->join());
+    EXPECT_EQ(awaitNetwork(monitor->getMaintenanceMode()), true);
 }
 
-TEST(MonitorServiceTest, UpgradeDecisions) {
+TEST_F(MonitorServiceTest, ARefusedJoinIsTriedAgainByTheNextJoin) {
+    awaitNetwork(socket->connect());
+    server.control(QStringLiteral("fault"), {{"action", "refuse-join"}, {"topic", "monitor"}, {"count", 1}});
+    EXPECT_ANY_THROW(awaitNetwork(monitor->join()));
+    EXPECT_EQ(awaitNetwork(monitor->getMaintenanceMode()), std::nullopt);
+    // The next join joins, and its reply and later updates arrive.
+    awaitNetwork(monitor->join());
+    EXPECT_EQ(awaitNetwork(monitor->getMaintenanceMode()), false);
+    std::optional<bool> latest;
+    auto watching = monitor->watchMaintenanceMode().listen([&](const std::optional<bool>& value) { latest = value; });
+    server.control(QStringLiteral("monitor"), {{"maintenance_mode", true}});
+    QDeadlineTimer deadline(5000);
+    while (latest != true && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(latest, true);
+}
+
+TEST(MonitorUpgradeTest, UpgradeDecisions) {
     const std::vector<std::tuple<std::optional<QString>, QString, std::optional<bool>>> table{
         {std::nullopt, QStringLiteral("2.14.0+1"), std::nullopt},
         {QStringLiteral("9.0.0"), QStringLiteral("0.0.0+1"), false},
@@ -62,7 +89,7 @@ TEST(MonitorServiceTest, UpgradeDecisions) {
     for (const auto& [required, app, expected] : table) EXPECT_EQ(checkUpgradeNeeded(required, app), expected) << required.value_or("none").toStdString();
 }
 
-TEST(MonitorServiceTest, AnUnreadableVersionIsReportedByItsOwnText) {
+TEST(MonitorUpgradeTest, AnUnreadableVersionIsReportedByItsOwnText) {
     struct Case {
         QString required;
         QString app;

@@ -1,10 +1,9 @@
-// A window's notifications through the IPC, against the server's service on the rig's bus. The
-// channel's server side here is a small stand-in for the server's handler.
+// A window's notifications through the IPC, against the server's service on the rig's bus, served
+// as the helper serves it.
 #include "ui/quillane/business_logic/notifications/ipc_local_notifications_service.h"
 
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/auth/secret_store.h"
-#include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/business_logic/notifications/desktop_notifications.h"
 #include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 #include "ui/quillane/business_logic/notifications/zyn_local_notifications_service.h"
@@ -18,30 +17,10 @@
 namespace quillane {
 namespace {
 
-std::shared_ptr<void> serveForTest(EngineContext& context, std::shared_ptr<ZynLocalNotificationsService> service) {
-    using Answer = IpcStreamChannelHandler::MethodAnswer;
-    std::map<QString, Answer> answers{
-        {QStringLiteral("showNotification"), [service](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             return [](std::shared_ptr<ZynLocalNotificationsService> s, ShowNotificationData data) -> QCoro::Task<IpcValue> {
-                 const int id = co_await s->showNotification(std::move(data));
-                 co_return IpcValue(id);
-             }(service, ShowNotificationData::fromJson(ipcValueToJson(arguments)));
-         }},
-        {QStringLiteral("scheduleNotification"), [service](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             return [](std::shared_ptr<ZynLocalNotificationsService> s, ScheduleNotificationData data) -> QCoro::Task<IpcValue> {
-                 const int id = co_await s->scheduleNotification(std::move(data));
-                 co_return IpcValue(id);
-             }(service, ScheduleNotificationData::fromJson(ipcValueToJson(arguments)));
-         }},
-        {QStringLiteral("getAppLaunchNotificationLink"), [](IpcValue) -> QCoro::Task<IpcValue> { co_return IpcValue(); }},
-    };
-    std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
-        {QStringLiteral("onNotificationLink"), [service](const IpcValue&) {
-             return kit::map(service->onNotificationLink(), [](const QString& path) { return IpcValue(path.toStdString()); });
-         }},
-    };
-    return std::make_shared<IpcStreamChannelHandler>(context, kLocalNotificationsServiceChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
+// A call without a result, as one that answers true once it has finished.
+QCoro::Task<bool> finished(QCoro::Task<> call) {
+    co_await std::move(call);
+    co_return true;
 }
 
 template <class Pred>
@@ -71,9 +50,9 @@ TEST_F(IpcLocalNotificationsTest, AWindowShowsSchedulesAndHearsOpenedPaths) {
     auto service = std::make_shared<ZynLocalNotificationsService>(
         std::make_shared<DesktopNotifications>(bus.connect(QStringLiteral("helper"))),
         std::make_shared<FileSecretStore>(dir.filePath(QStringLiteral("notifications.json"))));
-    await(service->initialize());
-    const auto handler = serveForTest(*server_, service);
+    const auto handler = serveLocalNotificationsService(*server_, [service] { return service; });
     IpcLocalNotificationsService window(startClient());
+    overBus(finished(window.initialize()));
 
     std::vector<QString> links;
     auto watching = window.onNotificationLink().listen([&](const QString& path) { links.push_back(path); });
@@ -96,6 +75,23 @@ TEST_F(IpcLocalNotificationsTest, AWindowShowsSchedulesAndHearsOpenedPaths) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Cannot schedule a notification in the past."))) << e.message().toStdString();
     }
     EXPECT_EQ(await(window.getAppLaunchNotificationLink()), std::nullopt);
+
+    // Scheduled and cancelled from the window: one by its id, then the rest of the pending ones.
+    const auto later = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(clock_.nowMicros() + 3'600'000'000LL);
+    const int first = overBus(window.scheduleNotification({QStringLiteral("Call Anna"), QStringLiteral("b"), later, std::nullopt}));
+    const int second = overBus(window.scheduleNotification({QStringLiteral("Pay rent"), QStringLiteral("b"), later, std::nullopt}));
+    const int third = overBus(window.scheduleNotification({QStringLiteral("Water plants"), QStringLiteral("b"), later, std::nullopt}));
+    EXPECT_EQ(service->pendingIds(), (std::vector<int>{first, second, third}));
+    overBus(finished(window.cancelNotification(second)));
+    EXPECT_EQ(service->pendingIds(), (std::vector<int>{first, third}));
+    overBus(finished(window.cancelPendingNotifications()));
+    EXPECT_TRUE(service->pendingIds().empty());
+    // The shown one is closed on the notification server by the window's cancel of active ones.
+    overBus(finished(window.cancelActiveNotifications()));
+    ASSERT_TRUE(busUntil([&] { return !notificationServer.closeRequests.empty(); }));
+    EXPECT_EQ(notificationServer.closeRequests.front(), notificationServer.notified[0].id);
+    overBus(finished(window.requestPermissions()));
+    overBus(finished(window.cancelAllNotifications()));
 }
 
 }  // namespace
