@@ -3,9 +3,12 @@
 // proxies, so a body patch made here runs its patch function in the window.
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/task_title_use_cases.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/get_task_parents_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/get_tasks_dependencies_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/remove_subtask_from_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_by_id_use_case.h"
 #include "ui/quillane/di/registration_rows.h"
@@ -63,6 +66,26 @@ void registerDocumentContentUseCaseRows(DIContainer& container) {
         auto engine = c.get<SyncEngine<TaskEvent>>();
         auto inDocuments = c.get<UpdateTaskTitleInDocumentsUseCase>();
         return std::make_shared<ChangeTaskTitleUseCase>(std::move(tasks), std::move(engine), std::move(inDocuments));
+    });
+    container.registerFactory<DeleteTasksUseCase>([](DIContainer& c) {
+        auto engine = c.get<SyncEngine<TaskEvent>>();
+        auto tasks = c.get<TasksRepository>();
+        auto dependencies = c.get<GetTasksDependenciesUseCase>();
+        auto parents = c.get<GetTaskParentsUseCase>();
+        auto realtime = c.get<RealtimeDocumentSyncEngine>();
+        auto removeFromDocument = c.get<RemoveTaskFromDocumentUseCase>();
+        auto removeSubtask = c.get<RemoveSubtaskFromTaskUseCase>();
+        return std::make_shared<DeleteTasksUseCase>(std::move(engine), std::move(tasks), std::move(dependencies), std::move(parents),
+                                                    std::move(realtime), std::move(removeFromDocument), std::move(removeSubtask));
+    });
+    container.registerFactory<UndeleteTasksUseCase>([](DIContainer& c) {
+        auto tasks = c.get<TasksRepository>();
+        auto engine = c.get<SyncEngine<TaskEvent>>();
+        auto documentsEngine = c.get<SyncEngine<DocumentEvent>>();
+        auto dependencies = c.get<GetTasksDependenciesUseCase>();
+        auto parents = c.get<GetTaskParentsUseCase>();
+        return std::make_shared<UndeleteTasksUseCase>(std::move(tasks), std::move(engine), std::move(documentsEngine), std::move(dependencies),
+                                                      std::move(parents));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
 
+#include "kit/async/await_all.h"
 #include "kit/async/detached.h"
 #include "kit/async/operation_errors.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
@@ -213,15 +214,7 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocuments(std::vector<Document
     std::vector<QCoro::Task<>> running;
     running.reserve(identifiers.size());
     for (auto& identifier : identifiers) running.push_back(patchDocument(std::move(identifier), origins, patch));
-    std::exception_ptr failure;
-    for (auto& task : running) {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
-    }
-    if (failure) std::rethrow_exception(failure);
+    co_await kit::awaitAll(std::move(running));
 }
 
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocument(DocumentIdentifier identifier, QSet<QString> origins,

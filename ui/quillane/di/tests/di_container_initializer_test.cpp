@@ -273,6 +273,8 @@ const QStringList kRegistrationOrder = {
     "quillane::MarkTasksInDocumentIncompleteUseCase",
     "quillane::UpdateTaskTitleInDocumentsUseCase",
     "quillane::ChangeTaskTitleUseCase",
+    "quillane::DeleteTasksUseCase",
+    "quillane::UndeleteTasksUseCase",
     "quillane::ZynBackend",
     "quillane::SendEmailLinkService",
     "quillane::SendSignInLinkToEmailUseCase",

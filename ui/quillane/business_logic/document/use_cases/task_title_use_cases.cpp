@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/document/use_cases/task_title_use_cases.h"
 
+#include "kit/async/await_all.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 
@@ -39,20 +40,10 @@ QCoro::Task<> ChangeTaskTitleUseCase::call(QString taskId, QString title, std::o
     const auto row = co_await tasks_->getTaskById(taskId);
     if (!row || row->deletedAt) co_return;
     auto event = TaskEvent::titleChanged({.id = taskId, .title = title});
-    auto send = engine_->sendEvent(std::move(event));
-    auto lines = updateInDocuments_->call(taskId, title, std::move(sourceDocumentIdentifier));
-    std::exception_ptr failure;
-    try {
-        co_await std::move(send);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        co_await std::move(lines);
-    } catch (...) {
-        if (!failure) failure = std::current_exception();
-    }
-    if (failure) std::rethrow_exception(failure);
+    std::vector<QCoro::Task<>> both;
+    both.push_back(engine_->sendEvent(std::move(event)));
+    both.push_back(updateInDocuments_->call(taskId, title, std::move(sourceDocumentIdentifier)));
+    co_await kit::awaitAll(std::move(both));
 }
 
 }  // namespace quillane
