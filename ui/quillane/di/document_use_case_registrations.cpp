@@ -3,6 +3,7 @@
 // proxies, so a body patch made here runs its patch function in the window.
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/task_title_use_cases.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/remove_subtask_from_task_use_case.h"
@@ -50,6 +51,18 @@ void registerDocumentContentUseCaseRows(DIContainer& container) {
         auto tasks = c.get<TasksRepository>();
         auto documents = c.get<DocumentsRepository>();
         return std::make_shared<MarkTasksInDocumentIncompleteUseCase>(std::move(completion), std::move(documents), std::move(tasks));
+    });
+    container.registerFactory<UpdateTaskTitleInDocumentsUseCase>([](DIContainer& c) {
+        auto documents = c.get<DocumentsRepository>();
+        auto tasks = c.get<TasksRepository>();
+        auto realtime = c.get<RealtimeDocumentSyncEngine>();
+        return std::make_shared<UpdateTaskTitleInDocumentsUseCase>(std::move(documents), std::move(tasks), std::move(realtime));
+    });
+    container.registerFactory<ChangeTaskTitleUseCase>([](DIContainer& c) {
+        auto tasks = c.get<TasksRepository>();
+        auto engine = c.get<SyncEngine<TaskEvent>>();
+        auto inDocuments = c.get<UpdateTaskTitleInDocumentsUseCase>();
+        return std::make_shared<ChangeTaskTitleUseCase>(std::move(tasks), std::move(engine), std::move(inDocuments));
     });
 }
 

@@ -271,6 +271,8 @@ const QStringList kRegistrationOrder = {
     "quillane::DisconnectTaskFromDocumentOrTaskUseCase",
     "quillane::DisconnectSublistFromDocumentUseCase",
     "quillane::MarkTasksInDocumentIncompleteUseCase",
+    "quillane::UpdateTaskTitleInDocumentsUseCase",
+    "quillane::ChangeTaskTitleUseCase",
     "quillane::ZynBackend",
     "quillane::SendEmailLinkService",
     "quillane::SendSignInLinkToEmailUseCase",

@@ -6,7 +6,7 @@
 #include "ui/quillane/business_logic/app_services/review_use_cases.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
-#include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
+#include "ui/quillane/business_logic/document/use_cases/tests/list_bodies_fixture.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/document/testing/recording_documents_sync_engine.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
@@ -26,17 +26,10 @@ using kit::Delta;
 using N = DeltaDocumentNode;
 const DocumentIdentifier kList = DocumentIdentifier::document("list");
 
-class DocumentContentUseCases : public DeltaDocumentsFixture {
+class DocumentContentUseCases : public ListBodiesFixture {
 protected:
-    void store(const DocumentIdentifier& identifier, const Delta& contents) {
-        await(persistence->preload(identifier));
-        persistence->insert(identifier, contents, std::nullopt, 3);
-        pump();
-    }
-    Delta body(const DocumentIdentifier& identifier = kList) {
-        await(persistence->preload(identifier));
-        return persistence->get(identifier)->contents;
-    }
+    using ListBodiesFixture::body;
+    Delta body() { return body(kList); }
     void storeTask(const QString& id, const QString& title, bool completed = false, bool deleted = false) {
         Task task;
         task.id = id;
@@ -51,12 +44,6 @@ protected:
 
     std::shared_ptr<RecordingDocumentsSyncEngine> documentsEngine = std::make_shared<RecordingDocumentsSyncEngine>();
     std::shared_ptr<RecordingTaskSyncEngine> tasksEngine = std::make_shared<RecordingTaskSyncEngine>();
-    std::shared_ptr<DeltaDocumentPersistence> persistence = std::make_shared<DeltaDocumentPersistence>(repository, nullptr);
-    std::shared_ptr<RecordingPushQueue> queue = std::make_shared<RecordingPushQueue>();
-    std::shared_ptr<ZynRealtimeDocumentSyncEngine> realtime = std::make_shared<ZynRealtimeDocumentSyncEngine>(
-        persistence, queue, [](DeltaDocumentPush push) { return std::make_shared<RecordedPush>(std::move(push)); }, nullptr);
-    std::shared_ptr<ZynDatabaseTasksRepository> tasks = std::make_shared<ZynDatabaseTasksRepository>(database.get());
-    std::shared_ptr<ZynDatabaseDocumentsRepository> documents = std::make_shared<ZynDatabaseDocumentsRepository>(database.get());
     std::shared_ptr<GetTaskByIdUseCase> getTask = std::make_shared<GetTaskByIdUseCase>(tasks);
 };
 
