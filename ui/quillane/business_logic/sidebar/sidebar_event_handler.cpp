@@ -191,8 +191,7 @@ QCoro::Task<> SidebarEventHandler::call(SidebarEvent event) const {
         errorReporting_->report(std::current_exception(), {QStringLiteral("sidebar"), QStringLiteral("event handler")});
         co_return;
     }
-    repository_->setSidebarGroups(std::move(next));
-    if (sequenceId) repository_->setSequenceId(*sequenceId);
+    repository_->setSidebarGroupsAndSequenceId(std::move(next), sequenceId);
 }
 
 SidebarEvent SidebarEventDefaultUpdater::call(const SidebarEvent& event) const {

@@ -116,9 +116,18 @@ SidebarState SidebarSharedPreferences::state() {
     return state_;
 }
 
-void SidebarSharedPreferences::setState(SidebarState state) {
+const SidebarState& SidebarSharedPreferences::current() {
     load();
-    state_ = std::move(state);
+    return state_;
+}
+
+void SidebarSharedPreferences::setState(SidebarState state) {
+    update([&](SidebarState& current) { current = std::move(state); });
+}
+
+void SidebarSharedPreferences::update(const std::function<void(SidebarState&)>& change) {
+    load();
+    change(state_);
     stored_ = true;
     dirty_ = true;
     if (scopes_ == 0) persist();
@@ -170,28 +179,29 @@ void SidebarSharedPreferences::endScope() {
     }
 }
 
+// Each write changes its fields in place: a catch-up writes once per event, and a copy of the
+// whole state per write was most of its cost.
 void ZynSidebarRepository::setSequenceId(std::int64_t sequenceId) {
-    auto state = preferences_->state();
-    state.sequenceId = sequenceId;
-    preferences_->setState(std::move(state));
+    preferences_->update([&](SidebarState& state) { state.sequenceId = sequenceId; });
 }
 
 void ZynSidebarRepository::setSidebarGroups(SidebarGroups groups) {
-    auto state = preferences_->state();
-    state.sidebarGroups = std::move(groups);
-    preferences_->setState(std::move(state));
+    preferences_->update([&](SidebarState& state) { state.sidebarGroups = std::move(groups); });
+}
+
+void ZynSidebarRepository::setSidebarGroupsAndSequenceId(SidebarGroups groups, std::optional<std::int64_t> sequenceId) {
+    preferences_->update([&](SidebarState& state) {
+        state.sidebarGroups = std::move(groups);
+        if (sequenceId) state.sequenceId = *sequenceId;
+    });
 }
 
 void ZynSidebarRepository::setVisible(bool visible) {
-    auto state = preferences_->state();
-    state.visible = visible;
-    preferences_->setState(std::move(state));
+    preferences_->update([&](SidebarState& state) { state.visible = visible; });
 }
 
 void ZynSidebarRepository::setForceHide(bool forceHide) {
-    auto state = preferences_->state();
-    state.forceHide = forceHide;
-    preferences_->setState(std::move(state));
+    preferences_->update([&](SidebarState& state) { state.forceHide = forceHide; });
 }
 
 void ZynSidebarRepository::setSidebarItemCollapsed(SidebarItem item, bool collapsed) {

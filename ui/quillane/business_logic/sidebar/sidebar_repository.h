@@ -7,7 +7,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace quillane {
 
@@ -45,7 +47,11 @@ public:
     SidebarSharedPreferences(std::shared_ptr<StreamingPreferences> preferences, std::shared_ptr<ErrorReportingService> errorReporting);
 
     SidebarState state();
+    // The state in place, for readers that take only a part of it.
+    const SidebarState& current();
     void setState(SidebarState state);
+    // Changes the state in place, then stores and announces it as setState does.
+    void update(const std::function<void(SidebarState&)>& change);
     // Removes the key: every later read gives the default state.
     void clear();
     // The current state at once, then every state written.
@@ -77,6 +83,11 @@ public:
     virtual void setSequenceId(std::int64_t sequenceId) = 0;
     virtual SidebarGroups sidebarGroups() = 0;
     virtual void setSidebarGroups(SidebarGroups groups) = 0;
+    // The groups and, when given, the sequence id, as one write.
+    virtual void setSidebarGroupsAndSequenceId(SidebarGroups groups, std::optional<std::int64_t> sequenceId) {
+        setSidebarGroups(std::move(groups));
+        if (sequenceId) setSequenceId(*sequenceId);
+    }
     virtual bool visible() = 0;
     virtual void setVisible(bool visible) = 0;
     virtual void setForceHide(bool forceHide) = 0;
@@ -95,11 +106,12 @@ class ZynSidebarRepository final : public SidebarRepository {
 public:
     explicit ZynSidebarRepository(std::shared_ptr<SidebarSharedPreferences> preferences) : preferences_(std::move(preferences)) {}
 
-    std::int64_t sequenceId() override { return preferences_->state().sequenceId; }
+    std::int64_t sequenceId() override { return preferences_->current().sequenceId; }
     void setSequenceId(std::int64_t sequenceId) override;
-    SidebarGroups sidebarGroups() override { return preferences_->state().sidebarGroups; }
+    SidebarGroups sidebarGroups() override { return preferences_->current().sidebarGroups; }
     void setSidebarGroups(SidebarGroups groups) override;
-    bool visible() override { return preferences_->state().visible; }
+    void setSidebarGroupsAndSequenceId(SidebarGroups groups, std::optional<std::int64_t> sequenceId) override;
+    bool visible() override { return preferences_->current().visible; }
     void setVisible(bool visible) override;
     void setForceHide(bool forceHide) override;
     void setSidebarItemCollapsed(SidebarItem item, bool collapsed) override;
