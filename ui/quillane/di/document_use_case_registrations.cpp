@@ -2,9 +2,12 @@
 // the documents sync engine, the rich-text sync engine and the repositories are the helper's
 // proxies, so a body patch made here runs its patch function in the window.
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/document_lifecycle_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/task_title_use_cases.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/get_task_parents_use_case.h"
@@ -86,6 +89,32 @@ void registerDocumentContentUseCaseRows(DIContainer& container) {
         auto parents = c.get<GetTaskParentsUseCase>();
         return std::make_shared<UndeleteTasksUseCase>(std::move(tasks), std::move(engine), std::move(documentsEngine), std::move(dependencies),
                                                       std::move(parents));
+    });
+    container.registerFactory<DeleteDocumentUseCase>([](DIContainer& c) {
+        auto engine = c.get<SyncEngine<DocumentEvent>>();
+        auto realtime = c.get<RealtimeDocumentSyncEngine>();
+        auto deleteTasks = c.get<DeleteTasksUseCase>();
+        auto deleteAttachments = c.get<DeleteAttachmentsUseCase>();
+        auto documents = c.get<DocumentsRepository>();
+        auto unstar = c.get<UnstarDocumentUseCase>();
+        auto removeSublist = c.get<RemoveSublistFromDocumentUseCase>();
+        return std::make_shared<DeleteDocumentUseCase>(std::move(engine), std::move(realtime), std::move(deleteTasks), std::move(deleteAttachments),
+                                                       std::move(documents), std::move(unstar), std::move(removeSublist));
+    });
+    container.registerFactory<UndeleteDocumentUseCase>([](DIContainer& c) {
+        auto documents = c.get<DocumentsRepository>();
+        auto engine = c.get<SyncEngine<DocumentEvent>>();
+        auto undeleteAttachment = c.get<UndeleteAttachmentUseCase>();
+        auto undeleteTasks = c.get<UndeleteTasksUseCase>();
+        auto addSublist = c.get<AddSublistToDocumentUseCase>();
+        return std::make_shared<UndeleteDocumentUseCase>(std::move(documents), std::move(engine), std::move(undeleteAttachment),
+                                                         std::move(undeleteTasks), std::move(addSublist));
+    });
+    container.registerFactory<LeaveDocumentUseCase>([](DIContainer& c) {
+        auto unstar = c.get<UnstarDocumentUseCase>();
+        auto account = c.get<AccountRepository>();
+        auto engine = c.get<SyncEngine<DocumentEvent>>();
+        return std::make_shared<LeaveDocumentUseCase>(std::move(unstar), std::move(account), std::move(engine));
     });
 }
 

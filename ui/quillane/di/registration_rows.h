@@ -73,8 +73,9 @@ void registerSecondUseCaseRows(DIContainer& container, const State& state);
 // A ChangeTaskCompletedUseCase built for a use case that reopens tasks, over the task sync
 // engine and the tasks repository.
 std::shared_ptr<ChangeTaskCompletedUseCase> buildChangeTaskCompletedUseCase(DIContainer& c);
-// The lists' content use cases (membership events and body patches), the task title's and the
-// tasks' deletion and restoration, in the second run after the task edits they build on.
+// The lists' content and lifecycle use cases (membership events and body patches), the task
+// title's and the tasks' deletion and restoration, in the second run after the task edits they
+// build on.
 void registerDocumentContentUseCaseRows(DIContainer& container);
 // The screens' view models and per-target factories.
 void registerViewModelRows(DIContainer& container, const State& state);
