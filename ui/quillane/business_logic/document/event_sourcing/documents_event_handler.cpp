@@ -2,6 +2,7 @@
 
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
+#include "ui/zyn_utils/whole_milliseconds.h"
 
 namespace quillane {
 
@@ -44,8 +45,6 @@ DocumentLinkChange invitationOf(const C& event, const char* caseName, QString it
     change.invitedAt = change.updatedAt;
     return change;
 }
-
-std::int64_t floorMillis(std::int64_t micros) { return micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000); }
 
 }  // namespace
 
@@ -250,7 +249,7 @@ DocumentEvent DocumentEventDefaultUpdater::operator()(const DocumentEvent& event
     if (!actor) actor = accountId_();
     if (event.as<E::RequestAccessWithToken>()) return event.copyWith(actor, std::optional<zyn::UtcDateTime>());
     std::optional<zyn::UtcDateTime> at = event.timestamp();
-    if (!at) at = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(floorMillis(zyn::UtcDateTime::now().microsecondsSinceEpoch()) * 1000);
+    if (!at) at = zyn::nowInWholeMilliseconds();
     return event.copyWith(actor, at);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
+#include "ui/zyn_utils/whole_milliseconds.h"
 
 namespace quillane {
 
@@ -23,7 +24,7 @@ QCoro::Task<kit::Delta> withoutSublist(kit::Delta current, QString sublistId) {
 
 QCoro::Task<> DeleteDocumentUseCase::call(QString documentId, QString origin, std::optional<DocumentIdentifier> sourceDocumentIdentifier,
                                           std::optional<DateTime> deletedAt, bool removeDocumentFromParents) {
-    const DateTime instant = deletedAt ? *deletedAt : nowInWholeMilliseconds();
+    const DateTime instant = deletedAt ? *deletedAt : DateTime(zyn::nowInWholeMilliseconds());
     auto visited = std::make_shared<QSet<QString>>();
     co_await deleteTree(documentId, origin, instant, visited);
     if (!removeDocumentFromParents) co_return;

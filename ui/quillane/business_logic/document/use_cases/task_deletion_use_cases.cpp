@@ -8,16 +8,11 @@
 #include "ui/quillane/business_logic/tasks/use_cases/get_task_parents_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/get_tasks_dependencies_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/remove_subtask_from_task_use_case.h"
+#include "ui/zyn_utils/whole_milliseconds.h"
 
 #include <algorithm>
 
 namespace quillane {
-
-DateTime nowInWholeMilliseconds() {
-    const auto micros = zyn::UtcDateTime::now().microsecondsSinceEpoch();
-    const auto millis = micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000);
-    return DateTime(zyn::UtcDateTime::fromMicrosecondsSinceEpoch(millis * 1000));
-}
 
 namespace {
 
@@ -35,7 +30,7 @@ QCoro::Task<> DeleteTasksUseCase::call(QStringList taskIds, QString origin, std:
     if (taskIds.isEmpty()) co_return;
     QStringList work = co_await dependencies_->call(taskIds, std::nullopt);
     work += taskIds;
-    const DateTime instant = deletedAt ? *deletedAt : nowInWholeMilliseconds();
+    const DateTime instant = deletedAt ? *deletedAt : DateTime(zyn::nowInWholeMilliseconds());
     co_await tasks_->changeTaskDeletedAt(work, instant);
     for (const auto& id : work) {
         const std::vector<DocumentIdentifier> parents = co_await parents_->call(id);

@@ -21,10 +21,6 @@ class RemoveSubtaskFromTaskUseCase;
 class RemoveTaskFromDocumentUseCase;
 class TasksRepository;
 
-// The current UTC instant floored to the millisecond, as the sync engines' default updaters
-// stamp events: a deletion stored with it is found again by its exact text.
-DateTime nowInWholeMilliseconds();
-
 class DeleteTasksUseCase {
 public:
     DeleteTasksUseCase(std::shared_ptr<SyncEngine<TaskEvent>> engine, std::shared_ptr<TasksRepository> tasks,

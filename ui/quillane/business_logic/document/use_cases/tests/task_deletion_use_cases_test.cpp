@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/tests/list_bodies_fixture.h"
 #include "ui/quillane/business_logic/tasks/testing/recording_task_sync_engine.h"
+#include "ui/zyn_utils/whole_milliseconds.h"
 #include "ui/quillane/business_logic/tasks/use_cases/get_task_parents_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/get_tasks_dependencies_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/remove_subtask_from_task_use_case.h"
@@ -121,7 +122,7 @@ TEST_F(TaskDeletion, WithoutLeavingParentsOnlyRowsAndDeletedEventsChangeAndAGive
 }
 
 TEST_F(TaskDeletion, TheDefaultInstantIsNowInWholeMilliseconds) {
-    const DateTime before = nowInWholeMilliseconds();
+    const DateTime before = DateTime(zyn::nowInWholeMilliseconds());
     await(deletion().call({"G"}, "x", std::nullopt, std::nullopt, false));
     const auto at = deletedAt("G");
     ASSERT_TRUE(at.has_value());
