@@ -8,6 +8,7 @@
 #include "kit/editor/view/clipboard.h"
 #include "kit/editor/view/editor_plugin.h"
 #include "kit/editor/view/editor_popover.h"
+#include "kit/editor/view/image_loader.h"
 #include "kit/widgets/scroll_view.h"
 #include "kit/widgets/window_context.h"
 
@@ -275,6 +276,7 @@ std::unique_ptr<ComponentViewModel> DocumentEditorView::viewModelFor(const Docum
         if ((vm = builder->createViewModel(doc, node))) break;
     if (!vm) return nullptr;
     applyStylesheet(props_.stylesheet, node, *vm);
+    applyLoadedImage(*vm);
     for (const auto& phase : props_.customStylePhases) phase(doc, node, *vm);
     if (auto* c = composer()) {
         if (!props_.readOnly) {
@@ -283,6 +285,40 @@ std::unique_ptr<ComponentViewModel> DocumentEditorView::viewModelFor(const Docum
         }
     }
     return vm;
+}
+
+// An image block gets its picture once loaded; the first block of a URL to be built asks the
+// loader for it. A URL that failed is not asked again by this view.
+void DocumentEditorView::applyLoadedImage(ComponentViewModel& viewModel) const {
+    auto* image = dynamic_cast<ImageComponentViewModel*>(&viewModel);
+    if (!image || !props_.imageLoader || image->imageUrl.isEmpty()) return;
+    if (const auto it = images_.find(image->imageUrl); it != images_.end()) {
+        image->image = it->second;
+        return;
+    }
+    if (!imagesAsked_.insert(image->imageUrl).second) return;
+    QPointer<const DocumentEditorView> self(this);
+    askingImage_ = true;
+    props_.imageLoader->load(image->imageUrl, [self, url = image->imageUrl](QImage loaded) {
+        if (self) const_cast<DocumentEditorView*>(self.data())->onImageLoaded(url, loaded);
+    });
+    askingImage_ = false;
+    if (const auto it = images_.find(image->imageUrl); it != images_.end()) image->image = it->second;
+}
+
+void DocumentEditorView::onImageLoaded(const QString& url, const QImage& image) {
+    if (image.isNull()) return;
+    images_[url] = image;
+    // An answer during the call is taken by the block that asked; a later one lays out again.
+    if (askingImage_ || inPass_) return;
+    // The blocks showing the URL take their new height and paint the picture.
+    for (const auto& [id, entry] : entries_) {
+        const auto* vm = dynamic_cast<const ImageComponentViewModel*>(entry.viewModel.get());
+        if (!vm || vm->imageUrl != url) continue;
+        const int index = document().indexOfNode(id);
+        if (index >= 0 && index < int(measured_.size())) measured_[index] = 0;
+    }
+    layoutPass();
 }
 
 DocumentEditorView::Entry* DocumentEditorView::ensureEntry(int index) const {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QScrollBar;
@@ -32,6 +33,7 @@ class EditorPlugin;
 class EditorLayer;
 class Clipboard;
 class EditorPopover;
+class EditorImageLoader;
 
 // Where the view puts its layout, for code that needs it from outside (keyboard actions of the
 // application, popovers placed at a text's bounds).
@@ -96,6 +98,8 @@ public:
         std::vector<std::shared_ptr<EditorLayer>> layers;
         // With a clipboard, Ctrl+C, X, V and A come first in the keyboard actions.
         std::shared_ptr<Clipboard> clipboard;
+        // Brings the pictures of image blocks; without one they show their box and alt text.
+        std::shared_ptr<EditorImageLoader> imageLoader;
         bool readOnly = false;
         bool scrollsItself = true;
         bool highlightEmptyBlocksInSelection = true;
@@ -193,6 +197,8 @@ private:
     qreal topOf(int index) const;
     qreal estimateFor(int index) const;
     std::unique_ptr<ComponentViewModel> viewModelFor(const DocumentNode& node) const;
+    void applyLoadedImage(ComponentViewModel& viewModel) const;
+    void onImageLoaded(const QString& url, const QImage& image);
     Entry* ensureEntry(int index) const;
     QRectF visibleDocumentRect() const;
     void layoutPass();
@@ -232,6 +238,10 @@ private:
     mutable bool structureDirty_ = true;
     mutable std::unordered_map<QString, Entry> entries_;
     mutable qreal laidOutColumnWidth_ = -1;
+    // Pictures of image blocks by URL: loaded, loading, or failed (not asked again by this view).
+    mutable std::unordered_map<QString, QImage> images_;
+    mutable std::unordered_set<QString> imagesAsked_;
+    mutable bool askingImage_ = false;
 
     qreal scroll_ = 0;
     bool inPass_ = false;
