@@ -2,6 +2,7 @@
 
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+#include "ui/quillane/di/run_app/e2e_probe_commands.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +35,8 @@ inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
 //   {"id": 5, "method": "watchTask", "taskId": "..."}
 // A watch prints every value as "TASK-PROBE {"watch": "<taskId>", "task": {"id", "title",
 // "completedAt", "due"} | null}" (the instants as stored texts, null when absent).
+// The commands of other domains are the probe's extra commands, each described where it is made
+// (e2e_sidebar_box_probe.h, e2e_attachment_probe.h).
 bool e2eTaskProbeEnabled();
 void startE2eTaskProbe(EngineContext& context);
 
@@ -48,7 +51,8 @@ public:
         std::function<std::shared_ptr<ChangeTaskCompletedUseCase>()> complete;
         std::function<std::shared_ptr<WatchTaskItemModelByIdUseCase>()> watch;
     };
-    TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases = {});
+    // `extra` answers the methods it names (a task method keeps its meaning).
+    TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases = {}, ProbeCommands extra = {});
 
     // Runs one command line; its answer line follows once the engine is done.
     void handleLine(const QByteArray& line);
@@ -60,6 +64,7 @@ private:
     std::shared_ptr<SyncEngine<TaskEvent>> engine_;
     Print print_;
     UseCases useCases_;
+    ProbeCommands extra_;
     kit::Subscription status_;
     std::vector<kit::Subscription> watches_;
 };
