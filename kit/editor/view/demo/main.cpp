@@ -7,7 +7,8 @@
 //   --caret <node:offset>  start with the caret there and focus in the editor
 //   --load <file>       open a document written by --state (paragraphs, named spans, selection)
 //   --grab-when <file>  with --grab: grab (caret hidden) once that file exists, then quit
-// Ctrl+B toggles bold: the demo binds it as its own keyboard action.
+// Ctrl+B toggles bold: the demo binds it as its own keyboard action. Image blocks get a picture
+// the demo paints itself (nothing is fetched).
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
@@ -17,10 +18,13 @@
 #include "kit/editor/view/clipboard.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "kit/editor/view/editor_plugin.h"
+#include "kit/editor/view/image_loader.h"
 #include "kit/editor/view/link_tap_delegate.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -80,6 +84,29 @@ ExecutionInstruction ctrlBToToggleBold(EditorViewContext& context, const KeyEven
     return ExecutionInstruction::haltExecution;
 }
 
+// Answers every image block, on the next turn of the event loop, with a painted landscape.
+class PaintedImageLoader final : public EditorImageLoader {
+public:
+    void load(const QString&, std::function<void(QImage)> done) override {
+        QTimer::singleShot(0, [done = std::move(done)] {
+            QImage image(640, 240, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            QLinearGradient sky(0, 0, 0, 240);
+            sky.setColorAt(0, QColor(0x5B, 0x9B, 0xD5));
+            sky.setColorAt(1, QColor(0xCF, 0xE8, 0xF7));
+            painter.fillRect(image.rect(), sky);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xFF, 0xD2, 0x4A));
+            painter.drawEllipse(QPointF(500, 70), 34, 34);
+            painter.setBrush(QColor(0x4E, 0x8B, 0x4A));
+            painter.drawPolygon(QPolygonF{{0, 240}, {0, 170}, {160, 100}, {300, 180}, {420, 120}, {640, 190}, {640, 240}});
+            painter.end();
+            done(image);
+        });
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +146,7 @@ int main(int argc, char** argv) {
     props.clipboard = std::make_shared<SystemClipboard>();
     props.plugins.push_back(std::make_shared<InlineMarkdownPlugin>());
     props.tapDelegateFactories.push_back(LinkTapDelegate::factory());
+    props.imageLoader = std::make_shared<PaintedImageLoader>();
     auto* view = new DocumentEditorView(std::move(props), &window);
     view->setGeometry(window.rect());
 
