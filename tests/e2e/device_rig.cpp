@@ -191,20 +191,25 @@ json StandInDevices::command(Device& device, json command, int timeoutMs) {
     return line ? probeJson(*line) : json();
 }
 
-Device& StandInDevices::firstDeviceOfAlice(const QString& name) {
-    Device& device = startDevice(name, "alice@example.com");
+Device& StandInDevices::firstDevice(const QString& name, const QString& email) {
+    Device& device = startDevice(name, email);
     EXPECT_TRUE(saw(device, "SIGN-IN account created"));
     EXPECT_TRUE(signedIn(device));
-    const auto token = server_.mintToken("alice@example.com");
-    EXPECT_TRUE(token);
-    if (token) userId_ = token->userId.toStdString();
     return device;
 }
 
-Device& StandInDevices::otherDeviceOfAlice(const QString& name) {
-    Device& device = startDevice(name, "alice@example.com");
+Device& StandInDevices::nextDevice(const QString& name, const QString& email) {
+    Device& device = startDevice(name, email);
     EXPECT_TRUE(saw(device, "SIGN-IN account fetched"));
     EXPECT_TRUE(signedIn(device));
+    return device;
+}
+
+Device& StandInDevices::firstDeviceOfAlice(const QString& name) {
+    Device& device = firstDevice(name, QStringLiteral("alice@example.com"));
+    const auto token = server_.mintToken("alice@example.com");
+    EXPECT_TRUE(token);
+    if (token) userId_ = token->userId.toStdString();
     return device;
 }
 

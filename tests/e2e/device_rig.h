@@ -77,10 +77,13 @@ protected:
     bool signedIn(Device& device) {
         return saw(device, "SIGN-IN app-state authenticated:true") && saw(device, "SIGN-IN authenticated-state 1");
     }
-    // Alice's first device, which makes her account (its id in userId_).
+    // Starts a device whose account the backend does not hold yet, and waits for its sign-in.
+    Device& firstDevice(const QString& name, const QString& email);
+    // Another device of an account that exists, signed in over an empty data folder.
+    Device& nextDevice(const QString& name, const QString& email);
+    // Alice's first device, which makes her account (its id in userId_), and her others.
     Device& firstDeviceOfAlice(const QString& name);
-    // Another device of Alice's, signed in over an empty data folder.
-    Device& otherDeviceOfAlice(const QString& name);
+    Device& otherDeviceOfAlice(const QString& name) { return nextDevice(name, QStringLiteral("alice@example.com")); }
     // A command that must succeed; its answer.
     json ok(Device& device, json probeCommand);
     // The distinct events pushed to the stand-in on the user's topic of `kind` (a resent job

@@ -54,7 +54,7 @@ protected:
     static json jobs(const Device& device) { return databaseValue(device.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")); }
     // Alice's first device, which makes her account, once its sidebar holds the stand-in's
     // first snapshot.
-    Device& firstDevice(const QString& name) {
+    Device& firstDeviceWithSidebar(const QString& name) {
         Device& device = firstDeviceOfAlice(name);
         EXPECT_TRUE(until([&] { return sidebarRecord(device).is_object(); }, 60000)) << device.log().toStdString();
         return device;
@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(SidebarAndBoxesAcrossProcesses, ASidebarAndAnInboxArrangedOnOneDeviceReachTheOtherAndAFreshOne) {
-    Device& a = firstDevice("A");
+    Device& a = firstDeviceWithSidebar("A");
     Device& b = otherDeviceOfAlice("B");
     ASSERT_TRUE(until([&] { return sidebarRecord(b).is_object(); }, 60000));
     const std::string work = newId(), l1 = newId(), l2 = newId();
@@ -130,7 +130,7 @@ TEST_F(SidebarAndBoxesAcrossProcesses, ASidebarAndAnInboxArrangedOnOneDeviceReac
 }
 
 TEST_F(SidebarAndBoxesAcrossProcesses, ChangesMadeOfflineApplyAtOnceSurviveARestartAndReachTheOtherDevice) {
-    Device& a = firstDevice("A");
+    Device& a = firstDeviceWithSidebar("A");
     Device& b = otherDeviceOfAlice("B");
     ASSERT_TRUE(until([&] { return sidebarRecord(b).is_object(); }, 60000));
     const json before = sidebarRecord(a);
@@ -178,7 +178,7 @@ TEST_F(SidebarAndBoxesAcrossProcesses, ChangesMadeOfflineApplyAtOnceSurviveARest
 }
 
 TEST_F(SidebarAndBoxesAcrossProcesses, BadInputIsRefusedAndNothingIsLost) {
-    Device& a = firstDevice("A");
+    Device& a = firstDeviceWithSidebar("A");
     Device& b = otherDeviceOfAlice("B");
     ASSERT_TRUE(until([&] { return sidebarRecord(b).is_object(); }, 60000));
 
@@ -229,7 +229,7 @@ TEST_F(SidebarAndBoxesAcrossProcesses, BadInputIsRefusedAndNothingIsLost) {
 }
 
 TEST_F(SidebarAndBoxesAcrossProcesses, ScriptedStatusesEndRetryOrResetTheSidebar) {
-    Device& a = firstDevice("A");
+    Device& a = firstDeviceWithSidebar("A");
     const std::string s1 = newId();
     ok(a, {{"method", "createSidebarGroup"}, {"groupId", s1}});
     ASSERT_TRUE(until([&] { return jobs(a) == json(0) && sidebarRecord(a)["sequenceId"] == json(1); }, 60000)) << sidebarRecord(a).dump();
