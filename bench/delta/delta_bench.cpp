@@ -4,7 +4,7 @@
 //                      onto the body; reference: the same edit spliced into a flat u16string.
 //   Transform          two 20-operation changes transformed against each other; reference: the
 //                      splice. Goal for both: at most 20x the splice (counter ratio_to_splice).
-//   CharDiffOneEdit    the body's character diff against itself with one character changed;
+//   CharDiffOneEdit    the body's character diff against itself with one character typed in;
 //                      references in the same run: a naive Myers O(ND) diff written here and
 //                      std::mismatch on the same texts as UTF-16 arrays. Goals: at most 1.5x
 //                      naive Myers and 3x mismatch (counters ratio_to_myers, ratio_to_mismatch).
@@ -13,18 +13,24 @@
 //                      on 100k bodies at most 0.2x for 1% of the nodes.
 //   CacheMemory        resident memory growth of 5,000 parsed 2,000-unit bodies beside their
 //                      UTF-16 size (goal: at most 3x).
+// Each ratio takes the best of rounds in which the measure and its references take turns.
 #include "kit/delta/delta.h"
 #include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
 #include "ui/quillane/business_logic/document/utils/delta_document_node.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,25 +77,72 @@ const Body& body(qsizetype units) {
     return units <= 10'000 ? small : large;
 }
 
-// The reference diff: Myers' greedy O(ND) algorithm with a full trace, on UTF-16 units.
-std::size_t naiveMyers(const std::u16string& a, const std::u16string& b) {
+// The reference diff: Myers' greedy O(ND) algorithm on UTF-16 units, without trimming the
+// common ends first. Each round keeps the furthest points reached on its diagonals; the last
+// point is walked back through them into the edit script (runs of equal, deleted and inserted
+// units), as a plain diff returns it.
+struct EditRun {
+    enum Kind { Equal, Delete, Insert } kind;
+    long length;
+};
+
+std::vector<EditRun> walkBack(const std::vector<std::vector<long>>& trace, long x, long y) {
+    std::vector<EditRun> runs;
+    auto add = [&runs](EditRun::Kind kind, long length) {
+        if (length <= 0) return;
+        if (!runs.empty() && runs.back().kind == kind) {
+            runs.back().length += length;
+        } else {
+            runs.push_back({kind, length});
+        }
+    };
+    for (long d = static_cast<long>(trace.size()) - 1; d > 0; --d) {
+        const std::vector<long>& before = trace[static_cast<std::size_t>(d - 1)];
+        auto reached = [&](long k) { return before[static_cast<std::size_t>(k + d - 1)]; };
+        const long k = x - y;
+        const bool inserted = k == -d || (k != d && reached(k - 1) < reached(k + 1));
+        const long fromK = inserted ? k + 1 : k - 1;
+        const long fromX = reached(fromK);
+        add(EditRun::Equal, x - (inserted ? fromX : fromX + 1));
+        add(inserted ? EditRun::Insert : EditRun::Delete, 1);
+        x = fromX;
+        y = fromX - fromK;
+    }
+    add(EditRun::Equal, x);
+    std::reverse(runs.begin(), runs.end());
+    return runs;
+}
+
+std::vector<EditRun> naiveMyers(const std::u16string& a, const std::u16string& b) {
     const long n = static_cast<long>(a.size()), m = static_cast<long>(b.size());
-    const long max = n + m;
-    std::vector<long> v(static_cast<std::size_t>(2 * max + 2), 0);
-    std::vector<std::vector<long>> trace;
-    for (long d = 0; d <= max; ++d) {
-        trace.push_back(v);
+    std::vector<std::vector<long>> trace;  // round d: x on the diagonals -d..d, at k + d
+    for (long d = 0; d <= n + m; ++d) {
+        std::vector<long> v(static_cast<std::size_t>(2 * d + 1), 0);
         for (long k = -d; k <= d; k += 2) {
-            long x = (k == -d || (k != d && v[static_cast<std::size_t>(k - 1 + max)] < v[static_cast<std::size_t>(k + 1 + max)]))
-                         ? v[static_cast<std::size_t>(k + 1 + max)]
-                         : v[static_cast<std::size_t>(k - 1 + max)] + 1;
+            long x = 0;
+            if (d > 0) {
+                const std::vector<long>& before = trace.back();
+                auto reached = [&](long j) { return before[static_cast<std::size_t>(j + d - 1)]; };
+                x = (k == -d || (k != d && reached(k - 1) < reached(k + 1))) ? reached(k + 1) : reached(k - 1) + 1;
+            }
             long y = x - k;
             while (x < n && y < m && a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) ++x, ++y;
-            v[static_cast<std::size_t>(k + max)] = x;
-            if (x >= n && y >= m) return static_cast<std::size_t>(d) + trace.size();
+            v[static_cast<std::size_t>(k + d)] = x;
+            if (x >= n && y >= m) {
+                trace.push_back(std::move(v));
+                return walkBack(trace, n, m);
+            }
         }
+        trace.push_back(std::move(v));
     }
-    return 0;
+    return {};
+}
+
+// How many units a script deletes plus inserts; the reference's and the delta's must agree.
+long editedUnits(const std::vector<EditRun>& runs) {
+    long sum = 0;
+    for (const auto& run : runs) sum += run.kind == EditRun::Equal ? 0 : run.length;
+    return sum;
 }
 
 template <class F>
@@ -99,18 +152,30 @@ double secondsOf(int repeats, F f) {
     return std::chrono::duration<double>(Clock::now() - start).count() / repeats;
 }
 
+// Times the jobs in turn, round after round, and keeps each one's best round: on a machine
+// busy with other work the least time is the least disturbed, and taking turns gives the
+// measure and its references the same conditions.
+std::vector<double> bestSeconds(const std::vector<std::pair<int, std::function<void()>>>& jobs, int rounds = 9) {
+    std::vector<double> best(jobs.size(), std::numeric_limits<double>::infinity());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < jobs.size(); ++i) best[i] = std::min(best[i], secondsOf(jobs[i].first, jobs[i].second));
+    }
+    return best;
+}
+
 Delta keystrokeGroup(qsizetype at) {
     Delta group;
     for (int i = 0; i < 10; ++i) group = group.compose(Delta().retain(at + i).insert(QStringLiteral("x"), {{"node_id", "node-1"}}));
     return group;
 }
 
-double spliceSeconds(const std::u16string& text, qsizetype at) {
-    return secondsOf(50, [&] {
-        std::u16string copy = text;
-        copy.insert(static_cast<std::size_t>(at), u"xxxxxxxxxx");
-        benchmark::DoNotOptimize(copy.data());
-    });
+// The reference for compose and transform: the same ten units spliced into the flat text.
+std::pair<int, std::function<void()>> splice(const std::u16string& text, qsizetype at) {
+    return {50, [&text, at] {
+                std::u16string copy = text;
+                copy.insert(static_cast<std::size_t>(at), u"xxxxxxxxxx");
+                benchmark::DoNotOptimize(copy.data());
+            }};
 }
 
 void KeystrokeCompose(benchmark::State& state) {
@@ -118,22 +183,20 @@ void KeystrokeCompose(benchmark::State& state) {
     const qsizetype at = b.lineStarts[b.lineStarts.size() / 2] + 3;
     const Delta group = keystrokeGroup(at);
     for (auto _ : state) benchmark::DoNotOptimize(b.delta.compose(group));
-    const double mine = secondsOf(20, [&] { benchmark::DoNotOptimize(b.delta.compose(group)); });
-    state.counters["ratio_to_splice"] = mine / spliceSeconds(b.text, at);
+    const auto best = bestSeconds({{20, [&] { benchmark::DoNotOptimize(b.delta.compose(group)); }}, splice(b.text, at)});
+    state.counters["ratio_to_splice"] = best[0] / best[1];
 }
 
+// Twenty operations spread over the body: six times a retain, a two-unit insert and a one-unit
+// delete, then a retain and an insert.
 Delta twentyOps(const Body& b, std::uint32_t seed) {
     std::mt19937 random(seed);
     Delta change;
-    qsizetype position = 0;
     const qsizetype step = static_cast<qsizetype>(b.text.size()) / 8;
     for (int i = 0; i < 7; ++i) {
-        const qsizetype skip = 1 + static_cast<qsizetype>(random() % static_cast<std::uint32_t>(step));
-        change.retain(skip);
-        position += skip;
+        change.retain(1 + static_cast<qsizetype>(random() % static_cast<std::uint32_t>(step)));
         change.insert(QStringLiteral("ab"));
-        change.remove(1);
-        position += 1;
+        if (i < 6) change.remove(1);
     }
     return change;
 }
@@ -142,18 +205,22 @@ void Transform(benchmark::State& state) {
     const Body& b = body(state.range(0));
     const Delta x = twentyOps(b, 3), y = twentyOps(b, 4);
     for (auto _ : state) benchmark::DoNotOptimize(x.transform(y, true));
-    const double mine = secondsOf(50, [&] { benchmark::DoNotOptimize(x.transform(y, true)); });
-    state.counters["ops"] = static_cast<double>(x.operations().size());
-    state.counters["ratio_to_splice"] = mine / spliceSeconds(b.text, static_cast<qsizetype>(b.text.size()) / 2);
+    const auto best = bestSeconds({{50, [&] { benchmark::DoNotOptimize(x.transform(y, true)); }},
+                                   splice(b.text, static_cast<qsizetype>(b.text.size()) / 2)});
+    state.counters["ops"] = static_cast<double>(std::min(x.operations().size(), y.operations().size()));
+    state.counters["ratio_to_splice"] = best[0] / best[1];
 }
 
-Delta editedCopy(const Body& b, int every) {
+// The body with a 'Z' typed into the text of the chosen nodes (a line's closing insert holds
+// its node id): from node `first` on, every `every`-th one.
+Delta editedCopy(const Body& b, std::size_t first, std::size_t every) {
     Delta out;
-    int node = 0;
+    std::size_t node = 0;
     for (const auto& op : b.delta.operations()) {
         auto copy = op;
         if (op.text.endsWith(QLatin1Char('\n')) && op.attributes.contains(QStringLiteral("node_id"))) {
-            if (node++ % every == 0) copy.text.insert(5, QLatin1Char('Z'));
+            if (node >= first && (node - first) % every == 0) copy.text.insert(5, QLatin1Char('Z'));
+            ++node;
         }
         out.push(copy);
     }
@@ -166,34 +233,46 @@ std::u16string textOf(const Delta& d) {
     return out;
 }
 
+// How many units a change deletes plus inserts.
+long editedUnits(const Delta& change) {
+    long sum = 0;
+    for (const auto& op : change.operations()) sum += op.isRetain() ? 0 : op.length();
+    return sum;
+}
+
 void CharDiffOneEdit(benchmark::State& state) {
     const Body& b = body(state.range(0));
     Delta doc;
     for (const auto& op : b.delta.operations()) doc.insert(op.text);  // one run of text, plain
-    Delta edited = doc;
     const qsizetype at = b.lineStarts[b.lineStarts.size() / 2] + 3;
-    edited = doc.compose(Delta().retain(at).insert(QStringLiteral("Z")));
+    const Delta edited = doc.compose(Delta().retain(at).insert(QStringLiteral("Z")));
     const std::u16string ta = textOf(doc), tb = textOf(edited);
+    if (editedUnits(doc.diff(edited)) != editedUnits(naiveMyers(ta, tb))) state.SkipWithError("the diffs disagree");
     for (auto _ : state) benchmark::DoNotOptimize(doc.diff(edited));
-    const double mine = secondsOf(20, [&] { benchmark::DoNotOptimize(doc.diff(edited)); });
-    const double myers = secondsOf(20, [&] { benchmark::DoNotOptimize(naiveMyers(ta, tb)); });
-    const double mismatch = secondsOf(50, [&] { benchmark::DoNotOptimize(std::mismatch(ta.begin(), ta.end(), tb.begin(), tb.end())); });
-    state.counters["ratio_to_myers"] = mine / myers;
-    state.counters["ratio_to_mismatch"] = mine / mismatch;
+    const auto best = bestSeconds({{20, [&] { benchmark::DoNotOptimize(doc.diff(edited)); }},
+                                   {20, [&] { benchmark::DoNotOptimize(naiveMyers(ta, tb)); }},
+                                   {50, [&] { benchmark::DoNotOptimize(std::mismatch(ta.begin(), ta.end(), tb.begin(), tb.end())); }}});
+    state.counters["ratio_to_myers"] = best[0] / best[1];
+    state.counters["ratio_to_mismatch"] = best[0] / best[2];
 }
 
-void CleanDiff(benchmark::State& state, int every) {
+void CleanDiff(benchmark::State& state, std::size_t first, std::size_t every) {
     const Body& b = body(state.range(0));
-    const Delta edited = editedCopy(b, every);
+    const Delta edited = editedCopy(b, first, every);
     const std::u16string ta = textOf(b.delta), tb = textOf(edited);
+    if (editedUnits(quillane::CleanDeltaDiff::diff(b.delta, edited)) != editedUnits(naiveMyers(ta, tb))) {
+        state.SkipWithError("the diffs disagree");
+    }
     for (auto _ : state) benchmark::DoNotOptimize(quillane::CleanDeltaDiff::diff(b.delta, edited));
-    const double mine = secondsOf(5, [&] { benchmark::DoNotOptimize(quillane::CleanDeltaDiff::diff(b.delta, edited)); });
-    const double myers = secondsOf(2, [&] { benchmark::DoNotOptimize(naiveMyers(ta, tb)); });
-    state.counters["ratio_to_myers"] = mine / myers;
+    const auto best = bestSeconds({{5, [&] { benchmark::DoNotOptimize(quillane::CleanDeltaDiff::diff(b.delta, edited)); }},
+                                   {5, [&] { benchmark::DoNotOptimize(naiveMyers(ta, tb)); }}});
+    state.counters["ratio_to_myers"] = best[0] / best[1];
 }
 
-void CleanDiffOneNode(benchmark::State& state) { CleanDiff(state, 1'000'000); }
-void CleanDiffOnePercent(benchmark::State& state) { CleanDiff(state, 100); }
+void CleanDiffOneNode(benchmark::State& state) {
+    CleanDiff(state, body(state.range(0)).lineStarts.size() / 2, std::numeric_limits<std::size_t>::max());
+}
+void CleanDiffOnePercent(benchmark::State& state) { CleanDiff(state, 50, 100); }
 
 long residentKb() {
     std::ifstream status("/proc/self/statm");
@@ -202,17 +281,23 @@ long residentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The stored texts are made first; the growth counted is that of parsing them into the cache,
+// from a heap that gave its free pages back (earlier benchmarks leave free memory behind).
 void CacheMemory(benchmark::State& state) {
     for (auto _ : state) {
-        const long before = residentKb();
-        std::vector<Delta> cache;
-        cache.reserve(5000);
+        std::vector<std::string> stored;
+        stored.reserve(5000);
         qsizetype units = 0;
         for (int i = 0; i < 5000; ++i) {
-            Body b = makeBody(2000, static_cast<std::uint32_t>(100 + i));
+            const Body b = makeBody(2000, static_cast<std::uint32_t>(100 + i));
             units += static_cast<qsizetype>(b.text.size());
-            cache.push_back(Delta::fromJson(b.delta.toJson()));
+            stored.push_back(kit::dumpJson(b.delta.toJson()));
         }
+        std::vector<Delta> cache;
+        cache.reserve(stored.size());
+        malloc_trim(0);
+        const long before = residentKb();
+        for (const auto& text : stored) cache.push_back(Delta::fromJson(kit::parseJson(std::string_view(text))));
         const long after = residentKb();
         state.counters["ratio_to_utf16"] = static_cast<double>(after - before) * 1024.0 / (static_cast<double>(units) * 2.0);
         benchmark::DoNotOptimize(cache.data());

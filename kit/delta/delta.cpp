@@ -134,7 +134,8 @@ Delta Delta::normalized() const {
     Delta out;
     out.operations_.reserve(operations_.size());
     for (const auto& op : operations_) out.push(op);
-    return out.trim();
+    out.trim();
+    return out;
 }
 
 qsizetype Delta::length() const {
@@ -218,7 +219,8 @@ Delta Delta::compose(const Delta& other) const {
             }
         }
     }
-    return out.trim();
+    out.trim();
+    return out;
 }
 
 Delta Delta::transform(const Delta& other, bool priority) const {
@@ -243,7 +245,8 @@ Delta Delta::transform(const Delta& other, bool priority) const {
             }
         }
     }
-    return out.trim();
+    out.trim();
+    return out;
 }
 
 qsizetype Delta::transformPosition(qsizetype index, bool priority) const {
@@ -284,7 +287,8 @@ Delta Delta::invert(const Delta& base) const {
             }
         }
     }
-    return out.trim();
+    out.trim();
+    return out;
 }
 
 bool Delta::operator==(const Delta& other) const {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace kit {
 
 // The attribute map of a delta operation: text keys in the order they were first set, values of
 // any JSON kind. A null value appears only in changes, where it removes the attribute. Two maps
-// are equal when they hold the same keys with equal values, whatever their order.
+// are equal when they hold the same keys with equal values, whatever their order. Copies share
+// the entries until one of them changes, so that passing operations around costs no allocation.
 class DeltaAttributes {
 public:
     using Entry = std::pair<QString, Json>;
@@ -20,9 +22,9 @@ public:
     DeltaAttributes() = default;
     DeltaAttributes(std::initializer_list<Entry> entries);
 
-    bool empty() const { return entries_.empty(); }
-    std::size_t size() const { return entries_.size(); }
-    const std::vector<Entry>& entries() const { return entries_; }
+    bool empty() const { return !entries_ || entries_->empty(); }
+    std::size_t size() const { return entries_ ? entries_->size() : 0; }
+    const std::vector<Entry>& entries() const;
     bool contains(const QString& key) const { return find(key) != nullptr; }
     // The value of the key, or nullptr when the key is absent (a present null is a null Json).
     const Json* find(const QString& key) const;
@@ -30,7 +32,7 @@ public:
     void set(const QString& key, Json value);
     bool remove(const QString& key);
 
-    bool operator==(const DeltaAttributes& other) const;
+    bool operator==(const DeltaAttributes& other) const { return entries_ == other.entries_ || equalEntries(other); }
     // Agrees with ==: independent of the key order.
     std::size_t hash() const;
     Json toJson() const;
@@ -46,7 +48,11 @@ public:
     static DeltaAttributes transform(const DeltaAttributes& a, const DeltaAttributes& b, bool priority);
 
 private:
-    std::vector<Entry> entries_;
+    // The entries, owned by this map alone, for a change.
+    std::vector<Entry>& own();
+    bool equalEntries(const DeltaAttributes& other) const;
+
+    std::shared_ptr<std::vector<Entry>> entries_;  // null when there are none
 };
 
 }  // namespace kit

@@ -95,7 +95,8 @@ Delta Delta::diff(const Delta& other) const {
             }
         }
     }
-    return out.trim();
+    out.trim();
+    return out;
 }
 
 }  // namespace kit

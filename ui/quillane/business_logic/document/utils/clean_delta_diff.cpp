@@ -3,7 +3,10 @@
 #include "ui/quillane/business_logic/document/utils/delta_document_keys.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace quillane {
@@ -13,31 +16,64 @@ using kit::DeltaOperation;
 
 namespace {
 
-struct OperationHash {
-    std::size_t operator()(const DeltaOperation* op) const { return op->hash(); }
-};
-struct OperationEquals {
-    bool operator()(const DeltaOperation* a, const DeltaOperation* b) const { return *a == *b; }
-};
-
-// Gives each distinct operation of both lists a small id, in order of first appearance.
-class OperationTable {
-public:
-    std::vector<int> translate(const std::vector<DeltaOperation>& ops) {
-        std::vector<int> ids;
-        ids.reserve(ops.size());
-        for (const auto& op : ops) {
-            auto [it, inserted] = ids_.try_emplace(&op, static_cast<int>(byId_.size()));
-            if (inserted) byId_.push_back(&op);
-            ids.push_back(it->second);
-        }
-        return ids;
+// Equality of operations as ==, quick for the usual case of an unchanged operation of the new
+// body that shares its text with the old one.
+bool sameOperation(const DeltaOperation& a, const DeltaOperation& b) {
+    if (a.kind != b.kind || a.length() != b.length()) return false;
+    if (a.isInsert() && !a.isEmbed() && !b.isEmbed() && a.text.constData() == b.text.constData()) {
+        return a.attributes == b.attributes;
     }
-    const DeltaOperation& operation(int id) const { return *byId_[static_cast<std::size_t>(id)]; }
+    return a == b;
+}
+
+// Where each operation of the new body stands, found by a hash that agrees with == without
+// reading whole texts: kind, length, the ends of a text and the node id.
+class NewOperationIndex {
+public:
+    explicit NewOperationIndex(const std::vector<DeltaOperation>& ops) : ops_(ops), next_(ops.size()) {
+        std::size_t slotCount = 16;
+        while (slotCount < 2 * ops.size()) slotCount *= 2;
+        heads_.assign(slotCount, kNone);
+        for (std::size_t k = ops.size(); k-- > 0;) {
+            std::uint32_t& head = heads_[slotOf(ops[k])];
+            next_[k] = head;
+            head = static_cast<std::uint32_t>(k);
+        }
+    }
+
+    // The first position at or after `from` holding an operation equal to `op`.
+    std::optional<std::size_t> firstFrom(const DeltaOperation& op, std::size_t from) const {
+        for (std::uint32_t k = heads_[slotOf(op)]; k != kNone; k = next_[k]) {
+            if (k >= from && sameOperation(ops_[k], op)) return k;
+        }
+        return std::nullopt;
+    }
 
 private:
-    std::unordered_map<const DeltaOperation*, int, OperationHash, OperationEquals> ids_;
-    std::vector<const DeltaOperation*> byId_;
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+    std::size_t slotOf(const DeltaOperation& op) const {
+        std::size_t h = static_cast<std::size_t>(op.kind) * 1000003u ^ static_cast<std::size_t>(op.length());
+        if (op.isInsert() && !op.isEmbed() && !op.text.isEmpty()) {
+            h = h * 31 + op.text.front().unicode();
+            h = h * 31 + op.text.at(op.text.size() / 2).unicode();
+            h = h * 31 + op.text.back().unicode();
+        }
+        // Lines of one text (empty ones above all) differ by their node ids, whose last
+        // characters are the least alike.
+        if (const kit::Json* id = op.attributes.find(delta_keys::kNodeId); id != nullptr && id->is_string()) {
+            const std::string& text = id->get_ref<const std::string&>();
+            for (std::size_t i = text.size() > 8 ? text.size() - 8 : 0; i < text.size(); ++i) {
+                h = h * 131 + static_cast<unsigned char>(text[i]);
+            }
+        }
+        h *= 0x9E3779B97F4A7C15ull;
+        return (h >> 32) & (heads_.size() - 1);
+    }
+
+    const std::vector<DeltaOperation>& ops_;
+    std::vector<std::uint32_t> heads_;
+    std::vector<std::uint32_t> next_;
 };
 
 const kit::Json* nodeIdOf(const DeltaOperation& op) { return op.attributes.find(delta_keys::kNodeId); }
@@ -84,20 +120,7 @@ void appendReplace(Delta& out, const std::vector<DeltaOperation>& oldOps, const 
 Delta CleanDeltaDiff::diff(const Delta& oldDelta, const Delta& newDelta) {
     const auto& oldOps = oldDelta.operations();
     const auto& newOps = newDelta.operations();
-    OperationTable table;
-    const std::vector<int> o = table.translate(oldOps);
-    const std::vector<int> n = table.translate(newOps);
-
-    // Where each id occurs in the new list, for the resynchronisation search.
-    std::unordered_map<int, std::vector<std::size_t>> positionsInNew;
-    for (std::size_t k = 0; k < n.size(); ++k) positionsInNew[n[k]].push_back(k);
-    auto firstInNewFrom = [&](int id, std::size_t from) -> std::optional<std::size_t> {
-        const auto it = positionsInNew.find(id);
-        if (it == positionsInNew.end()) return std::nullopt;
-        const auto pos = std::lower_bound(it->second.begin(), it->second.end(), from);
-        if (pos == it->second.end()) return std::nullopt;
-        return *pos;
-    };
+    const NewOperationIndex positionsInNew(newOps);
 
     Delta out;
     auto replace = [&](std::size_t b0, std::size_t b1, std::size_t c0, std::size_t c1) {
@@ -108,18 +131,20 @@ Delta CleanDeltaDiff::diff(const Delta& oldDelta, const Delta& newDelta) {
     };
 
     std::size_t b = 0, c = 0;
-    while (b < o.size() && c < n.size()) {
+    while (b < oldOps.size() && c < newOps.size()) {
         std::size_t r = 0;
-        while (b + r < o.size() && c + r < n.size() && o[b + r] == n[c + r]) ++r;
+        while (b + r < oldOps.size() && c + r < newOps.size() && sameOperation(oldOps[b + r], newOps[c + r])) ++r;
         if (r > 0) {
-            for (std::size_t i = 0; i < r; ++i) out.retain(table.operation(o[b + i]).length());
+            qsizetype kept = 0;
+            for (std::size_t i = 0; i < r; ++i) kept += oldOps[b + i].length();
+            out.retain(kept);
             b += r;
             c += r;
             continue;
         }
         bool found = false;
-        for (std::size_t j = b; j < o.size(); ++j) {
-            if (auto k = firstInNewFrom(o[j], c)) {
+        for (std::size_t j = b; j < oldOps.size(); ++j) {
+            if (auto k = positionsInNew.firstFrom(oldOps[j], c)) {
                 replace(b, j, c, *k);
                 b = j;
                 c = *k;
@@ -128,17 +153,18 @@ Delta CleanDeltaDiff::diff(const Delta& oldDelta, const Delta& newDelta) {
             }
         }
         if (!found) {
-            replace(b, o.size(), c, n.size());
-            b = o.size();
-            c = n.size();
+            replace(b, oldOps.size(), c, newOps.size());
+            b = oldOps.size();
+            c = newOps.size();
         }
     }
-    if (b < o.size()) {
-        replace(b, o.size(), c, c);
-    } else if (c < n.size()) {
-        replace(b, b, c, n.size());
+    if (b < oldOps.size()) {
+        replace(b, oldOps.size(), c, c);
+    } else if (c < newOps.size()) {
+        replace(b, b, c, newOps.size());
     }
-    return out.trim();
+    out.trim();
+    return out;
 }
 
 }  // namespace quillane
