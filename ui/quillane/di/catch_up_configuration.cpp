@@ -12,8 +12,10 @@
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_synchronizer.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/notifications/app_link_use_cases.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_repository.h"
+#include "ui/quillane/business_logic/source_apps/source_app_use_cases.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/quillane/business_logic/app_state/sync_engine_catch_up.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
@@ -140,6 +142,7 @@ CatchUpUseCases makeCatchUpUseCases(EngineContext& context, std::shared_ptr<Erro
         stepOf<MarkInitialSyncAsDoneUseCase>(engine, QStringLiteral("MarkInitialSyncAsDoneUseCase")),
         stepOf<MaybeMigrateItemsFromMoreToTopItemsUseCase>(engine, QStringLiteral("MaybeMigrateItemsFromMoreToTopItemsUseCase"), true),
         stepOf<GetPredefinedImagesUseCase>(engine, QStringLiteral("GetPredefinedImagesUseCase")),
+        stepOf<SyncAllSourceAppsUseCase>(engine, QStringLiteral("SyncAllSourceAppsUseCase")),
         stepOf<AddDeviceToAccountUseCase>(engine, QStringLiteral("AddDeviceToAccountUseCase")),
     };
     sync.errorReporting = errorReporting;
@@ -151,6 +154,7 @@ CatchUpUseCases makeCatchUpUseCases(EngineContext& context, std::shared_ptr<Erro
                       MaybeCreateInboxUseCase inbox(std::move(boxes));
                       co_await inbox.call();
                   }},
+        stepOf<RequestNotificationPermissionsUseCase>(engine, QStringLiteral("RequestNotificationPermissionsUseCase")),
     };
 
     CatchUpUseCases result;

@@ -31,6 +31,7 @@
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/feature_flags/cloud_remote_config_client.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
 #include "ui/quillane/business_logic/feature_flags/remote_config_service.h"
 #include "ui/quillane/business_logic/notifications/desktop_notifications.h"
 #include "ui/quillane/business_logic/notifications/ipc_local_notifications_service.h"
@@ -119,11 +120,6 @@ template <class T, class Kept, class... Args>
 std::shared_ptr<T> makeKeeping(std::shared_ptr<Kept> kept, Args&&... args) {
     auto both = std::make_shared<Keeping<T, Kept>>(std::move(kept), std::forward<Args>(args)...);
     return std::shared_ptr<T>(both, &both->object);
-}
-
-// Until the feature flags have their domain in this engine, no flag counts as active.
-GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeys noActiveFeatureFlags() {
-    return []() -> QCoro::Task<QStringList> { co_return QStringList(); };
 }
 
 QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, QString webApiKey, ServerConfigurationPaths paths) {
@@ -260,7 +256,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
         std::make_shared<DesktopNotifications>(QDBusConnection::sessionBus()),
         std::make_shared<FileSecretStore>(dataFolder + QStringLiteral("/notifications.json")), errorReporting);
     configuration.localNotificationsService = notifications;
-    configuration.handlers.push_back(serveLocalNotificationsService(context, [notifications] { return notifications; }));
+    configuration.handlers.push_back(std::make_shared<IpcLocalNotificationsServiceHandler>(context, [notifications] { return notifications; }));
     // No messaging service on this desktop: push messages have no permission, token or links.
     const auto push = std::make_shared<NoopPushNotificationsService>();
     configuration.pushNotificationsService = push;
@@ -273,8 +269,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // case asks them).
     const GetQuillaneUserSocketParamsUseCase::AuthServiceProvider authService = configuration.authServiceBuilder;
     const std::shared_ptr<DeviceInfoService> deviceInfo = std::make_shared<PlatformDeviceInfoService>();
-    const GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeysProvider activeFeatureFlagKeys = [] {
-        return noActiveFeatureFlags();
+    const GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeysProvider activeFeatureFlagKeys = [server] {
+        return GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeys(
+            [keys = DIContainer::of(*server).get<GetActiveFeatureFlagKeysUseCase>()] { return keys->call(); });
     };
     const auto socketParams = std::make_shared<GetQuillaneUserSocketParamsUseCase>(
         analytics, authService, deviceInfo, errorReporting, activeFeatureFlagKeys);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/async/stream.h"
 #include "ui/quillane/database/user.h"
 
 #include <QString>
@@ -30,6 +31,10 @@ public:
     // Only the given columns of the row `id`.
     virtual QCoro::Task<> update(QString id, UserUpdate changes) = 0;
     virtual QCoro::Task<std::optional<User>> getUserById(QString id) = 0;
+    // The users that are not deleted and not service accounts, by first then last name.
+    virtual QCoro::Task<std::vector<User>> getAllUsers() = 0;
+    // The same list (service accounts too when asked), again after every change of the table.
+    virtual kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) = 0;
     // The newest `updatedAt` over all rows, or none when no row has one.
     virtual QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() = 0;
 };
@@ -43,6 +48,8 @@ public:
     QCoro::Task<> upsertMultiple(std::vector<User> users) override;
     QCoro::Task<> update(QString id, UserUpdate changes) override;
     QCoro::Task<std::optional<User>> getUserById(QString id) override;
+    QCoro::Task<std::vector<User>> getAllUsers() override;
+    kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) override;
     QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
 
 private:

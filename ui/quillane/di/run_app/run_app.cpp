@@ -8,6 +8,7 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_cache.h"
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/di_container_initializer.h"
 #include "ui/quillane/di/navigation_service.h"
@@ -232,6 +233,10 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
     startup.info(QStringLiteral("Getting initial path"));
     auto pathAsked = container.get<GetInitialPathUseCase>()->call();
     const std::optional<QString> initialPath = co_await std::move(pathAsked);
+
+    // Views read the flags synchronously from the cache, so it holds its first list first.
+    auto flagsReady = container.get<FeatureFlagsCache>()->ready();
+    co_await std::move(flagsReady);
 
     startup.info(QStringLiteral("Launching application"));
     const auto watchDeepLinks = container.get<WatchDeepLinksUseCase>();

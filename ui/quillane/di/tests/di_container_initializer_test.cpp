@@ -441,12 +441,18 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
         // The remote configuration is fetched by the server only.
         {"quillane::RemoteConfigService", "remoteConfigService is not set in the client configuration"},
+        {"quillane::UpdateFeatureFlagsUseCase", "remoteConfigService is not set in the client configuration"},
         {"quillane::TeamsRepository", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamDeleter", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::TeamsService", "teamsRepositoryBuilder is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
         {"quillane::ChangeTaskAssigneeUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::WatchAllUsersUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::SearchUsersUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::GetAvailableAssigneesUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::GetUserByIdUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::InviteUserUseCase", "usersRepository is not set in the client configuration"},
         // The task sync's parts live in the server; a window's engine is the proxy. A window's
         // body cache is its own, over the repository's proxy, so it resolves.
         {"quillane::UpdateDeleter", noDatabase},
