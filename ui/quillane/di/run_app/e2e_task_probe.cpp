@@ -4,16 +4,24 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/review_use_cases.h"
 #include "ui/quillane/business_logic/app_services/user_notification_service.h"
+#include "ui/quillane/business_logic/tasks/models/task_repetition.h"
+#include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/testing/tasks_repository_calls.h"
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/print_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/run_app/e2e_attachment_probe.h"
+#include "ui/quillane/di/run_app/e2e_sidebar_box_probe.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 
+#include <QDesktopServices>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #include <cstdio>
 #include <unistd.h>
@@ -30,8 +38,8 @@ void printLine(const QString& line) {
 // Reads standard input line by line for the probe of a window engine.
 class StdinTaskProbe {
 public:
-    StdinTaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, TaskProbe::UseCases useCases)
-        : probe_(std::move(engine), printLine, std::move(useCases)), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+    StdinTaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, TaskProbe::UseCases useCases, ProbeCommands extra)
+        : probe_(std::move(engine), printLine, std::move(useCases), std::move(extra)), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
         QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { readAvailable(); });
     }
 
@@ -56,6 +64,24 @@ private:
     QByteArray pending_;
 };
 
+// Takes the desktop's place for every scheme a server could name, so that what the window hands
+// on to open is printed instead of launched.
+class OpenedAddresses : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* schemes[] = {"http", "https", "file", "ftp", "javascript", "mailto", "smb", "ssh"};
+    OpenedAddresses() {
+        for (const char* scheme : schemes) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~OpenedAddresses() override {
+        for (const char* scheme : schemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+public slots:
+    void open(const QUrl& url) {
+        printLine(QStringLiteral("TASK-PROBE ") + QString::fromStdString(kit::Json::object({{"opened", url.toString().toStdString()}}).dump()));
+    }
+};
+
 kit::Json instantText(const std::optional<DateTime>& at) {
     if (!at) return nullptr;
     return converters::dateTimeToSql(*at).toStdString();
@@ -72,10 +98,7 @@ kit::Json taskJson(const std::optional<TaskItemModel>& task) {
 }
 
 QString textOf(const kit::Json& command, const char* key) {
-    if (!command.contains(key) || !command[key].is_string()) {
-        throw kit::ArgumentError(QString(), QString::fromLatin1(key), QStringLiteral("A text is required"));
-    }
-    return QString::fromStdString(command[key].get<std::string>());
+    return probeText(command, key);
 }
 
 template <class UseCase>
@@ -87,10 +110,19 @@ std::shared_ptr<UseCase> required(const std::function<std::shared_ptr<UseCase>()
 
 }  // namespace
 
-TaskProbe::TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases)
-    : engine_(std::move(engine)), print_(std::move(print)), useCases_(std::move(useCases)) {
+TaskProbe::TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases, ProbeCommands extra)
+    : engine_(std::move(engine)), print_(std::move(print)), useCases_(std::move(useCases)), extra_(std::move(extra)) {
     status_ = engine_->syncingStatus().listen(
         [this](SyncingStatus status) { answer(kit::Json::object({{"status", syncingStatusName(status).toStdString()}})); });
+    if (useCases_.notifications) {
+        stopNotifications_ = useCases_.notifications->addListener([this](const std::shared_ptr<const UserNotification>& notification) {
+            answer(kit::Json::object({{"notification", notification->toString().toStdString()}}));
+        });
+    }
+}
+
+TaskProbe::~TaskProbe() {
+    if (stopNotifications_) stopNotifications_();
 }
 
 void TaskProbe::answer(const kit::Json& answer) { print_(QStringLiteral("TASK-PROBE ") + QString::fromStdString(answer.dump())); }
@@ -133,6 +165,11 @@ QCoro::Task<> TaskProbe::run(kit::Json command) {
             task.title = textOf(command, "title");
             if (command.contains("taskId")) task.id = textOf(command, "taskId");
             task.scope = TaskCreationScope::quickCommandButton;
+            if (command.contains("due")) {
+                std::optional<TaskRepetition> repetition;
+                if (command.contains("repetition")) repetition = readTaskRepetitionJson(command["repetition"]);
+                task.dueDate = DueDate{TaskDue::fromJson(command["due"]), repetition};
+            }
             const auto create = required(useCases_.create, "createTask");
             const QString id = co_await create->call(std::move(task));
             result["taskId"] = id.toStdString();
@@ -151,11 +188,41 @@ QCoro::Task<> TaskProbe::run(kit::Json command) {
                 [this, id](std::exception_ptr error) {
                     answer(kit::Json::object({{"watch", id.toStdString()}, {"error", errorMessage(error).toStdString()}}));
                 }));
+        } else if (method == "handleSyncEvents") {
+            std::vector<TaskEvent> events;
+            for (const auto& e : command.value("events", kit::Json::array())) events.push_back(TaskEvent::fromJson(e));
+            co_await engine_->handleSyncEvents(std::move(events));
+        } else if (method == "print") {
+            const QString id = textOf(command, "taskId");
+            auto shown = std::make_shared<kit::Json>(kit::Json::array());
+            const auto print = required(useCases_.print, "print");
+            const PrintTaskUseCase::ShowErrorSnackbar show = [shown](const QString& message) { shown->push_back(message.toStdString()); };
+            co_await print->call(id, show);
+            result["snackbars"] = *shown;
+        } else if (method == "repository") {
+            const auto tasks = required(useCases_.tasks, "repository");
+            const std::string call = command.value("call", std::string());
+            const kit::Json arguments = command.value("arguments", kit::Json::object());
+            kit::Json answer = co_await testing::callTasksRepository(tasks, call, arguments);
+            result["result"] = std::move(answer);
+        } else if (method == "repositoryAsSent") {
+            const auto proxy = std::dynamic_pointer_cast<IpcTasksRepository>(required(useCases_.tasks, "repositoryAsSent"));
+            if (!proxy) throw kit::StateError(QStringLiteral("repositoryAsSent needs the window's repository over the IPC"));
+            const QString call = QString::fromStdString(command.value("call", std::string()));
+            const kit::Json argument = command.value("argument", kit::Json());
+            kit::Json answer = co_await proxy->callAsSent(call, argument);
+            result["result"] = std::move(answer);
         } else if (method == "requestSyncEvents") {
             const auto events = co_await engine_->requestSyncEvents();
             kit::Json list = kit::Json::array();
             for (const auto& e : events) list.push_back(e.toJson());
             result["events"] = std::move(list);
+        } else if (const auto found = extra_.find(method); found != extra_.end()) {
+            const ProbeCommand run = found->second;
+            const kit::Json fields = co_await run(command, [this](const kit::Json& line) { answer(line); });
+            if (fields.is_object()) {
+                for (auto it = fields.begin(); it != fields.end(); ++it) result[it.key()] = it.value();
+            }
         } else {
             throw kit::ArgumentError(QString::fromStdString(method), QStringLiteral("method"), QStringLiteral("Unknown probe method"));
         }
@@ -181,7 +248,15 @@ void startE2eTaskProbe(EngineContext& context) {
                                                             container->get<RequestReviewUseCase>());
     };
     useCases.watch = [container] { return container->get<WatchTaskItemModelByIdUseCase>(); };
-    context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases)); });
+    useCases.print = [container] { return container->get<PrintTaskUseCase>(); };
+    useCases.tasks = [container] { return container->get<TasksRepository>(); };
+    useCases.notifications = container->get<UserNotificationService>();
+    context.object<OpenedAddresses>([] { return std::make_shared<OpenedAddresses>(); });
+    ProbeCommands extra = sidebarAndBoxProbeCommands(c);
+    extra.merge(attachmentProbeCommands(c));
+    context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases), std::move(extra)); });
 }
 
 }  // namespace quillane
+
+#include "e2e_task_probe.moc"

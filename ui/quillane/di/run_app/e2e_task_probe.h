@@ -2,6 +2,7 @@
 
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+#include "ui/quillane/di/run_app/e2e_probe_commands.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,6 +16,9 @@ namespace quillane {
 class ChangeTaskCompletedUseCase;
 class CreateTaskUseCase;
 class EngineContext;
+class PrintTaskUseCase;
+class TasksRepository;
+class UserNotificationService;
 class WatchTaskItemModelByIdUseCase;
 
 inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
@@ -29,11 +33,23 @@ inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
 // command gets an "error" line without an id. Every syncing status the engine reports is printed
 // as "TASK-PROBE {"status": "<name>"}".
 // The task use cases and watches of the window, as a user's clicks reach them:
-//   {"id": 3, "method": "createTask", "title": "...", "taskId": "..." (optional)} -> "taskId"
+//   {"id": 3, "method": "createTask", "title": "...", "taskId": "..." (optional),
+//    "due": {<TaskDue JSON>}, "repetition": {<TaskRepetition JSON>} (both optional)} -> "taskId"
 //   {"id": 4, "method": "completeTask", "taskId": "...", "completed": true}
 //   {"id": 5, "method": "watchTask", "taskId": "..."}
+//   {"id": 6, "method": "handleSyncEvents", "events": [<TaskEvent JSON>...]}
+//   {"id": 7, "method": "print", "taskId": "..."} -> "snackbars": [the messages shown]
+// and the window's tasks repository (the proxy on "TasksRepository"):
+//   {"id": 8, "method": "repository", "call": "<name>", "arguments": {...}} -> "result"
+//     (the named operations of the tests' repository call table)
+//   {"id": 9, "method": "repositoryAsSent", "call": "<IPC method>", "argument": <JSON>} -> "result"
+//     (the argument crosses as given, unchecked by the window)
 // A watch prints every value as "TASK-PROBE {"watch": "<taskId>", "task": {"id", "title",
-// "completedAt", "due"} | null}" (the instants as stored texts, null when absent).
+// "completedAt", "due"} | null}" (the instants as stored texts, null when absent). Every user
+// notification is printed as "TASK-PROBE {"notification": "<its text form>"}", and every address
+// handed to the desktop to open as "TASK-PROBE {"opened": "<url>"}" (which then opens nothing).
+// The commands of other domains are the probe's extra commands, each described where it is made
+// (e2e_sidebar_box_probe.h, e2e_attachment_probe.h).
 bool e2eTaskProbeEnabled();
 void startE2eTaskProbe(EngineContext& context);
 
@@ -47,8 +63,14 @@ public:
         std::function<std::shared_ptr<CreateTaskUseCase>()> create;
         std::function<std::shared_ptr<ChangeTaskCompletedUseCase>()> complete;
         std::function<std::shared_ptr<WatchTaskItemModelByIdUseCase>()> watch;
+        std::function<std::shared_ptr<PrintTaskUseCase>()> print;
+        std::function<std::shared_ptr<TasksRepository>()> tasks;
+        // Printed from the probe's start.
+        std::shared_ptr<UserNotificationService> notifications;
     };
-    TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases = {});
+    // `extra` answers the methods it names (a task method keeps its meaning).
+    TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases = {}, ProbeCommands extra = {});
+    ~TaskProbe();
 
     // Runs one command line; its answer line follows once the engine is done.
     void handleLine(const QByteArray& line);
@@ -60,8 +82,10 @@ private:
     std::shared_ptr<SyncEngine<TaskEvent>> engine_;
     Print print_;
     UseCases useCases_;
+    ProbeCommands extra_;
     kit::Subscription status_;
     std::vector<kit::Subscription> watches_;
+    std::function<void()> stopNotifications_;
 };
 
 }  // namespace quillane

@@ -1,5 +1,8 @@
-// The web links of lists and tasks and the shared-content check.
+// The web links of lists and tasks, the identifiers and the shared-content check.
+#include "ui/quillane/business_logic/app_services/id_generator.h"
 #include "ui/quillane/business_logic/app_services/link_generators.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,14 @@ TEST(UrlGeneratorTest, EachIdIsOnePathSegment) {
         EXPECT_EQ(urls.getListUrl(QString::fromUtf8(c.id)), QString::fromLatin1(c.list));
         EXPECT_EQ(urls.getTaskUrl(QString::fromUtf8(c.id)), QString::fromLatin1(c.task));
     }
+}
+
+TEST(IdGeneratorTest, DefaultsToLowerCaseVersionFourUuids) {
+    const IdGenerator ids;
+    const QRegularExpression v4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    const QString first = ids.generate();
+    EXPECT_TRUE(v4.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(ids.generate(), first);
 }
 
 TEST(IsValidSharedContentUseCaseTest, RefusesTheAppsOwnTextsAndLinks) {

@@ -33,7 +33,11 @@ public:
         std::vector<TaskEvent> events{TaskEvent::seen({.id = "t", .sequenceId = 4})};
         co_return events;
     }
-    QCoro::Task<> handleSyncEvents(std::vector<TaskEvent>) override { co_return; }
+    std::vector<TaskEvent> handled;
+    QCoro::Task<> handleSyncEvents(std::vector<TaskEvent> events) override {
+        handled.insert(handled.end(), events.begin(), events.end());
+        co_return;
+    }
     void resetSyncingStatus() override {}
 };
 
@@ -74,6 +78,12 @@ TEST_F(TaskProbeTest, CommandsReachTheServerEngineAndEachEndsWithItsLine) {
         {R"({"id": 4, "method": "sendEvent", "event": {"id": "t", "runtimeType": "robot"}})", {{"id", 4}, {"error", ""}}},
         {R"({"id": 5, "method": "fly"})", {{"id", 5}, {"error", ""}}},
         {R"(not json)", {{"error", ""}}},
+        {R"({"id": 8, "method": "handleSyncEvents", "events": [{"id": "t", "sequenceId": 5, "runtimeType": "seen"}]})", {{"id", 8}, {"ok", true}}},
+        {R"({"id": 9, "method": "handleSyncEvents", "events": [{"id": "t", "runtimeType": "robot"}]})", {{"id", 9}, {"error", "robot"}}},
+        // The window's repository and printing are not given to this probe.
+        {R"({"id": 10, "method": "repository", "call": "getTaskById", "arguments": {"taskId": "t"}})",
+         {{"id", 10}, {"error", "repository has no use case in this probe"}}},
+        {R"({"id": 11, "method": "print", "taskId": "t"})", {{"id", 11}, {"error", "print has no use case in this probe"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -93,6 +103,7 @@ TEST_F(TaskProbeTest, CommandsReachTheServerEngineAndEachEndsWithItsLine) {
     // Only the readable event reached the server; the unknown case failed in the window.
     ASSERT_EQ(engine->sent.size(), 1u);
     EXPECT_EQ(engine->sent[0], TaskEvent::completed({.id = "t"}));
+    EXPECT_EQ(engine->handled, (std::vector<TaskEvent>{TaskEvent::seen({.id = "t", .sequenceId = 5})}));
     const auto robot = run(probe, R"({"id": 6, "method": "sendEvent", "event": {"id": "t", "runtimeType": "robot"}})");
     ASSERT_EQ(robot.size(), 1u);
     EXPECT_NE(robot[0]["error"].get<std::string>().find(R"(Invalid union type "robot"!)"), std::string::npos) << robot[0].dump();
@@ -109,6 +120,30 @@ TEST_F(TaskProbeTest, EverySyncingStatusIsPrinted) {
     engine->status.add(SyncingStatus::syncing);
     for (int i = 0; i < 10; ++i) pump();
     EXPECT_EQ(printed, (QStringList{R"(TASK-PROBE {"status":"initial"})", R"(TASK-PROBE {"status":"syncing"})"}));
+}
+
+// A domain's extra commands: the fields a command gives join its answer, a line it prints keeps
+// the probe's mark, its failure is the answer's error, and a task method keeps its meaning.
+TEST_F(TaskProbeTest, ExtraCommandsAnswerWithTheirFieldsOrTheirFailure) {
+    auto proxy = std::make_shared<IpcTasksSyncEngine>(startClient());
+    ProbeCommands extra;
+    extra["echo"] = [](kit::Json command, ProbePrint print) -> QCoro::Task<kit::Json> {
+        print(kit::Json::object({{"heard", probeText(command, "text").toStdString()}}));
+        co_return kit::Json::object({{"echo", probeText(command, "text").toStdString()}, {"optional", probeOptionalText(command, "none").has_value()}});
+    };
+    extra["join"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> { throw kit::StateError(QStringLiteral("not the task join")); };
+    TaskProbe probe(proxy, [this](const QString& line) { printed << line; }, {}, std::move(extra));
+    for (int i = 0; i < 10; ++i) pump();
+
+    EXPECT_EQ(run(probe, R"({"id": 1, "method": "echo", "text": "hi"})"),
+              (std::vector<kit::Json>{{{"heard", "hi"}}, {{"id", 1}, {"echo", "hi"}, {"optional", false}, {"ok", true}}}));
+    const auto failed = run(probe, R"({"id": 2, "method": "echo", "text": 3})");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].value("id", kit::Json()), 2);
+    EXPECT_NE(failed[0].value("error", std::string()).find("A text is required"), std::string::npos) << failed[0].dump();
+    EXPECT_FALSE(failed[0].contains("ok"));
+    EXPECT_EQ(run(probe, R"({"id": 3, "method": "join"})"), (std::vector<kit::Json>{{{"id", 3}, {"ok", true}}}));
+    EXPECT_EQ(engine->joins, 1);
 }
 
 }  // namespace
