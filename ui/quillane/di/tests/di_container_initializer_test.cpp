@@ -60,6 +60,8 @@
 #include "ui/zyn_image_cache/cache_folder.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
 
+#include <string>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -231,6 +233,27 @@ const QStringList kRegistrationOrder = {
     "quillane::DeleteAttachmentUseCase",
     "quillane::DeleteAttachmentsUseCase",
     "quillane::UndeleteAttachmentUseCase",
+    "quillane::UpdateFeatureFlagsUseCase",
+    "quillane::GetFeatureFlagValueUseCase",
+    "quillane::GetActiveFeatureFlagKeysUseCase",
+    "quillane::WatchFeatureFlagValueUseCase",
+    "quillane::WatchFeatureFlagsUseCase",
+    "quillane::OverrideFeatureFlagsNotSetByUserUseCase",
+    "quillane::FeatureFlagsCache",
+    "quillane::HomeWidgetService",
+    "quillane::SetupHomeWidgetsUseCase",
+    "quillane::UpdateHomeWidgetAuthenticationStateUseCase",
+    "quillane::UpdateHomeWidgetAccountIdUseCase",
+    "quillane::UpdateHomeWidgetAllListsUseCase",
+    "quillane::UpdateWidgetEnabledUseCase",
+    "quillane::RequestUpdateAllWidgetsUseCase",
+    "quillane::RequestUpdateWidgetsOfKindUseCase",
+    "quillane::WatchHomeWidgetBackgroundActionsUseCase",
+    "quillane::WatchCreateOnInboxFromHomeWidgetUseCase",
+    "quillane::WatchCreateNewTaskFromHomeWidgetUseCase",
+    "quillane::RequestNotificationPermissionsUseCase",
+    "quillane::WatchAppLinksUseCase",
+    "quillane::GetAppLaunchLinkUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -340,6 +363,27 @@ const QStringList kRegistrationOrder = {
     "quillane::SetLoginEmailUseCase",
     "quillane::GetLoginLinkUseCase",
     "quillane::SetLoginLinkUseCase",
+    "quillane::SourceAppsService",
+    "quillane::SourceAppsCache",
+    "quillane::SyncAllSourceAppsUseCase",
+    "quillane::GetSourceAppUseCase",
+    "quillane::GetSourceAppIdFromApplicationIdUseCase",
+    "quillane::CreateSourceAppWhenNotRegisteredUseCase",
+    "quillane::UsersService",
+    "quillane::UsersCache",
+    "quillane::SortMeFirstUseCase",
+    "quillane::WatchAllUsersUseCase",
+    "quillane::SearchUsersUseCase",
+    "quillane::GetAvailableAssigneesUseCase",
+    "quillane::GetUserByIdUseCase",
+    "quillane::InviteUserUseCase",
+    "quillane::CheckEmailForInvitationUseCase",
+    "quillane::UrlGenerator",
+    "quillane::IdGenerator",
+    "quillane::SharedContentService",
+    "quillane::IsValidSharedContentUseCase",
+    "quillane::LinkPreviewReader",
+    "quillane::GetUrlTitleUseCase",
     "quillane::integrations::IntegrationsApi",
     "quillane::ai_voice::ZynPowers",
 };
@@ -373,10 +417,24 @@ protected:
     QTemporaryDir dir;
 };
 
+// The first place where two orders part, with the names on both sides; empty when they match.
+std::string firstDifference(const QStringList& actual, const QStringList& expected) {
+    const qsizetype common = std::min(actual.size(), expected.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (actual[i] != expected[i]) {
+            return "at " + std::to_string(i) + ": " + actual[i].toStdString() + " instead of " +
+                   expected[i].toStdString();
+        }
+    }
+    if (actual.size() > common) return "extra from " + actual[common].toStdString();
+    if (expected.size() > common) return "missing from " + expected[common].toStdString();
+    return {};
+}
+
 TEST_F(RoleRegistrationsTest, BothRolesRegisterTheSameRowsInOrder) {
     EngineContext& client = startClient();
-    EXPECT_EQ(containerOf(*server_).registeredTypeNames(), kRegistrationOrder);
-    EXPECT_EQ(containerOf(client).registeredTypeNames(), kRegistrationOrder);
+    EXPECT_EQ(firstDifference(containerOf(*server_).registeredTypeNames(), kRegistrationOrder), "");
+    EXPECT_EQ(firstDifference(containerOf(client).registeredTypeNames(), kRegistrationOrder), "");
 }
 
 TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
