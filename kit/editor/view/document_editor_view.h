@@ -9,6 +9,7 @@
 #include "kit/editor/model/document_change.h"
 #include "kit/editor/view/component_builder.h"
 #include "kit/editor/view/stylesheet.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -74,7 +75,10 @@ public:
 // keyboard actions there: a halted key is accepted, as is a printable key or Enter no action
 // took (typed, or the input client's newline action). A blocked key is not accepted and never
 // typed: the window's shortcuts, then the parents get it. Key releases also run the actions.
-class DocumentEditorView final : public QWidget, private DocumentLayout, private EditorScroller {
+class DocumentEditorView final : public QWidget,
+                                 private DocumentLayout,
+                                 private EditorScroller,
+                                 private kit::sliver::SelfScrollingContent {
     Q_OBJECT
 signals:
     void editorFocusChanged(bool focused);
@@ -120,7 +124,15 @@ public:
     TextInputClient* textInputClient() const;
     EditorViewContext* editorViewContext() const { return context_.get(); }
 
-    // Scrolling (the view's own): offset of the column's top above the view's top.
+    // Makes the view a segment of a page's large-list viewport (after the segments already
+    // there): the page scrolls it, the view covers only the part that shows and lays out what
+    // shows, and a user's selection change reveals the caret through the page. Only for a view
+    // that scrolls itself; its own scroll bar goes.
+    void placeInPage(kit::sliver::SliverScrollView& page);
+    bool isPageSegment() const { return segment_ != nullptr; }
+
+    // Scrolling (the view's own, or the page's for a segment): offset of the column's top above
+    // the view's top.
     qreal scrollOffset() const { return scroll_; }
     void setScrollOffset(qreal offset);
     qreal contentHeight() const;
@@ -188,6 +200,9 @@ private:
     // EditorScroller
     qreal viewportHeight() const override;
     void scrollBy(qreal dy) override;
+    // SelfScrollingContent
+    double contentExtent() const override { return contentHeight(); }
+    void setContentScroll(double offset) override;
 
     DocumentComposer* composer() const;
     void attach();
@@ -244,6 +259,9 @@ private:
     mutable bool askingImage_ = false;
 
     qreal scroll_ = 0;
+    QPointer<kit::sliver::SliverScrollView> page_;
+    kit::sliver::Sliver* segment_ = nullptr;
+    qreal reportedExtent_ = -1;
     bool inPass_ = false;
     bool barToggled_ = false;
     bool overrideTaken_ = false;

@@ -7,6 +7,8 @@
 //   --caret <node:offset>  start with the caret there and focus in the editor
 //   --load <file>       open a document written by --state (paragraphs, named spans, selection)
 //   --grab-when <file>  with --grab: grab (caret hidden) once that file exists, then quit
+//   --page [offset]     the editor as a segment of a page under a pinned toolbar, with a footer,
+//                       the page scrolled by `offset`
 // Ctrl+B toggles bold: the demo binds it as its own keyboard action. Image blocks get a picture
 // the demo paints itself (nothing is fetched).
 #include "kit/editor/model/document_composer.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
@@ -147,8 +150,29 @@ int main(int argc, char** argv) {
     props.plugins.push_back(std::make_shared<InlineMarkdownPlugin>());
     props.tapDelegateFactories.push_back(LinkTapDelegate::factory());
     props.imageLoader = std::make_shared<PaintedImageLoader>();
-    auto* view = new DocumentEditorView(std::move(props), &window);
-    view->setGeometry(window.rect());
+    const bool inPage = args.contains(QStringLiteral("--page"));
+    auto* view = new DocumentEditorView(std::move(props), inPage ? nullptr : &window);
+    kit::sliver::SliverScrollView* page = nullptr;
+    if (inPage) {
+        page = new kit::sliver::SliverScrollView(&window);
+        page->setGeometry(window.rect());
+        auto* toolbar = new QLabel(QStringLiteral("  Toolbar"));
+        toolbar->setAutoFillBackground(true);
+        QPalette bar = toolbar->palette();
+        bar.setColor(QPalette::Window, dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xF2, 0xF2, 0xF7));
+        bar.setColor(QPalette::WindowText, dark ? QColor(0xF2, 0xF2, 0xF7) : QColor(0x1C, 0x1C, 0x1E));
+        toolbar->setPalette(bar);
+        page->addPinnedHeader(toolbar, 56, 56);
+        view->placeInPage(*page);
+        auto* footer = new QLabel(QStringLiteral("  End of the page"));
+        footer->setPalette(bar);
+        footer->setMinimumHeight(48);
+        page->addBoxRow(footer);
+        if (const double offset = value("--page").toDouble(); offset > 0)
+            QTimer::singleShot(100, page, [page, offset] { page->scrollBy(offset); });
+    } else {
+        view->setGeometry(window.rect());
+    }
 
     const QString statePath = value("--state");
     auto writeState = [&] {
@@ -169,6 +193,7 @@ int main(int argc, char** argv) {
     writeState();
 
     auto grabAndQuit = [&](const QString& path) {
+        if (page) page->layoutNow();
         view->layoutNow();
         view->setCaretHidden(true);
         const bool saved = window.grab().save(path);
