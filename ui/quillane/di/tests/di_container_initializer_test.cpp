@@ -1,5 +1,7 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
+#include "ui/quillane/business_logic/messages/messages_repository.h"
+
 #include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
@@ -212,6 +214,23 @@ const QStringList kRegistrationOrder = {
     "quillane::MarkUpdatesReadUseCase",
     "quillane::MarkUpdateQuickActionDoneUseCase",
     "quillane::DeleteUpdatesUseCase",
+    "quillane::CreateTeamUseCase",
+    "quillane::ChangeTeamNameUseCase",
+    "quillane::ChangeTeamCoverImageUseCase",
+    "quillane::UploadTeamCoverImageUseCase",
+    "quillane::DeleteTeamUseCase",
+    "quillane::InviteTeamMemberUseCase",
+    "quillane::RemoveTeamMemberUseCase",
+    "quillane::AcceptTeamInviteUseCase",
+    "quillane::SyncTeamsWithServerUseCase",
+    "quillane::WatchAllTeamsUseCase",
+    "quillane::WatchTeamByIdUseCase",
+    "quillane::WatchTeamsForCurrentUserUseCase",
+    "quillane::WatchMembersByTeamIdUseCase",
+    "quillane::WatchIsUserTeamMemberUseCase",
+    "quillane::WatchTeamAvatarByTeamIdUseCase",
+    "quillane::WatchCoverImageByTeamIdUseCase",
+    "quillane::UpdateDisabledSpacesWhenDeletingTeamUseCase",
     "quillane::AttachmentUploadQueue",
     "quillane::AttachmentHttpService",
     "quillane::FileDialogInteractionService",
@@ -227,6 +246,12 @@ const QStringList kRegistrationOrder = {
     "quillane::DeleteAttachmentUseCase",
     "quillane::DeleteAttachmentsUseCase",
     "quillane::UndeleteAttachmentUseCase",
+    "quillane::SendMessageUseCase",
+    "quillane::DeleteMessageUseCase",
+    "quillane::DismissInteractiveMessageUseCase",
+    "quillane::MarkAllMessagesForTaskAsReadUseCase",
+    "quillane::WatchMessageByIdUseCase",
+    "quillane::WatchMessagesForTaskIdUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -441,10 +466,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
         // The remote configuration is fetched by the server only.
         {"quillane::RemoteConfigService", "remoteConfigService is not set in the client configuration"},
-        {"quillane::TeamsRepository", "teamsRepositoryBuilder is not set in the client configuration"},
-        {"quillane::TeamDeleter", "teamsRepositoryBuilder is not set in the client configuration"},
-        {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
-        {"quillane::TeamsService", "teamsRepositoryBuilder is not set in the client configuration"},
+        {"quillane::WatchMessagesForTaskIdUseCase", "usersRepository is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
         {"quillane::ChangeTaskAssigneeUseCase", "usersRepository is not set in the client configuration"},
         // The task sync's parts live in the server; a window's engine is the proxy. A window's
@@ -489,6 +511,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcAccountSyncEngine>(c.get<SyncEngine<AccountEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsSyncEngine>(c.get<SyncEngine<TeamEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsRepository>(c.get<TeamsRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcMessagesRepository>(c.get<MessagesRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesRepository>(c.get<UpdatesRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesSyncEngine>(c.get<SyncEngine<UpdateEvent>>()), nullptr);
