@@ -543,12 +543,13 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
-    // tasks', teams', documents', attachments' and feed's sync engines, the attachments and feed repositories, the
+    // teams repository, the tasks', teams', documents', attachments' and feed's sync engines, the
+    // attachments and feed repositories, the
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
     // notifications, the rich-text bodies' sync engine, the desktop notifications and the push
     // service.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 42u);
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 43u);
     // A window's notification services reach the server's.
     await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
     EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);
