@@ -4,10 +4,16 @@
 #include "tests/e2e/e2e_support.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "kit/async/wait.h"
+#include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
+#include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/testing/tasks_repository_calls.h"
+#include "ui/quillane/database/zyn_database.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -15,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUuid>
 
 #include <memory>
 
@@ -172,6 +179,43 @@ protected:
         if (!line) return std::nullopt;
         return probeJson(*line)["task"];
     }
+    // Starts a device whose account the backend does not hold yet, and waits for its sign-in.
+    Device& firstDevice(const QString& name, const QString& email) {
+        Device& device = startDevice(name, email);
+        EXPECT_TRUE(saw(device, "SIGN-IN account created"));
+        EXPECT_TRUE(signedIn(device));
+        return device;
+    }
+    Device& nextDevice(const QString& name, const QString& email) {
+        Device& device = startDevice(name, email);
+        EXPECT_TRUE(saw(device, "SIGN-IN account fetched"));
+        EXPECT_TRUE(signedIn(device));
+        return device;
+    }
+    // The payloads of the task events the stand-in received on the user's tasks channel.
+    std::vector<json> pushedTaskEvents(const std::string& userId) {
+        const json pushes = server_.control("pushes", {{"topic", "tasks:" + userId}}).json()["pushes"];
+        std::vector<json> payloads;
+        for (const auto& p : pushes) {
+            if (p.value("event", std::string()) == "TaskEvent") payloads.push_back(json::parse(p["payload"].get<std::string>()));
+        }
+        return payloads;
+    }
+    // Their task-event members ("taskCreated", ...), in order.
+    static std::vector<std::string> membersOf(const std::vector<json>& payloads) {
+        std::vector<std::string> members;
+        for (const auto& payload : payloads) {
+            for (auto it = payload.begin(); it != payload.end(); ++it) {
+                if (it.key().rfind("task", 0) == 0) members.push_back(it.key());
+            }
+        }
+        return members;
+    }
+    // A call of the window's tasks repository (the proxy on "TasksRepository").
+    json repositoryCall(Device& device, const std::string& call, const json& arguments) {
+        return command(device, {{"method", "repository"}, {"call", call}, {"arguments", arguments}});
+    }
+    static std::string newTaskId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
     template <class Pred>
     bool until(Pred done, int timeoutMs = 30000) {
         QElapsedTimer clock;
@@ -210,9 +254,14 @@ TEST_F(TaskRoadAcrossProcesses, ATaskCompletedInAWindowReachesTheOtherDeviceAndT
     ASSERT_TRUE(saw(sharee, "SIGN-IN account fetched"));
     ASSERT_TRUE(signedIn(sharee));
 
-    const json created = command(a, {{"method", "createTask"}, {"title", "Ship it"}});
-    ASSERT_TRUE(created.contains("taskId")) << created.dump();
-    const std::string t = created["taskId"].get<std::string>();
+    // B's and Bob's windows watch T before it exists: their tasks tables are empty, so T reaches
+    // them through the first (batched) sync, which their windows see as it commits.
+    const std::string t = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    EXPECT_EQ(command(b, {{"method", "watchTask"}, {"taskId", t}}).value("ok", false), true);
+    EXPECT_EQ(command(sharee, {{"method", "watchTask"}, {"taskId", t}}).value("ok", false), true);
+
+    const json created = command(a, {{"method", "createTask"}, {"title", "Ship it"}, {"taskId", t}});
+    ASSERT_EQ(created.value("taskId", std::string()), t) << created.dump();
     const json granted = command(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
     EXPECT_EQ(granted.value("ok", false), true) << granted.dump();
     const json completed = command(a, {{"method", "completeTask"}, {"taskId", t}, {"completed", true}});
@@ -231,14 +280,8 @@ TEST_F(TaskRoadAcrossProcesses, ATaskCompletedInAWindowReachesTheOtherDeviceAndT
     ASSERT_TRUE(completedAt.is_string());
 
     // The stand-in received the three events as sent.
-    const json pushes = server_.control("pushes", {{"topic", "tasks:" + alice}}).json()["pushes"];
-    std::vector<std::string> members;
-    for (const auto& p : pushes) {
-        if (p.value("event", std::string()) != "TaskEvent") continue;
-        const json payload = json::parse(p["payload"].get<std::string>());
-        for (auto it = payload.begin(); it != payload.end(); ++it) {
-            if (it.key().rfind("task", 0) == 0) members.push_back(it.key());
-        }
+    const auto payloads = pushedTaskEvents(alice);
+    for (const auto& payload : payloads) {
         EXPECT_EQ(payload.value("uuid", std::string()), t) << payload.dump();
         EXPECT_EQ(payload.value("ulid", std::string()).size(), 26u) << payload.dump();
         if (payload.contains("taskAccessGranted")) {
@@ -248,7 +291,8 @@ TEST_F(TaskRoadAcrossProcesses, ATaskCompletedInAWindowReachesTheOtherDeviceAndT
             EXPECT_EQ(payload["taskCreated"].value("title", std::string()), "Ship it");
         }
     }
-    EXPECT_EQ(members, (std::vector<std::string>{"taskCreated", "taskAccessGranted", "taskCompleted"})) << pushes.dump();
+    EXPECT_EQ(membersOf(payloads), (std::vector<std::string>{"taskCreated", "taskAccessGranted", "taskCompleted"}))
+        << json(payloads).dump();
 
     // B holds T completed at the same instant; Bob's device gets it from the shared history.
     const QString bDb = b.databaseFile();
@@ -256,9 +300,7 @@ TEST_F(TaskRoadAcrossProcesses, ATaskCompletedInAWindowReachesTheOtherDeviceAndT
     EXPECT_TRUE(until([&] { return column(bDb, "sequence_id") == json(3); })) << "B: " << column(bDb, "sequence_id").dump();
     EXPECT_EQ(column(bDb, "completed_at"), completedAt);
     EXPECT_TRUE(until([&] { return column(bobDb, "completed_at") == completedAt; })) << "Bob: " << column(bobDb, "completed_at").dump();
-    // What each window shows of T.
-    EXPECT_EQ(command(b, {{"method", "watchTask"}, {"taskId", t}}).value("ok", false), true);
-    EXPECT_EQ(command(sharee, {{"method", "watchTask"}, {"taskId", t}}).value("ok", false), true);
+    // What each window shows of T, from the watches started before T existed.
     const auto onB = watched(b, t, [](const json& task) { return task["completedAt"].is_string(); });
     ASSERT_TRUE(onB);
     EXPECT_EQ((*onB)["completedAt"], completedAt);
@@ -266,6 +308,174 @@ TEST_F(TaskRoadAcrossProcesses, ATaskCompletedInAWindowReachesTheOtherDeviceAndT
     const auto onBob = watched(sharee, t, [](const json& task) { return task["completedAt"].is_string(); });
     ASSERT_TRUE(onBob);
     EXPECT_EQ((*onBob)["completedAt"], completedAt);
+}
+
+TEST_F(TaskRoadAcrossProcesses, ADailyTaskCompletedInAWindowMovesItsDueOnEveryDevice) {
+    Device& a = firstDevice("A", "ruth@example.com");
+    Device& b = nextDevice("B", "ruth@example.com");
+    const auto ruth = server_.mintToken("ruth@example.com");
+    ASSERT_TRUE(ruth);
+    const std::string t = newTaskId();
+    EXPECT_EQ(command(b, {{"method", "watchTask"}, {"taskId", t}}).value("ok", false), true);
+
+    // Due the day after tomorrow, every day: completing it moves it to the day after.
+    const std::string due = QDate::currentDate().addDays(2).toString(Qt::ISODate).toStdString();
+    const std::string next = QDate::currentDate().addDays(3).toString(Qt::ISODate).toStdString();
+    const json created = command(a, {{"method", "createTask"},
+                                     {"title", "Water the plants"},
+                                     {"taskId", t},
+                                     {"due", {{"runtimeType", "date"}, {"date", due}}},
+                                     {"repetition", {{"runtimeType", "daily"}, {"every", 1}}}});
+    ASSERT_EQ(created.value("taskId", std::string()), t) << created.dump();
+    EXPECT_EQ(command(a, {{"method", "completeTask"}, {"taskId", t}, {"completed", true}}).value("ok", false), true);
+    EXPECT_TRUE(waitLine(a, [&](const QString& l) {
+        return probeJson(l) == json{{"notification", "UserNotification(nextDue: TaskDue.date(date: " + next + "))"}};
+    }));
+
+    const auto column = [&](Device& d, const char* name) {
+        return databaseValue(d.databaseFile(), QStringLiteral("SELECT %1 FROM tasks WHERE id = ?").arg(QLatin1String(name)),
+                             QString::fromStdString(t));
+    };
+    const auto jobs = [&] { return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")); };
+    EXPECT_TRUE(until([&] { return column(a, "sequence_id") == json(2) && jobs() == json(0); }))
+        << "sequence id " << column(a, "sequence_id").dump() << ", jobs " << jobs().dump();
+    EXPECT_EQ(column(a, "due_date"), json(next));
+    EXPECT_EQ(column(a, "completed_at"), json());
+    // The server got a due change, no completion.
+    EXPECT_EQ(membersOf(pushedTaskEvents(ruth->userId.toStdString())), (std::vector<std::string>{"taskCreated", "taskDueDateChanged"}));
+
+    EXPECT_TRUE(until([&] { return column(b, "sequence_id") == json(2); })) << "B: " << column(b, "sequence_id").dump();
+    EXPECT_EQ(column(b, "due_date"), json(next));
+    const auto onB = watched(b, t, [&](const json& task) { return task["due"].is_object() && task["due"].value("date", std::string()) == next; });
+    ASSERT_TRUE(onB);
+    EXPECT_EQ((*onB)["completedAt"], json());
+}
+
+TEST_F(TaskRoadAcrossProcesses, TheWindowsRepositoryAnswersAsTheServerEngineAndRefusesBadInput) {
+    Device& a = firstDevice("A", "carol@example.com");
+    const auto carol = server_.mintToken("carol@example.com");
+    ASSERT_TRUE(carol);
+    const std::string parent = newTaskId();
+    const std::string sub = newTaskId();
+    for (const auto& [id, title] : {std::pair{parent, "Parent"}, std::pair{sub, "Sub"}}) {
+        ASSERT_EQ(command(a, {{"method", "createTask"}, {"title", title}, {"taskId", id}}).value("taskId", std::string()), id);
+    }
+    EXPECT_EQ(command(a, {{"method", "completeTask"}, {"taskId", sub}, {"completed", true}}).value("ok", false), true);
+    const QString db = a.databaseFile();
+    const auto sequenceOf = [&](const std::string& id) {
+        return databaseValue(db, QStringLiteral("SELECT sequence_id FROM tasks WHERE id = ?"), QString::fromStdString(id));
+    };
+    ASSERT_TRUE(until([&] {
+        return sequenceOf(sub) == json(2) && sequenceOf(parent) == json(1) && databaseValue(db, QStringLiteral("SELECT count(*) FROM jobs")) == json(0);
+    }));
+
+    // Local writes from the window.
+    const std::string when = "2025-03-04T00:00:00.000Z";
+    const json writes[][2] = {
+        {"addLabels", {{"taskId", parent}, {"labels", {"work", "home"}}, {"updatedAt", when}}},
+        {"addSubtask", {{"taskId", parent}, {"subtaskId", sub}, {"updatedAt", when}}},
+        {"addAttachmentToTask", {{"taskId", parent}, {"attachmentId", "file-1"}, {"updatedAt", when}}},
+        {"updateAccess", {{"taskId", parent}, {"accessorId", "dave"}, {"accessorType", "individual"}, {"refCount", 1}}},
+    };
+    for (const auto& [call, arguments] : writes) {
+        EXPECT_EQ(repositoryCall(a, call.get<std::string>(), arguments).value("ok", false), true) << call.dump();
+    }
+
+    // A full sync that fails half way rolls back; the server engine's cached row follows.
+    const json rolledBack = command(
+        a, {{"method", "handleSyncEvents"},
+            {"events", json::array({{{"id", parent}, {"sequenceId", 2}, {"timestamp", when}, {"title", "Rolled back"}, {"runtimeType", "titleChanged"}},
+                                    {{"id", parent}, {"runtimeType", "sequenceIdChanged"}}})}});
+    EXPECT_NE(rolledBack.value("error", std::string()).find("has no sequenceId"), std::string::npos) << rolledBack.dump();
+
+    // Every read from the window equals the same read in a server engine over the same file.
+    const json reads[][2] = {
+        {"getTaskById", {{"taskId", parent}}},
+        {"getTaskById", {{"taskId", sub}}},
+        {"getTaskById", {{"taskId", newTaskId()}}},
+        {"getTasksByIds", {{"taskIds", {parent, sub, "missing"}}}},
+        {"getTaskSubtaskIds", {{"taskId", parent}}},
+        {"getTaskIdsThatContainSubtask", {{"subtaskId", sub}}},
+        {"getLabelsForTaskId", {{"taskId", parent}}},
+        {"getLabelsForTaskIds", {{"taskIds", {parent, sub}}}},
+        {"getAllUsedLabels", json::object()},
+        {"getTaskAttachmentIds", {{"taskId", parent}}},
+        {"getAccessList", {{"taskId", parent}}},
+        {"countCompletedTasksByUserId", {{"userId", carol->userId.toStdString()}}},
+        {"getTotalSubtaskCountsByParentTaskIds", {{"taskIds", {parent, sub}}}},
+        {"getCompletedSubtaskCountsByParentTaskIds", {{"taskIds", {parent, sub}}}},
+        {"getParentTasksBySubtaskIds", {{"taskIds", {sub}}}},
+        {"getSubtaskIdsThatHaveNotBeenDeleted", json::object()},
+        {"getAllTasksReferences", json::object()},
+    };
+    std::vector<json> inWindow;
+    for (const auto& [call, arguments] : reads) {
+        const json answer = repositoryCall(a, call.get<std::string>(), arguments);
+        EXPECT_TRUE(answer.contains("result")) << call.dump() << ": " << answer.dump();
+        inWindow.push_back(answer.value("result", json("no result")));
+    }
+    {
+        ZynDatabase file(db);
+        auto server = std::make_shared<TaskRepositoryWithEvents>(std::make_shared<ZynDatabaseTasksRepository>(&file));
+        for (std::size_t i = 0; i < std::size(reads); ++i) {
+            const json here = kit::runPostedUntilDone(
+                quillane::testing::callTasksRepository(server, reads[i][0].get<std::string>(), reads[i][1]), kTimeoutMs);
+            EXPECT_EQ(inWindow[i], here) << reads[i][0].dump() << " " << reads[i][1].dump();
+        }
+    }
+    EXPECT_EQ(inWindow[0].value("title", std::string()), "Parent");
+    EXPECT_EQ(inWindow[6], json({"work", "home"}));
+    for (const std::size_t counts : {12, 13}) {
+        EXPECT_EQ(inWindow[counts].value(parent, -1), 1) << inWindow[counts].dump();
+        EXPECT_EQ(inWindow[counts].value(sub, -1), 0) << inWindow[counts].dump();
+    }
+
+    // Refused: a row update from a window; an accessor kind the repository does not know; an
+    // access list holding another task's entry. Nothing is stored for them.
+    const json update = repositoryCall(a, "updateTask", {{"taskId", parent}, {"title", "Renamed"}});
+    EXPECT_NE(update.value("error", std::string()).find("updateTask() is not supported over IPC"), std::string::npos) << update.dump();
+    const json robot = command(a, {{"method", "repositoryAsSent"},
+                                   {"call", "updateAccess"},
+                                   {"argument", {{"taskId", sub}, {"accessorId", "r2"}, {"accessorType", "robot"}, {"refCount", 1}}}});
+    EXPECT_NE(robot.value("error", std::string()).find("Unknown accessor type"), std::string::npos) << robot.dump();
+    const json foreign = repositoryCall(
+        a, "setAccessList",
+        {{"taskId", sub}, {"accessList", {{{"taskId", parent}, {"accessorId", "erin"}, {"accessorType", "individual"}, {"refCount", 1}}}}});
+    EXPECT_NE(foreign.value("error", std::string())
+                  .find("Access list contains element with mismatched task id: expected " + sub + ", got " + parent),
+              std::string::npos)
+        << foreign.dump();
+    EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT title FROM tasks WHERE id = ?"), QString::fromStdString(parent)), json("Parent"));
+    EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT count(*) FROM tasks_access WHERE task_id = ?"), QString::fromStdString(sub)), json(0));
+    EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT count(*) FROM tasks_access WHERE accessor_id = 'erin'")), json(0));
+
+    // Printing: the stand-in's own short link opens; a task it does not know (404) and an
+    // address of another scheme open nothing and show the snackbar.
+    const json error = json::array({"Unable to fetch the print page!"});
+    const auto printed = [&](const std::string& id) { return command(a, {{"method", "print"}, {"taskId", id}}); };
+    const auto openedLines = [&] {
+        std::vector<std::string> urls;
+        for (const auto& line : a.lines->transcript().split('\n')) {
+            const json o = probeJson(line);
+            if (o.is_object() && o.contains("opened")) urls.push_back(o["opened"].get<std::string>());
+        }
+        return urls;
+    };
+    EXPECT_EQ(printed(parent).value("snackbars", json()), json::array());
+    ASSERT_TRUE(waitLine(a, [](const QString& l) { return probeJson(l).is_object() && probeJson(l).contains("opened"); }));
+    const auto webOnly = openedLines();
+    ASSERT_EQ(webOnly.size(), 1u);
+    EXPECT_EQ(webOnly[0].rfind("http", 0), 0u) << webOnly[0];
+    EXPECT_EQ(printed(newTaskId()).value("snackbars", json()), error);
+    const auto reply = server_.control("rest-fault", {{"path", "/short-link/tasks/" + sub},
+                                                      {"method", "GET"},
+                                                      {"status", 200},
+                                                      {"body", R"({"url":"file:///etc/passwd"})"}});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(printed(sub).value("snackbars", json()), error);
+    // A last command's answer ends anything a wrong opening would have printed.
+    EXPECT_TRUE(command(a, {{"method", "repository"}, {"call", "getAllUsedLabels"}, {"arguments", json::object()}}).contains("result"));
+    EXPECT_EQ(openedLines(), webOnly);
 }
 
 }  // namespace

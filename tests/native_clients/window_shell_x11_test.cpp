@@ -1,8 +1,11 @@
 #include "tests/native_clients/native_clients_support.h"
 
 #include "ui/panecraft/window_manager.h"
+#include "ui/panecraft/window_widget.h"
+#include "ui/panecraft/tests/sized_content.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@ namespace native_clients {
 namespace {
 
 using panecraft::client::Geometry;
+using panecraft::client::SizedContent;
 using panecraft::client::WindowManager;
 
 // The real window shell, whose engines run the window-shell client's handshake.
@@ -22,6 +26,10 @@ protected:
         options_.last_engine_removed_action = [](const panecraft::ContextRef&) {};
         options_.engine_entrypoint = [this](kit::EngineInstance& engine) {
             engines_.push_back(&engine);
+            if (program_) {
+                program_(engine);
+                return;
+            }
             kit::startDetached([](WindowManager* manager, int* ready) -> QCoro::Task<> {
                 co_await manager->initialize();
                 ++*ready;
@@ -38,6 +46,8 @@ protected:
     std::optional<panecraft::ContextRef> context_;
     std::vector<kit::EngineInstance*> engines_;
     int initialized_ = 0;
+    // The UI program of the engines, when not the bare handshake.
+    std::function<void(kit::EngineInstance&)> program_;
 };
 
 TEST_F(WindowShellX11Test, AWindowOpensASecondWithInitDataAndSizesItself) {
@@ -103,6 +113,52 @@ TEST_F(WindowShellX11Test, AWindowMenuAcceleratorRunsItsActionAndARebuildKeepsId
     runProgram("xdotool", {"key", "ctrl+k"});
     EXPECT_TRUE(wait_until([&] { return closed == 2; })) << "the rebuilt menu's item still answers";
     EXPECT_EQ(run(a.currentWindow().setWindowMenu(nullptr)), menu);
+}
+
+// A window that follows its content's size, shown once it is prepared.
+class FitState final : public panecraft::client::WindowState {
+public:
+    explicit FitState(SizedContent** content) : content_(content) {}
+    panecraft::client::WindowSizingMode windowSizingMode() const override { return panecraft::client::WindowSizingMode::sizeToContents; }
+    QWidget* build(QWidget* parent) override {
+        *content_ = new SizedContent(QSize(333, 211));
+        return new panecraft::client::WindowLayoutProbe(*content_, parent);
+    }
+    QCoro::Task<> initializeWindow(QSizeF) override {
+        kit::startDetached(window().setTitle("Fits its content"));
+        kit::startDetached(window().show());
+        co_return;
+    }
+
+private:
+    SizedContent** content_;
+};
+
+QSize xdotoolSize(const QString& window) {
+    const QString text = QString::fromUtf8(runProgram("xdotool", {"getwindowgeometry", window}).out);
+    const auto match = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(text);
+    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+}
+
+TEST_F(WindowShellX11Test, ASizeToContentsWindowTakesItsContentsSnappedSize) {
+    SizedContent* content = nullptr;
+    std::unique_ptr<panecraft::client::WindowWidget> view;
+    program_ = [&](kit::EngineInstance& engine) {
+        view = std::make_unique<panecraft::client::WindowWidget>(engine, [&](const panecraft::Value&) { return std::make_unique<FitState>(&content); });
+    };
+    ASSERT_TRUE((*context_)->window_manager.borrow_mut()->create_window(panecraft::Value(), std::nullopt).has_value());
+    QString window;
+    wait_until([&] {
+        window = QString::fromUtf8(runProgram("xdotool", {"search", "--onlyvisible", "--name", "^Fits its content$"}).out).trimmed();
+        return !window.isEmpty();
+    });
+    ASSERT_FALSE(window.isEmpty()) << "the window was never shown";
+    EXPECT_TRUE(wait_until([&] { return xdotoolSize(window) == QSize(333, 211); })) << xdotoolSize(window).width() << "x" << xdotoolSize(window).height();
+    // The content's new size, with a height of 0 made 100.
+    content->setHint(QSize(420, 0));
+    EXPECT_TRUE(wait_until([&] { return xdotoolSize(window) == QSize(420, 100); })) << xdotoolSize(window).width() << "x" << xdotoolSize(window).height();
+    EXPECT_EQ(content->size(), QSize(420, 100));
+    view.reset();
 }
 
 }  // namespace

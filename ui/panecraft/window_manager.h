@@ -77,6 +77,7 @@ public:
     virtual ~Window() = default;
 
     WindowHandle handle() const { return handle_; }
+    WindowManager& manager() const { return manager_; }
     Event<bool>& visibilityChanged() { return visibility_; }
     Event<WindowStateFlags>& stateFlagsChanged() { return stateFlags_; }
     Event<Geometry>& geometryChanged() { return geometry_; }

@@ -224,6 +224,15 @@ public:
 
     const QString& pattern() const override { return pattern_; }
     size_t patternHash() const override { return patternHash_; }
+    const std::vector<QString>& groupNames() const override { return *groupNames_; }
+    int groupNumber(const QString& name) const override {
+        for (size_t i = 0; i < captureNames_->size(); ++i) {
+            if ((*captureNames_)[i] == name) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
 
     std::shared_ptr<const NativeMatch> matchFirst(const QString& text) const override {
         auto spans = search(text, 0);
@@ -362,18 +371,30 @@ std::shared_ptr<const NativeMatch> matchFirst(const PreparedRegex& regex, const 
     return regex.matchFirst(text);
 }
 
-NativeMatchList matchAll(const PreparedRegex& regex, const QString& text) {
+const NativeMatchList& matchAll(const PreparedRegex& regex, const QString& text, NativeMatchList& storage) {
     if (NativeRegexMemo* memo = NativeRegexMemoScope::current()) {
         return memo->matchAll(regex, text);
     }
-    return regex.matchAll(text);
+    storage = regex.matchAll(text);
+    return storage;
 }
 
-NativeMatchList matchAllInWholeText(const PreparedRegex& regex, const QString& text) {
+const NativeMatchList& matchAllInWholeText(const PreparedRegex& regex, const QString& text, NativeMatchList& storage) {
     if (NativeRegexMemo* memo = NativeRegexMemoScope::current()) {
         return memo->matchAllInWholeText(regex, text);
     }
-    return regex.matchAllInWholeText(text);
+    storage = regex.matchAllInWholeText(text);
+    return storage;
+}
+
+NativeMatchList matchAll(const PreparedRegex& regex, const QString& text) {
+    NativeMatchList storage;
+    return matchAll(regex, text, storage);
+}
+
+NativeMatchList matchAllInWholeText(const PreparedRegex& regex, const QString& text) {
+    NativeMatchList storage;
+    return matchAllInWholeText(regex, text, storage);
 }
 
 quint64 nativeSearchCount() {

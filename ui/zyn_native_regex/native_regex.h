@@ -63,13 +63,20 @@ public:
 
 using NativeMatchList = std::vector<std::shared_ptr<const NativeMatch>>;
 
-class PreparedRegex {
+// Always owned by a shared_ptr (prepareRegex, compileRegexVerbatim): the memo keeps the patterns
+// it holds results of alive for its lifetime.
+class PreparedRegex : public std::enable_shared_from_this<PreparedRegex> {
 public:
     virtual ~PreparedRegex() = default;
     // The pattern as given, before the look-behind rewrite (the memo key).
     virtual const QString& pattern() const = 0;
-    // qHash of pattern(), computed once: patterns are long and the memo looks them up often.
+    // qHash of pattern(), computed once.
     virtual size_t patternHash() const = 0;
+    // The names of the named groups in group-number order (as each match's groupNames()), and the
+    // number of the lowest-numbered group with a name (the group NativeMatch::span(name) reads),
+    // or -1 when there is none.
+    virtual const std::vector<QString>& groupNames() const = 0;
+    virtual int groupNumber(const QString& name) const = 0;
     // Searches without the memo.
     virtual std::shared_ptr<const NativeMatch> matchFirst(const QString& text) const = 0;
     virtual NativeMatchList matchAll(const QString& text) const = 0;
@@ -94,11 +101,15 @@ std::shared_ptr<const PreparedRegex> prepareRegex(const QString& pattern, RegexC
 std::shared_ptr<const PreparedRegex> compileRegexVerbatim(const QString& pattern,
                                                           RegexCaptures captures = RegexCaptures::all);
 
-// Memoised searches: inside a NativeRegexMemoScope each (pattern, text) is searched at most once
-// per kind; outside any scope every call searches.
+// Memoised searches: inside a NativeRegexMemoScope each (compiled pattern, text) is searched at
+// most once per kind; outside any scope every call searches.
 std::shared_ptr<const NativeMatch> matchFirst(const PreparedRegex& regex, const QString& text);
 NativeMatchList matchAll(const PreparedRegex& regex, const QString& text);
 NativeMatchList matchAllInWholeText(const PreparedRegex& regex, const QString& text);
+// The same without copying a memoised list: the memo's own list (valid while its scope lasts),
+// or outside any scope the list searched into `storage`.
+const NativeMatchList& matchAll(const PreparedRegex& regex, const QString& text, NativeMatchList& storage);
+const NativeMatchList& matchAllInWholeText(const PreparedRegex& regex, const QString& text, NativeMatchList& storage);
 
 // How many native searches this thread has run (diagnostics and tests of the memo).
 quint64 nativeSearchCount();

@@ -277,8 +277,11 @@ Result<WindowHandle> WindowManager::create_window(Value init_data, std::optional
     window->platform_window = platform;
     // The engine's entry point connects its window's widgets (their log lines, for one) to the
     // engine through this root.
-    if (const UiEngine* ui = (*context)->engine_manager.borrow()->get_engine(*engine))
-        kit::rootWindowOf(ui->platform_engine()).widget = platform->window();
+    if (const UiEngine* ui = (*context)->engine_manager.borrow()->get_engine(*engine)) {
+        kit::EngineRootWindow& root = kit::rootWindowOf(ui->platform_engine());
+        root.widget = platform->window();
+        root.view = platform->window()->content_view()->engine_view();
+    }
     if (auto launched = (*context)->engine_manager.borrow_mut()->launch_engine(*engine); !launched)
         return std::unexpected(launched.error());
     return handle;

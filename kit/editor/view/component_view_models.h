@@ -4,6 +4,7 @@
 #include "kit/editor/view/laid_out_text.h"
 
 #include <QColor>
+#include <QImage>
 #include <QMarginsF>
 
 #include <memory>
@@ -101,15 +102,20 @@ struct BlockquoteComponentViewModel : ViewModelOf<BlockquoteComponentViewModel, 
     }
 };
 
+// An image block: the box of `height` with the alt text until the picture is loaded, then the
+// picture at the column's width (never wider than it is, nor taller than `maxImageHeight`).
 struct ImageComponentViewModel : ViewModelOf<ImageComponentViewModel, ComponentViewModel> {
     QString imageUrl;
     QString altText;
     qreal height = 160;
+    QImage image;
+    qreal maxImageHeight = 480;
     bool selected = false;
     QColor selectionColor = Qt::transparent;
     QColor placeholderColor = QColor(0, 0, 0, 20);
     bool sameAs(const ImageComponentViewModel& o) const {
-        return baseEquals(o) && imageUrl == o.imageUrl && altText == o.altText && height == o.height && selected == o.selected &&
+        return baseEquals(o) && imageUrl == o.imageUrl && altText == o.altText && height == o.height &&
+               image.cacheKey() == o.image.cacheKey() && maxImageHeight == o.maxImageHeight && selected == o.selected &&
                selectionColor == o.selectionColor && placeholderColor == o.placeholderColor;
     }
 };

@@ -8,6 +8,7 @@
 #include "kit/editor/view/clipboard.h"
 #include "kit/editor/view/editor_plugin.h"
 #include "kit/editor/view/editor_popover.h"
+#include "kit/editor/view/image_loader.h"
 #include "kit/widgets/scroll_view.h"
 #include "kit/widgets/window_context.h"
 
@@ -275,6 +276,7 @@ std::unique_ptr<ComponentViewModel> DocumentEditorView::viewModelFor(const Docum
         if ((vm = builder->createViewModel(doc, node))) break;
     if (!vm) return nullptr;
     applyStylesheet(props_.stylesheet, node, *vm);
+    applyLoadedImage(*vm);
     for (const auto& phase : props_.customStylePhases) phase(doc, node, *vm);
     if (auto* c = composer()) {
         if (!props_.readOnly) {
@@ -283,6 +285,40 @@ std::unique_ptr<ComponentViewModel> DocumentEditorView::viewModelFor(const Docum
         }
     }
     return vm;
+}
+
+// An image block gets its picture once loaded; the first block of a URL to be built asks the
+// loader for it. A URL that failed is not asked again by this view.
+void DocumentEditorView::applyLoadedImage(ComponentViewModel& viewModel) const {
+    auto* image = dynamic_cast<ImageComponentViewModel*>(&viewModel);
+    if (!image || !props_.imageLoader || image->imageUrl.isEmpty()) return;
+    if (const auto it = images_.find(image->imageUrl); it != images_.end()) {
+        image->image = it->second;
+        return;
+    }
+    if (!imagesAsked_.insert(image->imageUrl).second) return;
+    QPointer<const DocumentEditorView> self(this);
+    askingImage_ = true;
+    props_.imageLoader->load(image->imageUrl, [self, url = image->imageUrl](QImage loaded) {
+        if (self) const_cast<DocumentEditorView*>(self.data())->onImageLoaded(url, loaded);
+    });
+    askingImage_ = false;
+    if (const auto it = images_.find(image->imageUrl); it != images_.end()) image->image = it->second;
+}
+
+void DocumentEditorView::onImageLoaded(const QString& url, const QImage& image) {
+    if (image.isNull()) return;
+    images_[url] = image;
+    // An answer during the call is taken by the block that asked; a later one lays out again.
+    if (askingImage_ || inPass_) return;
+    // The blocks showing the URL take their new height and paint the picture.
+    for (const auto& [id, entry] : entries_) {
+        const auto* vm = dynamic_cast<const ImageComponentViewModel*>(entry.viewModel.get());
+        if (!vm || vm->imageUrl != url) continue;
+        const int index = document().indexOfNode(id);
+        if (index >= 0 && index < int(measured_.size())) measured_[index] = 0;
+    }
+    layoutPass();
 }
 
 DocumentEditorView::Entry* DocumentEditorView::ensureEntry(int index) const {
@@ -414,9 +450,11 @@ void DocumentEditorView::layoutPass() {
             if (i >= 0 && ensureEntry(i)) keep.insert(ids_[i]);
         }
     }
+    qreal anchorCorrection = 0;
     if (!anchorId.isEmpty()) {
         const qreal now = pad.top() + topOf(document().indexOfNode(anchorId)) - scroll_;
-        scroll_ += now - anchorOffset;
+        anchorCorrection = now - anchorOffset;
+        scroll_ += anchorCorrection;
     }
     // Past the cache a node keeps its extent only.
     for (auto it = entries_.begin(); it != entries_.end();) {
@@ -428,7 +466,7 @@ void DocumentEditorView::layoutPass() {
         }
     }
     qreal total = contentHeight();
-    if (props_.scrollsItself && (total > viewport_->height()) == scrollBar_->isHidden() && !barToggled_ && height() > 0) {
+    if (scrollBar_ && (total > viewport_->height()) == scrollBar_->isHidden() && !barToggled_ && height() > 0) {
         // Showing or hiding the bar changes the column's width: lay out once more (at most once
         // per pass, so content near the limit cannot make it flicker).
         scrollBar_->setHidden(!scrollBar_->isHidden());
@@ -439,7 +477,18 @@ void DocumentEditorView::layoutPass() {
         barToggled_ = false;
         return;
     }
-    if (props_.scrollsItself) {
+    if (segment_) {
+        // The page holds the scroll position: it hears of a new extent and of the measured
+        // nodes above what shows, so that what shows stays still.
+        if (total != reportedExtent_) {
+            reportedExtent_ = total;
+            segment_->markNeedsLayout();
+        }
+        if (anchorCorrection != 0 && page_) {
+            const QPointer<kit::sliver::SliverScrollView> page = page_;
+            QMetaObject::invokeMethod(page, [page, anchorCorrection] { if (page) page->scrollBy(anchorCorrection); }, Qt::QueuedConnection);
+        }
+    } else if (props_.scrollsItself) {
         scroll_ = std::clamp(scroll_, 0.0, std::max(0.0, total - viewport_->height()));
         scrollBar_->setRange(0, int(std::ceil(std::max(0.0, total - viewport_->height()))));
         scrollBar_->setPageStep(std::max(1, viewport_->height()));
@@ -500,8 +549,31 @@ QWidget* DocumentEditorView::widgetForNode(const QString& nodeId) const {
     return it == entries_.end() ? nullptr : it->second.widget.data();
 }
 
+void DocumentEditorView::placeInPage(kit::sliver::SliverScrollView& page) {
+    if (!props_.scrollsItself || segment_) throw std::logic_error("placeInPage needs a view that scrolls itself, once");
+    delete scrollBar_;
+    scrollBar_ = nullptr;
+    page_ = &page;
+    segment_ = &page.addSelfScrollingRow(this, this);
+    placeViewport();
+}
+
+void DocumentEditorView::setContentScroll(double offset) {
+    if (offset == scroll_) return;
+    scroll_ = offset;
+    layoutPass();
+}
+
 void DocumentEditorView::setScrollOffset(qreal offset) {
     if (!props_.scrollsItself) return;
+    if (segment_) {
+        // The page scrolls: the view hears its new offset when the page lays out.
+        if (page_) {
+            page_->scrollBy(offset - scroll_);
+            page_->layoutNow();
+        }
+        return;
+    }
     const qreal clamped = std::clamp(offset, 0.0, std::max(0.0, contentHeight() - viewport_->height()));
     if (clamped == scroll_) return;
     scroll_ = clamped;
@@ -569,7 +641,7 @@ void DocumentEditorView::revealCaret() {
     const auto rect = caretRectInView();
     if (!rect) return;
     const QRectF wanted = rect->adjusted(0, -props_.revealMargin, 0, props_.revealMargin);
-    if (props_.scrollsItself) {
+    if (props_.scrollsItself && !segment_) {
         qreal target = scroll_;
         if (wanted.top() < 0) target += wanted.top();
         else if (wanted.bottom() > viewport_->height()) target += wanted.bottom() - viewport_->height();
@@ -611,7 +683,7 @@ void DocumentEditorView::showEvent(QShowEvent* event) {
 void DocumentEditorView::paintEvent(QPaintEvent*) {}
 
 void DocumentEditorView::wheelEvent(QWheelEvent* event) {
-    if (!props_.scrollsItself) return event->ignore();
+    if (!props_.scrollsItself || segment_) return event->ignore();
     const qreal dy = !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * 48;
     const qreal before = scroll_;
     scrollBy(-dy);

@@ -9,6 +9,7 @@
 #include "kit/editor/model/document_change.h"
 #include "kit/editor/view/component_builder.h"
 #include "kit/editor/view/stylesheet.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QScrollBar;
@@ -32,6 +34,7 @@ class EditorPlugin;
 class EditorLayer;
 class Clipboard;
 class EditorPopover;
+class EditorImageLoader;
 
 // Where the view puts its layout, for code that needs it from outside (keyboard actions of the
 // application, popovers placed at a text's bounds).
@@ -72,7 +75,10 @@ public:
 // keyboard actions there: a halted key is accepted, as is a printable key or Enter no action
 // took (typed, or the input client's newline action). A blocked key is not accepted and never
 // typed: the window's shortcuts, then the parents get it. Key releases also run the actions.
-class DocumentEditorView final : public QWidget, private DocumentLayout, private EditorScroller {
+class DocumentEditorView final : public QWidget,
+                                 private DocumentLayout,
+                                 private EditorScroller,
+                                 private kit::sliver::SelfScrollingContent {
     Q_OBJECT
 signals:
     void editorFocusChanged(bool focused);
@@ -96,6 +102,8 @@ public:
         std::vector<std::shared_ptr<EditorLayer>> layers;
         // With a clipboard, Ctrl+C, X, V and A come first in the keyboard actions.
         std::shared_ptr<Clipboard> clipboard;
+        // Brings the pictures of image blocks; without one they show their box and alt text.
+        std::shared_ptr<EditorImageLoader> imageLoader;
         bool readOnly = false;
         bool scrollsItself = true;
         bool highlightEmptyBlocksInSelection = true;
@@ -116,7 +124,15 @@ public:
     TextInputClient* textInputClient() const;
     EditorViewContext* editorViewContext() const { return context_.get(); }
 
-    // Scrolling (the view's own): offset of the column's top above the view's top.
+    // Makes the view a segment of a page's large-list viewport (after the segments already
+    // there): the page scrolls it, the view covers only the part that shows and lays out what
+    // shows, and a user's selection change reveals the caret through the page. Only for a view
+    // that scrolls itself; its own scroll bar goes.
+    void placeInPage(kit::sliver::SliverScrollView& page);
+    bool isPageSegment() const { return segment_ != nullptr; }
+
+    // Scrolling (the view's own, or the page's for a segment): offset of the column's top above
+    // the view's top.
     qreal scrollOffset() const { return scroll_; }
     void setScrollOffset(qreal offset);
     qreal contentHeight() const;
@@ -184,6 +200,9 @@ private:
     // EditorScroller
     qreal viewportHeight() const override;
     void scrollBy(qreal dy) override;
+    // SelfScrollingContent
+    double contentExtent() const override { return contentHeight(); }
+    void setContentScroll(double offset) override;
 
     DocumentComposer* composer() const;
     void attach();
@@ -193,6 +212,8 @@ private:
     qreal topOf(int index) const;
     qreal estimateFor(int index) const;
     std::unique_ptr<ComponentViewModel> viewModelFor(const DocumentNode& node) const;
+    void applyLoadedImage(ComponentViewModel& viewModel) const;
+    void onImageLoaded(const QString& url, const QImage& image);
     Entry* ensureEntry(int index) const;
     QRectF visibleDocumentRect() const;
     void layoutPass();
@@ -232,8 +253,15 @@ private:
     mutable bool structureDirty_ = true;
     mutable std::unordered_map<QString, Entry> entries_;
     mutable qreal laidOutColumnWidth_ = -1;
+    // Pictures of image blocks by URL: loaded, loading, or failed (not asked again by this view).
+    mutable std::unordered_map<QString, QImage> images_;
+    mutable std::unordered_set<QString> imagesAsked_;
+    mutable bool askingImage_ = false;
 
     qreal scroll_ = 0;
+    QPointer<kit::sliver::SliverScrollView> page_;
+    kit::sliver::Sliver* segment_ = nullptr;
+    qreal reportedExtent_ = -1;
     bool inPass_ = false;
     bool barToggled_ = false;
     bool overrideTaken_ = false;

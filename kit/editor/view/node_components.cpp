@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kit::editor {
@@ -163,18 +164,41 @@ void ImageComponent::setViewModel(const ComponentViewModel& viewModel) {
     viewModel_ = static_cast<const ImageComponentViewModel&>(viewModel);
 }
 
+QRectF ImageComponent::pictureRect() const {
+    const QRectF box = QRectF(QPointF(), size()).marginsRemoved(viewModel_.padding);
+    if (viewModel_.image.isNull()) return box;
+    const QSizeF picture = QSizeF(viewModel_.image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.left() + (box.width() - picture.width()) / 2, box.top(), picture.width(), picture.height());
+}
+
 void ImageComponent::layout(qreal width) {
-    setSize(QSizeF(width, viewModel_.padding.top() + viewModel_.height + viewModel_.padding.bottom()));
+    qreal height = viewModel_.height;
+    if (const QImage& image = viewModel_.image; !image.isNull()) {
+        // The picture at the column's width, smaller ones at their own size, tall ones held.
+        const qreal inner = std::max<qreal>(1, width - viewModel_.padding.left() - viewModel_.padding.right());
+        const qreal scale = std::min<qreal>(1, inner / image.width());
+        height = std::min(viewModel_.maxImageHeight, image.height() * scale);
+    }
+    setSize(QSizeF(width, viewModel_.padding.top() + height + viewModel_.padding.bottom()));
 }
 
 void ImageComponent::paint(QPainter& painter) const {
-    const QRectF box = QRectF(QPointF(), size()).marginsRemoved(viewModel_.padding);
+    const QRectF box = pictureRect();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(viewModel_.placeholderColor);
-    painter.drawRoundedRect(box, 8, 8);
-    if (!viewModel_.altText.isEmpty()) {
+    if (!viewModel_.image.isNull()) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, 8, 8);
+        painter.setClipPath(rounded);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(box, viewModel_.image);
+        painter.setClipping(false);
+    } else {
+        painter.setBrush(viewModel_.placeholderColor);
+        painter.drawRoundedRect(box, 8, 8);
+    }
+    if (viewModel_.image.isNull() && !viewModel_.altText.isEmpty()) {
         painter.setPen(QColor(128, 128, 128));
         painter.drawText(box, Qt::AlignCenter, viewModel_.altText);
     }

@@ -104,7 +104,8 @@ protected:
     void paintBackground(QPainter& painter) const override;
 };
 
-// An image block: its box (the picture is the application's; the toolkit shows the alt text).
+// An image block: its box with the alt text, or the picture once the view's image loader
+// brought it (see ImageComponentViewModel).
 class ImageComponent final : public BlockDocumentComponent, public NodeComponent {
 public:
     explicit ImageComponent(const ImageComponentViewModel& viewModel);
@@ -113,6 +114,8 @@ public:
     void layout(qreal width) override;
     void paint(QPainter& painter) const override;
     QSizeF size() const override { return BlockDocumentComponent::size(); }
+    // Where the picture (or the placeholder box) is drawn, in the component's coordinates.
+    QRectF pictureRect() const;
 
 private:
     ImageComponentViewModel viewModel_;

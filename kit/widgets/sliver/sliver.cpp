@@ -108,10 +108,7 @@ double BoxRowsSliver::rowOffset(int index) const {
     return offset;
 }
 
-SliverGeometry BoxRowsSliver::performLayout() {
-    const auto& c = constraints();
-    double total = 0;
-    for (double e : extents_) total += e;
+SliverGeometry solidGeometry(const SliverConstraints& c, double total) {
     SliverGeometry g;
     g.scrollExtent = g.maxPaintExtent = total;
     g.paintExtent = g.layoutExtent = g.hitTestExtent = calculatePaintOffset(c, 0, total);
@@ -119,6 +116,12 @@ SliverGeometry BoxRowsSliver::performLayout() {
     g.visible = g.paintExtent > 0;
     g.hasVisualOverflow = total > c.remainingPaintExtent || c.scrollOffset > 0;
     return g;
+}
+
+SliverGeometry BoxRowsSliver::performLayout() {
+    double total = 0;
+    for (double e : extents_) total += e;
+    return solidGeometry(constraints(), total);
 }
 
 PinnedHeaderSliver::PinnedHeaderSliver(double minExtent, double maxExtent) : min_(minExtent), max_(maxExtent) {}

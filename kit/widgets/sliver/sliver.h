@@ -132,6 +132,8 @@ struct SliverGeometry {
 // cache area.
 double calculatePaintOffset(const SliverConstraints& c, double from, double to);
 double calculateCacheOffset(const SliverConstraints& c, double from, double to);
+// The geometry of a segment that is one solid block of `extent` (box rows, a self-scrolling row).
+SliverGeometry solidGeometry(const SliverConstraints& c, double extent);
 
 class Viewport;
 class RenderZynSliverList;

@@ -34,7 +34,9 @@ std::shared_ptr<SyncEngine<TaskEvent>> buildTasksSyncEngine(DIContainer& c, cons
     auto socket = std::dynamic_pointer_cast<SocketConnection>(c.get<QuillaneUserSocket>());
     if (!socket) throw DependencyException(QStringLiteral("SyncEngine<TaskEvent> needs the server's realtime socket"));
     auto updates = c.get<UpdateDeleter>();
-    auto batched = std::make_shared<BatchedTaskEventHandlerFactory>(database.get(), errors, c.get<TaskDeleter>(), account, updates);
+    // The first sync writes around the repository: through it the rows reach watching windows.
+    auto batched = std::make_shared<BatchedTaskEventHandlerFactory>(database.get(), errors, c.get<TaskDeleter>(), account, updates,
+                                                                    std::dynamic_pointer_cast<TaskRepositoryWithEvents>(tasks));
 
     auto parts = tasksSyncEngineParts(account, handler, tasks, deleter, service, batched);
     parts.debugLog = debugLog;

@@ -26,6 +26,22 @@ TEST(NativeRegexTest, FirstMatchHasGroupSpansAndNames) {
     EXPECT_EQ(match->span(u"nothing"_qs), std::nullopt);
 }
 
+TEST(NativeRegexTest, PreparedPatternNamesItsGroupsAndTheirNumbers) {
+    const QString pattern = u"(?<day>\\d+)(st|nd|rd|th)?(?<month> of \\w+)?"_qs;
+    struct Case {
+        RegexCaptures captures;
+        int monthNumber;  // the unnamed group counts only when every group captures
+    };
+    for (const Case& c : {Case{RegexCaptures::all, 3}, Case{RegexCaptures::namedOnly, 2}}) {
+        auto regex = prepareRegex(pattern, c.captures);
+        EXPECT_EQ(regex->groupNames(), (std::vector<QString>{u"day"_qs, u"month"_qs}));
+        EXPECT_EQ(regex->groupNumber(u"day"_qs), 1);
+        EXPECT_EQ(regex->groupNumber(u"month"_qs), c.monthNumber);
+        EXPECT_EQ(regex->groupNumber(u"nothing"_qs), -1);
+        EXPECT_EQ(regex->matchFirst(u"the 3rd of may"_qs)->spans()[static_cast<size_t>(c.monthNumber)], span(7, 14));
+    }
+}
+
 TEST(NativeRegexTest, GroupThatDidNotTakePartInsideTheMatchHasNoSpan) {
     auto regex = prepareRegex(u"(?<a>x)|(?<b>y)(?<c>z)"_qs);
     auto match = regex->matchFirst(u"yz"_qs);
@@ -205,6 +221,20 @@ TEST(NativeRegexMemoTest, SearchesOncePerPatternTextAndKindWithinAScope) {
     const quint64 after = nativeSearchCount();
     EXPECT_TRUE(matchFirst(*regex, text));
     EXPECT_EQ(nativeSearchCount() - after, 1u);
+}
+
+TEST(NativeRegexMemoTest, APatternReleasedInAScopeLeavesNoResultsToTheNextOne) {
+    // The memo knows patterns by their object; one released in the scope must not hand its
+    // results to a later pattern (the allocator readily gives the new one the same address).
+    const QString text = u"in 3 days"_qs;
+    NativeRegexMemoScope scope;
+    for (const auto& [pattern, expected] : std::vector<std::pair<QString, std::optional<NativeSpan>>>{
+             {u"\\d+"_qs, span(3, 4)}, {u"days"_qs, span(5, 9)}, {u"weeks"_qs, std::nullopt}, {u"in"_qs, span(0, 2)}}) {
+        auto regex = prepareRegex(pattern);
+        auto match = matchFirst(*regex, text);
+        EXPECT_EQ(match ? match->spans()[0] : std::nullopt, expected) << pattern.toStdString();
+        EXPECT_EQ(matchAll(*regex, text).size(), expected ? 1u : 0u) << pattern.toStdString();
+    }
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 //   --caret <node:offset>  start with the caret there and focus in the editor
 //   --load <file>       open a document written by --state (paragraphs, named spans, selection)
 //   --grab-when <file>  with --grab: grab (caret hidden) once that file exists, then quit
-// Ctrl+B toggles bold: the demo binds it as its own keyboard action.
+//   --page [offset]     the editor as a segment of a page under a pinned toolbar, with a footer,
+//                       the page scrolled by `offset`
+// Ctrl+B toggles bold: the demo binds it as its own keyboard action. Image blocks get a picture
+// the demo paints itself (nothing is fetched).
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
@@ -17,10 +20,14 @@
 #include "kit/editor/view/clipboard.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "kit/editor/view/editor_plugin.h"
+#include "kit/editor/view/image_loader.h"
 #include "kit/editor/view/link_tap_delegate.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -80,6 +87,29 @@ ExecutionInstruction ctrlBToToggleBold(EditorViewContext& context, const KeyEven
     return ExecutionInstruction::haltExecution;
 }
 
+// Answers every image block, on the next turn of the event loop, with a painted landscape.
+class PaintedImageLoader final : public EditorImageLoader {
+public:
+    void load(const QString&, std::function<void(QImage)> done) override {
+        QTimer::singleShot(0, [done = std::move(done)] {
+            QImage image(640, 240, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            QLinearGradient sky(0, 0, 0, 240);
+            sky.setColorAt(0, QColor(0x5B, 0x9B, 0xD5));
+            sky.setColorAt(1, QColor(0xCF, 0xE8, 0xF7));
+            painter.fillRect(image.rect(), sky);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xFF, 0xD2, 0x4A));
+            painter.drawEllipse(QPointF(500, 70), 34, 34);
+            painter.setBrush(QColor(0x4E, 0x8B, 0x4A));
+            painter.drawPolygon(QPolygonF{{0, 240}, {0, 170}, {160, 100}, {300, 180}, {420, 120}, {640, 190}, {640, 240}});
+            painter.end();
+            done(image);
+        });
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,8 +149,30 @@ int main(int argc, char** argv) {
     props.clipboard = std::make_shared<SystemClipboard>();
     props.plugins.push_back(std::make_shared<InlineMarkdownPlugin>());
     props.tapDelegateFactories.push_back(LinkTapDelegate::factory());
-    auto* view = new DocumentEditorView(std::move(props), &window);
-    view->setGeometry(window.rect());
+    props.imageLoader = std::make_shared<PaintedImageLoader>();
+    const bool inPage = args.contains(QStringLiteral("--page"));
+    auto* view = new DocumentEditorView(std::move(props), inPage ? nullptr : &window);
+    kit::sliver::SliverScrollView* page = nullptr;
+    if (inPage) {
+        page = new kit::sliver::SliverScrollView(&window);
+        page->setGeometry(window.rect());
+        auto* toolbar = new QLabel(QStringLiteral("  Toolbar"));
+        toolbar->setAutoFillBackground(true);
+        QPalette bar = toolbar->palette();
+        bar.setColor(QPalette::Window, dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xF2, 0xF2, 0xF7));
+        bar.setColor(QPalette::WindowText, dark ? QColor(0xF2, 0xF2, 0xF7) : QColor(0x1C, 0x1C, 0x1E));
+        toolbar->setPalette(bar);
+        page->addPinnedHeader(toolbar, 56, 56);
+        view->placeInPage(*page);
+        auto* footer = new QLabel(QStringLiteral("  End of the page"));
+        footer->setPalette(bar);
+        footer->setMinimumHeight(48);
+        page->addBoxRow(footer);
+        if (const double offset = value("--page").toDouble(); offset > 0)
+            QTimer::singleShot(100, page, [page, offset] { page->scrollBy(offset); });
+    } else {
+        view->setGeometry(window.rect());
+    }
 
     const QString statePath = value("--state");
     auto writeState = [&] {
@@ -141,6 +193,7 @@ int main(int argc, char** argv) {
     writeState();
 
     auto grabAndQuit = [&](const QString& path) {
+        if (page) page->layoutNow();
         view->layoutNow();
         view->setCaretHidden(true);
         const bool saved = window.grab().save(path);

@@ -6,18 +6,27 @@
 namespace kit::editor::testing {
 namespace {
 
+class EditorInPageTest : public EditorViewTest {
+protected:
+    // 300 one-line paragraphs, the caret in the first, and a 600 × 400 page with an 80 high
+    // pinned toolbar.
+    kit::sliver::SliverScrollView* pageOfLines() {
+        std::vector<NodePtr> nodes;
+        for (int i = 0; i < 300; ++i)
+            nodes.push_back(std::make_shared<ParagraphNode>(QStringLiteral("n%1").arg(i), AttributedText(QStringLiteral("line %1").arg(i))));
+        model = std::make_unique<EditorFixture>(std::move(nodes), caret("n0", 0));
+        window.resize(600, 400);
+        auto* page = new kit::sliver::SliverScrollView(&window);
+        page->setGeometry(window.rect());
+        page->addPinnedHeader(new QWidget, 80, 80);
+        return page;
+    }
+};
+
 // The editor as a section of a page: a box row of the large list's scroll view, under a pinned
 // toolbar; the view takes its whole height and lays out only what the page shows.
-TEST_F(EditorViewTest, AsAPageSectionItLaysOutWhatShowsAndRevealsTheCaretBelowTheToolbar) {
-    std::vector<NodePtr> nodes;
-    for (int i = 0; i < 300; ++i)
-        nodes.push_back(std::make_shared<ParagraphNode>(QStringLiteral("n%1").arg(i), AttributedText(QStringLiteral("line %1").arg(i))));
-    model = std::make_unique<EditorFixture>(std::move(nodes), caret("n0", 0));
-    window.resize(600, 400);
-    auto* page = new kit::sliver::SliverScrollView(&window);
-    page->setGeometry(window.rect());
-    auto* toolbar = new QWidget;
-    page->addPinnedHeader(toolbar, 80, 80);
+TEST_F(EditorInPageTest, AsAPageSectionItLaysOutWhatShowsAndRevealsTheCaretBelowTheToolbar) {
+    auto* page = pageOfLines();
     DocumentEditorView::Props props;
     props.editor = model->editor.get();
     props.stylesheet = plainStylesheet();
@@ -43,6 +52,82 @@ TEST_F(EditorViewTest, AsAPageSectionItLaysOutWhatShowsAndRevealsTheCaretBelowTh
     EXPECT_NE(view->widgetForNode("n200"), nullptr);
     EXPECT_EQ(view->widgetForNode("n20"), nullptr);
     EXPECT_LT(view->widgetCount(), 40);
+}
+
+// The editor as a segment of the page's viewport between a pinned toolbar and a footer row: the
+// page's scroll extent holds the document's, the view covers only what shows (never the whole
+// document), builds the nodes there as the page scrolls, and the caret is revealed below the
+// toolbar through the page.
+TEST_F(EditorInPageTest, AsAPageSegmentItCoversOnlyWhatShowsAndThePageScrollsIt) {
+    auto* page = pageOfLines();
+    DocumentEditorView::Props props;
+    props.editor = model->editor.get();
+    props.stylesheet = plainStylesheet();
+    view = new DocumentEditorView(std::move(props));
+    view->placeInPage(*page);
+    struct Footer : QWidget {
+        QSize sizeHint() const override { return QSize(600, 50); }
+    };
+    auto* footer = new Footer;
+    page->addBoxRow(footer);
+    window.show();
+    view->setFocus();
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            page->layoutNow();
+            view->layoutNow();
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    ASSERT_TRUE(view->isPageSegment());
+    EXPECT_EQ(view->geometry(), QRect(0, 80, 600, 320));
+    EXPECT_GT(view->contentHeight(), 3000);
+    // Widgets only for what shows, the cache area of 250 around it and the caret's node.
+    const qreal line = layout().componentRect("n1")->height();
+    const auto mostWidgets = [&](qreal shown) { return int(std::ceil((shown + 2 * 250) / line)) + 2; };
+    EXPECT_LE(view->widgetCount(), mostWidgets(320));
+    EXPECT_EQ(page->viewport().maxScrollExtent(), 80 + view->contentHeight() + 50 - 400);
+
+    // Scrolled by the page into the middle: the view covers the page below the toolbar, and the
+    // nodes shown there are the ones at that depth of the document.
+    page->scrollBy(1500);
+    settle();
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 600, 400));
+    EXPECT_DOUBLE_EQ(view->scrollOffset(), 1500 - 80);
+    // Past the caret's node, the first node with a widget lies in the cache area above what
+    // shows, and the last in the one below it.
+    QString firstBuilt, lastBuilt;
+    for (int i = 1; i < 300; ++i) {
+        const QString id = QStringLiteral("n%1").arg(i);
+        if (!view->widgetForNode(id)) continue;
+        if (firstBuilt.isEmpty()) firstBuilt = id;
+        lastBuilt = id;
+    }
+    ASSERT_FALSE(firstBuilt.isEmpty());
+    EXPECT_LE(layout().componentRect(firstBuilt)->top(), view->scrollOffset());
+    EXPECT_GT(layout().componentRect(firstBuilt)->bottom(), view->scrollOffset() - 250);
+    EXPECT_GE(layout().componentRect(lastBuilt)->bottom(), view->scrollOffset() + 400);
+    EXPECT_LT(layout().componentRect(lastBuilt)->top(), view->scrollOffset() + 400 + 250);
+    EXPECT_LE(view->widgetCount(), mostWidgets(400));
+    EXPECT_NE(view->widgetForNode("n0"), nullptr);  // the caret's node keeps its widget
+
+    // The caret moved far down by the user: the page scrolls it into view below the toolbar.
+    model->editor->execute(std::make_shared<const ChangeSelectionRequest>(caret("n280", 0), SelectionChangeType::placeCaret,
+                                                                          SelectionReason::userInteraction));
+    settle();
+    const QRectF caretRect = *view->caretRectInView();
+    const QPoint inPage = view->mapTo(page, caretRect.topLeft().toPoint());
+    EXPECT_GE(inPage.y(), 80);
+    EXPECT_LE(inPage.y() + caretRect.height(), 400);
+    EXPECT_NE(view->widgetForNode("n280"), nullptr);
+
+    // At the end of the page the footer shows below the document's last node.
+    page->scrollBy(1e6);
+    settle();
+    EXPECT_EQ(footer->geometry().bottom() + 1, 400);
+    EXPECT_EQ(view->geometry().bottom() + 1, footer->geometry().top());
+    EXPECT_NE(view->widgetForNode("n299"), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 
 namespace kit::sliver {
@@ -67,7 +68,12 @@ struct SliverScrollView::Row {
     std::unique_ptr<Sliver> sliver;
     PinnedHeaderSliver* header = nullptr;
     BoxRowsSliver* box = nullptr;
+    SelfScrollingContent* content = nullptr;
 };
+
+SliverGeometry SelfScrollingSliver::performLayout() {
+    return solidGeometry(constraints(), std::max(0.0, content_.contentExtent()));
+}
 
 WidgetSliverList::WidgetSliverList(SliverScrollView& view, Builder builder, int count)
     : view_(view), builder_(std::move(builder)), count_(count), render_(std::make_unique<RenderZynSliverList>(*this)) {}
@@ -199,6 +205,19 @@ void SliverScrollView::addPinnedHeader(QWidget* header, double minExtent, double
     rebuildSegments();
 }
 
+Sliver& SliverScrollView::addSelfScrollingRow(QWidget* widget, SelfScrollingContent* content) {
+    widget->setParent(content_);
+    auto entry = std::make_unique<Row>();
+    entry->widget = widget;
+    entry->content = content;
+    entry->sliver = std::make_unique<SelfScrollingSliver>(*content);
+    Sliver& sliver = *entry->sliver;
+    order_.push_back(&sliver);
+    rows_.push_back(std::move(entry));
+    rebuildSegments();
+    return sliver;
+}
+
 PinnedHeaderSliver* SliverScrollView::pinnedHeaderOf(QWidget* header) const {
     for (const auto& row : rows_)
         if (row->widget == header) return row->header;
@@ -248,6 +267,14 @@ void SliverScrollView::place() {
             row->widget->setGeometry(0, static_cast<int>(s.paintOffset()), w, static_cast<int>(row->header->currentExtent()));
             row->widget->setVisible(g.visible);
             row->widget->raise();
+        } else if (row->content) {
+            // Over the visible part only; the content scrolls by what lies above it.
+            const double into = s.constraints().scrollOffset;
+            const int top = static_cast<int>(std::floor(s.paintOffset()));
+            const double fraction = s.paintOffset() - top;
+            row->widget->setGeometry(0, top, w, static_cast<int>(std::ceil(g.paintExtent + fraction)));
+            row->widget->setVisible(g.visible);
+            row->content->setContentScroll(into - fraction);
         } else {
             row->widget->setGeometry(0, static_cast<int>(s.paintOffset() - s.constraints().scrollOffset), w,
                                      static_cast<int>(g.scrollExtent));

@@ -42,6 +42,29 @@ private:
 
 class SliverScrollView;
 
+// A widget that scrolls its own content inside a view's segment (a document laid out lazily): the
+// segment's scroll extent is the content's, the widget covers only the segment's visible part,
+// and the segment tells it how far its content is scrolled at the widget's top edge.
+class SelfScrollingContent {
+public:
+    virtual ~SelfScrollingContent() = default;
+    // The content's extent at the widget's current width.
+    virtual double contentExtent() const = 0;
+    virtual void setContentScroll(double offset) = 0;
+};
+
+// The segment of a self-scrolling widget: its extents are the content's.
+class SelfScrollingSliver final : public Sliver {
+public:
+    explicit SelfScrollingSliver(const SelfScrollingContent& content) : content_(content) {}
+
+protected:
+    SliverGeometry performLayout() override;
+
+private:
+    const SelfScrollingContent& content_;
+};
+
 // A large list of widgets: built by index, measured through heightForWidth (else the size hint),
 // placed by the list's layout. With a rebind function, collected rows go to a pool and are
 // rebound to another index instead of being built anew.
@@ -102,6 +125,9 @@ public:
     // Segments in order; the view owns them and their widgets.
     void addBoxRow(QWidget* row);
     void addPinnedHeader(QWidget* header, double minExtent, double maxExtent);
+    // A widget that scrolls its own content as a segment; the content marks the returned segment
+    // when its extent changes.
+    Sliver& addSelfScrollingRow(QWidget* widget, SelfScrollingContent* content);
     WidgetSliverList& addList(WidgetSliverList::Builder builder, int count);
     PinnedHeaderSliver* pinnedHeaderOf(QWidget* header) const;
 

@@ -100,7 +100,7 @@ TimeOfDayResolutionResult timePeriodMatchedTimeRange(const QString& input, DateT
 
 TimeOfDayResolutionResult dateTimePeriodMatchedTimeRange(const QString& input, DateTimeOptions options) {
     auto matches = [](const char16_t* name, const QString& text) {
-        return EnglishDateTime::regex(QString::fromUtf16(name))->hasMatch(text);
+        return datePattern(name).hasMatch(text);
     };
     const QString text = trimmed(input);
     const bool tasks = options.match(DateTimeOptions::TasksMode);

@@ -125,15 +125,43 @@ std::optional<PlainMatch> NlpRegex::firstMatch(const QString& text) const {
 
 std::vector<PlainMatch> NlpRegex::allMatches(const QString& text) const {
     std::vector<PlainMatch> result;
-    for (const auto& match : zyn::matchAllInWholeText(*core_, text)) {
+    zyn::NativeMatchList storage;
+    for (const auto& match : zyn::matchAllInWholeText(*core_, text, storage)) {
         result.push_back(toPlain(*match));
     }
     return result;
 }
 
+void NlpRegex::prepare() const {
+    if (preparedReady_.load(std::memory_order_acquire)) {
+        return;
+    }
+    std::call_once(preparedOnce_, [this] {
+        auto prepared = zyn::prepareRegex(source_, zyn::RegexCaptures::namedOnly);
+        GroupLayout layout;
+        for (const QString& nativeName : prepared->groupNames()) {
+            const QString name = RegExpComposer::restoreGroupName(nativeName);
+            auto it = std::find(layout.names.begin(), layout.names.end(), name);
+            const auto slot = static_cast<size_t>(it - layout.names.begin());
+            if (it == layout.names.end()) {
+                layout.names.push_back(name);
+            }
+            layout.groups.push_back({slot, prepared->groupNumber(nativeName)});
+        }
+        groupLayout_ = std::move(layout);
+        prepared_ = std::move(prepared);
+        preparedReady_.store(true, std::memory_order_release);
+    });
+}
+
 const zyn::PreparedRegex& NlpRegex::prepared() const {
-    std::call_once(preparedOnce_, [this] { prepared_ = zyn::prepareRegex(source_, zyn::RegexCaptures::namedOnly); });
+    prepare();
     return *prepared_;
+}
+
+const NlpRegex::GroupLayout& NlpRegex::groupLayout() const {
+    prepare();
+    return groupLayout_;
 }
 
 namespace RegExpComposer {
@@ -196,22 +224,27 @@ std::vector<NlpMatch> getMatchesSimple(const NlpRegex& pattern, const QString& t
         return QStringLiteral("getMatchesSimple(%1, \"%2\")").arg(cutSource, text);
     });
     std::vector<NlpMatch> result;
-    for (const auto& native : zyn::matchAll(pattern.prepared(), text)) {
+    zyn::NativeMatchList storage;
+    const zyn::NativeMatchList& natives = zyn::matchAll(pattern.prepared(), text, storage);
+    const NlpRegex::GroupLayout& layout = pattern.groupLayout();
+    result.reserve(natives.size());
+    for (const auto& native : natives) {
         NlpMatch match;
-        for (const QString& nativeName : native->groupNames()) {
-            const QString name = restoreGroupName(nativeName);
-            auto it = std::find_if(match.groups.begin(), match.groups.end(),
-                                   [&](const auto& entry) { return entry.first == name; });
-            if (it == match.groups.end()) {
-                match.groups.emplace_back(name, NlpMatchGroup{});
-                it = std::prev(match.groups.end());
-            }
-            const auto span = native->span(nativeName);
-            if (!span || span->start == span->end) {
+        match.groups.reserve(layout.names.size());
+        for (const QString& name : layout.names) {
+            match.groups.emplace_back(name, NlpMatchGroup{});
+        }
+        const auto& spans = native->spans();
+        for (const NlpRegex::GroupLayout::Group& g : layout.groups) {
+            if (g.number < 0 || static_cast<size_t>(g.number) >= spans.size() || !spans[g.number]) {
                 continue;
             }
-            Capture capture{text.mid(span->start, span->end - span->start), span->start, span->end - span->start};
-            NlpMatchGroup& group = it->second;
+            const zyn::NativeSpan span = *spans[g.number];
+            if (span.start == span.end) {
+                continue;
+            }
+            Capture capture{text.mid(span.start, span.end - span.start), span.start, span.end - span.start};
+            NlpMatchGroup& group = match.groups[g.slot].second;
             group.value = capture.value;
             group.index = capture.index;
             group.length = capture.length;

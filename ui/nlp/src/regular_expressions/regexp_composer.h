@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,11 +40,28 @@ public:
     // The pattern prepared for the native engine (throws its compile error on first use).
     const zyn::PreparedRegex& prepared() const;
 
+    // The named groups of the native form as a match lists them: the names as written in the
+    // pattern, each once, in order of first appearance (`names`), and for each native group in
+    // group-number order its entry in `names` and the group number its span is read from.
+    struct GroupLayout {
+        struct Group {
+            size_t slot = 0;
+            int number = -1;
+        };
+        std::vector<QString> names;
+        std::vector<Group> groups;
+    };
+    const GroupLayout& groupLayout() const;
+
 private:
+    void prepare() const;
+
     QString source_;
     std::shared_ptr<const zyn::PreparedRegex> core_;
     mutable std::once_flag preparedOnce_;
+    mutable std::atomic<bool> preparedReady_{false};  // read first: call_once costs a call each time
     mutable std::shared_ptr<const zyn::PreparedRegex> prepared_;
+    mutable GroupLayout groupLayout_;
 };
 
 using Regex = std::shared_ptr<const NlpRegex>;

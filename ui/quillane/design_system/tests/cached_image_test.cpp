@@ -3,10 +3,18 @@
 #include "ui/quillane/design_system/components/avatar/user_initials.h"
 #include "ui/quillane/design_system/components/images/cached_image.h"
 #include "ui/quillane/design_system/components/images/dominant_color_scope.h"
+#include "ui/quillane/design_system/components/images/editor_image_loader.h"
 #include "ui/quillane/design_system/components/images/image_cache_scope.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/zyn_image_cache/tests/image_cache_fixture.h"
+
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/standard_request_handlers.h"
+#include "kit/editor/model/text_node.h"
+#include "kit/editor/view/document_editor_view.h"
 
 #include <QLabel>
 
@@ -145,6 +153,63 @@ TEST_F(CachedImageTest, APhotoAvatarShowsThePhotoEvenWithoutAName) {
     shown = shown.convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(shown.pixelColor(16, 16), QColor(10, 200, 90));
     EXPECT_EQ(shown.pixelColor(0, 0).alpha(), 0);  // round
+}
+
+// The editor's image blocks through the engine's cache: the served picture is shown at its
+// size, a second editor on the URL sends no request, and a 404 leaves the block's box and no file.
+TEST_F(CachedImageTest, EditorImageBlocksShowPicturesFromTheCache) {
+    using namespace kit::editor;
+    TestImageServer server([](const ReceivedRequest& request) {
+        if (request.path == "/missing.png") return TestReply{.status = 404};
+        return TestReply{.body = pngOf(QColor(200, 40, 160), {300, 120})};
+    });
+    struct Opened {
+        std::unique_ptr<Editor> editor;
+        DocumentEditorView* view;
+    };
+    auto open = [&](const QByteArray& path) {
+        auto document = std::make_shared<MutableDocument>(std::vector<NodePtr>{
+            std::make_shared<ParagraphNode>("p", AttributedText("Above")),
+            std::make_shared<ImageNode>("i", QString::fromUtf8(server.url(path)), "alt")});
+        auto editor = std::make_unique<Editor>(EditContext(document, std::make_shared<DocumentComposer>()), defaultRequestHandlers());
+        DocumentEditorView::Props props;
+        props.editor = editor.get();
+        Stylesheet stylesheet = Stylesheet::defaults();
+        stylesheet.documentPadding = QMarginsF();
+        stylesheet.maxWidth = 400;
+        props.stylesheet = stylesheet;
+        props.imageLoader = std::make_shared<CachedEditorImageLoader>(service);
+        auto* view = new DocumentEditorView(std::move(props), &window);
+        view->setGeometry(0, 0, 400, 400);
+        view->show();
+        view->layoutNow();
+        return Opened{std::move(editor), view};
+    };
+    window.resize(400, 400);
+    const auto heightOfImage = [](const Opened& o) { return o.view->documentLayout().componentRect("i")->height(); };
+    Opened first = open("/picture.png");
+    const qreal boxHeight = heightOfImage(first);
+    const qreal padding = boxHeight - 160;
+    ASSERT_TRUE(until([&] { return heightOfImage(first) == padding + 120; })) << heightOfImage(first);
+    const QRectF block = *first.view->documentLayout().componentRect("i");
+    EXPECT_EQ(first.view->grab().toImage().pixelColor(block.center().toPoint()), QColor(200, 40, 160));
+    EXPECT_EQ(server.count("/picture.png"), 1);
+
+    Opened second = open("/picture.png");
+    ASSERT_TRUE(until([&] { return heightOfImage(second) == padding + 120; }));
+    EXPECT_EQ(server.count("/picture.png"), 1);
+    const int stored = filesInFolder();
+    EXPECT_GT(stored, 0);
+
+    Opened missing = open("/missing.png");
+    // The failed load has ended (nothing of it outlives the test's clock).
+    ASSERT_TRUE(until([&] { return server.count("/missing.png") == 1 && service->downloadsInProgress() == 0; }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(heightOfImage(missing), boxHeight);
+    EXPECT_EQ(filesInFolder(), stored);
+    delete missing.view;
+    delete second.view;
+    delete first.view;
 }
 
 TEST_F(CachedImageTest, DominantColourScopeNotifiesOnlyOnAChange) {

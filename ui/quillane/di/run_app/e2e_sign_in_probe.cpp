@@ -55,7 +55,13 @@ private:
     void onState(const ApplicationState& state) {
         printLine(QStringLiteral("app-state %1").arg(serialize(state)));
         if (std::holds_alternative<ApplicationOnboarding>(state)) kit::startDetached(fetchOrCreateAccount());
-        if (std::holds_alternative<ApplicationAuthenticated>(state)) kit::startDetached(reportConnection(container_.get<AuthenticatedService>()));
+        if (std::holds_alternative<ApplicationAuthenticated>(state)) {
+            auto connection = container_.get<AuthenticatedService>();
+            // A state read while the first sync still loads is followed by the later ones.
+            connectionStates_ = connection->watchState().listen(
+                [](AuthenticatedState later) { printLine(QStringLiteral("authenticated-state %1").arg(static_cast<int>(later))); });
+            kit::startDetached(reportConnection(std::move(connection)));
+        }
     }
 
     // As the application does when onboarding: the account of the signed-in identity is
@@ -125,6 +131,7 @@ private:
 
     DIContainer& container_;
     kit::Subscription states_;
+    kit::Subscription connectionStates_;
 };
 
 }  // namespace

@@ -9,7 +9,8 @@ inline constexpr const char* kE2eSignInProbeVariable = "QUILLANE_E2E_SIGN_IN_PRO
 // A hook of the cross-process tests, off unless QUILLANE_E2E_SIGN_IN_PROBE is "1". A window
 // engine then follows the application state over "AppStateService" and prints each as
 // "SIGN-IN app-state <text form>", and with it, once signed in, the connection's state from
-// "AuthenticatedService" ("SIGN-IN authenticated-state <position>"). With
+// "AuthenticatedService" ("SIGN-IN authenticated-state <position>"), then each later change of
+// it in the same form. With
 // QUILLANE_E2E_SIGN_IN_EMAIL and QUILLANE_E2E_SIGN_IN_LINK set it signs in with that link
 // through "AuthService" ("SIGN-IN login ok" or "SIGN-IN login failed <type name>"); with
 // QUILLANE_E2E_SIGN_IN_CREATE_ACCOUNT=1 it creates the account when onboarding

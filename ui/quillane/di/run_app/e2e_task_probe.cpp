@@ -4,16 +4,22 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/review_use_cases.h"
 #include "ui/quillane/business_logic/app_services/user_notification_service.h"
+#include "ui/quillane/business_logic/tasks/models/task_repetition.h"
+#include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/testing/tasks_repository_calls.h"
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/print_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 
+#include <QDesktopServices>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #include <cstdio>
 #include <unistd.h>
@@ -56,6 +62,24 @@ private:
     QByteArray pending_;
 };
 
+// Takes the desktop's place for every scheme a server could name, so that what the window hands
+// on to open is printed instead of launched.
+class OpenedAddresses : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* schemes[] = {"http", "https", "file", "ftp", "javascript", "mailto", "smb", "ssh"};
+    OpenedAddresses() {
+        for (const char* scheme : schemes) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~OpenedAddresses() override {
+        for (const char* scheme : schemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+public slots:
+    void open(const QUrl& url) {
+        printLine(QStringLiteral("TASK-PROBE ") + QString::fromStdString(kit::Json::object({{"opened", url.toString().toStdString()}}).dump()));
+    }
+};
+
 kit::Json instantText(const std::optional<DateTime>& at) {
     if (!at) return nullptr;
     return converters::dateTimeToSql(*at).toStdString();
@@ -91,6 +115,15 @@ TaskProbe::TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print,
     : engine_(std::move(engine)), print_(std::move(print)), useCases_(std::move(useCases)) {
     status_ = engine_->syncingStatus().listen(
         [this](SyncingStatus status) { answer(kit::Json::object({{"status", syncingStatusName(status).toStdString()}})); });
+    if (useCases_.notifications) {
+        stopNotifications_ = useCases_.notifications->addListener([this](const std::shared_ptr<const UserNotification>& notification) {
+            answer(kit::Json::object({{"notification", notification->toString().toStdString()}}));
+        });
+    }
+}
+
+TaskProbe::~TaskProbe() {
+    if (stopNotifications_) stopNotifications_();
 }
 
 void TaskProbe::answer(const kit::Json& answer) { print_(QStringLiteral("TASK-PROBE ") + QString::fromStdString(answer.dump())); }
@@ -133,6 +166,11 @@ QCoro::Task<> TaskProbe::run(kit::Json command) {
             task.title = textOf(command, "title");
             if (command.contains("taskId")) task.id = textOf(command, "taskId");
             task.scope = TaskCreationScope::quickCommandButton;
+            if (command.contains("due")) {
+                std::optional<TaskRepetition> repetition;
+                if (command.contains("repetition")) repetition = readTaskRepetitionJson(command["repetition"]);
+                task.dueDate = DueDate{TaskDue::fromJson(command["due"]), repetition};
+            }
             const auto create = required(useCases_.create, "createTask");
             const QString id = co_await create->call(std::move(task));
             result["taskId"] = id.toStdString();
@@ -151,6 +189,30 @@ QCoro::Task<> TaskProbe::run(kit::Json command) {
                 [this, id](std::exception_ptr error) {
                     answer(kit::Json::object({{"watch", id.toStdString()}, {"error", errorMessage(error).toStdString()}}));
                 }));
+        } else if (method == "handleSyncEvents") {
+            std::vector<TaskEvent> events;
+            for (const auto& e : command.value("events", kit::Json::array())) events.push_back(TaskEvent::fromJson(e));
+            co_await engine_->handleSyncEvents(std::move(events));
+        } else if (method == "print") {
+            const QString id = textOf(command, "taskId");
+            auto shown = std::make_shared<kit::Json>(kit::Json::array());
+            const auto print = required(useCases_.print, "print");
+            const PrintTaskUseCase::ShowErrorSnackbar show = [shown](const QString& message) { shown->push_back(message.toStdString()); };
+            co_await print->call(id, show);
+            result["snackbars"] = *shown;
+        } else if (method == "repository") {
+            const auto tasks = required(useCases_.tasks, "repository");
+            const std::string call = command.value("call", std::string());
+            const kit::Json arguments = command.value("arguments", kit::Json::object());
+            kit::Json answer = co_await testing::callTasksRepository(tasks, call, arguments);
+            result["result"] = std::move(answer);
+        } else if (method == "repositoryAsSent") {
+            const auto proxy = std::dynamic_pointer_cast<IpcTasksRepository>(required(useCases_.tasks, "repositoryAsSent"));
+            if (!proxy) throw kit::StateError(QStringLiteral("repositoryAsSent needs the window's repository over the IPC"));
+            const QString call = QString::fromStdString(command.value("call", std::string()));
+            const kit::Json argument = command.value("argument", kit::Json());
+            kit::Json answer = co_await proxy->callAsSent(call, argument);
+            result["result"] = std::move(answer);
         } else if (method == "requestSyncEvents") {
             const auto events = co_await engine_->requestSyncEvents();
             kit::Json list = kit::Json::array();
@@ -181,7 +243,13 @@ void startE2eTaskProbe(EngineContext& context) {
                                                             container->get<RequestReviewUseCase>());
     };
     useCases.watch = [container] { return container->get<WatchTaskItemModelByIdUseCase>(); };
+    useCases.print = [container] { return container->get<PrintTaskUseCase>(); };
+    useCases.tasks = [container] { return container->get<TasksRepository>(); };
+    useCases.notifications = container->get<UserNotificationService>();
+    context.object<OpenedAddresses>([] { return std::make_shared<OpenedAddresses>(); });
     context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases)); });
 }
 
 }  // namespace quillane
+
+#include "e2e_task_probe.moc"

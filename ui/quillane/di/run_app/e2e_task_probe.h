@@ -15,6 +15,9 @@ namespace quillane {
 class ChangeTaskCompletedUseCase;
 class CreateTaskUseCase;
 class EngineContext;
+class PrintTaskUseCase;
+class TasksRepository;
+class UserNotificationService;
 class WatchTaskItemModelByIdUseCase;
 
 inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
@@ -29,11 +32,21 @@ inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
 // command gets an "error" line without an id. Every syncing status the engine reports is printed
 // as "TASK-PROBE {"status": "<name>"}".
 // The task use cases and watches of the window, as a user's clicks reach them:
-//   {"id": 3, "method": "createTask", "title": "...", "taskId": "..." (optional)} -> "taskId"
+//   {"id": 3, "method": "createTask", "title": "...", "taskId": "..." (optional),
+//    "due": {<TaskDue JSON>}, "repetition": {<TaskRepetition JSON>} (both optional)} -> "taskId"
 //   {"id": 4, "method": "completeTask", "taskId": "...", "completed": true}
 //   {"id": 5, "method": "watchTask", "taskId": "..."}
+//   {"id": 6, "method": "handleSyncEvents", "events": [<TaskEvent JSON>...]}
+//   {"id": 7, "method": "print", "taskId": "..."} -> "snackbars": [the messages shown]
+// and the window's tasks repository (the proxy on "TasksRepository"):
+//   {"id": 8, "method": "repository", "call": "<name>", "arguments": {...}} -> "result"
+//     (the named operations of the tests' repository call table)
+//   {"id": 9, "method": "repositoryAsSent", "call": "<IPC method>", "argument": <JSON>} -> "result"
+//     (the argument crosses as given, unchecked by the window)
 // A watch prints every value as "TASK-PROBE {"watch": "<taskId>", "task": {"id", "title",
-// "completedAt", "due"} | null}" (the instants as stored texts, null when absent).
+// "completedAt", "due"} | null}" (the instants as stored texts, null when absent). Every user
+// notification is printed as "TASK-PROBE {"notification": "<its text form>"}", and every address
+// handed to the desktop to open as "TASK-PROBE {"opened": "<url>"}" (which then opens nothing).
 bool e2eTaskProbeEnabled();
 void startE2eTaskProbe(EngineContext& context);
 
@@ -47,8 +60,13 @@ public:
         std::function<std::shared_ptr<CreateTaskUseCase>()> create;
         std::function<std::shared_ptr<ChangeTaskCompletedUseCase>()> complete;
         std::function<std::shared_ptr<WatchTaskItemModelByIdUseCase>()> watch;
+        std::function<std::shared_ptr<PrintTaskUseCase>()> print;
+        std::function<std::shared_ptr<TasksRepository>()> tasks;
+        // Printed from the probe's start.
+        std::shared_ptr<UserNotificationService> notifications;
     };
     TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases = {});
+    ~TaskProbe();
 
     // Runs one command line; its answer line follows once the engine is done.
     void handleLine(const QByteArray& line);
@@ -62,6 +80,7 @@ private:
     UseCases useCases_;
     kit::Subscription status_;
     std::vector<kit::Subscription> watches_;
+    std::function<void()> stopNotifications_;
 };
 
 }  // namespace quillane

@@ -58,7 +58,11 @@
 #include "ui/quillane/business_logic/updates/ipc_updates_sync_engine.h"
 #include "ui/quillane/business_logic/updates/update_sync_parts.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
+#include "ui/quillane/di/catch_up_configuration.h"
+#include "ui/zyn_image_cache/cache_folder.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -303,6 +307,50 @@ const QStringList kRegistrationOrder = {
     "quillane::DeleteDocumentUseCase",
     "quillane::UndeleteDocumentUseCase",
     "quillane::LeaveDocumentUseCase",
+    "quillane::TrackMarketingListCreatedEventsUseCase",
+    "quillane::CreateNewDocumentUseCase",
+    "quillane::MoveSublistNodeUseCase",
+    "quillane::MoveSublistUseCase",
+    "quillane::ConvertTaskToSublistUseCase",
+    "quillane::ConvertSublistToTaskUseCase",
+    "quillane::ShareDocumentWithUserUseCase",
+    "quillane::UnshareDocumentWithUserUseCase",
+    "quillane::ShareDocumentWithTeamUseCase",
+    "quillane::UnshareDocumentWithTeamUseCase",
+    "quillane::ChangeDocumentOwnershipUseCase",
+    "quillane::EnableDocumentShareLinkUseCase",
+    "quillane::DisableDocumentShareLinkUseCase",
+    "quillane::UpdateDocumentTitleUseCase",
+    "quillane::UpdateDocumentEmojiUseCase",
+    "quillane::UpdateDocumentCoverImageUseCase",
+    "quillane::UpdateDocumentShowCompletedTasksUseCase",
+    "quillane::RequestDocumentAccessUseCase",
+    "quillane::GetDocumentUseCase",
+    "quillane::WatchDocumentByIdUseCase",
+    "quillane::WatchDocumentsByIdsUseCase",
+    "quillane::WatchDocumentsOwnedByTeamUseCase",
+    "quillane::WatchDocumentDirectUserSubscribersUseCase",
+    "quillane::WatchAllDocumentUserSubscribersUseCase",
+    "quillane::WatchDocumentTeamSubscribersUseCase",
+    "quillane::WatchParentDocumentIdBySublistIdUseCase",
+    "quillane::WatchSublistsByDocumentIdUseCase",
+    "quillane::WatchAttachmentsByDocumentIdUseCase",
+    "quillane::WatchAllDocumentsUseCase",
+    "quillane::WatchAllShareableDocumentsUseCase",
+    "quillane::GetCoverImageByDocumentIdUseCase",
+    "quillane::WatchCoverImageByDocumentIdUseCase",
+    "quillane::WatchDocumentLoadingStateUseCase",
+    "quillane::WatchDocumentStarStateUseCase",
+    "quillane::PrintDocumentUseCase",
+    "quillane::DocumentContainsTaskByIdUseCase",
+    "quillane::MoveNodeBetweenDocumentsUseCase",
+    "quillane::AddTaskToDocumentUseCase",
+    "quillane::MoveTaskBetweenDocumentsUseCase",
+    "quillane::MoveTaskFromBoxToDocumentUseCase",
+    "quillane::MoveTaskFromQuillaneToDocumentUseCase",
+    "quillane::AddTaskToQuillaneUseCase",
+    "quillane::MoveTaskFromBoxToQuillaneUseCase",
+    "quillane::MoveAttachmentBetweenDocumentsUseCase",
     "quillane::ZynBackend",
     "quillane::SendEmailLinkService",
     "quillane::SendSignInLinkToEmailUseCase",
@@ -469,6 +517,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::WatchMessagesForTaskIdUseCase", "usersRepository is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
         {"quillane::ChangeTaskAssigneeUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::ShareDocumentWithUserUseCase", "usersRepository is not set in the client configuration"},
         // The task sync's parts live in the server; a window's engine is the proxy. A window's
         // body cache is its own, over the repository's proxy, so it resolves.
         {"quillane::UpdateDeleter", noDatabase},
@@ -576,6 +625,39 @@ TEST_F(RoleRegistrationsTest, ADeletedAccountSignsTheHelperOut) {
     ASSERT_NE(serverContainer.get<DIContainerState>()->configuration.logoutUseCase, nullptr);
     await(serverContainer.get<AccountEventHandler>()->call(AccountEvent(AccountEvent::Deleted{}, "acc", 6)));
     EXPECT_FALSE(await(serverContainer.get<AuthService>()->isAuthenticated()));
+}
+
+// The signed-out user's clean-up, as the application state service runs it, empties the image
+// cache folder every engine shares through the container's ImageCacheService, also what another
+// process stored there (no engine's index knows of it), beside the database.
+TEST_F(RoleRegistrationsTest, TheSignedOutUsersCleanUpEmptiesTheSharedImageCache) {
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.filePath("xdg-data").toUtf8());
+    struct Restore {
+        bool had;
+        QByteArray value;
+        ~Restore() { had ? qputenv("XDG_DATA_HOME", value) : qunsetenv("XDG_DATA_HOME"); }
+    } restore{hadDataHome, previousDataHome};
+
+    DIContainer& serverContainer = containerOf(*server_);
+    auto images = serverContainer.get<zyn::ImageCacheService>();
+    ASSERT_TRUE(images->config().folder.startsWith(dir.filePath("xdg-data")));
+    const zyn::CacheFolder folder(images->config().folder);
+    const QStringList urls{"http://127.0.0.1:1/avatar.png", "http://127.0.0.1:1/cover.jpg"};
+    for (const QString& url : urls) ASSERT_TRUE(folder.write(zyn::CacheRecord{url, 1, 1, 4}, QByteArray("\x89PNG")));
+    images->fillIndex();
+    ASSERT_TRUE(folder.write(zyn::CacheRecord{"http://127.0.0.1:1/other-process.png", 2, 2, 4}, QByteArray("\x89PNG")));
+    await(serverContainer.get<AuthRepository>()->setLoginEmail("leaving@example.com"));
+
+    auto clearAccount = makeClearAccount(*server_, serverContainer.get<ErrorReportingService>());
+    await(clearAccount());
+    for (const QString& url : urls + QStringList{"http://127.0.0.1:1/other-process.png"}) {
+        EXPECT_FALSE(folder.readRecord(url).has_value()) << url.toStdString();
+        EXPECT_FALSE(folder.readData(url).has_value()) << url.toStdString();
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(await(serverContainer.get<AuthRepository>()->getLoginEmail()), std::nullopt);
 }
 
 // A window's proxies reach the server's real objects through both containers: the job it sees

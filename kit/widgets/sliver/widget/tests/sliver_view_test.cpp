@@ -181,3 +181,58 @@ TEST_F(SliverViewTest, GrabShowsRowsInOrder) {
 
 }  // namespace
 }  // namespace kit::sliver
+
+namespace kit::sliver {
+namespace {
+
+// A widget scrolling a content of a given extent by itself; it records what the segment tells it.
+class ScrollingContent final : public QWidget, public SelfScrollingContent {
+public:
+    double extent = 2000;
+    std::vector<double> told;
+    double contentExtent() const override { return extent; }
+    void setContentScroll(double offset) override { told.push_back(offset); }
+};
+
+// A self-scrolling row between a box row and a pinned header's content: the page's scroll extent
+// holds the content's, the widget covers only the visible part of its segment, and the segment
+// tells it how far its content is scrolled at the widget's top.
+TEST(SelfScrollingRow, CoversOnlyItsVisiblePartAndTellsTheContentItsScroll) {
+    FakeClock clock;
+    ClockScope scope{clock, clock};
+    SliverScrollView page;
+    page.resize(300, 400);
+    auto* above = new QLabel("above");
+    above->setFixedHeight(100);
+    page.addPinnedHeader(new QWidget, 40, 40);
+    page.addBoxRow(above);
+    auto* content = new ScrollingContent;
+    Sliver& segment = page.addSelfScrollingRow(content, content);
+    page.show();
+    page.layoutNow();
+    struct Case {
+        double scrolled;
+        QRect geometry;
+        double told;
+    };
+    const double aboveExtent = page.viewport().maxScrollExtent() + 400 - 40 - 2000;  // the box row as measured
+    for (const Case& c : {Case{0, QRect(0, int(40 + aboveExtent), 300, int(400 - 40 - aboveExtent)), 0},
+                          Case{aboveExtent + 500, QRect(0, 0, 300, 400), 500 - 40},
+                          Case{1e9, QRect(0, 0, 300, 400), 2000 - 400}}) {
+        page.scrollBy(-1e9);
+        page.scrollBy(c.scrolled);
+        page.layoutNow();
+        EXPECT_EQ(content->geometry(), c.geometry) << c.scrolled;
+        ASSERT_FALSE(content->told.empty());
+        EXPECT_DOUBLE_EQ(content->told.back(), c.told) << c.scrolled;
+    }
+    // A longer content: the segment hears of it and the page's extent grows by as much.
+    const double before = page.viewport().maxScrollExtent();
+    content->extent = 3000;
+    segment.markNeedsLayout();
+    page.layoutNow();
+    EXPECT_DOUBLE_EQ(page.viewport().maxScrollExtent(), before + 1000);
+}
+
+}  // namespace
+}  // namespace kit::sliver

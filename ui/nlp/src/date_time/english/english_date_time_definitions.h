@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <string>
+
 namespace nlp {
 
 // The English pattern definitions of the recognizer, composed from their templates once.
@@ -16,9 +18,11 @@ struct EnglishDateTime {
     static QStringList definitionNames();
 };
 
-// The compiled definition of that name.
+// The compiled definition of that name. The name is looked up in place (raw data, no copy):
+// patterns are fetched by name on every step of a recognition.
 inline const NlpRegex& datePattern(const char16_t* name) {
-    return *EnglishDateTime::regex(QString::fromUtf16(name));
+    return *EnglishDateTime::regex(
+        QString::fromRawData(reinterpret_cast<const QChar*>(name), qsizetype(std::char_traits<char16_t>::length(name))));
 }
 
 }  // namespace nlp

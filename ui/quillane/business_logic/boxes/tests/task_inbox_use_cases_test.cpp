@@ -5,7 +5,7 @@
 #include "kit/async/exception.h"
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
-#include "ui/quillane/business_logic/boxes/box_event_handler.h"
+#include "ui/quillane/business_logic/boxes/testing/applying_box_engine.h"
 #include "ui/quillane/business_logic/delta_documents/testing/recording_document_sync_engine.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
@@ -20,27 +20,6 @@ namespace quillane::testing {
 namespace {
 
 const QString kMe = QStringLiteral("me");
-
-// A box engine whose every send is applied here at once through the real handler.
-class ApplyingBoxEngine final : public SyncEngine<BoxEvent> {
-public:
-    explicit ApplyingBoxEngine(std::shared_ptr<BoxesRepository> boxes) : handler_(std::move(boxes)) {}
-    std::vector<BoxEvent> sent;
-    kit::Stream<SyncingStatus> syncingStatus() override { return kit::Stream<SyncingStatus>::never(); }
-    QCoro::Task<> sendEvent(BoxEvent event, std::optional<QString>) override {
-        sent.push_back(event);
-        co_await handler_.call(std::move(event));
-    }
-    QCoro::Task<> sendSynchronousEvent(BoxEvent event, std::optional<QString> id) override { co_await sendEvent(std::move(event), id); }
-    QCoro::Task<> join() override { co_return; }
-    QCoro::Task<> leave() override { co_return; }
-    QCoro::Task<std::vector<BoxEvent>> requestSyncEvents() override { co_return std::vector<BoxEvent>{}; }
-    QCoro::Task<> handleSyncEvents(std::vector<BoxEvent>) override { co_return; }
-    void resetSyncingStatus() override {}
-
-private:
-    BoxEventHandler handler_;
-};
 
 class TaskInboxUseCases : public ::testing::Test {
 protected:

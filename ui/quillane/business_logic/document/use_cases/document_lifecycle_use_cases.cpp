@@ -2,6 +2,7 @@
 
 #include "kit/async/await_all.h"
 #include "kit/async/detached.h"
+#include "ui/quillane/business_logic/app_services/marketing_use_cases.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
@@ -21,6 +22,20 @@ QCoro::Task<kit::Delta> withoutSublist(kit::Delta current, QString sublistId) {
 }
 
 }  // namespace
+
+QCoro::Task<QString> CreateNewDocumentUseCase::call(std::optional<QString> id, std::optional<DocumentOwner> owner,
+                                                    std::optional<QString> title, std::optional<QString> emoji) {
+    const QString documentId = id ? *id : ids_.generate();
+    const DocumentOwner documentOwner = owner ? *owner : DocumentOwner::effective(Owner{account_->accountId(), OwnerType::account});
+    auto event = DocumentEvent::created(
+        {.id = documentId, .documentOwner = documentOwner, .title = title.value_or(QString()), .emoji = std::move(emoji)});
+    co_await engine_->sendEvent(std::move(event));
+    QSet<QString> origins;
+    origins.insert(QStringLiteral("CreateNewDocumentUseCase"));
+    realtime_->createInitialDocument(DocumentIdentifier::document(documentId), std::move(origins));
+    if (trackListCreated_) kit::startDetached(trackListCreated_->call());
+    co_return documentId;
+}
 
 QCoro::Task<> DeleteDocumentUseCase::call(QString documentId, QString origin, std::optional<DocumentIdentifier> sourceDocumentIdentifier,
                                           std::optional<DateTime> deletedAt, bool removeDocumentFromParents) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Deleting a list with everything inside it at one instant, restoring exactly what went with
-// it, and leaving a shared list.
+// Creating a list, deleting it with everything inside it at one instant, restoring exactly
+// what went with it, and leaving a shared list.
 #include "ui/quillane/business_logic/account/account_repository.h"
+#include "ui/quillane/business_logic/app_services/id_generator.h"
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
@@ -16,10 +17,33 @@ namespace quillane {
 class AddSublistToDocumentUseCase;
 class DeleteAttachmentsUseCase;
 class DeleteTasksUseCase;
+class TrackMarketingListCreatedEventsUseCase;
 class RemoveSublistFromDocumentUseCase;
 class UndeleteAttachmentUseCase;
 class UndeleteTasksUseCase;
 class UnstarDocumentUseCase;
+
+// Sends the list's created event (waited for), then starts its empty body and the marketing
+// report without waiting. Without an owner the signed-in account owns it, and no account id
+// fails before anything is sent.
+class CreateNewDocumentUseCase {
+public:
+    CreateNewDocumentUseCase(IdGenerator ids, std::shared_ptr<SyncEngine<DocumentEvent>> engine,
+                             std::shared_ptr<RealtimeDocumentSyncEngine> realtime, std::shared_ptr<AccountRepository> account,
+                             std::shared_ptr<TrackMarketingListCreatedEventsUseCase> trackListCreated)
+        : ids_(std::move(ids)), engine_(std::move(engine)), realtime_(std::move(realtime)), account_(std::move(account)),
+          trackListCreated_(std::move(trackListCreated)) {}
+    // The new list's id: `id`, or a new one.
+    QCoro::Task<QString> call(std::optional<QString> id = std::nullopt, std::optional<DocumentOwner> owner = std::nullopt,
+                              std::optional<QString> title = std::nullopt, std::optional<QString> emoji = std::nullopt);
+
+private:
+    IdGenerator ids_;
+    std::shared_ptr<SyncEngine<DocumentEvent>> engine_;
+    std::shared_ptr<RealtimeDocumentSyncEngine> realtime_;
+    std::shared_ptr<AccountRepository> account_;
+    std::shared_ptr<TrackMarketingListCreatedEventsUseCase> trackListCreated_;
+};
 
 class DeleteDocumentUseCase {
 public:

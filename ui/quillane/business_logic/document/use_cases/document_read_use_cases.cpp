@@ -30,7 +30,21 @@ kit::Stream<T> takeThroughFirstFailing(const kit::Stream<T>& source, Pred test) 
     });
 }
 
+std::optional<CoverImage> coverImageOf(const std::optional<ZynAttachment>& attachment) {
+    if (!attachment || !attachment->url) return std::nullopt;
+    if (!std::holds_alternative<AttachmentUploadSuccess>(attachment->uploadState.cases())) return std::nullopt;
+    return CoverImage{attachment->id, *attachment->url};
+}
+
 }  // namespace
+
+QCoro::Task<std::optional<CoverImage>> GetCoverImageByDocumentIdUseCase::call(QString documentId) const {
+    co_return coverImageOf(co_await documents_->getCoverImageByDocumentId(std::move(documentId)));
+}
+
+kit::Stream<std::optional<CoverImage>> WatchCoverImageByDocumentIdUseCase::call(QString documentId) const {
+    return kit::map(documents_->watchCoverImageByDocumentId(std::move(documentId)), coverImageOf);
+}
 
 kit::Stream<bool> WatchDocumentLoadingStateUseCase::call() const {
     auto statuses = kit::combineLatest(std::vector<kit::Stream<SyncingStatus>>{tasks_->syncingStatus(), documents_->syncingStatus(),

@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/account/account_event.h"
 #include "ui/quillane/business_logic/analytics/analytics_event.h"
 #include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
+#include "ui/quillane/business_logic/document/models/cover_image.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
@@ -61,6 +62,27 @@ class WatchAllShareableDocumentsUseCase {
 public:
     explicit WatchAllShareableDocumentsUseCase(std::shared_ptr<DocumentsRepository> documents) : documents_(std::move(documents)) {}
     kit::Stream<std::vector<ShareableDocumentModel>> call() const { return documents_->watchAllShareableDocuments(); }
+
+private:
+    std::shared_ptr<DocumentsRepository> documents_;
+};
+
+// The list's cover: its cover attachment once uploaded with an address; none while it uploads,
+// after a failed upload, or without a cover.
+class GetCoverImageByDocumentIdUseCase {
+public:
+    explicit GetCoverImageByDocumentIdUseCase(std::shared_ptr<DocumentsRepository> documents) : documents_(std::move(documents)) {}
+    QCoro::Task<std::optional<CoverImage>> call(QString documentId) const;
+
+private:
+    std::shared_ptr<DocumentsRepository> documents_;
+};
+
+// The same for every value the repository delivers (repeats are passed on).
+class WatchCoverImageByDocumentIdUseCase {
+public:
+    explicit WatchCoverImageByDocumentIdUseCase(std::shared_ptr<DocumentsRepository> documents) : documents_(std::move(documents)) {}
+    kit::Stream<std::optional<CoverImage>> call(QString documentId) const;
 
 private:
     std::shared_ptr<DocumentsRepository> documents_;

@@ -273,6 +273,31 @@ void BatchedTaskRepository::writeAll() {
     for (const auto& message : messages_) {
         if (message) database_->insert(Companion::of(QStringLiteral("messages"), message->toColumns()), Mode::insertOrIgnore);
     }
+    if (announcer_) announcer_->announceWritten(written());
+}
+
+WrittenTasks BatchedTaskRepository::written() {
+    WrittenTasks written;
+    written.tasks.reserve(tasks_.size());
+    for (auto& task : tasks_) {
+        if (task) written.tasks.push_back(std::move(*task));
+    }
+    tasks_.clear();
+    taskIndex_.clear();
+    // Each task's titles in the order they were linked.
+    QHash<std::int64_t, QString> titleOf;
+    for (const auto& [id, title] : labels_) titleOf.insert(id, title);
+    QHash<QString, std::size_t> entryOf;
+    for (const auto& [task, label] : labelLinks_) {
+        auto entry = entryOf.constFind(task);
+        if (entry == entryOf.constEnd()) {
+            entry = entryOf.insert(task, written.labels.size());
+            written.labels.emplace_back(task, QStringList());
+        }
+        written.labels[*entry].second << titleOf.value(label);
+    }
+    written.subtaskLinks = subtaskLinks_;
+    return written;
 }
 
 QCoro::Task<BulkTaskData<Task>> BatchedTaskRepository::getTasksByIds(QStringList) { refuse("getTasksByIds"); }
@@ -317,7 +342,7 @@ QCoro::Task<> BatchedTaskEventHandler::call(std::vector<TaskEvent> events) {
 QCoro::Task<std::shared_ptr<BatchedEventHandler<TaskEvent>>> BatchedTaskEventHandlerFactory::create() {
     const bool anyTask = database_->selectOne(q::hasAnyTasks).integer(QStringLiteral("_c0")) != 0;
     if (anyTask) co_return std::shared_ptr<BatchedEventHandler<TaskEvent>>();
-    auto repository = std::make_shared<BatchedTaskRepository>(database_, errorReporting_);
+    auto repository = std::make_shared<BatchedTaskRepository>(database_, errorReporting_, announcer_);
     auto deleter = std::make_shared<BatchDroppingTaskDeleter>(repository.get(), deleter_);
     auto handler = std::make_shared<TasksEventHandler>(deleter, account_, repository, repository, updates_);
     std::shared_ptr<BatchedEventHandler<TaskEvent>> batched = std::make_shared<BatchedTaskEventHandler>(std::move(handler), std::move(repository));

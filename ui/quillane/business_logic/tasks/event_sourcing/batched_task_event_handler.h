@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
 #include "ui/quillane/business_logic/messages/messages_store.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_event_handler.h"
+#include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 
 #include <QHash>
@@ -19,10 +20,13 @@ class ZynDatabase;
 // makes is kept here, nothing is read from the database, and commit() writes the final rows in
 // one transaction. Operations the handler never calls are refused with kit::UnsupportedError
 // ("<name> is not supported for batched repository").
+// The commit writes around the server's repository with events; given it (`announcer`), the
+// committed rows reach the windows already watching through it, once the transaction commits.
 class BatchedTaskRepository final : public TasksRepository, public MessagesStore {
 public:
-    BatchedTaskRepository(ZynDatabase* database, std::shared_ptr<ErrorReportingService> errorReporting)
-        : database_(database), errorReporting_(std::move(errorReporting)) {}
+    BatchedTaskRepository(ZynDatabase* database, std::shared_ptr<ErrorReportingService> errorReporting,
+                          std::shared_ptr<TaskRepositoryWithEvents> announcer = nullptr)
+        : database_(database), errorReporting_(std::move(errorReporting)), announcer_(std::move(announcer)) {}
 
     QCoro::Task<> upsertTask(Task task) override;
     // Fails with kit::StateError "Task <id> not found (sequenceId: <n or null>)" when the task
@@ -56,7 +60,8 @@ public:
 
     // Writes everything held in one transaction: tasks, subtask links, labels (a title the
     // database holds keeps its stored id, the links follow it), label links, attachment links,
-    // access entries, messages (or-ignore, as the database form inserts them).
+    // access entries, messages (or-ignore, as the database form inserts them); then hands the
+    // written rows, labels and subtask links to the announcer. The batch is spent afterwards.
     QCoro::Task<> commit();
 
     // What the batch holds, in commit order (for tests and logs).
@@ -96,9 +101,12 @@ private:
     void update(const QString& id, const ColumnValue<std::int64_t>& sequenceId, const std::optional<DateTime>& updatedAt);
     std::int64_t labelId(const QString& title);
     void writeAll();
+    // What the commit wrote, for the announcer; moves the held rows out.
+    WrittenTasks written();
 
     ZynDatabase* database_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
+    std::shared_ptr<TaskRepositoryWithEvents> announcer_;
     // Tasks in order of first insertion; a forgotten one leaves an empty slot.
     std::vector<std::optional<Task>> tasks_;
     QHash<QString, std::size_t> taskIndex_;
@@ -125,14 +133,15 @@ private:
     std::shared_ptr<BatchedTaskRepository> repository_;
 };
 
-// Takes the batched way exactly while the tasks table holds no row.
+// Takes the batched way exactly while the tasks table holds no row. `announcer`: the server's
+// repository with events, through which the batches' commits reach watching windows.
 class BatchedTaskEventHandlerFactory {
 public:
     BatchedTaskEventHandlerFactory(ZynDatabase* database, std::shared_ptr<ErrorReportingService> errorReporting,
                                    std::shared_ptr<TaskDeleter> deleter, std::shared_ptr<AccountRepository> account,
-                                   std::shared_ptr<UpdateDeleter> updates)
+                                   std::shared_ptr<UpdateDeleter> updates, std::shared_ptr<TaskRepositoryWithEvents> announcer = nullptr)
         : database_(database), errorReporting_(std::move(errorReporting)), deleter_(std::move(deleter)), account_(std::move(account)),
-          updates_(std::move(updates)) {}
+          updates_(std::move(updates)), announcer_(std::move(announcer)) {}
 
     // A handler over a new, empty batch, or nothing when a task is stored.
     QCoro::Task<std::shared_ptr<BatchedEventHandler<TaskEvent>>> create();
@@ -145,6 +154,7 @@ private:
     std::shared_ptr<TaskDeleter> deleter_;
     std::shared_ptr<AccountRepository> account_;
     std::shared_ptr<UpdateDeleter> updates_;
+    std::shared_ptr<TaskRepositoryWithEvents> announcer_;
 };
 
 }  // namespace quillane

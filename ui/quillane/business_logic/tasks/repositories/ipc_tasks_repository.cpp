@@ -155,7 +155,11 @@ IpcTasksRepository::IpcTasksRepository(EngineContext& context)
     : channel_(std::make_shared<ClientMethodChannel>(context, kTasksRepositoryChannel)) {}
 
 QCoro::Task<kit::Json> IpcTasksRepository::call(const char* method, kit::Json argument) {
-    const IpcValue result = co_await channel_->invokeMethod(QLatin1String(method), jsonToIpcValue(argument));
+    co_return co_await callAsSent(QLatin1String(method), std::move(argument));
+}
+
+QCoro::Task<kit::Json> IpcTasksRepository::callAsSent(QString method, kit::Json argument) {
+    const IpcValue result = co_await channel_->invokeMethod(std::move(method), jsonToIpcValue(argument));
     co_return ipcValueToJson(result);
 }
 

@@ -65,6 +65,10 @@ public:
     QCoro::Task<> setAccessList(std::vector<TaskAccess> accessList, QString taskId) override;
     QCoro::Task<> updateAccess(QString taskId, QString accessorId, TaskAccessorType accessorType, std::int64_t refCount) override;
 
+    // One call as it crosses the channel: the method's name and its argument in their JSON form,
+    // the answer as JSON (for a peer that speaks the wire form itself, like the cross-process probe).
+    QCoro::Task<kit::Json> callAsSent(QString method, kit::Json argument);
+
 private:
     QCoro::Task<kit::Json> call(const char* method, kit::Json argument = nullptr);
     kit::Stream<kit::Json> stream(const char* method, kit::Json argument = nullptr);

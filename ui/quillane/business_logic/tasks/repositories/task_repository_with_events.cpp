@@ -4,6 +4,9 @@
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QMetaObject>
+#include <QSet>
+
+#include <iterator>
 
 namespace quillane {
 
@@ -91,14 +94,27 @@ void TaskRepositoryWithEvents::refresh(const QString& id) {
 }
 
 void TaskRepositoryWithEvents::broadcast(TaskRepositoryEvent event) {
+    std::vector<TaskRepositoryEvent> events;
+    events.push_back(std::move(event));
+    broadcastAll(std::move(events));
+}
+
+void TaskRepositoryWithEvents::broadcastAll(std::vector<TaskRepositoryEvent> events) {
+    if (events.empty()) return;
     std::weak_ptr<bool> alive = alive_;
-    inner_->database().sql().addTransactionHook([this, alive, event = std::move(event)] {
+    auto held = std::make_shared<std::vector<TaskRepositoryEvent>>(std::move(events));
+    inner_->database().sql().addTransactionHook([this, alive, held] {
         const auto live = alive.lock();
         if (!live || !*live) return;
-        outbox_.push_back(event);
-        if (std::exchange(deliveryPosted_, true)) return;
-        QMetaObject::invokeMethod(&context_, [this] { deliverPosted(); }, Qt::QueuedConnection);
+        post(*held);
     });
+}
+
+void TaskRepositoryWithEvents::post(std::vector<TaskRepositoryEvent>& events) {
+    for (auto& event : events) outbox_.push_back(std::move(event));
+    events.clear();
+    if (std::exchange(deliveryPosted_, true)) return;
+    QMetaObject::invokeMethod(&context_, [this] { deliverPosted(); }, Qt::QueuedConnection);
 }
 
 void TaskRepositoryWithEvents::deliverPosted() {
@@ -113,17 +129,53 @@ void TaskRepositoryWithEvents::updateCountsOfParentsOf(const QStringList& taskId
     updateSubtaskCounts(parents);
 }
 
-void TaskRepositoryWithEvents::updateSubtaskCounts(const QStringList& parentIds) {
-    if (parentIds.isEmpty()) return;
+void TaskRepositoryWithEvents::updateSubtaskCounts(const QStringList& parentIds) { broadcastAll(subtaskCountEvents(parentIds)); }
+
+std::vector<TaskRepositoryEvent> TaskRepositoryWithEvents::subtaskCountEvents(const QStringList& parentIds) {
+    std::vector<TaskRepositoryEvent> events;
+    if (parentIds.isEmpty()) return events;
     const auto totals = inner_->totalSubtaskCounts(parentIds);
     const auto completed = inner_->completedSubtaskCounts(parentIds);
     const auto countOf = [](const BulkTaskData<std::int64_t>& counts, const QString& id) {
         const auto it = counts.dataByTaskId.find(id);
         return it == counts.dataByTaskId.end() ? std::int64_t(0) : it->second;
     };
+    events.reserve(std::size_t(parentIds.size()));
     for (const auto& parent : parentIds) {
-        broadcast(TaskRepositoryEventUpdateSubtaskCount{parent, countOf(totals, parent), countOf(completed, parent)});
+        events.push_back(TaskRepositoryEventUpdateSubtaskCount{parent, countOf(totals, parent), countOf(completed, parent)});
     }
+    return events;
+}
+
+void TaskRepositoryWithEvents::announceWritten(WrittenTasks written) {
+    std::vector<TaskRepositoryEvent> events;
+    events.reserve(written.tasks.size() + written.labels.size() + 2 * written.subtaskLinks.size());
+    QHash<QString, std::size_t> rowOf;
+    rowOf.reserve(qsizetype(written.tasks.size()));
+    for (auto& task : written.tasks) {
+        cacheErase(task.id);
+        rowOf.insert(task.id, events.size());
+        events.push_back(TaskRepositoryEventUpsertTask{std::move(task)});
+    }
+    for (auto& [taskId, titles] : written.labels) {
+        if (!titles.isEmpty()) events.push_back(TaskRepositoryEventAddLabels{taskId, std::move(titles)});
+    }
+    QStringList parents;
+    QSet<QString> seenParents;
+    for (const auto& [parentId, subtaskId] : written.subtaskLinks) {
+        const auto row = rowOf.constFind(parentId);
+        if (row == rowOf.constEnd()) continue;
+        Task parent = std::get<TaskRepositoryEventUpsertTask>(events[*row]).task;
+        events.push_back(TaskRepositoryEventAddSubtask{std::move(parent), subtaskId});
+        if (!seenParents.contains(parentId)) {
+            seenParents.insert(parentId);
+            parents << parentId;
+        }
+    }
+    written.tasks.clear();
+    auto counts = subtaskCountEvents(parents);
+    std::move(counts.begin(), counts.end(), std::back_inserter(events));
+    broadcastAll(std::move(events));
 }
 
 // Rows.

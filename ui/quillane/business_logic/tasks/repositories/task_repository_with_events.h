@@ -10,8 +10,18 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace quillane {
+
+// What was written to the tasks tables around the repository, in one transaction: the rows, the
+// label titles of each task that has some, and the subtask links (parent id, subtask id).
+struct WrittenTasks {
+    std::vector<Task> tasks;
+    std::vector<std::pair<QString, QStringList>> labels;
+    std::vector<std::pair<QString, QString>> subtaskLinks;
+};
 
 // The server engine's tasks repository: the database form with a cache of rows for single-row
 // reads and the change events task views patch their models with.
@@ -74,6 +84,13 @@ public:
     QCoro::Task<> setAccessList(std::vector<TaskAccess> accessList, QString taskId) override;
     QCoro::Task<> updateAccess(QString taskId, QString accessorId, TaskAccessorType accessorType, std::int64_t refCount) override;
 
+    // Called inside the open transaction that wrote `written` straight to the database (the
+    // batched first sync): drops their cached rows and, once that transaction commits, hands the
+    // listeners the whole batch as one run of events (each row, its labels, each subtask link
+    // with its parent's row, the parents' counts), delivered in one step after the commit.
+    // Nothing is announced when the transaction rolls back.
+    void announceWritten(WrittenTasks written);
+
 private:
     template <class F>
     QCoro::Task<> step(F body);
@@ -85,6 +102,10 @@ private:
     // The cached row of a link operation's parent, read again after its touch.
     void refresh(const QString& id);
     void broadcast(TaskRepositoryEvent event);
+    // Broadcasts events in order, under one transaction hook.
+    void broadcastAll(std::vector<TaskRepositoryEvent> events);
+    void post(std::vector<TaskRepositoryEvent>& events);
+    std::vector<TaskRepositoryEvent> subtaskCountEvents(const QStringList& parentIds);
     void deliverPosted();
     void updateCountsOfParentsOf(const QStringList& taskIds);
     void updateSubtaskCounts(const QStringList& parentIds);

@@ -33,7 +33,11 @@ public:
         std::vector<TaskEvent> events{TaskEvent::seen({.id = "t", .sequenceId = 4})};
         co_return events;
     }
-    QCoro::Task<> handleSyncEvents(std::vector<TaskEvent>) override { co_return; }
+    std::vector<TaskEvent> handled;
+    QCoro::Task<> handleSyncEvents(std::vector<TaskEvent> events) override {
+        handled.insert(handled.end(), events.begin(), events.end());
+        co_return;
+    }
     void resetSyncingStatus() override {}
 };
 
@@ -74,6 +78,12 @@ TEST_F(TaskProbeTest, CommandsReachTheServerEngineAndEachEndsWithItsLine) {
         {R"({"id": 4, "method": "sendEvent", "event": {"id": "t", "runtimeType": "robot"}})", {{"id", 4}, {"error", ""}}},
         {R"({"id": 5, "method": "fly"})", {{"id", 5}, {"error", ""}}},
         {R"(not json)", {{"error", ""}}},
+        {R"({"id": 8, "method": "handleSyncEvents", "events": [{"id": "t", "sequenceId": 5, "runtimeType": "seen"}]})", {{"id", 8}, {"ok", true}}},
+        {R"({"id": 9, "method": "handleSyncEvents", "events": [{"id": "t", "runtimeType": "robot"}]})", {{"id", 9}, {"error", "robot"}}},
+        // The window's repository and printing are not given to this probe.
+        {R"({"id": 10, "method": "repository", "call": "getTaskById", "arguments": {"taskId": "t"}})",
+         {{"id", 10}, {"error", "repository has no use case in this probe"}}},
+        {R"({"id": 11, "method": "print", "taskId": "t"})", {{"id", 11}, {"error", "print has no use case in this probe"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -93,6 +103,7 @@ TEST_F(TaskProbeTest, CommandsReachTheServerEngineAndEachEndsWithItsLine) {
     // Only the readable event reached the server; the unknown case failed in the window.
     ASSERT_EQ(engine->sent.size(), 1u);
     EXPECT_EQ(engine->sent[0], TaskEvent::completed({.id = "t"}));
+    EXPECT_EQ(engine->handled, (std::vector<TaskEvent>{TaskEvent::seen({.id = "t", .sequenceId = 5})}));
     const auto robot = run(probe, R"({"id": 6, "method": "sendEvent", "event": {"id": "t", "runtimeType": "robot"}})");
     ASSERT_EQ(robot.size(), 1u);
     EXPECT_NE(robot[0]["error"].get<std::string>().find(R"(Invalid union type "robot"!)"), std::string::npos) << robot[0].dump();

@@ -3,7 +3,9 @@
 // unstar over recording sync engines.
 #include "ui/quillane/business_logic/document/use_cases/document_lifecycle_use_cases.h"
 
+#include "kit/async/exception.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/app_services/marketing_use_cases.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/document/testing/recording_documents_sync_engine.h"
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
@@ -16,6 +18,8 @@
 #include "ui/quillane/business_logic/tasks/use_cases/get_task_parents_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/get_tasks_dependencies_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/remove_subtask_from_task_use_case.h"
+
+#include <QRegularExpression>
 
 namespace quillane::testing {
 namespace {
@@ -65,28 +69,12 @@ protected:
         link("documents_tasks", "task_id", "S", "u");
         link("documents_sublists", "sublist_id", "P", "L");
         link("documents_sublists", "sublist_id", "L", "S");
-        database->sql().execute(QStringLiteral("INSERT INTO attachments (id, author_id, file_name, mime_type, size, upload_state) "
-                                               "VALUES ('a', 'me', 'a.png', 'image/png', 1, 'uploaded')"));
+        storeAttachment("a");
         link("documents_attachments", "attachment_id", "L", "a");
         store(kParent, parentBody());
     }
     static inline const DocumentIdentifier kParent = DocumentIdentifier::document("P");
     static kit::Delta parentBody() { return bodyOf({N::paragraph("p", "Intro"), N::sublist("n", "L")}); }
-    void storeList(const QString& id) {
-        Document list;
-        list.id = list.title = id;
-        list.authorId = list.ownerId = QStringLiteral("me");
-        database->insert(Companion::of(QStringLiteral("documents"), list.toColumns()));
-    }
-    void storeTask(const QString& id) {
-        Task task;
-        task.id = task.title = id;
-        task.authorId = task.ownerId = QStringLiteral("me");
-        database->insert(Companion::of(QStringLiteral("tasks"), task.toColumns()));
-    }
-    void link(const char* table, const char* column, const QString& list, const QString& item) {
-        database->sql().execute(QStringLiteral("INSERT INTO %1 (document_id, %2) VALUES (?1, ?2)").arg(table, column), {list, item});
-    }
     std::optional<DateTime> listDeletedAt(const QString& id) { return await(documents->getDocumentById(id))->deletedAt; }
     std::optional<DateTime> taskDeletedAt(const QString& id) { return await(tasks->getTaskById(id))->deletedAt; }
     std::vector<QString> listEvents() const {
@@ -197,6 +185,34 @@ TEST_F(DocumentLifecycle, LeavingUnstarsThenRevokesTheAccountsAccess) {
     account->setAccountId("me");
     await(LeaveDocumentUseCase(unstar, account, documentsEngine).call("L"));
     EXPECT_EQ(documentsEngine->queued, (std::vector<E>{E::accessRevoked({.id = "L", .subscriberId = "me"})}));
+}
+
+TEST_F(DocumentLifecycle, ANewListIsCreatedThenItsEmptyBodyStarted) {
+    auto account = std::make_shared<ZynAccountRepository>(
+        AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
+    auto creation = [&] {
+        return CreateNewDocumentUseCase(IdGenerator(), documentsEngine, realtime, account,
+                                        std::make_shared<TrackMarketingListCreatedEventsUseCase>());
+    };
+    EXPECT_THROW(await(creation().call()), kit::StateError) << "no signed-in account, no owner";
+    EXPECT_TRUE(documentsEngine->queued.empty());
+
+    account->setAccountId("me");
+    const QString id = await(creation().call());
+    pump();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$").match(id).hasMatch()) << id.toStdString();
+    EXPECT_EQ(documentsEngine->queued,
+              (std::vector<E>{E::created({.id = id, .documentOwner = DocumentOwner::effective(Owner{"me", OwnerType::account}), .title = ""})}));
+    await(persistence->preload(DocumentIdentifier::document(id)));
+    const auto started = persistence->get(DocumentIdentifier::document(id));
+    ASSERT_TRUE(started) << "the body is started";
+    EXPECT_EQ(started->contents, kit::Delta());
+
+    documentsEngine->queued.clear();
+    const auto team = DocumentOwner::provisional(Owner{"team-1", OwnerType::team});
+    EXPECT_EQ(await(creation().call("L2", team, "Groceries", "🛒")), "L2");
+    EXPECT_EQ(documentsEngine->queued,
+              (std::vector<E>{E::created({.id = "L2", .documentOwner = team, .title = "Groceries", .emoji = "🛒"})}));
 }
 
 }  // namespace

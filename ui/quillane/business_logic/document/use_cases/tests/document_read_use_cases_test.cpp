@@ -16,6 +16,7 @@
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_repository.h"
 #include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
+#include "ui/quillane/database/attachment.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/task.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -170,6 +171,35 @@ TEST_F(DocumentReadsOnAFile, ForwardingReadsPassOnTheRepositorysValues) {
     ASSERT_EQ(all.values->back().size(), 1u);
     EXPECT_EQ(all.values->back()[0].id, QStringLiteral("l"));
     EXPECT_EQ(*byIds.values, *all.values);
+}
+
+TEST_F(DocumentReadsOnAFile, ACoverImageShowsOnlyOnceUploadedWithAnAddress) {
+    database.sql().execute(QStringLiteral("INSERT INTO attachments (id, author_id, file_name, mime_type, size, upload_state, url) "
+                                          "VALUES ('c', 'me', 'c.png', 'image/png', 1, ?1, 'https://files.example/c.png')"),
+                           {kit::dumpJsonText(uploadStateToJson(AttachmentUploadState::uploading(0.5)))});
+    database.sql().execute(QStringLiteral("UPDATE documents SET cover_image_id = 'c' WHERE id = 'l'"));
+    const auto setState = [&](const AttachmentUploadState& state) {
+        database.sql().write(QStringLiteral("UPDATE attachments SET upload_state = ?1 WHERE id = 'c'"),
+                             {kit::dumpJsonText(uploadStateToJson(state))}, {kit::TableUpdate{QStringLiteral("attachments")}});
+        pump();
+    };
+    const CoverImage image{"c", "https://files.example/c.png"};
+    EXPECT_EQ(image.toString(), QStringLiteral("CoverImage{attachmentId: c, url: https://files.example/c.png}"));
+
+    auto cover = record(WatchCoverImageByDocumentIdUseCase(documents).call(QStringLiteral("l")));
+    pump();
+    EXPECT_EQ(*cover.values, std::vector<std::optional<CoverImage>>{std::nullopt}) << "still uploading";
+    EXPECT_EQ(run(GetCoverImageByDocumentIdUseCase(documents).call(QStringLiteral("l"))), std::nullopt);
+    setState(AttachmentUploadState::success());
+    EXPECT_EQ(cover.values->back(), image);
+    EXPECT_EQ(run(GetCoverImageByDocumentIdUseCase(documents).call(QStringLiteral("l"))), image);
+    setState(AttachmentUploadState::failure());
+    EXPECT_EQ(cover.values->back(), std::nullopt);
+
+    database.sql().execute(QStringLiteral("UPDATE attachments SET upload_state = ?1, url = NULL WHERE id = 'c'"),
+                           {kit::dumpJsonText(uploadStateToJson(AttachmentUploadState::success()))});
+    EXPECT_EQ(run(GetCoverImageByDocumentIdUseCase(documents).call(QStringLiteral("l"))), std::nullopt) << "no address, no cover";
+    EXPECT_EQ(run(GetCoverImageByDocumentIdUseCase(documents).call(QStringLiteral("nothing"))), std::nullopt);
 }
 
 TEST(DocumentStarState, StarredOnlyWhenAGroupOtherThanTheLastViewedHoldsTheList) {

@@ -20,6 +20,29 @@ protected:
         await(persistence->preload(identifier));
         return persistence->get(identifier)->contents;
     }
+    // Rows titled by their ids, authored and owned by "me".
+    void storeList(const QString& id) {
+        Document list;
+        list.id = list.title = id;
+        list.authorId = list.ownerId = QStringLiteral("me");
+        database->insert(Companion::of(QStringLiteral("documents"), list.toColumns()));
+    }
+    void storeTask(const QString& id) {
+        Task task;
+        task.id = task.title = id;
+        task.authorId = task.ownerId = QStringLiteral("me");
+        database->insert(Companion::of(QStringLiteral("tasks"), task.toColumns()));
+    }
+    void storeAttachment(const QString& id) {
+        database->sql().execute(QStringLiteral("INSERT INTO attachments (id, author_id, file_name, mime_type, size, upload_state) "
+                                               "VALUES (?1, 'me', 'a.png', 'image/png', 1, '{\"runtimeType\":\"success\"}')"),
+                                {id});
+    }
+    // A link of a list ("documents_<items>") or of a task ("tasks_<items>") to one item.
+    void link(const char* table, const char* column, const QString& owner, const QString& item) {
+        const char* ownerColumn = QByteArray(table).startsWith("tasks_") ? "task_id" : "document_id";
+        database->sql().execute(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?1, ?2)").arg(table, ownerColumn, column), {owner, item});
+    }
 
     std::shared_ptr<DeltaDocumentPersistence> persistence = std::make_shared<DeltaDocumentPersistence>(repository, nullptr);
     std::shared_ptr<RecordingPushQueue> queue = std::make_shared<RecordingPushQueue>();

@@ -3,6 +3,11 @@
 #include "ui/quillane/business_logic/tasks/use_cases/tests/use_case_test_support.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/batched_task_event_handler.h"
+
 namespace quillane::testing {
 namespace {
 
@@ -108,6 +113,87 @@ TEST_F(WatchModels, AWindowSeesACompletionMadeAnywhere) {
     await(tasks->upsertTask(taskRow("t", "Back")));
     pump();
     EXPECT_EQ(seen.size(), 3u);
+}
+
+// The first sync into an empty tasks table writes around the repository in one transaction; the
+// windows watching already see what it committed, and nothing of a commit that failed.
+class FirstSyncWatched : public WatchModels {
+protected:
+    std::shared_ptr<ZynAccountRepository> account = [] {
+        auto a = std::make_shared<ZynAccountRepository>(
+            AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
+        a->setAccountId(QStringLiteral("alice"));
+        return a;
+    }();
+    std::shared_ptr<UpdateDeleter> updates = std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), &database);
+    std::shared_ptr<TaskDeleter> deleter = std::make_shared<TaskDeleter>(
+        std::make_shared<EventConsistencyChecker>(), tasks, std::make_shared<DeltaDocumentPersistence>(deltaDocuments, nullptr), updates);
+    BatchedTaskEventHandlerFactory factory{&database, std::make_shared<RecordingErrorReportingService>(), deleter, account, updates, tasks};
+
+    static DateTime at(int day) { return DateTime(zyn::UtcDateTime(2025, 3, day)); }
+    static TaskEvent created(const QString& id, const QString& title) {
+        return TaskEvent::created({.id = id, .sequenceId = 1, .actorId = "alice", .timestamp = at(2), .title = title});
+    }
+    // The list the first sync brings: p holds a and b, a completed and labelled.
+    static std::vector<TaskEvent> firstList() {
+        return {created("a", "A"), created("b", "B"), created("p", "Parent"),
+                TaskEvent::labelAdded({.id = "a", .sequenceId = 2, .timestamp = at(3), .label = "work"}),
+                TaskEvent::labelAdded({.id = "a", .sequenceId = 3, .timestamp = at(3), .label = "home"}),
+                TaskEvent::subtaskAdded({.id = "p", .sequenceId = 2, .timestamp = at(3), .subtaskId = "a"}),
+                TaskEvent::subtaskAdded({.id = "p", .sequenceId = 3, .timestamp = at(3), .subtaskId = "b"}),
+                TaskEvent::completed({.id = "a", .sequenceId = 4, .timestamp = at(4)})};
+    }
+};
+
+TEST_F(FirstSyncWatched, WindowsWatchingBeforeTheFirstSyncShowTheCommittedTasks) {
+    auto w = window();
+    WatchTaskItemModelsByIdsUseCase inWindow(w.documents, w.tasks, w.messages, w.sourceApps, w.deltaDocuments);
+    std::vector<std::vector<TaskItemModel>> seen, seenHere;
+    auto watch = inWindow.call({"a", "p"}).listen([&](const std::vector<TaskItemModel>& m) { seen.push_back(m); });
+    auto watchHere = here.call({"a", "p"}).listen([&](const std::vector<TaskItemModel>& m) { seenHere.push_back(m); });
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].empty());
+
+    auto handler = await(factory.create());
+    ASSERT_TRUE(handler);
+    await(handler->call(firstList()));
+    pump();
+    for (const auto* values : {&seen, &seenHere}) {
+        ASSERT_FALSE(values->empty());
+        const auto& last = values->back();
+        ASSERT_EQ(titles(last), (QStringList{"A", "Parent"}));
+        EXPECT_EQ(last[0].labels, (QStringList{"work", "home"}));
+        EXPECT_EQ(last[0].completedAt, at(4));
+        ASSERT_EQ(last[0].parents.size(), 1u);
+        EXPECT_EQ(last[0].parents[0].identifier, DocumentIdentifier::task("p"));
+        EXPECT_EQ(last[1].subtasksCount, 2);
+        EXPECT_EQ(last[1].completedSubtasksCount, 1);
+    }
+    // What the window shows is what a watch started now reads.
+    std::vector<std::vector<TaskItemModel>> fresh;
+    auto later = inWindow.call({"a", "p"}).listen([&](const std::vector<TaskItemModel>& m) { fresh.push_back(m); });
+    pump();
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(fresh[0], seen.back());
+}
+
+TEST_F(FirstSyncWatched, ACommitThatRollsBackShowsNothing) {
+    auto w = window();
+    WatchTaskItemModelsByIdsUseCase inWindow(w.documents, w.tasks, w.messages, w.sourceApps, w.deltaDocuments);
+    std::vector<std::vector<TaskItemModel>> seen;
+    auto watch = inWindow.call({"a", "b"}).listen([&](const std::vector<TaskItemModel>& m) { seen.push_back(m); });
+    pump();
+    auto handler = await(factory.create());
+    ASSERT_TRUE(handler);
+    // A row of b lands meanwhile: the commit's insert of b fails and its transaction rolls back.
+    exec("INSERT INTO tasks (id, title, owner_id, author_id, inception_at, updated_at) VALUES "
+         "('b', 'Stored', 'alice', 'alice', '2025-03-01T00:00:00.000Z', '2025-03-01T00:00:00.000Z')");
+    EXPECT_ANY_THROW(await(handler->call(firstList())));
+    pump();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back().empty());
+    EXPECT_EQ(await(tasks->getTaskById("a")), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+namespace quillane {
+
+// Reports a created list to the marketing service. This platform's marketing service reports
+// nothing, so neither does this; the list's creation starts it and does not wait for it.
+class TrackMarketingListCreatedEventsUseCase {
+public:
+    QCoro::Task<> call() const { co_return; }
+};
+
+}  // namespace quillane
