@@ -150,7 +150,11 @@ TEST_F(TeamUseCasesRoad, AnInvitationTheServerAcceptedIsAcceptedByTheInviteeAndT
     server.control(QStringLiteral("snapshots"), {{"kind", "teams"}, {"enabled", true}});
     auto fresh = online("bob@example.com");
     const auto events = waitFor(fresh->engine->requestSyncEvents());
+    QStringList received;
+    for (const auto& e : events) received << e.toString();
+    ASSERT_FALSE(events.empty());
     waitFor(fresh->engine->handleSyncEvents(events));
+    SCOPED_TRACE(received.join(QStringLiteral("\n")).toStdString());
     EXPECT_EQ(fresh->members(team), b->members(team));
     ASSERT_EQ(fresh->teamRows().size(), 1u);
     EXPECT_EQ(fresh->teamRows()[0].text("name"), "Crew");

@@ -252,7 +252,9 @@ TEST_F(TeamUseCasesTest, DeletingATeamTakesItOutOfTheHiddenSpaces) {
             EXPECT_TRUE(writes.empty());
         }
     }
-    // The team deleter runs it before the team goes.
+    // The team deleter runs it before the team goes: T1 is the user's one team, so the personal
+    // space goes with it.
+    run(teams->deleteTeam("T3"));
     run(spaces->setDisabledSpaces({"personal_space", "T1"}));
     run(handler.call(TeamEvent(TeamEvent::Deleted{}, "T1", 3, zyn::UtcDateTime(2026, 12, 17, 10, 0))));
     EXPECT_EQ(run(spaces->getDisabledSpaces()), QStringList{});
