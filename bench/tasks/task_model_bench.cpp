@@ -9,6 +9,7 @@
 //                  (the repository's cache keeps every row), per task, beside the row's
 //                  compact JSON (ratio; the goal is at most 2).
 #include "bench/support/in_process_bare_relay.h"
+#include "bench/support/relay_engine.h"
 #include "kit/async/wait.h"
 #include "kit/json/json.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
@@ -100,16 +101,7 @@ struct ServerAndWindow {
                                          serveSourceAppsRepository(server, [this] { return sourceApps; }),
                                          serveDeltaDocumentsRepository(server, [this] { return deltaDocuments; })};
 
-    EngineContext& attach(kit::EngineInstance& engine, bool isServer) {
-        if (isServer) {
-            relay.attachServer(engine);
-        } else {
-            relay.attachClient(engine);
-        }
-        EngineContext& context = EngineContext::attach(engine);
-        context.setIsolateInfo(IsolateInfo{isServer ? Module::zynhelper : Module::quillane, false, isServer ? 1 : 2, isServer});
-        return context;
-    }
+    EngineContext& attach(kit::EngineInstance& engine, bool isServer) { return bench::attachToRelay(relay, engine, isServer); }
 
     WatchTaskItemModelsByIdsUseCase windowModels() {
         return WatchTaskItemModelsByIdsUseCase(std::make_shared<IpcDocumentsRepository>(window), std::make_shared<IpcTasksRepository>(window),

@@ -149,16 +149,16 @@ DateTimeResolutionResult getAgoLaterResult(DateTimeParseResult& dp, const QStrin
             break;
         }
     }
-    if (!matched && MatchingUtil::ContainsTermIndex(before, datePattern(u"InConnectorRegex"))) {
+    if (!matched && MatchingUtil::ContainsTermIndex(before, datePattern<u"InConnectorRegex">())) {
         matched = true;
         later = true;
-        auto m = RegExpComposer::firstMatch(datePattern(u"LaterRegex"), after);
+        auto m = RegExpComposer::firstMatch(datePattern<u"LaterRegex">(), after);
         day = m ? m->groupValue(u"day"_qs) : QString();
     }
     if (matched) {
         const int swift = day.isEmpty() ? 0 : swiftDay(day);
         if (later) {
-            if (auto m = RegExpComposer::firstMatch(datePattern(u"SinceYearSuffixRegex"), after)) {
+            if (auto m = RegExpComposer::firstMatch(datePattern<u"SinceYearSuffixRegex">(), after)) {
                 const NlpMatchGroup year = m->getGroup(u"year"_qs);
                 const int y = ParseToInt(numberParser, ExtractResult{m->index, m->length, QString(), year.value, {}, {}})
                                   .value_or(0);

@@ -114,7 +114,7 @@ std::vector<Token> BaseDateExtractor::basicRegExpMatch(const QString& text) cons
     const auto& list = dateRegExpList();
     for (const Regex& regex : list) {
         for (const NlpMatch& m : RegExpComposer::getMatchesSimple(*regex, text)) {
-            if (!DateUtil::validateMatch(m, text, list, datePattern(u"BaseDateTime.RangeConnectorSymbolRegex"))) {
+            if (!DateUtil::validateMatch(m, text, list, datePattern<u"BaseDateTime.RangeConnectorSymbolRegex">())) {
                 continue;
             }
             // Without a day, a separator before the month ("week of march 5") is not part of
@@ -125,7 +125,7 @@ std::vector<Token> BaseDateExtractor::basicRegExpMatch(const QString& text) cons
                 start = month.index;
             }
             const QString before = text.left(start);
-            const auto relatives = datePattern(u"StrictRelativeRegex").allMatches(before);
+            const auto relatives = datePattern<u"StrictRelativeRegex">().allMatches(before);
             if (!relatives.empty() && isBlank(QStringView(before).mid(relatives.back().end))) {
                 tokens.push_back(Token{text, relatives.back().start, m.end(), std::nullopt});
             } else {
@@ -156,11 +156,11 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
             continue;
         }
         const QString before = text.left(num.start);
-        if (datePattern(u"InvalidDayNumberPrefix").hasMatch(before)) {
+        if (datePattern<u"InvalidDayNumberPrefix">().hasMatch(before)) {
             continue;
         }
         // "june 5": a month word right before the number.
-        if (auto m = RegExpComposer::firstMatch(datePattern(u"MonthEnd"), before)) {
+        if (auto m = RegExpComposer::firstMatch(datePattern<u"MonthEnd">(), before)) {
             const int month = monthOr(m->groupValue(u"month"_qs), reference);
             auto [start, end] = extendWithWeekdayAndYear(m->index, num.end(), month, day, text, reference);
             tokens.push_back(Token{text, start, end, std::nullopt});
@@ -168,7 +168,7 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
         }
         // "for the 25th", "on the 25th".
         bool added = false;
-        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"ForTheRegex"), text)) {
+        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"ForTheRegex">(), text)) {
             if (m.groupValue(u"DayOfMonth"_qs) != num.text) {
                 continue;
             }
@@ -180,7 +180,7 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
             continue;
         }
         // "thursday the 21st", when that day of the reference month is that weekday.
-        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"WeekDayAndDayOfMonthRegex"), text)) {
+        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"WeekDayAndDayOfMonthRegex">(), text)) {
             const NlpMatchGroup dayOfMonth = m.getGroup(u"DayOfMonth"_qs);
             if (dayOfMonth.value != num.text || dayOfMonth.index != num.start) {
                 continue;
@@ -196,7 +196,7 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
             continue;
         }
         // "monday 21".
-        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"WeekDayAndDayRegex"), text)) {
+        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"WeekDayAndDayRegex">(), text)) {
             if (num.end() - m.index == m.length) {
                 tokens.push_back(Token{text, m.index, num.end(), std::nullopt});
                 added = true;
@@ -209,9 +209,9 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
         const qsizetype lead = leadingWhitespace(rest);
         const QString restTrimmed = trimmed(rest);
         // "20th of next month": the span takes in a "the" directly before the number only.
-        if (auto m = RegExpComposer::firstMatch(datePattern(u"RelativeMonthRegex"), restTrimmed); m && m->index == 0) {
+        if (auto m = RegExpComposer::firstMatch(datePattern<u"RelativeMonthRegex">(), restTrimmed); m && m->index == 0) {
             qsizetype start = num.start;
-            for (const auto& article : datePattern(u"PrefixArticleRegex").allMatches(before)) {
+            for (const auto& article : datePattern<u"PrefixArticleRegex">().allMatches(before)) {
                 if (article.end == num.start) {
                     start = article.start;
                 }
@@ -220,17 +220,17 @@ std::vector<Token> BaseDateExtractor::numberWithMonth(const QString& text, const
         }
         // "second sunday".
         if (day <= 5 && num.type == u"builtin.num.ordinal") {
-            auto m = RegExpComposer::firstMatch(datePattern(u"WeekDayRegex"), restTrimmed);
+            auto m = RegExpComposer::firstMatch(datePattern<u"WeekDayRegex">(), restTrimmed);
             const QString ordinalText = trimmed(num.text);
-            const bool ordinalIsWeekday = NlpRegExp::matchBegin(datePattern(u"WeekDayRegex"), ordinalText) &&
-                                          NlpRegExp::matchEnd(datePattern(u"WeekDayRegex"), ordinalText);
+            const bool ordinalIsWeekday = NlpRegExp::matchBegin(datePattern<u"WeekDayRegex">(), ordinalText) &&
+                                          NlpRegExp::matchEnd(datePattern<u"WeekDayRegex">(), ordinalText);
             if (m && m->index == 0 && !ordinalIsWeekday && weekdayNumber(m->groupValue(u"weekday"_qs))) {
                 tokens.push_back(Token{text, num.start, num.end() + lead + m->length, std::nullopt});
             }
         }
         // "twenty second of june".
         if (num.end() < text.size()) {
-            if (auto m = RegExpComposer::firstMatch(datePattern(u"OfMonth"), text.mid(num.end()))) {
+            if (auto m = RegExpComposer::firstMatch(datePattern<u"OfMonth">(), text.mid(num.end()))) {
                 const int month = monthOr(m->groupValue(u"month"_qs), reference);
                 auto [start, end] = extendWithWeekdayAndYear(num.start, num.end() + m->length, month, day, text, reference);
                 tokens.push_back(Token{text, start, end, std::nullopt});
@@ -246,7 +246,7 @@ std::pair<qsizetype, qsizetype> BaseDateExtractor::extendWithWeekdayAndYear(qsiz
     int year = reference.date().year();
     const QString suffix = text.mid(end);
     const QString prefix = text.left(start);
-    if (auto m = RegExpComposer::firstMatch(datePattern(u"YearSuffix"), suffix); m && m->index == 0) {
+    if (auto m = RegExpComposer::firstMatch(datePattern<u"YearSuffix">(), suffix); m && m->index == 0) {
         year = getYearFromText(*m);
         if (year >= 1500 && year <= 2100) {
             end += m->length;
@@ -259,11 +259,11 @@ std::pair<qsizetype, qsizetype> BaseDateExtractor::extendWithWeekdayAndYear(qsiz
     if (!date.isValid()) {
         return {start, end};
     }
-    if (auto m = RegExpComposer::firstMatch(datePattern(u"WeekDayEnd"), prefix)) {
+    if (auto m = RegExpComposer::firstMatch(datePattern<u"WeekDayEnd">(), prefix)) {
         if (weekdayNumber(m->groupValue(u"weekday"_qs)) == date.dayOfWeek()) {
             start = m->index;
         }
-    } else if (auto m2 = RegExpComposer::firstMatch(datePattern(u"WeekDayStart"), suffix)) {
+    } else if (auto m2 = RegExpComposer::firstMatch(datePattern<u"WeekDayStart">(), suffix)) {
         if (weekdayNumber(m2->groupValue(u"weekday"_qs)) == date.dayOfWeek()) {
             end += m2->length;
         }
@@ -319,10 +319,10 @@ std::vector<Token> BaseDateExtractor::extractRelativeDurationDate(const QString&
             continue;
         }
         if (tag == u"more" || tag == u"less") {
-            stripInequality(duration, datePattern(u"MoreThanRegex"));
-            stripInequality(duration, datePattern(u"LessThanRegex"));
+            stripInequality(duration, datePattern<u"MoreThanRegex">());
+            stripInequality(duration, datePattern<u"LessThanRegex">());
         }
-        auto unit = datePattern(u"DateUnitRegex").firstMatch(duration.text);
+        auto unit = datePattern<u"DateUnitRegex">().firstMatch(duration.text);
         if (!unit) {
             continue;
         }
@@ -336,7 +336,7 @@ std::vector<Token> BaseDateExtractor::extractRelativeDurationDate(const QString&
             continue;
         }
         const QString after = text.mid(duration.end());
-        auto connector = datePattern(u"BeforeAfterRegex").firstMatch(after);
+        auto connector = datePattern<u"BeforeAfterRegex">().firstMatch(after);
         if (!connector || !isBlank(QStringView(after).left(connector->start))) {
             continue;
         }
@@ -364,7 +364,7 @@ std::vector<Token> BaseDateExtractor::extractRelativeDurationDateWithInPrefix(co
                                                                               const ExtractResults& durations) const {
     std::vector<Token> result;
     for (const ExtractResult& d : durations) {
-        if (!datePattern(u"DateUnitRegex").hasMatch(d.text)) {
+        if (!datePattern<u"DateUnitRegex">().hasMatch(d.text)) {
             continue;
         }
         const QString before = text.left(d.start);
@@ -372,11 +372,11 @@ std::vector<Token> BaseDateExtractor::extractRelativeDurationDateWithInPrefix(co
         if (isBlank(before) && isBlank(after)) {
             continue;
         }
-        auto connector = NlpRegExp::matchEnd(datePattern(u"InConnectorRegex"), before);
-        if (!connector || !datePattern(u"RangeUnitRegex").hasMatch(d.text)) {
+        auto connector = NlpRegExp::matchEnd(datePattern<u"InConnectorRegex">(), before);
+        if (!connector || !datePattern<u"RangeUnitRegex">().hasMatch(d.text)) {
             continue;
         }
-        auto since = datePattern(u"SinceYearSuffixRegex").firstMatch(after);
+        auto since = datePattern<u"SinceYearSuffixRegex">().firstMatch(after);
         result.push_back(Token{text, connector->start, d.end() + (since ? since->length() : 0), std::nullopt});
     }
     return result;
@@ -385,8 +385,8 @@ std::vector<Token> BaseDateExtractor::extractRelativeDurationDateWithInPrefix(co
 std::vector<Token> BaseDateExtractor::extendWithWeekDay(const std::vector<Token>& tokens, const QString& text) {
     std::vector<Token> result;
     for (const Token& t : tokens) {
-        auto before = datePattern(u"WeekDayEnd").firstMatch(text.left(t.start));
-        auto after = datePattern(u"WeekDayStart").firstMatch(text.mid(t.end));
+        auto before = datePattern<u"WeekDayEnd">().firstMatch(text.left(t.start));
+        auto after = datePattern<u"WeekDayStart">().firstMatch(text.mid(t.end));
         if (!before && !after) {
             continue;
         }

@@ -32,18 +32,18 @@ void setValues(DateTimeResolutionResult& r, const QDateTime& future, const QDate
 
 int getSwiftMonthOrYear(const QString& text) {
     const QString t = trimmed(text);
-    if (datePattern(u"PreviousPrefixRegex").hasMatch(t)) {
+    if (datePattern<u"PreviousPrefixRegex">().hasMatch(t)) {
         return -1;
     }
-    return datePattern(u"NextPrefixRegex").hasMatch(t) ? 1 : 0;
+    return datePattern<u"NextPrefixRegex">().hasMatch(t) ? 1 : 0;
 }
 
 int getSwift(const QString& text) {
     const QString t = trimmed(text);
-    if (datePattern(u"NextPrefixRegex").hasMatch(t)) {
+    if (datePattern<u"NextPrefixRegex">().hasMatch(t)) {
         return 1;
     }
-    return datePattern(u"PreviousPrefixRegex").hasMatch(t) ? -1 : 0;
+    return datePattern<u"PreviousPrefixRegex">().hasMatch(t) ? -1 : 0;
 }
 
 bool endsWithTerms(const QString& text, const QStringList& terms) {
@@ -173,7 +173,7 @@ BaseDateParser::Result BaseDateParser::ParseBasicRegexMatch(const QString& text,
         }
         // The cut is clamped: an index found in the prefixed text can lie past the end of t.
         const QString before = t.left(std::min(m->index, t.size()));
-        const auto relatives = datePattern(u"StrictRelativeRegex").allMatches(before);
+        const auto relatives = datePattern<u"StrictRelativeRegex">().allMatches(before);
         std::optional<PlainMatch> strict;
         if (!relatives.empty() && isBlank(QStringView(before).mid(relatives.back().end))) {
             strict = relatives.back();
@@ -255,12 +255,12 @@ BaseDateParser::Result BaseDateParser::Match2Date(const NlpMatch& m, const QDate
 BaseDateParser::Result BaseDateParser::ParseImplicitDate(const QString& text, const QDateTime& reference) const {
     const QString t = trimmed(text);
     // "on 12", "the 12th".
-    if (auto m = RegExpComposer::firstMatch(datePattern(u"OnRegex"), u"on "_qs + t); m && m->index == 3 && m->length == t.size()) {
+    if (auto m = RegExpComposer::firstMatch(datePattern<u"OnRegex">(), u"on "_qs + t); m && m->index == 3 && m->length == t.size()) {
         auto day = lookupInt(EnglishDateTimeMaps::DayOfMonth(), m->groupValue(u"day"_qs));
         return day ? dayOfReferenceMonth(*day, reference) : Result{};
     }
     // "today", "the day after tomorrow".
-    if (auto m = RegExpComposer::matchExact(datePattern(u"SpecialDayRegex"), t)) {
+    if (auto m = RegExpComposer::matchExact(datePattern<u"SpecialDayRegex">(), t)) {
         Result r;
         const QDateTime v = AddDays(reference, GetSwiftDay(m->value));
         r.timex = luisDateFromDateTime(v);
@@ -268,7 +268,7 @@ BaseDateParser::Result BaseDateParser::ParseImplicitDate(const QString& text, co
         return r;
     }
     // "two days from tomorrow".
-    if (auto m = RegExpComposer::matchExact(datePattern(u"SpecialDayWithNumRegex"), t)) {
+    if (auto m = RegExpComposer::matchExact(datePattern<u"SpecialDayWithNumRegex">(), t)) {
         const int swift = GetSwiftDay(m->groupValue(u"day"_qs));
         const ExtractResults numbers = IntegerExtractor::getInstance().extract(t);
         const int n = numbers.empty() ? 0 : ParseToInt(numberParser_, numbers[0]).value_or(0);
@@ -279,7 +279,7 @@ BaseDateParser::Result BaseDateParser::ParseImplicitDate(const QString& text, co
         return r;
     }
     // "two sundays from now".
-    if (auto m = RegExpComposer::matchExact(datePattern(u"RelativeWeekDayRegex"), t)) {
+    if (auto m = RegExpComposer::matchExact(datePattern<u"RelativeWeekDayRegex">(), t)) {
         const ExtractResults numbers = IntegerExtractor::getInstance().extract(t);
         int n = numbers.empty() ? 0 : ParseToInt(numberParser_, numbers[0]).value_or(0);
         auto w = weekdayOf(*m);
@@ -323,7 +323,7 @@ BaseDateParser::Result BaseDateParser::ParseImplicitDate(const QString& text, co
         }
     }
     // "friday".
-    if (auto m = RegExpComposer::matchExact(datePattern(u"WeekDayRegex"), t)) {
+    if (auto m = RegExpComposer::matchExact(datePattern<u"WeekDayRegex">(), t)) {
         auto w = weekdayOf(*m);
         if (!w) {
             return {};
@@ -346,12 +346,12 @@ BaseDateParser::Result BaseDateParser::ParseImplicitDate(const QString& text, co
         return r;
     }
     // "for the 27th", "on the 27th.".
-    if (auto m = RegExpComposer::firstMatch(datePattern(u"ForTheRegex"), text)) {
+    if (auto m = RegExpComposer::firstMatch(datePattern<u"ForTheRegex">(), text)) {
         const int day = wholeNumber(m->getGroup(u"DayOfMonth"_qs));
         return dayOfReferenceMonth(day, reference);
     }
     // "thursday the 21st".
-    if (auto m = RegExpComposer::firstMatch(datePattern(u"WeekDayAndDayOfMonthRegex"), text)) {
+    if (auto m = RegExpComposer::firstMatch(datePattern<u"WeekDayAndDayOfMonthRegex">(), text)) {
         const int day = wholeNumber(m->getGroup(u"DayOfMonth"_qs));
         const int year = reference.date().year();
         const int month = reference.date().month();
@@ -365,8 +365,8 @@ BaseDateParser::Result BaseDateParser::ParseImplicitDate(const QString& text, co
         return r;
     }
     // "monday 21".
-    if (auto m = RegExpComposer::firstMatch(datePattern(u"WeekDayAndDayRegex"), text)) {
-        if (NlpRegExp::matchBegin(datePattern(u"DateUnitRegex"), text.mid(m->end()))) {
+    if (auto m = RegExpComposer::firstMatch(datePattern<u"WeekDayAndDayRegex">(), text)) {
+        if (NlpRegExp::matchBegin(datePattern<u"DateUnitRegex">(), text.mid(m->end()))) {
             return {};  // "monday 21 days" is a duration
         }
         const int day = wholeNumber(m->getGroup(u"day"_qs));
@@ -418,7 +418,7 @@ BaseDateParser::Result BaseDateParser::ParseImplicitDate(const QString& text, co
 
 int BaseDateParser::GetSwiftDay(const QString& text) {
     const QString t = trimmed(text);
-    const bool relative = datePattern(u"RelativeDayRegex").hasMatch(text);
+    const bool relative = datePattern<u"RelativeDayRegex">().hasMatch(text);
     if (EnglishDateTimeMaps::SameDayTerms().contains(t)) {
         return 0;
     }
@@ -439,7 +439,7 @@ int BaseDateParser::GetSwiftDay(const QString& text) {
 
 BaseDateParser::Result BaseDateParser::ParseTasksModeDurationToDatePattern(const QString& text,
                                                                            const QDateTime& reference) const {
-    auto m = RegExpComposer::firstMatch(datePattern(u"TasksModeDurationToDatePatterns"), trimmed(text));
+    auto m = RegExpComposer::firstMatch(datePattern<u"TasksModeDurationToDatePatterns">(), trimmed(text));
     if (!m) {
         return {};
     }
@@ -466,7 +466,7 @@ BaseDateParser::Result BaseDateParser::ParseTasksModeDurationToDatePattern(const
 
 BaseDateParser::Result BaseDateParser::ParseWeekdayOfMonth(const QString& text, const QDateTime& reference) const {
     const QString t = trimmed(text);
-    auto m = RegExpComposer::firstMatch(datePattern(u"WeekDayOfMonthRegex"), t);
+    auto m = RegExpComposer::firstMatch(datePattern<u"WeekDayOfMonthRegex">(), t);
     if (!m) {
         return {};
     }
@@ -523,17 +523,17 @@ BaseDateParser::Result BaseDateParser::ParseWeekdayOfMonth(const QString& text, 
 BaseDateParser::Result BaseDateParser::ParseDurationWithAgoAndLater(const QString& text,
                                                                     const QDateTime& reference) const {
     return AgoLaterUtil::ParseDurationWithAgoAndLater(text, reference, durationExtractor_, durationParser_,
-                                                      numberParser_, datePattern(u"DateUnitRegex"), &GetSwiftDay);
+                                                      numberParser_, datePattern<u"DateUnitRegex">(), &GetSwiftDay);
 }
 
 BaseDateParser::Result BaseDateParser::ParseDurationWithDate(const QString& text, const QDateTime& reference) const {
     Result result;
     for (const ExtractResult& d : durationExtractor_.extractDateTime(text, reference)) {
-        if (RegExpComposer::getMatchesSimple(datePattern(u"DateUnitRegex"), d.text).empty()) {
+        if (RegExpComposer::getMatchesSimple(datePattern<u"DateUnitRegex">(), d.text).empty()) {
             continue;
         }
         const QString rest = text.mid(d.end());
-        auto ba = RegExpComposer::firstMatch(datePattern(u"BeforeAfterRegex"), rest);
+        auto ba = RegExpComposer::firstMatch(datePattern<u"BeforeAfterRegex">(), rest);
         if (!ba || !isBlank(QStringView(rest).left(ba->index))) {
             continue;
         }
@@ -587,7 +587,7 @@ BaseDateParser::Result BaseDateParser::ParseNumberWithMonth(const QString& text,
     std::optional<int> year;
     bool ambiguous = true;
     bool matched = false;
-    if (auto m = RegExpComposer::firstMatch(datePattern(u"MonthRegex"), t)) {
+    if (auto m = RegExpComposer::firstMatch(datePattern<u"MonthRegex">(), t)) {
         auto mo = lookupInt(EnglishDateTimeMaps::MonthOfYear(), trimmed(m->value));
         if (!mo) {
             return {};
@@ -595,7 +595,7 @@ BaseDateParser::Result BaseDateParser::ParseNumberWithMonth(const QString& text,
         matched = true;
         month = *mo;
         day = num;
-        if (auto y = RegExpComposer::firstMatch(datePattern(u"YearSuffix"), t.mid(numbers[0].end()))) {
+        if (auto y = RegExpComposer::firstMatch(datePattern<u"YearSuffix">(), t.mid(numbers[0].end()))) {
             const int value = dateExtractor_.getYearFromText(*y);
             if (value != DateTimeConstants::UnsetValue) {  // an unreadable year counts as none
                 year = value;
@@ -605,14 +605,14 @@ BaseDateParser::Result BaseDateParser::ParseNumberWithMonth(const QString& text,
         if (!year) {
             year = reference.date().year();
         }
-    } else if (auto m = RegExpComposer::firstMatch(datePattern(u"RelativeMonthRegex"), t)) {
+    } else if (auto m = RegExpComposer::firstMatch(datePattern<u"RelativeMonthRegex">(), t)) {
         matched = true;
         const QDateTime shifted = AddMonths(reference, getSwiftMonthOrYear(m->groupValue(u"order"_qs)));
         month = shifted.date().month();
         year = shifted.date().year();
         day = num;
         ambiguous = false;
-    } else if (auto m = RegExpComposer::firstMatch(datePattern(u"WeekDayRegex"), t)) {
+    } else if (auto m = RegExpComposer::firstMatch(datePattern<u"WeekDayRegex">(), t)) {
         auto wanted = weekdayOf(*m);
         if (!wanted) {
             return {};
@@ -664,7 +664,7 @@ BaseDateParser::Result BaseDateParser::ParseNumberWithMonth(const QString& text,
 BaseDateParser::Result BaseDateParser::ParseSingleNumber(const QString& text, const QDateTime& reference) const {
     // A month word in the text belongs to the number-with-month reading; a day that month lacks
     // ("june 31") must not turn into that day of the reference month.
-    if (datePattern(u"MonthRegex").hasMatch(text)) {
+    if (datePattern<u"MonthRegex">().hasMatch(text)) {
         return {};
     }
     auto day = firstNumber(trimmed(text));
@@ -691,9 +691,9 @@ BaseDateParser::Result BaseDateParser::ParseSingleNumber(const QString& text, co
 }
 
 BaseDateParser::Result BaseDateParser::SwiftResolutionByWeekday(Result result, const QString& text) const {
-    auto m = RegExpComposer::matchBegin(datePattern(u"WeekDayRegex"), text);
+    auto m = RegExpComposer::matchBegin(datePattern<u"WeekDayRegex">(), text);
     if (!m) {
-        m = RegExpComposer::matchEnd(datePattern(u"WeekDayRegex"), text);
+        m = RegExpComposer::matchEnd(datePattern<u"WeekDayRegex">(), text);
     }
     if (!m) {
         return result;

@@ -62,7 +62,7 @@ ExtractResults BaseDatePeriodExtractor::extractDateTime(const QString& input, co
 
 std::vector<Token> BaseDatePeriodExtractor::MatchSimpleCases(const QString& text) const {
     std::vector<Token> tokens;
-    const NlpRegex& yearRegex = datePattern(u"YearRegex");
+    const NlpRegex& yearRegex = datePattern<u"YearRegex">();
     for (const Regex& regex : SimpleCasesRegexes()) {
         for (const NlpMatch& m : RegExpComposer::getMatchesSimple(*regex, text)) {
             auto year = RegExpComposer::firstMatch(yearRegex, m.value);
@@ -71,7 +71,7 @@ std::vector<Token> BaseDatePeriodExtractor::MatchSimpleCases(const QString& text
             }
             if (m.length == 4 && yearRegex.hasMatch(m.value)) {
                 const bool illegal = InfixBoundaryCheck(m, text) &&
-                                     datePattern(u"BaseDateTime.IllegalYearRegex").hasMatch(text.mid(m.index - 1, 6));
+                                     datePattern<u"BaseDateTime.IllegalYearRegex">().hasMatch(text.mid(m.index - 1, 6));
                 if (illegal || HasInvalidDashContext(m, text)) {
                     continue;
                 }
@@ -83,10 +83,10 @@ std::vector<Token> BaseDatePeriodExtractor::MatchSimpleCases(const QString& text
 }
 
 qsizetype BaseDatePeriodExtractor::RangeStart(const QString& before, qsizetype pointStart) {
-    if (auto from = datePattern(u"FromTokenRegex").firstMatch(before)) {
+    if (auto from = datePattern<u"FromTokenRegex">().firstMatch(before)) {
         return from->start;
     }
-    if (auto between = datePattern(u"BetweenTokenRegex").firstMatch(before)) {
+    if (auto between = datePattern<u"BetweenTokenRegex">().firstMatch(before)) {
         return between->start;
     }
     return pointStart;
@@ -149,7 +149,7 @@ std::optional<qsizetype> BaseDatePeriodExtractor::HasDigitNumberAfterDash(const 
 }
 
 bool BaseDatePeriodExtractor::HasInvalidDashContext(const NlpMatch& match, const QString& text) {
-    const NlpRegex& monthNum = datePattern(u"MonthNumRegex");
+    const NlpRegex& monthNum = datePattern<u"MonthNumRegex">();
     bool prefixVerdict = false;
     if (auto dash = HasDashPrefix(match, text)) {
         if (auto s = HasDigitNumberBeforeDash(text, *dash)) {
@@ -169,7 +169,7 @@ bool BaseDatePeriodExtractor::HasInvalidDashContext(const NlpMatch& match, const
 }
 
 ExtractResults BaseDatePeriodExtractor::MatchNow(const QString& text, ExtractResults results) {
-    const auto matches = datePattern(u"NowRegex").allMatches(text);
+    const auto matches = datePattern<u"NowRegex">().allMatches(text);
     if (matches.empty()) {
         return results;
     }
@@ -185,7 +185,7 @@ std::vector<Token> BaseDatePeriodExtractor::MergeMultipleExtractions(const QStri
     if (results.size() < 2) {
         return tokens;
     }
-    const NlpRegex& till = datePattern(u"TillRegex");
+    const NlpRegex& till = datePattern<u"TillRegex">();
     size_t i = 0;
     while (i + 1 < results.size()) {
         const ExtractResult& a = results[i];
@@ -203,8 +203,8 @@ std::vector<Token> BaseDatePeriodExtractor::MergeMultipleExtractions(const QStri
                 i += 2;
                 continue;
             }
-            if (NlpRegExp::matchExact(datePattern(u"RangeConnectorRegex"), middle, true)) {
-                if (auto between = datePattern(u"BetweenTokenRegex").firstMatch(before)) {
+            if (NlpRegExp::matchExact(datePattern<u"RangeConnectorRegex">(), middle, true)) {
+                if (auto between = datePattern<u"BetweenTokenRegex">().firstMatch(before)) {
                     tokens.push_back(Token{text, between->start, b.end(), std::nullopt});
                     i += 2;
                     continue;
@@ -239,7 +239,7 @@ std::vector<Token> BaseDatePeriodExtractor::MatchComplexCases(const QString& tex
 std::vector<Token> BaseDatePeriodExtractor::MatchDuration(const QString& text, const QDateTime& reference) const {
     std::vector<Token> tokens;
     for (const ExtractResult& duration : durationExtractor_.extractDateTime(text, reference)) {
-        auto unit = RegExpComposer::firstMatch(datePattern(u"DateUnitRegex"), duration.text);
+        auto unit = RegExpComposer::firstMatch(datePattern<u"DateUnitRegex">(), duration.text);
         if (!unit) {
             continue;
         }
@@ -250,8 +250,8 @@ std::vector<Token> BaseDatePeriodExtractor::MatchDuration(const QString& text, c
             continue;
         }
         if (unit->getGroup(u"uoy"_qs).success()) {
-            auto firstLast = NlpRegExp::matchEnd(datePattern(u"FirstLastRegex"), before);
-            auto ofYear = NlpRegExp::matchBegin(datePattern(u"OfYearRegex"), after);
+            auto firstLast = NlpRegExp::matchEnd(datePattern<u"FirstLastRegex">(), before);
+            auto ofYear = NlpRegExp::matchBegin(datePattern<u"OfYearRegex">(), after);
             if (firstLast && ofYear) {
                 tokens.push_back(Token{text, firstLast->start, duration.end() + ofYear->end, std::nullopt});
                 continue;
@@ -261,14 +261,14 @@ std::vector<Token> BaseDatePeriodExtractor::MatchDuration(const QString& text, c
             tokens.push_back(*within);
             continue;
         }
-        auto prefix = NlpRegExp::matchEnd(datePattern(u"PreviousPrefixRegex"), before);
+        auto prefix = NlpRegExp::matchEnd(datePattern<u"PreviousPrefixRegex">(), before);
         if (!prefix) {
-            prefix = NlpRegExp::matchEnd(datePattern(u"NextPrefixRegex"), before);
+            prefix = NlpRegExp::matchEnd(datePattern<u"NextPrefixRegex">(), before);
         }
         if (!prefix) {
-            auto suffix = NlpRegExp::matchBegin(datePattern(u"PreviousPrefixRegex"), after);
+            auto suffix = NlpRegExp::matchBegin(datePattern<u"PreviousPrefixRegex">(), after);
             if (!suffix) {
-                suffix = NlpRegExp::matchBegin(datePattern(u"FutureSuffixRegex"), after);
+                suffix = NlpRegExp::matchBegin(datePattern<u"FutureSuffixRegex">(), after);
             }
             if (suffix) {
                 tokens.push_back(Token{text, duration.start, duration.end() + suffix->end, std::nullopt});
@@ -296,12 +296,12 @@ std::optional<Token> BaseDatePeriodExtractor::MatchWithinNextAffixRegex(const QS
     logFiner("BaseDatePeriodExtractor", [&] {
         return u"Matching \"within (the next)\" pattern in \""_qs + text + u"\" (in prefix)"_qs;
     });
-    auto m = NlpRegExp::matchEnd(datePattern(u"WithinNextPrefixRegex"), text.left(durationToken.start));
+    auto m = NlpRegExp::matchEnd(datePattern<u"WithinNextPrefixRegex">(), text.left(durationToken.start));
     if (!m) {
         return std::nullopt;
     }
     const QString tokenText = durationToken.text();
-    if (datePattern(u"DateUnitRegex").hasMatch(tokenText) && !datePattern(u"TimeUnitRegex").hasMatch(tokenText)) {
+    if (datePattern<u"DateUnitRegex">().hasMatch(tokenText) && !datePattern<u"TimeUnitRegex">().hasMatch(tokenText)) {
         return Token{text, m->start, durationToken.end, std::nullopt};
     }
     return std::nullopt;
@@ -325,17 +325,17 @@ std::vector<Token> BaseDatePeriodExtractor::SingleTimePointWithPatterns(const QS
                 tokens.push_back(*t);
             }
         };
-        add(datePattern(u"WeekOfRegex"));
-        add(datePattern(u"MonthOfRegex"));
-        if (datePattern(u"AgoRegex").hasMatch(point.text) || datePattern(u"LaterRegex").hasMatch(point.text)) {
-            add(datePattern(u"LessThanRegex"));
-            add(datePattern(u"MoreThanRegex"));
+        add(datePattern<u"WeekOfRegex">());
+        add(datePattern<u"MonthOfRegex">());
+        if (datePattern<u"AgoRegex">().hasMatch(point.text) || datePattern<u"LaterRegex">().hasMatch(point.text)) {
+            add(datePattern<u"LessThanRegex">());
+            add(datePattern<u"MoreThanRegex">());
             const bool restricted = std::any_of(restrictions.begin(), restrictions.end(),
                                                 [&](const QString& w) { return point.text.contains(w); });
             if (restricted) {
-                auto within = RegExpComposer::firstMatch(datePattern(u"WithinNextPrefixRegex"), before);
-                if (within && !(within->getGroup(u"next"_qs).success() && datePattern(u"AgoRegex").hasMatch(point.text))) {
-                    add(datePattern(u"WithinNextPrefixRegex"));
+                auto within = RegExpComposer::firstMatch(datePattern<u"WithinNextPrefixRegex">(), before);
+                if (within && !(within->getGroup(u"next"_qs).success() && datePattern<u"AgoRegex">().hasMatch(point.text))) {
+                    add(datePattern<u"WithinNextPrefixRegex">());
                 }
             }
         }
@@ -354,8 +354,8 @@ std::optional<Token> BaseDatePeriodExtractor::GetTokenForRegexMatching(const QSt
 
 std::vector<Token> BaseDatePeriodExtractor::MatchYearPeriod(const QString& text) const {
     std::vector<Token> tokens;
-    const NlpRegex& yearRegex = datePattern(u"YearRegex");
-    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"YearPeriodRegex"), text)) {
+    const NlpRegex& yearRegex = datePattern<u"YearRegex">();
+    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"YearPeriodRegex">(), text)) {
         auto whole = RegExpComposer::firstMatch(yearRegex, m.value);
         if (whole && whole->length == m.length) {
             if (!yearInRange(*whole)) {
@@ -390,7 +390,7 @@ std::vector<Token> BaseDatePeriodExtractor::MatchOrdinalNumberWithCenturySuffix(
         const QString rest = text.mid(ordinal.end());
         const QString afterLead = trimmedStart(rest);
         const qsizetype lead = rest.size() - afterLead.size();
-        if (auto m = datePattern(u"CenturySuffixRegex").firstMatch(afterLead)) {
+        if (auto m = datePattern<u"CenturySuffixRegex">().firstMatch(afterLead)) {
             tokens.push_back(Token{text, ordinal.start, ordinal.end() + lead + m->end, std::nullopt});
         }
     }

@@ -204,7 +204,7 @@ Result BaseDatePeriodParser::ParseBaseDatePeriod(const QString& text, const QDat
 }
 
 DateContext BaseDatePeriodParser::GetYearContext(const QString& startText, const QString& endText, const QString& text) const {
-    const NlpRegex& yearRegex = datePattern(u"YearRegex");
+    const NlpRegex& yearRegex = datePattern<u"YearRegex">();
     auto endYear = RegExpComposer::firstMatch(yearRegex, endText);
     const bool endIsYear = endYear && endYear->length == endText.size();
     const bool relative = found(u"RelativeRegex", startText) || found(u"RelativeRegex", endText);
@@ -267,13 +267,13 @@ Result BaseDatePeriodParser::ParseSingleTimePoint(const QString& text, const QDa
 }
 
 QString BaseDatePeriodParser::weekOfWeekDayRange(const QString& text) {
-    const auto week = RegExpComposer::firstMatch(datePattern(u"WeekWithWeekDayRangeRegex"), text);
+    const auto week = RegExpComposer::firstMatch(datePattern<u"WeekWithWeekDayRangeRegex">(), text);
     return week ? week->groupValue(u"week"_qs) : QString();
 }
 
 DateTimeParseResult BaseDatePeriodParser::ParseNowAsDate(const QString& text, const QDateTime& reference) const {
     DateTimeParseResult result;
-    auto now = RegExpComposer::firstMatch(datePattern(u"NowRegex"), text);
+    auto now = RegExpComposer::firstMatch(datePattern<u"NowRegex">(), text);
     if (!now) {
         return result;
     }
@@ -291,7 +291,7 @@ DateTimeParseResult BaseDatePeriodParser::ParseNowAsDate(const QString& text, co
 }
 
 Result BaseDatePeriodParser::ParseComplexDatePeriod(const QString& text, const QDateTime& reference) const {
-    auto m = RegExpComposer::firstMatch(datePattern(u"ComplexDatePeriodRegex"), text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"ComplexDatePeriodRegex">(), text);
     if (!m) {
         return {};
     }
@@ -365,9 +365,9 @@ Result BaseDatePeriodParser::ParseComplexDatePeriod(const QString& text, const Q
 }
 
 Result BaseDatePeriodParser::ParseMonthWithYear(const QString& text, const QDateTime& reference) const {
-    auto m = RegExpComposer::matchExact(datePattern(u"MonthWithYear"), text);
+    auto m = RegExpComposer::matchExact(datePattern<u"MonthWithYear">(), text);
     if (!m) {
-        m = RegExpComposer::matchExact(datePattern(u"MonthNumWithYear"), text);
+        m = RegExpComposer::matchExact(datePattern<u"MonthNumWithYear">(), text);
     }
     if (!m) {
         return {};
@@ -478,12 +478,12 @@ Result BaseDatePeriodParser::ParseOneWordPeriod(const QString& text, const QDate
     QString t = trimmed(text);
     Result r;
     bool referencePeriod = false;
-    auto match = RegExpComposer::matchExact(datePattern(u"OneWordPeriodRegex"), t);
+    auto match = RegExpComposer::matchExact(datePattern<u"OneWordPeriodRegex">(), t);
     if (!match) {
-        match = RegExpComposer::matchExact(datePattern(u"LaterEarlyPeriodRegex"), t);
+        match = RegExpComposer::matchExact(datePattern<u"LaterEarlyPeriodRegex">(), t);
     }
     if (!match) {
-        match = RegExpComposer::matchExact(datePattern(u"ReferenceDatePeriodRegex"), t);
+        match = RegExpComposer::matchExact(datePattern<u"ReferenceDatePeriodRegex">(), t);
         if (match) {
             r.mod = u"ref_undef"_qs;
             referencePeriod = true;
@@ -719,8 +719,8 @@ Result BaseDatePeriodParser::MergeTwoTimePoints(const QString& text, const QDate
         if (ers.size() < 2) {
             return {};
         }
-        if (auto next = RegExpComposer::firstMatch(datePattern(u"NextPrefixRegex"), ers[0].text);
-            next && !datePattern(u"NextPrefixRegex").hasMatch(ers[1].text)) {
+        if (auto next = RegExpComposer::firstMatch(datePattern<u"NextPrefixRegex">(), ers[0].text);
+            next && !datePattern<u"NextPrefixRegex">().hasMatch(ers[1].text)) {
             ers[1].text = next->value + u' ' + ers[1].text;
         }
         if (const QString week = weekOfWeekDayRange(text); !week.isEmpty()) {
@@ -805,14 +805,14 @@ Result BaseDatePeriodParser::ParseDuration(const QString& text, const QDateTime&
                 mad = ModAndDateResult::GetModAndDate(reference, reference, d, false);
                 begin = mad.BeginDate;
             }
-            if (NlpRegExp::matchExact(datePattern(u"WithinNextPrefixRegex"), before, true) &&
+            if (NlpRegExp::matchExact(datePattern<u"WithinNextPrefixRegex">(), before, true) &&
                 DurationParsingUtil::isDateDuration(d) && after.isEmpty()) {
                 mad = ModAndDateResult::GetModAndDate(reference, reference, d, true);
                 begin = AddDays(mad.BeginDate, -1);
                 end = AddDays(mad.EndDate, -1);
                 matched = true;
             }
-            if (NlpRegExp::matchExact(datePattern(u"NextPrefixRegex"), before, true)) {
+            if (NlpRegExp::matchExact(datePattern<u"NextPrefixRegex">(), before, true)) {
                 mad = ModAndDateResult::GetModAndDate(end, reference, d, true);
                 begin = mad.BeginDate;
                 end = mad.EndDate;
@@ -824,7 +824,7 @@ Result BaseDatePeriodParser::ParseDuration(const QString& text, const QDateTime&
                 end = mad.EndDate;
             }
             // "in 3 days" is the third day from the reference.
-            if (!matched && NlpRegExp::matchEnd(datePattern(u"InConnectorRegex"), before) &&
+            if (!matched && NlpRegExp::matchEnd(datePattern<u"InConnectorRegex">(), before) &&
                 !DurationParsingUtil::isMultipleDuration(d)) {
                 mad = ModAndDateResult::GetModAndDate(end, reference, d, true);
                 d = u"P1"_qs + d.back();
@@ -851,7 +851,7 @@ Result BaseDatePeriodParser::ParseDuration(const QString& text, const QDateTime&
         r.list = dateList;
         return r;
     };
-    if (auto rest = RegExpComposer::firstMatch(datePattern(u"RestOfDateRegex"), text)) {
+    if (auto rest = RegExpComposer::firstMatch(datePattern<u"RestOfDateRegex">(), text)) {
         // The rest of a unit ends on its last day, today included.
         const QString unit = EnglishDateTimeMaps::UnitMap().get(rest->groupValue(u"duration"_qs)).value_or(QString());
         QDateTime last;
@@ -882,8 +882,8 @@ Result BaseDatePeriodParser::ParseDuration(const QString& text, const QDateTime&
 
 bool BaseDatePeriodParser::firstOrLastOfYear(const QString& before, const QString& after, const QString& duration,
                                              const QDateTime& reference, QDateTime& begin, QDateTime& end) const {
-    const auto firstLast = RegExpComposer::firstMatch(datePattern(u"FirstLastRegex"), before);
-    const auto ofYear = firstLast ? RegExpComposer::firstMatch(datePattern(u"OfYearRegex"), after) : std::nullopt;
+    const auto firstLast = RegExpComposer::firstMatch(datePattern<u"FirstLastRegex">(), before);
+    const auto ofYear = firstLast ? RegExpComposer::firstMatch(datePattern<u"OfYearRegex">(), after) : std::nullopt;
     if (!ofYear) {
         return true;
     }
@@ -913,7 +913,7 @@ bool BaseDatePeriodParser::firstOrLastOfYear(const QString& before, const QStrin
 
 std::pair<bool, bool> BaseDatePeriodParser::MatchWithinNextPrefix(const QString& text, bool isAgo) {
     bool within = false;
-    if (auto m = RegExpComposer::firstMatch(datePattern(u"WithinNextPrefixRegex"), text)) {
+    if (auto m = RegExpComposer::firstMatch(datePattern<u"WithinNextPrefixRegex">(), text)) {
         within = !(m->getGroup(u"next"_qs).success() && isAgo);
     }
     within = within || found(u"LessThanRegex", text);
@@ -968,19 +968,19 @@ Result BaseDatePeriodParser::ParseDatePointWithAgoAndLater(const QString& text, 
 }
 
 Result BaseDatePeriodParser::ParseYear(const QString& text, const QDateTime&) const {
-    const auto period = RegExpComposer::firstMatch(datePattern(u"YearPeriodRegex"), text);
+    const auto period = RegExpComposer::firstMatch(datePattern<u"YearPeriodRegex">(), text);
     const bool monthYear = found(u"MonthWithYear", text);
     QDateTime begin;
     QDateTime end;
     Result r;
     if (!period || monthYear) {
         int year = DateTimeConstants::UnsetValue;
-        if (auto m = RegExpComposer::matchExact(datePattern(u"YearRegex"), text)) {
+        if (auto m = RegExpComposer::matchExact(datePattern<u"YearRegex">(), text)) {
             year = parts_.dateExtractor.getYearFromText(*m);
             if (!validYear(year)) {
                 return {};
             }
-        } else if (auto p = RegExpComposer::matchExact(datePattern(u"YearPlusNumberRegex"), text)) {
+        } else if (auto p = RegExpComposer::matchExact(datePattern<u"YearPlusNumberRegex">(), text)) {
             year = parts_.dateExtractor.getYearFromText(*p);
             const NlpMatchGroup special = p->getGroup(u"special"_qs);
             if (special.success()) {
@@ -1000,7 +1000,7 @@ Result BaseDatePeriodParser::ParseYear(const QString& text, const QDateTime&) co
         end = exclusiveEnd(createSafeDate(year, 12, 31));
         return rangeResult(DateTimeFormatUtil::luisDateFromYear(year), begin, end);
     }
-    const auto years = RegExpComposer::getMatchesSimple(datePattern(u"YearRegex"), text);
+    const auto years = RegExpComposer::getMatchesSimple(datePattern<u"YearRegex">(), text);
     if (years.size() != 2) {
         return {};
     }
@@ -1018,7 +1018,7 @@ Result BaseDatePeriodParser::ParseYear(const QString& text, const QDateTime&) co
 }
 
 Result BaseDatePeriodParser::ParseWeekOfMonth(const QString& text, const QDateTime& reference) const {
-    auto m = RegExpComposer::matchExact(datePattern(u"WeekOfMonthRegex"), text);
+    auto m = RegExpComposer::matchExact(datePattern<u"WeekOfMonthRegex">(), text);
     if (!m) {
         return {};
     }
@@ -1063,7 +1063,7 @@ Result BaseDatePeriodParser::ParseWeekOfMonth(const QString& text, const QDateTi
 }
 
 Result BaseDatePeriodParser::ParseWeekOfYear(const QString& text, const QDateTime& reference) const {
-    auto m = RegExpComposer::matchExact(datePattern(u"WeekOfYearRegex"), text);
+    auto m = RegExpComposer::matchExact(datePattern<u"WeekOfYearRegex">(), text);
     if (!m) {
         return {};
     }
@@ -1093,7 +1093,7 @@ Result BaseDatePeriodParser::ParseWeekOfYear(const QString& text, const QDateTim
 }
 
 Result BaseDatePeriodParser::ParseWhichWeek(const QString& text, const QDateTime& reference) const {
-    auto m = RegExpComposer::matchExact(datePattern(u"WhichWeekRegex"), text);
+    auto m = RegExpComposer::matchExact(datePattern<u"WhichWeekRegex">(), text);
     if (!m) {
         return {};
     }
@@ -1164,7 +1164,7 @@ Result BaseDatePeriodParser::ParseMonthOfDate(const QString& text, const QDateTi
 }
 
 Result BaseDatePeriodParser::ParseHalfYear(const QString& text, const QDateTime& reference) const {
-    auto m = RegExpComposer::matchExact(datePattern(u"AllHalfYearRegex"), text);
+    auto m = RegExpComposer::matchExact(datePattern<u"AllHalfYearRegex">(), text);
     if (!m) {
         return {};
     }
@@ -1184,9 +1184,9 @@ Result BaseDatePeriodParser::ParseHalfYear(const QString& text, const QDateTime&
 }
 
 Result BaseDatePeriodParser::ParseQuarter(const QString& text, const QDateTime& reference) const {
-    auto m = RegExpComposer::matchExact(datePattern(u"QuarterRegex"), text);
+    auto m = RegExpComposer::matchExact(datePattern<u"QuarterRegex">(), text);
     if (!m) {
-        m = RegExpComposer::matchExact(datePattern(u"QuarterRegexYearFront"), text);
+        m = RegExpComposer::matchExact(datePattern<u"QuarterRegexYearFront">(), text);
     }
     if (!m) {
         return {};
@@ -1260,7 +1260,7 @@ Result BaseDatePeriodParser::ParseQuarter(const QString& text, const QDateTime& 
 }
 
 Result BaseDatePeriodParser::ParseSeason(const QString& text, const QDateTime& reference) const {
-    auto m = RegExpComposer::matchExact(datePattern(u"SeasonRegex"), text);
+    auto m = RegExpComposer::matchExact(datePattern<u"SeasonRegex">(), text);
     if (!m) {
         return {};
     }
@@ -1294,7 +1294,7 @@ Result BaseDatePeriodParser::ParseDecade(const QString& text, const QDateTime& r
     bool centuryStated = false;
     int count = 1;
     const QString t = trimmed(text);
-    if (auto m = RegExpComposer::matchExact(datePattern(u"DecadeWithCenturyRegex"), t)) {
+    if (auto m = RegExpComposer::matchExact(datePattern<u"DecadeWithCenturyRegex">(), t)) {
         const QString decadeText = m->groupValue(u"decade"_qs);
         bool ok = false;
         decade = decadeText.toInt(&ok);
@@ -1309,7 +1309,7 @@ Result BaseDatePeriodParser::ParseDecade(const QString& text, const QDateTime& r
             }
             centuryStated = true;
         }
-    } else if (auto rel = RegExpComposer::matchExact(datePattern(u"RelativeDecadeRegex"), t)) {
+    } else if (auto rel = RegExpComposer::matchExact(datePattern<u"RelativeDecadeRegex">(), t)) {
         count = GetSwiftDayOrMonth(t);
         const ExtractResults numbers = IntegerExtractor::getInstance().extract(rel->groupValue(u"number"_qs));
         if (numbers.size() == 1) {
@@ -1347,7 +1347,7 @@ Result BaseDatePeriodParser::ParseOrdinalNumberWithCenturySuffix(const QString& 
         return {};
     }
     const ExtractResult& er = ordinals.front();
-    if (!datePattern(u"CenturySuffixRegex").hasMatch(trimmed(QStringView(text).mid(er.end())))) {
+    if (!datePattern<u"CenturySuffixRegex">().hasMatch(trimmed(QStringView(text).mid(er.end())))) {
         return {};
     }
     const ParseResult number = parts_.numberParser.parse(er);

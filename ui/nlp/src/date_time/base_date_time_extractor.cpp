@@ -48,8 +48,8 @@ std::vector<Token> BaseDateTimeExtractor::mergeDateAndTime(const QString& text, 
     }
     const ExtractResults times = timeExtractor_.extractDateTime(text, reference);
     const auto numbers = holidays ? std::vector<NlpMatch>{}
-                                  : RegExpComposer::getMatchesSimple(datePattern(u"NumberAsTimeRegex"), text);
-    const auto plainNumbers = holidays ? datePattern(u"NumberAsTimeRegex").allMatches(text) : std::vector<PlainMatch>{};
+                                  : RegExpComposer::getMatchesSimple(datePattern<u"NumberAsTimeRegex">(), text);
+    const auto plainNumbers = holidays ? datePattern<u"NumberAsTimeRegex">().allMatches(text) : std::vector<PlainMatch>{};
     if (times.empty() && numbers.empty() && plainNumbers.empty()) {
         return tokens;
     }
@@ -90,13 +90,13 @@ std::vector<Token> BaseDateTimeExtractor::mergeDateAndTime(const QString& text, 
         if (b.type == u"builtin.num.integer") {
             accepted = gap.isEmpty();
         } else {
-            if (auto suffix = datePattern(u"SuffixAfterRegex").firstMatch(gap)) {
+            if (auto suffix = datePattern<u"SuffixAfterRegex">().firstMatch(gap)) {
                 gap = trimmed(QStringView(gap).mid(suffix->end));
                 accepted = !gap.isEmpty();
             }
             if (accepted && !gap.isEmpty()) {
-                accepted = NlpRegExp::matchExact(datePattern(u"PrepositionRegex"), gap).has_value() ||
-                           NlpRegExp::matchExact(datePattern(u"DateTimeConnectorRegex"), gap).has_value();
+                accepted = NlpRegExp::matchExact(datePattern<u"PrepositionRegex">(), gap).has_value() ||
+                           NlpRegExp::matchExact(datePattern<u"DateTimeConnectorRegex">(), gap).has_value();
             }
         }
         if (!accepted) {
@@ -107,10 +107,10 @@ std::vector<Token> BaseDateTimeExtractor::mergeDateAndTime(const QString& text, 
         i = j + 1;
     }
     for (Token& t : tokens) {
-        if (auto m = datePattern(u"DateTimeSuffixRegex").firstMatch(text.mid(t.end))) {
+        if (auto m = datePattern<u"DateTimeSuffixRegex">().firstMatch(text.mid(t.end))) {
             t.end += m->length();
         }
-        if (auto m = datePattern(u"LeadingDotRegex").firstMatch(text.left(t.start))) {
+        if (auto m = datePattern<u"LeadingDotRegex">().firstMatch(text.left(t.start))) {
             t.start -= m->length();
         }
     }
@@ -119,11 +119,11 @@ std::vector<Token> BaseDateTimeExtractor::mergeDateAndTime(const QString& text, 
 
 qsizetype BaseDateTimeExtractor::extendWithDateTimeAndYear(qsizetype end, const QString& text) const {
     const QString after = text.mid(end);
-    auto m = RegExpComposer::firstMatch(datePattern(u"YearSuffix"), after);
+    auto m = RegExpComposer::firstMatch(datePattern<u"YearSuffix">(), after);
     if (!m || m->index != 0) {
         return end;
     }
-    auto first = RegExpComposer::firstMatch(datePattern(u"YearRegex"), text);
+    auto first = RegExpComposer::firstMatch(datePattern<u"YearRegex">(), text);
     if (!first) {
         return end;
     }
@@ -137,7 +137,7 @@ qsizetype BaseDateTimeExtractor::extendWithDateTimeAndYear(qsizetype end, const 
 
 std::vector<Token> BaseDateTimeExtractor::basicRegexMatch(const QString& text) const {
     std::vector<Token> tokens;
-    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"NowRegex"), text)) {
+    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"NowRegex">(), text)) {
         tokens.push_back(Token{text, m.index, m.end(), std::nullopt});
     }
     return tokens;
@@ -147,17 +147,17 @@ std::vector<Token> BaseDateTimeExtractor::timeOfTodayBefore(const QString& text,
     std::vector<Token> tokens;
     for (const ExtractResult& t : timeExtractor_.extractDateTime(text, reference)) {
         QString before = text.left(t.start);
-        if (auto m = NlpRegExp::matchBegin(datePattern(u"TimeOfDayRegex"), t.text)) {
+        if (auto m = NlpRegExp::matchBegin(datePattern<u"TimeOfDayRegex">(), t.text)) {
             before = text.left(t.start + m->length());
         }
         if (before.isEmpty()) {
             continue;
         }
-        if (auto m = datePattern(u"TimeOfTodayBeforeRegex").firstMatch(before)) {
+        if (auto m = datePattern<u"TimeOfTodayBeforeRegex">().firstMatch(before)) {
             tokens.push_back(Token{text, m->start, t.end(), std::nullopt});
         }
     }
-    append(tokens, Token::getTokenFromRegex(datePattern(u"SimpleTimeOfTodayBeforeRegex"), text));
+    append(tokens, Token::getTokenFromRegex(datePattern<u"SimpleTimeOfTodayBeforeRegex">(), text));
     return tokens;
 }
 
@@ -168,24 +168,24 @@ std::vector<Token> BaseDateTimeExtractor::timeOfTodayAfter(const QString& text, 
         if (after.isEmpty()) {
             continue;
         }
-        if (auto m = datePattern(u"TimeOfTodayAfterRegex").firstMatch(after)) {
+        if (auto m = datePattern<u"TimeOfTodayAfterRegex">().firstMatch(after)) {
             tokens.push_back(Token{text, t.start, t.end() + m->length(), std::nullopt});
         }
     }
-    append(tokens, Token::getTokenFromRegex(datePattern(u"SimpleTimeOfTodayAfterRegex"), text));
+    append(tokens, Token::getTokenFromRegex(datePattern<u"SimpleTimeOfTodayAfterRegex">(), text));
     return tokens;
 }
 
 std::vector<Token> BaseDateTimeExtractor::specialTimeOfDate(const QString& text, const QDateTime& reference) const {
     std::vector<Token> tokens;
     for (const ExtractResult& d : dateExtractor_.extractDateTime(text, reference)) {
-        if (auto m = NlpRegExp::matchEnd(datePattern(u"SpecificEndOfRegex"), text.left(d.start))) {
+        if (auto m = NlpRegExp::matchEnd(datePattern<u"SpecificEndOfRegex">(), text.left(d.start))) {
             tokens.push_back(Token{text, m->start, d.end(), std::nullopt});
-        } else if (auto m2 = NlpRegExp::matchBegin(datePattern(u"SpecificEndOfRegex"), text.mid(d.end()))) {
+        } else if (auto m2 = NlpRegExp::matchBegin(datePattern<u"SpecificEndOfRegex">(), text.mid(d.end()))) {
             tokens.push_back(Token{text, d.start, d.end() + m2->end, std::nullopt});
         }
     }
-    append(tokens, Token::getTokenFromRegex(datePattern(u"UnspecificEndOfRegex"), text));
+    append(tokens, Token::getTokenFromRegex(datePattern<u"UnspecificEndOfRegex">(), text));
     return tokens;
 }
 
@@ -196,7 +196,7 @@ std::vector<Token> BaseDateTimeExtractor::durationWithBeforeAndAfter(const QStri
         if (r.data == u"multipleDurationDate") {
             continue;
         }
-        if (!datePattern(u"TimeUnitRegex").hasMatch(r.text)) {
+        if (!datePattern<u"TimeUnitRegex">().hasMatch(r.text)) {
             continue;
         }
         AgoLaterUtil::ExtractorDurationWithBeforeAndAfter(text, r, tokens);

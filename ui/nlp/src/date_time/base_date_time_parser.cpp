@@ -32,20 +32,20 @@ std::optional<ExtractResult> single(const DateTimeExtractor& extractor, const QS
 
 int getSwiftDay(const QString& text) {
     const QString t = trimmed(text);
-    if (NlpRegExp::matchBegin(datePattern(u"NextPrefixRegex"), t)) {
+    if (NlpRegExp::matchBegin(datePattern<u"NextPrefixRegex">(), t)) {
         return 1;
     }
-    return NlpRegExp::matchBegin(datePattern(u"PreviousPrefixRegex"), t) ? -1 : 0;
+    return NlpRegExp::matchBegin(datePattern<u"PreviousPrefixRegex">(), t) ? -1 : 0;
 }
 
 int getHour(const QString& text, int hour) {
     const QString t = trimmed(text);
-    const bool am = NlpRegExp::matchEnd(datePattern(u"AmTimeRegex"), t).has_value();
+    const bool am = NlpRegExp::matchEnd(datePattern<u"AmTimeRegex">(), t).has_value();
     if (am && hour >= 12) {
         return hour - 12;
     }
     if (!am && hour < 12) {
-        if (NlpRegExp::matchEnd(datePattern(u"NightTimeRegex"), t) && hour < 6) {
+        if (NlpRegExp::matchEnd(datePattern<u"NightTimeRegex">(), t) && hour < 6) {
             return hour;
         }
         return hour + 12;
@@ -129,7 +129,7 @@ std::optional<ExtractResults> BaseDateTimeParser::timesIn(const QString& text, c
             continue;
         }
         const QString between = trimmed(QStringView(text).mid(anchorEnd, number.start - anchorEnd));
-        if (between.isEmpty() || datePattern(u"DateNumberConnectorRegex").hasMatch(between)) {
+        if (between.isEmpty() || datePattern<u"DateNumberConnectorRegex">().hasMatch(between)) {
             number.type = u"time"_qs;
             times.push_back(number);
         }
@@ -170,8 +170,8 @@ BaseDateTimeParser::Result BaseDateTimeParser::MergeDateAndTime(const QString& t
     int hour = timeValue.time().hour();
     const int minute = timeValue.time().minute();
     const int second = timeValue.time().second();
-    const bool pm = datePattern(u"PmTimeRegex").hasMatch(text);
-    const bool am = !pm && datePattern(u"AmTimeRegex").hasMatch(text);
+    const bool pm = datePattern<u"PmTimeRegex">().hasMatch(text);
+    const bool am = !pm && datePattern<u"AmTimeRegex">().hasMatch(text);
     if (pm && hour < 12) {
         hour += 12;
     } else if (am && (hour > 12 || (hour == 12 && (minute > 0 || second > 0)))) {
@@ -192,10 +192,10 @@ BaseDateTimeParser::Result BaseDateTimeParser::MergeDateAndTime(const QString& t
     r.futureValue = at(futureDate, futureDate.date().year());
     r.pastValue = at(pastDate, pastDate.date().year());
     // A year after the time that repeats the year after the date fixes an open year.
-    if (auto y1Match = RegExpComposer::firstMatch(datePattern(u"YearRegex"), text.mid(times->front().end()));
+    if (auto y1Match = RegExpComposer::firstMatch(datePattern<u"YearRegex">(), text.mid(times->front().end()));
         y1Match && futureDate.date().year() != pastDate.date().year()) {
         const int y1 = parts_.dateExtractor.getYearFromText(*y1Match);
-        auto y2Match = RegExpComposer::firstMatch(datePattern(u"YearRegex"), text.mid(date->end()));
+        auto y2Match = RegExpComposer::firstMatch(datePattern<u"YearRegex">(), text.mid(date->end()));
         const int y2 = y2Match ? parts_.dateExtractor.getYearFromText(*y2Match) : DateTimeConstants::UnsetValue;
         if (y1 >= 1500 && y1 <= 2100 && y1 == y2) {
             r.futureValue = at(futureDate, y1);
@@ -236,15 +236,15 @@ BaseDateTimeParser::Result BaseDateTimeParser::MergeHolidayAndTime(const QString
 
 BaseDateTimeParser::Result BaseDateTimeParser::ParseBasicRegex(const QString& text, const QDateTime& reference) const {
     const QString t = trimmed(text);
-    if (!NlpRegExp::matchExact(datePattern(u"NowRegex"), t, true)) {
+    if (!NlpRegExp::matchExact(datePattern<u"NowRegex">(), t, true)) {
         return {};
     }
     Result r;
-    if (NlpRegExp::matchEnd(datePattern(u"NowTimeRegex"), t)) {
+    if (NlpRegExp::matchEnd(datePattern<u"NowTimeRegex">(), t)) {
         r.timex = u"PRESENT_REF"_qs;
-    } else if (NlpRegExp::matchExact(datePattern(u"RecentlyTimeRegex"), t, true)) {
+    } else if (NlpRegExp::matchExact(datePattern<u"RecentlyTimeRegex">(), t, true)) {
         r.timex = u"PAST_REF"_qs;
-    } else if (NlpRegExp::matchExact(datePattern(u"AsapTimeRegex"), t, true)) {
+    } else if (NlpRegExp::matchExact(datePattern<u"AsapTimeRegex">(), t, true)) {
         r.timex = u"FUTURE_REF"_qs;
     } else {
         return {};  // a now word without a timex
@@ -260,9 +260,9 @@ BaseDateTimeParser::Result BaseDateTimeParser::ParseTimeOfToday(const QString& t
     int minute = 0;
     int second = 0;
     QString timePart;
-    auto m = RegExpComposer::matchExact(datePattern(u"SimpleTimeOfTodayAfterRegex"), t);
+    auto m = RegExpComposer::matchExact(datePattern<u"SimpleTimeOfTodayAfterRegex">(), t);
     if (!m) {
-        m = RegExpComposer::matchExact(datePattern(u"SimpleTimeOfTodayBeforeRegex"), t);
+        m = RegExpComposer::matchExact(datePattern<u"SimpleTimeOfTodayBeforeRegex">(), t);
     }
     if (m) {
         const QString hourText = m->groupValue(u"hour"_qs);
@@ -297,7 +297,7 @@ BaseDateTimeParser::Result BaseDateTimeParser::ParseTimeOfToday(const QString& t
         second = v.time().second();
         timePart = parsed.timexStr;
     }
-    auto specific = datePattern(u"SpecificTimeOfDayRegex").firstMatch(t);
+    auto specific = datePattern<u"SpecificTimeOfDayRegex">().firstMatch(t);
     if (!specific) {
         return {};
     }
@@ -313,7 +313,7 @@ BaseDateTimeParser::Result BaseDateTimeParser::ParseTimeOfToday(const QString& t
 
 BaseDateTimeParser::Result BaseDateTimeParser::ParseSpecialTimeOfDate(const QString& text,
                                                                       const QDateTime& reference) const {
-    if (datePattern(u"UnspecificEndOfRegex").hasMatch(text)) {
+    if (datePattern<u"UnspecificEndOfRegex">().hasMatch(text)) {
         return resolveEndOfDay(DateTimeFormatUtil::formatDate(reference), reference, reference);
     }
     const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
@@ -321,8 +321,8 @@ BaseDateTimeParser::Result BaseDateTimeParser::ParseSpecialTimeOfDate(const QStr
         return {};
     }
     const ExtractResult& date = dates.front();
-    if (!datePattern(u"SpecificEndOfRegex").hasMatch(text.left(date.start)) &&
-        !datePattern(u"SpecificEndOfRegex").hasMatch(text.mid(date.end()))) {
+    if (!datePattern<u"SpecificEndOfRegex">().hasMatch(text.left(date.start)) &&
+        !datePattern<u"SpecificEndOfRegex">().hasMatch(text.mid(date.end()))) {
         return {};
     }
     const DateTimeParseResult parsed = parts_.dateParser.parseDateTime(date, reference);
@@ -335,7 +335,7 @@ BaseDateTimeParser::Result BaseDateTimeParser::ParseSpecialTimeOfDate(const QStr
 BaseDateTimeParser::Result BaseDateTimeParser::ParserDurationWithAgoAndLater(const QString& text,
                                                                              const QDateTime& reference) const {
     return AgoLaterUtil::ParseDurationWithAgoAndLater(text, reference, parts_.durationExtractor, parts_.durationParser,
-                                                      parts_.numberParser, datePattern(u"TimeUnitRegex"), &getSwiftDay);
+                                                      parts_.numberParser, datePattern<u"TimeUnitRegex">(), &getSwiftDay);
 }
 
 }  // namespace nlp

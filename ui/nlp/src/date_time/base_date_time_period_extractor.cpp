@@ -15,7 +15,7 @@ namespace nlp {
 namespace {
 
 bool prepositionOrBlank(const QString& middle) {
-    return middle.isEmpty() || NlpRegExp::matchExact(datePattern(u"PrepositionRegex"), middle, true).has_value();
+    return middle.isEmpty() || NlpRegExp::matchExact(datePattern<u"PrepositionRegex">(), middle, true).has_value();
 }
 
 constexpr const char* kLogger = "BaseDateTimePeriodExtractor";
@@ -135,11 +135,11 @@ std::vector<Token> BaseDateTimePeriodExtractor::MergeTwoTimePoints(const QString
         }
         const QString middle = trimmed(QStringView(text).mid(a.end(), b.start - a.end()));
         const QString before = trimmedEnd(QStringView(text).left(a.start));
-        if (NlpRegExp::matchExact(datePattern(u"TillRegex"), middle, true)) {
+        if (NlpRegExp::matchExact(datePattern<u"TillRegex">(), middle, true)) {
             tokens.push_back(Token{text, BaseDatePeriodExtractor::RangeStart(before, a.start), b.end(), std::nullopt});
             idx += 2;
-        } else if (NlpRegExp::matchExact(datePattern(u"RangeConnectorRegex"), middle, true)) {
-            if (auto between = datePattern(u"BetweenTokenRegex").firstMatch(before)) {
+        } else if (NlpRegExp::matchExact(datePattern<u"RangeConnectorRegex">(), middle, true)) {
+            if (auto between = datePattern<u"BetweenTokenRegex">().firstMatch(before)) {
                 tokens.push_back(Token{text, between->start, b.end(), std::nullopt});
                 idx += 2;
             } else {
@@ -186,10 +186,10 @@ std::vector<Token> BaseDateTimePeriodExtractor::MergeTwoTimePoints(const QString
 std::vector<Token> BaseDateTimePeriodExtractor::MatchTimeOfDay(const QString& text, const QDateTime& reference,
                                                                const ExtractResults& dates) const {
     std::vector<Token> tokens;
-    for (const PlainMatch& m : datePattern(u"SpecificTimeOfDayRegex").allMatches(text)) {
+    for (const PlainMatch& m : datePattern<u"SpecificTimeOfDayRegex">().allMatches(text)) {
         tokens.push_back(Token{text, m.start, m.end, std::nullopt});
     }
-    const NlpRegex& periodOfDay = datePattern(u"PeriodTimeOfDayWithDateRegex");
+    const NlpRegex& periodOfDay = datePattern<u"PeriodTimeOfDayWithDateRegex">();
     // The dates include the time periods that MergeTwoTimePoints appended: "5 to 7pm in the
     // evening" joins the same way as "tomorrow in the evening".
     for (const ExtractResult& d : dates) {
@@ -200,16 +200,16 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchTimeOfDay(const QString& te
             tokens.push_back(Token{text, d.start, d.end() + g.index + g.length, std::nullopt});
             continue;
         }
-        if (m && m->index > 0 && NlpRegExp::matchExact(datePattern(u"MiddlePauseRegex"), after.left(m->index)) &&
-            datePattern(u"GeneralEndingRegex").hasMatch(trimmedStart(QStringView(after).mid(m->end())))) {
+        if (m && m->index > 0 && NlpRegExp::matchExact(datePattern<u"MiddlePauseRegex">(), after.left(m->index)) &&
+            datePattern<u"GeneralEndingRegex">().hasMatch(trimmedStart(QStringView(after).mid(m->end())))) {
             tokens.push_back(Token{text, d.start, d.end() + m->end(), std::nullopt});
         }
         std::optional<NlpMatch> desc = m;
         if (!desc) {
-            desc = RegExpComposer::firstMatch(datePattern(u"AmDescRegex"), after);
+            desc = RegExpComposer::firstMatch(datePattern<u"AmDescRegex">(), after);
         }
         if (!desc || !isBlank(QStringView(after).left(desc->index))) {
-            desc = RegExpComposer::firstMatch(datePattern(u"PmDescRegex"), after);
+            desc = RegExpComposer::firstMatch(datePattern<u"PmDescRegex">(), after);
         }
         if (desc && isBlank(QStringView(after).left(desc->index))) {
             tokens.push_back(Token{text, d.start, d.end() + desc->end(), std::nullopt});
@@ -221,8 +221,8 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchTimeOfDay(const QString& te
         }
         const QString gap = before.mid(m2->end());
         if (!trimmed(gap).isEmpty()) {
-            if (!NlpRegExp::matchExact(datePattern(u"MiddlePauseRegex"), gap) ||
-                !datePattern(u"GeneralEndingRegex").hasMatch(trimmedStart(QStringView(text).mid(d.end())))) {
+            if (!NlpRegExp::matchExact(datePattern<u"MiddlePauseRegex">(), gap) ||
+                !datePattern<u"GeneralEndingRegex">().hasMatch(trimmedStart(QStringView(text).mid(d.end())))) {
                 continue;
             }
         } else if (gap.isEmpty()) {
@@ -279,7 +279,7 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchDateWithPeriodPrefix(const 
             continue;
         }
         const QString before = trimmedEnd(QStringView(text).left(d.start));
-        if (auto m = datePattern(u"PrefixDayRegex").firstMatch(before)) {
+        if (auto m = datePattern<u"PrefixDayRegex">().firstMatch(before)) {
             tokens.push_back(Token{text, m->start, d.end(), std::nullopt});
         }
     }
@@ -289,7 +289,7 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchDateWithPeriodPrefix(const 
 std::vector<Token> BaseDateTimePeriodExtractor::MatchDuration(const QString& text, const QDateTime& reference) const {
     std::vector<Token> tokens;
     for (const ExtractResult& d : durationExtractor_.extractDateTime(text, reference)) {
-        auto unit = RegExpComposer::firstMatch(datePattern(u"TimeUnitRegex"), d.text);
+        auto unit = RegExpComposer::firstMatch(datePattern<u"TimeUnitRegex">(), d.text);
         if (!unit) {
             continue;
         }
@@ -299,7 +299,7 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchDuration(const QString& tex
         if (isBlank(before) && isBlank(after)) {
             continue;
         }
-        if (auto within = datePattern(u"WithinNextPrefixRegex").firstMatch(before);
+        if (auto within = datePattern<u"WithinNextPrefixRegex">().firstMatch(before);
             within && isBlank(QStringView(before).mid(within->end))) {
             tokens.push_back(Token{text, within->start, d.end(), std::nullopt});
             continue;
@@ -312,7 +312,7 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchDuration(const QString& tex
             }
         }
         if (p < 0) {
-            if (datePattern(u"DateUnitRegex").hasMatch(after)) {
+            if (datePattern<u"DateUnitRegex">().hasMatch(after)) {
                 continue;
             }
             for (const char16_t* name : {u"PreviousPrefixRegex", u"NextPrefixRegex", u"FutureSuffixRegex"}) {
@@ -339,9 +339,9 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchDuration(const QString& tex
 }
 
 std::vector<Token> BaseDateTimePeriodExtractor::MatchRelativeUnit(const QString& text) {
-    std::vector<Token> tokens = Token::getTokenFromRegex(datePattern(u"RelativeTimeUnitRegex"), text);
+    std::vector<Token> tokens = Token::getTokenFromRegex(datePattern<u"RelativeTimeUnitRegex">(), text);
     if (tokens.empty()) {
-        tokens = Token::getTokenFromRegex(datePattern(u"RestOfDateTimeRegex"), text);
+        tokens = Token::getTokenFromRegex(datePattern<u"RestOfDateTimeRegex">(), text);
     }
     return tokens;
 }
@@ -355,8 +355,8 @@ std::vector<Token> BaseDateTimePeriodExtractor::MergeDateWithTimePeriodSuffix(co
     dates.insert(dates.end(), times.begin(), times.end());
     std::stable_sort(dates.begin(), dates.end(), [](const ExtractResult& a, const ExtractResult& b) { return a.start < b.start; });
     auto connector = [](const QString& middle) {
-        return NlpRegExp::matchExact(datePattern(u"BeforeRegex"), middle, true) ||
-               NlpRegExp::matchExact(datePattern(u"AfterRegex"), middle, true);
+        return NlpRegExp::matchExact(datePattern<u"BeforeRegex">(), middle, true) ||
+               NlpRegExp::matchExact(datePattern<u"AfterRegex">(), middle, true);
     };
     size_t i = 0;
     while (i + 1 < dates.size()) {
@@ -372,7 +372,7 @@ std::vector<Token> BaseDateTimePeriodExtractor::MergeDateWithTimePeriodSuffix(co
         if (a.type == u"date" && b.type == u"time") {
             if (b.start >= a.end() && connector(trimmed(QStringView(text).mid(a.end(), b.start - a.end())))) {
                 qsizetype end = b.end();
-                if (auto suffix = datePattern(u"DateTimeSuffixRegex").firstMatch(text.mid(end))) {
+                if (auto suffix = datePattern<u"DateTimeSuffixRegex">().firstMatch(text.mid(end))) {
                     end += suffix->length();
                 }
                 tokens.push_back(Token{text, a.start, end, std::nullopt});

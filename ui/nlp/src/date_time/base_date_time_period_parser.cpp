@@ -107,7 +107,7 @@ std::optional<TimePeriodHours> ParseTimePeriod(const NlpMatch& m) {
 
 // True for a part of the day that starts at noon or later ("this evening", "next afternoon").
 bool partOfDayIsAfterNoon(const QString& text) {
-    auto m = RegExpComposer::firstMatch(datePattern(u"PeriodTimeOfDayWithDateRegex"), text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"PeriodTimeOfDayWithDateRegex">(), text);
     if (!m) {
         return false;
     }
@@ -333,11 +333,11 @@ Result BaseDateTimePeriodParser::MergeTwoTimePoints(const QString& text, const Q
 
 Result BaseDateTimePeriodParser::ParsePureNumberCases(const QString& input, const QDateTime& reference) const {
     const QString text = trimmed(input);
-    auto m = RegExpComposer::firstMatch(datePattern(u"PureNumFromTo"), text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"PureNumFromTo">(), text);
     if (m) {
         logFine(kLogger, [&] { return u"Matched using PureNumberFromToRegex: "_qs + m->value; });
     } else {
-        m = RegExpComposer::firstMatch(datePattern(u"PureNumBetweenAnd"), text);
+        m = RegExpComposer::firstMatch(datePattern<u"PureNumBetweenAnd">(), text);
     }
     if (!m) {
         return {};
@@ -346,7 +346,7 @@ Result BaseDateTimePeriodParser::ParsePureNumberCases(const QString& input, cons
     if (m->index != 0 && m->end() != text.size()) {
         return {};
     }
-    if (auto h = RegExpComposer::firstMatch(datePattern(u"HyphenDateRegex"), text); h && h->index >= m->index && h->end() >= m->end()) {
+    if (auto h = RegExpComposer::firstMatch(datePattern<u"HyphenDateRegex">(), text); h && h->index >= m->index && h->end() >= m->end()) {
         return {};
     }
     auto hours = ParseTimePeriod(*m);
@@ -371,7 +371,7 @@ Result BaseDateTimePeriodParser::ParsePureNumberCases(const QString& input, cons
         pastDay = date.value->pastDate();
         dateTimex = date.timexStr;
     } else {
-        auto specific = RegExpComposer::firstMatch(datePattern(u"SpecificTimeOfDayRegex"), text);
+        auto specific = RegExpComposer::firstMatch(datePattern<u"SpecificTimeOfDayRegex">(), text);
         if (!specific) {
             return {};
         }
@@ -406,7 +406,7 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
     QString part = t;
     bool early = false;
     bool late = false;
-    auto m = RegExpComposer::firstMatch(datePattern(u"PeriodTimeOfDayWithDateRegex"), t);
+    auto m = RegExpComposer::firstMatch(datePattern<u"PeriodTimeOfDayWithDateRegex">(), t);
     if (m) {
         part = m->groupValue(u"timeOfDay"_qs);
         if (m->getGroup(u"early"_qs).success()) {
@@ -418,9 +418,9 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
             r.mod = u"end"_qs;
             late = true;
         }
-    } else if (auto am = datePattern(u"AmDescRegex").firstMatch(t)) {
+    } else if (auto am = datePattern<u"AmDescRegex">().firstMatch(t)) {
         part = am->value;
-    } else if (auto pm = datePattern(u"PmDescRegex").firstMatch(t)) {
+    } else if (auto pm = datePattern<u"PmDescRegex">().firstMatch(t)) {
         part = pm->value;
     }
     const TimeOfDayResolutionResult range = dateTimePeriodMatchedTimeRange(part, DateTimeOptions{});
@@ -438,16 +438,16 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
     } else if (late) {
         beginHour += 2;
     }
-    if (NlpRegExp::matchExact(datePattern(u"SpecificTimeOfDayRegex"), t, true)) {
+    if (NlpRegExp::matchExact(datePattern<u"SpecificTimeOfDayRegex">(), t, true)) {
         const QDateTime day = AddDays(reference, GetSwiftPrefix(t));
         r.timex = DateTimeFormatUtil::formatDate(day) + range.timex;
         r.futureValue = r.pastValue = DateTimeRange{onDay(day, beginHour), onDay(day, endHour, endMin, endMin)};
         r.success = true;
         return r;
     }
-    std::optional<PlainMatch> where = datePattern(u"PeriodTimeOfDayWithDateRegex").firstMatch(t);
-    if (!where) where = datePattern(u"AmDescRegex").firstMatch(t);
-    if (!where) where = datePattern(u"PmDescRegex").firstMatch(t);
+    std::optional<PlainMatch> where = datePattern<u"PeriodTimeOfDayWithDateRegex">().firstMatch(t);
+    if (!where) where = datePattern<u"AmDescRegex">().firstMatch(t);
+    if (!where) where = datePattern<u"PmDescRegex">().firstMatch(t);
     if (!where) {
         return {};
     }
@@ -468,9 +468,9 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
     }
     // Bare hours ("tomorrow evening from 7 to 9") are a time range too.
     auto cutHours = [&](QString& side) -> std::optional<TimePeriodHours> {
-        auto m = RegExpComposer::firstMatch(datePattern(u"PureNumFromTo"), side);
+        auto m = RegExpComposer::firstMatch(datePattern<u"PureNumFromTo">(), side);
         if (!m) {
-            m = RegExpComposer::firstMatch(datePattern(u"PureNumBetweenAnd"), side);
+            m = RegExpComposer::firstMatch(datePattern<u"PureNumBetweenAnd">(), side);
         }
         auto hours = m ? ParseTimePeriod(*m) : std::nullopt;
         if (hours) {
@@ -488,7 +488,7 @@ Result BaseDateTimePeriodParser::ParseSpecificTimeOfDay(const QString& input, co
     ExtractResults dates = parts_.dateExtractor.extractDateTime(before + u' ' + after, reference);
     if (dates.empty()) {
         // A relative part of the day with a time range or bare hours ("this evening from 7 to 9").
-        auto specific = RegExpComposer::firstMatch(datePattern(u"SpecificTimeOfDayRegex"), t);
+        auto specific = RegExpComposer::firstMatch(datePattern<u"SpecificTimeOfDayRegex">(), t);
         if (!specific) {
             // A time range said with a bare part of the day ("5-7pm, in the evening", "evening,
             // 7-9pm") is on the reference day, as the range alone would be.
@@ -642,7 +642,7 @@ Result BaseDateTimePeriodParser::ParseDateWithPeriodPrefix(const QString& text, 
     }
     const ExtractResult& last = dates.back();
     const QString before = trimmedEnd(QStringView(text).left(last.start));
-    auto m = RegExpComposer::firstMatch(datePattern(u"PrefixDayRegex"), before);
+    auto m = RegExpComposer::firstMatch(datePattern<u"PrefixDayRegex">(), before);
     if (!m) {
         return {};
     }
@@ -683,9 +683,9 @@ Result BaseDateTimePeriodParser::ParseDateWithTimePeriodSuffix(const QString& te
     }
     const QString connector = trimmed(QStringView(text).mid(date.end(), time.start - date.end()));
     QString mod;
-    if (RegExpComposer::matchExact(datePattern(u"BeforeRegex"), connector)) {
+    if (RegExpComposer::matchExact(datePattern<u"BeforeRegex">(), connector)) {
         mod = u"before"_qs;
-    } else if (RegExpComposer::matchExact(datePattern(u"AfterRegex"), connector)) {
+    } else if (RegExpComposer::matchExact(datePattern<u"AfterRegex">(), connector)) {
         mod = u"after"_qs;
     } else {
         return {};
@@ -710,7 +710,7 @@ Result BaseDateTimePeriodParser::ParseDateWithTimePeriodSuffix(const QString& te
 }
 
 Result BaseDateTimePeriodParser::ParseDuration(const QString& text, const QDateTime& reference) const {
-    if (datePattern(u"RestOfDateTimeRegex").hasMatch(text)) {
+    if (datePattern<u"RestOfDateTimeRegex">().hasMatch(text)) {
         return {};
     }
     const ExtractResults durations = parts_.durationExtractor.extractDateTime(text, reference);
@@ -776,9 +776,9 @@ Result BaseDateTimePeriodParser::ParseDuration(const QString& text, const QDateT
 }
 
 Result BaseDateTimePeriodParser::ParseRelativeUnit(const QString& text, const QDateTime& reference) const {
-    auto m = RegExpComposer::firstMatch(datePattern(u"RelativeTimeUnitRegex"), text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"RelativeTimeUnitRegex">(), text);
     if (!m) {
-        m = RegExpComposer::firstMatch(datePattern(u"RestOfDateTimeRegex"), text);
+        m = RegExpComposer::firstMatch(datePattern<u"RestOfDateTimeRegex">(), text);
     }
     if (!m) {
         return {};
@@ -787,7 +787,7 @@ Result BaseDateTimePeriodParser::ParseRelativeUnit(const QString& text, const QD
     if (!unit) {
         return {};
     }
-    const int swift = datePattern(u"PreviousPrefixRegex").hasMatch(text) ? -1 : 1;
+    const int swift = datePattern<u"PreviousPrefixRegex">().hasMatch(text) ? -1 : 1;
     QDateTime begin = reference;
     QDateTime end = reference;
     if (*unit == u"D") {

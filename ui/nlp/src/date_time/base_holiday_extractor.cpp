@@ -7,7 +7,7 @@ namespace nlp {
 
 ExtractResults BaseHolidayExtractor::extractDateTime(const QString& text, const QDateTime&) const {
     std::vector<Token> tokens;
-    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(*EnglishDateTime::regex(u"HolidayRegex"_qs), text)) {
+    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"HolidayRegex">(), text)) {
         Metadata metadata;
         if (m.getGroup(u"holidayWeekend"_qs).success()) {
             metadata.isHolidayWeekend = true;

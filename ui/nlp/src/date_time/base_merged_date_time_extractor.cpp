@@ -35,7 +35,7 @@ std::optional<qsizetype> hasTokenIndex(const QString& text, const NlpRegex& toke
 }  // namespace
 
 bool BaseMergedDateTimeExtractor::IsFailFastCase(const QString& text) {
-    return !datePattern(u"FailFastRegex").hasMatch(text);
+    return !datePattern<u"FailFastRegex">().hasMatch(text);
 }
 
 ExtractResults BaseMergedDateTimeExtractor::extractDateTime(const QString& text, const QDateTime& reference) const {
@@ -63,12 +63,12 @@ ExtractResults BaseMergedDateTimeExtractor::extractDateTime(const QString& text,
         }
     }
     AddTo(results, NumberEndingRegexMatch(text, results));
-    std::erase_if(results, [](const ExtractResult& r) { return datePattern(u"UnspecificDatePeriodRegex").hasMatch(r.text); });
+    std::erase_if(results, [](const ExtractResult& r) { return datePattern<u"UnspecificDatePeriodRegex">().hasMatch(r.text); });
     AddMod(results, text);
     if (options_.match(DateTimeOptions::CalendarMode)) {
         ExtractResults kept;
         for (auto it = results.rbegin(); it != results.rend(); ++it) {
-            if (!datePattern(u"TermFilterOneOnOne").hasMatch(it->text) && !datePattern(u"TermFilterBareUnit").hasMatch(it->text)) {
+            if (!datePattern<u"TermFilterOneOnOne">().hasMatch(it->text) && !datePattern<u"TermFilterBareUnit">().hasMatch(it->text)) {
                 kept.push_back(*it);
             }
         }
@@ -80,11 +80,11 @@ ExtractResults BaseMergedDateTimeExtractor::extractDateTime(const QString& text,
 
 void BaseMergedDateTimeExtractor::AddTo(ExtractResults& destination, const ExtractResults& source) const {
     for (const ExtractResult& r : source) {
-        if (options_.match(DateTimeOptions::SkipFromToMerge) && datePattern(u"FromToRegex").hasMatch(r.text)) {
+        if (options_.match(DateTimeOptions::SkipFromToMerge) && datePattern<u"FromToRegex">().hasMatch(r.text)) {
             continue;
         }
         if (options_.match(DateTimeOptions::TasksMode)) {
-            auto year = datePattern(u"YearRegex").firstMatch(r.text);
+            auto year = datePattern<u"YearRegex">().firstMatch(r.text);
             if (year && year->start == 0 && year->end == r.text.size()) {
                 continue;
             }
@@ -128,7 +128,7 @@ ExtractResults BaseMergedDateTimeExtractor::NumberEndingRegexMatch(const QString
             continue;
         }
         const QString after = text.mid(r.end());
-        auto m = RegExpComposer::firstMatch(datePattern(u"NumberEndingRegex"), after);
+        auto m = RegExpComposer::firstMatch(datePattern<u"NumberEndingRegex">(), after);
         if (!m) {
             continue;
         }
@@ -144,11 +144,11 @@ ExtractResults BaseMergedDateTimeExtractor::NumberEndingRegexMatch(const QString
 void BaseMergedDateTimeExtractor::AddMod(ExtractResults& results, const QString& text) const {
     for (size_t i = 0; i < results.size(); ++i) {
         ExtractResult& r = results[i];
-        TryMergeModifierToken(r, datePattern(u"AroundRegex"), text);
-        if (!TryMergeModifierToken(r, datePattern(u"BeforeRegex"), text, true) &&
-            !TryMergeModifierToken(r, datePattern(u"AfterRegex"), text) &&
-            !TryMergeModifierToken(r, datePattern(u"SinceRegex"), text, true)) {
-            TryMergeModifierToken(r, datePattern(u"EqualRegex"), text);
+        TryMergeModifierToken(r, datePattern<u"AroundRegex">(), text);
+        if (!TryMergeModifierToken(r, datePattern<u"BeforeRegex">(), text, true) &&
+            !TryMergeModifierToken(r, datePattern<u"AfterRegex">(), text) &&
+            !TryMergeModifierToken(r, datePattern<u"SinceRegex">(), text, true)) {
+            TryMergeModifierToken(r, datePattern<u"EqualRegex">(), text);
         }
         if (r.type != u"daterange" && r.type != u"date" && r.type != u"time") {
             continue;
@@ -158,7 +158,7 @@ void BaseMergedDateTimeExtractor::AddMod(ExtractResults& results, const QString&
             continue;
         }
         const QString lead = trimmedStart(after);
-        auto m = datePattern(u"SuffixAfterRegex").firstMatch(lead);
+        auto m = datePattern<u"SuffixAfterRegex">().firstMatch(lead);
         if (!m || !isBlank(QStringView(lead).left(m->start)) || m->value == u".") {
             continue;
         }
@@ -184,8 +184,8 @@ bool BaseMergedDateTimeExtractor::TryMergeModifierToken(ExtractResult& r, const 
     if (!index) {
         return false;
     }
-    if (potentialAmbiguity && datePattern(u"AmbiguousRangeModifierPrefix").hasMatch(before.mid(*index))) {
-        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"FromToRegex"), text)) {
+    if (potentialAmbiguity && datePattern<u"AmbiguousRangeModifierPrefix">().hasMatch(before.mid(*index))) {
+        for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"FromToRegex">(), text)) {
             const bool overlaps = !(m.end() <= r.start || m.index >= r.end());
             if (overlaps) {
                 return false;  // the group "ambiguous" is never present, so any overlap counts

@@ -34,13 +34,13 @@ ExtractResults BaseSetExtractor::extractDateTime(const QString& input, const QDa
 
 std::vector<Token> BaseSetExtractor::MatchEachUnit(const QString& text) {
     std::vector<Token> tokens;
-    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"PeriodicRegex"), text)) {
+    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"PeriodicRegex">(), text)) {
         tokens.push_back(Token{text, m.index, m.end(), std::nullopt});
     }
-    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"EachUnitRegex"), text)) {
+    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"EachUnitRegex">(), text)) {
         qsizetype start = m.index;
         if (m.groupValue(u"unit"_qs) == u"month") {
-            if (auto day = datePattern(u"BeforeEachDayRegex").firstMatch(text.left(m.index))) {
+            if (auto day = datePattern<u"BeforeEachDayRegex">().firstMatch(text.left(m.index))) {
                 start = day->start;
             }
         }
@@ -55,10 +55,10 @@ std::vector<Token> BaseSetExtractor::MatchEachDuration(const QString& text, cons
         return tokens;
     }
     for (const ExtractResult& d : parts_.durationExtractor->extractDateTime(text, reference)) {
-        if (datePattern(u"FirstLastRegex").hasMatch(d.text)) {
+        if (datePattern<u"FirstLastRegex">().hasMatch(d.text)) {
             continue;
         }
-        if (auto m = datePattern(u"EachPrefixRegex").firstMatch(text.left(d.start))) {
+        if (auto m = datePattern<u"EachPrefixRegex">().firstMatch(text.left(d.start))) {
             tokens.push_back(Token{text, m->start, d.end(), std::nullopt});
         }
     }
@@ -77,7 +77,7 @@ std::vector<Token> BaseSetExtractor::TimeEveryday(const QString& text, const QDa
             times = periods;
         }
     }
-    const NlpRegex& eachDay = datePattern(u"EachDayRegex");
+    const NlpRegex& eachDay = datePattern<u"EachDayRegex">();
     for (const ExtractResult& t : times) {
         const QString before = text.left(t.start);
         if (auto m = eachDay.firstMatch(before)) {
@@ -140,7 +140,7 @@ std::vector<Token> BaseSetExtractor::DayEveryweek(const QString& text, const QDa
 std::vector<Token> BaseSetExtractor::MatchEach(const DateTimeExtractor& extractor, const QString& text,
                                                const QDateTime& reference) {
     std::vector<Token> tokens;
-    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"SetEachRegex"), text)) {
+    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"SetEachRegex">(), text)) {
         const QString rest = QString(text).remove(m.index, m.length);
         for (const ExtractResult& r : extractor.extractDateTime(rest, reference)) {
             if (r.start <= m.index && m.index < r.end()) {
@@ -148,7 +148,7 @@ std::vector<Token> BaseSetExtractor::MatchEach(const DateTimeExtractor& extracto
             }
         }
     }
-    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"SetWeekDayRegex"), text)) {
+    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"SetWeekDayRegex">(), text)) {
         const QString weekday = m.groupValue(u"weekday"_qs);
         const qsizetype added = 1;
         const QString rest = QString(text).remove(m.index, m.length);

@@ -105,7 +105,7 @@ BaseSetParser::Result BaseSetParser::ParseEachUnit(const QString& text) const {
     if (found(u"PeriodicRegex", text)) {
         timex = GetMatchedDailyTimex(text);
     } else {
-        auto m = RegExpComposer::matchExact(datePattern(u"EachUnitRegex"), text);
+        auto m = RegExpComposer::matchExact(datePattern<u"EachUnitRegex">(), text);
         if (!m) {
             return {};
         }
@@ -155,7 +155,7 @@ BaseSetParser::Result BaseSetParser::ParserTimeEveryday(const QString& text, con
             continue;
         }
         const QString rest = QString(text).remove(found.front().text);
-        if (!datePattern(u"EachDayRegex").hasMatch(rest)) {
+        if (!datePattern<u"EachDayRegex">().hasMatch(rest)) {
             return {};
         }
         const DateTimeParseResult pr = pair->parser->parseDateTime(found.front(), reference);
@@ -172,10 +172,10 @@ BaseSetParser::Result BaseSetParser::ParseEach(const Pair& pair, const QString& 
         return {};
     }
     std::optional<ExtractResult> single;
-    if (auto m = RegExpComposer::firstMatch(datePattern(u"SetEachRegex"), text)) {
+    if (auto m = RegExpComposer::firstMatch(datePattern<u"SetEachRegex">(), text)) {
         single = wholeResult(*pair.extractor, QString(text).remove(m->index, m->length), reference);
     }
-    if (auto m = RegExpComposer::firstMatch(datePattern(u"SetWeekDayRegex"), text)) {
+    if (auto m = RegExpComposer::firstMatch(datePattern<u"SetWeekDayRegex">(), text)) {
         const QString replaced = QString(text).replace(m->index, m->length, m->groupValue(u"weekday"_qs));
         if (auto second = wholeResult(*pair.extractor, replaced, reference)) {
             single = second;
@@ -219,7 +219,7 @@ BaseSetParser::Result BaseSetParser::ParserSingleNumberMonth(const QString& text
     if (!parts_.date.extractor || !parts_.date.parser) {
         return {};
     }
-    auto m = RegExpComposer::firstMatch(datePattern(u"SetEachRegex"), text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"SetEachRegex">(), text);
     if (!m) {
         return {};
     }

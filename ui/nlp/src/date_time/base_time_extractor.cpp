@@ -11,8 +11,8 @@ namespace {
 // Drops a result whose text ends in "night" when a longer non-time phrase ("night shift")
 // overlaps it.
 void filterAmbiguity(ExtractResults& results, const QString& text) {
-    const NlpRegex& key = datePattern(u"AmbiguityNightKey");
-    const NlpRegex& filter = datePattern(u"AmbiguityNightFilter");
+    const NlpRegex& key = datePattern<u"AmbiguityNightKey">();
+    const NlpRegex& filter = datePattern<u"AmbiguityNightFilter">();
     for (qsizetype i = static_cast<qsizetype>(results.size()) - 1; i >= 0; --i) {
         const ExtractResult& r = results[static_cast<size_t>(i)];
         if (!key.hasMatch(r.text)) {
@@ -50,17 +50,17 @@ ExtractResults BaseTimeExtractor::extractDateTime(const QString& input, const QD
             tokens.push_back(Token{text, m.index, m.end(), std::nullopt});
         }
     }
-    for (const auto& m : datePattern(u"AtRegex").allMatches(text)) {
+    for (const auto& m : datePattern<u"AtRegex">().allMatches(text)) {
         if (m.end < text.size() && text[m.end] == u'%') {
             continue;  // "at 5%" is a percentage
         }
         tokens.push_back(Token{text, m.start, m.end, std::nullopt});
     }
     if (options_.match(DateTimeOptions::CalendarMode)) {
-        auto found = Token::getTokenFromRegex(datePattern(u"TimeBeforeAfterRegex"), text);
+        auto found = Token::getTokenFromRegex(datePattern<u"TimeBeforeAfterRegex">(), text);
         tokens.insert(tokens.end(), found.begin(), found.end());
     }
-    auto ish = Token::getTokenFromRegex(datePattern(u"IshRegex"), text);
+    auto ish = Token::getTokenFromRegex(datePattern<u"IshRegex">(), text);
     tokens.insert(tokens.end(), ish.begin(), ish.end());
     ExtractResults results = Token::mergeAllTokens(std::move(tokens), text, u"time"_qs);
     if (options_.match(DateTimeOptions::TimeZoneMode)) {

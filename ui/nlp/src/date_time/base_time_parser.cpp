@@ -34,13 +34,13 @@ struct Clock {
 bool adjustByPrefix(const QString& prefixText, Clock& c) {
     const QString p = trimmed(prefixText);
     int move = 0;
-    if (datePattern(u"HalfTokenRegex").hasMatch(p)) {
+    if (datePattern<u"HalfTokenRegex">().hasMatch(p)) {
         move = 30;
-    } else if (datePattern(u"QuarterTokenRegex").hasMatch(p)) {
+    } else if (datePattern<u"QuarterTokenRegex">().hasMatch(p)) {
         move = 15;
-    } else if (datePattern(u"ThreeQuarterTokenRegex").hasMatch(p)) {
+    } else if (datePattern<u"ThreeQuarterTokenRegex">().hasMatch(p)) {
         move = 45;
-    } else if (auto m = RegExpComposer::firstMatch(datePattern(u"LessThanOneHour"), p)) {
+    } else if (auto m = RegExpComposer::firstMatch(datePattern<u"LessThanOneHour">(), p)) {
         std::optional<int> minutes = m->getGroup(u"deltamin"_qs).success() ? integer(m->groupValue(u"deltamin"_qs))
                                                                           : number(m->groupValue(u"deltaminnum"_qs));
         if (!minutes) {
@@ -55,7 +55,7 @@ bool adjustByPrefix(const QString& prefixText, Clock& c) {
             move += *tens;
         }
     }
-    if (datePattern(u"ToTokenRegex").hasMatch(p)) {
+    if (datePattern<u"ToTokenRegex">().hasMatch(p)) {
         move = -move;
     }
     c.minute += move;
@@ -68,7 +68,7 @@ bool adjustByPrefix(const QString& prefixText, Clock& c) {
 }
 
 void adjustBySuffix(const QString& suffix, Clock& c) {
-    auto m = RegExpComposer::matchExact(datePattern(u"TimeSuffixFull"), suffix);
+    auto m = RegExpComposer::matchExact(datePattern<u"TimeSuffixFull">(), suffix);
     if (!m || m->getGroup(u"oclock"_qs).success()) {
         return;
     }
@@ -84,14 +84,14 @@ void adjustBySuffix(const QString& suffix, Clock& c) {
         if (c.hour < 12) {
             delta = 12;
         }
-        if (datePattern(u"LunchRegex").hasMatch(pmGroup.value)) {
+        if (datePattern<u"LunchRegex">().hasMatch(pmGroup.value)) {
             if (c.hour >= 10 && c.hour <= 12) {
                 delta = 0;
                 (c.hour == 12 ? c.pm : c.am) = true;
             } else {
                 c.pm = true;
             }
-        } else if (datePattern(u"NightRegex").hasMatch(pmGroup.value)) {
+        } else if (datePattern<u"NightRegex">().hasMatch(pmGroup.value)) {
             if (c.hour <= 3 || c.hour == 12) {
                 if (c.hour == 12) {
                     c.hour = 0;
@@ -128,7 +128,7 @@ DateTimeParseResult BaseTimeParser::parseDateTime(const ExtractResult& er, const
 DateTimeResolutionResult BaseTimeParser::ParseBasicRegexMatch(const QString& input, const QDateTime& reference) const {
     const QString text = lowerCase(input);
     const QString t = trimmed(text);
-    const NlpRegex& at = datePattern(u"AtRegex");
+    const NlpRegex& at = datePattern<u"AtRegex">();
     qsizetype offset = 0;
     auto m = RegExpComposer::firstMatch(at, t);
     if (!m) {
@@ -241,8 +241,8 @@ DateTimeResolutionResult BaseTimeParser::Match2Time(const NlpMatch& match, const
         }
     }
     const QString desc = match.groupValue(u"desc"_qs);
-    const bool ampmDesc = datePattern(u"AmPmDescRegex").hasMatch(desc) && !desc.isEmpty();
-    if ((!desc.isEmpty() && (datePattern(u"AmDescRegex").hasMatch(desc) || ampmDesc)) ||
+    const bool ampmDesc = datePattern<u"AmPmDescRegex">().hasMatch(desc) && !desc.isEmpty();
+    if ((!desc.isEmpty() && (datePattern<u"AmDescRegex">().hasMatch(desc) || ampmDesc)) ||
         match.getGroup(u"iam"_qs).success()) {
         if (c.hour >= 12) {
             c.hour -= 12;
@@ -250,7 +250,7 @@ DateTimeResolutionResult BaseTimeParser::Match2Time(const NlpMatch& match, const
         if (!ampmDesc) {
             c.am = true;
         }
-    } else if ((!desc.isEmpty() && datePattern(u"PmDescRegex").hasMatch(desc)) || match.getGroup(u"ipm"_qs).success()) {
+    } else if ((!desc.isEmpty() && datePattern<u"PmDescRegex">().hasMatch(desc)) || match.getGroup(u"ipm"_qs).success()) {
         if (c.hour < 12) {
             c.hour += 12;
         }

@@ -13,12 +13,12 @@ namespace nlp {
 namespace {
 
 bool generalEnding(const QString& rest) {
-    return datePattern(u"GeneralEndingRegex").hasMatch(rest);
+    return datePattern<u"GeneralEndingRegex">().hasMatch(rest);
 }
 
 // The gap is, apart from blanks, exactly a till word.
 bool isTillGap(const QString& gap) {
-    return RegExpComposer::matchExact(datePattern(u"TillRegex"), gap).has_value();
+    return RegExpComposer::matchExact(datePattern<u"TillRegex">(), gap).has_value();
 }
 
 bool isAndGap(const QString& gap) {
@@ -103,7 +103,7 @@ std::vector<Token> BaseTimePeriodExtractor::MatchPureNumberCases(const QString& 
 
 std::vector<Token> BaseTimePeriodExtractor::MatchTimeOfDay(const QString& text) const {
     std::vector<Token> tokens;
-    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"TimeOfDayRegex"), text)) {
+    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"TimeOfDayRegex">(), text)) {
         std::optional<Metadata> metadata;
         if (m.getGroup(u"mealTime"_qs).success()) {
             Metadata meal;

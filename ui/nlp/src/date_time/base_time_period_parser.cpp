@@ -112,9 +112,9 @@ DateTimeResolutionResult BaseTimePeriodParser::ParseSimpleCases(const QString& t
 
 DateTimeResolutionResult BaseTimePeriodParser::ParsePureNumCases(const QString& input, const QDateTime& reference) const {
     const QString text = trimmed(input);
-    auto m = RegExpComposer::matchBegin(datePattern(u"PureNumFromTo"), text);
+    auto m = RegExpComposer::matchBegin(datePattern<u"PureNumFromTo">(), text);
     if (!m) {
-        m = RegExpComposer::matchBegin(datePattern(u"PureNumBetweenAnd"), text);
+        m = RegExpComposer::matchBegin(datePattern<u"PureNumBetweenAnd">(), text);
     }
     if (!m) {
         return {};
@@ -140,8 +140,8 @@ DateTimeResolutionResult BaseTimePeriodParser::ParsePureNumCases(const QString& 
         return {};
     }
     const NlpMatchGroup rightDesc = m->getGroup(u"rightDesc"_qs);
-    const bool rightAm = rightDesc.success() && datePattern(u"AmDescRegex").hasMatch(rightDesc.value);
-    const bool rightPm = rightDesc.success() && datePattern(u"PmDescRegex").hasMatch(rightDesc.value);
+    const bool rightAm = rightDesc.success() && datePattern<u"AmDescRegex">().hasMatch(rightDesc.value);
+    const bool rightPm = rightDesc.success() && datePattern<u"PmDescRegex">().hasMatch(rightDesc.value);
     if (m->getGroup(u"am"_qs).success() || rightAm) {
         if (endHour > 12) {
             endHour -= 12;
@@ -169,9 +169,9 @@ DateTimeResolutionResult BaseTimePeriodParser::ParsePureNumCases(const QString& 
 }
 
 DateTimeResolutionResult BaseTimePeriodParser::ParseSpecificTimeCases(const QString& text, const QDateTime& reference) const {
-    auto m = RegExpComposer::matchExact(datePattern(u"SpecificTimeFromTo"), text);
+    auto m = RegExpComposer::matchExact(datePattern<u"SpecificTimeFromTo">(), text);
     if (!m) {
-        m = RegExpComposer::matchExact(datePattern(u"SpecificTimeBetweenAnd"), text);
+        m = RegExpComposer::matchExact(datePattern<u"SpecificTimeBetweenAnd">(), text);
     }
     if (!m || m->getGroup(u"prefix"_qs).success()) {
         return {};
@@ -308,7 +308,7 @@ DateTimeResolutionResult BaseTimePeriodParser::ParseSpecificTimeCases(const QStr
 
 DateTimeResolutionResult BaseTimePeriodParser::ParsePureDigitNumCases(const QString& input, const QDateTime& reference) const {
     const QString text = trimmed(input);
-    auto m = RegExpComposer::matchBegin(datePattern(u"PureNumBetweenAnd"), text);
+    auto m = RegExpComposer::matchBegin(datePattern<u"PureNumBetweenAnd">(), text);
     if (!m) {
         return {};
     }
@@ -364,7 +364,7 @@ DateTimeResolutionResult BaseTimePeriodParser::MergeTwoTimePoints(const QString&
             const qsizetype from = numberFirst ? number.end() : point.end();
             const qsizetype to = numberFirst ? point.start : number.start;
             const QString middle = to > from ? text.mid(from, to - from) : QString();
-            if (datePattern(u"TillRegex").hasMatch(middle)) {
+            if (datePattern<u"TillRegex">().hasMatch(middle)) {
                 number.data.reset();
                 number.type = u"time"_qs;
                 found.push_back(number);
@@ -423,7 +423,7 @@ DateTimeResolutionResult BaseTimePeriodParser::MergeTwoTimePoints(const QString&
 
 DateTimeResolutionResult BaseTimePeriodParser::ParseTimeOfDay(const QString& input, const QDateTime& reference) const {
     QString text = input;
-    auto m = RegExpComposer::firstMatch(datePattern(u"TimeOfDayRegex"), text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"TimeOfDayRegex">(), text);
     if (!m) {
         return {};
     }

@@ -99,7 +99,7 @@ ExtractResults BaseTimeZoneExtractor::extractTimeZone(const QString& text) const
 std::vector<Token> BaseTimeZoneExtractor::_matchTimeZones(const QString& folded) const {
     const QString lower = lowerCase(folded);
     std::vector<Token> tokens;
-    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern(u"DirectUtcRegex"), lower)) {
+    for (const NlpMatch& m : RegExpComposer::getMatchesSimple(datePattern<u"DirectUtcRegex">(), lower)) {
         tokens.push_back(Token{folded, m.index, m.end(), std::nullopt});
     }
     for (const MatchResult& m : TimeZoneMatcher().findByQueryText(lower)) {
@@ -111,7 +111,7 @@ std::vector<Token> BaseTimeZoneExtractor::_matchTimeZones(const QString& folded)
 std::vector<Token> BaseTimeZoneExtractor::_matchLocationTimes(const QString& folded, const std::vector<Token>& found) const {
     std::vector<Token> tokens;
     const QString lower = lowerCase(folded);
-    const std::vector<NlpMatch> suffixes = RegExpComposer::getMatchesSimple(datePattern(u"LocationTimeSuffixRegex"), lower);
+    const std::vector<NlpMatch> suffixes = RegExpComposer::getMatchesSimple(datePattern<u"LocationTimeSuffixRegex">(), lower);
     const bool outside = std::any_of(suffixes.begin(), suffixes.end(), [&](const NlpMatch& s) {
         return std::none_of(found.begin(), found.end(), [&](const Token& t) { return t.start <= s.index && t.end >= s.end(); });
     });
@@ -139,7 +139,7 @@ std::vector<Token> BaseTimeZoneExtractor::_matchLocationTimes(const QString& fol
 namespace TimeZoneUtility {
 
 ExtractResult& ExtendTimeZoneExtraction(ExtractResult& zone, const QString& text) {
-    const NlpRegex& bracket = datePattern(u"BracketRegex");
+    const NlpRegex& bracket = datePattern<u"BracketRegex">();
     const auto left = bracket.firstMatch(text.left(zone.start));
     const auto right = bracket.firstMatch(text.mid(zone.end()));
     if (left && right) {

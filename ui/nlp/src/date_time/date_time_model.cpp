@@ -268,21 +268,21 @@ std::optional<DateTimeParseResult> DateTimeModel::parseOne(ExtractResult er, con
             er.text = er.text.mid(m.length());
             modStr = m.value;
         };
-        if (auto m = NlpRegExp::matchBegin(datePattern(u"BeforeRegex"), er.text)) {
+        if (auto m = NlpRegExp::matchBegin(datePattern<u"BeforeRegex">(), er.text)) {
             before = true;
             strip(*m);
-        } else if (auto m2 = NlpRegExp::matchBegin(datePattern(u"AfterRegex"), er.text)) {
+        } else if (auto m2 = NlpRegExp::matchBegin(datePattern<u"AfterRegex">(), er.text)) {
             after = true;
             strip(*m2);
-        } else if (auto m3 = NlpRegExp::matchBegin(datePattern(u"SinceRegex"), er.text)) {
+        } else if (auto m3 = NlpRegExp::matchBegin(datePattern<u"SinceRegex">(), er.text)) {
             since = true;
             strip(*m3);
-        } else if (auto m4 = NlpRegExp::matchBegin(datePattern(u"AroundRegex"), er.text)) {
+        } else if (auto m4 = NlpRegExp::matchBegin(datePattern<u"AroundRegex">(), er.text)) {
             around = true;
             strip(*m4);
-        } else if ((er.type == u"daterange" && datePattern(u"YearRegex").hasMatch(er.text)) || er.type == u"date" ||
+        } else if ((er.type == u"daterange" && datePattern<u"YearRegex">().hasMatch(er.text)) || er.type == u"date" ||
                    er.type == u"time") {
-            if (auto m5 = NlpRegExp::matchEnd(datePattern(u"SuffixAfterRegex"), er.text)) {
+            if (auto m5 = NlpRegExp::matchEnd(datePattern<u"SuffixAfterRegex">(), er.text)) {
                 yearAfter = true;
                 er.length -= m5->length();
                 er.text = er.length < 1 ? QString() : er.text.left(er.length);
@@ -318,7 +318,7 @@ std::optional<DateTimeParseResult> DateTimeModel::parseOne(ExtractResult er, con
             since = true;
         }
         if (er.type == u"datetime") {
-            if (auto m = datePattern(u"SuffixAfterRegex").firstMatch(pr.text); m && m->start != 0) {
+            if (auto m = datePattern<u"SuffixAfterRegex">().firstMatch(pr.text); m && m->start != 0) {
                 pr.value->mod = combineMod(pr.value->mod, u"since"_qs);
                 since = true;
             }

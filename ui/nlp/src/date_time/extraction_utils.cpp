@@ -97,7 +97,7 @@ void ExtractorDurationWithBeforeAndAfter(const QString& text, const ExtractResul
     }
     const QString after = text.mid(pos);
     const QString before = text.left(duration.start);
-    const bool isTime = datePattern(u"TimeUnitRegex").hasMatch(duration.text);
+    const bool isTime = datePattern<u"TimeUnitRegex">().hasMatch(duration.text);
     for (const char16_t* name : {u"AgoRegex", u"LaterRegex"}) {
         const NlpRegex& p = datePattern(name);
         auto index = MatchingUtil::GetAgoLaterIndex(after, p);

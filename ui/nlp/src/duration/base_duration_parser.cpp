@@ -79,7 +79,7 @@ DateTimeParseResult BaseDurationParser::parseDateTime(const ExtractResult& er, c
 }
 
 double BaseDurationParser::numberWithUnitAndSuffix(const QString& text) const {
-    auto m = RegExpComposer::firstMatch(datePattern(u"SuffixAndRegex"), text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"SuffixAndRegex">(), text);
     if (!m) {
         return 0;
     }
@@ -93,7 +93,7 @@ DateTimeResolutionResult BaseDurationParser::parseNumberSpaceUnit(const QString&
     }
     const ParseResult number = numberParser_.parse(numbers[0]);
     const QString rest = lowerCase(trimmed(QStringView(text).mid(numbers[0].end())));
-    auto m = RegExpComposer::firstMatch(datePattern(u"DurationFollowedUnit"), rest);
+    auto m = RegExpComposer::firstMatch(datePattern<u"DurationFollowedUnit">(), rest);
     if (!m) {
         return {};
     }
@@ -111,7 +111,7 @@ DateTimeResolutionResult BaseDurationParser::parseNumberSpaceUnit(const QString&
 }
 
 DateTimeResolutionResult BaseDurationParser::parseNumberCombinedUnit(const QString& text) const {
-    auto m = RegExpComposer::firstMatch(datePattern(u"NumberCombinedWithDurationUnit"), text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"NumberCombinedWithDurationUnit">(), text);
     if (!m) {
         return {};
     }
@@ -128,9 +128,9 @@ DateTimeResolutionResult BaseDurationParser::parseNumberCombinedUnit(const QStri
 }
 
 DateTimeResolutionResult BaseDurationParser::parseAnUnit(const QString& text) const {
-    auto m = RegExpComposer::firstMatch(datePattern(u"AnUnitRegex"), text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"AnUnitRegex">(), text);
     if (!m) {
-        m = RegExpComposer::firstMatch(datePattern(u"HalfRegex"), text);
+        m = RegExpComposer::firstMatch(datePattern<u"HalfRegex">(), text);
     }
     if (!m) {
         return {};
@@ -147,7 +147,7 @@ DateTimeResolutionResult BaseDurationParser::parseAnUnit(const QString& text) co
 }
 
 DateTimeResolutionResult BaseDurationParser::parseInexactNumberUnit(const QString& text) const {
-    auto m = RegExpComposer::firstMatch(datePattern(u"InexactNumberUnitRegex"), text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"InexactNumberUnitRegex">(), text);
     if (!m) {
         return {};
     }
@@ -176,12 +176,12 @@ DateTimeResolutionResult BaseDurationParser::resultFromRegex(const NlpRegex& reg
 }
 
 DateTimeResolutionResult BaseDurationParser::parseImplicitDuration(const QString& text) const {
-    DateTimeResolutionResult r = resultFromRegex(datePattern(u"AllRegex"), text, 1);
+    DateTimeResolutionResult r = resultFromRegex(datePattern<u"AllRegex">(), text, 1);
     if (!r.success) {
-        r = resultFromRegex(datePattern(u"HalfRegex"), text, 0.5);
+        r = resultFromRegex(datePattern<u"HalfRegex">(), text, 0.5);
     }
     if (!r.success) {
-        r = resultFromRegex(datePattern(u"DurationFollowedUnit"), text, 1);
+        r = resultFromRegex(datePattern<u"DurationFollowedUnit">(), text, 1);
     }
     return r;
 }
@@ -194,7 +194,7 @@ DateTimeResolutionResult BaseDurationParser::parseMergedDuration(const QString& 
     const bool allAfterStart =
         std::all_of(parts.begin(), parts.end(), [](const ExtractResult& r) { return r.start > 0; });
     if (allAfterStart) {
-        if (auto m = RegExpComposer::firstMatch(datePattern(u"DurationFollowedUnit"), text); m && m->index == 0) {
+        if (auto m = RegExpComposer::firstMatch(datePattern<u"DurationFollowedUnit">(), text); m && m->index == 0) {
             parts.insert(parts.begin(), ExtractResult{m->index, m->length, u"duration"_qs, m->value, {}, {}});
         }
     }
@@ -216,7 +216,7 @@ DateTimeResolutionResult BaseDurationParser::parseMergedDuration(const QString& 
     std::vector<Part> byUnit;
     double total = 0;
     for (const ExtractResult& part : parts) {
-        auto unitMatch = RegExpComposer::firstMatch(datePattern(u"DurationUnitRegex"), part.text);
+        auto unitMatch = RegExpComposer::firstMatch(datePattern<u"DurationUnitRegex">(), part.text);
         if (!unitMatch) {
             return {};
         }

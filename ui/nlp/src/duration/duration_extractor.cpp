@@ -17,7 +17,7 @@ void appendMatches(std::vector<Token>& tokens, const NlpRegex& regex, const QStr
 
 // The unit word of a result, when it is a key of the unit map.
 std::optional<QString> unitOf(const ExtractResult& r) {
-    auto m = RegExpComposer::firstMatch(datePattern(u"DurationUnitRegex"), r.text);
+    auto m = RegExpComposer::firstMatch(datePattern<u"DurationUnitRegex">(), r.text);
     if (!m) {
         return std::nullopt;
     }
@@ -65,14 +65,14 @@ std::vector<Token> DurationExtractor::numberWithUnit(const QString& text) const 
     std::vector<Token> tokens;
     for (const ExtractResult& n : CardinalExtractor::getInstance().extract(text)) {
         const QString after = text.mid(n.end());
-        auto m = NlpRegExp::matchBegin(datePattern(u"DurationFollowedUnit"), after);
+        auto m = NlpRegExp::matchBegin(datePattern<u"DurationFollowedUnit">(), after);
         if (m && m->start == 0) {
             tokens.push_back(Token{text, n.start, n.end() + m->end, std::nullopt});
         }
     }
-    appendMatches(tokens, datePattern(u"NumberCombinedWithDurationUnit"), text);
-    appendMatches(tokens, datePattern(u"AnUnitRegex"), text);
-    appendMatches(tokens, datePattern(u"InexactNumberUnitRegex"), text);
+    appendMatches(tokens, datePattern<u"NumberCombinedWithDurationUnit">(), text);
+    appendMatches(tokens, datePattern<u"AnUnitRegex">(), text);
+    appendMatches(tokens, datePattern<u"InexactNumberUnitRegex">(), text);
     return tokens;
 }
 
@@ -81,7 +81,7 @@ std::vector<Token> DurationExtractor::numberWithUnitAndSuffix(const QString& tex
     std::vector<Token> result;
     for (const Token& t : tokens) {
         const qsizetype end = std::max(t.end, t.start);
-        auto m = NlpRegExp::matchBegin(datePattern(u"SuffixAndRegex"), text.mid(end));
+        auto m = NlpRegExp::matchBegin(datePattern<u"SuffixAndRegex">(), text.mid(end));
         if (m && m->start == 0) {
             result.push_back(Token{text, t.start, end + m->end, std::nullopt});
         }
@@ -91,11 +91,11 @@ std::vector<Token> DurationExtractor::numberWithUnitAndSuffix(const QString& tex
 
 std::vector<Token> DurationExtractor::implicitDuration(const QString& text) const {
     std::vector<Token> tokens;
-    appendMatches(tokens, datePattern(u"AllRegex"), text);
-    appendMatches(tokens, datePattern(u"HalfRegex"), text);
-    appendMatches(tokens, datePattern(u"RelativeDurationUnitRegex"), text);
+    appendMatches(tokens, datePattern<u"AllRegex">(), text);
+    appendMatches(tokens, datePattern<u"HalfRegex">(), text);
+    appendMatches(tokens, datePattern<u"RelativeDurationUnitRegex">(), text);
     if (options_.match(DateTimeOptions::CalendarMode)) {
-        appendMatches(tokens, datePattern(u"DuringRegex"), text);
+        appendMatches(tokens, datePattern<u"DuringRegex">(), text);
     }
     return tokens;
 }
@@ -121,7 +121,7 @@ ExtractResults DurationExtractor::mergeMultipleDuration(const QString& text, con
         size_t l = k + 1;
         while (l < results.size()) {
             const QString gap = text.mid(results[l - 1].end(), results[l].start - results[l - 1].end());
-            if (!datePattern(u"DurationConnectorRegex").hasMatch(gap) || !units[l] ||
+            if (!datePattern<u"DurationConnectorRegex">().hasMatch(gap) || !units[l] ||
                 unitValue(*units[l]) == unitValue(cur)) {
                 break;
             }
@@ -154,10 +154,10 @@ ExtractResults DurationExtractor::mergeMultipleDuration(const QString& text, con
 void DurationExtractor::tagInequalityPrefix(const QString& text, ExtractResults& results) {
     for (ExtractResult& r : results) {
         const QString before = text.left(r.start);
-        auto m = NlpRegExp::matchEnd(datePattern(u"MoreThanRegex"), before);
+        auto m = NlpRegExp::matchEnd(datePattern<u"MoreThanRegex">(), before);
         QString tag = u"more"_qs;
         if (!m) {
-            m = NlpRegExp::matchEnd(datePattern(u"LessThanRegex"), before);
+            m = NlpRegExp::matchEnd(datePattern<u"LessThanRegex">(), before);
             tag = u"less"_qs;
         }
         if (!m) {

@@ -1,5 +1,7 @@
 #include "ui/nlp/src/regular_expressions/text_utility.h"
 
+#include <algorithm>
+
 namespace nlp {
 
 bool isWhitespace(QChar c) {
@@ -38,13 +40,44 @@ QString trimmed(QStringView text) {
     return trimmedEnd(trimmedStart(text));
 }
 
-QString lowerCase(QStringView text) {
+namespace {
+
+QChar lowered(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+        return u >= 'A' && u <= 'Z' ? QChar(char16_t(u + ('a' - 'A'))) : c;
+    }
+    return c.isSurrogate() ? c : c.toLower();
+}
+
+// The first unit that lower-casing changes, or the text's size.
+qsizetype firstUpper(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && lowered(text[i]) == text[i]) {
+        ++i;
+    }
+    return i;
+}
+
+QString loweredFrom(QStringView text, qsizetype from) {
     QString out(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        out[i] = c.isSurrogate() ? c : c.toLower();
+    QChar* units = out.data();
+    std::copy_n(text.data(), from, units);
+    for (qsizetype i = from; i < text.size(); ++i) {
+        units[i] = lowered(text[i]);
     }
     return out;
+}
+
+}  // namespace
+
+QString lowerCase(QStringView text) {
+    return loweredFrom(text, firstUpper(text));
+}
+
+QString lowerCase(const QString& text) {
+    const qsizetype from = firstUpper(text);
+    return from == text.size() ? text : loweredFrom(text, from);
 }
 
 QString cut(const QString& text, qsizetype start, qsizetype length) {

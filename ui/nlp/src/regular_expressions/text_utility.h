@@ -12,8 +12,10 @@ bool isBlank(QStringView text);  // empty or white space only
 QString trimmed(QStringView text);
 QString trimmedStart(QStringView text);
 QString trimmedEnd(QStringView text);
-// Lower case per UTF-16 code unit, so that offsets and lengths stay those of the input.
+// Lower case per UTF-16 code unit, so that offsets and lengths stay those of the input. A text
+// that is lower case already comes back as itself (shared, not copied).
 QString lowerCase(QStringView text);
+QString lowerCase(const QString& text);
 // The text from `start` over `length` units, clamped to the text.
 QString cut(const QString& text, qsizetype start, qsizetype length = -1);
 

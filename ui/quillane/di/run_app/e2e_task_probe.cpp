@@ -14,6 +14,8 @@
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/run_app/e2e_attachment_probe.h"
+#include "ui/quillane/di/run_app/e2e_sidebar_box_probe.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 
@@ -36,8 +38,8 @@ void printLine(const QString& line) {
 // Reads standard input line by line for the probe of a window engine.
 class StdinTaskProbe {
 public:
-    StdinTaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, TaskProbe::UseCases useCases)
-        : probe_(std::move(engine), printLine, std::move(useCases)), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+    StdinTaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, TaskProbe::UseCases useCases, ProbeCommands extra)
+        : probe_(std::move(engine), printLine, std::move(useCases), std::move(extra)), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
         QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { readAvailable(); });
     }
 
@@ -96,10 +98,7 @@ kit::Json taskJson(const std::optional<TaskItemModel>& task) {
 }
 
 QString textOf(const kit::Json& command, const char* key) {
-    if (!command.contains(key) || !command[key].is_string()) {
-        throw kit::ArgumentError(QString(), QString::fromLatin1(key), QStringLiteral("A text is required"));
-    }
-    return QString::fromStdString(command[key].get<std::string>());
+    return probeText(command, key);
 }
 
 template <class UseCase>
@@ -111,8 +110,8 @@ std::shared_ptr<UseCase> required(const std::function<std::shared_ptr<UseCase>()
 
 }  // namespace
 
-TaskProbe::TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases)
-    : engine_(std::move(engine)), print_(std::move(print)), useCases_(std::move(useCases)) {
+TaskProbe::TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases, ProbeCommands extra)
+    : engine_(std::move(engine)), print_(std::move(print)), useCases_(std::move(useCases)), extra_(std::move(extra)) {
     status_ = engine_->syncingStatus().listen(
         [this](SyncingStatus status) { answer(kit::Json::object({{"status", syncingStatusName(status).toStdString()}})); });
     if (useCases_.notifications) {
@@ -218,6 +217,12 @@ QCoro::Task<> TaskProbe::run(kit::Json command) {
             kit::Json list = kit::Json::array();
             for (const auto& e : events) list.push_back(e.toJson());
             result["events"] = std::move(list);
+        } else if (const auto found = extra_.find(method); found != extra_.end()) {
+            const ProbeCommand run = found->second;
+            const kit::Json fields = co_await run(command, [this](const kit::Json& line) { answer(line); });
+            if (fields.is_object()) {
+                for (auto it = fields.begin(); it != fields.end(); ++it) result[it.key()] = it.value();
+            }
         } else {
             throw kit::ArgumentError(QString::fromStdString(method), QStringLiteral("method"), QStringLiteral("Unknown probe method"));
         }
@@ -247,7 +252,9 @@ void startE2eTaskProbe(EngineContext& context) {
     useCases.tasks = [container] { return container->get<TasksRepository>(); };
     useCases.notifications = container->get<UserNotificationService>();
     context.object<OpenedAddresses>([] { return std::make_shared<OpenedAddresses>(); });
-    context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases)); });
+    ProbeCommands extra = sidebarAndBoxProbeCommands(c);
+    extra.merge(attachmentProbeCommands(c));
+    context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases), std::move(extra)); });
 }
 
 }  // namespace quillane

@@ -2,6 +2,7 @@
 
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
+#include "ui/quillane/di/run_app/e2e_probe_commands.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,6 +48,8 @@ inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
 // "completedAt", "due"} | null}" (the instants as stored texts, null when absent). Every user
 // notification is printed as "TASK-PROBE {"notification": "<its text form>"}", and every address
 // handed to the desktop to open as "TASK-PROBE {"opened": "<url>"}" (which then opens nothing).
+// The commands of other domains are the probe's extra commands, each described where it is made
+// (e2e_sidebar_box_probe.h, e2e_attachment_probe.h).
 bool e2eTaskProbeEnabled();
 void startE2eTaskProbe(EngineContext& context);
 
@@ -65,7 +68,8 @@ public:
         // Printed from the probe's start.
         std::shared_ptr<UserNotificationService> notifications;
     };
-    TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases = {});
+    // `extra` answers the methods it names (a task method keeps its meaning).
+    TaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, Print print, UseCases useCases = {}, ProbeCommands extra = {});
     ~TaskProbe();
 
     // Runs one command line; its answer line follows once the engine is done.
@@ -78,6 +82,7 @@ private:
     std::shared_ptr<SyncEngine<TaskEvent>> engine_;
     Print print_;
     UseCases useCases_;
+    ProbeCommands extra_;
     kit::Subscription status_;
     std::vector<kit::Subscription> watches_;
     std::function<void()> stopNotifications_;

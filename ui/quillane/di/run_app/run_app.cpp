@@ -16,6 +16,7 @@
 #include "ui/quillane/di/run_app/e2e_sign_in_probe.h"
 #include "ui/quillane/di/run_app/e2e_task_probe.h"
 #include "ui/quillane/di/run_app/logger_setup.h"
+#include "ui/quillane/di/run_app/main_window.h"
 #include "ui/quillane/di/run_app/window_log.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
@@ -160,6 +161,9 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     EngineStartState::of(context).windowKind = [isServer](const panecraft::Value& initData) {
         return windowKindFor(initData, isServer);
     };
+    // A client engine's window view: the handshake with the shell, then the window of its kind.
+    if (!isServer && EngineStartState::of(context).engine)
+        openClientWindow(*EngineStartState::of(context).engine, EngineStartState::of(context).windowKind);
 
     startup.info(QStringLiteral("Registering GoogleSignIn"));
     GoogleSignInDesktop::registerWith(context);
@@ -248,6 +252,7 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
 
 void runApp(kit::EngineInstance& engine) {
     EngineContext& context = EngineContext::attach(engine);
+    EngineStartState::of(context).engine = &engine;
     connectWindowLog(engine, loggersOf(context));
     EngineContext* contextPtr = &context;
     kit::ErrorHook hook = [contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); };

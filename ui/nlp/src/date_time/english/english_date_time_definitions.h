@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <string>
 
 namespace nlp {
@@ -23,6 +24,22 @@ struct EnglishDateTime {
 inline const NlpRegex& datePattern(const char16_t* name) {
     return *EnglishDateTime::regex(
         QString::fromRawData(reinterpret_cast<const QChar*>(name), qsizetype(std::char_traits<char16_t>::length(name))));
+}
+
+// A definition name written in the code, as a template argument.
+template <size_t N>
+struct PatternName {
+    char16_t text[N];
+    constexpr PatternName(const char16_t (&name)[N]) { std::copy_n(name, N, text); }
+};
+
+// The compiled definition of a name written in the code (`datePattern<u"WeekDayRegex">()`): looked
+// up once per process and name, not on every step of a recognition. The table is immutable,
+// so is the reference kept.
+template <PatternName Name>
+const NlpRegex& datePattern() {
+    static const NlpRegex& regex = datePattern(Name.text);
+    return regex;
 }
 
 }  // namespace nlp

@@ -30,16 +30,33 @@ TaskRepositoryWithEvents::TaskRepositoryWithEvents(std::shared_ptr<ZynDatabaseTa
 namespace {
 
 // The cache never empties and the server reads every task it syncs, so each row is kept packed:
-// the MessagePack form of its JSON, about half the size of the row's values (UTF-16 texts, every
-// optional column) and read back exactly.
+// the MessagePack form of its JSON values in the row's column order, without the column names
+// (which every row repeats), and read back exactly.
+const std::vector<std::string>& rowKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> names;
+        const kit::Json row = Task().toJson();
+        for (const auto& [key, value] : row.items()) names.push_back(key);
+        return names;
+    }();
+    return keys;
+}
+
 QByteArray packed(const Task& task) {
-    const std::vector<std::uint8_t> bytes = kit::Json::to_msgpack(task.toJson());
+    kit::Json json = task.toJson();
+    kit::Json values = kit::Json::array();
+    for (auto& [key, value] : json.items()) values.push_back(std::move(value));
+    const std::vector<std::uint8_t> bytes = kit::Json::to_msgpack(values);
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 Task unpacked(const QByteArray& bytes) {
     const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    return Task::fromJson(kit::Json::from_msgpack(begin, begin + bytes.size()));
+    kit::Json values = kit::Json::from_msgpack(begin, begin + bytes.size());
+    const auto& keys = rowKeys();
+    kit::Json json = kit::Json::object();
+    for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) json[keys[i]] = std::move(values[i]);
+    return Task::fromJson(json);
 }
 
 }  // namespace

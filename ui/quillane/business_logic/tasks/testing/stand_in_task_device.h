@@ -16,6 +16,7 @@
 
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_event_handler.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -28,9 +29,14 @@ namespace quillane::testing {
 // the token's user.
 struct StandInTaskDevice {
     // folder: where the database file lives (a new temporary one when empty), so a second device
-    // over the same folder is the same device after a restart.
-    StandInTaskDevice(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token, QString folder = {})
-        : user(token), database((folder.isEmpty() ? dir.path() : folder) + QStringLiteral("/") + ZynDatabase::fileName) {
+    // over the same folder is the same device after a restart. withEvents: the tasks repository
+    // is the helper's own form, the database form with its row cache and change events.
+    StandInTaskDevice(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token, QString folder = {},
+                      bool withEvents = false)
+        : user(token), database((folder.isEmpty() ? dir.path() : folder) + QStringLiteral("/") + ZynDatabase::fileName),
+          tasks(withEvents ? std::shared_ptr<TasksRepository>(std::make_shared<TaskRepositoryWithEvents>(
+                                 std::make_shared<ZynDatabaseTasksRepository>(&database)))
+                           : std::make_shared<ZynDatabaseTasksRepository>(&database)) {
         account->setAccountId(user.userId);
         socket = std::make_shared<PhoenixQuillaneUserSocket>(realtimeEndpointOf(server), [this] {
             QuillaneUserSocketParams params;
@@ -41,7 +47,8 @@ struct StandInTaskDevice {
         queue = std::make_unique<RecoveringPersistentJobQueue>(
             JobReviver({reviver.asFunction()}), std::make_shared<ZynDatabaseJobPersistence>(database),
             [this](std::exception_ptr e, QString) { errors->reports.push_back({kit::describeException(e), {}, {}}); });
-        auto factory = std::make_shared<BatchedTaskEventHandlerFactory>(&database, errors, deleter, account, updates);
+        auto factory = std::make_shared<BatchedTaskEventHandlerFactory>(&database, errors, deleter, account, updates,
+                                                                        std::dynamic_pointer_cast<TaskRepositoryWithEvents>(tasks));
         auto parts = tasksSyncEngineParts(account, handler, tasks, deleter, service, factory);
         parts.debugLog = debugLog;
         parts.database = &database;
@@ -69,7 +76,7 @@ struct StandInTaskDevice {
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(
         AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
-    std::shared_ptr<TasksRepository> tasks = std::make_shared<ZynDatabaseTasksRepository>(&database);
+    std::shared_ptr<TasksRepository> tasks;
     std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
     std::shared_ptr<UpdateDeleter> updates = std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), &database);
     std::shared_ptr<TaskDeleter> deleter =

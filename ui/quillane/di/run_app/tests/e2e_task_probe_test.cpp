@@ -122,5 +122,29 @@ TEST_F(TaskProbeTest, EverySyncingStatusIsPrinted) {
     EXPECT_EQ(printed, (QStringList{R"(TASK-PROBE {"status":"initial"})", R"(TASK-PROBE {"status":"syncing"})"}));
 }
 
+// A domain's extra commands: the fields a command gives join its answer, a line it prints keeps
+// the probe's mark, its failure is the answer's error, and a task method keeps its meaning.
+TEST_F(TaskProbeTest, ExtraCommandsAnswerWithTheirFieldsOrTheirFailure) {
+    auto proxy = std::make_shared<IpcTasksSyncEngine>(startClient());
+    ProbeCommands extra;
+    extra["echo"] = [](kit::Json command, ProbePrint print) -> QCoro::Task<kit::Json> {
+        print(kit::Json::object({{"heard", probeText(command, "text").toStdString()}}));
+        co_return kit::Json::object({{"echo", probeText(command, "text").toStdString()}, {"optional", probeOptionalText(command, "none").has_value()}});
+    };
+    extra["join"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> { throw kit::StateError(QStringLiteral("not the task join")); };
+    TaskProbe probe(proxy, [this](const QString& line) { printed << line; }, {}, std::move(extra));
+    for (int i = 0; i < 10; ++i) pump();
+
+    EXPECT_EQ(run(probe, R"({"id": 1, "method": "echo", "text": "hi"})"),
+              (std::vector<kit::Json>{{{"heard", "hi"}}, {{"id", 1}, {"echo", "hi"}, {"optional", false}, {"ok", true}}}));
+    const auto failed = run(probe, R"({"id": 2, "method": "echo", "text": 3})");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].value("id", kit::Json()), 2);
+    EXPECT_NE(failed[0].value("error", std::string()).find("A text is required"), std::string::npos) << failed[0].dump();
+    EXPECT_FALSE(failed[0].contains("ok"));
+    EXPECT_EQ(run(probe, R"({"id": 3, "method": "join"})"), (std::vector<kit::Json>{{{"id", 3}, {"ok", true}}}));
+    EXPECT_EQ(engine->joins, 1);
+}
+
 }  // namespace
 }  // namespace quillane::testing

@@ -2,11 +2,15 @@
 // documents sync engine over the real database, handler, lists service, socket and job queue,
 // as the helper builds it.
 #include "ui/quillane/business_logic/document/event_sourcing/documents_sync_engine.h"
+#include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/document_sharing_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/sublist_use_cases.h"
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
+#include "kit/sql/sql_database.h"
+#include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
@@ -16,6 +20,7 @@
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/database/zyn_database.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -193,6 +198,61 @@ TEST_F(DocumentsSyncRoad, ASublistMovedOutOfASharedListIsDeniedToWhoLosesIt) {
     ASSERT_TRUE(until([&] { return !b->list(sublist) && !b->list(nested); })) << "both are denied to Bob";
     EXPECT_TRUE(b->list(list)) << "Bob keeps the shared list";
     EXPECT_TRUE(a->list(sublist)) << "Alice keeps the moved sublist";
+    EXPECT_TRUE(a->errors->reports.empty());
+}
+
+// The same move through the use case: the rich-text engine changes the two bodies on the
+// device, and the server keeps the addition naming the removal's ULID.
+TEST_F(DocumentsSyncRoad, AMoveThroughTheUseCaseNamesTheRemovalsUlidOnTheServer) {
+    auto a = device("dana@example.com");
+    auto b = device("erin@example.com");
+    online(*a);
+    online(*b);
+    const QString list = newUuid();
+    const QString sublist = newUuid();
+    const QString other = newUuid();
+    for (const auto& [id, title] : {std::pair{sublist, "S"}, std::pair{list, "L"}, std::pair{other, "M"}}) {
+        waitFor(a->engine->sendEvent(E::created({.id = id, .title = title})));
+    }
+    waitFor(a->engine->sendEvent(E::sublistAdded({.id = list, .sublistId = sublist})));
+    waitFor(a->engine->sendEvent(E::accessGranted({.id = list, .subscriberId = b->user.userId})));
+    sent(*a);
+    fullSync(*b);
+    ASSERT_TRUE(b->list(sublist));
+
+    using N = DeltaDocumentNode;
+    auto persistence = std::make_shared<DeltaDocumentPersistence>(std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&a->database), nullptr);
+    auto realtime = std::make_shared<ZynRealtimeDocumentSyncEngine>(
+        persistence, std::make_shared<RecordingPushQueue>(), [](DeltaDocumentPush push) { return std::make_shared<RecordedPush>(std::move(push)); },
+        nullptr);
+    const auto bodyOfList = [&](const QString& id) {
+        waitFor(persistence->preload(DocumentIdentifier::document(id)));
+        return persistence->get(DocumentIdentifier::document(id))->contents;
+    };
+    for (const auto& [id, body] : {std::pair{list, bodyOf({N::sublist("line-s", sublist)})}, std::pair{other, bodyOf({N::paragraph("p", "M")})}}) {
+        waitFor(persistence->preload(DocumentIdentifier::document(id)));
+        persistence->insert(DocumentIdentifier::document(id), body, std::nullopt, 1);
+    }
+    // The use cases take the engine without owning it.
+    const std::shared_ptr<SyncEngine<DocumentEvent>> engine(std::shared_ptr<void>(), a->engine.get());
+    MoveSublistUseCase move(a->documents, std::make_shared<AddSublistToDocumentUseCase>(engine), std::make_shared<RemoveSublistFromDocumentUseCase>(engine),
+                            std::make_shared<MoveSublistNodeUseCase>(std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&a->database), realtime));
+    waitFor(move.call(sublist, other, AddSublistAnchor::atDocumentIndex(1)));
+    sent(*a);
+    EXPECT_EQ(bodyOfList(other), bodyOf({N::paragraph("p", "M"), N::sublist("line-s", sublist)})) << "the line keeps its node id";
+    EXPECT_EQ(bodyOfList(list), kit::Delta());
+
+    const auto store = kit::SqlDatabase::open(QDir(server.dataDir()).filePath(QStringLiteral("devserver.sqlite")));
+    const auto removed = store->select(QStringLiteral("SELECT ulid FROM events WHERE resource = ?1 AND payload LIKE '%sublistRemoved%'"), {list});
+    const auto added = store->select(QStringLiteral("SELECT payload FROM events WHERE resource = ?1 AND payload LIKE '%sublistAdded%'"), {other});
+    ASSERT_EQ(removed.size(), 1u);
+    ASSERT_EQ(added.size(), 1u);
+    const QString ulid = removed.front().text("ulid");
+    EXPECT_EQ(ulid.size(), 26);
+    const QString payload = added.front().text("payload");
+    EXPECT_TRUE(payload.contains(QStringLiteral("followedBy")) && payload.contains(ulid)) << payload.toStdString();
+    ASSERT_TRUE(until([&] { return !b->list(sublist); })) << "Erin loses the sublist moved out of the list shared with her";
+    EXPECT_TRUE(b->list(list));
     EXPECT_TRUE(a->errors->reports.empty());
 }
 

@@ -102,6 +102,44 @@ TEST_F(WithEvents, EventJsonReadsBackAndRefusesUnknownTypes) {
     EXPECT_EQ(taskIdOf(TaskRepositoryEventAddSubtask{taskRow("parent"), "child"}), QStringLiteral("parent"));
 }
 
+// The cache keeps each row packed: every column's value, absent or set, comes back as stored.
+TEST_F(WithEvents, ACachedRowReadsBackAsTheDatabaseHoldsIt) {
+    std::vector<Task> rows;
+    rows.push_back(taskRow("bare"));
+    rows.back().sequenceId.reset();
+    Task full = taskRow("full", QStringLiteral("Ünïcödé title \"quoted\" 📋"));
+    full.sequenceId = 9'000'000'000;
+    full.ownerType = OwnerType::team;
+    full.inceptionAt = DateTime(zyn::LocalDateTime(2025, 3, 1, 8, 30));
+    full.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 2, 23, 59, 59, 999));
+    full.dueDate = zyn::LocalDate(2025, 2, 28);
+    full.dueDateWithTime = zyn::UtcDateTime(2025, 2, 28, 9);
+    full.reminderOffsetInMinutes = -15;
+    full.repetition = DaysOfWeekRepetition{{1, 3, 7}};
+    full.deletedAt = DateTime(zyn::UtcDateTime(2025, 3, 5));
+    full.archivedAt = DateTime(zyn::LocalDateTime(2025, 3, 6, 12));
+    full.assigneeId = QStringLiteral("bob");
+    full.externalSourceSourceAppId = QStringLiteral("app");
+    full.externalSource = ExternalSource{QStringLiteral("app"), QStringLiteral("From mail"), std::nullopt, QStringLiteral("u1")};
+    full.isSeen = true;
+    full.subscribed = true;
+    full.hasCompleteAccessInformation = true;
+    rows.push_back(full);
+    for (const TaskRepetition& repetition : std::vector<TaskRepetition>{DailyRepetition{3}, WeeklyRepetition{2, 5}, MonthlyRepetition{1, 31}}) {
+        rows.push_back(taskRow(QStringLiteral("r%1").arg(rows.size())));
+        rows.back().repetition = repetition;
+    }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id.toStdString());
+        run(repository.upsertTask(row));
+        // Once from the write's cache entry, once after a read filled it again.
+        EXPECT_EQ(run(repository.getTaskById(row.id)), databaseRow(row.id));
+        run(repository.changeTaskDeletedAt({row.id}, row.deletedAt));
+        EXPECT_EQ(run(repository.getTaskById(row.id)), databaseRow(row.id));
+        EXPECT_EQ(run(repository.getTaskById(row.id)), databaseRow(row.id));
+    }
+}
+
 TEST_F(WithEvents, LinkOperationsAndAccessListsRefreshTheCachedRow) {
     run(repository.upsertTask(taskRow("t")));
     ASSERT_TRUE(run(repository.getTaskById("t")));

@@ -1,0 +1,255 @@
+#include "tests/e2e/device_rig.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace quillane::host::e2e {
+
+using devserver::testing::DevServerProcess;
+
+QString Device::log() const {
+    QFile file(logFile());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray all = file.readAll();
+    return QString::fromUtf8(all.right(6000));
+}
+
+QString Device::dataFile(const QString& name) const {
+    QDirIterator it(runtime.home.path(), {QStringLiteral("db.sqlite")}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? QFileInfo(it.next()).dir().filePath(name) : QString();
+}
+
+pid_t Device::helperPid() const {
+    const QByteArray mark = "XDG_RUNTIME_DIR=" + runtime.dir.path().toUtf8();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number) continue;
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().section('/', -1) != QLatin1String("zynhelper")) continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly)) continue;
+        if (environ.readAll().split('\0').contains(mark)) return pid;
+    }
+    return 0;
+}
+
+Device::~Device() {
+    end_process(app);
+    // The helper leaves a second after its last window; one that hangs is ended.
+    if (const pid_t helper = helperPid(); helper && !wait_for_exit(helper, 8000)) end_pid(helper);
+}
+
+json probeJson(const QString& line) {
+    static const QString prefix = QStringLiteral("TASK-PROBE ");
+    if (!line.startsWith(prefix)) return nullptr;
+    return json::parse(line.mid(prefix.size()).toStdString(), nullptr, false);
+}
+
+namespace {
+
+json columnValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(statement, column);
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(statement, column);
+        case SQLITE_NULL:
+            return nullptr;
+        default:
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+    }
+}
+
+// Runs the query read-only and hands each row to `row`.
+void eachRow(const QString& file, const QString& query, const QString& parameter, const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray bound = parameter.toUtf8();
+        if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK &&
+            (parameter.isEmpty() || sqlite3_bind_text(statement, 1, bound.constData(), int(bound.size()), SQLITE_STATIC) == SQLITE_OK)) {
+            while (sqlite3_step(statement) == SQLITE_ROW) row(statement);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+json databaseValue(const QString& file, const QString& query, const QString& parameter) {
+    json value = nullptr;
+    bool first = true;
+    eachRow(file, query, parameter, [&](sqlite3_stmt* statement) {
+        if (first) value = columnValue(statement, 0);
+        first = false;
+    });
+    return value;
+}
+
+json databaseRows(const QString& file, const QString& query, const QString& parameter) {
+    json rows = json::array();
+    eachRow(file, query, parameter, [&](sqlite3_stmt* statement) {
+        json row = json::array();
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) row.push_back(columnValue(statement, i));
+        rows.push_back(std::move(row));
+    });
+    return rows;
+}
+
+void StandInDevices::SetUp() {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(xvfb_.display().isEmpty()) << "no X server";
+    ASSERT_TRUE(server_.start()) << server_.errorString().toStdString();
+}
+
+void StandInDevices::TearDown() { devices_.clear(); }
+
+QString StandInDevices::requestLink(const QString& email) {
+    const QDir outbox(QDir(server_.dataDir()).filePath("outbox"));
+    const QStringList before = outbox.entryList(QDir::Files);
+    const auto sent = server_.request("POST", "/send-sign-in-email", DevServerProcess::clientHeaders(),
+                                      QByteArray(R"({"email":")") + email.toUtf8() + "\"}");
+    EXPECT_EQ(sent.status, 200);
+    QStringList mails = outbox.entryList(QDir::Files);
+    mails.removeIf([&](const QString& m) { return before.contains(m); });
+    if (mails.size() != 1) return {};
+    QFile mail(outbox.filePath(mails.front()));
+    EXPECT_TRUE(mail.open(QIODevice::ReadOnly));
+    return QRegularExpression("(http\\S+)").match(QString::fromUtf8(mail.readAll())).captured(1);
+}
+
+void StandInDevices::launch(Device& device, QProcessEnvironment env) {
+    env.insert("QUILLANE_E2E_TASK_PROBE", "1");
+    device.app.setProcessEnvironment(env);
+    device.app.setProcessChannelMode(QProcess::SeparateChannels);
+    // The processes log a lot on standard error: to a file, so that no pipe fills up.
+    device.app.setStandardErrorFile(device.logFile(), QIODevice::Append);
+    device.app.start(QUILLANE_STAGED_APP, {});
+    EXPECT_TRUE(device.app.waitForStarted(kTimeoutMs));
+    device.lines = std::make_unique<LineReader>(device.app);
+}
+
+Device& StandInDevices::startDevice(const QString& name, const QString& email) {
+    auto device = std::make_unique<Device>();
+    device->name = name;
+    const QString link = requestLink(email);
+    EXPECT_FALSE(link.isEmpty());
+    auto env = standInAppEnvironment(device->runtime, xvfb_.display(), server_.baseUrl());
+    env.insert("QUILLANE_E2E_SIGN_IN_EMAIL", email);
+    env.insert("QUILLANE_E2E_SIGN_IN_LINK", link);
+    env.insert("QUILLANE_E2E_SIGN_IN_CREATE_ACCOUNT", "1");
+    launch(*device, env);
+    devices_.push_back(std::move(device));
+    return *devices_.back();
+}
+
+bool StandInDevices::restartDevice(Device& device, const std::function<void()>& whileStopped) {
+    const pid_t helper = device.helperPid();
+    end_process(device.app);
+    if (helper && !wait_for_exit(helper, 10000)) return false;
+    if (whileStopped) whileStopped();
+    launch(device, standInAppEnvironment(device.runtime, xvfb_.display(), server_.baseUrl()));
+    return device.app.state() != QProcess::NotRunning;
+}
+
+std::optional<QString> StandInDevices::waitLine(Device& device, const std::function<bool(const QString&)>& matches, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        for (auto& d : devices_) d->lines->poll();
+        if (auto found = device.lines->find(matches, 100)) return found;
+        if (device.app.state() == QProcess::NotRunning) break;
+    }
+    ADD_FAILURE() << device.name.toStdString() << " printed no awaited line:\n"
+                  << device.lines->transcript().toStdString() << "\n--- its log ---\n"
+                  << device.log().toStdString();
+    return std::nullopt;
+}
+
+json StandInDevices::command(Device& device, json command, int timeoutMs) {
+    const int id = device.nextId++;
+    command["id"] = id;
+    device.app.write(QByteArray::fromStdString(command.dump()) + "\n");
+    device.app.waitForBytesWritten(kTimeoutMs);
+    const auto line = waitLine(
+        device,
+        [&](const QString& l) {
+            const json answer = probeJson(l);
+            return answer.is_object() && answer.value("id", json()) == json(id);
+        },
+        timeoutMs);
+    return line ? probeJson(*line) : json();
+}
+
+Device& StandInDevices::firstDevice(const QString& name, const QString& email) {
+    Device& device = startDevice(name, email);
+    EXPECT_TRUE(saw(device, "SIGN-IN account created"));
+    EXPECT_TRUE(signedIn(device));
+    return device;
+}
+
+Device& StandInDevices::nextDevice(const QString& name, const QString& email) {
+    Device& device = startDevice(name, email);
+    EXPECT_TRUE(saw(device, "SIGN-IN account fetched"));
+    EXPECT_TRUE(signedIn(device));
+    return device;
+}
+
+Device& StandInDevices::firstDeviceOfAlice(const QString& name) {
+    Device& device = firstDevice(name, QStringLiteral("alice@example.com"));
+    const auto token = server_.mintToken("alice@example.com");
+    EXPECT_TRUE(token);
+    if (token) userId_ = token->userId.toStdString();
+    return device;
+}
+
+json StandInDevices::ok(Device& device, json probeCommand) {
+    const json answer = command(device, std::move(probeCommand));
+    EXPECT_EQ(answer.value("ok", false), true) << answer.dump();
+    return answer;
+}
+
+std::map<std::string, json> StandInDevices::pushes(const std::string& kind) {
+    std::map<std::string, json> events;
+    const json received = server_.control("pushes", {{"topic", kind + ":" + userId_}}).json()["pushes"];
+    for (const auto& p : received) {
+        if (p.value("event", std::string()) != "Event") continue;
+        const json payload = json::parse(p["payload"].get<std::string>());
+        events[payload.value("ulid", std::string())] = payload;
+    }
+    return events;
+}
+
+int StandInDevices::reports(const Device& device, const json& fingerprint) {
+    QFile file(device.dataFile(QStringLiteral("error_reports.jsonl")));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    int found = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const json report = json::parse(line.toStdString(), nullptr, false);
+        if (report.is_object() && report.value("fingerprint", json()) == fingerprint) ++found;
+    }
+    return found;
+}
+
+bool StandInDevices::until(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        for (auto& d : devices_) d->lines->poll();
+        if (done()) return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
+
+}  // namespace quillane::host::e2e

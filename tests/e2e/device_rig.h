@@ -1,0 +1,107 @@
+#pragma once
+
+// Devices of the cross-process tests: each a staged quillane window with its own data, home and
+// runtime folders and the zynhelper it launches, all against one stand-in backend on 127.0.0.1,
+// driven through the window's probe (JSON-line commands on standard input, "TASK-PROBE ..."
+// answers on standard output).
+#include "tests/e2e/e2e_support.h"
+
+#include "devserver/testing/dev_server_process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillane::host::e2e {
+
+using json = nlohmann::ordered_json;
+
+// One device: a window process with its own home (data folder) and runtime folder, the helper
+// it launches, and what the window printed.
+struct Device {
+    QString name;
+    Runtime runtime;
+    QProcess app;
+    std::unique_ptr<LineReader> lines;
+    int nextId = 1;
+
+    QString logFile() const { return runtime.home.filePath("stderr.log"); }
+    // The end of what the window and its helper logged.
+    QString log() const;
+    // A file of the server engine's data folder (where db.sqlite lives), empty before it exists.
+    QString dataFile(const QString& name) const;
+    QString databaseFile() const { return dataFile(QStringLiteral("db.sqlite")); }
+    // The helper serving this device's windows (found by its runtime folder), 0 when none runs.
+    pid_t helperPid() const;
+    ~Device();
+};
+
+// The probe's JSON after "TASK-PROBE ", or null for another line.
+json probeJson(const QString& line);
+
+// A single value of the device's database (null when the row is absent), the query's one
+// parameter bound to `parameter`.
+json databaseValue(const QString& file, const QString& query, const QString& parameter = {});
+// Every row of the query, each as an array of its columns.
+json databaseRows(const QString& file, const QString& query, const QString& parameter = {});
+
+// The devices of a test and the stand-in they talk to, under one Xvfb display.
+class StandInDevices : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Asks the stand-in for a sign-in e-mail and reads the link from its outbox.
+    QString requestLink(const QString& email);
+    // Starts a device's window signed in as `email` with the sign-in and task probes on; it
+    // creates the account when the backend has none.
+    Device& startDevice(const QString& name, const QString& email);
+    // Ends the device's window and waits for its helper to leave, runs `whileStopped`, then
+    // starts the window again over the same folders (signed in already).
+    bool restartDevice(Device& device, const std::function<void()>& whileStopped = {});
+    // Waits for a line of `device` that `matches`, reading every device's output meanwhile.
+    std::optional<QString> waitLine(Device& device, const std::function<bool(const QString&)>& matches, int timeoutMs = 60000);
+    bool saw(Device& device, const QString& expected) {
+        return waitLine(device, [&](const QString& l) { return l == expected; }).has_value();
+    }
+    // Sends one probe command and waits for its answer line.
+    json command(Device& device, json command, int timeoutMs = 60000);
+    // Waits until the device is signed in and its connection is up.
+    bool signedIn(Device& device) {
+        return saw(device, "SIGN-IN app-state authenticated:true") && saw(device, "SIGN-IN authenticated-state 1");
+    }
+    // Starts a device whose account the backend does not hold yet, and waits for its sign-in.
+    Device& firstDevice(const QString& name, const QString& email);
+    // Another device of an account that exists, signed in over an empty data folder.
+    Device& nextDevice(const QString& name, const QString& email);
+    // Alice's first device, which makes her account (its id in userId_), and her others.
+    Device& firstDeviceOfAlice(const QString& name);
+    Device& otherDeviceOfAlice(const QString& name) { return nextDevice(name, QStringLiteral("alice@example.com")); }
+    // A command that must succeed; its answer.
+    json ok(Device& device, json probeCommand);
+    // The distinct events pushed to the stand-in on the user's topic of `kind` (a resent job
+    // counts once), by ULID: their payloads.
+    std::map<std::string, json> pushes(const std::string& kind);
+    // The reports of the device's helper whose fingerprint is `fingerprint`.
+    static int reports(const Device& device, const json& fingerprint);
+
+    // Polls `done` (reading the devices' output meanwhile) until it holds or the time is up.
+    bool until(const std::function<bool()>& done, int timeoutMs = 30000);
+
+    Xvfb xvfb_;
+    devserver::testing::DevServerProcess server_;
+    std::vector<std::unique_ptr<Device>> devices_;
+    std::string userId_;
+
+private:
+    void launch(Device& device, QProcessEnvironment env);
+};
+
+}  // namespace quillane::host::e2e
