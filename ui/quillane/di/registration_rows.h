@@ -81,6 +81,10 @@ void registerDocumentContentUseCaseRows(DIContainer& container);
 void registerFeatureFlagRows(DIContainer& container);
 // The home widgets, the notification permissions and the application's links.
 void registerNotificationAndWidgetRows(DIContainer& container);
+// The task conversation's use cases and the teams' (with the hidden spaces' clean-up on a team's
+// deletion), in the first run.
+void registerMessageUseCaseRows(DIContainer& container);
+void registerTeamUseCaseRows(DIContainer& container);
 // The screens' view models and per-target factories.
 void registerViewModelRows(DIContainer& container, const State& state);
 // The REST clients, the navigator observers and the foreground document.

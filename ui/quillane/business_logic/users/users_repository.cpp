@@ -50,6 +50,12 @@ kit::Stream<std::vector<User>> ZynUsersRepository::watchAllUsers(bool includeSer
     return database_.watch<std::vector<User>>(query, {}, {}, usersOf).stream();
 }
 
+QCoro::Task<std::vector<User>> ZynUsersRepository::getUsersByIds(QStringList ids) {
+    kit::SqlParams list;
+    for (const auto& id : ids) list.emplace_back(id);
+    co_return usersOf(database_.select(queries::usersByIds, {}, list));
+}
+
 QCoro::Task<std::optional<DateTime>> ZynUsersRepository::getLastUpdatedAt() {
     const auto latest = database_.selectOne(queries::lastUpdatedAt).textOrNull(QStringLiteral("_c0"));
     co_return latest ? std::optional<DateTime>(converters::dateTimeFromSql(*latest)) : std::nullopt;

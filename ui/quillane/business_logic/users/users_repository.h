@@ -4,6 +4,7 @@
 #include "ui/quillane/database/user.h"
 
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -35,6 +36,8 @@ public:
     virtual QCoro::Task<std::vector<User>> getAllUsers() = 0;
     // The same list (service accounts too when asked), again after every change of the table.
     virtual kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) = 0;
+    // The stored users among the ids, by name; unknown ids are left out.
+    virtual QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) = 0;
     // The newest `updatedAt` over all rows, or none when no row has one.
     virtual QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() = 0;
 };
@@ -50,6 +53,7 @@ public:
     QCoro::Task<std::optional<User>> getUserById(QString id) override;
     QCoro::Task<std::vector<User>> getAllUsers() override;
     kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) override;
+    QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) override;
     QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
 
 private:
