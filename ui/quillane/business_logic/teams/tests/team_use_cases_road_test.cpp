@@ -20,6 +20,8 @@
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/teams/team_sync_parts.h"
 #include "ui/quillane/business_logic/teams/teams_service.h"
+#include "ui/quillane/business_logic/updates/update_sync_parts.h"
+#include "ui/quillane/business_logic/updates/updates_service.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QTemporaryDir>
@@ -165,6 +167,35 @@ TEST_F(TeamUseCasesRoad, AnInvitationTheServerAcceptedIsAcceptedByTheInviteeAndT
     EXPECT_FALSE(waitFor(a->teams->getTeamById(team)));
     ASSERT_TRUE(until([&] { return !waitFor(b->teams->getTeamById(team)).has_value(); }));
     EXPECT_EQ(waitFor(b->spaces->getDisabledSpaces()), QStringList{});
+    EXPECT_TRUE(a->errors->reports.empty());
+    EXPECT_TRUE(b->errors->reports.empty());
+}
+
+// The invitee's feed channel: the invitation becomes her "invitedToTeam" entry, naming the team
+// and the one who invited her.
+TEST_F(TeamUseCasesRoad, AnInvitationBecomesTheInviteesFeedEntry) {
+    auto a = online("alice@example.com");
+    auto b = online("bob@example.com");
+    auto updates = std::make_shared<ZynDatabaseUpdatesRepository>(*b->database);
+    auto feed = std::make_shared<UpdatesService>(b->socket, std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), updates),
+                                                 b->account, b->errors, std::make_shared<WebsocketErrorLogger>(b->errors));
+    waitFor(feed->join());
+    std::vector<UpdateEvent> entries;
+    const auto listening = feed->watchEvents().listen([&](const UpdateEvent& e) { entries.push_back(e); });
+
+    const QString team = QStringLiteral("3c4d5e6f-7a8b-4c9d-8e0f-1a2b3c4d5e6f");
+    waitFor(CreateTeamUseCase(a->engine, a->teams).call(team, "Crew", "", "", {}));
+    ASSERT_TRUE(until([&] { return waitFor(a->teams->getAllTeamsReferences()).size() == 1; }));
+    waitFor(InviteTeamMemberUseCase(a->engine).call(team, b->user.userId));
+
+    ASSERT_TRUE(until([&] { return !entries.empty(); }));
+    const auto* created = entries.front().as<UpdateEvent::Created>();
+    ASSERT_NE(created, nullptr) << entries.front().toString().toStdString();
+    EXPECT_EQ(created->type.kind(), UpdateType::Kind::invitedToTeam);
+    EXPECT_EQ(created->type.teamId(), team);
+    EXPECT_EQ(created->type.actorId(), a->user.userId);
+    waitFor(UpdateEventHandler(updates, std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), updates)).call(entries.front()));
+    EXPECT_EQ(b->database->sql().select(QStringLiteral("SELECT * FROM updates")).size(), 1u);
     EXPECT_TRUE(a->errors->reports.empty());
     EXPECT_TRUE(b->errors->reports.empty());
 }
