@@ -10,8 +10,7 @@
 #include "kit/async/stream_operators.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/tasks/testing/stand_in_task_device.h"
-#include "ui/quillane/business_logic/updates/update_sync_parts.h"
-#include "ui/quillane/business_logic/updates/updates_service.h"
+#include "ui/quillane/business_logic/updates/testing/feed_channel_listener.h"
 
 #include <gtest/gtest.h>
 
@@ -110,12 +109,9 @@ TEST_F(MessageUseCasesRoad, AMessageOnASharedTaskIsReadOnEveryDeviceOfItsReaderA
 TEST_F(MessageUseCasesRoad, AMessageSentOnASharedTaskBecomesTheReadersFeedEntry) {
     auto a = online("alice@example.com");
     auto b = online("bob@example.com");
-    auto updates = std::make_shared<ZynDatabaseUpdatesRepository>(a->database);
-    auto feed = std::make_shared<UpdatesService>(a->socket, std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), updates),
-                                                 a->account, a->errors, std::make_shared<WebsocketErrorLogger>(a->errors));
-    waitFor(feed->join());
-    std::vector<UpdateEvent> entries;
-    const auto listening = feed->watchEvents().listen([&](const UpdateEvent& e) { entries.push_back(e); });
+    FeedChannelListener feed(a->socket, a->account, a->errors, a->database);
+    waitFor(feed.join());
+    const auto& entries = feed.entries;
 
     const QString t = QStringLiteral("7b2e4d6f-8a1c-4e3b-9d5f-6a7b8c9d0e1f");
     const QString m = QStringLiteral("1d2c3b4a-5f6e-4d7c-8b9a-0f1e2d3c4b5a");
@@ -133,7 +129,7 @@ TEST_F(MessageUseCasesRoad, AMessageSentOnASharedTaskBecomesTheReadersFeedEntry)
     EXPECT_EQ(created->type.actorId(), b->user.userId);
     EXPECT_EQ(created->type.text(), "Shall we?");
     // Stored as the feed's engine stores it: one unread entry of Alice's.
-    waitFor(UpdateEventHandler(updates, std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), updates)).call(entries.front()));
+    waitFor(feed.store(entries.front()));
     EXPECT_EQ(a->count("SELECT count(*) FROM updates"), 1);
     EXPECT_TRUE(a->errors->reports.empty());
     EXPECT_TRUE(b->errors->reports.empty());

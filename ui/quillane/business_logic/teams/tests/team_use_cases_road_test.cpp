@@ -20,8 +20,7 @@
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/teams/team_sync_parts.h"
 #include "ui/quillane/business_logic/teams/teams_service.h"
-#include "ui/quillane/business_logic/updates/update_sync_parts.h"
-#include "ui/quillane/business_logic/updates/updates_service.h"
+#include "ui/quillane/business_logic/updates/testing/feed_channel_listener.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QTemporaryDir>
@@ -176,12 +175,9 @@ TEST_F(TeamUseCasesRoad, AnInvitationTheServerAcceptedIsAcceptedByTheInviteeAndT
 TEST_F(TeamUseCasesRoad, AnInvitationBecomesTheInviteesFeedEntry) {
     auto a = online("alice@example.com");
     auto b = online("bob@example.com");
-    auto updates = std::make_shared<ZynDatabaseUpdatesRepository>(*b->database);
-    auto feed = std::make_shared<UpdatesService>(b->socket, std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), updates),
-                                                 b->account, b->errors, std::make_shared<WebsocketErrorLogger>(b->errors));
-    waitFor(feed->join());
-    std::vector<UpdateEvent> entries;
-    const auto listening = feed->watchEvents().listen([&](const UpdateEvent& e) { entries.push_back(e); });
+    FeedChannelListener feed(b->socket, b->account, b->errors, *b->database);
+    waitFor(feed.join());
+    const auto& entries = feed.entries;
 
     const QString team = QStringLiteral("3c4d5e6f-7a8b-4c9d-8e0f-1a2b3c4d5e6f");
     waitFor(CreateTeamUseCase(a->engine, a->teams).call(team, "Crew", "", "", {}));
@@ -194,7 +190,7 @@ TEST_F(TeamUseCasesRoad, AnInvitationBecomesTheInviteesFeedEntry) {
     EXPECT_EQ(created->type.kind(), UpdateType::Kind::invitedToTeam);
     EXPECT_EQ(created->type.teamId(), team);
     EXPECT_EQ(created->type.actorId(), a->user.userId);
-    waitFor(UpdateEventHandler(updates, std::make_shared<UpdateDeleter>(std::make_shared<EventConsistencyChecker>(), updates)).call(entries.front()));
+    waitFor(feed.store(entries.front()));
     EXPECT_EQ(b->database->sql().select(QStringLiteral("SELECT * FROM updates")).size(), 1u);
     EXPECT_TRUE(a->errors->reports.empty());
     EXPECT_TRUE(b->errors->reports.empty());
