@@ -12,6 +12,8 @@
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_synchronizer.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/notifications/local_notifications_service.h"
+#include "ui/quillane/business_logic/notifications/push_notifications_service.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_repository.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
@@ -96,22 +98,18 @@ std::function<QCoro::Task<>()> makeClearAccount(EngineContext& context, std::sha
     return [engine, errorReporting]() -> QCoro::Task<> {
         auto& c = DIContainer::of(*engine);
         auto images = c.get<zyn::ImageCacheService>();
-        // The support messenger's, the spaces' and the review's stores join the list as they
-        // come to this program.
-        ClearDataUseCase clear(c.get<AuthRepository>(), [images] { images->emptyCache(); },
-                               {clearOf<AccountRepository>(engine, QStringLiteral("AccountRepository")),
-                                clearOf<SettingsRepository>(engine, QStringLiteral("SettingsRepository")),
-                                clearOf<SidebarRepository>(engine, QStringLiteral("SidebarRepository"), true),
-                                clearOf<AnalyticsRepository>(engine, QStringLiteral("AnalyticsRepository")),
-                                clearOf<DeltaDocumentPersistence>(engine, QStringLiteral("DeltaDocumentPersistence"))});
-        std::exception_ptr failure;
-        try {
-            co_await clear.call();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        co_await errorReporting->clearUserIdentifier();
-        if (failure) std::rethrow_exception(failure);
+        // The support messenger's, the spaces' and the review's stores join the list as they come
+        // to this program.
+        auto clear = std::make_shared<ClearDataUseCase>(c.get<AuthRepository>(), [images] { images->emptyCache(); },
+                                                        std::vector<NamedStep>{clearOf<AccountRepository>(engine, QStringLiteral("AccountRepository")),
+                                                                               clearOf<SettingsRepository>(engine, QStringLiteral("SettingsRepository")),
+                                                                               clearOf<SidebarRepository>(engine, QStringLiteral("SidebarRepository"), true),
+                                                                               clearOf<AnalyticsRepository>(engine, QStringLiteral("AnalyticsRepository")),
+                                                                               clearOf<DeltaDocumentPersistence>(engine, QStringLiteral("DeltaDocumentPersistence"))});
+        auto push = c.get<PushNotificationsService>();
+        auto notifications = c.get<LocalNotificationsService>();
+        const ClearAccountUseCase clearAccount([clear]() { return clear->call(); }, std::move(push), errorReporting, std::move(notifications));
+        co_await clearAccount.call();
     };
 }
 

@@ -155,9 +155,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
         makeKeeping<ZynDatabaseCollaboratorTeamsRepository>(database, *database);
     configuration.collaboratorTeamsRepositoryBuilder = [collaboratorTeams] { return collaboratorTeams; };
     configuration.handlers.push_back(std::make_shared<IpcCollaboratorTeamsRepositoryHandler>(context, collaboratorTeams));
-    configuration.teamsRepositoryBuilder = [database]() -> std::shared_ptr<TeamsRepository> {
-        return makeKeeping<ZynTeamsRepository>(database, *database);
-    };
+    const std::shared_ptr<TeamsRepository> teams = makeKeeping<ZynTeamsRepository>(database, *database);
+    configuration.teamsRepositoryBuilder = [teams] { return teams; };
+    configuration.handlers.push_back(std::make_shared<IpcTeamsRepositoryHandler>(context, teams));
     const std::shared_ptr<FeatureFlagsRepository> featureFlags = makeKeeping<ZynDatabaseFeatureFlagsRepository>(database, database.get());
     configuration.featureFlagsRepository = featureFlags;
     configuration.handlers.push_back(serveFeatureFlagsRepository(context, featureFlags));
@@ -367,6 +367,7 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.teamsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TeamEvent>> {
         return std::make_shared<IpcTeamsSyncEngine>(*engine);
     };
+    configuration.teamsRepositoryBuilder = [engine]() -> std::shared_ptr<TeamsRepository> { return std::make_shared<IpcTeamsRepository>(*engine); };
     // The sidebar's proxy, its copies filled before anything reads them; the boxes' proxies.
     const auto sidebar = std::make_shared<IpcSidebarRepository>(context);
     co_await sidebar->initialize();

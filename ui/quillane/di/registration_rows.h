@@ -77,6 +77,10 @@ std::shared_ptr<ChangeTaskCompletedUseCase> buildChangeTaskCompletedUseCase(DICo
 // title's and the tasks' deletion and restoration, in the second run after the task edits they
 // build on.
 void registerDocumentContentUseCaseRows(DIContainer& container);
+// The task conversation's use cases and the teams' (with the hidden spaces' clean-up on a team's
+// deletion), in the first run.
+void registerMessageUseCaseRows(DIContainer& container);
+void registerTeamUseCaseRows(DIContainer& container);
 // The screens' view models and per-target factories.
 void registerViewModelRows(DIContainer& container, const State& state);
 // The REST clients, the navigator observers and the foreground document.

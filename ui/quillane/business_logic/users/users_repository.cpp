@@ -32,6 +32,14 @@ QCoro::Task<std::optional<User>> ZynUsersRepository::getUserById(QString id) {
     co_return row ? std::optional<User>(User::fromRow(*row)) : std::nullopt;
 }
 
+QCoro::Task<std::vector<User>> ZynUsersRepository::getUsersByIds(QStringList ids) {
+    kit::SqlParams list;
+    for (const auto& id : ids) list.emplace_back(id);
+    std::vector<User> users;
+    for (const auto& row : database_.select(queries::usersByIds, {}, list)) users.push_back(User::fromRow(row));
+    co_return users;
+}
+
 QCoro::Task<std::optional<DateTime>> ZynUsersRepository::getLastUpdatedAt() {
     const auto latest = database_.selectOne(queries::lastUpdatedAt).textOrNull(QStringLiteral("_c0"));
     co_return latest ? std::optional<DateTime>(converters::dateTimeFromSql(*latest)) : std::nullopt;

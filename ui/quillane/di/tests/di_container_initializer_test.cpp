@@ -1,5 +1,7 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
+#include "ui/quillane/business_logic/messages/messages_repository.h"
+
 #include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
@@ -216,6 +218,23 @@ const QStringList kRegistrationOrder = {
     "quillane::MarkUpdatesReadUseCase",
     "quillane::MarkUpdateQuickActionDoneUseCase",
     "quillane::DeleteUpdatesUseCase",
+    "quillane::CreateTeamUseCase",
+    "quillane::ChangeTeamNameUseCase",
+    "quillane::ChangeTeamCoverImageUseCase",
+    "quillane::UploadTeamCoverImageUseCase",
+    "quillane::DeleteTeamUseCase",
+    "quillane::InviteTeamMemberUseCase",
+    "quillane::RemoveTeamMemberUseCase",
+    "quillane::AcceptTeamInviteUseCase",
+    "quillane::SyncTeamsWithServerUseCase",
+    "quillane::WatchAllTeamsUseCase",
+    "quillane::WatchTeamByIdUseCase",
+    "quillane::WatchTeamsForCurrentUserUseCase",
+    "quillane::WatchMembersByTeamIdUseCase",
+    "quillane::WatchIsUserTeamMemberUseCase",
+    "quillane::WatchTeamAvatarByTeamIdUseCase",
+    "quillane::WatchCoverImageByTeamIdUseCase",
+    "quillane::UpdateDisabledSpacesWhenDeletingTeamUseCase",
     "quillane::AttachmentUploadQueue",
     "quillane::AttachmentHttpService",
     "quillane::FileDialogInteractionService",
@@ -231,6 +250,12 @@ const QStringList kRegistrationOrder = {
     "quillane::DeleteAttachmentUseCase",
     "quillane::DeleteAttachmentsUseCase",
     "quillane::UndeleteAttachmentUseCase",
+    "quillane::SendMessageUseCase",
+    "quillane::DeleteMessageUseCase",
+    "quillane::DismissInteractiveMessageUseCase",
+    "quillane::MarkAllMessagesForTaskAsReadUseCase",
+    "quillane::WatchMessageByIdUseCase",
+    "quillane::WatchMessagesForTaskIdUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -489,10 +514,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
         // The remote configuration is fetched by the server only.
         {"quillane::RemoteConfigService", "remoteConfigService is not set in the client configuration"},
-        {"quillane::TeamsRepository", "teamsRepositoryBuilder is not set in the client configuration"},
-        {"quillane::TeamDeleter", "teamsRepositoryBuilder is not set in the client configuration"},
-        {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
-        {"quillane::TeamsService", "teamsRepositoryBuilder is not set in the client configuration"},
+        {"quillane::WatchMessagesForTaskIdUseCase", "usersRepository is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
         {"quillane::ChangeTaskAssigneeUseCase", "usersRepository is not set in the client configuration"},
         {"quillane::ShareDocumentWithUserUseCase", "usersRepository is not set in the client configuration"},
@@ -538,6 +560,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcAccountSyncEngine>(c.get<SyncEngine<AccountEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsSyncEngine>(c.get<SyncEngine<TeamEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsRepository>(c.get<TeamsRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcMessagesRepository>(c.get<MessagesRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesRepository>(c.get<UpdatesRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesSyncEngine>(c.get<SyncEngine<UpdateEvent>>()), nullptr);
@@ -568,12 +592,13 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
-    // tasks', teams', documents', attachments' and feed's sync engines, the attachments and feed repositories, the
+    // teams repository, the tasks', teams', documents', attachments' and feed's sync engines, the
+    // attachments and feed repositories, the
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
     // notifications, the rich-text bodies' sync engine, the desktop notifications and the push
     // service.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 42u);
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 43u);
     // A window's notification services reach the server's.
     await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
     EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);
