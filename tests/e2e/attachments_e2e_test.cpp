@@ -94,7 +94,7 @@ protected:
     }
 };
 
-TEST_F(AttachmentsAcrossProcesses, AnUploadReadSlowlyPassesThroughFractionsToTheStandInsRecordOnBothDevices) {
+TEST_F(AttachmentsAcrossProcesses, AnUploadReadSlowlyEndsAtTheStandInsRecordOnBothDevicesWithItsRawBodyIntact) {
     Device& a = firstDeviceOfAlice("A");
     Device& b = otherDeviceOfAlice("B");
     const std::string id = newId();

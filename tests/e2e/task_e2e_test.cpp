@@ -280,6 +280,17 @@ TEST_F(TaskRoadAcrossProcesses, TheWindowsRepositoryAnswersAsTheServerEngineAndR
                   .find("Access list contains element with mismatched task id: expected " + sub + ", got " + parent),
               std::string::npos)
         << foreign.dump();
+    // An event of a kind the union does not hold, sent as is, fails in the server engine.
+    const auto rowOf = [&](const std::string& id) {
+        return databaseRows(db, QStringLiteral("SELECT * FROM tasks WHERE id = ?"), QString::fromStdString(id));
+    };
+    const json subBefore = rowOf(sub);
+    const json unknown = command(a, {{"method", "engineAsSent"},
+                                     {"call", "sendEvent"},
+                                     {"arguments", {{"event", {{"id", sub}, {"runtimeType", "robot"}}}, {"ulid", nullptr}}}});
+    EXPECT_NE(unknown.value("error", std::string()).find(R"(Invalid union type "robot"!)"), std::string::npos) << unknown.dump();
+    EXPECT_EQ(rowOf(sub), subBefore);
+    EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT count(*) FROM jobs")), json(0));
     EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT title FROM tasks WHERE id = ?"), QString::fromStdString(parent)), json("Parent"));
     EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT count(*) FROM tasks_access WHERE task_id = ?"), QString::fromStdString(sub)), json(0));
     EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT count(*) FROM tasks_access WHERE accessor_id = 'erin'")), json(0));

@@ -10,6 +10,7 @@
 #include "kit/async/stream_operators.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/tasks/testing/stand_in_task_device.h"
+#include "ui/quillane/business_logic/updates/testing/feed_channel_listener.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,37 @@ TEST_F(MessageUseCasesRoad, AMessageOnASharedTaskIsReadOnEveryDeviceOfItsReaderA
     ASSERT_TRUE(until([&] { return !message(*a, m) && !message(*a2, m); }));
     EXPECT_TRUE(b->errors->reports.empty());
     EXPECT_TRUE(a->errors->reports.empty());
+}
+
+// The feed's channel of the reader's device: the message sent by the use case becomes her
+// "newMessage" entry, naming the task, the message, its author and its text.
+TEST_F(MessageUseCasesRoad, AMessageSentOnASharedTaskBecomesTheReadersFeedEntry) {
+    auto a = online("alice@example.com");
+    auto b = online("bob@example.com");
+    FeedChannelListener feed(a->socket, a->account, a->errors, a->database);
+    waitFor(feed.join());
+    const auto& entries = feed.entries;
+
+    const QString t = QStringLiteral("7b2e4d6f-8a1c-4e3b-9d5f-6a7b8c9d0e1f");
+    const QString m = QStringLiteral("1d2c3b4a-5f6e-4d7c-8b9a-0f1e2d3c4b5a");
+    waitFor(a->engine->sendEvent(TaskEvent::created({.id = t, .title = "Talk it over"})));
+    waitFor(a->engine->sendEvent(TaskEvent::individualAccessGranted({.id = t, .userUuid = b->user.userId})));
+    ASSERT_TRUE(until([&] { return b->task(t).has_value(); }));
+    waitFor(SendMessageUseCase(engineOf(*b), [m] { return m; }).call(t, "Shall we?"));
+
+    ASSERT_TRUE(until([&] { return !entries.empty(); }));
+    const auto* created = entries.front().as<UpdateEvent::Created>();
+    ASSERT_NE(created, nullptr) << entries.front().toString().toStdString();
+    EXPECT_EQ(created->type.kind(), UpdateType::Kind::newMessage);
+    EXPECT_EQ(created->type.taskId(), t);
+    EXPECT_EQ(created->type.messageId(), m);
+    EXPECT_EQ(created->type.actorId(), b->user.userId);
+    EXPECT_EQ(created->type.text(), "Shall we?");
+    // Stored as the feed's engine stores it: one unread entry of Alice's.
+    waitFor(feed.store(entries.front()));
+    EXPECT_EQ(a->count("SELECT count(*) FROM updates"), 1);
+    EXPECT_TRUE(a->errors->reports.empty());
+    EXPECT_TRUE(b->errors->reports.empty());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/teams/team_sync_parts.h"
 #include "ui/quillane/business_logic/teams/teams_service.h"
+#include "ui/quillane/business_logic/updates/testing/feed_channel_listener.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QTemporaryDir>
@@ -165,6 +166,32 @@ TEST_F(TeamUseCasesRoad, AnInvitationTheServerAcceptedIsAcceptedByTheInviteeAndT
     EXPECT_FALSE(waitFor(a->teams->getTeamById(team)));
     ASSERT_TRUE(until([&] { return !waitFor(b->teams->getTeamById(team)).has_value(); }));
     EXPECT_EQ(waitFor(b->spaces->getDisabledSpaces()), QStringList{});
+    EXPECT_TRUE(a->errors->reports.empty());
+    EXPECT_TRUE(b->errors->reports.empty());
+}
+
+// The invitee's feed channel: the invitation becomes her "invitedToTeam" entry, naming the team
+// and the one who invited her.
+TEST_F(TeamUseCasesRoad, AnInvitationBecomesTheInviteesFeedEntry) {
+    auto a = online("alice@example.com");
+    auto b = online("bob@example.com");
+    FeedChannelListener feed(b->socket, b->account, b->errors, *b->database);
+    waitFor(feed.join());
+    const auto& entries = feed.entries;
+
+    const QString team = QStringLiteral("3c4d5e6f-7a8b-4c9d-8e0f-1a2b3c4d5e6f");
+    waitFor(CreateTeamUseCase(a->engine, a->teams).call(team, "Crew", "", "", {}));
+    ASSERT_TRUE(until([&] { return waitFor(a->teams->getAllTeamsReferences()).size() == 1; }));
+    waitFor(InviteTeamMemberUseCase(a->engine).call(team, b->user.userId));
+
+    ASSERT_TRUE(until([&] { return !entries.empty(); }));
+    const auto* created = entries.front().as<UpdateEvent::Created>();
+    ASSERT_NE(created, nullptr) << entries.front().toString().toStdString();
+    EXPECT_EQ(created->type.kind(), UpdateType::Kind::invitedToTeam);
+    EXPECT_EQ(created->type.teamId(), team);
+    EXPECT_EQ(created->type.actorId(), a->user.userId);
+    waitFor(feed.store(entries.front()));
+    EXPECT_EQ(b->database->sql().select(QStringLiteral("SELECT * FROM updates")).size(), 1u);
     EXPECT_TRUE(a->errors->reports.empty());
     EXPECT_TRUE(b->errors->reports.empty());
 }
