@@ -35,7 +35,24 @@ void ChannelRouter::removeSession(PhoenixSession* session) {
     sessions_.removeIf([session](const QPointer<PhoenixSession>& s) { return !s || s == session; });
 }
 
+void ChannelRouter::log(const char* kind, const PhoenixSession& session, const QString& topic, const QString& event, const json& payload) {
+    if (socketLog_.size() >= kMaxSocketLog) socketLog_.pop_front();
+    socketLog_.push_back(json{{"kind", kind},
+                              {"user", session.userId().toStdString()},
+                              {"topic", topic.toStdString()},
+                              {"event", event.toStdString()},
+                              {"payload", payload.dump().size() <= kMaxLoggedPayload ? payload : json{{"truncated", true}}}});
+}
+
+json ChannelRouter::socketLog(bool clear) {
+    json entries = json::array();
+    for (const auto& entry : socketLog_) entries.push_back(entry);
+    if (clear) socketLog_.clear();
+    return entries;
+}
+
 ChannelReply ChannelRouter::join(PhoenixSession& session, const QString& topic, const json& payload) {
+    log("join", session, topic, QStringLiteral("phx_join"), payload);
     if (topic == QLatin1String(kMonitorTopic)) return events_.monitorJoin();
     const auto colon = topic.indexOf(u':');
     const QString kind = topic.left(colon);
@@ -87,6 +104,7 @@ void ChannelRouter::sendPresenceDiff(const QString& topic, const Presence& entry
 
 std::optional<ChannelReply> ChannelRouter::push(PhoenixSession& session, const QString& topic, const QString& event,
                                                 const json& payload, std::function<void()>& afterReply) {
+    log("push", session, topic, event, payload);
     const QString kind = topic.left(topic.indexOf(u':'));
     if (isPresenceTopic(topic) || topic == QLatin1String(kMonitorTopic))
         return ChannelReply::error(json{{"reason", "unknown event"}});

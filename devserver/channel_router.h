@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -57,6 +58,12 @@ public:
     // Drops the sockets of the user (every socket when userId is empty); returns how many.
     int dropSessions(const QString& userId);
     int sessionCount() const { return static_cast<int>(sessions_.size()); }
+    // The joins and pushes received, in arrival order (the last kMaxSocketLog):
+    // {"kind": "join" | "push", "user", "topic", "event", "payload"}; a payload above 2 KiB as
+    // JSON text is logged as {"truncated": true}.
+    nlohmann::ordered_json socketLog(bool clear);
+    static constexpr std::size_t kMaxSocketLog = 4096;
+    static constexpr std::size_t kMaxLoggedPayload = 2048;
 
 private:
     struct Presence {
@@ -65,11 +72,14 @@ private:
         std::string phxRef;
     };
     void sendPresenceDiff(const QString& topic, const Presence& entry, bool joins);
+    void log(const char* kind, const PhoenixSession& session, const QString& topic, const QString& event,
+             const nlohmann::ordered_json& payload);
 
     EventChannel& events_;
     QList<QPointer<PhoenixSession>> sessions_;
     QHash<QString, QList<Presence>> presence_;
     quint64 nextPhxRef_ = 1;
+    std::deque<nlohmann::ordered_json> socketLog_;
 };
 
 // The user-owned topic kinds.

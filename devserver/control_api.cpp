@@ -197,6 +197,7 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         rest_.setSignInAllowList(std::move(allowed));
         return HttpResponse::json(200, json::object());
     }
+    if (name == QLatin1String("socket-log")) return HttpResponse::json(200, json{{"entries", router_.socketLog(body.value("clear", false))}});
     if (name == QLatin1String("requests")) return HttpResponse::json(200, json{{"requests", rest_.receivedRequests(body.value("clear", false))}});
     if (name == QLatin1String("reset")) {
         script_.reset();

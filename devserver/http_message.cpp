@@ -85,6 +85,8 @@ HttpParse parseHttpRequest(const QByteArray& buffer, const std::function<bool(co
     const QUrl url = QUrl::fromEncoded(requestLine[1], QUrl::StrictMode);
     if (!url.isValid() || !requestLine[1].startsWith('/')) return reject(400, QStringLiteral("malformed request target"));
     request.path = url.path(QUrl::FullyDecoded);
+    for (const QString& segment : url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts))
+        request.segments.push_back(QUrl::fromPercentEncoding(segment.toUtf8()));
     request.query = QUrlQuery(url);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();

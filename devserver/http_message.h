@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -16,6 +17,9 @@ namespace devserver {
 struct HttpRequest {
     QByteArray method;
     QString path;  // decoded path, without the query
+    // The path split at "/" first, then each segment decoded on its own: an encoded "/" stays
+    // inside its segment.
+    QStringList segments;
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case, in arrival order
     QByteArray body;

@@ -1,5 +1,7 @@
 #include "devserver/rest_api.h"
 
+#include "devserver/multipart_parser.h"
+
 #include "devserver/account_store.h"
 #include "devserver/data_dir.h"
 #include "devserver/event_channel.h"
@@ -144,6 +146,7 @@ const std::vector<RestApi::Route>& RestApi::routes() {
         {"PATCH", {"delta-documents", "error"}, true, false, &RestApi::deltaError},
         {"GET", {"source_apps"}, false, false, &RestApi::sourceApps},
         {"GET", {"source_apps", "*"}, false, false, &RestApi::sourceApp},
+        {"POST", {"source_apps"}, true, false, &RestApi::createSourceApp},
         {"GET", {"internal", "integrations"}, true, false, &RestApi::integrations},
         {"GET", {"internal", "integrations", "*"}, true, false, &RestApi::integrationDetails},
         {"POST", {"internal", "integrations", "*", "settings"}, true, false, &RestApi::changeIntegrationSetting},
@@ -158,7 +161,8 @@ const std::vector<RestApi::Route>& RestApi::routes() {
 }
 
 std::optional<HttpResponse> RestApi::handle(const HttpRequest& request) {
-    QStringList segments = request.path.split(u'/', Qt::SkipEmptyParts);
+    // Requests read off a socket carry their segments decoded one by one.
+    QStringList segments = request.segments.isEmpty() ? request.path.split(u'/', Qt::SkipEmptyParts) : request.segments;
     // The integrations and AI/voice APIs answer at the root and below the roots the app's
     // endpoint settings name for them by default.
     QString apiRoot;
@@ -524,6 +528,7 @@ HttpResponse RestApi::analytics(const Call& call) {
 HttpResponse RestApi::sourceApps(const Call&) {
     json apps = json::array();
     for (const auto& app : kSourceApps) apps.push_back(sourceAppJson(app));
+    for (const auto& app : registeredSourceApps_) apps.push_back(app);
     return HttpResponse::json(200, apps);
 }
 
@@ -532,7 +537,45 @@ HttpResponse RestApi::sourceApp(const Call& call) {
     for (const auto& app : kSourceApps) {
         if (wanted == QLatin1String(app.uuid) || wanted == QLatin1String(app.bundleId)) return HttpResponse::json(200, sourceAppJson(app));
     }
+    const std::string key = wanted.toStdString();
+    for (const auto& app : registeredSourceApps_) {
+        if (app["uuid"] == key || app["platforms"][0]["ids"][0] == key) return HttpResponse::json(200, app);
+    }
     return HttpResponse::error(404, QStringLiteral("no such source app"));
+}
+
+// A registration: the fields "app_icon" ("@<file name>"), "name", "platform" and "platform_id"
+// in this order, then the icon as the file part "app_icon".
+HttpResponse RestApi::createSourceApp(const Call& call) {
+    const auto boundary = MultipartParser::boundaryOf(call.request.header("content-type"));
+    if (!boundary) return HttpResponse::error(400, QStringLiteral("expected a multipart/form-data body"));
+    MultipartParser parser(*boundary, MultipartParser::Limits{8, 8 * 1024, 1024 * 1024, 1024});
+    std::vector<std::pair<MultipartPart, QByteArray>> parts;
+    parser.onPart = [&](const MultipartPart& part) {
+        parts.emplace_back(part, QByteArray());
+        return true;
+    };
+    parser.onData = [&](const char* data, qsizetype size) { parts.back().second.append(data, size); };
+    if (!parser.feed(call.request.body.constData(), call.request.body.size()) || !parser.finish())
+        return HttpResponse::error(400, QStringLiteral("malformed multipart body: %1").arg(parser.errorText()));
+    const QStringList order{"app_icon", "name", "platform", "platform_id", "app_icon"};
+    QStringList names;
+    for (const auto& [part, content] : parts) names.push_back(part.name);
+    if (names != order || parts[0].first.fileName || parts[3].first.fileName || !parts[4].first.fileName)
+        return HttpResponse::error(422, QStringLiteral("expected the fields app_icon, name, platform, platform_id and the file app_icon"));
+    if (parts[0].second != "@" + parts[4].first.fileName->toUtf8())
+        return HttpResponse::error(422, QStringLiteral("the field app_icon must name the file part"));
+    const std::string platform = parts[2].second.toStdString();
+    if (platform != "macos" && platform != "ios" && platform != "android" && platform != "windows")
+        return HttpResponse::error(422, QStringLiteral("unknown platform"));
+    const QString id = newId();
+    json app{{"app_icons", json::array({json{{"size", "64x64"}, {"url", (baseUrl_ + QStringLiteral("/source-app-icons/") + id).toStdString()}}})},
+             {"checksum", QString::number(parts[4].second.size()).toStdString()},
+             {"names", json::array({json{{"locale", "default"}, {"name", parts[1].second.toStdString()}}})},
+             {"platforms", json::array({json{{"ids", json::array({parts[3].second.toStdString()})}, {"platform", platform}}})},
+             {"uuid", id.toStdString()}};
+    registeredSourceApps_.push_back(app);
+    return HttpResponse::json(201, app);
 }
 
 HttpResponse RestApi::deltaError(const Call& call) {

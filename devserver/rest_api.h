@@ -127,6 +127,7 @@ private:
     HttpResponse analytics(const Call& call);
     HttpResponse sourceApps(const Call& call);
     HttpResponse sourceApp(const Call& call);
+    HttpResponse createSourceApp(const Call& call);
     HttpResponse deltaError(const Call& call);
     HttpResponse integrations(const Call& call);
     HttpResponse integrationDetails(const Call& call);
@@ -147,6 +148,8 @@ private:
     QString baseUrl_;
     std::vector<Fault> faults_;
     nlohmann::ordered_json remoteConfig_ = nlohmann::ordered_json::object();
+    // The source apps registered through POST "/source_apps", in the backend's form, oldest first.
+    std::vector<nlohmann::ordered_json> registeredSourceApps_;
     // The stand-in integration's state per user: the value of its one setting, and whether
     // the user's account is connected (users start connected).
     std::map<QString, QString> integrationSettings_;

@@ -721,6 +721,61 @@ TEST_F(DevServerTest, ListsTheReceivedPushesByTopic) {
     EXPECT_NE(kept.back()["payload"].get<std::string>().find("\"204\""), std::string::npos);
 }
 
+TEST_F(DevServerTest, LogsTheSocketsJoinsAndPushesInArrivalOrder) {
+    auto aliceClient = joinedClient(alice);
+    const QString task = newUuid();
+    pushTask(*aliceClient, alice, taskEvent(task, created("x")));
+    auto bobClient = joinedClient(bob);
+    ASSERT_TRUE(aliceClient->join(QStringLiteral("monitor")));
+    pushTask(*aliceClient, alice, taskEvent(task, json{{"taskTitleChanged", {{"title", "y"}}}}));
+    const auto entries = server.control(QStringLiteral("socket-log"), {{"clear", true}}).json()["entries"];
+    std::vector<std::string> seen;
+    for (const auto& entry : entries) seen.push_back(entry["kind"].get<std::string>() + " " + entry["topic"].get<std::string>() + " " +
+                                                    entry["event"].get<std::string>() + " " + entry["user"].get<std::string>());
+    const std::string a = alice.userId.toStdString();
+    const std::string b = bob.userId.toStdString();
+    EXPECT_EQ(seen, (std::vector<std::string>{"join tasks:" + a + " phx_join " + a, "push tasks:" + a + " TaskEvent " + a,
+                                              "join tasks:" + b + " phx_join " + b, "join monitor phx_join " + a,
+                                              "push tasks:" + a + " TaskEvent " + a}));
+    EXPECT_TRUE(server.control(QStringLiteral("socket-log"), json::object()).json()["entries"].empty());
+}
+
+TEST_F(DevServerTest, RegistersASourceAppFromAMultipartBodyAndKeepsAnEncodedSlashInItsSegment) {
+    const auto headers = DevServerProcess::clientHeaders(alice.token);
+    const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"app_icon\"\r\n\r\n@temp.jpg\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\nNotes\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"platform\"\r\n\r\nmacos\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"platform_id\"\r\n\r\norg.example/notes\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"app_icon\"; filename=\"temp.jpg\"\r\n"
+                            "Content-Type: application/octet-stream\r\n\r\nICON\r\n--b--\r\n";
+    auto multipart = headers;
+    multipart.append(qMakePair(QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=b")));
+    const auto created = server.request("POST", QStringLiteral("/source_apps"), multipart, body);
+    ASSERT_EQ(created.status, 201) << created.body.toStdString();
+    EXPECT_EQ(created.json()["platforms"][0]["ids"][0], "org.example/notes");
+    EXPECT_EQ(created.json()["names"][0]["name"], "Notes");
+    // Split before decoding: "%2F" stays inside the one segment the app's id is.
+    const auto found = server.request("GET", QStringLiteral("/source_apps/org.example%2Fnotes"), headers);
+    EXPECT_EQ(found.status, 200);
+    EXPECT_EQ(found.json()["uuid"], created.json()["uuid"]);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/source_apps/org.example/notes"), headers).status, 404);
+    EXPECT_EQ(server.request("GET", QStringLiteral("/source_apps?expand=true"), headers).json().size(), 3u);
+
+    struct Refused {
+        const char* name;
+        QByteArray body;
+        int status;
+    };
+    QByteArray reordered = body;
+    reordered.replace("name=\"name\"", "name=\"title\"");
+    const std::vector<Refused> refused{{"not multipart", "garbage", 400}, {"a field renamed", reordered, 422}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(server.request("POST", QStringLiteral("/source_apps"), multipart, r.body).status, r.status);
+    }
+    EXPECT_EQ(server.request("POST", QStringLiteral("/source_apps"), DevServerProcess::clientHeaders(), body).status, 401);
+}
+
 TEST_F(DevServerTest, SendsAScriptedBroadcastWithAChosenSequenceId) {
     auto client = joinedClient(alice);
     const QString task = newUuid();

@@ -2,6 +2,7 @@
 
 #include "plugins/zyn_native_extensions/native_clipboard.h"
 #include "plugins/zyn_native_extensions/native_context_menus.h"
+#include "plugins/zyn_native_extensions/native_drag_drop.h"
 #include "plugins/zyn_native_extensions/native_hot_keys.h"
 
 #include "kit/engine/engine_instance.h"
@@ -35,6 +36,7 @@ NativeEngine::NativeEngine(kit::EngineInstance& engine, std::int64_t handle) : e
 
 NativeEngine::~NativeEngine() {
     alive_.reset();
+    dragDrop_.reset();
     hotKeys_.reset();
     menus_.reset();
     clipboard_.reset();
@@ -70,6 +72,7 @@ std::int64_t NativeEngine::initContext() {
         clipboard_ = std::make_unique<NativeClipboard>(*this);
         menus_ = std::make_unique<NativeContextMenus>(*this);
         hotKeys_ = std::make_unique<NativeHotKeys>(*this);
+        dragDrop_ = std::make_unique<NativeDragDrop>(*this);
     }
     return handle_;
 }

@@ -22,6 +22,7 @@ inline constexpr const char* kNativeChannelPrefix = "zyn_native_extensions/";
 
 class NativeClipboard;
 class NativeContextMenus;
+class NativeDragDrop;
 class NativeHotKeys;
 
 // The native-extension library's state for one engine: made when the plug-in is registered with
@@ -46,6 +47,8 @@ public:
     // The engine registered for this engine instance, or null.
     static NativeEngine* forEngine(kit::EngineInstance* engine);
     NativeContextMenus* menus() const { return menus_.get(); }
+    NativeClipboard* clipboard() const { return clipboard_.get(); }
+    NativeDragDrop* dragDrop() const { return dragDrop_.get(); }
 
 private:
     void serve(const std::string& name, std::function<QCoro::Task<panecraft::Value>(panecraft::MethodCall)> handler);
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<NativeClipboard> clipboard_;
     std::unique_ptr<NativeContextMenus> menus_;
     std::unique_ptr<NativeHotKeys> hotKeys_;
+    std::unique_ptr<NativeDragDrop> dragDrop_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -25,6 +25,14 @@ QProcessEnvironment Runtime::environment() const {
     return env;
 }
 
+QProcessEnvironment probedAppEnvironment(const Runtime& runtime, const QString& display) {
+    auto env = runtime.environment();
+    env.insert("DISPLAY", display);
+    env.insert("QUILLANE_E2E_IPC_PROBE", "1");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
 QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString& display, const QString& backendUrl) {
     auto env = runtime.environment();
     env.insert("DISPLAY", display);
@@ -112,6 +120,26 @@ void LineReader::poll() {
     partial_ += process_.readAllStandardOutput();
     for (qsizetype end; (end = partial_.indexOf('\n')) >= 0; partial_.remove(0, end + 1))
         seen_.push_back(QString::fromUtf8(partial_.left(end)));
+}
+
+int runOnDisplay(const QString& display, const QString& program, const QStringList& arguments, QString* output) {
+    QProcess process;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(kTimeoutMs)) {
+        end_process(process);
+        return -1;
+    }
+    if (output) *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QString xdotool(const QString& display, const QStringList& arguments) {
+    QString output;
+    runOnDisplay(display, "xdotool", arguments, &output);
+    return output;
 }
 
 }  // namespace quillane::host::e2e

@@ -30,6 +30,10 @@ struct Runtime {
 // backend at `backendUrl`, with the sign-in probe on.
 QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString& display, const QString& backendUrl);
 
+// The runtime's environment for a staged quillane with its IPC probe on (which prints the
+// helper's process id), as a window on `display`.
+QProcessEnvironment probedAppEnvironment(const Runtime& runtime, const QString& display);
+
 mode_t mode_of(const std::string& path);
 bool wait_for_file(const std::string& path, int timeout_ms);
 // Ends a process the test started, if it still runs.
@@ -39,6 +43,12 @@ bool process_alive(pid_t pid);
 bool wait_for_exit(pid_t pid, int timeout_ms);
 // Ends a process the test did not start (one the application launched), if it still runs.
 void end_pid(pid_t pid);
+
+// Runs an X client program on the test's display; its exit code (-1 when it did not finish),
+// and its standard output, trimmed, when asked for.
+int runOnDisplay(const QString& display, const QString& program, const QStringList& arguments, QString* output = nullptr);
+// Runs xdotool on the test's display; its standard output, trimmed.
+QString xdotool(const QString& display, const QStringList& arguments);
 
 // A display of our own for the windowed processes.
 class Xvfb {

@@ -17,21 +17,6 @@ namespace {
 
 using namespace e2e;
 
-// Runs an X client program on the test's display; its exit code (-1 when it did not finish).
-int runOnDisplay(const QString& display, const QString& program, const QStringList& arguments, QString* output = nullptr) {
-    QProcess process;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(kTimeoutMs)) {
-        end_process(process);
-        return -1;
-    }
-    if (output) *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
 QString readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

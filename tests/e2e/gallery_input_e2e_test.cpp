@@ -16,20 +16,6 @@ namespace {
 
 using namespace e2e;
 
-// Runs xdotool on the test's display; its standard output, trimmed.
-QString xdotool(const QString& display, const QStringList& arguments) {
-    QProcess process;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    process.setProcessEnvironment(env);
-    process.start("xdotool", arguments);
-    if (!process.waitForFinished(kTimeoutMs)) {
-        end_process(process);
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 // The picture once it is completely written (the page saves it after it logs the place).
 QImage loadWhenWritten(const QString& path, int timeout_ms) {
     QElapsedTimer clock;

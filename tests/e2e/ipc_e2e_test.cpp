@@ -117,10 +117,7 @@ protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_FALSE(xvfb_.display().isEmpty()) << "no X server";
-        env_ = runtime_.environment();
-        env_.insert("DISPLAY", xvfb_.display());
-        env_.insert("QUILLANE_E2E_IPC_PROBE", "1");
-        env_.remove("QT_QPA_PLATFORM");
+        env_ = probedAppEnvironment(runtime_, xvfb_.display());
     }
     void TearDown() override {
         end_process(app_);

@@ -168,6 +168,8 @@ TEST_F(SidebarAndBoxesAcrossProcesses, ChangesMadeOfflineApplyAtOnceSurviveARest
     ASSERT_EQ(server_.control("reset").status, 200);
     ASSERT_TRUE(until([&] { return jobs(a) == json(0) && sidebarRecord(a)["sequenceId"] == json(pushes("sidebar").size()); }, 90000))
         << "jobs " << jobs(a).dump() << ", " << sidebarRecord(a).dump();
+    // A keeps its own changes through the catch-up that ran before they went out.
+    EXPECT_TRUE(arranged(sidebarRecord(a), work, l1, l2)) << sidebarRecord(a).dump();
     EXPECT_EQ(inbox(a), positioned(order));
     EXPECT_TRUE(until([&] {
         const json r = sidebarRecord(b);

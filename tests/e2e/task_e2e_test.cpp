@@ -280,6 +280,17 @@ TEST_F(TaskRoadAcrossProcesses, TheWindowsRepositoryAnswersAsTheServerEngineAndR
                   .find("Access list contains element with mismatched task id: expected " + sub + ", got " + parent),
               std::string::npos)
         << foreign.dump();
+    // An event of a kind the union does not hold, sent as is, fails in the server engine.
+    const auto rowOf = [&](const std::string& id) {
+        return databaseRows(db, QStringLiteral("SELECT * FROM tasks WHERE id = ?"), QString::fromStdString(id));
+    };
+    const json subBefore = rowOf(sub);
+    const json unknown = command(a, {{"method", "engineAsSent"},
+                                     {"call", "sendEvent"},
+                                     {"arguments", {{"event", {{"id", sub}, {"runtimeType", "robot"}}}, {"ulid", nullptr}}}});
+    EXPECT_NE(unknown.value("error", std::string()).find(R"(Invalid union type "robot"!)"), std::string::npos) << unknown.dump();
+    EXPECT_EQ(rowOf(sub), subBefore);
+    EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT count(*) FROM jobs")), json(0));
     EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT title FROM tasks WHERE id = ?"), QString::fromStdString(parent)), json("Parent"));
     EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT count(*) FROM tasks_access WHERE task_id = ?"), QString::fromStdString(sub)), json(0));
     EXPECT_EQ(databaseValue(db, QStringLiteral("SELECT count(*) FROM tasks_access WHERE accessor_id = 'erin'")), json(0));
@@ -314,4 +325,41 @@ TEST_F(TaskRoadAcrossProcesses, TheWindowsRepositoryAnswersAsTheServerEngineAndR
 }
 
 }  // namespace
+TEST_F(TaskRoadAcrossProcesses, AFreshDeviceOfASeededAccountSyncsEveryTaskForItsWindow) {
+    const auto seeded = server_.seedTasks(QStringLiteral("gina@example.com"), 2000, 3);
+    ASSERT_TRUE(seeded);
+    // Her first device syncs the seeded tasks, then creates a task and deletes it for good.
+    Device& a = nextDevice("A", "gina@example.com");
+    const auto count = [](const QString& file, const char* sql) { return databaseValue(file, QString::fromLatin1(sql)); };
+    ASSERT_TRUE(until([&] { return count(a.databaseFile(), "SELECT count(*) FROM tasks") == json(2000); }, 60000))
+        << a.databaseFile().toStdString() << ": " << count(a.databaseFile(), "SELECT count(*) FROM tasks").dump();
+    const QString aDb = a.databaseFile();
+    const std::string gone = newTaskId();
+    ASSERT_EQ(command(a, {{"method", "createTask"}, {"title", "Gone"}, {"taskId", gone}}).value("taskId", std::string()), gone);
+    EXPECT_EQ(command(a, {{"method", "sendEvent"}, {"event", {{"id", gone}, {"runtimeType", "permanentlyDeleted"}}}}).value("ok", false), true);
+    ASSERT_TRUE(until([&] { return count(aDb, "SELECT count(*) FROM jobs") == json(0); }));
+    const std::string seededTask = count(aDb, "SELECT id FROM tasks ORDER BY id LIMIT 1").get<std::string>();
+
+    // A fresh device's window watches a seeded task from its sign-in on; its first sync brings
+    // the whole account at once, without the deleted task.
+    Device& b = startDevice("B", "gina@example.com");
+    ASSERT_TRUE(saw(b, "SIGN-IN login ok"));
+    EXPECT_EQ(command(b, {{"method", "watchTask"}, {"taskId", seededTask}}).value("ok", false), true);
+    ASSERT_TRUE(saw(b, "SIGN-IN account fetched"));
+    ASSERT_TRUE(signedIn(b));
+    ASSERT_TRUE(until([&] { return count(b.databaseFile(), "SELECT count(*) FROM tasks") == json(2000); }, 60000))
+        << count(b.databaseFile(), "SELECT count(*) FROM tasks").dump();
+    const QString bDb = b.databaseFile();
+    EXPECT_EQ(databaseValue(bDb, QStringLiteral("SELECT count(*) FROM tasks WHERE id = ?"), QString::fromStdString(gone)), json(0));
+    EXPECT_EQ(count(bDb, "SELECT count(*) FROM tasks WHERE sequence_id IS NULL"), json(0));
+    for (const char* sql : {"SELECT count(*) FROM labels", "SELECT count(*) FROM tasks_labels", "SELECT count(*) FROM tasks_subtasks"}) {
+        EXPECT_EQ(count(bDb, sql), count(aDb, sql)) << sql;
+    }
+    EXPECT_EQ(count(bDb, "SELECT count(*) FROM labels"), json(3));
+    const json title = databaseValue(bDb, QStringLiteral("SELECT title FROM tasks WHERE id = ?"), QString::fromStdString(seededTask));
+    ASSERT_TRUE(title.is_string());
+    const auto shown = watched(b, seededTask, [&](const json& task) { return task["title"] == title; });
+    EXPECT_TRUE(shown);
+}
+
 }  // namespace quillane::host

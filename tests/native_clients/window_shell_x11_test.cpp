@@ -161,5 +161,38 @@ TEST_F(WindowShellX11Test, ASizeToContentsWindowTakesItsContentsSnappedSize) {
     view.reset();
 }
 
+// A window whose content fills it, shown with the size its set-up gives.
+class FillState final : public panecraft::client::WindowState {
+public:
+    explicit FillState(QWidget** content) : content_(content) {}
+    panecraft::client::WindowSizingMode windowSizingMode() const override { return panecraft::client::WindowSizingMode::manual; }
+    QWidget* build(QWidget* parent) override { return *content_ = new QWidget(parent); }
+    QCoro::Task<> initializeWindow(QSizeF) override {
+        Geometry geometry;
+        geometry.contentSize = QSizeF(1280, 720);
+        kit::startDetached(window().setTitle("Fills its window"));
+        kit::startDetached(window().setGeometry(geometry));
+        kit::startDetached(window().show());
+        co_return;
+    }
+
+private:
+    QWidget** content_;
+};
+
+TEST_F(WindowShellX11Test, AManualWindowsContentFillsTheWholeWindow) {
+    QWidget* content = nullptr;
+    std::unique_ptr<panecraft::client::WindowWidget> view;
+    program_ = [&](kit::EngineInstance& engine) {
+        view = std::make_unique<panecraft::client::WindowWidget>(engine, [&](const panecraft::Value&) { return std::make_unique<FillState>(&content); });
+    };
+    ASSERT_TRUE((*context_)->window_manager.borrow_mut()->create_window(panecraft::Value(), std::nullopt).has_value());
+    ASSERT_TRUE(wait_until([&] { return content && content->window()->isVisible() && content->window()->size() == QSize(1280, 720); }));
+    EXPECT_TRUE(wait_until([&] { return content->size() == QSize(1280, 720); }))
+        << content->width() << "x" << content->height() << " view " << view->width() << "x" << view->height() << " slot "
+        << view->parentWidget()->width() << "x" << view->parentWidget()->height();
+    view.reset();
+}
+
 }  // namespace
 }  // namespace native_clients

@@ -9,13 +9,22 @@ thread_local NativeRegexMemo* currentMemo = nullptr;
 template <typename Value, typename Compute>
 const Value& NativeRegexMemo::memoised(Table<Value>& table, const PreparedRegex& regex, const QString& text,
                                        Compute compute) {
-    auto it = table.find(KeyView{&regex, text});
+    const size_t hash = hashOf(&regex, text);
+    auto it = table.find(KeyView{&regex, text, hash});
     if (it != table.end()) {
         return it->second;
     }
     Value found = compute();
     held_.push_back(regex.shared_from_this());
-    return table.emplace(Key{&regex, text}, std::move(found)).first->second;
+    return table.emplace(Key{&regex, text, hash}, std::move(found)).first->second;
+}
+
+// Room for a typical recognition's searches, so that the tables rarely grow during one.
+NativeRegexMemo::NativeRegexMemo() {
+    first_.reserve(128);
+    all_.reserve(512);
+    allInWholeText_.reserve(256);
+    held_.reserve(512);
 }
 
 const std::shared_ptr<const NativeMatch>& NativeRegexMemo::matchFirst(const PreparedRegex& regex, const QString& text) {

@@ -17,38 +17,44 @@ public:
     const std::shared_ptr<const NativeMatch>& matchFirst(const PreparedRegex& regex, const QString& text);
     const NativeMatchList& matchAll(const PreparedRegex& regex, const QString& text);
     const NativeMatchList& matchAllInWholeText(const PreparedRegex& regex, const QString& text);
+    NativeRegexMemo();
     void clear();
 
-    // (compiled pattern, text). A pattern is one object: the memo holds every pattern it has
-    // results of (`held_`), so no other pattern can take its address while the memo lives.
+    // (compiled pattern, text, their hash). A pattern is one object: the memo holds every
+    // pattern it has results of (`held_`), so no other pattern can take its address while the
+    // memo lives. The hash is worked out once per lookup and kept with the entry, so growing a
+    // table hashes no text again.
     struct Key {
         const PreparedRegex* regex = nullptr;
         QString text;
+        size_t hash = 0;
     };
     // A lookup reads the caller's text in place instead of copying it into a key.
     struct KeyView {
         const PreparedRegex* regex = nullptr;
         QStringView text;
+        size_t hash = 0;
     };
+    // The standard library's byte hash: much cheaper than Qt's keyed string hash, and a table
+    // lives for one call only.
+    static size_t hashOf(const PreparedRegex* regex, QStringView text) noexcept {
+        const size_t h = std::hash<std::u16string_view>{}(std::u16string_view(text.utf16(), size_t(text.size())));
+        return h ^ (std::hash<const void*>{}(regex) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    }
     struct KeyHash {
         using is_transparent = void;
-        // The standard library's byte hash: much cheaper than Qt's keyed string hash, and a table
-        // lives for one call only.
-        size_t operator()(const KeyView& key) const noexcept {
-            const size_t text = std::hash<std::u16string_view>{}(std::u16string_view(key.text.utf16(), size_t(key.text.size())));
-            return text ^ (std::hash<const void*>{}(key.regex) + 0x9e3779b97f4a7c15ULL + (text << 6) + (text >> 2));
-        }
-        size_t operator()(const Key& key) const noexcept { return (*this)(KeyView{key.regex, key.text}); }
+        size_t operator()(const KeyView& key) const noexcept { return key.hash; }
+        size_t operator()(const Key& key) const noexcept { return key.hash; }
     };
     struct KeyEqual {
         using is_transparent = void;
-        static KeyView view(const Key& key) { return {key.regex, key.text}; }
+        static KeyView view(const Key& key) { return {key.regex, key.text, key.hash}; }
         static KeyView view(const KeyView& key) { return key; }
         template <typename A, typename B>
         bool operator()(const A& a, const B& b) const noexcept {
             const KeyView x = view(a);
             const KeyView y = view(b);
-            return x.regex == y.regex && x.text == y.text;
+            return x.hash == y.hash && x.regex == y.regex && x.text == y.text;
         }
     };
     template <typename Value>

@@ -27,6 +27,12 @@ namespace kit::editor {
 
 namespace {
 constexpr auto kBlinkPeriod = std::chrono::milliseconds(500);
+
+// Extents go into the column on a grid of 1/64 px, the text layout's own unit: their sums in
+// the offset index are then exact in any order, so a node's top is where the one above ends and
+// does not depend on the order the nodes were measured in. Only heights off the grid (a picture
+// scaled to the column) move, by less than 1/128 px.
+qreal onExtentGrid(qreal extent) { return std::round(extent * 64) / 64; }
 }
 
 // Shows one component; presses it does not use go on to the view.
@@ -169,7 +175,7 @@ void DocumentEditorView::onDocumentChanged(const DocumentChangeLog& changes) {
         } else {
             // The node is laid out again when it shows; until then its old extent stands in.
             const int index = document().indexOfNode(c->nodeId());
-            if (!structureDirty_ && index >= 0 && index < int(measured_.size())) measured_[index] = 0;
+            if (!structureDirty_ && index >= 0 && index < extents_.length()) extents_.markDirty(index);
             if (auto it = entries_.find(c->nodeId()); it != entries_.end()) it->second.laidOutWidth = -1;
         }
     }
@@ -211,50 +217,44 @@ void DocumentEditorView::syncNodes() const {
     if (!structureDirty_) return;
     const Document& doc = document();
     const int n = doc.nodeCount();
-    std::unordered_map<QString, std::pair<qreal, char>> old;
+    // Nodes that stay keep their extents (measured or not); new ones start from an estimate.
+    std::unordered_map<QString, int> old;
     old.reserve(ids_.size());
-    for (std::size_t i = 0; i < ids_.size(); ++i) old.emplace(ids_[i], std::make_pair(heights_[i], measured_[i]));
-    ids_.assign(n, QString());
-    heights_.assign(n, 0);
-    measured_.assign(n, 0);
-    for (int i = 0; i < n; ++i) {
-        ids_[i] = doc.nodeAt(i)->id();
-        if (const auto it = old.find(ids_[i]); it != old.end()) {
-            heights_[i] = it->second.first;
-            measured_[i] = it->second.second;
-        } else {
-            heights_[i] = estimateFor(i);
-        }
-    }
-    tops_.assign(n + 1, 0);
-    topsValid_ = 0;
+    for (std::size_t i = 0; i < ids_.size(); ++i) old.emplace(ids_[i], int(i));
+    std::vector<QString> ids(n);
+    for (int i = 0; i < n; ++i) ids[i] = doc.nodeAt(i)->id();
+    std::vector<int> from(n, -1);
+    for (int i = 0; i < n; ++i)
+        if (const auto it = old.find(ids[i]); it != old.end()) from[i] = it->second;
+    kit::sliver::ExtentList extents;
+    // No common estimate: each node is asked for its own.
+    extents.resize(n, [&](std::optional<int> i) -> double {
+        if (!i) return 0;
+        return from[*i] >= 0 ? extents_[from[*i]] : estimateFor(*i);
+    });
+    for (int i = 0; i < n; ++i)
+        if (from[i] >= 0 && !extents_.isDirty(from[i])) extents.setExtent(i, extents_[from[i]]);
+    ids_ = std::move(ids);
+    extents_ = std::move(extents);
     structureDirty_ = false;
 }
 
 qreal DocumentEditorView::estimateFor(int index) const {
     const auto& s = props_.stylesheet;
     const auto node = document().nodeAt(index);
-    if (dynamic_cast<const ImageNode*>(node.get())) return 160 + s.padding.top() + s.padding.bottom();
-    return std::ceil(s.textStyle.lineHeight()) + s.padding.top() + s.padding.bottom();
+    if (dynamic_cast<const ImageNode*>(node.get())) return onExtentGrid(160 + s.padding.top() + s.padding.bottom());
+    return onExtentGrid(std::ceil(s.textStyle.lineHeight()) + s.padding.top() + s.padding.bottom());
 }
 
 qreal DocumentEditorView::topOf(int index) const {
     syncNodes();
-    index = std::clamp(index, 0, int(ids_.size()));
-    if (topsValid_ < 1) {
-        tops_[0] = 0;
-        topsValid_ = 1;
-    }
-    // tops_[i] is valid for i < topsValid_.
-    for (int i = topsValid_; i <= index; ++i) tops_[i] = tops_[i - 1] + heights_[i - 1];
-    topsValid_ = std::max(topsValid_, index + 1);
-    return tops_[index];
+    return extents_.offsetForIndex(std::clamp(index, 0, extents_.length()));
 }
 
 qreal DocumentEditorView::contentHeight() const {
     syncNodes();
     const auto& pad = props_.stylesheet.documentPadding;
-    return pad.top() + topOf(int(ids_.size())) + pad.bottom();
+    return pad.top() + topOf(extents_.length()) + pad.bottom();
 }
 
 qreal DocumentEditorView::columnWidth() const {
@@ -316,7 +316,7 @@ void DocumentEditorView::onImageLoaded(const QString& url, const QImage& image) 
         const auto* vm = dynamic_cast<const ImageComponentViewModel*>(entry.viewModel.get());
         if (!vm || vm->imageUrl != url) continue;
         const int index = document().indexOfNode(id);
-        if (index >= 0 && index < int(measured_.size())) measured_[index] = 0;
+        if (index >= 0 && index < extents_.length()) extents_.markDirty(index);
     }
     layoutPass();
 }
@@ -355,12 +355,8 @@ DocumentEditorView::Entry* DocumentEditorView::ensureEntry(int index) const {
         entry.laidOutWidth = width;
         if (entry.widget) entry.widget->update();
     }
-    const qreal h = entry.component->size().height();
-    if (heights_[index] != h || !measured_[index]) {
-        if (heights_[index] != h) topsValid_ = std::min(topsValid_, index + 1);
-        heights_[index] = h;
-        measured_[index] = 1;
-    }
+    const qreal h = onExtentGrid(entry.component->size().height());
+    if (extents_[index] != h || extents_.isDirty(index)) extents_.setExtent(index, h);
     return &entry;
 }
 
@@ -380,19 +376,17 @@ std::optional<QRectF> DocumentEditorView::componentRect(const QString& nodeId) c
     const int index = document().indexOfNode(nodeId);
     if (index < 0) return std::nullopt;
     syncNodes();
-    if (!measured_[index]) ensureEntry(index);
+    if (extents_.isDirty(index)) ensureEntry(index);
     const auto& pad = props_.stylesheet.documentPadding;
-    return QRectF(columnLeft(), pad.top() + topOf(index), columnWidth(), heights_[index]);
+    return QRectF(columnLeft(), pad.top() + topOf(index), columnWidth(), extents_[index]);
 }
 
 QString DocumentEditorView::nodeIdAtY(qreal y) const {
     syncNodes();
     if (ids_.empty()) return {};
-    const qreal local = y - props_.stylesheet.documentPadding.top();
-    topOf(int(ids_.size()));
-    const auto it = std::upper_bound(tops_.begin(), tops_.begin() + int(ids_.size()), local);
-    const int index = std::clamp(int(it - tops_.begin()) - 1, 0, int(ids_.size()) - 1);
-    return ids_[index];
+    // Above the column the first node, past its end the last.
+    const auto index = extents_.indexForOffset(y - props_.stylesheet.documentPadding.top());
+    return ids_[index ? *index : extents_.length() - 1];
 }
 
 // --- passes ---
@@ -415,11 +409,11 @@ void DocumentEditorView::layoutPass() {
     const qreal width = columnWidth();
     if (width != laidOutColumnWidth_) {
         // A new width: every extent is an estimate again until laid out.
-        std::fill(measured_.begin(), measured_.end(), 0);
+        extents_.markAllDirty();
         laidOutColumnWidth_ = width;
     }
     const auto& pad = props_.stylesheet.documentPadding;
-    const int n = int(ids_.size());
+    const int n = extents_.length();
 
     // The first visible node stays where it is while nodes above it are measured.
     const QRectF visible = visibleDocumentRect();
@@ -530,7 +524,7 @@ void DocumentEditorView::placeWidgets(const QRectF&) {
             entry.widget->show();
             caret_->raise();
         }
-        const QRectF rect(columnLeft(), pad.top() + topOf(index) - shift, entry.component->size().width(), heights_[index]);
+        const QRectF rect(columnLeft(), pad.top() + topOf(index) - shift, entry.component->size().width(), extents_[index]);
         const QRect r = rect.toAlignedRect();
         if (entry.widget->geometry() != r) entry.widget->setGeometry(r);
     }

@@ -9,6 +9,7 @@
 #include "kit/editor/model/document_change.h"
 #include "kit/editor/view/component_builder.h"
 #include "kit/editor/view/stylesheet.h"
+#include "kit/widgets/sliver/extent_list.h"
 #include "kit/widgets/sliver/widget/sliver_view.h"
 
 #include <QPointer>
@@ -244,12 +245,10 @@ private:
     kit::Subscription documentSubscription_;
     kit::Subscription composerSubscription_;
 
-    // One entry per node in document order: id, extent, whether the extent is measured.
+    // The column: the node ids in document order and the list core's extents for them
+    // (measured, or estimated until laid out), whose offset index gives the nodes' tops.
     mutable std::vector<QString> ids_;
-    mutable std::vector<qreal> heights_;
-    mutable std::vector<char> measured_;
-    mutable std::vector<qreal> tops_;
-    mutable int topsValid_ = 0;
+    mutable kit::sliver::ExtentList extents_;
     mutable bool structureDirty_ = true;
     mutable std::unordered_map<QString, Entry> entries_;
     mutable qreal laidOutColumnWidth_ = -1;

@@ -111,6 +111,23 @@ void ExtentList::setExtent(int index, double extent) {
     if (tree_) tree_->add(index, delta);
 }
 
+void ExtentList::markDirty(int index) {
+    if (dirty_.at(static_cast<std::size_t>(index))) return;
+    dirty_[static_cast<std::size_t>(index)] = true;
+    ++dirtyCount_;
+    // The known clean run must not span the item: it keeps the part before it, else the part
+    // after it.
+    if (!cleanRangeStart_ || index < *cleanRangeStart_ || index > *cleanRangeEnd_) return;
+    if (index > *cleanRangeStart_) {
+        cleanRangeEnd_ = index - 1;
+    } else if (index < *cleanRangeEnd_) {
+        cleanRangeStart_ = index + 1;
+    } else {
+        cleanRangeStart_.reset();
+        cleanRangeEnd_.reset();
+    }
+}
+
 double ExtentList::offsetForIndex(int index) {
     if (index <= 0) return 0;
     return tree().prefixSum(index);

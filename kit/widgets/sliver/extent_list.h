@@ -65,6 +65,8 @@ public:
     bool hasTree() const { return tree_ != nullptr; }
 
     void setExtent(int index, double extent);
+    // The item's extent becomes an estimate again; it stays as it is until set anew.
+    void markDirty(int index);
     double offsetForIndex(int index);
     std::optional<int> indexForOffset(double offset);
     void markAllDirty();

@@ -1,6 +1,8 @@
 #include "ui/nlp/date_time_recognizer.h"
+#include "ui/nlp/src/duration/duration_extractor.h"
 #include "ui/nlp/tests/qstring_printer.h"
 #include "ui/zyn_logger/logger_registry.h"
+#include "kit/async/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,39 @@ private:
     zyn::LoggerRegistryScope scope_;
     std::shared_ptr<Captured> captured_;
 };
+
+// A clock that counts how often it is read.
+class CountingClock final : public kit::Clock {
+public:
+    std::int64_t nowMicros() const override {
+        ++reads;
+        return 1'700'000'000'000'000;  // 2023-11-14T22:13:20Z, 23:13:20 in Berlin
+    }
+    mutable int reads = 0;
+};
+
+// The duration extractor's clock reading only names the call in its FINE line: below FINE it
+// reads no clock (each reading converts to local time), at FINE the line names the clock's time.
+TEST(RecognizerLoggingTest, TheDurationExtractorReadsTheClockOnlyForItsFineLine) {
+    struct Case {
+        zyn::Level level;
+        bool readsClock;
+    };
+    for (const Case& c : {Case{zyn::Level::INFO, false}, Case{zyn::Level::FINE, true}}) {
+        CountingClock clock;
+        kit::QtTimerFactory timers;
+        const kit::ClockScope clockScope(clock, timers);
+        const Capture captured(c.level);
+        const ExtractResults found = DurationExtractor().extract(u"in 3 days"_qs);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].text, u"3 days"_qs);
+        EXPECT_EQ(clock.reads > 0, c.readsClock) << c.level.value;
+        const bool logged = std::any_of(captured.records().begin(), captured.records().end(), [](const zyn::LogRecord& r) {
+            return r.message == u"Extracting date time from \"in 3 days\", reference: 2023-11-14T23:13:20"_qs;
+        });
+        EXPECT_EQ(logged, c.readsClock) << c.level.value;
+    }
+}
 
 TEST(RecognizerLoggingTest, TheUsersTextIsNeverLoggedAtInfo) {
     const Capture captured(zyn::Level::INFO);

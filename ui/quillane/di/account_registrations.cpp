@@ -11,6 +11,7 @@
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
 #include "ui/quillane/business_logic/teams/team_sync_parts.h"
 #include "ui/quillane/business_logic/teams/teams_service.h"
+#include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
@@ -102,13 +103,21 @@ void registerAttachmentServiceRows(DIContainer& container, const State& state) {
     });
 }
 
-// The teams: the deleter (the hidden spaces have no store in this engine yet, so there is
-// nothing to take the team out of), the event handler, the channel service and the sync engine.
+// A deleted team taken out of the hidden spaces by the container's use case, which lives as long
+// as its call.
+QCoro::Task<> updateDisabledSpacesWhenDeletingTeam(DIContainer* container, QString teamId) {
+    const auto useCase = container->get<UpdateDisabledSpacesWhenDeletingTeamUseCase>();
+    co_await useCase->call(std::move(teamId));
+}
+
+// The teams: the deleter (which first takes the team out of the hidden spaces), the event
+// handler, the channel service and the sync engine.
 void registerTeamServiceRows(DIContainer& container, const State& state) {
     container.registerLazySingleton<TeamDeleter>([state](DIContainer& c) {
         auto teams = c.get<TeamsRepository>();
+        DIContainer* owner = &c;
         return std::make_shared<TeamDeleter>(state->checker(SyncDomain::team), std::move(teams),
-                                             [](QString) -> QCoro::Task<> { co_return; });
+                                             [owner](QString teamId) { return updateDisabledSpacesWhenDeletingTeam(owner, std::move(teamId)); });
     });
     container.registerLazySingleton<TeamEventHandler>([](DIContainer& c) {
         auto deleter = c.get<TeamDeleter>();

@@ -13,6 +13,7 @@
 #include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
 #include "ui/quillane/di/catch_up_configuration.h"
 #include "ui/quillane/di/di_configuration.h"
 #include "ui/quillane/di/di_container.h"
@@ -78,7 +79,11 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
     c.userSocket = socket;
     c.getMaintenanceMode = std::make_shared<GetMaintenanceModeUseCase>(monitor);
     c.watchMaintenanceMode = std::make_shared<WatchMaintenanceModeUseCase>(monitor);
-    c.connectToServer = std::make_shared<ConnectToServerUseCase>(socket, errorReporting);
+    // Each connection refreshes the feature flags first; a failing refresh is reported and the
+    // socket connects anyway.
+    EngineContext* engine = &context;
+    c.connectToServer = std::make_shared<ConnectToServerUseCase>(
+        socket, errorReporting, [engine] { return DIContainer::of(*engine).get<UpdateFeatureFlagsUseCase>()->call(); });
     c.disconnectFromServer = std::make_shared<DisconnectFromServerUseCase>(socket);
     c.joinMonitorChannel = std::make_shared<JoinMonitorChannelUseCase>(monitor);
     c.leaveMonitorChannel = std::make_shared<LeaveMonitorChannelUseCase>(monitor);

@@ -12,8 +12,12 @@
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_synchronizer.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/notifications/app_link_use_cases.h"
+#include "ui/quillane/business_logic/notifications/local_notifications_service.h"
+#include "ui/quillane/business_logic/notifications/push_notifications_service.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_repository.h"
+#include "ui/quillane/business_logic/source_apps/source_app_use_cases.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/quillane/business_logic/app_state/sync_engine_catch_up.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
@@ -96,22 +100,18 @@ std::function<QCoro::Task<>()> makeClearAccount(EngineContext& context, std::sha
     return [engine, errorReporting]() -> QCoro::Task<> {
         auto& c = DIContainer::of(*engine);
         auto images = c.get<zyn::ImageCacheService>();
-        // The support messenger's, the spaces' and the review's stores join the list as they
-        // come to this program.
-        ClearDataUseCase clear(c.get<AuthRepository>(), [images] { images->emptyCache(); },
-                               {clearOf<AccountRepository>(engine, QStringLiteral("AccountRepository")),
-                                clearOf<SettingsRepository>(engine, QStringLiteral("SettingsRepository")),
-                                clearOf<SidebarRepository>(engine, QStringLiteral("SidebarRepository"), true),
-                                clearOf<AnalyticsRepository>(engine, QStringLiteral("AnalyticsRepository")),
-                                clearOf<DeltaDocumentPersistence>(engine, QStringLiteral("DeltaDocumentPersistence"))});
-        std::exception_ptr failure;
-        try {
-            co_await clear.call();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        co_await errorReporting->clearUserIdentifier();
-        if (failure) std::rethrow_exception(failure);
+        // The support messenger's, the spaces' and the review's stores join the list as they come
+        // to this program.
+        auto clear = std::make_shared<ClearDataUseCase>(c.get<AuthRepository>(), [images] { images->emptyCache(); },
+                                                        std::vector<NamedStep>{clearOf<AccountRepository>(engine, QStringLiteral("AccountRepository")),
+                                                                               clearOf<SettingsRepository>(engine, QStringLiteral("SettingsRepository")),
+                                                                               clearOf<SidebarRepository>(engine, QStringLiteral("SidebarRepository"), true),
+                                                                               clearOf<AnalyticsRepository>(engine, QStringLiteral("AnalyticsRepository")),
+                                                                               clearOf<DeltaDocumentPersistence>(engine, QStringLiteral("DeltaDocumentPersistence"))});
+        auto push = c.get<PushNotificationsService>();
+        auto notifications = c.get<LocalNotificationsService>();
+        const ClearAccountUseCase clearAccount([clear]() { return clear->call(); }, std::move(push), errorReporting, std::move(notifications));
+        co_await clearAccount.call();
     };
 }
 
@@ -140,6 +140,7 @@ CatchUpUseCases makeCatchUpUseCases(EngineContext& context, std::shared_ptr<Erro
         stepOf<MarkInitialSyncAsDoneUseCase>(engine, QStringLiteral("MarkInitialSyncAsDoneUseCase")),
         stepOf<MaybeMigrateItemsFromMoreToTopItemsUseCase>(engine, QStringLiteral("MaybeMigrateItemsFromMoreToTopItemsUseCase"), true),
         stepOf<GetPredefinedImagesUseCase>(engine, QStringLiteral("GetPredefinedImagesUseCase")),
+        stepOf<SyncAllSourceAppsUseCase>(engine, QStringLiteral("SyncAllSourceAppsUseCase")),
         stepOf<AddDeviceToAccountUseCase>(engine, QStringLiteral("AddDeviceToAccountUseCase")),
     };
     sync.errorReporting = errorReporting;
@@ -151,6 +152,7 @@ CatchUpUseCases makeCatchUpUseCases(EngineContext& context, std::shared_ptr<Erro
                       MaybeCreateInboxUseCase inbox(std::move(boxes));
                       co_await inbox.call();
                   }},
+        stepOf<RequestNotificationPermissionsUseCase>(engine, QStringLiteral("RequestNotificationPermissionsUseCase")),
     };
 
     CatchUpUseCases result;

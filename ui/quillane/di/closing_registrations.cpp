@@ -21,6 +21,9 @@ std::shared_ptr<RestClient> restClientOf(DIContainer& c, const QString& root) { 
 void registerClosingRows(DIContainer& container, const State& state) {
     registerBackendRow(container);
     registerSignInRows(container, state);
+    registerSourceAppRows(container);
+    registerUserRows(container);
+    registerLinkRows(container);
     container.registerLazySingleton<integrations::IntegrationsApi>([](DIContainer& c) {
         return integrations::IntegrationsApi::create(restClientOf(c, EndpointUrlConfig::builtIn().integrationsUrl));
     });

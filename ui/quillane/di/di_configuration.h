@@ -142,8 +142,8 @@ struct DIConfiguration {
     // The server: none (the container builds the collaborators channel's service). Clients:
     // the proxy on "CollaboratorsService".
     Builder<CollaboratorsService> collaboratorsServiceBuilder;
-    // The server: the teams and memberships over the database. Clients: none yet (the teams
-    // repository's proxy is still to come).
+    // The server: the teams and memberships over the database (served on "TeamsRepository").
+    // Clients: the proxy on "TeamsRepository".
     Builder<TeamsRepository> teamsRepositoryBuilder;
     // The server: none (the container builds the teams' sync engine). Clients: the proxy on
     // "TeamsSyncEngine".

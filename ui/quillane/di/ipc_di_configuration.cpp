@@ -31,6 +31,7 @@
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/feature_flags/cloud_remote_config_client.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
 #include "ui/quillane/business_logic/feature_flags/remote_config_service.h"
 #include "ui/quillane/business_logic/notifications/desktop_notifications.h"
 #include "ui/quillane/business_logic/notifications/ipc_local_notifications_service.h"
@@ -121,11 +122,6 @@ std::shared_ptr<T> makeKeeping(std::shared_ptr<Kept> kept, Args&&... args) {
     return std::shared_ptr<T>(both, &both->object);
 }
 
-// Until the feature flags have their domain in this engine, no flag counts as active.
-GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeys noActiveFeatureFlags() {
-    return []() -> QCoro::Task<QStringList> { co_return QStringList(); };
-}
-
 QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, QString webApiKey, ServerConfigurationPaths paths) {
     DIConfiguration configuration;
     configuration.isServer = true;
@@ -155,9 +151,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
         makeKeeping<ZynDatabaseCollaboratorTeamsRepository>(database, *database);
     configuration.collaboratorTeamsRepositoryBuilder = [collaboratorTeams] { return collaboratorTeams; };
     configuration.handlers.push_back(std::make_shared<IpcCollaboratorTeamsRepositoryHandler>(context, collaboratorTeams));
-    configuration.teamsRepositoryBuilder = [database]() -> std::shared_ptr<TeamsRepository> {
-        return makeKeeping<ZynTeamsRepository>(database, *database);
-    };
+    const std::shared_ptr<TeamsRepository> teams = makeKeeping<ZynTeamsRepository>(database, *database);
+    configuration.teamsRepositoryBuilder = [teams] { return teams; };
+    configuration.handlers.push_back(std::make_shared<IpcTeamsRepositoryHandler>(context, teams));
     const std::shared_ptr<FeatureFlagsRepository> featureFlags = makeKeeping<ZynDatabaseFeatureFlagsRepository>(database, database.get());
     configuration.featureFlagsRepository = featureFlags;
     configuration.handlers.push_back(serveFeatureFlagsRepository(context, featureFlags));
@@ -260,7 +256,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
         std::make_shared<DesktopNotifications>(QDBusConnection::sessionBus()),
         std::make_shared<FileSecretStore>(dataFolder + QStringLiteral("/notifications.json")), errorReporting);
     configuration.localNotificationsService = notifications;
-    configuration.handlers.push_back(serveLocalNotificationsService(context, [notifications] { return notifications; }));
+    configuration.handlers.push_back(std::make_shared<IpcLocalNotificationsServiceHandler>(context, [notifications] { return notifications; }));
     // No messaging service on this desktop: push messages have no permission, token or links.
     const auto push = std::make_shared<NoopPushNotificationsService>();
     configuration.pushNotificationsService = push;
@@ -273,8 +269,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // case asks them).
     const GetQuillaneUserSocketParamsUseCase::AuthServiceProvider authService = configuration.authServiceBuilder;
     const std::shared_ptr<DeviceInfoService> deviceInfo = std::make_shared<PlatformDeviceInfoService>();
-    const GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeysProvider activeFeatureFlagKeys = [] {
-        return noActiveFeatureFlags();
+    const GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeysProvider activeFeatureFlagKeys = [server] {
+        return GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeys(
+            [keys = DIContainer::of(*server).get<GetActiveFeatureFlagKeysUseCase>()] { return keys->call(); });
     };
     const auto socketParams = std::make_shared<GetQuillaneUserSocketParamsUseCase>(
         analytics, authService, deviceInfo, errorReporting, activeFeatureFlagKeys);
@@ -367,6 +364,7 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.teamsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TeamEvent>> {
         return std::make_shared<IpcTeamsSyncEngine>(*engine);
     };
+    configuration.teamsRepositoryBuilder = [engine]() -> std::shared_ptr<TeamsRepository> { return std::make_shared<IpcTeamsRepository>(*engine); };
     // The sidebar's proxy, its copies filled before anything reads them; the boxes' proxies.
     const auto sidebar = std::make_shared<IpcSidebarRepository>(context);
     co_await sidebar->initialize();

@@ -77,6 +77,14 @@ std::shared_ptr<ChangeTaskCompletedUseCase> buildChangeTaskCompletedUseCase(DICo
 // title's and the tasks' deletion and restoration, in the second run after the task edits they
 // build on.
 void registerDocumentContentUseCaseRows(DIContainer& container);
+// The feature flags: the refresh, the use cases and the engine's cache.
+void registerFeatureFlagRows(DIContainer& container);
+// The home widgets, the notification permissions and the application's links.
+void registerNotificationAndWidgetRows(DIContainer& container);
+// The task conversation's use cases and the teams' (with the hidden spaces' clean-up on a team's
+// deletion), in the first run.
+void registerMessageUseCaseRows(DIContainer& container);
+void registerTeamUseCaseRows(DIContainer& container);
 // The screens' view models and per-target factories.
 void registerViewModelRows(DIContainer& container, const State& state);
 // The REST clients, the navigator observers and the foreground document.
@@ -98,5 +106,11 @@ void registerBackendRow(DIContainer& container);
 // The sign-in's link service (the web API key and the app's address) and use cases.
 void registerSignInRows(DIContainer& container, const State& state);
 void registerFaviconRow(DIContainer& container);
+// The source apps: the backend's catalogue, the cache and the use cases.
+void registerSourceAppRows(DIContainer& container);
+// The users beyond the table: the backend's accounts, the cache and the use cases.
+void registerUserRows(DIContainer& container);
+// The links of lists and tasks, identifiers, shared content and the titles of web pages.
+void registerLinkRows(DIContainer& container);
 
 }  // namespace quillane::registrations

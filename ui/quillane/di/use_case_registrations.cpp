@@ -67,7 +67,11 @@ std::shared_ptr<ChangeTaskCompletedUseCase> buildChangeTaskCompletedUseCase(DICo
 
 void registerFirstUseCaseRows(DIContainer& container, const State& state) {
     registerAccountUseCaseRows(container);
+    registerTeamUseCaseRows(container);
     registerAttachmentUseCaseRows(container);
+    registerFeatureFlagRows(container);
+    registerNotificationAndWidgetRows(container);
+    registerMessageUseCaseRows(container);
     // Sign-in, connection, settings and app services. The two navigation rows read the role
     // configuration's navigation service instead of the container.
     registerUseCaseOver<JobQueueHasPendingJobsUseCase, PersistentJobQueue>(container);

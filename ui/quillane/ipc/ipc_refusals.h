@@ -16,5 +16,8 @@ kit::ArgumentError cannotHandleEventSinkMethod(const QString& method);
 // "Unsupported method", and "sink.method", "Unsupported sink method".
 kit::ArgumentError unsupportedMethod(const QString& method);
 kit::ArgumentError unsupportedSinkMethod(const QString& method);
+// What a client engine's proxy answers an operation only the server engine does:
+// UnsupportedError "<operation>() is not supported over IPC", before any IPC traffic.
+[[noreturn]] void refuseOverIpc(const QString& operation);
 
 }  // namespace quillane

@@ -1,6 +1,8 @@
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/ipc_refusals.h"
 
+#include "kit/async/operation_errors.h"
+
 namespace quillane {
 
 IpcValue jsonToIpcValue(const kit::Json& json) {
@@ -139,6 +141,10 @@ kit::ArgumentError unsupportedMethod(const QString& method) {
 
 kit::ArgumentError unsupportedSinkMethod(const QString& method) {
     return kit::ArgumentError(method, QStringLiteral("sink.method"), QStringLiteral("Unsupported sink method"));
+}
+
+void refuseOverIpc(const QString& operation) {
+    throw kit::UnsupportedError(operation + QStringLiteral("() is not supported over IPC"));
 }
 
 kit::ArgumentError cannotHandleEventSinkMethod(const QString& method) {

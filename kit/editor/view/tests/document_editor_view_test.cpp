@@ -1,5 +1,6 @@
 #include "kit/editor/view/tests/editor_view_fixture.h"
 
+#include "kit/editor/model/node_requests.h"
 #include "kit/editor/model/selection_requests.h"
 #include "kit/editor/view/laid_out_text.h"
 #include "kit/widgets/scroll_view.h"
@@ -7,6 +8,8 @@
 #include <QInputMethodEvent>
 #include <QShortcut>
 #include <QStyle>
+
+#include <unordered_map>
 
 namespace kit::editor::testing {
 namespace {
@@ -279,6 +282,61 @@ TEST_F(EditorViewTest, TenThousandNodesAreLaidOutLazily) {
     EXPECT_NE(view->widgetForNode("n0"), nullptr);  // the caret's node keeps its widget
     EXPECT_EQ(view->widgetForNode("n100"), nullptr);
     EXPECT_LT(view->componentCount(), 60);
+}
+
+// Nodes inserted, removed or moved: every other node keeps its extent, found by its id (also
+// far off screen, where nothing lays it out again), and the column stays contiguous.
+TEST_F(EditorViewTest, StructureChangesKeepEachNodesExtentAndTheColumnContiguous) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<const EditRequest>()> request;
+        QString added;  // a node the change brings, laid out when it comes
+    };
+    const std::vector<Case> cases{
+        {"inserted near the top", [] { return std::make_shared<const InsertNodeAtIndexRequest>(1, paragraph("new", "New")); }, "new"},
+        {"removed near the top", [] { return std::make_shared<const DeleteNodeRequest>("n1"); }, {}},
+        {"moved far down", [] { return std::make_shared<const MoveNodeRequest>("n0", 150); }, {}},
+    };
+    const QString wrapping = QStringLiteral("lorem ipsum dolor sit amet ").repeated(8);
+    for (const Case& c : cases) {
+        // Wrapping and one-line paragraphs in turn: a node given its neighbour's extent shows.
+        std::vector<NodePtr> nodes;
+        for (int i = 0; i < 200; ++i)
+            nodes.push_back(std::make_shared<ParagraphNode>(QStringLiteral("n%1").arg(i),
+                                                            AttributedText(i % 2 ? QStringLiteral("short") : wrapping)));
+        open(std::move(nodes), caret("n0", 0));
+        // The fixture's window is shown once; a later view in it must be shown itself.
+        view->show();
+        view->layoutNow();
+        std::unordered_map<QString, qreal> before;
+        for (int i = 0; i < 200; ++i) {
+            const QString id = QStringLiteral("n%1").arg(i);
+            before[id] = layout().componentRect(id)->height();  // measured now, kept as extents
+        }
+        ASSERT_GT(before["n0"], before["n1"]) << c.name;
+        view->layoutNow();
+        model->editor->execute(c.request());
+        view->layoutNow();
+        qreal bottom = 0;
+        const Document& doc = *model->document;
+        for (int i = 0; i < doc.nodeCount(); ++i) {
+            const QString id = doc.nodeAt(i)->id();
+            const auto rect = layout().componentRect(id);
+            ASSERT_TRUE(rect) << c.name << " " << id.toStdString();
+            EXPECT_EQ(rect->top(), bottom) << c.name << " " << id.toStdString();
+            if (id != c.added) {
+                EXPECT_EQ(rect->height(), before.at(id)) << c.name << " " << id.toStdString();
+            }
+            EXPECT_EQ(layout().nodeIdAtY(rect->top()), id) << c.name;
+            EXPECT_EQ(layout().nodeIdAtY(rect->bottom() - 0.5), id) << c.name;
+            bottom = rect->bottom();
+        }
+        EXPECT_EQ(view->contentHeight(), bottom) << c.name;
+        EXPECT_EQ(layout().nodeIdAtY(-10), doc.nodeAt(0)->id()) << c.name;
+        EXPECT_EQ(layout().nodeIdAtY(bottom + 10), doc.nodeAt(doc.nodeCount() - 1)->id()) << c.name;
+        delete view;
+        view = nullptr;
+    }
 }
 
 TEST_F(EditorViewTest, AUserSelectionChangeRevealsTheCaret) {

@@ -113,6 +113,56 @@ TEST_F(EditorImagesTest, BlocksShowTheirBoxAndAltTextWithoutALoaderOrAPicture) {
     }
 }
 
+// Pictures scaled to the column take fractional heights. In whatever order they come, every block
+// starts exactly where the one above ends, and each at the same place.
+TEST_F(EditorImagesTest, FractionalPictureHeightsKeepTheColumnExactInAnyOrder) {
+    const std::vector<QSize> sizes{{1000, 333}, {900, 301}, {1100, 457}, {1300, 389}, {1000, 271}, {700, 283},
+                                   {1700, 911}, {1000, 337}, {800, 251}, {1200, 599}, {1000, 419}, {900, 233}};
+    const auto urlOf = [](std::size_t i) { return QStringLiteral("http://127.0.0.1/%1.png").arg(i); };
+    struct Case {
+        const char* name;
+        bool reversed;
+    };
+    std::optional<std::vector<qreal>> firstTops;
+    for (const Case& c : {Case{"in order", false}, Case{"reversed", true}}) {
+        loader = std::make_shared<AnsweredLoader>();
+        std::vector<NodePtr> nodes{paragraph("p", "Top")};
+        std::vector<QString> urls;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            urls.push_back(urlOf(i));
+            nodes.push_back(std::make_shared<ImageNode>(QStringLiteral("i%1").arg(i), urls.back(), QString()));
+            nodes.push_back(paragraph(QStringLiteral("q%1").arg(i).toLatin1().constData(), "line"));
+        }
+        // Tall enough for every block to be built (and to ask for its picture) at once.
+        open(std::move(nodes), caret("p", 0), [&](DocumentEditorView::Props& props) { props.imageLoader = loader; },
+             QSize(600, 4000));
+        view->show();
+        view->layoutNow();
+        ASSERT_EQ(loader->asked.size(), qsizetype(sizes.size())) << c.name;
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            const std::size_t i = c.reversed ? sizes.size() - 1 - k : k;
+            loader->answer(urls[i], picture(sizes[i], Qt::blue));
+        }
+        std::vector<qreal> tops;
+        qreal bottom = 0;
+        for (int n = 0; n < model->document->nodeCount(); ++n) {
+            const QString id = model->document->nodeAt(n)->id();
+            const QRectF rect = *layout().componentRect(id);
+            EXPECT_EQ(rect.top(), bottom) << c.name << " " << id.toStdString();
+            tops.push_back(rect.top());
+            bottom = rect.bottom();
+        }
+        EXPECT_EQ(view->contentHeight(), bottom) << c.name;
+        EXPECT_NE(layout().componentRect("i0")->height(), 160) << c.name;  // the picture is in
+        if (firstTops) {
+            EXPECT_EQ(tops, *firstTops) << c.name;
+        }
+        firstTops = tops;
+        delete view;
+        view = nullptr;
+    }
+}
+
 // Blocks of one URL share one load; a picture at hand is in the first layout; a block far below
 // the visible part asks nothing until it comes near.
 TEST_F(EditorImagesTest, LoadsAreSharedAtHandOrDeferredUntilTheBlockIsBuilt) {

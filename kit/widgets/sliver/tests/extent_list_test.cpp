@@ -137,6 +137,45 @@ TEST(ExtentList, MarkAllDirtyKeepsExtents) {
     EXPECT_EQ(list.cleanRangeStart(), std::nullopt);
 }
 
+// One item estimated again keeps its extent and the offsets; the clean run known around the last
+// set item no longer spans it.
+TEST(ExtentList, MarkDirtyKeepsTheExtentAndCutsTheCleanRun) {
+    struct Case {
+        const char* name;
+        std::vector<int> measured;  // set to 50 in this order, the run then widened
+        int index;
+        std::optional<int> start, end;
+        int dirtyAfter;
+    };
+    for (const Case& c : {Case{"first of the run", {3, 4, 5, 6}, 3, 4, 6, 7}, Case{"inside", {3, 4, 5, 6}, 5, 3, 4, 7},
+                          Case{"last of the run", {3, 4, 5, 6}, 6, 3, 5, 7},
+                          Case{"the only one", {4}, 4, std::nullopt, std::nullopt, 10},
+                          Case{"outside the run", {3, 4, 7}, 3, 7, 7, 8},
+                          Case{"already estimated", {3, 4}, 8, 3, 4, 8}}) {
+        ExtentList list;
+        list.resize(10, estimateOf(100));
+        for (int i : c.measured) list.setExtent(i, 50);
+        list.cleanRangeStart();
+        list.cleanRangeEnd();
+        const double total = list.totalExtent();
+        const double below = list.offsetForIndex(c.index + 1);
+        list.markDirty(c.index);
+        list.markDirty(c.index);  // counted once
+        EXPECT_TRUE(list.isDirty(c.index)) << c.name;
+        EXPECT_EQ(list.dirtyCount(), c.dirtyAfter) << c.name;
+        EXPECT_EQ(list.cleanRangeStart(), c.start) << c.name;
+        EXPECT_EQ(list.cleanRangeEnd(), c.end) << c.name;
+        EXPECT_EQ(list.totalExtent(), total) << c.name;
+        EXPECT_EQ(list.offsetForIndex(c.index + 1), below) << c.name;
+        // Set again, it is measured and seeds the run.
+        const double old = list[c.index];
+        list.setExtent(c.index, 20);
+        EXPECT_FALSE(list.isDirty(c.index)) << c.name;
+        EXPECT_EQ(list.dirtyCount(), c.dirtyAfter - 1) << c.name;
+        EXPECT_EQ(list.totalExtent(), total - old + 20) << c.name;
+    }
+}
+
 TEST(ResizableFloat64List, CapacityGrowsByDoublingAndTrimsNotBelowSixteen) {
     struct Case {
         int from, to, capacity;

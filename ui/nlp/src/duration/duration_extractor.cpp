@@ -39,9 +39,10 @@ qint64 unitValue(const QString& unit) {
 
 }  // namespace
 
-ExtractResults DurationExtractor::extractDateTime(const QString& text, const QDateTime& reference) const {
+template <typename Reference>
+ExtractResults DurationExtractor::extractAt(const QString& text, const Reference& reference) const {
     logFine("DurationExtractor", [&] {
-        return QStringLiteral("Extracting date time from \"%1\", reference: %2").arg(text, reference.toString(Qt::ISODate));
+        return QStringLiteral("Extracting date time from \"%1\", reference: %2").arg(text, reference().toString(Qt::ISODate));
     });
     std::vector<Token> tokens = numberWithUnit(text);
     const auto withSuffix = numberWithUnitAndSuffix(text, tokens);
@@ -57,8 +58,12 @@ ExtractResults DurationExtractor::extractDateTime(const QString& text, const QDa
     return results;
 }
 
+ExtractResults DurationExtractor::extractDateTime(const QString& text, const QDateTime& reference) const {
+    return extractAt(text, [&] { return reference; });
+}
+
 ExtractResults DurationExtractor::extract(const QString& text) const {
-    return extractDateTime(text, currentLocalTime());
+    return extractAt(text, [] { return currentLocalTime(); });
 }
 
 std::vector<Token> DurationExtractor::numberWithUnit(const QString& text) const {

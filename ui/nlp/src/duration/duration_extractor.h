@@ -17,6 +17,10 @@ public:
     ExtractResults mergeMultipleDuration(const QString& text, const ExtractResults& results) const;
 
 private:
+    // The reference only names the call in the log, so it is read only when that line is
+    // written: `extract` reads the clock (a local-time conversion) only then.
+    template <typename Reference>
+    ExtractResults extractAt(const QString& text, const Reference& reference) const;
     std::vector<Token> numberWithUnit(const QString& text) const;
     std::vector<Token> numberWithUnitAndSuffix(const QString& text, const std::vector<Token>& tokens) const;
     std::vector<Token> implicitDuration(const QString& text) const;

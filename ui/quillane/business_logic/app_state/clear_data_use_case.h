@@ -10,6 +10,9 @@
 namespace quillane {
 
 class AuthRepository;
+class ErrorReportingService;
+class LocalNotificationsService;
+class PushNotificationsService;
 
 // Starts emptying the image cache, then empties the database and the preferences
 // (AuthRepository::emptyDatabase), then clears each repository in the order given. Every step
@@ -25,6 +28,24 @@ private:
     std::shared_ptr<AuthRepository> auth_;
     std::function<void()> emptyImageCache_;
     std::vector<NamedStep> clears_;
+};
+
+// The clean-up after sign-out: the push token's deletion and the local data's clearing (the
+// account state among it) run together and are both awaited, then every scheduled notification
+// is cancelled, then the reported user is forgotten. Every step runs even when one before it
+// failed; the call then fails with the first failure.
+class ClearAccountUseCase {
+public:
+    ClearAccountUseCase(std::function<QCoro::Task<>()> clearData, std::shared_ptr<PushNotificationsService> push,
+                        std::shared_ptr<ErrorReportingService> errorReporting, std::shared_ptr<LocalNotificationsService> notifications)
+        : clearData_(std::move(clearData)), push_(std::move(push)), errorReporting_(std::move(errorReporting)), notifications_(std::move(notifications)) {}
+    QCoro::Task<> call() const;
+
+private:
+    std::function<QCoro::Task<>()> clearData_;
+    std::shared_ptr<PushNotificationsService> push_;
+    std::shared_ptr<ErrorReportingService> errorReporting_;
+    std::shared_ptr<LocalNotificationsService> notifications_;
 };
 
 }  // namespace quillane

@@ -85,7 +85,7 @@ Answer noResult(std::function<std::shared_ptr<LocalNotificationsService>()> serv
 
 }  // namespace
 
-std::shared_ptr<void> serveLocalNotificationsService(EngineContext& context, std::function<Service()> service) {
+IpcLocalNotificationsServiceHandler::IpcLocalNotificationsServiceHandler(EngineContext& context, std::function<Service()> service) {
     std::map<QString, Answer> answers{
         {QStringLiteral("initialize"), noResult(service, &LocalNotificationsService::initialize)},
         {QStringLiteral("requestPermissions"), noResult(service, &LocalNotificationsService::requestPermissions)},
@@ -122,9 +122,9 @@ std::shared_ptr<void> serveLocalNotificationsService(EngineContext& context, std
              return kit::map(service()->onNotificationLink(), [](const QString& path) { return IpcValue(path.toStdString()); });
          }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kLocalNotificationsServiceChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::cannotHandle);
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kLocalNotificationsServiceChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::cannotRegister);
 }
 
 }  // namespace quillane

@@ -33,9 +33,15 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the service the function gives at every call on "LocalNotificationsService" (other
-// methods: "Cannot handle method call!", other streams: "Cannot handle event sink method!").
-std::shared_ptr<void> serveLocalNotificationsService(EngineContext& context,
-                                                     std::function<std::shared_ptr<LocalNotificationsService>()> service);
+// The server's end of "LocalNotificationsService": serves the service the function gives at
+// every call. Other methods fail with "Cannot handle method call!", other streams with "Cannot
+// register event sink handler!"; each window subscription to "onNotificationLink" is its own.
+class IpcLocalNotificationsServiceHandler {
+public:
+    IpcLocalNotificationsServiceHandler(EngineContext& context, std::function<std::shared_ptr<LocalNotificationsService>()> service);
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

@@ -181,6 +181,11 @@ QCoro::Task<> SidebarEventHandler::call(SidebarEvent event) const {
         co_return;
     }
     const SidebarGroups groups = repository_->sidebarGroups();
+    // A snapshot of the version these groups already build on holds nothing they lack, only
+    // less: the changes made here that still wait to be sent (offline, say) would be lost here
+    // while the server takes them. Groups that are empty (a new sidebar, an unreadable record,
+    // one a refusal reset) always take it.
+    if (event.as<SidebarEvent::Snapshot>() && sequenceId && !groups.empty() && *sequenceId <= repository_->sequenceId()) co_return;
     SidebarGroups next;
     try {
         next = applySidebarEvent(groups, event);
@@ -210,10 +215,11 @@ QCoro::Task<std::vector<EventReference>> SidebarEventReferencesProvider::getRefe
 }
 
 QCoro::Task<> SidebarDeleter::deletePermanently(QString uuid) {
-    repository_->setSequenceId(0);
+    // Back to version 0 without groups: the server's snapshot that comes next (at any sequence
+    // id, 0 included) is then no gap, and replaces the refused groups instead of being dropped as
+    // inconsistent or as no newer than them.
+    repository_->setSidebarGroupsAndSequenceId({}, 0);
     co_await ResourceDeleter::deletePermanently(uuid);
-    // The sidebar stays, at version 0: the server's snapshot that comes next (at any sequence id)
-    // is then no gap, and replaces the groups instead of being dropped as inconsistent.
     checker_->setLastSequenceId(uuid, 0);
 }
 

@@ -5,11 +5,14 @@
 #include "ui/quillane/ipc/client_method_channel.h"
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 #include <QStringList>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -21,18 +24,31 @@ struct BulkSourceAppData {
     friend bool operator==(const BulkSourceAppData&, const BulkSourceAppData&) = default;
 };
 
-// The apps tasks are captured from; here only what task views read.
+// The apps tasks are captured from: the local copy of the backend's catalogue.
 class SourceAppsRepository {
 public:
     virtual ~SourceAppsRepository() = default;
     // Only tasks whose source app is stored have an entry; again after every change.
     virtual kit::Stream<BulkSourceAppData> watchSourceAppsByTaskIds(QStringList taskIds) = 0;
+    virtual QCoro::Task<std::optional<SourceApp>> getSourceAppById(QString id) = 0;
+    // The last row (in table order) one of whose platforms lists the application id exactly.
+    virtual QCoro::Task<std::optional<SourceApp>> getSourceAppByApplicationId(QString applicationId) = 0;
+    // Inserts the row, replacing one of the same id.
+    virtual QCoro::Task<> upsert(SourceApp sourceApp) = 0;
+    // Inserts all rows in one transaction, each replacing one of the same id.
+    virtual QCoro::Task<> upsertMultiple(std::vector<SourceApp> sourceApps) = 0;
+    virtual QCoro::Task<> deleteSourceApp(QString id) = 0;
 };
 
 class ZynDatabaseSourceAppsRepository final : public SourceAppsRepository {
 public:
     explicit ZynDatabaseSourceAppsRepository(ZynDatabase* database) : database_(database) {}
     kit::Stream<BulkSourceAppData> watchSourceAppsByTaskIds(QStringList taskIds) override;
+    QCoro::Task<std::optional<SourceApp>> getSourceAppById(QString id) override;
+    QCoro::Task<std::optional<SourceApp>> getSourceAppByApplicationId(QString applicationId) override;
+    QCoro::Task<> upsert(SourceApp sourceApp) override;
+    QCoro::Task<> upsertMultiple(std::vector<SourceApp> sourceApps) override;
+    QCoro::Task<> deleteSourceApp(QString id) override;
 
 private:
     ZynDatabase* database_;
@@ -44,12 +60,18 @@ class IpcSourceAppsRepository final : public SourceAppsRepository {
 public:
     explicit IpcSourceAppsRepository(EngineContext& context);
     kit::Stream<BulkSourceAppData> watchSourceAppsByTaskIds(QStringList taskIds) override;
+    QCoro::Task<std::optional<SourceApp>> getSourceAppById(QString id) override;
+    QCoro::Task<std::optional<SourceApp>> getSourceAppByApplicationId(QString applicationId) override;
+    QCoro::Task<> upsert(SourceApp sourceApp) override;
+    QCoro::Task<> upsertMultiple(std::vector<SourceApp> sourceApps) override;
+    QCoro::Task<> deleteSourceApp(QString id) override;
 
 private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the container's repository on "SourceAppsRepository".
+// Serves the container's repository on "SourceAppsRepository" (other methods are answered with
+// null, other streams get nothing).
 std::shared_ptr<void> serveSourceAppsRepository(EngineContext& context, std::function<std::shared_ptr<SourceAppsRepository>()> repository);
 
 }  // namespace quillane

@@ -23,6 +23,12 @@ public:
         : ResourceDeleter(std::move(checker)), teams_(std::move(teams)), updateDisabledSpaces_(std::move(updateDisabledSpaces)) {}
     QCoro::Task<> deleteSoftly(zyn::UtcDateTime timestamp, QString teamId, std::optional<std::int64_t> sequenceId);
     QCoro::Task<> deletePermanently(QString teamId) override;
+    // A snapshot holds the team's whole state up to its sequence id, so the events before it are
+    // not missing: the checker takes the snapshot as the next event of the team.
+    void acceptSnapshot(const QString& teamId, std::int64_t sequenceId) {
+        const auto last = checker_->lastSequenceId(teamId);
+        if (!last || *last < sequenceId - 1) checker_->setLastSequenceId(teamId, sequenceId - 1);
+    }
 
 private:
     std::shared_ptr<TeamsRepository> teams_;

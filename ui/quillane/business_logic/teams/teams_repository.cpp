@@ -1,8 +1,13 @@
 #include "ui/quillane/business_logic/teams/teams_repository.h"
 
+#include "kit/async/stream_operators.h"
 #include "kit/sql/sql_database.h"
+#include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_refusals.h"
+#include "ui/quillane/ipc/ipc_values.h"
 
 #include <QSet>
 
@@ -27,15 +32,126 @@ std::vector<TeamModel> modelsOf(const std::vector<kit::SqlRow>& rows) {
     return models;
 }
 
+std::optional<TeamModel> oneModelOf(const std::vector<kit::SqlRow>& rows) {
+    return rows.empty() ? std::nullopt : std::optional<TeamModel>(modelOf(rows.front()));
+}
+
+QString jsonText(const kit::Json& json, const char* key) {
+    const auto& value = json.at(key);
+    if (!value.is_string()) {
+        throw kit::FormatException(QStringLiteral("Expected a text at \"%1\"").arg(QLatin1String(key)), kit::dumpJsonText(json));
+    }
+    return QString::fromStdString(value.get<std::string>());
+}
+
+template <class T>
+kit::Json listJson(const std::vector<T>& values) {
+    kit::Json list = kit::Json::array();
+    for (const auto& value : values) list.push_back(value.toJson());
+    return list;
+}
+
+template <class T>
+std::vector<T> listFromJson(const kit::Json& json) {
+    if (!json.is_array()) throw kit::FormatException(QStringLiteral("Expected a list"), kit::dumpJsonText(json));
+    std::vector<T> values;
+    values.reserve(json.size());
+    for (const auto& value : json) values.push_back(T::fromJson(value));
+    return values;
+}
+
+template <class T>
+kit::Json optionalJson(const std::optional<T>& value) {
+    return value ? value->toJson() : kit::Json(nullptr);
+}
+
+template <class T>
+std::optional<T> optionalFromJson(const kit::Json& json) {
+    return json.is_null() ? std::nullopt : std::optional<T>(T::fromJson(json));
+}
+
+QString textArgument(const IpcValue& arguments) {
+    const kit::Json json = ipcValueToJson(arguments);
+    if (!json.is_string()) throw kit::ArgumentError(kit::dumpJsonText(json), QStringLiteral("arguments"), QStringLiteral("Expected a text"));
+    return QString::fromStdString(json.get<std::string>());
+}
+
 }  // namespace
+
+kit::Json TeamModel::toJson() const {
+    return kit::Json{{"id", id},
+                     {"authorId", authorId},
+                     {"name", name},
+                     {"avatarImageId", avatarImageId},
+                     {"coverImageId", coverImageId},
+                     {"memberCount", memberCount},
+                     {"avatarImageUrl", avatarImageUrl ? kit::Json(*avatarImageUrl) : kit::Json(nullptr)}};
+}
+
+TeamModel TeamModel::fromJson(const kit::Json& json) {
+    if (!json.is_object()) throw kit::FormatException(QStringLiteral("Expected a team"), kit::dumpJsonText(json));
+    const auto& count = json.at("memberCount");
+    if (!count.is_number()) throw kit::FormatException(QStringLiteral("Expected a number at \"memberCount\""), kit::dumpJsonText(json));
+    const auto& url = json.at("avatarImageUrl");
+    if (!url.is_null() && !url.is_string()) {
+        throw kit::FormatException(QStringLiteral("Expected a text at \"avatarImageUrl\""), kit::dumpJsonText(json));
+    }
+    return TeamModel{jsonText(json, "id"),
+                     jsonText(json, "authorId"),
+                     jsonText(json, "name"),
+                     jsonText(json, "avatarImageId"),
+                     jsonText(json, "coverImageId"),
+                     count.is_number_integer() ? count.get<std::int64_t>() : static_cast<std::int64_t>(count.get<double>()),
+                     url.is_null() ? std::nullopt : std::optional<QString>(QString::fromStdString(url.get<std::string>()))};
+}
+
+QString TeamModel::toString() const {
+    return QStringLiteral("TeamModel{id: %1, authorId: %2, name: %3, avatarImageId: %4, coverImageId: %5, memberCount: %6, avatarImageUrl: %7}")
+        .arg(id, authorId, name, avatarImageId, coverImageId, QString::number(memberCount), avatarImageUrl.value_or(QStringLiteral("null")));
+}
+
+kit::Json TeamMember::toJson() const { return kit::Json{{"id", id}, {"acceptedInvitation", acceptedInvitation}}; }
+
+TeamMember TeamMember::fromJson(const kit::Json& json) {
+    if (!json.is_object() || !json.at("acceptedInvitation").is_boolean()) {
+        throw kit::FormatException(QStringLiteral("Expected a team member"), kit::dumpJsonText(json));
+    }
+    return TeamMember{jsonText(json, "id"), json.at("acceptedInvitation").get<bool>()};
+}
+
+QString TeamMember::toString() const {
+    return QStringLiteral("TeamMember{id: %1, acceptedInvitation: %2}").arg(id, acceptedInvitation ? QStringLiteral("true") : QStringLiteral("false"));
+}
 
 QCoro::Task<std::optional<TeamModel>> ZynTeamsRepository::getTeamById(QString id) {
     const auto row = database_.selectOneOrNone(queries::selectTeamById, {id});
     co_return row ? std::optional<TeamModel>(modelOf(*row)) : std::nullopt;
 }
 
+QCoro::Task<std::vector<TeamModel>> ZynTeamsRepository::getTeamsByMemberId(QString accountId) {
+    co_return modelsOf(database_.select(queries::selectTeamsByUserId, {accountId}));
+}
+
 kit::Stream<std::vector<TeamModel>> ZynTeamsRepository::watchAllTeams() {
     return database_.watch<std::vector<TeamModel>>(queries::selectTeams, {}, {}, modelsOf).stream();
+}
+
+kit::Stream<std::optional<TeamModel>> ZynTeamsRepository::watchTeamById(QString id) {
+    return database_.watch<std::optional<TeamModel>>(queries::selectTeamById, {id}, {}, oneModelOf).stream();
+}
+
+kit::Stream<std::vector<TeamModel>> ZynTeamsRepository::watchTeamsByMemberId(QString accountId) {
+    return database_.watch<std::vector<TeamModel>>(queries::selectTeamsByUserId, {accountId}, {}, modelsOf).stream();
+}
+
+kit::Stream<std::optional<Attachment>> ZynTeamsRepository::watchCoverImageByTeamId(QString teamId) {
+    return kit::distinct(database_
+                             .watch<std::optional<Attachment>>(queries::selectTeamCoverImage, {teamId}, {},
+                                                               [](const std::vector<kit::SqlRow>& rows) {
+                                                                   return rows.empty() ? std::nullopt
+                                                                                       : std::optional<Attachment>(Attachment::fromRow(rows.front()));
+                                                               })
+                             .stream());
 }
 
 kit::Stream<std::vector<TeamMember>> ZynTeamsRepository::watchMembersByTeamId(QString teamId) {
@@ -150,5 +266,114 @@ QCoro::Task<> ZynTeamsRepository::deleteTeam(QString teamId) {
     });
     co_return;
 }
+
+IpcTeamsRepository::IpcTeamsRepository(EngineContext& context)
+    : channel_(std::make_shared<ClientMethodChannel>(context, kTeamsRepositoryChannel)) {}
+
+QCoro::Task<std::optional<TeamModel>> IpcTeamsRepository::getTeamById(QString id) {
+    const IpcValue argument(id.toStdString());
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getTeamById"), argument);
+    co_return optionalFromJson<TeamModel>(ipcValueToJson(answer));
+}
+
+QCoro::Task<std::vector<TeamModel>> IpcTeamsRepository::getTeamsByMemberId(QString accountId) {
+    const IpcValue argument(accountId.toStdString());
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getTeamsByMemberId"), argument);
+    co_return listFromJson<TeamModel>(ipcValueToJson(answer));
+}
+
+kit::Stream<std::vector<TeamModel>> IpcTeamsRepository::watchAllTeams() {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchAllTeams")),
+                    [](const IpcValue& value) { return listFromJson<TeamModel>(ipcValueToJson(value)); });
+}
+
+kit::Stream<std::optional<TeamModel>> IpcTeamsRepository::watchTeamById(QString id) {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchTeamById"), IpcValue(id.toStdString())),
+                    [](const IpcValue& value) { return optionalFromJson<TeamModel>(ipcValueToJson(value)); });
+}
+
+kit::Stream<std::vector<TeamModel>> IpcTeamsRepository::watchTeamsByMemberId(QString accountId) {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchTeamsByMemberId"), IpcValue(accountId.toStdString())),
+                    [](const IpcValue& value) { return listFromJson<TeamModel>(ipcValueToJson(value)); });
+}
+
+kit::Stream<std::vector<TeamMember>> IpcTeamsRepository::watchMembersByTeamId(QString teamId) {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchMembersByTeamId"), IpcValue(teamId.toStdString())),
+                    [](const IpcValue& value) { return listFromJson<TeamMember>(ipcValueToJson(value)); });
+}
+
+kit::Stream<std::optional<Attachment>> IpcTeamsRepository::watchCoverImageByTeamId(QString teamId) {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchCoverImageByTeamId"), IpcValue(teamId.toStdString())),
+                    [](const IpcValue& value) { return optionalFromJson<Attachment>(ipcValueToJson(value)); });
+}
+
+QCoro::Task<std::vector<EventReference>> IpcTeamsRepository::getAllTeamsReferences() {
+    refuseOverIpc(QStringLiteral("getAllTeamsReferences"));
+    co_return {};
+}
+QCoro::Task<> IpcTeamsRepository::createTeam(Team) {
+    refuseOverIpc(QStringLiteral("createTeam"));
+    co_return;
+}
+QCoro::Task<> IpcTeamsRepository::replaceTeamState(Team, QStringList, QStringList) {
+    refuseOverIpc(QStringLiteral("replaceTeamState"));
+    co_return;
+}
+QCoro::Task<> IpcTeamsRepository::addMembers(QStringList, QString, QStringList, std::optional<std::int64_t>) {
+    refuseOverIpc(QStringLiteral("addMembers"));
+    co_return;
+}
+QCoro::Task<> IpcTeamsRepository::removeMember(QString, std::optional<std::int64_t>, QString) {
+    refuseOverIpc(QStringLiteral("removeMember"));
+    co_return;
+}
+QCoro::Task<> IpcTeamsRepository::memberAcceptedInvitation(QString, std::optional<std::int64_t>, QString) {
+    refuseOverIpc(QStringLiteral("memberAcceptedInvitation"));
+    co_return;
+}
+QCoro::Task<> IpcTeamsRepository::update(QString, TeamUpdate) {
+    refuseOverIpc(QStringLiteral("update"));
+    co_return;
+}
+QCoro::Task<> IpcTeamsRepository::deleteTeam(QString) {
+    refuseOverIpc(QStringLiteral("deleteTeam"));
+    co_return;
+}
+
+IpcTeamsRepositoryHandler::IpcTeamsRepositoryHandler(EngineContext& context, std::shared_ptr<TeamsRepository> repository) {
+    using Handler = IpcStreamChannelHandler;
+    const auto teams = [](const std::vector<TeamModel>& models) { return jsonToIpcValue(listJson(models)); };
+    const auto team = [](const std::optional<TeamModel>& model) { return jsonToIpcValue(optionalJson(model)); };
+    std::map<QString, Handler::StreamStarter> streams{
+        {QStringLiteral("watchAllTeams"), [repository, teams](const IpcValue&) { return kit::map(repository->watchAllTeams(), teams); }},
+        {QStringLiteral("watchTeamById"),
+         [repository, team](const IpcValue& arguments) { return kit::map(repository->watchTeamById(textArgument(arguments)), team); }},
+        {QStringLiteral("watchTeamsByMemberId"),
+         [repository, teams](const IpcValue& arguments) { return kit::map(repository->watchTeamsByMemberId(textArgument(arguments)), teams); }},
+        {QStringLiteral("watchMembersByTeamId"),
+         [repository](const IpcValue& arguments) {
+             return kit::map(repository->watchMembersByTeamId(textArgument(arguments)),
+                             [](const std::vector<TeamMember>& members) { return jsonToIpcValue(listJson(members)); });
+         }},
+        {QStringLiteral("watchCoverImageByTeamId"), [repository](const IpcValue& arguments) {
+             return kit::map(repository->watchCoverImageByTeamId(textArgument(arguments)),
+                             [](const std::optional<Attachment>& cover) { return jsonToIpcValue(optionalJson(cover)); });
+         }}};
+    std::map<QString, Handler::MethodAnswer> answers{
+        {QStringLiteral("getTeamById"),
+         [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
+             const QString id = textArgument(arguments);
+             const auto model = co_await repository->getTeamById(id);
+             co_return jsonToIpcValue(optionalJson(model));
+         }},
+        {QStringLiteral("getTeamsByMemberId"), [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
+             const QString accountId = textArgument(arguments);
+             const auto models = co_await repository->getTeamsByMemberId(accountId);
+             co_return jsonToIpcValue(listJson(models));
+         }}};
+    channel_ = std::make_shared<Handler>(context, kTeamsRepositoryChannel, std::move(streams), Handler::MethodCalls::refuse, std::move(answers));
+}
+
+IpcTeamsRepositoryHandler::~IpcTeamsRepositoryHandler() = default;
 
 }  // namespace quillane

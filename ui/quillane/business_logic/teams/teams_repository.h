@@ -1,7 +1,9 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "kit/json/json.h"
 #include "ui/quillane/business_logic/event_sourcing/event_consistency_checker.h"
+#include "ui/quillane/database/attachment.h"
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/database/user.h"
 
@@ -10,11 +12,16 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace quillane {
 
+class ClientMethodChannel;
+class EngineContext;
+class ServerMethodChannel;
 class ZynDatabase;
 
 // One live team as the screens read it.
@@ -27,6 +34,11 @@ struct TeamModel {
     std::int64_t memberCount = 0;
     std::optional<QString> avatarImageUrl;
     friend bool operator==(const TeamModel&, const TeamModel&) = default;
+    // The keys in field order; "memberCount" read from any number, cut toward zero.
+    kit::Json toJson() const;
+    static TeamModel fromJson(const kit::Json& json);
+    // "TeamModel{id: t1, authorId: a, ..., avatarImageUrl: null}"
+    QString toString() const;
 };
 
 // One membership of a team: a member, or a pending invitation.
@@ -34,6 +46,10 @@ struct TeamMember {
     QString id;
     bool acceptedInvitation = false;
     friend bool operator==(const TeamMember&, const TeamMember&) = default;
+    kit::Json toJson() const;
+    static TeamMember fromJson(const kit::Json& json);
+    // "TeamMember{id: u1, acceptedInvitation: true}"
+    QString toString() const;
 };
 
 // The columns of a team row that an update sets; absent ones stay. A present empty deletion
@@ -52,9 +68,17 @@ class TeamsRepository {
 public:
     virtual ~TeamsRepository() = default;
     virtual QCoro::Task<std::optional<TeamModel>> getTeamById(QString id) = 0;
+    // The live teams in which the account is an accepted member; each model counts only that
+    // membership (memberCount 1).
+    virtual QCoro::Task<std::vector<TeamModel>> getTeamsByMemberId(QString accountId) = 0;
     // The live teams, each with its number of membership rows (pending ones included).
     virtual kit::Stream<std::vector<TeamModel>> watchAllTeams() = 0;
+    virtual kit::Stream<std::optional<TeamModel>> watchTeamById(QString id) = 0;
+    virtual kit::Stream<std::vector<TeamModel>> watchTeamsByMemberId(QString accountId) = 0;
     virtual kit::Stream<std::vector<TeamMember>> watchMembersByTeamId(QString teamId) = 0;
+    // The team's cover attachment while it is stored and not deleted, else nothing; a value
+    // equal to the one before is dropped.
+    virtual kit::Stream<std::optional<Attachment>> watchCoverImageByTeamId(QString teamId) = 0;
     // Every stored team with a sequence id, deleted ones included.
     virtual QCoro::Task<std::vector<EventReference>> getAllTeamsReferences() = 0;
     // The row inserted or replaced; its author an accepted member.
@@ -79,8 +103,12 @@ class ZynTeamsRepository final : public TeamsRepository {
 public:
     explicit ZynTeamsRepository(ZynDatabase& database) : database_(database) {}
     QCoro::Task<std::optional<TeamModel>> getTeamById(QString id) override;
+    QCoro::Task<std::vector<TeamModel>> getTeamsByMemberId(QString accountId) override;
     kit::Stream<std::vector<TeamModel>> watchAllTeams() override;
+    kit::Stream<std::optional<TeamModel>> watchTeamById(QString id) override;
+    kit::Stream<std::vector<TeamModel>> watchTeamsByMemberId(QString accountId) override;
     kit::Stream<std::vector<TeamMember>> watchMembersByTeamId(QString teamId) override;
+    kit::Stream<std::optional<Attachment>> watchCoverImageByTeamId(QString teamId) override;
     QCoro::Task<std::vector<EventReference>> getAllTeamsReferences() override;
     QCoro::Task<> createTeam(Team row) override;
     QCoro::Task<> replaceTeamState(Team row, QStringList memberIds, QStringList invitedMemberIds) override;
@@ -97,6 +125,49 @@ private:
     void addMember(const QString& teamId, const QString& accountId, bool accepted);
 
     ZynDatabase& database_;
+};
+
+inline const QString kTeamsRepositoryChannel = QStringLiteral("TeamsRepository");
+
+// A client engine's teams over "TeamsRepository": the reads and watches; every write (and the
+// references) fails at once with kit::UnsupportedError "<operation>() is not supported over IPC".
+class IpcTeamsRepository final : public TeamsRepository {
+public:
+    explicit IpcTeamsRepository(EngineContext& context);
+    QCoro::Task<std::optional<TeamModel>> getTeamById(QString id) override;
+    QCoro::Task<std::vector<TeamModel>> getTeamsByMemberId(QString accountId) override;
+    kit::Stream<std::vector<TeamModel>> watchAllTeams() override;
+    kit::Stream<std::optional<TeamModel>> watchTeamById(QString id) override;
+    kit::Stream<std::vector<TeamModel>> watchTeamsByMemberId(QString accountId) override;
+    kit::Stream<std::vector<TeamMember>> watchMembersByTeamId(QString teamId) override;
+    kit::Stream<std::optional<Attachment>> watchCoverImageByTeamId(QString teamId) override;
+    QCoro::Task<std::vector<EventReference>> getAllTeamsReferences() override;
+    QCoro::Task<> createTeam(Team row) override;
+    QCoro::Task<> replaceTeamState(Team row, QStringList memberIds, QStringList invitedMemberIds) override;
+    QCoro::Task<> addMembers(QStringList invitedIds, QString teamId, QStringList memberIds,
+                             std::optional<std::int64_t> sequenceId) override;
+    QCoro::Task<> removeMember(QString accountId, std::optional<std::int64_t> sequenceId, QString teamId) override;
+    QCoro::Task<> memberAcceptedInvitation(QString accountId, std::optional<std::int64_t> sequenceId, QString teamId) override;
+    QCoro::Task<> update(QString teamId, TeamUpdate changes) override;
+    QCoro::Task<> deleteTeam(QString teamId) override;
+
+private:
+    std::shared_ptr<ClientMethodChannel> channel_;
+};
+
+// Serves the server engine's teams on "TeamsRepository": the calls "getTeamById" and
+// "getTeamsByMemberId" and the five watches, each with one text argument (none for
+// "watchAllTeams"). Another method fails with "Cannot handle method call!", another stream with
+// "Cannot register event sink handler!", an argument that is not text with a type error.
+class IpcTeamsRepositoryHandler {
+public:
+    IpcTeamsRepositoryHandler(EngineContext& context, std::shared_ptr<TeamsRepository> repository);
+    ~IpcTeamsRepositoryHandler();
+    IpcTeamsRepositoryHandler(const IpcTeamsRepositoryHandler&) = delete;
+    IpcTeamsRepositoryHandler& operator=(const IpcTeamsRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
 };
 
 }  // namespace quillane

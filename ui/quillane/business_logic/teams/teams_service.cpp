@@ -90,7 +90,11 @@ QCoro::Task<std::vector<TeamEvent>> TeamsService::requestEvents(std::vector<Even
     MissingEventsFetcher<TeamEvent> fetcher(TeamEvent::baseName(), errorReporting_, websocketErrorLogger_);
     const auto channel = channel_;
     std::function<void(QStringList)> denied = [this](const QStringList& ids) { deleteTeams(ids); };
-    co_return co_await fetcher.perform(*channel, events, payload, requestName, snapshots, std::move(denied));
+    auto fetched = co_await fetcher.perform(*channel, events, payload, requestName, snapshots, std::move(denied));
+    for (const auto& event : fetched) {
+        if (event.as<TeamEvent::Snapshot>() && event.sequenceId()) deleter_->acceptSnapshot(event.id(), *event.sequenceId());
+    }
+    co_return fetched;
 }
 
 void TeamsService::deleteTeams(const QStringList& teamIds) {

@@ -32,6 +32,30 @@ QCoro::Task<std::optional<User>> ZynUsersRepository::getUserById(QString id) {
     co_return row ? std::optional<User>(User::fromRow(*row)) : std::nullopt;
 }
 
+namespace {
+
+std::vector<User> usersOf(const std::vector<kit::SqlRow>& rows) {
+    std::vector<User> users;
+    users.reserve(rows.size());
+    for (const auto& row : rows) users.push_back(User::fromRow(row));
+    return users;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<User>> ZynUsersRepository::getAllUsers() { co_return usersOf(database_.select(queries::allUsers)); }
+
+kit::Stream<std::vector<User>> ZynUsersRepository::watchAllUsers(bool includeServiceAccounts) {
+    const auto& query = includeServiceAccounts ? queries::allUsersIncludingServiceAccounts : queries::allUsers;
+    return database_.watch<std::vector<User>>(query, {}, {}, usersOf).stream();
+}
+
+QCoro::Task<std::vector<User>> ZynUsersRepository::getUsersByIds(QStringList ids) {
+    kit::SqlParams list;
+    for (const auto& id : ids) list.emplace_back(id);
+    co_return usersOf(database_.select(queries::usersByIds, {}, list));
+}
+
 QCoro::Task<std::optional<DateTime>> ZynUsersRepository::getLastUpdatedAt() {
     const auto latest = database_.selectOne(queries::lastUpdatedAt).textOrNull(QStringLiteral("_c0"));
     co_return latest ? std::optional<DateTime>(converters::dateTimeFromSql(*latest)) : std::nullopt;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "kit/async/stream.h"
 #include "ui/quillane/database/user.h"
 
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -30,6 +32,12 @@ public:
     // Only the given columns of the row `id`.
     virtual QCoro::Task<> update(QString id, UserUpdate changes) = 0;
     virtual QCoro::Task<std::optional<User>> getUserById(QString id) = 0;
+    // The users that are not deleted and not service accounts, by first then last name.
+    virtual QCoro::Task<std::vector<User>> getAllUsers() = 0;
+    // The same list (service accounts too when asked), again after every change of the table.
+    virtual kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) = 0;
+    // The stored users among the ids, by name; unknown ids are left out.
+    virtual QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) = 0;
     // The newest `updatedAt` over all rows, or none when no row has one.
     virtual QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() = 0;
 };
@@ -43,6 +51,9 @@ public:
     QCoro::Task<> upsertMultiple(std::vector<User> users) override;
     QCoro::Task<> update(QString id, UserUpdate changes) override;
     QCoro::Task<std::optional<User>> getUserById(QString id) override;
+    QCoro::Task<std::vector<User>> getAllUsers() override;
+    kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) override;
+    QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) override;
     QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
 
 private:

@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/review_use_cases.h"
 #include "ui/quillane/business_logic/app_services/user_notification_service.h"
+#include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/models/task_repetition.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
@@ -212,6 +213,12 @@ QCoro::Task<> TaskProbe::run(kit::Json command) {
             const kit::Json argument = command.value("argument", kit::Json());
             kit::Json answer = co_await proxy->callAsSent(call, argument);
             result["result"] = std::move(answer);
+        } else if (method == "engineAsSent") {
+            const auto proxy = std::dynamic_pointer_cast<IpcTasksSyncEngine>(engine_);
+            if (!proxy) throw kit::StateError(QStringLiteral("engineAsSent needs the window's sync engine over the IPC"));
+            const QString call = QString::fromStdString(command.value("call", std::string()));
+            const kit::Json arguments = command.value("arguments", kit::Json::object());
+            co_await proxy->callAsSent(call, arguments);
         } else if (method == "requestSyncEvents") {
             const auto events = co_await engine_->requestSyncEvents();
             kit::Json list = kit::Json::array();

@@ -44,6 +44,7 @@ inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
 //     (the named operations of the tests' repository call table)
 //   {"id": 9, "method": "repositoryAsSent", "call": "<IPC method>", "argument": <JSON>} -> "result"
 //     (the argument crosses as given, unchecked by the window)
+//   {"id": 10, "method": "engineAsSent", "call": "<IPC method>", "arguments": {...}} on "TasksSyncEngine"
 // A watch prints every value as "TASK-PROBE {"watch": "<taskId>", "task": {"id", "title",
 // "completedAt", "due"} | null}" (the instants as stored texts, null when absent). Every user
 // notification is printed as "TASK-PROBE {"notification": "<its text form>"}", and every address

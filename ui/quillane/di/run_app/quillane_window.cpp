@@ -21,12 +21,13 @@ QCoro::Task<> sleepFor(std::chrono::milliseconds delay) {
 }  // namespace
 
 QuillaneWindow::QuillaneWindow(kit::BinaryMessenger& messenger, MainWindowPort& window, IsLastClientWindow isLast,
-                               SavePosition save, ReadPreference read)
+                               SavePosition save, ReadPreference read, WindowStyle style)
     : messenger_(messenger),
       window_(window),
       isLastClientWindow_(std::move(isLast)),
       savePosition_(std::move(save)),
-      readPreference_(std::move(read)) {}
+      readPreference_(std::move(read)),
+      style_(std::move(style)) {}
 
 QuillaneWindow::~QuillaneWindow() {
     if (pendingSave_) pendingSave_->cancel();
@@ -38,13 +39,15 @@ QCoro::Task<> QuillaneWindow::initializeWindow(MainWindowHooks hooks) {
         if (hooks.startupLogger) hooks.startupLogger->info(QString::fromLatin1(line));
     };
     log("Initializing main window");
-    window_.setStyle(WindowStyle{});
+    window_.setStyle(style_);
     window_.setTitle(kMainWindowTitle);
     window_.setMinContentSize(minContentSize);
     log("Restoring window position");
     const QString position = readPreference_ ? readPreference_(kMainWindowPositionKey) : QString();
     if (!position.isEmpty()) {
-        window_.restorePositionFromString(position);
+        auto restoring = window_.restorePositionFromString(position);
+        co_await std::move(restoring);
+        if (alive.expired()) co_return;
     } else {
         window_.setContentSize(defaultContentSize);
     }
@@ -77,9 +80,7 @@ void QuillaneWindow::geometryChanged() {
     pendingSave_ = kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(positionSaveDelay),
                                                    [this, alive = std::weak_ptr<bool>(alive_)] {
                                                        if (alive.expired()) return;
-                                                       runReporting([this] {
-                                                           savePosition_(kMainWindowPositionKey, window_.savePositionToString());
-                                                       });
+                                                       kit::startDetached(savePosition(alive));
                                                    });
 }
 
@@ -92,6 +93,13 @@ void QuillaneWindow::updateCornerRadius() {
     const kit::MethodChannel effects(messenger_, kVisualEffectChannel);
     kit::startDetached(effects.invokeMethod(large ? "disableAppCornerRadius" : "enableAppCornerRadius",
                                             panecraft::ValueMap{{"windowHandle", window_.handle()}}));
+}
+
+QCoro::Task<> QuillaneWindow::savePosition(std::weak_ptr<bool> alive) {
+    auto saving = window_.savePositionToString();
+    const QString position = co_await std::move(saving);
+    if (alive.expired()) co_return;
+    savePosition_(kMainWindowPositionKey, position);
 }
 
 QCoro::Task<> QuillaneWindow::waitWhileLeavingFullScreen() {

@@ -45,7 +45,8 @@ public:
     // The content's origin and size.
     virtual QRect contentGeometry() const = 0;
     virtual void setContentGeometry(const QRect& geometry) = 0;
-    virtual void restorePositionFromString(const QString& position) = 0;
+    // Restores the frame from a saved position; the getters read the restored geometry after it.
+    virtual QCoro::Task<> restorePositionFromString(const QString& position) = 0;
     virtual void show() = 0;
     virtual void activate() = 0;
     // The work area of the window's screen; 0 x 0 when the window has no screen.
@@ -55,7 +56,7 @@ public:
     virtual void leaveFullScreen() = 0;
     virtual void hide() = 0;
     virtual void close() = 0;
-    virtual QString savePositionToString() const = 0;
+    virtual QCoro::Task<QString> savePositionToString() = 0;
 };
 
 // What the main window's set-up hooks into: the start-up log, the engine's reopen action and
@@ -78,7 +79,7 @@ public:
     using ReadPreference = std::function<QString(const QString& key)>;
 
     QuillaneWindow(kit::BinaryMessenger& messenger, MainWindowPort& window, IsLastClientWindow isLast, SavePosition save,
-                   ReadPreference read = {});
+                   ReadPreference read = {}, WindowStyle style = {});
     ~QuillaneWindow();
 
     // Run once after the window's first layout, before it is shown; ends with the window shown
@@ -102,12 +103,14 @@ public:
 
 private:
     QCoro::Task<> waitWhileLeavingFullScreen();
+    QCoro::Task<> savePosition(std::weak_ptr<bool> alive);
 
     kit::BinaryMessenger& messenger_;
     MainWindowPort& window_;
     IsLastClientWindow isLastClientWindow_;
     SavePosition savePosition_;
     ReadPreference readPreference_;
+    WindowStyle style_;
     kit::Subscription closeRequests_;
     bool cornerRadiusDisabled_ = true;
     bool followsGeometry_ = true;

@@ -8,6 +8,7 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_cache.h"
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/di_container_initializer.h"
 #include "ui/quillane/di/navigation_service.h"
@@ -16,6 +17,7 @@
 #include "ui/quillane/di/run_app/e2e_sign_in_probe.h"
 #include "ui/quillane/di/run_app/e2e_task_probe.h"
 #include "ui/quillane/di/run_app/logger_setup.h"
+#include "ui/quillane/di/run_app/main_window.h"
 #include "ui/quillane/di/run_app/window_log.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
@@ -160,6 +162,9 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     EngineStartState::of(context).windowKind = [isServer](const panecraft::Value& initData) {
         return windowKindFor(initData, isServer);
     };
+    // A client engine's window view: the handshake with the shell, then the window of its kind.
+    if (!isServer && EngineStartState::of(context).engine)
+        openClientWindow(*EngineStartState::of(context).engine, EngineStartState::of(context).windowKind);
 
     startup.info(QStringLiteral("Registering GoogleSignIn"));
     GoogleSignInDesktop::registerWith(context);
@@ -233,6 +238,10 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
     auto pathAsked = container.get<GetInitialPathUseCase>()->call();
     const std::optional<QString> initialPath = co_await std::move(pathAsked);
 
+    // Views read the flags synchronously from the cache, so it holds its first list first.
+    auto flagsReady = container.get<FeatureFlagsCache>()->ready();
+    co_await std::move(flagsReady);
+
     startup.info(QStringLiteral("Launching application"));
     const auto watchDeepLinks = container.get<WatchDeepLinksUseCase>();
     const QString board = options.defaultFeedbackBoard.isEmpty() ? QStringLiteral(QUILLANE_FEEDBACK_BOARD_URL)
@@ -248,6 +257,7 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
 
 void runApp(kit::EngineInstance& engine) {
     EngineContext& context = EngineContext::attach(engine);
+    EngineStartState::of(context).engine = &engine;
     connectWindowLog(engine, loggersOf(context));
     EngineContext* contextPtr = &context;
     kit::ErrorHook hook = [contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); };

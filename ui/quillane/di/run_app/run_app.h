@@ -48,6 +48,8 @@ struct EngineStartState {
     std::shared_ptr<DeepLinkRouteInfoProvider> routeInfo;
     // Set by the engine's window once it exists.
     std::function<void()> showAndActivateWindow;
+    // The engine itself, for its root view (set by runApp; none for engines started otherwise).
+    kit::EngineInstance* engine = nullptr;
     bool launched = false;
 
     static EngineStartState& of(EngineContext& context);

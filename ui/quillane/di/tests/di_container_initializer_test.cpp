@@ -1,5 +1,7 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
+#include "ui/quillane/business_logic/messages/messages_repository.h"
+
 #include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
@@ -60,6 +62,8 @@
 #include "ui/zyn_image_cache/cache_folder.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
 
+#include <string>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -216,6 +220,23 @@ const QStringList kRegistrationOrder = {
     "quillane::MarkUpdatesReadUseCase",
     "quillane::MarkUpdateQuickActionDoneUseCase",
     "quillane::DeleteUpdatesUseCase",
+    "quillane::CreateTeamUseCase",
+    "quillane::ChangeTeamNameUseCase",
+    "quillane::ChangeTeamCoverImageUseCase",
+    "quillane::UploadTeamCoverImageUseCase",
+    "quillane::DeleteTeamUseCase",
+    "quillane::InviteTeamMemberUseCase",
+    "quillane::RemoveTeamMemberUseCase",
+    "quillane::AcceptTeamInviteUseCase",
+    "quillane::SyncTeamsWithServerUseCase",
+    "quillane::WatchAllTeamsUseCase",
+    "quillane::WatchTeamByIdUseCase",
+    "quillane::WatchTeamsForCurrentUserUseCase",
+    "quillane::WatchMembersByTeamIdUseCase",
+    "quillane::WatchIsUserTeamMemberUseCase",
+    "quillane::WatchTeamAvatarByTeamIdUseCase",
+    "quillane::WatchCoverImageByTeamIdUseCase",
+    "quillane::UpdateDisabledSpacesWhenDeletingTeamUseCase",
     "quillane::AttachmentUploadQueue",
     "quillane::AttachmentHttpService",
     "quillane::FileDialogInteractionService",
@@ -231,6 +252,33 @@ const QStringList kRegistrationOrder = {
     "quillane::DeleteAttachmentUseCase",
     "quillane::DeleteAttachmentsUseCase",
     "quillane::UndeleteAttachmentUseCase",
+    "quillane::UpdateFeatureFlagsUseCase",
+    "quillane::GetFeatureFlagValueUseCase",
+    "quillane::GetActiveFeatureFlagKeysUseCase",
+    "quillane::WatchFeatureFlagValueUseCase",
+    "quillane::WatchFeatureFlagsUseCase",
+    "quillane::OverrideFeatureFlagsNotSetByUserUseCase",
+    "quillane::FeatureFlagsCache",
+    "quillane::HomeWidgetService",
+    "quillane::SetupHomeWidgetsUseCase",
+    "quillane::UpdateHomeWidgetAuthenticationStateUseCase",
+    "quillane::UpdateHomeWidgetAccountIdUseCase",
+    "quillane::UpdateHomeWidgetAllListsUseCase",
+    "quillane::UpdateWidgetEnabledUseCase",
+    "quillane::RequestUpdateAllWidgetsUseCase",
+    "quillane::RequestUpdateWidgetsOfKindUseCase",
+    "quillane::WatchHomeWidgetBackgroundActionsUseCase",
+    "quillane::WatchCreateOnInboxFromHomeWidgetUseCase",
+    "quillane::WatchCreateNewTaskFromHomeWidgetUseCase",
+    "quillane::RequestNotificationPermissionsUseCase",
+    "quillane::WatchAppLinksUseCase",
+    "quillane::GetAppLaunchLinkUseCase",
+    "quillane::SendMessageUseCase",
+    "quillane::DeleteMessageUseCase",
+    "quillane::DismissInteractiveMessageUseCase",
+    "quillane::MarkAllMessagesForTaskAsReadUseCase",
+    "quillane::WatchMessageByIdUseCase",
+    "quillane::WatchMessagesForTaskIdUseCase",
     "quillane::JobQueueHasPendingJobsUseCase",
     "quillane::TrackEventUseCase",
     "quillane::WatchDeepLinksUseCase",
@@ -340,6 +388,27 @@ const QStringList kRegistrationOrder = {
     "quillane::SetLoginEmailUseCase",
     "quillane::GetLoginLinkUseCase",
     "quillane::SetLoginLinkUseCase",
+    "quillane::SourceAppsService",
+    "quillane::SourceAppsCache",
+    "quillane::SyncAllSourceAppsUseCase",
+    "quillane::GetSourceAppUseCase",
+    "quillane::GetSourceAppIdFromApplicationIdUseCase",
+    "quillane::CreateSourceAppWhenNotRegisteredUseCase",
+    "quillane::UsersService",
+    "quillane::UsersCache",
+    "quillane::SortMeFirstUseCase",
+    "quillane::WatchAllUsersUseCase",
+    "quillane::SearchUsersUseCase",
+    "quillane::GetAvailableAssigneesUseCase",
+    "quillane::GetUserByIdUseCase",
+    "quillane::InviteUserUseCase",
+    "quillane::CheckEmailForInvitationUseCase",
+    "quillane::UrlGenerator",
+    "quillane::IdGenerator",
+    "quillane::SharedContentService",
+    "quillane::IsValidSharedContentUseCase",
+    "quillane::LinkPreviewReader",
+    "quillane::GetUrlTitleUseCase",
     "quillane::integrations::IntegrationsApi",
     "quillane::ai_voice::ZynPowers",
 };
@@ -373,10 +442,24 @@ protected:
     QTemporaryDir dir;
 };
 
+// The first place where two orders part, with the names on both sides; empty when they match.
+std::string firstDifference(const QStringList& actual, const QStringList& expected) {
+    const qsizetype common = std::min(actual.size(), expected.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (actual[i] != expected[i]) {
+            return "at " + std::to_string(i) + ": " + actual[i].toStdString() + " instead of " +
+                   expected[i].toStdString();
+        }
+    }
+    if (actual.size() > common) return "extra from " + actual[common].toStdString();
+    if (expected.size() > common) return "missing from " + expected[common].toStdString();
+    return {};
+}
+
 TEST_F(RoleRegistrationsTest, BothRolesRegisterTheSameRowsInOrder) {
     EngineContext& client = startClient();
-    EXPECT_EQ(containerOf(*server_).registeredTypeNames(), kRegistrationOrder);
-    EXPECT_EQ(containerOf(client).registeredTypeNames(), kRegistrationOrder);
+    EXPECT_EQ(firstDifference(containerOf(*server_).registeredTypeNames(), kRegistrationOrder), "");
+    EXPECT_EQ(firstDifference(containerOf(client).registeredTypeNames(), kRegistrationOrder), "");
 }
 
 TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
@@ -489,12 +572,15 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
         // The remote configuration is fetched by the server only.
         {"quillane::RemoteConfigService", "remoteConfigService is not set in the client configuration"},
-        {"quillane::TeamsRepository", "teamsRepositoryBuilder is not set in the client configuration"},
-        {"quillane::TeamDeleter", "teamsRepositoryBuilder is not set in the client configuration"},
-        {"quillane::TeamEventHandler", "teamsRepositoryBuilder is not set in the client configuration"},
-        {"quillane::TeamsService", "teamsRepositoryBuilder is not set in the client configuration"},
+        {"quillane::UpdateFeatureFlagsUseCase", "remoteConfigService is not set in the client configuration"},
+        {"quillane::WatchMessagesForTaskIdUseCase", "usersRepository is not set in the client configuration"},
         {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
         {"quillane::ChangeTaskAssigneeUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::WatchAllUsersUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::SearchUsersUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::GetAvailableAssigneesUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::GetUserByIdUseCase", "usersRepository is not set in the client configuration"},
+        {"quillane::InviteUserUseCase", "usersRepository is not set in the client configuration"},
         {"quillane::ShareDocumentWithUserUseCase", "usersRepository is not set in the client configuration"},
         // The task sync's parts live in the server; a window's engine is the proxy. A window's
         // body cache is its own, over the repository's proxy, so it resolves.
@@ -538,6 +624,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcAccountSyncEngine>(c.get<SyncEngine<AccountEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsSyncEngine>(c.get<SyncEngine<TeamEvent>>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsRepository>(c.get<TeamsRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcMessagesRepository>(c.get<MessagesRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesRepository>(c.get<UpdatesRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesSyncEngine>(c.get<SyncEngine<UpdateEvent>>()), nullptr);
@@ -568,12 +656,13 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
-    // tasks', teams', documents', attachments' and feed's sync engines, the attachments and feed repositories, the
+    // teams repository, the tasks', teams', documents', attachments' and feed's sync engines, the
+    // attachments and feed repositories, the
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
     // notifications, the rich-text bodies' sync engine, the desktop notifications and the push
     // service.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 42u);
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 43u);
     // A window's notification services reach the server's.
     await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
     EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);

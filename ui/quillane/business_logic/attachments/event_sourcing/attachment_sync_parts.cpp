@@ -2,6 +2,7 @@
 
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
+#include "ui/zyn_utils/whole_milliseconds.h"
 
 namespace quillane {
 
@@ -67,8 +68,9 @@ QCoro::Task<> AttachmentsEventHandler::call(AttachmentEvent event) const {
     } else if (event.as<E::UploadFailed>()) {
         changes.uploadState = AttachmentUploadState::failure();
     } else if (event.as<E::Deleted>()) {
-        // The time comes from the default updater or the wire mapping; one without is now.
-        changes.deletedAt = std::optional<DateTime>(DateTime(event.timestamp().value_or(zyn::UtcDateTime::now())));
+        // The time comes from the default updater or the wire mapping; one without is now, to the
+        // millisecond the wire carries.
+        changes.deletedAt = std::optional<DateTime>(DateTime(event.timestamp().value_or(zyn::nowInWholeMilliseconds())));
     } else if (event.as<E::Undeleted>()) {
         changes.deletedAt = std::optional<DateTime>();
     } else if (event.as<E::SequenceIdChanged>()) {
@@ -79,7 +81,9 @@ QCoro::Task<> AttachmentsEventHandler::call(AttachmentEvent event) const {
 
 AttachmentEvent AttachmentEventDefaultUpdater::call(const AttachmentEvent& event) const {
     const QString actor = event.actorId().value_or(accountRepository_->accountId());
-    const zyn::UtcDateTime time = event.timestamp().value_or(zyn::UtcDateTime::now());
+    // Whole milliseconds, as the wire carries them: a deletion instant stored here is the one
+    // every other device stores.
+    const zyn::UtcDateTime time = event.timestamp().value_or(zyn::nowInWholeMilliseconds());
     return event.copyWith({.actorId = actor, .timestamp = time});
 }
 

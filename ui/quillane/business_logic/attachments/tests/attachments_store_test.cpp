@@ -5,6 +5,12 @@
 #include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
 
 #include "kit/async/operation_errors.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event_mapper.h"
+#include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/utils/ulid.h"
+#include "ui/zyn_proto/proto/attachments/events.pb.h"
 #include "kit/async/wait.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/backend/image_models.h"
@@ -107,6 +113,32 @@ TEST_F(AttachmentsStoreTest, DeletionUndeletionAndRemovalForGood) {
     apply(event(E::PermanentlyDeleted{}, 9));
     EXPECT_FALSE(row());
     apply(AttachmentEvent(E::UploadFailed{}, "missing"));  // no row: nothing, no failure
+}
+
+// A deletion made here is stored at the instant its event carries to the other devices: the
+// wire keeps whole milliseconds, so the time filled in here has none below them.
+TEST_F(AttachmentsStoreTest, ADeletionMadeHereIsStoredAtTheInstantTheWireCarries) {
+    auto store = std::make_shared<MemoryPreferencesStore>();
+    auto account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(std::make_shared<StreamingPreferences>(store)));
+    account->setAccountId(QStringLiteral("ada"));
+    const AttachmentEventDefaultUpdater updater(account);
+    const AttachmentEventMapper mapper;
+    apply(event(E::CreatedByServer{"f", "m", QStringLiteral("http://x/f"), 1, kit::Json::object()}, 3));
+    for (int i = 0; i < 20; ++i) {
+        const AttachmentEvent made = updater.call(AttachmentEvent(E::Deleted{}, "a"));
+        ASSERT_TRUE(made.timestamp());
+        apply(made);
+        auto wire = mapper.toProto(made);
+        ASSERT_TRUE(wire);
+        // The sending engine names the event by a ULID of its time; the other device reads the
+        // time back from it.
+        wire->set_ulid(UlidGenerator::create(made.timestamp()).toStdString());
+        const AttachmentEvent heard = mapper.fromProto(*wire);
+        EXPECT_EQ(heard.timestamp(), made.timestamp());
+        EXPECT_EQ(row()->deletedAt, DateTime(*heard.timestamp()));
+    }
+    // A time the caller gives is kept as given.
+    EXPECT_EQ(updater.call(event(E::Deleted{})).timestamp(), kWhen);
 }
 
 TEST_F(AttachmentsStoreTest, BuiltInImagesAreStoredOnceAndReadByKind) {

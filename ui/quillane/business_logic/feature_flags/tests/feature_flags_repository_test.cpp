@@ -1,5 +1,6 @@
 // The stored flags in the server engine's database and through a window's proxy.
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
+#include "ui/quillane/business_logic/feature_flags/tests/feature_flags_window_fixture.h"
 
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -14,19 +15,7 @@ FeatureFlag flag(const char* key, bool value, bool setByUser) {
     return {QString::fromLatin1(key), QStringLiteral("Name of ") + QString::fromLatin1(key), QStringLiteral("About it"), value, setByUser};
 }
 
-class FeatureFlagsRepositoryTest : public testing::IpcFixture {
-protected:
-    FeatureFlagsRepositoryTest() {
-        handler_ = serveFeatureFlagsRepository(*server_, repository_);
-        window_ = std::make_shared<IpcFeatureFlagsRepository>(startClient());
-    }
-
-    QTemporaryDir dir_;
-    ZynDatabase database_{dir_.filePath(QStringLiteral("db.sqlite"))};
-    std::shared_ptr<ZynDatabaseFeatureFlagsRepository> repository_ = std::make_shared<ZynDatabaseFeatureFlagsRepository>(&database_);
-    std::shared_ptr<void> handler_;
-    std::shared_ptr<IpcFeatureFlagsRepository> window_;
-};
+class FeatureFlagsRepositoryTest : public testing::FeatureFlagsWindowFixture {};
 
 TEST_F(FeatureFlagsRepositoryTest, UpdatesChangeOnlyWhatIsGiven) {
     struct Case {

@@ -146,6 +146,46 @@ TEST_F(SidebarStoreTest, AServerMoveOfAMissingSectionKeepsItsVersionAndALocalOne
     EXPECT_EQ(repository->sequenceId(), 4);
 }
 
+// A snapshot no newer than the groups' version would only drop the changes made here that wait
+// to be sent; empty groups take any snapshot.
+TEST_F(SidebarStoreTest, ASnapshotReplacesTheGroupsOnlyWhenNewerOrWhenThereAreNone) {
+    const Groups base{top({}), more({}), last({})};
+    const Groups local{custom("mine", {}), top({}), more({}), last({})};
+    const Groups server{custom("theirs", {}), top({}), more({}), last({})};
+    struct Case {
+        const char* name;
+        Groups stored;
+        std::int64_t storedVersion;
+        std::int64_t snapshotVersion;
+        Groups after;
+        std::int64_t versionAfter;
+    };
+    const Case cases[] = {
+        {"a new sidebar takes the first snapshot", {}, 0, 0, server, 0},
+        {"changes made at version 0 stay", local, 0, 0, local, 0},
+        {"changes made at version 4 stay against a snapshot of 4", local, 4, 4, local, 4},
+        {"an older snapshot changes nothing", local, 4, 3, local, 4},
+        {"a newer snapshot replaces them", local, 4, 5, server, 5},
+        {"a new sidebar takes a later snapshot", {}, 0, 7, server, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        repository->setSidebarGroupsAndSequenceId(c.stored, c.storedVersion);
+        apply(SidebarEvent(SidebarEvent::Snapshot{server}, "me", c.snapshotVersion));
+        EXPECT_EQ(repository->sidebarGroups(), c.after);
+        EXPECT_EQ(repository->sequenceId(), c.versionAfter);
+        EXPECT_EQ(SidebarState::fromJson(*stored()).sidebarGroups, c.after);
+    }
+    // A refusal's reset leaves no groups, so the snapshot that follows (of version 0 too) is taken.
+    auto checker = std::make_shared<EventConsistencyChecker>();
+    SidebarDeleter deleter(repository, checker);
+    repository->setSidebarGroupsAndSequenceId(local, 0);
+    await(deleter.deletePermanently(QStringLiteral("me")));
+    EXPECT_TRUE(repository->sidebarGroups().empty());
+    apply(SidebarEvent(SidebarEvent::Snapshot{base}, "me", 0));
+    EXPECT_EQ(repository->sidebarGroups(), base);
+}
+
 TEST_F(SidebarStoreTest, AFlushScopeWritesOnceWhenItEnds) {
     int writes = 0;
     const auto counting = streaming->changedKeys().listen([&](const QString&) { ++writes; });

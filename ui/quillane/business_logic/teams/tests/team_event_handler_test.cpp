@@ -124,6 +124,35 @@ TEST_F(TeamEventHandlerTest, ASnapshotIsTheTeamsWholeMembership) {
     EXPECT_EQ(team().integer("sequence_id"), 5);
 }
 
+// A fetched snapshot stands for the team's history up to it: the next look at the same
+// snapshot finds no gap, whatever the checker knew of the team before.
+TEST_F(TeamEventHandlerTest, AFetchedSnapshotLeavesNoGapBehindIt) {
+    const struct {
+        const char* name;
+        std::optional<std::int64_t> knownBefore;
+        std::int64_t snapshotSequenceId;
+        bool gapBefore;
+        std::int64_t recorded;  // the last sequence id the checker holds once the snapshot is taken
+    } cases[] = {
+        {"an unknown team", std::nullopt, 3, true, 2},
+        {"a known team behind it", 1, 5, true, 4},
+        {"a known team just before it", 4, 5, false, 4},
+        {"a known team already past it", 7, 5, false, 7},
+        {"an unknown team's first event", std::nullopt, 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto checker = std::make_shared<EventConsistencyChecker>();
+        if (c.knownBefore) checker->setLastSequenceId("t", *c.knownBefore);
+        TeamDeleter teamDeleter(checker, teams, [](QString) -> QCoro::Task<> { co_return; });
+        const std::vector<EventReference> snapshot{{"t", c.snapshotSequenceId}};
+        EXPECT_EQ(!EventConsistencyChecker(*checker).detectInconsistencies(snapshot).empty(), c.gapBefore);
+        teamDeleter.acceptSnapshot("t", c.snapshotSequenceId);
+        EXPECT_EQ(checker->lastSequenceId("t"), c.recorded);
+        EXPECT_TRUE(checker->detectInconsistencies(snapshot).empty());
+    }
+}
+
 TEST(TeamEventDefaultUpdaterTest, EmptyActorAndTimeAreFilled) {
     kit::FakeClock clock;
     kit::ClockScope scope(clock, clock);

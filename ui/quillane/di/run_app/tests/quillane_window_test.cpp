@@ -34,7 +34,10 @@ struct FakeWindow final : MainWindowPort {
         content = geometry.size();
         ops.push_back("setContentGeometry " + text(geometry.size()));
     }
-    void restorePositionFromString(const QString& position) override { ops.push_back("restore " + position.toStdString()); }
+    QCoro::Task<> restorePositionFromString(const QString& position) override {
+        ops.push_back("restore " + position.toStdString());
+        co_return;
+    }
     void show() override { ops.push_back("show"); }
     void activate() override { ops.push_back("activate"); }
     QSize workAreaSize() const override { return workArea; }
@@ -49,7 +52,7 @@ struct FakeWindow final : MainWindowPort {
         ++closes;
         ops.push_back("close");
     }
-    QString savePositionToString() const override { return QStringLiteral("%1x%2").arg(content.width()).arg(content.height()); }
+    QCoro::Task<QString> savePositionToString() override { co_return QStringLiteral("%1x%2").arg(content.width()).arg(content.height()); }
 
     static std::string text(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
 

@@ -84,6 +84,11 @@ QCoro::Task<> IpcTasksSyncEngine::invoke(QString method, IpcValue arguments) {
     co_await translator_.run(channel_->invokeMethod(std::move(method), std::move(arguments)));
 }
 
+QCoro::Task<> IpcTasksSyncEngine::callAsSent(QString method, kit::Json arguments) {
+    const IpcValue value = jsonToIpcValue(arguments);
+    co_await invoke(std::move(method), value);
+}
+
 QCoro::Task<> IpcTasksSyncEngine::sendEvent(TaskEvent event, std::optional<QString> ulid) {
     co_await invoke(QStringLiteral("sendEvent"), eventArguments(event, ulid));
 }

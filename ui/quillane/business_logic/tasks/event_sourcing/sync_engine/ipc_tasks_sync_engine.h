@@ -33,6 +33,10 @@ public:
     // "resetSyncingStatus() is not supported over IPC".
     void resetSyncingStatus() override;
 
+    // One call as it crosses the channel, its arguments in their JSON form, unchecked here (for a
+    // peer that speaks the wire form itself, like the cross-process probe).
+    QCoro::Task<> callAsSent(QString method, kit::Json arguments);
+
 private:
     QCoro::Task<> invoke(QString method, IpcValue arguments = {});
 

@@ -1,0 +1,213 @@
+#pragma once
+
+// Views of the UI program as sources and targets of native drags: `DragItemWidget` (one item
+// that can be dragged) with `DraggableWidget` (the area a mouse drag starts on), and
+// `DropRegion` (an area that accepts drops), over the engine's drag and drop contexts.
+
+#include "ui/zyn_clipboard/clipboard_reader.h"
+#include "ui/zyn_clipboard/clipboard_writer.h"
+#include "ui/zyn_native_extensions/drag_context.h"
+#include "ui/zyn_native_extensions/drop_context.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace kit {
+class EngineInstance;
+}
+
+namespace zyn::dnd {
+
+struct DragItemRequest {
+    std::shared_ptr<DragSession> session;
+};
+
+// An item of a drag as the program offers it: its data, and local data that travels only inside
+// the application.
+struct DragItem {
+    std::shared_ptr<DataWriterItem> item;
+    panecraft::Value localData;
+};
+
+struct DragConfigurationItem {
+    DragItem item;
+    TargetedImageData image;
+};
+
+struct DragConfiguration {
+    std::vector<DragConfigurationItem> items;
+    std::vector<DropOperation> allowedOperations;
+};
+
+// One item that can be dragged: its data, the operations it allows, and its picture (the view
+// itself, rendered when a drag starts).
+class DragItemWidget final : public QWidget {
+public:
+    using Provider = std::function<QCoro::Task<std::optional<DragItem>>(DragItemRequest)>;
+    using AllowedOperations = std::function<std::vector<DropOperation>()>;
+
+    DragItemWidget(QWidget* child, Provider provider, AllowedOperations allowedOperations, QWidget* parent = nullptr);
+    QCoro::Task<std::optional<DragConfigurationItem>> createItem(QPointF position, std::shared_ptr<DragSession> session);
+    std::vector<DropOperation> getAllowedOperations() const { return allowedOperations_(); }
+    QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<QWidget> child_;
+    Provider provider_;
+    AllowedOperations allowedOperations_;
+};
+
+// The area a mouse drag of its enclosing `DragItemWidget`'s item starts on: a press with the
+// primary button alone, at a draggable place, that then moves beyond Qt's drag distance. Touch
+// and stylus presses start nothing here (the long-press interaction is not built).
+class DraggableWidget final : public QWidget {
+public:
+    using IsLocationDraggable = std::function<bool(QPointF globalPosition)>;
+    using ConfigurationHook = std::function<DragConfiguration(DragConfiguration, std::shared_ptr<DragSession>)>;
+
+    DraggableWidget(kit::EngineInstance& engine, QWidget* child, IsLocationDraggable isLocationDraggable = {},
+                    ConfigurationHook hook = {}, QWidget* parent = nullptr);
+    ~DraggableWidget() override;
+
+    // The items of the enclosing DragItemWidget; fails without one.
+    std::vector<DragItemWidget*> items() const;
+    // Allowed operations common to every item, the items that gave one, then the hook.
+    QCoro::Task<std::optional<DragConfiguration>> dragConfigurationForItems(std::vector<DragItemWidget*> items, QPointF position,
+                                                                          std::shared_ptr<DragSession> session);
+    // The session of the last drag this view started, if any.
+    std::shared_ptr<DragSession> lastSession() const { return lastSession_; }
+    QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void maybeStartDrag(QPointF globalPosition);
+
+    kit::EngineInstance& engine_;
+    QPointer<QWidget> child_;
+    IsLocationDraggable isLocationDraggable_;
+    ConfigurationHook hook_;
+    std::optional<QPointF> pressedAt_;
+    std::shared_ptr<bool> dragEnded_;
+    std::shared_ptr<DragSession> lastSession_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// A dropped item as the application reads it.
+struct DropItem {
+    zyn::DropItem native;
+    std::shared_ptr<ItemDataReader> dataReader;
+};
+
+// One drag over the window, from its first update to its end.
+class DropSession {
+public:
+    const std::vector<DropItem>& items() const { return items_; }
+    const std::set<DropOperation>& allowedOperations() const { return allowed_; }
+    bool inside() const { return inside_; }
+    SimpleNotifier& onDisposed() { return disposed_; }
+
+private:
+    friend class DropRegistry;
+    std::vector<DropItem> items_;
+    std::set<DropOperation> allowed_;
+    bool inside_ = false;
+    QPointer<QWidget> current_;
+    SimpleNotifier disposed_;
+};
+
+struct DropPosition {
+    QPointF local;
+    QPointF global;
+};
+
+struct DropOverEvent {
+    DropSession& session;
+    DropPosition position;
+};
+
+struct PerformDropEvent {
+    DropSession& session;
+    DropOperation acceptedOperation;
+};
+
+// An area that can accept a drop: asked for the operation it would perform while a drag moves
+// over it; the innermost region answering other than none is the current one.
+class DropRegion final : public QWidget {
+public:
+    using OnDropOver = std::function<QCoro::Task<DropOperation>(const DropOverEvent&)>;
+    using OnPerformDrop = std::function<QCoro::Task<>(const PerformDropEvent&)>;
+
+    DropRegion(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
+               OnPerformDrop onPerformDrop, std::function<void()> onDropEnter = {}, std::function<void()> onDropLeave = {},
+               QWidget* parent = nullptr);
+    ~DropRegion() override;
+
+    QCoro::Task<DropOperation> dropOver(const DropOverEvent& event) { return onDropOver_(event); }
+    QCoro::Task<> performDrop(const PerformDropEvent& event) { return onPerformDrop_(event); }
+    void entered() const {
+        if (onDropEnter_) onDropEnter_();
+    }
+    void left() const {
+        if (onDropLeave_) onDropLeave_();
+    }
+    QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    kit::EngineInstance& engine_;
+    QPointer<QWidget> child_;
+    std::int64_t registration_ = 0;
+    OnDropOver onDropOver_;
+    OnPerformDrop onPerformDrop_;
+    std::function<void()> onDropEnter_, onDropLeave_;
+};
+
+// The platform formats of every format list given (value formats: their decoding formats; file
+// formats: their receiver formats), without duplicates in first-seen order.
+std::vector<QString> platformFormatsOf(const std::vector<const DataFormat*>& formats);
+
+// The engine's drop regions' formats (kept on the native side, sent only when the union
+// changes) and the drop sessions of the window.
+class DropRegistry final : public DropContextDelegate {
+public:
+    static DropRegistry& of(kit::EngineInstance& engine);
+    explicit DropRegistry(kit::EngineInstance& engine) : engine_(engine) {}
+
+    std::int64_t registerFormats(std::vector<QString> formats);
+    void unregisterFormats(std::int64_t registration);
+
+    QCoro::Task<DropOperation> onDropUpdate(DropEvent event) override;
+    QCoro::Task<> onPerformDrop(DropEvent event) override;
+    QCoro::Task<> onDropLeave(BaseDropEvent event) override;
+    QCoro::Task<> onDropEnded(BaseDropEvent event) override;
+
+private:
+    void bringUpToDate();
+    QCoro::Task<> updateItems(DropSession& session, const std::vector<zyn::DropItem>& items, bool performing);
+    void leave(DropSession& session);
+
+    kit::EngineInstance& engine_;
+    std::map<std::int64_t, std::vector<QString>> registrations_;
+    std::int64_t nextRegistration_ = 0;
+    std::optional<std::vector<QString>> sent_;
+    std::map<std::int64_t, std::unique_ptr<DropSession>> sessions_;
+};
+
+}  // namespace zyn::dnd

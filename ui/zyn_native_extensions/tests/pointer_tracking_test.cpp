@@ -1,0 +1,129 @@
+#include "ui/zyn_native_extensions/pointer_tracking.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/engine/engine_instance.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zyn {
+namespace {
+
+// A drag that writes down what it is told.
+struct RecordingDrag final : SingleDrag {
+    explicit RecordingDrag(std::vector<std::string>* log) : log_(log) {}
+    void update(const SingleDragUpdateDetails& d) override { log_->push_back("update " + std::to_string(int(d.globalPosition.x()))); }
+    void end(const SingleDragEndDetails& d) override { log_->push_back("end " + std::to_string(int(d.velocity.x()))); }
+    void cancel() override { log_->push_back("cancel"); }
+    void longPressRecognized() override { log_->push_back("recognized"); }
+    std::vector<std::string>* log_;
+};
+
+class DelayedDragTest : public ::testing::Test {
+protected:
+    SingleDragDelayedGestureRecognizer make(bool draggable = true) {
+        return SingleDragDelayedGestureRecognizer(
+            [this](QPointF at) {
+                log.push_back("start " + std::to_string(int(at.x())));
+                return std::make_shared<RecordingDrag>(&log);
+            },
+            [draggable](QPointF) { return draggable; });
+    }
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    std::vector<std::string> log;
+};
+
+TEST_F(DelayedDragTest, TheDragBeginsAfterTheDelayAndTheWayTheGestureEndsDecidesItsEnd) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds at;
+        std::function<void(SingleDragDelayedGestureRecognizer&)> finish;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a cancel at 200 ms ends the drag", 200ms, [](auto& r) { r.cancel(); }, {"start 10", "end 0"}},
+        {"a release at 200 ms ends the drag", 200ms, [](auto& r) { r.release(QPointF(5, 0)); }, {"start 10", "end 0"}},
+        {"a rejection at 200 ms cancels it", 200ms, [](auto& r) { r.reject(); }, {"start 10", "cancel"}},
+        {"a cancel at 100 ms leaves no drag", 100ms, [](auto& r) { r.cancel(); }, {}},
+        {"a rejection at 100 ms leaves no drag", 100ms, [](auto& r) { r.reject(); }, {}},
+        {"wandering off at 100 ms leaves no drag", 100ms, [](auto& r) { r.move(QPointF(40, 0)); }, {}},
+        {"held past 300 ms, moved and lifted", 320ms,
+         [](auto& r) {
+             r.move(QPointF(60, 0));
+             r.release(QPointF(7, 0));
+         },
+         {"start 10", "recognized", "update 60", "end 7"}},
+        {"held past 300 ms and cancelled", 320ms, [](auto& r) { r.cancel(); }, {"start 10", "recognized", "cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        auto recognizer = make();
+        ASSERT_TRUE(recognizer.addPointer(3, QPointF(10, 10)));
+        EXPECT_EQ(recognizer.acceptedPointer(), 3);
+        clock.elapse(c.at);
+        c.finish(recognizer);
+        clock.elapse(1s);
+        EXPECT_EQ(log, c.expected);
+    }
+    log.clear();
+    auto refused = make(false);
+    EXPECT_FALSE(refused.addPointer(1, QPointF(10, 10)));
+    clock.elapse(1s);
+    EXPECT_TRUE(log.empty()) << "a refused pointer starts nothing";
+    EXPECT_FALSE(refused.acceptedPointer());
+}
+
+TEST(PointerDeviceKindDetectorTest, UnknownKindsChangeNothingAndEveryChangeIsAnnounced) {
+    kit::EngineInstance engine;
+    PointerDeviceKindDetector& detector = PointerDeviceKindDetector::instance(engine);
+    int changes = 0;
+    detector.changed().addListener([&] { ++changes; });
+    EXPECT_EQ(detector.kind(), PointerKind::mouse);
+    const std::vector<std::pair<PointerKind, PointerKind>> steps = {
+        {PointerKind::touch, PointerKind::touch}, {PointerKind::unknown, PointerKind::touch}, {PointerKind::touch, PointerKind::touch},
+        {PointerKind::mouse, PointerKind::mouse}, {PointerKind::stylus, PointerKind::stylus}};
+    for (const auto& [seen, now] : steps) {
+        detector.observe(seen);
+        EXPECT_EQ(detector.kind(), now);
+    }
+    EXPECT_EQ(changes, 3);
+    // A real touch on a window reaches it before the views.
+    QLabel view(QStringLiteral("touch"));
+    view.resize(100, 60);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    detector.observe(PointerKind::mouse);
+    QPointingDevice* touch = QTest::createTouchDevice();
+    QTest::touchEvent(&view, touch).press(0, QPoint(10, 10));
+    QTest::touchEvent(&view, touch).release(0, QPoint(10, 10));
+    EXPECT_EQ(detector.kind(), PointerKind::touch);
+}
+
+TEST(MultiTouchDetectorTest, TwoFingersOnTheEnginesDetectorsAreMultiTouch) {
+    kit::EngineInstance engine;
+    QWidget window;
+    window.resize(300, 100);
+    auto* left = new MultiTouchDetector(engine, new QLabel(QStringLiteral("left")), &window);
+    left->setGeometry(0, 0, 150, 100);
+    auto* right = new MultiTouchDetector(engine, new QLabel(QStringLiteral("right")), &window);
+    right->setGeometry(150, 0, 150, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QPointingDevice* touch = QTest::createTouchDevice();
+    QTest::touchEvent(&window, touch).press(0, QPoint(20, 20));
+    EXPECT_FALSE(MultiTouchDetector::isMultiTouchActive(engine));
+    QTest::touchEvent(&window, touch).stationary(0).press(1, QPoint(200, 20));
+    EXPECT_TRUE(MultiTouchDetector::isMultiTouchActive(engine));
+    QTest::touchEvent(&window, touch).release(0, QPoint(20, 20)).stationary(1);
+    EXPECT_FALSE(MultiTouchDetector::isMultiTouchActive(engine));
+    QTest::touchEvent(&window, touch).release(1, QPoint(200, 20));
+    EXPECT_FALSE(MultiTouchDetector::isMultiTouchActive(engine));
+}
+
+}  // namespace
+}  // namespace zyn
