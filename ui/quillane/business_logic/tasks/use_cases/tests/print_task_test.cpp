@@ -125,13 +125,15 @@ TEST_F(PrintTask, OpensOnlyAWebAddressAndShowsTheErrorOtherwise) {
 
 TEST_F(PrintTask, TheTaskIdIsOnePathSegmentAndALostServerIsTheSameError) {
     requestedPaths();
-    // Slashes, dots, '?' and '#' are escaped inside the one segment (the stand-in records the
-    // decoded path of the requests it routes; unescaped, the second would have lost its tail
-    // to a query and a fragment); a bare ".." is never sent.
+    // Slashes, dots, '?' and '#' are escaped inside the one segment. The stand-in splits a path
+    // on "/" before decoding each segment and records the decoded path of what it routes, so
+    // each id arrives whole as the last segment: unescaped, the first would have climbed to
+    // "/short-link/account" and the second lost its tail to a query and a fragment. A bare ".."
+    // is never sent.
     for (const char* id : {"../account", "a b?c=1#d", ".."}) {
         EXPECT_EQ(print(QString::fromLatin1(id)), QStringList{"Unable to fetch the print page!"}) << id;
     }
-    EXPECT_EQ(requestedPaths(), (Json::array({"/short-link/tasks/a b?c=1#d"})));
+    EXPECT_EQ(requestedPaths(), (Json::array({"/short-link/tasks/../account", "/short-link/tasks/a b?c=1#d"})));
     server.stop();
     EXPECT_EQ(print(newUuid()), QStringList{"Unable to fetch the print page!"});
     EXPECT_TRUE(opened.urls.isEmpty());
