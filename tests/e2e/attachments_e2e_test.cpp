@@ -237,7 +237,11 @@ TEST_F(AttachmentsAcrossProcesses, PastedContentIsNamedAndTypedAndSavingWritesOn
 
     // The image served by the stand-in at an upload's url.
     const std::string id = newId();
-    EXPECT_EQ(upload(a, writeFile(a, "served.png", image), id, "served.png")["attachmentId"], json(id));
+    // The device's connection may still be starting: an upload made before it is up fails with
+    // cannotReachServer and leaves nothing behind, so this set-up upload is tried again until taken.
+    const QString served = writeFile(a, "served.png", image);
+    json taken;
+    ASSERT_TRUE(until([&] { taken = upload(a, served, id, "served.png"); return taken["attachmentId"] == json(id); })) << taken.dump();
     ASSERT_TRUE(until([&] { return uploadState(a, id) == state("success"); }, 60000)) << row(a, id).dump();
     const std::string url = row(a, id)["url"].get<std::string>();
 
