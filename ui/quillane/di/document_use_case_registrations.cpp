@@ -115,8 +115,11 @@ void registerSharingAndReadRows(DIContainer& container) {
     container.registerFactory<ShareDocumentWithUserUseCase>([](DIContainer& c) {
         auto users = c.get<UsersRepository>();
         auto engine = c.get<SyncEngine<DocumentEvent>>();
-        return std::make_shared<ShareDocumentWithUserUseCase>(std::move(users), std::move(engine));
+        auto track = c.get<TrackMarketingShareEventsUseCase>();
+        return std::make_shared<ShareDocumentWithUserUseCase>(std::move(users), std::move(engine), std::move(track));
     });
+    container.registerFactory<TrackMarketingShareEventsUseCase>(
+        [](DIContainer&) { return std::make_shared<TrackMarketingShareEventsUseCase>(); });
     registerUseCaseOver<UnshareDocumentWithUserUseCase, SyncEngine<DocumentEvent>>(container);
     registerUseCaseOver<ShareDocumentWithTeamUseCase, SyncEngine<DocumentEvent>>(container);
     registerUseCaseOver<UnshareDocumentWithTeamUseCase, SyncEngine<DocumentEvent>>(container);

@@ -11,4 +11,12 @@ public:
     QCoro::Task<> call() const { co_return; }
 };
 
+// Reports a list shared with a user to the marketing service, which on this platform reports
+// nothing; the share starts it once the server took the share and does not wait for it.
+class TrackMarketingShareEventsUseCase {
+public:
+    virtual ~TrackMarketingShareEventsUseCase() = default;
+    virtual QCoro::Task<> call() const { co_return; }
+};
+
 }  // namespace quillane

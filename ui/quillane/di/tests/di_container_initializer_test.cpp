@@ -337,6 +337,7 @@ const QStringList kRegistrationOrder = {
     "quillane::ConvertTaskToSublistUseCase",
     "quillane::ConvertSublistToTaskUseCase",
     "quillane::ShareDocumentWithUserUseCase",
+    "quillane::TrackMarketingShareEventsUseCase",
     "quillane::UnshareDocumentWithUserUseCase",
     "quillane::ShareDocumentWithTeamUseCase",
     "quillane::UnshareDocumentWithTeamUseCase",

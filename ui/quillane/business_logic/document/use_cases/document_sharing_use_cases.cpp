@@ -1,5 +1,7 @@
 #include "ui/quillane/business_logic/document/use_cases/document_sharing_use_cases.h"
 
+#include "kit/async/detached.h"
+#include "ui/quillane/business_logic/app_services/marketing_use_cases.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/utils/token_generator.h"
 
@@ -11,7 +13,7 @@ QCoro::Task<> ShareDocumentWithUserUseCase::call(QString documentId, User user) 
     auto event = E::accessGranted({.id = documentId, .subscriberId = user.id});
     co_await engine_->sendSynchronousEvent(std::move(event));
     co_await users_->upsert(std::move(user));
-    if (trackShare_) trackShare_();
+    if (trackShare_) kit::startDetached(trackShare_->call());
 }
 
 QCoro::Task<> UnshareDocumentWithUserUseCase::call(QString documentId, QString userToRemoveId) {

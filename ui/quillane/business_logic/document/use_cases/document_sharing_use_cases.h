@@ -16,13 +16,15 @@
 
 namespace quillane {
 
+class TrackMarketingShareEventsUseCase;
+
 using DocumentSyncEngine = SyncEngine<DocumentEvent>;
 
 class ShareDocumentWithUserUseCase {
 public:
     // `trackShare` is started after a stored share, not awaited (none: nothing is tracked).
     ShareDocumentWithUserUseCase(std::shared_ptr<UsersRepository> users, std::shared_ptr<DocumentSyncEngine> engine,
-                                 std::function<void()> trackShare = {})
+                                 std::shared_ptr<TrackMarketingShareEventsUseCase> trackShare = nullptr)
         : users_(std::move(users)), engine_(std::move(engine)), trackShare_(std::move(trackShare)) {}
     // The user becomes known locally only once the server took the share.
     QCoro::Task<> call(QString documentId, User user);
@@ -30,7 +32,7 @@ public:
 private:
     std::shared_ptr<UsersRepository> users_;
     std::shared_ptr<DocumentSyncEngine> engine_;
-    std::function<void()> trackShare_;
+    std::shared_ptr<TrackMarketingShareEventsUseCase> trackShare_;
 };
 
 class UnshareDocumentWithUserUseCase {

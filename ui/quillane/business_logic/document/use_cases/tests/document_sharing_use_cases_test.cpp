@@ -3,6 +3,7 @@
 
 #include "ui/quillane/business_logic/document/testing/recording_documents_sync_engine.h"
 #include "kit/async/wait.h"
+#include "ui/quillane/business_logic/app_services/marketing_use_cases.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
@@ -19,6 +20,15 @@ namespace {
 using E = DocumentEvent;
 
 using RecordingEngine = RecordingDocumentsSyncEngine;
+
+// The share's marketing report, counting its starts.
+struct CountingShareTrack : TrackMarketingShareEventsUseCase {
+    QCoro::Task<> call() const override {
+        ++calls;
+        co_return;
+    }
+    mutable int calls = 0;
+};
 
 class DocumentSharingUseCasesTest : public ::testing::Test {
 protected:
@@ -41,8 +51,8 @@ TEST_F(DocumentSharingUseCasesTest, EachUseCaseSendsItsOneEventTheWayItsChangeNe
     User bob;
     bob.id = "bob";
     bob.email = "bob@example.com";
-    int tracked = 0;
-    run(ShareDocumentWithUserUseCase(users, engine, [&] { ++tracked; }).call("d", bob));
+    const auto track = std::make_shared<CountingShareTrack>();
+    run(ShareDocumentWithUserUseCase(users, engine, track).call("d", bob));
     run(UnshareDocumentWithUserUseCase(engine).call("d", "bob"));
     run(ShareDocumentWithTeamUseCase(engine).call("d", "t1"));
     run(UnshareDocumentWithTeamUseCase(engine).call("d", "t1"));
@@ -57,7 +67,7 @@ TEST_F(DocumentSharingUseCasesTest, EachUseCaseSendsItsOneEventTheWayItsChangeNe
                                        E::ownershipChanged({.id = "d", .owner = {"t1", OwnerType::team}}),
                                    }));
     EXPECT_TRUE(run(users->getUserById("bob")).has_value());
-    EXPECT_EQ(tracked, 1);
+    EXPECT_EQ(track->calls, 1);
 
     const auto time = zyn::UtcDateTime(2025, 3, 1, 9);
     run(UpdateDocumentTitleUseCase(engine).call("d", "T", time));
@@ -89,10 +99,10 @@ TEST_F(DocumentSharingUseCasesTest, ARefusedShareStoresNoUserAndReachesTheCaller
     engine->failure = std::make_exception_ptr(ServerRejectedEventException(403));
     User bob;
     bob.id = "bob";
-    int tracked = 0;
-    EXPECT_THROW(run(ShareDocumentWithUserUseCase(users, engine, [&] { ++tracked; }).call("d", bob)), ServerRejectedEventException);
+    const auto track = std::make_shared<CountingShareTrack>();
+    EXPECT_THROW(run(ShareDocumentWithUserUseCase(users, engine, track).call("d", bob)), ServerRejectedEventException);
     EXPECT_FALSE(run(users->getUserById("bob")).has_value());
-    EXPECT_EQ(tracked, 0);
+    EXPECT_EQ(track->calls, 0);
     engine->failure = std::make_exception_ptr(CannotReachServerException());
     EXPECT_THROW(run(ShareDocumentWithTeamUseCase(engine).call("d", "t")), CannotReachServerException);
 }
