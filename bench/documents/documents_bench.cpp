@@ -112,6 +112,12 @@ struct Engine {
     }
 };
 
+// A file holding the batched first sync's rows, for the sides that start from them.
+void seedFirstSync(const QString& path) {
+    Engine engine(path);
+    engine.batched(firstSyncHistory());
+}
+
 void check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
@@ -234,10 +240,7 @@ void BM_FirstSyncRawInserts(benchmark::State& state) {
     quiet();
     QTemporaryDir source;
     const QString sourcePath = source.filePath(ZynDatabase::fileName);
-    {
-        Engine engine(sourcePath);
-        engine.batched(firstSyncHistory());
-    }
+    seedFirstSync(sourcePath);
     const auto rows = rowsOf(sourcePath);
     for (auto _ : state) {
         state.PauseTiming();
@@ -274,10 +277,7 @@ void BM_ParentListsOfTasksInAWindow(benchmark::State& state) {
     quiet();
     QTemporaryDir dir;
     const QString path = dir.filePath(ZynDatabase::fileName);
-    {
-        Engine engine(path);
-        engine.batched(firstSyncHistory());
-    }
+    seedFirstSync(path);
     QStringList watched;
     for (int i = 0; i < kWatchedTasks; ++i) watched << QStringLiteral("task-%1-%2").arg(i * (kLists / kWatchedTasks)).arg(i % kTasksPerList);
     ServerAndWindow engines(path);
