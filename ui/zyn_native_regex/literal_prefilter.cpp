@@ -531,42 +531,6 @@ void LiteralPrefilter::UnitSet::addAll(const UnitSet& other) {
     nonAscii = nonAscii || other.nonAscii;
 }
 
-LiteralPrefilter LiteralPrefilter::derive(QStringView pattern) {
-    LiteralPrefilter prefilter;
-    std::optional<Requirement> requirement = Deriver(pattern).run();
-    if (!requirement) {
-        return prefilter;
-    }
-    std::vector<Clause> clauses;
-    for (Clause& clause : *requirement) {
-        if (scoreOf(clause) > 0 && std::find(clauses.begin(), clauses.end(), clause) == clauses.end()) {
-            clauses.push_back(std::move(clause));
-        }
-    }
-    std::stable_sort(clauses.begin(), clauses.end(),
-                     [](const Clause& a, const Clause& b) { return scoreOf(a) > scoreOf(b); });
-    if (clauses.size() > kMaxClauses) {
-        clauses.resize(kMaxClauses);
-    }
-    for (const Clause& clause : clauses) {
-        std::vector<CheckedAtom> atoms;
-        for (const Atom& atom : clause) {
-            CheckedAtom checked{atom.literal, atom.set, false};
-            if (!atom.literal.isEmpty()) {
-                checked.set = {};
-                for (QChar c : atom.literal) {
-                    checked.set.add(c.unicode());
-                }
-                checked.needsNonAscii = checked.set.nonAscii;
-            }
-            atoms.push_back(std::move(checked));
-        }
-        prefilter.checked_.push_back(std::move(atoms));
-    }
-    prefilter.clauses_ = std::move(clauses);
-    return prefilter;
-}
-
 namespace {
 
 // Whether `run` occurs in `text`: a plain scan, cheaper than a general search for the short
@@ -585,38 +549,79 @@ bool containsRun(QStringView text, QStringView run) {
 
 }  // namespace
 
-bool LiteralPrefilter::admits(QStringView text) const {
-    if (checked_.empty()) {
-        return true;
+LiteralPrefilter LiteralPrefilter::derive(QStringView pattern) {
+    LiteralPrefilter prefilter;
+    std::optional<Requirement> requirement = Deriver(pattern).run();
+    if (!requirement) {
+        return prefilter;
     }
-    // The units the text holds: ASCII ones by bit, the others all as one.
-    uint64_t low = 0;
-    uint64_t high = 0;
-    bool nonAscii = false;
+    std::vector<Clause> clauses;
+    for (Clause& clause : *requirement) {
+        if (scoreOf(clause) > 0 && std::find(clauses.begin(), clauses.end(), clause) == clauses.end()) {
+            clauses.push_back(std::move(clause));
+        }
+    }
+    std::stable_sort(clauses.begin(), clauses.end(),
+                     [](const Clause& a, const Clause& b) { return scoreOf(a) > scoreOf(b); });
+    if (clauses.size() > kMaxClauses) {
+        clauses.resize(kMaxClauses);
+    }
+    for (const Clause& clause : clauses) {
+        for (const Atom& atom : clause) {
+            Check check;
+            UnitSet units = atom.set;
+            if (!atom.literal.isEmpty()) {
+                units = {};
+                for (QChar c : atom.literal) {
+                    units.add(c.unicode());
+                }
+                check.start = static_cast<uint32_t>(prefilter.runs_.size());
+                check.length = static_cast<uint16_t>(std::min<qsizetype>(atom.literal.size(), 0xffff));
+                prefilter.runs_.insert(prefilter.runs_.end(), atom.literal.utf16(), atom.literal.utf16() + check.length);
+            }
+            check.low = units.ascii[0];
+            check.high = units.ascii[1];
+            check.nonAscii = units.nonAscii;
+            prefilter.checks_.push_back(check);
+        }
+        prefilter.checks_.back().endsClause = true;
+    }
+    prefilter.clauses_ = std::move(clauses);
+    return prefilter;
+}
+
+
+LiteralPrefilter::TextUnits LiteralPrefilter::TextUnits::of(QStringView text) {
+    TextUnits units;
     for (QChar c : text) {
         const char16_t u = c.unicode();
         const uint64_t bit = uint64_t(1) << (u & 63);
-        low |= u < 64 ? bit : 0;
-        high |= u >= 64 && u < 128 ? bit : 0;
-        nonAscii = nonAscii || u >= 128;
+        units.low |= u < 64 ? bit : 0;
+        units.high |= u >= 64 && u < 128 ? bit : 0;
+        units.nonAscii = units.nonAscii || u >= 128;
     }
-    for (const std::vector<CheckedAtom>& clause : checked_) {
-        bool holds = false;
-        for (const CheckedAtom& atom : clause) {
-            if (atom.literal.isEmpty()) {
-                holds = (atom.set.ascii[0] & low) != 0 || (atom.set.ascii[1] & high) != 0 || (atom.set.nonAscii && nonAscii);
+    return units;
+}
+
+bool LiteralPrefilter::admits(QStringView text, const TextUnits& units) const {
+    bool holds = false;
+    for (const Check& check : checks_) {
+        if (!holds) {
+            if (check.length == 0) {
+                holds = (check.low & units.low) != 0 || (check.high & units.high) != 0 || (check.nonAscii && units.nonAscii);
             } else {
                 // Every unit of the literal must occur before its run is looked for.
-                holds = (atom.set.ascii[0] & ~low) == 0 && (atom.set.ascii[1] & ~high) == 0 &&
-                        (!atom.needsNonAscii || nonAscii) &&
-                        ((atom.literal.size() == 1 && !atom.needsNonAscii) || containsRun(text, atom.literal));
-            }
-            if (holds) {
-                break;
+                holds = (check.low & ~units.low) == 0 && (check.high & ~units.high) == 0 &&
+                        (!check.nonAscii || units.nonAscii) &&
+                        ((check.length == 1 && !check.nonAscii) ||
+                         containsRun(text, QStringView(runs_.data() + check.start, check.length)));
             }
         }
-        if (!holds) {
-            return false;
+        if (check.endsClause) {
+            if (!holds) {
+                return false;
+            }
+            holds = false;
         }
     }
     return true;

@@ -40,11 +40,21 @@ public:
     };
     using Clause = std::vector<Atom>;
 
+    // Which units a text holds, as the checks read them: ASCII units by bit, all others as one.
+    // Worked out once per text and shared by every pattern checked against it.
+    struct TextUnits {
+        uint64_t low = 0;   // units 0-63
+        uint64_t high = 0;  // units 64-127
+        bool nonAscii = false;
+        static TextUnits of(QStringView text);
+    };
+
     // The requirement of `pattern` (none when the pattern uses what is not read here).
     static LiteralPrefilter derive(QStringView pattern);
 
-    // False only when no match of the pattern can lie in `text`.
-    bool admits(QStringView text) const;
+    // False only when no match of the pattern can lie in `text` (whose units are `units`).
+    bool admits(QStringView text, const TextUnits& units) const;
+    bool admits(QStringView text) const { return !restricts() || admits(text, TextUnits::of(text)); }
     // True when the derivation found something every match needs.
     bool restricts() const { return !clauses_.empty(); }
     const std::vector<Clause>& clauses() const { return clauses_; }
@@ -52,12 +62,17 @@ public:
     QString describe() const;
 
 private:
-    struct CheckedAtom {
-        QString literal;
-        UnitSet set;           // for a literal: the ASCII units it holds, all of which the text needs
-        bool needsNonAscii = false;  // a literal holding a unit from 128 on
+    // One atom as checked, the atoms of all clauses in one array (clause by clause).
+    struct Check {
+        uint64_t low = 0;   // a set's ASCII units, or the ASCII units a literal holds (all needed)
+        uint64_t high = 0;
+        uint32_t start = 0;   // a literal's first unit in runs_
+        uint16_t length = 0;  // a literal's length; 0 for a set
+        bool nonAscii = false;      // a set taking any unit from 128 on; a literal holding one
+        bool endsClause = false;
     };
-    std::vector<std::vector<CheckedAtom>> checked_;
+    std::vector<Check> checks_;
+    std::vector<char16_t> runs_;
     std::vector<Clause> clauses_;
 };
 

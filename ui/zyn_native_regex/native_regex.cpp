@@ -239,7 +239,11 @@ public:
     }
 
     bool mayMatch(const QString& text) const override {
-        if (prefilter_.admits(text)) {
+        if (!prefilter_.restricts()) {
+            return true;
+        }
+        NativeRegexMemo* memo = NativeRegexMemoScope::current();
+        if (memo ? prefilter_.admits(text, memo->textUnits(text)) : prefilter_.admits(text)) {
             return true;
         }
         if (PrefilterAuditScope* audit = PrefilterAuditScope::current()) {

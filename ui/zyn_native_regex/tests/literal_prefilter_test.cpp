@@ -1,6 +1,7 @@
 #include "ui/zyn_native_regex/literal_prefilter.h"
 
 #include "ui/zyn_native_regex/native_regex.h"
+#include "ui/zyn_native_regex/native_regex_memo.h"
 
 #include <QStringList>
 
@@ -161,6 +162,31 @@ TEST(LiteralPrefilterTest, AnAuditRunsTheSearchesThePrefilterAnswers) {
     audit.note(u"p"_qs, u"t"_qs, true);
     ASSERT_EQ(audit.misses().size(), 1u);
     EXPECT_EQ(audit.misses().front().text, u"t"_qs);
+}
+
+}  // namespace
+}  // namespace zyn
+
+namespace zyn {
+namespace {
+
+// Within a memo scope a text's units are worked out once and found again by its buffer; a text
+// written in place afterwards, or one on a borrowed buffer that changes, is read anew.
+TEST(LiteralPrefilterTest, AScopeReadsAChangedTextAnew) {
+    auto regex = prepareRegex(u"\\d"_qs);
+    NativeRegexMemoScope scope;
+    QString owned = u"in "_qs + u"5 days"_qs;
+    EXPECT_TRUE(regex->mayMatch(owned));
+    owned[3] = u'x';
+    EXPECT_FALSE(regex->mayMatch(owned));
+    owned[3] = u'7';
+    EXPECT_TRUE(regex->mayMatch(owned));
+
+    char16_t units[] = u"in 5 days";
+    const QString borrowed = QString::fromRawData(reinterpret_cast<const QChar*>(units), 9);
+    EXPECT_TRUE(regex->mayMatch(borrowed));
+    units[3] = u'x';
+    EXPECT_FALSE(regex->mayMatch(borrowed));
 }
 
 }  // namespace
