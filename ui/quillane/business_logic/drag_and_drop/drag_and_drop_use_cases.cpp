@@ -52,7 +52,10 @@ QCoro::Task<> addTaskLine(const TaskMoveSteps& steps, const DocumentIdentifier& 
 
 // The membership event, then the line, unless the target holds the task already.
 QCoro::Task<> addUnlessHeld(const TaskMoveSteps& steps, const DocumentIdentifier& target, const Task& task, std::optional<int> targetIndex) {
-    if (co_await steps.contains->call(target, task.id)) co_return;
+    // The answer named first: g++ 12 frees the awaited task of a co_await inside an if condition
+    // before it resumes, when the read suspends (as over the IPC).
+    const bool held = co_await steps.contains->call(target, task.id);
+    if (held) co_return;
     co_await addToMembership(steps, target, task.id);
     co_await addTaskLine(steps, target, task, targetIndex);
 }

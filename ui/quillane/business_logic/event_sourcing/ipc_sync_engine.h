@@ -98,6 +98,12 @@ public:
     // The status lives in the server engine; a window has nothing to reset.
     void resetSyncingStatus() override {}
 
+    // One call as it crosses the channel, its arguments in their JSON form, unchecked here (for a
+    // peer that speaks the wire form itself, like the cross-process probe).
+    QCoro::Task<> callAsSent(QString method, kit::Json arguments) {
+        co_await channel_->invokeMethod(std::move(method), jsonToIpcValue(arguments));
+    }
+
 private:
     std::shared_ptr<ClientMethodChannel> channel_;
     RemoteExceptionTranslator translator_;

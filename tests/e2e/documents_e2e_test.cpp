@@ -1,0 +1,207 @@
+// Lists across the real processes: two users, each a staged quillane window with its own
+// zynhelper, data, home and runtime folders, against the stand-in on 127.0.0.1. The window's probe
+// drives the list use cases (every event, read and body patch crosses the IPC to the helper);
+// the test reads both devices' db.sqlite files and the stand-in's store.
+#include "tests/e2e/device_rig.h"
+
+#include <QDir>
+#include <QUuid>
+
+namespace quillane::host {
+namespace {
+
+using namespace e2e;
+
+std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+
+class ListsAcrossProcesses : public StandInDevices {
+protected:
+    static json row(const Device& device, const std::string& id, const char* column) {
+        return databaseValue(device.databaseFile(), QStringLiteral("SELECT %1 FROM documents WHERE id = ?").arg(QLatin1String(column)),
+                             QString::fromStdString(id));
+    }
+    static bool hasList(const Device& device, const std::string& id) { return row(device, id, "id").is_string(); }
+    // The list's links of one table, as sorted values of `column`.
+    static json links(const Device& device, const char* table, const char* column, const std::string& id) {
+        return databaseRows(device.databaseFile(),
+                            QStringLiteral("SELECT %1 FROM %2 WHERE document_id = ? ORDER BY 1").arg(QLatin1String(column), QLatin1String(table)),
+                            QString::fromStdString(id));
+    }
+    static json taskDeletedAt(const Device& device, const std::string& id) {
+        return databaseValue(device.databaseFile(), QStringLiteral("SELECT deleted_at FROM tasks WHERE id = ?"), QString::fromStdString(id));
+    }
+    static json jobs(const Device& device) { return databaseValue(device.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")); }
+    // The stand-in's stored events of a list whose payload names `kind`: [ulid, payload] each.
+    json storedEvents(const std::string& list, const std::string& kind) {
+        return databaseRows(QDir(server_.dataDir()).filePath(QStringLiteral("devserver.sqlite")),
+                            QStringLiteral("SELECT ulid, payload FROM events WHERE resource = ? AND payload LIKE '%%1%' ORDER BY ulid")
+                                .arg(QString::fromStdString(kind)),
+                            QString::fromStdString(list));
+    }
+    // The sublist lines of a list's body in the window, in order (a line's attributes name the
+    // sublist).
+    json sublistLines(Device& device, const std::string& list) {
+        const json body = ok(device, {{"method", "documentBody"}, {"documentId", list}})["body"];
+        if (!body.is_array()) return nullptr;
+        json lines = json::array();
+        for (const auto& op : body) {
+            if (op.contains("attributes") && op["attributes"].contains("sublist_id")) lines.push_back(op["attributes"]["sublist_id"]);
+        }
+        return lines;
+    }
+    std::string userIdOf(const QString& email) {
+        const auto token = server_.mintToken(email);
+        EXPECT_TRUE(token);
+        return token ? token->userId.toStdString() : std::string();
+    }
+    void settled(Device& device) {
+        ASSERT_TRUE(until([&] { return jobs(device) == json(0); }, 60000)) << "jobs " << jobs(device).dump() << "\n" << device.log().toStdString();
+    }
+};
+
+// Alice makes L with a task and the sublist S, shares it with Bob, moves S into her own M, gets
+// Bob's new title, unshares, lets Bob in by the share link, deletes and restores M and turns L's
+// task into a sublist and back; and a refused push. Every step goes through the windows.
+TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDeletedAndRestored) {
+    Device& a = firstDeviceOfAlice("A");
+    Device& b = firstDevice("B", QStringLiteral("bob@example.com"));
+    const std::string bob = userIdOf(QStringLiteral("bob@example.com"));
+    const std::string l = newId(), s = newId(), m = newId(), t = newId(), t2 = newId();
+
+    ok(a, {{"method", "createTask"}, {"title", "In L"}, {"taskId", t}});
+    ok(a, {{"method", "createDocument"}, {"documentId", l}, {"title", "L"}});
+    ok(a, {{"method", "addTaskToDocument"}, {"documentId", l}, {"taskId", t}});
+    ok(a, {{"method", "createDocument"}, {"documentId", s}, {"title", "S"}});
+    ok(a, {{"method", "moveSublist"}, {"sublistId", s}, {"targetParentId", l}, {"index", 1}});
+    ok(a, {{"method", "createDocument"}, {"documentId", m}, {"title", "M"}});
+    ok(a, {{"method", "sendDocumentEvent"}, {"synchronous", true},
+           {"event", {{"runtimeType", "accessGranted"}, {"subscriberId", bob}, {"id", l}}}});
+    settled(a);
+    EXPECT_EQ(sublistLines(a, l), json::array({s}));
+    EXPECT_EQ(links(a, "documents_sublists", "sublist_id", l), json::array({json::array({s})}));
+
+    // Bob's file gets L with its task and share links; S comes at his next full sync.
+    ASSERT_TRUE(until([&] { return hasList(b, l) && links(b, "documents_tasks", "task_id", l) == json::array({json::array({t})}); }, 60000))
+        << b.log().toStdString();
+    EXPECT_EQ(row(b, l, "title"), "L");
+    EXPECT_EQ(links(b, "documents_subscribers", "user_id", l), json::array({json::array({bob})}));
+    ok(b, {{"method", "syncDocuments"}});
+    EXPECT_TRUE(until([&] { return hasList(b, s); }, 60000));
+    EXPECT_EQ(links(b, "documents_sublists", "sublist_id", l), json::array({json::array({s})}));
+
+    // Alice moves S into M, which Bob cannot see: both bodies change, the stand-in keeps the
+    // addition naming the removal's ULID, and Bob loses S.
+    ok(a, {{"method", "moveSublist"}, {"sublistId", s}, {"targetParentId", m}, {"index", 1}});
+    settled(a);
+    EXPECT_EQ(sublistLines(a, m), json::array({s}));
+    EXPECT_EQ(sublistLines(a, l), json::array());
+    const json removed = storedEvents(l, "sublistRemoved");
+    const json added = storedEvents(m, "sublistAdded");
+    ASSERT_EQ(removed.size(), 1u) << removed.dump();
+    ASSERT_EQ(added.size(), 1u) << added.dump();
+    const std::string removalUlid = removed[0][0].get<std::string>();
+    EXPECT_EQ(removalUlid.size(), 26u);
+    const json addition = json::parse(added[0][1].get<std::string>());
+    EXPECT_NE(addition.dump().find("\"followedBy\":\"" + removalUlid + "\""), std::string::npos) << addition.dump();
+    EXPECT_TRUE(until([&] { return !hasList(b, s); }, 60000)) << "Bob loses the sublist moved out of L";
+    EXPECT_TRUE(hasList(b, l));
+
+    // Bob retitles L; Alice sees it.
+    ok(b, {{"method", "retitleDocument"}, {"documentId", l}, {"title", "Bob's title"}});
+    EXPECT_TRUE(until([&] { return row(a, l, "title") == json("Bob's title"); }, 60000));
+
+    // Alice unshares: Bob's row of L and its links go.
+    ok(a, {{"method", "unshareDocument"}, {"documentId", l}, {"userId", bob}});
+    EXPECT_TRUE(until([&] { return !hasList(b, l); }, 60000));
+    EXPECT_EQ(links(b, "documents_tasks", "task_id", l), json::array());
+    EXPECT_EQ(links(b, "documents_subscribers", "user_id", l), json::array());
+
+    // The share link: a wrong token, the right one (L arrives), then the link turned off.
+    ok(a, {{"method", "enableShareLink"}, {"documentId", l}});
+    settled(a);
+    const json token = row(a, l, "share_link_token");
+    ASSERT_TRUE(token.is_string());
+    const auto request = [&](const json& with) {
+        return ok(b, {{"method", "requestDocumentAccess"}, {"documentId", l}, {"token", with}}).value("result", std::string());
+    };
+    EXPECT_EQ(request("not-" + token.get<std::string>()), "RequestDocumentAccessResultDeniedInvalidToken");
+    EXPECT_FALSE(hasList(b, l));
+    EXPECT_EQ(request(token), "RequestDocumentAccessResultGranted");
+    EXPECT_TRUE(until([&] { return hasList(b, l); }, 60000)) << "the gap fetch brings L";
+    EXPECT_EQ(request(token), "RequestDocumentAccessResultAlreadyHasAccess");
+    ok(a, {{"method", "unshareDocument"}, {"documentId", l}, {"userId", bob}});
+    ok(a, {{"method", "disableShareLink"}, {"documentId", l}});
+    settled(a);
+    EXPECT_TRUE(until([&] { return !hasList(b, l); }, 60000));
+    EXPECT_EQ(request(token), "RequestDocumentAccessResultDeniedOnlyCollaborators");
+    EXPECT_FALSE(hasList(b, l));
+
+    // M with S and S's task deleted at one instant, and exactly those restored.
+    ok(a, {{"method", "createTask"}, {"title", "In S"}, {"taskId", t2}});
+    ok(a, {{"method", "addTaskToDocument"}, {"documentId", s}, {"taskId", t2}});
+    ok(a, {{"method", "deleteDocument"}, {"documentId", m}});
+    settled(a);
+    const json at = row(a, m, "deleted_at");
+    ASSERT_TRUE(at.is_string());
+    EXPECT_EQ(row(a, s, "deleted_at"), at);
+    EXPECT_EQ(taskDeletedAt(a, t2), at);
+    EXPECT_EQ(row(a, l, "deleted_at"), nullptr);
+    EXPECT_EQ(taskDeletedAt(a, t), nullptr);
+    ok(a, {{"method", "undeleteDocument"}, {"documentId", m}});
+    settled(a);
+    EXPECT_EQ(row(a, m, "deleted_at"), nullptr);
+    EXPECT_EQ(row(a, s, "deleted_at"), nullptr);
+    EXPECT_EQ(taskDeletedAt(a, t2), nullptr);
+    EXPECT_EQ(links(a, "documents_sublists", "sublist_id", m), json::array({json::array({s})}));
+
+    // L's task becomes a sublist of L, and back.
+    const std::string c = newId();
+    ok(a, {{"method", "convertTaskToSublist"}, {"documentId", l}, {"taskId", t}, {"sublistId", c}});
+    settled(a);
+    EXPECT_EQ(row(a, c, "title"), "In L");
+    EXPECT_EQ(row(a, c, "deleted_at"), nullptr);
+    EXPECT_TRUE(taskDeletedAt(a, t).is_string());
+    EXPECT_EQ(links(a, "documents_sublists", "sublist_id", l), json::array({json::array({c})}));
+    ok(a, {{"method", "convertSublistToTask"}, {"documentId", l}, {"taskId", t}, {"sublistId", c}});
+    settled(a);
+    EXPECT_EQ(taskDeletedAt(a, t), nullptr);
+    EXPECT_TRUE(row(a, c, "deleted_at").is_string());
+    EXPECT_EQ(links(a, "documents_tasks", "task_id", l), json::array({json::array({t})}));
+
+    // A push the stand-in refuses with 432: the change is dropped and the server's list fetched.
+    ASSERT_EQ(server_.control("fault", {{"action", "error"}, {"status", 432}, {"kind", "lists"}, {"event", "Event"}, {"count", 1}}).status, 200);
+    ok(a, {{"method", "retitleDocument"}, {"documentId", l}, {"title", "Refused"}});
+    EXPECT_TRUE(until([&] { return jobs(a) == json(0) && row(a, l, "title") == json("Bob's title"); }, 60000)) << row(a, l, "title").dump();
+
+    // Without a connection the request cannot reach the stand-in.
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);
+    ASSERT_EQ(server_.control("drop", {{"userId", bob}}).status, 200);
+    EXPECT_EQ(request(token), "RequestDocumentAccessResultCannotReachServer");
+}
+
+// Bad input over the window's channels gets its error and changes nothing: a list event of an
+// unknown kind sent as is to "DocumentsSyncEngine" fails with its union error in the helper, and a
+// use case's call missing its argument fails in the window.
+TEST_F(ListsAcrossProcesses, AnEventOfAnUnknownKindIsRefusedAndStoresNothing) {
+    Device& a = firstDeviceOfAlice("A");
+    const std::string l = newId();
+    ok(a, {{"method", "createDocument"}, {"documentId", l}, {"title", "Kept"}});
+    // (the acknowledgement's sequence id may land just after its job row went)
+    ASSERT_TRUE(until([&] { return jobs(a) == json(0) && row(a, l, "sequence_id") == json(1); }, 60000)) << row(a, l, "sequence_id").dump();
+    for (const char* call : {"sendEvent", "sendSynchronousEvent"}) {
+        SCOPED_TRACE(call);
+        const json unknown = command(a, {{"method", "documentEngineAsSent"},
+                                         {"call", call},
+                                         {"arguments", {{"event", {{"id", l}, {"runtimeType", "listPainted"}, {"title", "Painted"}}}, {"ulid", nullptr}}}});
+        EXPECT_NE(unknown.value("error", std::string()).find(R"(Invalid union type "listPainted"!)"), std::string::npos) << unknown.dump();
+    }
+    const json missing = command(a, {{"method", "retitleDocument"}, {"documentId", l}});
+    EXPECT_TRUE(missing.contains("error")) << missing.dump();
+    EXPECT_EQ(row(a, l, "title"), "Kept");
+    EXPECT_EQ(row(a, l, "sequence_id"), json(1)) << "nothing more was stored";
+    EXPECT_EQ(jobs(a), json(0));
+    EXPECT_EQ(storedEvents(l, "Painted"), json::array());
+}
+
+}  // namespace
+}  // namespace quillane::host

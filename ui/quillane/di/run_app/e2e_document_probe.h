@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/quillane/di/run_app/e2e_probe_commands.h"
+
+namespace quillane {
+
+class DIContainer;
+
+// The probe's list commands, each through the window's use cases as its sidebar, editor and
+// sharing dialog reach them (ids as texts; an "index" is a place in the target's body):
+//   {"method": "createDocument", "documentId": "..." (optional), "title": "..." (optional)} -> "documentId"
+//   {"method": "addTaskToDocument", "documentId", "taskId", "index" (optional)}: the drop of a task
+//   {"method": "moveSublist", "sublistId", "targetParentId" (optional: the top level), "index" (optional)}
+//   {"method": "convertTaskToSublist" | "convertSublistToTask", "documentId", "taskId", "sublistId"}
+//   {"method": "retitleDocument", "documentId", "title"}
+//   {"method": "unshareDocument", "documentId", "userId"}
+//   {"method": "enableShareLink" | "disableShareLink", "documentId"}
+//   {"method": "requestDocumentAccess", "documentId", "token"} -> "result": the result's name
+//   {"method": "deleteDocument", "documentId"}, {"method": "undeleteDocument", "documentId"}
+//   {"method": "document", "documentId"} -> "document": the window's row of the list, or null
+//   {"method": "documentBody", "documentId"} -> "body": the stored body's operations, or null
+//   {"method": "sendDocumentEvent", "event": {<DocumentEvent JSON>}, "synchronous": bool}: the
+//     event through the window's documents sync engine. A share with a user goes this way: its
+//     use case also records the user in the users repository, which a window does not hold yet.
+//   {"method": "documentEngineAsSent", "call": "<IPC method>", "arguments": {...}} on
+//     "DocumentsSyncEngine", the arguments crossing as given, unchecked by the window
+//   {"method": "syncDocuments"}: a full sync of the lists (requestSyncEvents, then handleSyncEvents)
+ProbeCommands documentProbeCommands(DIContainer& container);
+
+}  // namespace quillane
