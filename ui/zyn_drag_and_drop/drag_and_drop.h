@@ -1,13 +1,15 @@
 #pragma once
 
 // Views of the UI program as sources and targets of native drags: `DragItemWidget` (one item
-// that can be dragged) with `DraggableWidget` (the area a mouse drag starts on), and
-// `DropRegion` (an area that accepts drops), over the engine's drag and drop contexts.
+// that can be dragged) with `DraggableWidget` (the area a mouse drag starts on), `DropRegion`
+// (an area that accepts drops) and `DropMonitor` (an area that watches drags go by), over the
+// engine's drag and drop contexts.
 
 #include "ui/zyn_clipboard/clipboard_reader.h"
 #include "ui/zyn_clipboard/clipboard_writer.h"
 #include "ui/zyn_native_extensions/drag_context.h"
 #include "ui/zyn_native_extensions/drop_context.h"
+#include "ui/zyn_native_extensions/widget_snapshot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,33 +40,43 @@ struct DragItem {
 
 struct DragConfigurationItem {
     DragItem item;
-    TargetedImageData image;
+    TargetedWidgetSnapshot image;
 };
 
 struct DragConfiguration {
     std::vector<DragConfigurationItem> items;
     std::vector<DropOperation> allowedOperations;
+    void disposeImages() const;
 };
 
-// One item that can be dragged: its data, the operations it allows, and its picture (the view
-// itself, rendered when a drag starts).
+// The snapshot keys of drag images and of lift images (nothing here registers lift images).
+const SnapshotKey& dragSnapshotKey();
+const SnapshotKey& liftSnapshotKey();
+
+// One item that can be dragged: its data, the operations it allows, and its picture: the view
+// its drag builder makes (laid out out of sight beside the child), or the child itself.
 class DragItemWidget final : public QWidget {
 public:
     using Provider = std::function<QCoro::Task<std::optional<DragItem>>(DragItemRequest)>;
     using AllowedOperations = std::function<std::vector<DropOperation>()>;
+    // The view pictured while dragging, given the child; null pictures the child.
+    using Builder = std::function<QWidget*(QWidget* child)>;
 
-    DragItemWidget(QWidget* child, Provider provider, AllowedOperations allowedOperations, QWidget* parent = nullptr);
+    DragItemWidget(QWidget* child, Provider provider, AllowedOperations allowedOperations, Builder dragBuilder = {},
+                   Builder liftBuilder = {}, QWidget* parent = nullptr);
     QCoro::Task<std::optional<DragConfigurationItem>> createItem(QPointF position, std::shared_ptr<DragSession> session);
     std::vector<DropOperation> getAllowedOperations() const { return allowedOperations_(); }
-    QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
+    WidgetSnapshotter* snapshotter() const { return snapshotter_; }
+    QSize sizeHint() const override { return snapshotter_ ? snapshotter_->sizeHint() : QSize(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPointer<QWidget> child_;
+    QPointer<WidgetSnapshotter> snapshotter_;
     Provider provider_;
     AllowedOperations allowedOperations_;
+    Builder dragBuilder_, liftBuilder_;
 };
 
 // The area a mouse drag of its enclosing `DragItemWidget`'s item starts on: a press with the
@@ -86,6 +98,9 @@ public:
                                                                           std::shared_ptr<DragSession> session);
     // The session of the last drag this view started, if any.
     std::shared_ptr<DragSession> lastSession() const { return lastSession_; }
+    bool isLocationDraggable(QPointF globalPosition) const { return !isLocationDraggable_ || isLocationDraggable_(globalPosition); }
+    // What a drag joining one that runs may add: nothing, as no item may join a running drag.
+    std::optional<std::vector<DragConfigurationItem>> additionalItems(const std::vector<DragItemWidget*>&) const { return std::nullopt; }
     QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
 
 protected:
@@ -140,14 +155,39 @@ struct DropOverEvent {
     DropPosition position;
 };
 
+struct MonitorDropOverEvent {
+    DropSession& session;
+    DropPosition position;
+    // Whether the pointer is over the monitor (it lies on the path from the widget under it).
+    bool isInside;
+};
+
 struct PerformDropEvent {
     DropSession& session;
     DropOperation acceptedOperation;
 };
 
+// An area that drops concern: it fills itself with its child and keeps the formats it takes
+// registered with the window's drop registry while it exists.
+class DropTargetWidget : public QWidget {
+public:
+    QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
+
+protected:
+    DropTargetWidget(kit::EngineInstance& engine, QWidget* child, const std::vector<const DataFormat*>& formats, QWidget* parent);
+    ~DropTargetWidget() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    kit::EngineInstance& engine_;
+
+private:
+    QPointer<QWidget> child_;
+    std::int64_t registration_ = 0;
+};
+
 // An area that can accept a drop: asked for the operation it would perform while a drag moves
 // over it; the innermost region answering other than none is the current one.
-class DropRegion final : public QWidget {
+class DropRegion final : public DropTargetWidget {
 public:
     using OnDropOver = std::function<QCoro::Task<DropOperation>(const DropOverEvent&)>;
     using OnPerformDrop = std::function<QCoro::Task<>(const PerformDropEvent&)>;
@@ -155,7 +195,6 @@ public:
     DropRegion(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
                OnPerformDrop onPerformDrop, std::function<void()> onDropEnter = {}, std::function<void()> onDropLeave = {},
                QWidget* parent = nullptr);
-    ~DropRegion() override;
 
     QCoro::Task<DropOperation> dropOver(const DropOverEvent& event) { return onDropOver_(event); }
     QCoro::Task<> performDrop(const PerformDropEvent& event) { return onPerformDrop_(event); }
@@ -165,18 +204,33 @@ public:
     void left() const {
         if (onDropLeave_) onDropLeave_();
     }
-    QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    kit::EngineInstance& engine_;
-    QPointer<QWidget> child_;
-    std::int64_t registration_ = 0;
     OnDropOver onDropOver_;
     OnPerformDrop onPerformDrop_;
     std::function<void()> onDropEnter_, onDropLeave_;
+};
+
+// An area that only watches drags: it hears every update of every drag over the window, with
+// whether the pointer is over it, and the drag leaving; it never accepts.
+class DropMonitor final : public DropTargetWidget {
+public:
+    using OnDropOver = std::function<void(const MonitorDropOverEvent&)>;
+
+    DropMonitor(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
+                std::function<void()> onDropLeave = {}, QWidget* parent = nullptr);
+    ~DropMonitor() override;
+
+    void dropOver(const MonitorDropOverEvent& event) const {
+        if (onDropOver_) onDropOver_(event);
+    }
+    void left() const {
+        if (onDropLeave_) onDropLeave_();
+    }
+
+private:
+    OnDropOver onDropOver_;
+    std::function<void()> onDropLeave_;
 };
 
 // The platform formats of every format list given (value formats: their decoding formats; file
@@ -192,6 +246,8 @@ public:
 
     std::int64_t registerFormats(std::vector<QString> formats);
     void unregisterFormats(std::int64_t registration);
+    void addMonitor(DropMonitor* monitor) { monitors_.push_back(monitor); }
+    void removeMonitor(DropMonitor* monitor) { std::erase(monitors_, monitor); }
 
     QCoro::Task<DropOperation> onDropUpdate(DropEvent event) override;
     QCoro::Task<> onPerformDrop(DropEvent event) override;
@@ -208,6 +264,8 @@ private:
     std::int64_t nextRegistration_ = 0;
     std::optional<std::vector<QString>> sent_;
     std::map<std::int64_t, std::unique_ptr<DropSession>> sessions_;
+    // Every monitor of the window, in the order they were made.
+    std::vector<DropMonitor*> monitors_;
 };
 
 }  // namespace zyn::dnd
