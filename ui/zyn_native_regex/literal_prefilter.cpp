@@ -540,7 +540,14 @@ bool containsRun(QStringView text, QStringView run) {
     const char16_t* r = run.utf16();
     const qsizetype m = run.size();
     for (qsizetype i = 0, last = text.size() - m; i <= last; ++i) {
-        if (t[i] == r[0] && std::equal(r + 1, r + m, t + i + 1)) {
+        if (t[i] != r[0]) {
+            continue;
+        }
+        qsizetype k = 1;
+        while (k < m && t[i + k] == r[k]) {
+            ++k;
+        }
+        if (k == m) {
             return true;
         }
     }
@@ -578,6 +585,11 @@ LiteralPrefilter LiteralPrefilter::derive(QStringView pattern) {
                 check.start = static_cast<uint32_t>(prefilter.runs_.size());
                 check.length = static_cast<uint16_t>(std::min<qsizetype>(atom.literal.size(), 0xffff));
                 prefilter.runs_.insert(prefilter.runs_.end(), atom.literal.utf16(), atom.literal.utf16() + check.length);
+                for (uint16_t k = 0; k < check.length; ++k) {
+                    prefilter.pairs_.push_back(k + 1 < check.length ? static_cast<uint16_t>(TextUnits::pairHash(
+                                                                          atom.literal[k].unicode(), atom.literal[k + 1].unicode()))
+                                                                    : 0);
+                }
             }
             check.low = units.ascii[0];
             check.high = units.ascii[1];
@@ -593,12 +605,18 @@ LiteralPrefilter LiteralPrefilter::derive(QStringView pattern) {
 
 LiteralPrefilter::TextUnits LiteralPrefilter::TextUnits::of(QStringView text) {
     TextUnits units;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
+    char16_t previous = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
         const uint64_t bit = uint64_t(1) << (u & 63);
         units.low |= u < 64 ? bit : 0;
         units.high |= u >= 64 && u < 128 ? bit : 0;
         units.nonAscii = units.nonAscii || u >= 128;
+        if (i > 0) {
+            const uint32_t hash = pairHash(previous, u);
+            units.pairs[hash >> 6] |= uint64_t(1) << (hash & 63);
+        }
+        previous = u;
     }
     return units;
 }
@@ -613,8 +631,7 @@ bool LiteralPrefilter::admits(QStringView text, const TextUnits& units) const {
                 // Every unit of the literal must occur before its run is looked for.
                 holds = (check.low & ~units.low) == 0 && (check.high & ~units.high) == 0 &&
                         (!check.nonAscii || units.nonAscii) &&
-                        ((check.length == 1 && !check.nonAscii) ||
-                         containsRun(text, QStringView(runs_.data() + check.start, check.length)));
+                        ((check.length == 1 && !check.nonAscii) || mayHoldRun(check, units, text));
             }
         }
         if (check.endsClause) {
@@ -625,6 +642,17 @@ bool LiteralPrefilter::admits(QStringView text, const TextUnits& units) const {
         }
     }
     return true;
+}
+
+bool LiteralPrefilter::mayHoldRun(const Check& check, const TextUnits& units, QStringView text) const {
+    // Each pair of neighbouring units of the run must occur before the run is looked for.
+    const uint16_t* pairs = pairs_.data() + check.start;
+    for (uint16_t k = 0; k + 1 < check.length; ++k) {
+        if (!units.holdsPair(pairs[k])) {
+            return false;
+        }
+    }
+    return containsRun(text, QStringView(runs_.data() + check.start, check.length));
 }
 
 QString LiteralPrefilter::describe() const {

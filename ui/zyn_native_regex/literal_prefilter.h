@@ -46,7 +46,14 @@ public:
         uint64_t low = 0;   // units 0-63
         uint64_t high = 0;  // units 64-127
         bool nonAscii = false;
+        // The pairs of neighbouring units the text holds, by a hash of 10 bits (a pair not
+        // marked is not there; a marked one may be).
+        std::array<uint64_t, 16> pairs{};
         static TextUnits of(QStringView text);
+        static uint32_t pairHash(char16_t first, char16_t second) {
+            return ((uint32_t(first) * 0x9E3779B1u) ^ second) * 0x85EBCA6Bu >> 22;
+        }
+        bool holdsPair(uint32_t hash) const { return pairs[hash >> 6] >> (hash & 63) & 1; }
     };
 
     // The requirement of `pattern` (none when the pattern uses what is not read here).
@@ -66,13 +73,16 @@ private:
     struct Check {
         uint64_t low = 0;   // a set's ASCII units, or the ASCII units a literal holds (all needed)
         uint64_t high = 0;
-        uint32_t start = 0;   // a literal's first unit in runs_
+        uint32_t start = 0;   // a literal's first unit in runs_, and its pairs' hashes in pairs_
         uint16_t length = 0;  // a literal's length; 0 for a set
         bool nonAscii = false;      // a set taking any unit from 128 on; a literal holding one
         bool endsClause = false;
     };
+    bool mayHoldRun(const Check& check, const TextUnits& units, QStringView text) const;
+
     std::vector<Check> checks_;
     std::vector<char16_t> runs_;
+    std::vector<uint16_t> pairs_;  // for each unit of runs_ the hash of it and the next one
     std::vector<Clause> clauses_;
 };
 

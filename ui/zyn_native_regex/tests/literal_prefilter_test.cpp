@@ -82,6 +82,7 @@ TEST(LiteralPrefilterTest, RulesOutOnlyTextsWithoutARequiredAtom) {
         {u"next week", u"meet next week", true},
         {u"next week", u"next  week", false},
         {u"next week", u"week next", false},  // every unit present, not side by side
+        {u"abc", u"ab bc", false},            // every pair of neighbours present, not the run
         {u"\\d+\\s*(am|pm)", u"at 5pm", true},
         {u"\\d+\\s*(am|pm)", u"at five pm", false},
         {u"\\d+\\s*(am|pm)", u"at 5 o'clock", false},
