@@ -4,6 +4,7 @@
 #include "kit/async/exception.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/root_window.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
 
 #include <QApplication>
 #include <QHoverEvent>
@@ -353,18 +354,51 @@ void DropTargetWidget::resizeEvent(QResizeEvent* event) {
 DropRegion::DropRegion(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
                        OnPerformDrop onPerformDrop, std::function<void()> onDropEnter, std::function<void()> onDropLeave, QWidget* parent)
     : DropTargetWidget(engine, child, formats, parent),
-      onDropOver_(std::move(onDropOver)),
-      onPerformDrop_(std::move(onPerformDrop)),
-      onDropEnter_(std::move(onDropEnter)),
-      onDropLeave_(std::move(onDropLeave)) {}
+      AcceptingDropTarget(std::move(onDropOver), std::move(onPerformDrop), std::move(onDropEnter), std::move(onDropLeave)) {}
 
 DropMonitor::DropMonitor(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
                          std::function<void()> onDropLeave, QWidget* parent)
-    : DropTargetWidget(engine, child, formats, parent), onDropOver_(std::move(onDropOver)), onDropLeave_(std::move(onDropLeave)) {
+    : DropTargetWidget(engine, child, formats, parent), WatchingDropTarget(std::move(onDropOver), std::move(onDropLeave)) {
     DropRegistry::of(engine_).addMonitor(this);
 }
 
 DropMonitor::~DropMonitor() { DropRegistry::of(engine_).removeMonitor(this); }
+
+SliverDropTarget::SliverDropTarget(kit::EngineInstance& engine, kit::sliver::SliverScrollView& view, kit::sliver::Sliver& segment,
+                                   const std::vector<const DataFormat*>& formats)
+    : QObject(&view), engine_(engine), view_(&view), segment_(&segment) {
+    DropRegistry& registry = DropRegistry::of(engine_);
+    registration_ = registry.registerFormats(platformFormatsOf(formats));
+    registry.addSliverTarget(this);
+}
+
+SliverDropTarget::~SliverDropTarget() {
+    DropRegistry& registry = DropRegistry::of(engine_);
+    registry.removeSliverTarget(this);
+    registry.unregisterFormats(registration_);
+}
+
+bool SliverDropTarget::attached() const { return view_ && view_->isVisible() && segment_->hasLaidOut(); }
+
+QPointF SliverDropTarget::localPosition(QWidget* root, QPointF windowPosition) const {
+    if (!view_) return windowPosition;
+    const QPointF inView = view_->mapFrom(root, windowPosition);
+    return QPointF(inView.x(), inView.y() - segment_->paintOffset());
+}
+
+SliverDropRegion::SliverDropRegion(kit::EngineInstance& engine, kit::sliver::SliverScrollView& view, kit::sliver::Sliver& segment,
+                                   std::vector<const DataFormat*> formats, OnDropOver onDropOver, OnPerformDrop onPerformDrop,
+                                   std::function<void()> onDropEnter, std::function<void()> onDropLeave)
+    : SliverDropTarget(engine, view, segment, formats),
+      AcceptingDropTarget(std::move(onDropOver), std::move(onPerformDrop), std::move(onDropEnter), std::move(onDropLeave)) {}
+
+SliverDropMonitor::SliverDropMonitor(kit::EngineInstance& engine, kit::sliver::SliverScrollView& view, kit::sliver::Sliver& segment,
+                                     std::vector<const DataFormat*> formats, OnDropOver onDropOver, std::function<void()> onDropLeave)
+    : SliverDropTarget(engine, view, segment, formats), WatchingDropTarget(std::move(onDropOver), std::move(onDropLeave)) {
+    DropRegistry::of(engine_).addMonitor(this);
+}
+
+SliverDropMonitor::~SliverDropMonitor() { DropRegistry::of(engine_).removeMonitor(this); }
 
 DropRegistry& DropRegistry::of(kit::EngineInstance& engine) {
     return engine.object<DropRegistry>([&] { return std::make_shared<DropRegistry>(engine); });
@@ -395,6 +429,23 @@ void DropRegistry::bringUpToDate() {
         }
         co_await DragContext::instance(*engine);
     }(this, &engine_));
+}
+
+std::vector<QPointer<QObject>> DropRegistry::hitPath(QPointF location) const {
+    std::vector<QPointer<QObject>> path;
+    QWidget* root = rootOf(engine_);
+    for (QWidget* w : zyn::dnd::hitPath(root, location)) {
+        // Inside a scrolling view of segments the segments under the pointer come between the
+        // row widget there and the view: innermost segment first.
+        if (auto* view = qobject_cast<kit::sliver::SliverScrollView*>(w)) {
+            const QPointF inView = view->mapFrom(root, location);
+            for (kit::sliver::Sliver* segment : view->viewport().sliversAt(inView.y()))
+                for (SliverDropTarget* target : sliverTargets_)
+                    if (target->segment() == segment && target->parent() == view) path.emplace_back(target);
+        }
+        path.emplace_back(w);
+    }
+    return path;
 }
 
 QCoro::Task<> DropRegistry::updateItems(DropSession& session, const std::vector<zyn::DropItem>& items, bool performing) {
@@ -432,39 +483,43 @@ QCoro::Task<DropOperation> DropRegistry::onDropUpdate(DropEvent event) {
     session.allowed_ = std::set<DropOperation>(event.allowedOperations.begin(), event.allowedOperations.end());
     session.inside_ = true;
     QWidget* root = rootOf(engine_);
-    DropRegion* accepting = nullptr;
+    QPointer<QObject> accepting;
     DropOperation result = DropOperation::none;
-    std::set<DropMonitor*> underPointer;
-    // From the innermost widget under the pointer outwards: the first region that answers other
-    // than none accepts; the monitors on the way are the ones the pointer is over.
-    const std::vector<QWidget*> raw = hitPath(root, event.locationInView);
-    // Held weakly: a callback may delete widgets of the path while it is awaited.
-    for (QPointer<QWidget> w : std::vector<QPointer<QWidget>>(raw.begin(), raw.end())) {
-        if (!w) continue;
-        if (auto* monitor = dynamic_cast<DropMonitor*>(w.data())) {
-            underPointer.insert(monitor);
+    std::set<QObject*> underPointer;
+    // From the innermost target under the pointer outwards: the first region that answers other
+    // than none accepts; the monitors on the way are the ones the pointer is over. Held weakly:
+    // a callback may delete what comes later on the path while it is awaited.
+    for (const QPointer<QObject>& entry : hitPath(event.locationInView)) {
+        if (!entry) continue;
+        auto* place = dynamic_cast<DropTargetPlace*>(entry.data());
+        if (!place || !place->attached()) continue;
+        if (dynamic_cast<WatchingDropTarget*>(entry.data())) {
+            underPointer.insert(entry.data());
             continue;
         }
-        auto* region = dynamic_cast<DropRegion*>(w.data());
+        auto* region = dynamic_cast<AcceptingDropTarget*>(entry.data());
         if (!region || accepting) continue;
-        auto asked = region->dropOver(DropOverEvent{session, DropPosition{region->mapFrom(root, event.locationInView), event.locationInView}});
+        auto asked = region->dropOver(DropOverEvent{session, DropPosition{place->localPosition(root, event.locationInView), event.locationInView}});
         const DropOperation answer = co_await std::move(asked);
-        if (!w) continue;
+        if (!entry) continue;
         if (answer != DropOperation::none) {
-            accepting = region;
+            accepting = entry.data();
             result = answer;
         }
     }
-    if (accepting != session.current_.data()) {
-        if (accepting) accepting->entered();
-        if (auto* old = dynamic_cast<DropRegion*>(session.current_.data())) old->left();
+    if (accepting.data() != session.current_.data()) {
+        if (auto* entered = dynamic_cast<AcceptingDropTarget*>(accepting.data())) entered->entered();
+        if (auto* old = dynamic_cast<AcceptingDropTarget*>(session.current_.data()))
+            if (dynamic_cast<DropTargetPlace*>(session.current_.data())->attached()) old->left();
     }
     session.current_ = accepting;
     // Every monitor of the window hears the update, and whether the pointer is over it.
-    for (QPointer<DropMonitor> monitor : std::vector<QPointer<DropMonitor>>(monitors_.begin(), monitors_.end())) {
-        if (!monitor || !monitor->isVisible() || !root) continue;
-        monitor->dropOver(MonitorDropOverEvent{session, DropPosition{monitor->mapFrom(root, event.locationInView), event.locationInView},
-                                               underPointer.count(monitor.data()) > 0});
+    for (QPointer<QObject> monitor : std::vector<QPointer<QObject>>(monitors_.begin(), monitors_.end())) {
+        auto* place = dynamic_cast<DropTargetPlace*>(monitor.data());
+        if (!monitor || !root || !place->attached()) continue;
+        dynamic_cast<WatchingDropTarget*>(monitor.data())
+            ->dropOver(MonitorDropOverEvent{session, DropPosition{place->localPosition(root, event.locationInView), event.locationInView},
+                                            underPointer.count(monitor.data()) > 0});
     }
     co_return result;
 }
@@ -475,19 +530,21 @@ QCoro::Task<> DropRegistry::onPerformDrop(DropEvent event) {
     DropSession& session = *it->second;
     if (!event.acceptedOperation) throw kit::StateError(QStringLiteral("A drop without an accepted operation"));
     co_await updateItems(session, event.items, true);
-    if (auto* region = dynamic_cast<DropRegion*>(session.current_.data())) {
+    auto* place = dynamic_cast<DropTargetPlace*>(session.current_.data());
+    if (auto* region = dynamic_cast<AcceptingDropTarget*>(session.current_.data()); region && place->attached()) {
         auto performing = region->performDrop(PerformDropEvent{session, *event.acceptedOperation});
         co_await std::move(performing);
     }
 }
 
 void DropRegistry::leave(DropSession& session) {
-    if (auto* region = dynamic_cast<DropRegion*>(session.current_.data())) region->left();
+    if (auto* region = dynamic_cast<AcceptingDropTarget*>(session.current_.data()))
+        if (dynamic_cast<DropTargetPlace*>(session.current_.data())->attached()) region->left();
     session.current_ = nullptr;
     session.inside_ = false;
     session.allowed_.clear();
-    for (QPointer<DropMonitor> monitor : std::vector<QPointer<DropMonitor>>(monitors_.begin(), monitors_.end()))
-        if (monitor) monitor->left();
+    for (QPointer<QObject> monitor : std::vector<QPointer<QObject>>(monitors_.begin(), monitors_.end()))
+        if (auto* watching = dynamic_cast<WatchingDropTarget*>(monitor.data())) watching->left();
 }
 
 QCoro::Task<> DropRegistry::onDropLeave(BaseDropEvent event) {

@@ -4,6 +4,8 @@
 #include "ui/zyn_native_extensions/tests/native_side.h"
 
 #include "kit/engine/root_window.h"
+#include "kit/widgets/sliver/sliver_list.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,6 +142,64 @@ TEST_F(DragAndDropTest, MonitorsHearEveryUpdateWithWhetherThePointerIsOverThemAn
     heard.clear();
     run(registry.onDropEnded(BaseDropEvent{5}));
     EXPECT_EQ(heard, (std::vector<std::string>{"region leave", "around leave"}));
+}
+
+// A row of a fixed height, for the large list.
+class FixedRow final : public QWidget {
+public:
+    explicit FixedRow(int height) : height_(height) {}
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return height_; }
+
+private:
+    int height_;
+};
+
+TEST_F(DragAndDropTest, SegmentsOfAScrollingViewAreTargetsWhereverTheyAreHit) {
+    auto* view = new kit::sliver::SliverScrollView(&window_);
+    view->setGeometry(0, 0, 400, 200);
+    view->addBoxRow(new FixedRow(40));
+    kit::sliver::WidgetSliverList& list = view->addList([](int) { return new FixedRow(30); }, 50);
+    view->show();
+    view->layoutNow();
+    kit::sliver::Sliver& header = *view->viewport().slivers().front();
+    std::vector<std::string> heard;
+    new SliverDropRegion(
+        native_.engine(), *view, list.render(), {&Formats::plainText()},
+        [&](const DropOverEvent& event) -> QCoro::Task<DropOperation> {
+            heard.push_back("list over " + std::to_string(int(event.position.local.y())));
+            co_return DropOperation::move;
+        },
+        [&](const PerformDropEvent& event) -> QCoro::Task<> {
+            heard.push_back(std::string("list performs ") + dropOperationName(event.acceptedOperation));
+            co_return;
+        },
+        [&] { heard.push_back("list enter"); }, [&] { heard.push_back("list leave"); });
+    new SliverDropMonitor(
+        native_.engine(), *view, header, {&Formats::plainText()},
+        [&](const MonitorDropOverEvent& event) {
+            heard.push_back(std::string("header ") + (event.isInside ? "inside " : "outside ") + std::to_string(int(event.position.local.y())));
+        },
+        [&] { heard.push_back("header leave"); });
+    DropRegistry& registry = DropRegistry::of(native_.engine());
+
+    EXPECT_EQ(run(registry.onDropUpdate(update(QPointF(50, 20)))), DropOperation::none) << "over the header, which only watches";
+    EXPECT_EQ(heard, (std::vector<std::string>{"header inside 20"}));
+    heard.clear();
+    EXPECT_EQ(run(registry.onDropUpdate(update(QPointF(50, 100)))), DropOperation::move) << "over a row of the list";
+    EXPECT_EQ(heard, (std::vector<std::string>{"list over 60", "list enter", "header outside 100"}));
+    heard.clear();
+    // Scrolled by 25: the header shows 15 of its 40, the list starts there.
+    view->scrollBy(25);
+    view->layoutNow();
+    EXPECT_EQ(run(registry.onDropUpdate(update(QPointF(50, 100)))), DropOperation::move);
+    EXPECT_EQ(heard, (std::vector<std::string>{"list over 85", "header outside 100"}));
+    heard.clear();
+    DropEvent drop = update(QPointF(50, 100));
+    drop.acceptedOperation = DropOperation::move;
+    run(registry.onPerformDrop(drop));
+    run(registry.onDropEnded(BaseDropEvent{5}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"list performs move", "list leave", "header leave"}));
 }
 
 TEST_F(DragAndDropTest, TheNativeSideFindsTheDraggableUnderALocationAndGetsItsCardsPicture) {
