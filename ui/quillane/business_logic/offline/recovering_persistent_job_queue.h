@@ -69,6 +69,8 @@ public:
     bool isSleeping() const { return sleeping_; }
     bool isExecuting() const { return executing_; }
     const JobReviver& reviver() const { return reviver_; }
+    // Where the jobs are stored (read by whoever must know which job carries what).
+    const std::shared_ptr<JobPersistence>& storedJobs() const { return persistence_; }
 
 private:
     QCoro::Task<> maybeExecuteNextJob(bool force = false, std::optional<int> maxAttempts = std::nullopt);
