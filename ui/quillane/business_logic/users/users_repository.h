@@ -7,12 +7,18 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace quillane {
 
+class ClientMethodChannel;
+class EngineContext;
 class ZynDatabase;
+
+inline const QString kUsersRepositoryChannel = QStringLiteral("UsersRepository");
 
 // The columns of a user's row that an update may change; absent ones stay as they are.
 struct UserUpdate {
@@ -36,6 +42,8 @@ public:
     virtual QCoro::Task<std::vector<User>> getAllUsers() = 0;
     // The same list (service accounts too when asked), again after every change of the table.
     virtual kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) = 0;
+    // The row of the id or none, again after every change of it.
+    virtual kit::Stream<std::optional<User>> watchUserById(QString id) = 0;
     // The stored users among the ids, by name; unknown ids are left out.
     virtual QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) = 0;
     // The newest `updatedAt` over all rows, or none when no row has one.
@@ -53,11 +61,36 @@ public:
     QCoro::Task<std::optional<User>> getUserById(QString id) override;
     QCoro::Task<std::vector<User>> getAllUsers() override;
     kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) override;
+    kit::Stream<std::optional<User>> watchUserById(QString id) override;
     QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) override;
     QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
 
 private:
     ZynDatabase& database_;
 };
+
+// A window's users: every operation on the server engine's repository but update(), which fails
+// at once with "update() is not supported over IPC".
+class IpcUsersRepository final : public UsersRepository {
+public:
+    explicit IpcUsersRepository(EngineContext& context);
+
+    QCoro::Task<> upsert(User user) override;
+    QCoro::Task<> upsertMultiple(std::vector<User> users) override;
+    QCoro::Task<> update(QString id, UserUpdate changes) override;
+    QCoro::Task<std::optional<User>> getUserById(QString id) override;
+    QCoro::Task<std::vector<User>> getAllUsers() override;
+    kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) override;
+    kit::Stream<std::optional<User>> watchUserById(QString id) override;
+    QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) override;
+    QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
+
+private:
+    std::shared_ptr<ClientMethodChannel> channel_;
+};
+
+// Serves the repository on "UsersRepository"; another method fails with "Cannot handle method
+// call!", another stream with "Cannot register event sink handler!".
+std::shared_ptr<void> serveUsersRepository(EngineContext& context, std::shared_ptr<UsersRepository> repository);
 
 }  // namespace quillane

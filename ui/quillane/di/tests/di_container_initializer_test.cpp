@@ -46,6 +46,7 @@
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_event_handler.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
+#include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/endpoint_url_config.h"
@@ -569,19 +570,9 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     const QString noDatabase = "Client must not create an instance of ZynDatabase";
     const std::map<QString, QString> expected = {
         {"quillane::ZynDatabase", noDatabase},
-        {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
         // The remote configuration is fetched by the server only.
         {"quillane::RemoteConfigService", "remoteConfigService is not set in the client configuration"},
         {"quillane::UpdateFeatureFlagsUseCase", "remoteConfigService is not set in the client configuration"},
-        {"quillane::WatchMessagesForTaskIdUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
-        {"quillane::ChangeTaskAssigneeUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::WatchAllUsersUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::SearchUsersUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::GetAvailableAssigneesUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::GetUserByIdUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::InviteUserUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::ShareDocumentWithUserUseCase", "usersRepository is not set in the client configuration"},
         // The task sync's parts live in the server; a window's engine is the proxy. A window's
         // body cache is its own, over the repository's proxy, so it resolves.
         {"quillane::UpdateDeleter", noDatabase},
@@ -661,8 +652,16 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
     // notifications, the rich-text bodies' sync engine, the desktop notifications and the push
-    // service.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 43u);
+    // service, the users repository.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 44u);
+    // A window's users are the server's.
+    User ada;
+    ada.id = "ada";
+    ada.email = "ada@example.com";
+    ada.firstName = "Ada";
+    ada.serviceAccount = false;
+    await(serverContainer.get<UsersRepository>()->upsert(ada));
+    EXPECT_EQ(await(windowContainer.get<UsersRepository>()->getUserById("ada")), ada);
     // A window's notification services reach the server's.
     await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
     EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);
