@@ -147,7 +147,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const std::shared_ptr<ZynDatabase> database(opened, opened->database.get());
     configuration.databaseBuilder = [database] { return database; };
     configuration.usersRepository = makeKeeping<ZynUsersRepository>(database, *database);
-    configuration.handlers.push_back(serveUsersRepository(context, configuration.usersRepository));
+    configuration.handlers.push_back(std::make_shared<IpcUsersRepositoryHandler>(context, configuration.usersRepository));
     const std::shared_ptr<CollaboratorTeamsRepository> collaboratorTeams =
         makeKeeping<ZynDatabaseCollaboratorTeamsRepository>(database, *database);
     configuration.collaboratorTeamsRepositoryBuilder = [collaboratorTeams] { return collaboratorTeams; };
@@ -347,7 +347,6 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.spacesRepository = std::make_shared<IpcSpacesRepository>(context);
     configuration.inAppReviewRepository = std::make_shared<IpcInAppReviewRepository>(context);
     configuration.intercomRepository = std::make_shared<IpcIntercomRepository>(context);
-    configuration.usersRepository = std::make_shared<IpcUsersRepository>(context);
     configuration.appUpdateService = std::make_shared<SparkleAppUpdateService>(context.messenger());
     configuration.appUpdateScheduleRepository = std::make_shared<IpcAppUpdateScheduleRepository>(context);
     configuration.appVersionRepository = std::make_shared<IpcAppVersionRepository>(context);
@@ -356,6 +355,7 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     co_await account->initialize();
     configuration.accountRepository = account;
     EngineContext* engine = &context;
+    configuration.usersRepository = std::make_shared<IpcUsersRepository>(context);
     configuration.accountSyncEngineBuilder = [engine] { return std::make_shared<IpcAccountSyncEngine>(*engine); };
     configuration.collaboratorTeamsRepositoryBuilder = [engine]() -> std::shared_ptr<CollaboratorTeamsRepository> {
         return std::make_shared<IpcCollaboratorTeamsRepository>(*engine);

@@ -1,13 +1,12 @@
 #include "ui/quillane/business_logic/users/users_repository.h"
 
-#include "kit/async/exception.h"
-#include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_refusals.h"
 #include "ui/quillane/ipc/ipc_values.h"
 
 namespace quillane {
@@ -57,13 +56,10 @@ kit::Stream<std::vector<User>> ZynUsersRepository::watchAllUsers(bool includeSer
 }
 
 kit::Stream<std::optional<User>> ZynUsersRepository::watchUserById(QString id) {
-    return kit::distinct(database_
-                             .watch<std::optional<User>>(queries::userById, {id}, {},
-                                                         [](const std::vector<kit::SqlRow>& rows) -> std::optional<User> {
-                                                             if (rows.empty()) return std::nullopt;
-                                                             return User::fromRow(rows.front());
-                                                         })
-                             .stream());
+    const auto oneUserOf = [](const std::vector<kit::SqlRow>& rows) {
+        return rows.empty() ? std::nullopt : std::optional<User>(User::fromRow(rows.front()));
+    };
+    return kit::distinct(database_.watch<std::optional<User>>(queries::userById, {id}, {}, oneUserOf).stream());
 }
 
 QCoro::Task<std::vector<User>> ZynUsersRepository::getUsersByIds(QStringList ids) {
@@ -79,43 +75,50 @@ QCoro::Task<std::optional<DateTime>> ZynUsersRepository::getLastUpdatedAt() {
 
 namespace {
 
-User userOf(const kit::Json& json) {
-    if (!json.is_object()) throw kit::FormatException(QStringLiteral("Expected a user"), kit::dumpJsonText(json));
-    return User::fromJson(json);
+kit::Json usersJson(const std::vector<User>& users) {
+    kit::Json list = kit::Json::array();
+    for (const User& user : users) list.push_back(user.toJson());
+    return list;
 }
 
-std::vector<User> usersFromIpc(const IpcValue& value) {
-    const kit::Json list = ipcValueToJson(value);
-    if (!list.is_array()) throw kit::FormatException(QStringLiteral("Expected a list of users"), kit::dumpJsonText(list));
+kit::Json userOrNullJson(const std::optional<User>& user) { return user ? user->toJson() : kit::Json(nullptr); }
+
+// The rows of a list of user maps; `name` is the argument's name in the error.
+std::vector<User> usersFromJson(const kit::Json& json, const QString& name) {
+    if (!json.is_array()) throw kit::ArgumentError(kit::dumpJsonText(json), name, QStringLiteral("Expected a list of users"));
     std::vector<User> users;
-    users.reserve(list.size());
-    for (const auto& item : list) users.push_back(userOf(item));
+    users.reserve(json.size());
+    for (const auto& user : json) {
+        if (!user.is_object()) throw kit::ArgumentError(kit::dumpJsonText(user), name, QStringLiteral("Expected a user map"));
+        users.push_back(User::fromJson(user));
+    }
     return users;
 }
 
-std::optional<User> optionalUserOf(const IpcValue& value) {
-    if (value.is_null()) return std::nullopt;
-    return userOf(ipcValueToJson(value));
+std::optional<User> userOrNullFromJson(const kit::Json& json) {
+    if (json.is_null()) return std::nullopt;
+    if (!json.is_object()) throw kit::FormatException(QStringLiteral("Expected a user map or null"), kit::dumpJsonText(json));
+    return User::fromJson(json);
 }
 
-IpcValue usersValue(const std::vector<User>& users) {
-    kit::Json list = kit::Json::array();
-    for (const auto& user : users) list.push_back(user.toJson());
-    return jsonToIpcValue(list);
+QString textArgument(const IpcValue& arguments) {
+    const kit::Json json = ipcValueToJson(arguments);
+    if (!json.is_string()) throw kit::ArgumentError(kit::dumpJsonText(json), QStringLiteral("arguments"), QStringLiteral("Expected a text"));
+    return QString::fromStdString(json.get<std::string>());
 }
 
-IpcValue optionalUserValue(const std::optional<User>& user) { return user ? jsonToIpcValue(user->toJson()) : IpcValue(); }
-
-QString idOf(const IpcValue& value) {
-    const std::string* text = value.as_string();
-    if (!text) throw kit::ArgumentError(std::nullopt, QStringLiteral("id"), QStringLiteral("Expected a text"));
-    return QString::fromStdString(*text);
-}
-
-bool flagOf(const IpcValue& value) {
-    const bool* flag = value.as_bool();
-    if (!flag) throw kit::ArgumentError(std::nullopt, QStringLiteral("includeServiceAccounts"), QStringLiteral("Expected a bool"));
-    return *flag;
+QStringList textsArgument(const IpcValue& arguments) {
+    const kit::Json json = ipcValueToJson(arguments);
+    const auto refuse = [&json] {
+        return kit::ArgumentError(kit::dumpJsonText(json), QStringLiteral("arguments"), QStringLiteral("Expected a list of texts"));
+    };
+    if (!json.is_array()) throw refuse();
+    QStringList texts;
+    for (const auto& text : json) {
+        if (!text.is_string()) throw refuse();
+        texts.push_back(QString::fromStdString(text.get<std::string>()));
+    }
+    return texts;
 }
 
 }  // namespace
@@ -124,96 +127,112 @@ IpcUsersRepository::IpcUsersRepository(EngineContext& context)
     : channel_(std::make_shared<ClientMethodChannel>(context, kUsersRepositoryChannel)) {}
 
 QCoro::Task<> IpcUsersRepository::upsert(User user) {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("upsert"), jsonToIpcValue(user.toJson()));
+    const IpcValue argument = jsonToIpcValue(user.toJson());
+    co_await channel_->invokeMethod(QStringLiteral("upsert"), argument);
 }
 
 QCoro::Task<> IpcUsersRepository::upsertMultiple(std::vector<User> users) {
-    const auto channel = channel_;
-    co_await channel->invokeMethod(QStringLiteral("upsertMultiple"), usersValue(users));
+    const IpcValue argument = jsonToIpcValue(usersJson(users));
+    co_await channel_->invokeMethod(QStringLiteral("upsertMultiple"), argument);
 }
 
 QCoro::Task<> IpcUsersRepository::update(QString, UserUpdate) {
-    throw kit::UnsupportedError(QStringLiteral("update() is not supported over IPC"));
+    refuseOverIpc(QStringLiteral("update"));
     co_return;
 }
 
 QCoro::Task<std::optional<User>> IpcUsersRepository::getUserById(QString id) {
-    const auto channel = channel_;
-    co_return optionalUserOf(co_await channel->invokeMethod(QStringLiteral("getUserById"), IpcValue(id.toStdString())));
+    const IpcValue argument(id.toStdString());
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getUserById"), argument);
+    co_return userOrNullFromJson(ipcValueToJson(answer));
 }
 
 QCoro::Task<std::vector<User>> IpcUsersRepository::getAllUsers() {
-    const auto channel = channel_;
-    co_return usersFromIpc(co_await channel->invokeMethod(QStringLiteral("getAllUsers")));
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getAllUsers"));
+    co_return usersFromJson(ipcValueToJson(answer), QStringLiteral("getAllUsers"));
 }
 
 kit::Stream<std::vector<User>> IpcUsersRepository::watchAllUsers(bool includeServiceAccounts) {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchAllUsers"), IpcValue(includeServiceAccounts)),
-                    [](const IpcValue& value) { return usersFromIpc(value); });
-}
-
-kit::Stream<std::optional<User>> IpcUsersRepository::watchUserById(QString id) {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchUserById"), IpcValue(id.toStdString())), optionalUserOf);
+                    [](const IpcValue& value) { return usersFromJson(ipcValueToJson(value), QStringLiteral("watchAllUsers")); });
 }
 
 QCoro::Task<std::vector<User>> IpcUsersRepository::getUsersByIds(QStringList ids) {
-    const auto channel = channel_;
-    co_return usersFromIpc(co_await channel->invokeMethod(QStringLiteral("getUsersByIds"), ipcTextList(ids)));
+    kit::Json list = kit::Json::array();
+    for (const QString& id : ids) list.push_back(id.toStdString());
+    const IpcValue argument = jsonToIpcValue(list);
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getUsersByIds"), argument);
+    co_return usersFromJson(ipcValueToJson(answer), QStringLiteral("getUsersByIds"));
 }
 
 QCoro::Task<std::optional<DateTime>> IpcUsersRepository::getLastUpdatedAt() {
-    const auto channel = channel_;
-    const IpcValue answer = co_await channel->invokeMethod(QStringLiteral("getLastUpdatedAt"));
-    if (answer.is_null()) co_return std::nullopt;
-    co_return converters::dateTimeFromSql(idOf(answer));
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getLastUpdatedAt"));
+    const kit::Json json = ipcValueToJson(answer);
+    if (json.is_null()) co_return std::nullopt;
+    if (!json.is_string()) throw kit::FormatException(QStringLiteral("Expected a date-time text or null"), kit::dumpJsonText(json));
+    co_return converters::dateTimeFromSql(QString::fromStdString(json.get<std::string>()));
 }
 
-std::shared_ptr<void> serveUsersRepository(EngineContext& context, std::shared_ptr<UsersRepository> repository) {
-    using Answer = IpcStreamChannelHandler::MethodAnswer;
-    using Repository = std::shared_ptr<UsersRepository>;
-    std::map<QString, Answer> answers{
-        {QStringLiteral("getAllUsers"), [repository](IpcValue) -> QCoro::Task<IpcValue> {
-             return [](Repository r) -> QCoro::Task<IpcValue> { co_return usersValue(co_await r->getAllUsers()); }(repository);
+kit::Stream<std::optional<User>> IpcUsersRepository::watchUserById(QString id) {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchUserById"), IpcValue(id.toStdString())),
+                    [](const IpcValue& value) { return userOrNullFromJson(ipcValueToJson(value)); });
+}
+
+IpcUsersRepositoryHandler::IpcUsersRepositoryHandler(EngineContext& context, std::shared_ptr<UsersRepository> repository) {
+    using Handler = IpcStreamChannelHandler;
+    std::map<QString, Handler::StreamStarter> streams{
+        {QStringLiteral("watchAllUsers"),
+         [repository](const IpcValue& arguments) {
+             const kit::Json flag = ipcValueToJson(arguments);
+             if (!flag.is_boolean()) {
+                 throw kit::ArgumentError(kit::dumpJsonText(flag), QStringLiteral("arguments"), QStringLiteral("Expected a Boolean"));
+             }
+             return kit::map(repository->watchAllUsers(flag.get<bool>()),
+                             [](const std::vector<User>& users) { return jsonToIpcValue(usersJson(users)); });
          }},
-        {QStringLiteral("getUserById"), [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             return [](Repository r, QString id) -> QCoro::Task<IpcValue> {
-                 co_return optionalUserValue(co_await r->getUserById(std::move(id)));
-             }(repository, idOf(arguments));
+        {QStringLiteral("watchUserById"), [repository](const IpcValue& arguments) {
+             return kit::map(repository->watchUserById(textArgument(arguments)),
+                             [](const std::optional<User>& user) { return jsonToIpcValue(userOrNullJson(user)); });
+         }}};
+    std::map<QString, Handler::MethodAnswer> answers{
+        {QStringLiteral("getAllUsers"),
+         [repository](IpcValue) -> QCoro::Task<IpcValue> {
+             const auto users = co_await repository->getAllUsers();
+             co_return jsonToIpcValue(usersJson(users));
          }},
-        {QStringLiteral("getUsersByIds"), [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             return [](Repository r, QStringList ids) -> QCoro::Task<IpcValue> {
-                 co_return usersValue(co_await r->getUsersByIds(std::move(ids)));
-             }(repository, ipcTextsOf(arguments));
+        {QStringLiteral("getUserById"),
+         [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
+             const QString id = textArgument(arguments);
+             const auto user = co_await repository->getUserById(id);
+             co_return jsonToIpcValue(userOrNullJson(user));
          }},
-        {QStringLiteral("upsert"), [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             return [](Repository r, User user) -> QCoro::Task<IpcValue> {
-                 co_await r->upsert(std::move(user));
-                 co_return IpcValue(std::int64_t{1});
-             }(repository, userOf(ipcValueToJson(arguments)));
+        {QStringLiteral("getUsersByIds"),
+         [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
+             const QStringList ids = textsArgument(arguments);
+             const auto users = co_await repository->getUsersByIds(ids);
+             co_return jsonToIpcValue(usersJson(users));
          }},
-        {QStringLiteral("upsertMultiple"), [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
-             return [](Repository r, std::vector<User> users) -> QCoro::Task<IpcValue> {
-                 co_await r->upsertMultiple(std::move(users));
-                 co_return IpcValue();
-             }(repository, usersFromIpc(arguments));
+        {QStringLiteral("upsert"),
+         [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
+             const kit::Json json = ipcValueToJson(arguments);
+             if (!json.is_object()) throw kit::ArgumentError(kit::dumpJsonText(json), QStringLiteral("arguments"), QStringLiteral("Expected a user map"));
+             co_await repository->upsert(User::fromJson(json));
+             co_return IpcValue();
+         }},
+        {QStringLiteral("upsertMultiple"),
+         [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
+             // Every map read before anything is written: one bad row writes none.
+             auto users = usersFromJson(ipcValueToJson(arguments), QStringLiteral("arguments"));
+             co_await repository->upsertMultiple(std::move(users));
+             co_return IpcValue();
          }},
         {QStringLiteral("getLastUpdatedAt"), [repository](IpcValue) -> QCoro::Task<IpcValue> {
-             return [](Repository r) -> QCoro::Task<IpcValue> {
-                 const auto latest = co_await r->getLastUpdatedAt();
-                 co_return latest ? IpcValue(converters::dateTimeToSql(*latest).toStdString()) : IpcValue();
-             }(repository);
-         }},
-    };
-    std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
-        {QStringLiteral("watchAllUsers"),
-         [repository](const IpcValue& arguments) { return kit::map(repository->watchAllUsers(flagOf(arguments)), usersValue); }},
-        {QStringLiteral("watchUserById"),
-         [repository](const IpcValue& arguments) { return kit::map(repository->watchUserById(idOf(arguments)), optionalUserValue); }},
-    };
-    return std::make_shared<IpcStreamChannelHandler>(context, kUsersRepositoryChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::cannotRegister);
+             const auto latest = co_await repository->getLastUpdatedAt();
+             co_return latest ? IpcValue(converters::dateTimeToSql(*latest).toStdString()) : IpcValue();
+         }}};
+    channel_ = std::make_shared<Handler>(context, kUsersRepositoryChannel, std::move(streams), Handler::MethodCalls::refuse, std::move(answers));
 }
+
+IpcUsersRepositoryHandler::~IpcUsersRepositoryHandler() = default;
 
 }  // namespace quillane

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,8 +16,6 @@ namespace quillane {
 class ClientMethodChannel;
 class EngineContext;
 class ZynDatabase;
-
-inline const QString kUsersRepositoryChannel = QStringLiteral("UsersRepository");
 
 // The columns of a user's row that an update may change; absent ones stay as they are.
 struct UserUpdate {
@@ -42,12 +39,12 @@ public:
     virtual QCoro::Task<std::vector<User>> getAllUsers() = 0;
     // The same list (service accounts too when asked), again after every change of the table.
     virtual kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) = 0;
-    // The row of the id or none, again after every change of it.
-    virtual kit::Stream<std::optional<User>> watchUserById(QString id) = 0;
     // The stored users among the ids, by name; unknown ids are left out.
     virtual QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) = 0;
     // The newest `updatedAt` over all rows, or none when no row has one.
     virtual QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() = 0;
+    // The row, or none while it is not stored; a value equal to the one before is dropped.
+    virtual kit::Stream<std::optional<User>> watchUserById(QString id) = 0;
 };
 
 // The server engine's users over its database.
@@ -61,16 +58,20 @@ public:
     QCoro::Task<std::optional<User>> getUserById(QString id) override;
     QCoro::Task<std::vector<User>> getAllUsers() override;
     kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) override;
-    kit::Stream<std::optional<User>> watchUserById(QString id) override;
     QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) override;
     QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
+    kit::Stream<std::optional<User>> watchUserById(QString id) override;
 
 private:
     ZynDatabase& database_;
 };
 
-// A window's users: every operation on the server engine's repository but update(), which fails
-// at once with "update() is not supported over IPC".
+inline const QString kUsersRepositoryChannel = QStringLiteral("UsersRepository");
+
+// A window's users over "UsersRepository": every row travels as its JSON map, the last update
+// time as its ISO-8601 text. `update` stays in the helper (only its account and collaborator
+// handlers rename users): it fails at once with kit::UnsupportedError "update() is not supported
+// over IPC".
 class IpcUsersRepository final : public UsersRepository {
 public:
     explicit IpcUsersRepository(EngineContext& context);
@@ -81,16 +82,28 @@ public:
     QCoro::Task<std::optional<User>> getUserById(QString id) override;
     QCoro::Task<std::vector<User>> getAllUsers() override;
     kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) override;
-    kit::Stream<std::optional<User>> watchUserById(QString id) override;
     QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) override;
     QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
+    kit::Stream<std::optional<User>> watchUserById(QString id) override;
 
 private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the repository on "UsersRepository"; another method fails with "Cannot handle method
-// call!", another stream with "Cannot register event sink handler!".
-std::shared_ptr<void> serveUsersRepository(EngineContext& context, std::shared_ptr<UsersRepository> repository);
+// Serves the helper's users on "UsersRepository": the calls "getAllUsers", "getUserById",
+// "getUsersByIds", "upsert", "upsertMultiple" and "getLastUpdatedAt", the streams
+// "watchAllUsers" (whether service accounts count) and "watchUserById". Another method fails with
+// "Cannot handle method call!", another stream with "Cannot register event sink handler!", an
+// argument of the wrong type with an argument error and nothing written.
+class IpcUsersRepositoryHandler {
+public:
+    IpcUsersRepositoryHandler(EngineContext& context, std::shared_ptr<UsersRepository> repository);
+    ~IpcUsersRepositoryHandler();
+    IpcUsersRepositoryHandler(const IpcUsersRepositoryHandler&) = delete;
+    IpcUsersRepositoryHandler& operator=(const IpcUsersRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

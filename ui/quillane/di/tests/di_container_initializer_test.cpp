@@ -1,6 +1,7 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
 #include "ui/quillane/business_logic/messages/messages_repository.h"
+#include "ui/quillane/business_logic/users/users_repository.h"
 
 #include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
@@ -46,7 +47,6 @@
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_event_handler.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
-#include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/endpoint_url_config.h"
@@ -617,6 +617,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsSyncEngine>(c.get<SyncEngine<TeamEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsRepository>(c.get<TeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcMessagesRepository>(c.get<MessagesRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcUsersRepository>(c.get<UsersRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesRepository>(c.get<UpdatesRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesSyncEngine>(c.get<SyncEngine<UpdateEvent>>()), nullptr);
@@ -644,7 +645,7 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
 
     ClientMethodChannel quickCommand(window, kQuickCommandChannel);
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
-    // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
+    // Error reporting, the account, users and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
     // teams repository, the tasks', teams', documents', attachments' and feed's sync engines, the
@@ -652,16 +653,8 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
     // notifications, the rich-text bodies' sync engine, the desktop notifications and the push
-    // service, the users repository.
+    // service.
     EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 44u);
-    // A window's users are the server's.
-    User ada;
-    ada.id = "ada";
-    ada.email = "ada@example.com";
-    ada.firstName = "Ada";
-    ada.serviceAccount = false;
-    await(serverContainer.get<UsersRepository>()->upsert(ada));
-    EXPECT_EQ(await(windowContainer.get<UsersRepository>()->getUserById("ada")), ada);
     // A window's notification services reach the server's.
     await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
     EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);
@@ -679,6 +672,16 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     const auto seen = await(windowContainer.get<TasksRepository>()->getTaskById("t"));
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->title, QStringLiteral("Served"));
+    // A user a window stores is the server's row, and the window reads it back.
+    User ada;
+    ada.id = "ada";
+    ada.email = "ada@example.com";
+    ada.firstName = "Ada";
+    ada.lastName = "Lovelace";
+    ada.serviceAccount = false;
+    await(windowContainer.get<UsersRepository>()->upsert(ada));
+    EXPECT_EQ(await(serverContainer.get<UsersRepository>()->getUserById("ada")), ada);
+    EXPECT_EQ(await(windowContainer.get<UsersRepository>()->getUsersByIds({"ada", "nobody"})), std::vector<User>{ada});
 }
 
 // The server says the account was deleted: the helper's account handler signs out through the
