@@ -18,22 +18,33 @@ namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-// Sends bytes and waits for the answer bytes (empty when nobody answered).
-QCoro::Task<Bytes> exchange(BinaryMessenger* messenger, std::string channel, Bytes message) {
-    Completer<Bytes> answer;
-    messenger->send(channel, std::move(message), [answer](ByteView reply) mutable { answer.complete(reply.begin(), reply.end()); });
+// Sends bytes and waits for the answer, decoded from the messenger's bytes where they lie rather
+// than from a copy (an answer can be megabytes). `decode` sees no bytes when nobody answered.
+template <class T, class Decode>
+QCoro::Task<T> exchange(BinaryMessenger* messenger, std::string channel, Bytes message, Decode decode) {
+    Completer<T> answer;
+    messenger->send(channel, std::move(message),
+                    [answer, decode](ByteView reply) mutable { answer.completeWith([&] { return decode(reply); }); });
     co_return co_await answer.future();
 }
+
+// An answered envelope, or none when nobody answered.
+struct EnvelopeReply {
+    bool answered = false;
+    std::optional<panecraft::MethodCallResult> result;
+};
 
 QCoro::Task<Value> invoke(BinaryMessenger* messenger, std::string channel, std::string method, Value arguments) {
     // Tasks are made in their own statement and then awaited: g++ 12 destroys some temporaries
     // of a co_await expression twice.
     const MethodCall call{method, std::move(arguments)};
     Bytes request = StandardMethodCodec::encode_method_call(call);
-    auto exchanged = exchange(messenger, channel, std::move(request));
-    const Bytes reply = co_await std::move(exchanged);
-    if (reply.empty()) throw MissingPluginException(method, channel);
-    auto result = StandardMethodCodec::decode_envelope(reply);
+    auto exchanged = exchange<EnvelopeReply>(messenger, channel, std::move(request), [](ByteView reply) {
+        return reply.empty() ? EnvelopeReply{} : EnvelopeReply{true, StandardMethodCodec::decode_envelope(reply)};
+    });
+    EnvelopeReply reply = co_await std::move(exchanged);
+    if (!reply.answered) throw MissingPluginException(method, channel);
+    auto& result = reply.result;
     if (!result) throw PlatformException("invalid_envelope", "The answer to " + method + " is not an envelope");
     if (!*result) throw PlatformException(result->error().code, result->error().message, result->error().details);
     co_return std::move(**result);
@@ -158,9 +169,9 @@ QCoro::Task<Value> BasicMessageChannel::send(Value message) const {
     Bytes request = StandardMethodCodec::encode_message(message);
     BinaryMessenger* messenger = messenger_;
     std::string channel = name_;
-    auto exchanged = exchange(messenger, std::move(channel), std::move(request));
-    const Bytes reply = co_await std::move(exchanged);
-    co_return StandardMethodCodec::decode_message(reply).value_or(Value());
+    auto exchanged = exchange<Value>(messenger, std::move(channel), std::move(request),
+                                     [](ByteView reply) { return StandardMethodCodec::decode_message(reply).value_or(Value()); });
+    co_return co_await std::move(exchanged);
 }
 
 void BasicMessageChannel::setMessageHandler(Handler handler) const {

@@ -33,7 +33,10 @@ QByteArray bytesOf(const Value& data) {
     return {};
 }
 
-Value valueOf(const QByteArray& bytes) { return Value(std::vector<std::uint8_t>(bytes.begin(), bytes.end())); }
+Value valueOf(const QByteArray& bytes) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    return Value(std::vector<std::uint8_t>(begin, begin + bytes.size()));
+}
 
 std::int64_t intArg(const ValueMap& map, std::string_view key) {
     const Value* v = map.find_key(key);

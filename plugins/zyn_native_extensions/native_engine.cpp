@@ -60,7 +60,7 @@ std::int64_t NativeEngine::initContext() {
         channel("DataProviderManager").setMethodCallHandler([this](panecraft::MethodCall call) -> QCoro::Task<Value> {
             if (call.method == "registerDataProvider") {
                 if (!call.arguments.as_map()) throw kit::PlatformException("invalid_argument", "a provider is a map");
-                co_return Value(registerProvider(call.arguments));
+                co_return Value(registerProvider(std::move(call.arguments)));
             }
             if (call.method == "unregisterDataProvider") {
                 if (const auto* id = call.arguments.as_i64()) unregisterProvider(*id);

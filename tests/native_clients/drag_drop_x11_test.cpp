@@ -117,7 +117,15 @@ TEST_F(DragDropX11Test, AnItemDraggedFromOneWindowIntoAnothersRegionIsCopiedWith
             if (item.dataReader) droppedText = co_await item.dataReader->readValue(zyn::Formats::plainText());
         },
         [&] { events.push_back("enter"); }, [&] { events.push_back("leave"); });
-    place(b, region_, QPointF(520, 20));
+    // ... inside a monitor that watches the drag go by.
+    int monitorInside = 0, monitorLeaves = 0;
+    auto* monitor = new zyn::dnd::DropMonitor(
+        b, region_, {&zyn::Formats::plainText()},
+        [&](const zyn::dnd::MonitorDropOverEvent& event) {
+            if (event.isInside) ++monitorInside;
+        },
+        [&] { ++monitorLeaves; });
+    place(b, monitor, QPointF(520, 20));
     // The registered formats reach the stand-in.
     auto* nativeB = quillane::plugins::NativeEngine::forEngine(&b);
     ASSERT_TRUE(wait_until([&] { return nativeB->dragDrop() && nativeB->dragDrop()->dropFormats().contains("text/plain"); }));
@@ -159,6 +167,8 @@ TEST_F(DragDropX11Test, AnItemDraggedFromOneWindowIntoAnothersRegionIsCopiedWith
     EXPECT_TRUE(wait_until([&] { return disposed == 1; })) << "the item's provider was not released";
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "enter");
+    EXPECT_GT(monitorInside, 0) << "the monitor around the region heard the drag over it";
+    EXPECT_TRUE(wait_until([&] { return monitorLeaves >= 1; })) << "the drag's end leaves the monitor too";
 }
 
 }  // namespace

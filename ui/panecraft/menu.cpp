@@ -111,6 +111,7 @@ MenuState& MenuState::transferTarget() {
 
 void MenuState::takeOver(MenuState& old) {
     handle_ = std::exchange(old.handle_, std::nullopt);
+    sent_ = std::exchange(old.sent_, std::nullopt);
     elements_ = std::exchange(old.elements_, {});
     parent_ = std::exchange(old.parent_, nullptr);
     materialized_ = std::exchange(old.materialized_, false);
@@ -234,8 +235,10 @@ QCoro::Task<std::int64_t> MenuState::materializeLocked() {
         co_await sub.materializeLocked();
     }
     const auto previous = handle_;
-    const std::int64_t handle = co_await manager_.createOrUpdate(std::nullopt, menuValue());
+    Value value = menuValue();
+    const std::int64_t handle = co_await manager_.createOrUpdate(std::nullopt, value);
     handle_ = handle;
+    sent_ = std::move(value);
     manager_.setActive(previous, handle, this);
     co_return handle;
 }
@@ -254,9 +257,14 @@ QCoro::Task<> MenuState::updateLocked() {
         s->materialized_ = true;
         co_await s->materializeLocked();
     }
+    // A menu whose map is the one the shell already shows (a submenu the rebuild left as it was,
+    // whose own submenus kept their handles) needs no round trip.
+    Value value = menuValue();
+    if (sent_ && *sent_ == value) co_return;
     const auto previous = handle_;
-    const std::int64_t handle = co_await manager_.createOrUpdate(handle_, menuValue());
+    const std::int64_t handle = co_await manager_.createOrUpdate(handle_, value);
     handle_ = handle;
+    sent_ = std::move(value);
     manager_.setActive(previous, handle, this);
 }
 
@@ -272,6 +280,7 @@ QCoro::Task<> MenuState::unmaterializeLocked() {
         manager_.removeActive(handle);
         materialized_ = false;
         handle_.reset();
+        sent_.reset();
         co_await manager_.destroy(handle);
     }
     retired_.clear();

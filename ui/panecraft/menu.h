@@ -115,6 +115,8 @@ private:
     std::vector<MenuElement> elements_;
     std::map<std::int64_t, std::shared_ptr<std::function<void()>>> retired_;
     std::optional<std::int64_t> handle_;
+    // The menu map the shell last took for `handle_`; an update with the same map sends nothing.
+    std::optional<panecraft::Value> sent_;
     MenuState* transferredTo_ = nullptr;
 };
 

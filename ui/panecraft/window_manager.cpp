@@ -3,10 +3,12 @@
 #include "ui/panecraft/shell_managers.h"
 
 #include "kit/async/detached.h"
+#include "kit/engine/app_lifecycle.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/platform_exception.h"
 
 #include <QDebug>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -217,7 +219,30 @@ void Window::dispose() {
 }
 
 QCoro::Task<> LocalWindow::show() { co_await call("Window.show"); }
-QCoro::Task<> LocalWindow::readyToShow() { co_await call("Window.readyToShow"); }
+QCoro::Task<> LocalWindow::readyToShow() {
+    co_await call("Window.readyToShow");
+    // The shell shows the window once it is ready; from the next pass on, its visibility pauses
+    // and resumes the engine (a window ready but not yet shown counts as hidden).
+    std::weak_ptr<Window> self = manager_.window(handle());
+    QTimer::singleShot(0, [self] {
+        auto window = std::dynamic_pointer_cast<LocalWindow>(self.lock());
+        if (!window || window->tracksPause_) return;
+        window->tracksPause_ = true;
+        window->updatePauseState();
+    });
+}
+
+void LocalWindow::updatePauseState() {
+    if (!tracksPause_) return;
+    kit::AppLifecycle& lifecycle = kit::AppLifecycle::of(manager_.engine());
+    if (!visible_ && !paused_) {
+        paused_ = true;
+        lifecycle.pause();
+    } else if (visible_ && paused_) {
+        paused_ = false;
+        lifecycle.resume();
+    }
+}
 QCoro::Task<> LocalWindow::performDrag() { co_await call("Window.performWindowDrag"); }
 
 QCoro::Task<std::shared_ptr<Menu>> LocalWindow::setWindowMenu(std::shared_ptr<Menu> menu) {
@@ -238,6 +263,10 @@ void LocalWindow::onMessage(const WindowMessage& message) {
         return;
     }
     Window::onMessage(message);
+    if (message.message == "event:Window.visibilityChanged") {
+        visible_ = message.arguments.as_bool() && *message.arguments.as_bool();
+        updatePauseState();
+    }
 }
 
 // --- manager ------------------------------------------------------------------------------------

@@ -134,11 +134,19 @@ public:
     // The user asked to close; without a handler the window closes.
     void setCloseRequestHandler(std::function<void()> handler) { closeRequest_ = std::move(handler); }
     void onMessage(const WindowMessage& message) override;
+    // Whether this hidden window counts the engine as paused (kit::AppLifecycle).
+    bool isPaused() const { return paused_; }
 
 private:
+    // From the pass after readyToShow on: a hidden window pauses the engine, a shown one resumes.
+    void updatePauseState();
+
     Value initData_;
     std::shared_ptr<Menu> windowMenu_;
     std::function<void()> closeRequest_;
+    bool visible_ = false;
+    bool paused_ = false;
+    bool tracksPause_ = false;
 };
 
 // The engine's registry of windows and its start-up handshake with the shell.

@@ -59,6 +59,8 @@ std::optional<QUrl> parseLenient(const QString& text) {
 std::optional<QString> fromSystemUtf8(const Value& data) {
     if (data.is_null()) return std::nullopt;
     if (const auto* s = data.as_string()) return QString::fromStdString(*s);
+    // Decoded where the bytes lie: a clipboard's text can be megabytes.
+    if (const auto* b = data.as_u8_list()) return QString::fromUtf8(QByteArrayView(reinterpret_cast<const char*>(b->data()), qsizetype(b->size())));
     if (auto bytes = bytesOf(data)) return QString::fromUtf8(*bytes);
     if (const auto* map = data.as_map(); map && map->empty()) return QString();
     unsupported(data);
@@ -89,7 +91,20 @@ std::optional<QString> htmlFromSystem(const Value& data) {
     return fromSystemUtf8(data);
 }
 
-QString htmlToSystem(const QString& html) { return QStringLiteral("<meta charset='utf-8'>") + html; }
+namespace {
+constexpr char kHtmlCharsetMeta[] = "<meta charset='utf-8'>";
+}
+
+QString htmlToSystem(const QString& html) { return QLatin1String(kHtmlCharsetMeta) + html; }
+
+std::string htmlToSystemUtf8(const QString& html) {
+    const QByteArray body = html.toUtf8();
+    std::string out;
+    out.reserve(sizeof(kHtmlCharsetMeta) - 1 + std::size_t(body.size()));
+    out.append(kHtmlCharsetMeta, sizeof(kHtmlCharsetMeta) - 1);
+    out.append(body.constData(), std::size_t(body.size()));
+    return out;
+}
 
 std::optional<QUrl> fileUriFromString(const Value& data) {
     auto text = fromSystemUtf8(data);

@@ -15,6 +15,8 @@ std::optional<QString> fromSystemUtf16NullTerminated(const panecraft::Value& dat
 // FE FF, as some browsers offer it), else UTF-8.
 std::optional<QString> htmlFromSystem(const panecraft::Value& data);
 QString htmlToSystem(const QString& html);
+// The same as UTF-8 bytes, converted once (a clipboard's HTML can be megabytes).
+std::string htmlToSystemUtf8(const QString& html);
 std::optional<QUrl> fileUriFromString(const panecraft::Value& data);
 QString fileUriToString(const QUrl& uri);
 std::optional<NamedUri> namedUriFromSystem(const panecraft::Value& data, const QString& format);

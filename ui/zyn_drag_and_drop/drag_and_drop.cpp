@@ -1,40 +1,22 @@
 #include "ui/zyn_drag_and_drop/drag_and_drop.h"
 
-#include "ui/zyn_native_extensions/image_shadow.h"
-
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/root_window.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
 
 #include <QApplication>
+#include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QTimer>
 
 #include <cmath>
 
 namespace zyn::dnd {
 
 namespace {
-
-// The engine's drag context once its first use has finished.
-struct DragPackage {
-    DragContext* context = nullptr;
-    bool begun = false;
-};
-
-DragPackage& dragPackageOf(kit::EngineInstance& engine) {
-    DragPackage& package = engine.object<DragPackage>([] { return std::make_shared<DragPackage>(); });
-    if (!package.begun) {
-        package.begun = true;
-        kit::startDetached([](kit::EngineInstance* engine, DragPackage* package) -> QCoro::Task<> {
-            DragContext* context = co_await DragContext::instance(*engine);
-            package->context = context;
-            co_await DropContext::instance(*engine);
-        }(&engine, &package));
-    }
-    return package;
-}
 
 QWidget* rootOf(kit::EngineInstance& engine) { return qobject_cast<QWidget*>(kit::rootWindowOf(engine).widget.data()); }
 
@@ -47,30 +29,193 @@ QPointF snapped(QPointF position, double ratio) {
     return QPointF(std::round(position.x() * ratio) / ratio, std::round(position.y() * ratio) / ratio);
 }
 
+// The widgets under a window position, from the innermost outwards (the root itself excluded).
+std::vector<QWidget*> hitPath(QWidget* root, QPointF location) {
+    std::vector<QWidget*> path;
+    if (!root) return path;
+    for (QWidget* w = root->childAt(location.toPoint()); w && w != root; w = w->parentWidget()) path.push_back(w);
+    return path;
+}
+
+// The configuration as the native side takes it: each item's data provider built, registered
+// and tied to its data-writer item (which hears when the native side releases it), then the
+// items with their pictures and local data.
+QCoro::Task<zyn::DragConfiguration> intoRaw(kit::EngineInstance& engine, const DragConfiguration& configuration) {
+    std::vector<DataProvider> built;
+    for (const auto& entry : configuration.items) built.push_back(entry.item.item->asDataProvider());
+    DataProviderManager& providers = DataProviderManager::of(engine);
+    std::vector<std::shared_ptr<DataProviderHandle>> handles;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        auto registering = providers.registerProvider(std::move(built[i]));
+        auto handle = co_await std::move(registering);
+        handle->onDispose().addListener([item = configuration.items[i].item.item] {
+            item->onDisposed().notify();
+            item->onDisposed().dispose();
+            item->onRegistered().dispose();
+        });
+        configuration.items[i].item.item->onRegistered().notify();
+        handles.push_back(std::move(handle));
+    }
+    zyn::DragConfiguration native{{}, configuration.allowedOperations};
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        const TargetedWidgetSnapshot& image = configuration.items[i].image;
+        const QImage& picture = image.snapshot->image();
+        native.items.push_back(zyn::DragItem{handles[i], TargetedImageData{ImageData::fromImage(picture, picture.devicePixelRatio()), image.rect},
+                                             std::nullopt, configuration.items[i].item.localData});
+    }
+    co_return native;
+}
+
+// A drag's pictures are let go when it ends.
+void disposeImagesWhenCompleted(const std::shared_ptr<DragSession>& session, DragConfiguration configuration) {
+    auto done = std::make_shared<bool>(false);
+    session->dragCompletedChanged().addListener([configuration = std::move(configuration), done] {
+        if (std::exchange(*done, true)) return;
+        configuration.disposeImages();
+    });
+}
+
+// Answers the native side's questions about drags it begins, from the draggable views under a
+// window location.
+class PackageDragDelegate final : public DragContextDelegate {
+public:
+    explicit PackageDragDelegate(kit::EngineInstance& engine) : engine_(engine) {}
+
+    QCoro::Task<std::optional<zyn::DragConfiguration>> getConfigurationForDragRequest(QPointF location,
+                                                                                       std::shared_ptr<DragSession> session) override {
+        QWidget* root = rootOf(engine_);
+        for (QWidget* w : hitPath(root, location)) {
+            auto* draggable = dynamic_cast<DraggableWidget*>(w);
+            if (!draggable || !draggable->isLocationDraggable(root->mapToGlobal(location))) continue;
+            QPointer<DraggableWidget> guard(draggable);
+            auto asked = draggable->dragConfigurationForItems(draggable->items(), location, session);
+            std::optional<DragConfiguration> configuration = co_await std::move(asked);
+            if (!configuration) co_return std::nullopt;
+            if (!guard) {
+                configuration->disposeImages();
+                co_return std::nullopt;
+            }
+            disposeImagesWhenCompleted(session, *configuration);
+            auto converting = intoRaw(engine_, *configuration);
+            co_return co_await std::move(converting);
+        }
+        co_return std::nullopt;
+    }
+
+    QCoro::Task<std::optional<std::vector<zyn::DragItem>>> getAdditionalItemsForLocation(QPointF location,
+                                                                                         std::shared_ptr<DragSession>) override {
+        for (QWidget* w : hitPath(rootOf(engine_), location))
+            if (auto* draggable = dynamic_cast<DraggableWidget*>(w)) {
+                if (auto items = draggable->additionalItems(draggable->items())) {
+                    auto converting = intoRaw(engine_, DragConfiguration{std::move(*items), {}});
+                    zyn::DragConfiguration native = co_await std::move(converting);
+                    co_return std::move(native.items);
+                }
+                co_return std::nullopt;
+            }
+        co_return std::nullopt;
+    }
+
+    bool isLocationDraggable(QPointF location) override {
+        QWidget* root = rootOf(engine_);
+        for (QWidget* w : hitPath(root, location))
+            if (auto* draggable = dynamic_cast<DraggableWidget*>(w)) return draggable->isLocationDraggable(root->mapToGlobal(location));
+        return false;
+    }
+
+private:
+    kit::EngineInstance& engine_;
+};
+
+// The engine's drag context once its first use has finished, with the package's delegate.
+struct DragPackage {
+    DragContext* context = nullptr;
+    bool begun = false;
+    std::unique_ptr<PackageDragDelegate> delegate;
+};
+
+DragPackage& dragPackageOf(kit::EngineInstance& engine) {
+    DragPackage& package = engine.object<DragPackage>([] { return std::make_shared<DragPackage>(); });
+    if (!package.begun) {
+        package.begun = true;
+        kit::startDetached([](kit::EngineInstance* engine, DragPackage* package) -> QCoro::Task<> {
+            DragContext* context = co_await DragContext::instance(*engine);
+            package->delegate = std::make_unique<PackageDragDelegate>(*engine);
+            context->setDelegate(package->delegate.get());
+            package->context = context;
+            co_await DropContext::instance(*engine);
+        }(&engine, &package));
+    }
+    return package;
+}
+
+// Hover ends for the widgets under the mouse while a native drag owns it, as if the mouse had
+// left the window.
+void endHover(QWidget* window) {
+    if (!window) return;
+    std::vector<QWidget*> hovered;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->testAttribute(Qt::WA_UnderMouse)) hovered.push_back(w);
+    if (window->testAttribute(Qt::WA_UnderMouse)) hovered.push_back(window);
+    // Innermost first: a child's leave comes before its parent's.
+    std::stable_sort(hovered.begin(), hovered.end(), [](QWidget* a, QWidget* b) { return b->isAncestorOf(a) && a != b; });
+    for (QPointer<QWidget> w : std::vector<QPointer<QWidget>>(hovered.begin(), hovered.end())) {
+        if (!w) continue;
+        w->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &leave);
+        if (w && w->testAttribute(Qt::WA_Hover)) {
+            QHoverEvent hoverLeave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(), Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &hoverLeave);
+        }
+    }
+}
+
 }  // namespace
+
+const SnapshotKey& dragSnapshotKey() {
+    static const SnapshotKey key(QStringLiteral("Drag"));
+    return key;
+}
+
+const SnapshotKey& liftSnapshotKey() {
+    static const SnapshotKey key(QStringLiteral("Lift"));
+    return key;
+}
+
+void DragConfiguration::disposeImages() const {
+    for (const auto& entry : items)
+        if (entry.image.snapshot) entry.image.dispose();
+}
 
 // --- drag item -------------------------------------------------------------------------------
 
-DragItemWidget::DragItemWidget(QWidget* child, Provider provider, AllowedOperations allowedOperations, QWidget* parent)
-    : QWidget(parent), child_(child), provider_(std::move(provider)), allowedOperations_(std::move(allowedOperations)) {
-    child_->setParent(this);
-}
+DragItemWidget::DragItemWidget(QWidget* child, Provider provider, AllowedOperations allowedOperations, Builder dragBuilder,
+                               Builder liftBuilder, QWidget* parent)
+    : QWidget(parent),
+      snapshotter_(new WidgetSnapshotter(child, this)),
+      provider_(std::move(provider)),
+      allowedOperations_(std::move(allowedOperations)),
+      dragBuilder_(std::move(dragBuilder)),
+      liftBuilder_(std::move(liftBuilder)) {}
 
 void DragItemWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fill(this, child_);
+    fill(this, snapshotter_);
 }
 
-QCoro::Task<std::optional<DragConfigurationItem>> DragItemWidget::createItem(QPointF, std::shared_ptr<DragSession> session) {
+QCoro::Task<std::optional<DragConfigurationItem>> DragItemWidget::createItem(QPointF position, std::shared_ptr<DragSession> session) {
     QPointer<DragItemWidget> self(this);
     auto asked = provider_(DragItemRequest{std::move(session)});
     std::optional<DragItem> item = co_await std::move(asked);
-    if (!item || !self) co_return std::nullopt;
-    // The picture: the item's view as it is, at the screen's pixel ratio, where it is in the window.
-    const double ratio = devicePixelRatioF();
-    const QImage picture = toImageSync(*this, ratio);
-    const QRectF rect(QPointF(mapTo(window(), QPoint(0, 0))), QSizeF(size()));
-    co_return DragConfigurationItem{std::move(*item), TargetedImageData{ImageData::fromImage(picture, ratio), rect}};
+    if (!item || !self || !snapshotter_) co_return std::nullopt;
+    // The picture: the drag builder's view, or the child as it is, where it stands in the window.
+    WidgetSnapshotter::Builder builder;
+    if (dragBuilder_) builder = [this] { return dragBuilder_(snapshotter_->child()); };
+    auto picturing = snapshotter_->getSnapshot(position, dragSnapshotKey(), std::move(builder));
+    std::optional<TargetedWidgetSnapshot> image = co_await std::move(picturing);
+    if (!image) co_return std::nullopt;
+    co_return DragConfigurationItem{std::move(*item), std::move(*image)};
 }
 
 // --- draggable -------------------------------------------------------------------------------
@@ -153,6 +298,11 @@ void DraggableWidget::maybeStartDrag(QPointF windowPosition) {
     if (!context) return;
     auto session = context->newSession();
     lastSession_ = session;
+    // Once the native drag really runs it owns the mouse: hovered views would otherwise stay
+    // hovered until it ends.
+    QTimer::singleShot(std::chrono::milliseconds(50), this, [this, weak = std::weak_ptr<DragSession>(session)] {
+        if (auto running = weak.lock(); running && running->dragging()) endHover(window());
+    });
     dragEnded_ = std::make_shared<bool>(false);
     const std::vector<DragItemWidget*> dragged = items();
     kit::startDetached([](DraggableWidget* self, std::weak_ptr<bool> alive, kit::EngineInstance* engine, DragContext* context,
@@ -161,24 +311,18 @@ void DraggableWidget::maybeStartDrag(QPointF windowPosition) {
         auto asked = self->dragConfigurationForItems(std::move(dragged), position, session);
         std::optional<DragConfiguration> configuration = co_await std::move(asked);
         if (*ended) {
+            if (configuration) configuration->disposeImages();
             context->cancelSession(session);
             co_return;
         }
-        if (!configuration || alive.expired()) co_return;
-        // The items' data providers, each tied to its item, then the native configuration.
-        zyn::DragConfiguration native{{}, configuration->allowedOperations};
-        DataProviderManager& providers = DataProviderManager::of(*engine);
-        for (auto& entry : configuration->items) {
-            auto registering = providers.registerProvider(entry.item.item->asDataProvider());
-            auto handle = co_await std::move(registering);
-            handle->onDispose().addListener([item = entry.item.item] {
-                item->onDisposed().notify();
-                item->onDisposed().dispose();
-                item->onRegistered().dispose();
-            });
-            entry.item.item->onRegistered().notify();
-            native.items.push_back(zyn::DragItem{handle, entry.image, std::nullopt, entry.item.localData});
+        if (!configuration) co_return;
+        if (alive.expired()) {
+            configuration->disposeImages();
+            co_return;
         }
+        disposeImagesWhenCompleted(session, *configuration);
+        auto converting = intoRaw(*engine, *configuration);
+        zyn::DragConfiguration native = co_await std::move(converting);
         auto starting = context->startDrag(std::move(native), position, session);
         co_await std::move(starting);
     }(this, alive_, &engine_, context, dragged, position, session, dragEnded_));
@@ -194,25 +338,67 @@ std::vector<QString> platformFormatsOf(const std::vector<const DataFormat*>& for
     return out;
 }
 
-DropRegion::DropRegion(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
-                       OnPerformDrop onPerformDrop, std::function<void()> onDropEnter, std::function<void()> onDropLeave, QWidget* parent)
-    : QWidget(parent),
-      engine_(engine),
-      child_(child),
-      onDropOver_(std::move(onDropOver)),
-      onPerformDrop_(std::move(onPerformDrop)),
-      onDropEnter_(std::move(onDropEnter)),
-      onDropLeave_(std::move(onDropLeave)) {
+DropTargetWidget::DropTargetWidget(kit::EngineInstance& engine, QWidget* child, const std::vector<const DataFormat*>& formats, QWidget* parent)
+    : QWidget(parent), engine_(engine), child_(child) {
     child_->setParent(this);
     registration_ = DropRegistry::of(engine_).registerFormats(platformFormatsOf(formats));
 }
 
-DropRegion::~DropRegion() { DropRegistry::of(engine_).unregisterFormats(registration_); }
+DropTargetWidget::~DropTargetWidget() { DropRegistry::of(engine_).unregisterFormats(registration_); }
 
-void DropRegion::resizeEvent(QResizeEvent* event) {
+void DropTargetWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fill(this, child_);
 }
+
+DropRegion::DropRegion(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
+                       OnPerformDrop onPerformDrop, std::function<void()> onDropEnter, std::function<void()> onDropLeave, QWidget* parent)
+    : DropTargetWidget(engine, child, formats, parent),
+      AcceptingDropTarget(std::move(onDropOver), std::move(onPerformDrop), std::move(onDropEnter), std::move(onDropLeave)) {}
+
+DropMonitor::DropMonitor(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
+                         std::function<void()> onDropLeave, QWidget* parent)
+    : DropTargetWidget(engine, child, formats, parent), WatchingDropTarget(std::move(onDropOver), std::move(onDropLeave)) {
+    DropRegistry::of(engine_).addMonitor(this);
+}
+
+DropMonitor::~DropMonitor() { DropRegistry::of(engine_).removeMonitor(this); }
+
+SliverDropTarget::SliverDropTarget(kit::EngineInstance& engine, kit::sliver::SliverScrollView& view, kit::sliver::Sliver& segment,
+                                   const std::vector<const DataFormat*>& formats)
+    : QObject(&view), engine_(engine), view_(&view), segment_(&segment) {
+    DropRegistry& registry = DropRegistry::of(engine_);
+    registration_ = registry.registerFormats(platformFormatsOf(formats));
+    registry.addSliverTarget(this);
+}
+
+SliverDropTarget::~SliverDropTarget() {
+    DropRegistry& registry = DropRegistry::of(engine_);
+    registry.removeSliverTarget(this);
+    registry.unregisterFormats(registration_);
+}
+
+bool SliverDropTarget::attached() const { return view_ && view_->isVisible() && segment_->hasLaidOut(); }
+
+QPointF SliverDropTarget::localPosition(QWidget* root, QPointF windowPosition) const {
+    if (!view_) return windowPosition;
+    const QPointF inView = view_->mapFrom(root, windowPosition);
+    return QPointF(inView.x(), inView.y() - segment_->paintOffset());
+}
+
+SliverDropRegion::SliverDropRegion(kit::EngineInstance& engine, kit::sliver::SliverScrollView& view, kit::sliver::Sliver& segment,
+                                   std::vector<const DataFormat*> formats, OnDropOver onDropOver, OnPerformDrop onPerformDrop,
+                                   std::function<void()> onDropEnter, std::function<void()> onDropLeave)
+    : SliverDropTarget(engine, view, segment, formats),
+      AcceptingDropTarget(std::move(onDropOver), std::move(onPerformDrop), std::move(onDropEnter), std::move(onDropLeave)) {}
+
+SliverDropMonitor::SliverDropMonitor(kit::EngineInstance& engine, kit::sliver::SliverScrollView& view, kit::sliver::Sliver& segment,
+                                     std::vector<const DataFormat*> formats, OnDropOver onDropOver, std::function<void()> onDropLeave)
+    : SliverDropTarget(engine, view, segment, formats), WatchingDropTarget(std::move(onDropOver), std::move(onDropLeave)) {
+    DropRegistry::of(engine_).addMonitor(this);
+}
+
+SliverDropMonitor::~SliverDropMonitor() { DropRegistry::of(engine_).removeMonitor(this); }
 
 DropRegistry& DropRegistry::of(kit::EngineInstance& engine) {
     return engine.object<DropRegistry>([&] { return std::make_shared<DropRegistry>(engine); });
@@ -243,6 +429,23 @@ void DropRegistry::bringUpToDate() {
         }
         co_await DragContext::instance(*engine);
     }(this, &engine_));
+}
+
+std::vector<QPointer<QObject>> DropRegistry::hitPath(QPointF location) const {
+    std::vector<QPointer<QObject>> path;
+    QWidget* root = rootOf(engine_);
+    for (QWidget* w : zyn::dnd::hitPath(root, location)) {
+        // Inside a scrolling view of segments the segments under the pointer come between the
+        // row widget there and the view: innermost segment first.
+        if (auto* view = qobject_cast<kit::sliver::SliverScrollView*>(w)) {
+            const QPointF inView = view->mapFrom(root, location);
+            for (kit::sliver::Sliver* segment : view->viewport().sliversAt(inView.y()))
+                for (SliverDropTarget* target : sliverTargets_)
+                    if (target->segment() == segment && target->parent() == view) path.emplace_back(target);
+        }
+        path.emplace_back(w);
+    }
+    return path;
 }
 
 QCoro::Task<> DropRegistry::updateItems(DropSession& session, const std::vector<zyn::DropItem>& items, bool performing) {
@@ -280,29 +483,44 @@ QCoro::Task<DropOperation> DropRegistry::onDropUpdate(DropEvent event) {
     session.allowed_ = std::set<DropOperation>(event.allowedOperations.begin(), event.allowedOperations.end());
     session.inside_ = true;
     QWidget* root = rootOf(engine_);
-    DropRegion* accepting = nullptr;
+    QPointer<QObject> accepting;
     DropOperation result = DropOperation::none;
-    if (root) {
-        const QPoint at = event.locationInView.toPoint();
-        for (QWidget* w = root->childAt(at); w && w != root; w = w->parentWidget()) {
-            auto* region = dynamic_cast<DropRegion*>(w);
-            if (!region) continue;
-            QPointer<DropRegion> guard(region);
-            auto asked = region->dropOver(DropOverEvent{session, DropPosition{QPointF(region->mapFrom(root, at)), event.locationInView}});
-            const DropOperation answer = co_await std::move(asked);
-            if (!guard) break;
-            if (answer != DropOperation::none) {
-                accepting = region;
-                result = answer;
-                break;
-            }
+    std::set<QObject*> underPointer;
+    // From the innermost target under the pointer outwards: the first region that answers other
+    // than none accepts; the monitors on the way are the ones the pointer is over. Held weakly:
+    // a callback may delete what comes later on the path while it is awaited.
+    for (const QPointer<QObject>& entry : hitPath(event.locationInView)) {
+        if (!entry) continue;
+        auto* place = dynamic_cast<DropTargetPlace*>(entry.data());
+        if (!place || !place->attached()) continue;
+        if (dynamic_cast<WatchingDropTarget*>(entry.data())) {
+            underPointer.insert(entry.data());
+            continue;
+        }
+        auto* region = dynamic_cast<AcceptingDropTarget*>(entry.data());
+        if (!region || accepting) continue;
+        auto asked = region->dropOver(DropOverEvent{session, DropPosition{place->localPosition(root, event.locationInView), event.locationInView}});
+        const DropOperation answer = co_await std::move(asked);
+        if (!entry) continue;
+        if (answer != DropOperation::none) {
+            accepting = entry.data();
+            result = answer;
         }
     }
-    if (accepting != session.current_.data()) {
-        if (accepting) accepting->entered();
-        if (auto* old = dynamic_cast<DropRegion*>(session.current_.data())) old->left();
+    if (accepting.data() != session.current_.data()) {
+        if (auto* entered = dynamic_cast<AcceptingDropTarget*>(accepting.data())) entered->entered();
+        if (auto* old = dynamic_cast<AcceptingDropTarget*>(session.current_.data()))
+            if (dynamic_cast<DropTargetPlace*>(session.current_.data())->attached()) old->left();
     }
     session.current_ = accepting;
+    // Every monitor of the window hears the update, and whether the pointer is over it.
+    for (QPointer<QObject> monitor : std::vector<QPointer<QObject>>(monitors_.begin(), monitors_.end())) {
+        auto* place = dynamic_cast<DropTargetPlace*>(monitor.data());
+        if (!monitor || !root || !place->attached()) continue;
+        dynamic_cast<WatchingDropTarget*>(monitor.data())
+            ->dropOver(MonitorDropOverEvent{session, DropPosition{place->localPosition(root, event.locationInView), event.locationInView},
+                                            underPointer.count(monitor.data()) > 0});
+    }
     co_return result;
 }
 
@@ -312,17 +530,21 @@ QCoro::Task<> DropRegistry::onPerformDrop(DropEvent event) {
     DropSession& session = *it->second;
     if (!event.acceptedOperation) throw kit::StateError(QStringLiteral("A drop without an accepted operation"));
     co_await updateItems(session, event.items, true);
-    if (auto* region = dynamic_cast<DropRegion*>(session.current_.data())) {
+    auto* place = dynamic_cast<DropTargetPlace*>(session.current_.data());
+    if (auto* region = dynamic_cast<AcceptingDropTarget*>(session.current_.data()); region && place->attached()) {
         auto performing = region->performDrop(PerformDropEvent{session, *event.acceptedOperation});
         co_await std::move(performing);
     }
 }
 
 void DropRegistry::leave(DropSession& session) {
-    if (auto* region = dynamic_cast<DropRegion*>(session.current_.data())) region->left();
+    if (auto* region = dynamic_cast<AcceptingDropTarget*>(session.current_.data()))
+        if (dynamic_cast<DropTargetPlace*>(session.current_.data())->attached()) region->left();
     session.current_ = nullptr;
     session.inside_ = false;
     session.allowed_.clear();
+    for (QPointer<QObject> monitor : std::vector<QPointer<QObject>>(monitors_.begin(), monitors_.end()))
+        if (auto* watching = dynamic_cast<WatchingDropTarget*>(monitor.data())) watching->left();
 }
 
 QCoro::Task<> DropRegistry::onDropLeave(BaseDropEvent event) {

@@ -1,13 +1,15 @@
 #pragma once
 
 // Views of the UI program as sources and targets of native drags: `DragItemWidget` (one item
-// that can be dragged) with `DraggableWidget` (the area a mouse drag starts on), and
-// `DropRegion` (an area that accepts drops), over the engine's drag and drop contexts.
+// that can be dragged) with `DraggableWidget` (the area a mouse drag starts on), `DropRegion`
+// (an area that accepts drops) and `DropMonitor` (an area that watches drags go by), over the
+// engine's drag and drop contexts.
 
 #include "ui/zyn_clipboard/clipboard_reader.h"
 #include "ui/zyn_clipboard/clipboard_writer.h"
 #include "ui/zyn_native_extensions/drag_context.h"
 #include "ui/zyn_native_extensions/drop_context.h"
+#include "ui/zyn_native_extensions/widget_snapshot.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +23,10 @@
 
 namespace kit {
 class EngineInstance;
+}
+namespace kit::sliver {
+class Sliver;
+class SliverScrollView;
 }
 
 namespace zyn::dnd {
@@ -38,33 +44,43 @@ struct DragItem {
 
 struct DragConfigurationItem {
     DragItem item;
-    TargetedImageData image;
+    TargetedWidgetSnapshot image;
 };
 
 struct DragConfiguration {
     std::vector<DragConfigurationItem> items;
     std::vector<DropOperation> allowedOperations;
+    void disposeImages() const;
 };
 
-// One item that can be dragged: its data, the operations it allows, and its picture (the view
-// itself, rendered when a drag starts).
+// The snapshot keys of drag images and of lift images (nothing here registers lift images).
+const SnapshotKey& dragSnapshotKey();
+const SnapshotKey& liftSnapshotKey();
+
+// One item that can be dragged: its data, the operations it allows, and its picture: the view
+// its drag builder makes (laid out out of sight beside the child), or the child itself.
 class DragItemWidget final : public QWidget {
 public:
     using Provider = std::function<QCoro::Task<std::optional<DragItem>>(DragItemRequest)>;
     using AllowedOperations = std::function<std::vector<DropOperation>()>;
+    // The view pictured while dragging, given the child; null pictures the child.
+    using Builder = std::function<QWidget*(QWidget* child)>;
 
-    DragItemWidget(QWidget* child, Provider provider, AllowedOperations allowedOperations, QWidget* parent = nullptr);
+    DragItemWidget(QWidget* child, Provider provider, AllowedOperations allowedOperations, Builder dragBuilder = {},
+                   Builder liftBuilder = {}, QWidget* parent = nullptr);
     QCoro::Task<std::optional<DragConfigurationItem>> createItem(QPointF position, std::shared_ptr<DragSession> session);
     std::vector<DropOperation> getAllowedOperations() const { return allowedOperations_(); }
-    QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
+    WidgetSnapshotter* snapshotter() const { return snapshotter_; }
+    QSize sizeHint() const override { return snapshotter_ ? snapshotter_->sizeHint() : QSize(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPointer<QWidget> child_;
+    QPointer<WidgetSnapshotter> snapshotter_;
     Provider provider_;
     AllowedOperations allowedOperations_;
+    Builder dragBuilder_, liftBuilder_;
 };
 
 // The area a mouse drag of its enclosing `DragItemWidget`'s item starts on: a press with the
@@ -86,6 +102,9 @@ public:
                                                                           std::shared_ptr<DragSession> session);
     // The session of the last drag this view started, if any.
     std::shared_ptr<DragSession> lastSession() const { return lastSession_; }
+    bool isLocationDraggable(QPointF globalPosition) const { return !isLocationDraggable_ || isLocationDraggable_(globalPosition); }
+    // What a drag joining one that runs may add: nothing, as no item may join a running drag.
+    std::optional<std::vector<DragConfigurationItem>> additionalItems(const std::vector<DragItemWidget*>&) const { return std::nullopt; }
     QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
 
 protected:
@@ -126,7 +145,7 @@ private:
     std::vector<DropItem> items_;
     std::set<DropOperation> allowed_;
     bool inside_ = false;
-    QPointer<QWidget> current_;
+    QPointer<QObject> current_;
     SimpleNotifier disposed_;
 };
 
@@ -140,22 +159,40 @@ struct DropOverEvent {
     DropPosition position;
 };
 
+struct MonitorDropOverEvent {
+    DropSession& session;
+    DropPosition position;
+    // Whether the pointer is over the monitor (it lies on the path from the widget under it).
+    bool isInside;
+};
+
 struct PerformDropEvent {
     DropSession& session;
     DropOperation acceptedOperation;
 };
 
-// An area that can accept a drop: asked for the operation it would perform while a drag moves
-// over it; the innermost region answering other than none is the current one.
-class DropRegion final : public QWidget {
+// What a drop target answers whatever it covers (a widget, or a segment of a scrolling view):
+// whether it is in the window now and where a window position lies in its own coordinates.
+class DropTargetPlace {
+public:
+    virtual ~DropTargetPlace() = default;
+    virtual bool attached() const = 0;
+    virtual QPointF localPosition(QWidget* root, QPointF windowPosition) const = 0;
+};
+
+// The callbacks of an area that can accept a drop.
+class AcceptingDropTarget {
 public:
     using OnDropOver = std::function<QCoro::Task<DropOperation>(const DropOverEvent&)>;
     using OnPerformDrop = std::function<QCoro::Task<>(const PerformDropEvent&)>;
 
-    DropRegion(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
-               OnPerformDrop onPerformDrop, std::function<void()> onDropEnter = {}, std::function<void()> onDropLeave = {},
-               QWidget* parent = nullptr);
-    ~DropRegion() override;
+    AcceptingDropTarget(OnDropOver onDropOver, OnPerformDrop onPerformDrop, std::function<void()> onDropEnter,
+                        std::function<void()> onDropLeave)
+        : onDropOver_(std::move(onDropOver)),
+          onPerformDrop_(std::move(onPerformDrop)),
+          onDropEnter_(std::move(onDropEnter)),
+          onDropLeave_(std::move(onDropLeave)) {}
+    virtual ~AcceptingDropTarget() = default;
 
     QCoro::Task<DropOperation> dropOver(const DropOverEvent& event) { return onDropOver_(event); }
     QCoro::Task<> performDrop(const PerformDropEvent& event) { return onPerformDrop_(event); }
@@ -165,18 +202,106 @@ public:
     void left() const {
         if (onDropLeave_) onDropLeave_();
     }
-    QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    kit::EngineInstance& engine_;
-    QPointer<QWidget> child_;
-    std::int64_t registration_ = 0;
     OnDropOver onDropOver_;
     OnPerformDrop onPerformDrop_;
     std::function<void()> onDropEnter_, onDropLeave_;
+};
+
+// The callbacks of an area that only watches drags go by.
+class WatchingDropTarget {
+public:
+    using OnDropOver = std::function<void(const MonitorDropOverEvent&)>;
+
+    WatchingDropTarget(OnDropOver onDropOver, std::function<void()> onDropLeave)
+        : onDropOver_(std::move(onDropOver)), onDropLeave_(std::move(onDropLeave)) {}
+    virtual ~WatchingDropTarget() = default;
+
+    void dropOver(const MonitorDropOverEvent& event) const {
+        if (onDropOver_) onDropOver_(event);
+    }
+    void left() const {
+        if (onDropLeave_) onDropLeave_();
+    }
+
+private:
+    OnDropOver onDropOver_;
+    std::function<void()> onDropLeave_;
+};
+
+// An area that drops concern: it fills itself with its child and keeps the formats it takes
+// registered with the window's drop registry while it exists.
+class DropTargetWidget : public QWidget, public DropTargetPlace {
+public:
+    QSize sizeHint() const override { return child_ ? child_->sizeHint() : QSize(); }
+    bool attached() const override { return isVisible(); }
+    QPointF localPosition(QWidget* root, QPointF windowPosition) const override { return mapFrom(root, windowPosition); }
+
+protected:
+    DropTargetWidget(kit::EngineInstance& engine, QWidget* child, const std::vector<const DataFormat*>& formats, QWidget* parent);
+    ~DropTargetWidget() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    kit::EngineInstance& engine_;
+
+private:
+    QPointer<QWidget> child_;
+    std::int64_t registration_ = 0;
+};
+
+// An area that can accept a drop: asked for the operation it would perform while a drag moves
+// over it; the innermost region answering other than none is the current one.
+class DropRegion final : public DropTargetWidget, public AcceptingDropTarget {
+public:
+    DropRegion(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
+               OnPerformDrop onPerformDrop, std::function<void()> onDropEnter = {}, std::function<void()> onDropLeave = {},
+               QWidget* parent = nullptr);
+};
+
+// An area that only watches drags: it hears every update of every drag over the window, with
+// whether the pointer is over it, and the drag leaving; it never accepts.
+class DropMonitor final : public DropTargetWidget, public WatchingDropTarget {
+public:
+    DropMonitor(kit::EngineInstance& engine, QWidget* child, std::vector<const DataFormat*> formats, OnDropOver onDropOver,
+                std::function<void()> onDropLeave = {}, QWidget* parent = nullptr);
+    ~DropMonitor() override;
+};
+
+// One segment of a scrolling view of segments (a large list, a run of rows) as a drop target:
+// the pointer is over it wherever the segment is hit, whichever of its rows lies there. It lives
+// as a child of the view; positions are relative to the segment's painted start.
+class SliverDropTarget : public QObject, public DropTargetPlace {
+public:
+    kit::sliver::Sliver* segment() const { return segment_; }
+    bool attached() const override;
+    QPointF localPosition(QWidget* root, QPointF windowPosition) const override;
+
+protected:
+    SliverDropTarget(kit::EngineInstance& engine, kit::sliver::SliverScrollView& view, kit::sliver::Sliver& segment,
+                     const std::vector<const DataFormat*>& formats);
+    ~SliverDropTarget() override;
+
+    kit::EngineInstance& engine_;
+
+private:
+    QPointer<kit::sliver::SliverScrollView> view_;
+    kit::sliver::Sliver* segment_;
+    std::int64_t registration_ = 0;
+};
+
+class SliverDropRegion final : public SliverDropTarget, public AcceptingDropTarget {
+public:
+    SliverDropRegion(kit::EngineInstance& engine, kit::sliver::SliverScrollView& view, kit::sliver::Sliver& segment,
+                     std::vector<const DataFormat*> formats, OnDropOver onDropOver, OnPerformDrop onPerformDrop,
+                     std::function<void()> onDropEnter = {}, std::function<void()> onDropLeave = {});
+};
+
+class SliverDropMonitor final : public SliverDropTarget, public WatchingDropTarget {
+public:
+    SliverDropMonitor(kit::EngineInstance& engine, kit::sliver::SliverScrollView& view, kit::sliver::Sliver& segment,
+                      std::vector<const DataFormat*> formats, OnDropOver onDropOver, std::function<void()> onDropLeave = {});
+    ~SliverDropMonitor() override;
 };
 
 // The platform formats of every format list given (value formats: their decoding formats; file
@@ -192,6 +317,12 @@ public:
 
     std::int64_t registerFormats(std::vector<QString> formats);
     void unregisterFormats(std::int64_t registration);
+    // Monitors (widgets or segments), in the order they were made.
+    void addMonitor(QObject* monitor) { monitors_.push_back(monitor); }
+    void removeMonitor(QObject* monitor) { std::erase(monitors_, monitor); }
+    // Targets over segments, found through the segment under the pointer.
+    void addSliverTarget(SliverDropTarget* target) { sliverTargets_.push_back(target); }
+    void removeSliverTarget(SliverDropTarget* target) { std::erase(sliverTargets_, target); }
 
     QCoro::Task<DropOperation> onDropUpdate(DropEvent event) override;
     QCoro::Task<> onPerformDrop(DropEvent event) override;
@@ -208,6 +339,11 @@ private:
     std::int64_t nextRegistration_ = 0;
     std::optional<std::vector<QString>> sent_;
     std::map<std::int64_t, std::unique_ptr<DropSession>> sessions_;
+    // The targets under a window position, innermost first, held weakly.
+    std::vector<QPointer<QObject>> hitPath(QPointF location) const;
+
+    std::vector<QObject*> monitors_;
+    std::vector<SliverDropTarget*> sliverTargets_;
 };
 
 }  // namespace zyn::dnd

@@ -12,11 +12,21 @@ using panecraft::Value;
 using panecraft::ValueMap;
 
 Value DataProvider::toValue() const {
+    // Built by inserting: an initializer list would copy each representation's data (megabytes
+    // for a large clipboard item) once more for every level of the map.
     Value::List list;
-    for (const auto& r : representations)
-        list.push_back(ValueMap{{"type", "simple"}, {"format", text(r.format)}, {"data", r.data}});
-    return ValueMap{{"representations", Value(std::move(list))},
-                    {"suggestedName", suggestedName ? text(*suggestedName) : Value()}};
+    list.reserve(representations.size());
+    for (const auto& r : representations) {
+        ValueMap entry;
+        entry.insert(Value("type"), Value("simple"));
+        entry.insert(Value("format"), text(r.format));
+        entry.insert(Value("data"), r.data);
+        list.push_back(Value(std::move(entry)));
+    }
+    ValueMap map;
+    map.insert(Value("representations"), Value(std::move(list)));
+    map.insert(Value("suggestedName"), suggestedName ? text(*suggestedName) : Value());
+    return map;
 }
 
 QCoro::Task<> DataProviderHandle::dispose() {

@@ -1,5 +1,6 @@
 #include "ui/zyn_native_regex/native_regex.h"
 
+#include "ui/zyn_native_regex/literal_prefilter.h"
 #include "ui/zyn_native_regex/native_regex_memo.h"
 #include "ui/zyn_native_regex/regex_sanitizer.h"
 
@@ -25,6 +26,7 @@ constexpr uint32_t kDepthLimit = 100'000;
 constexpr char kTooManyGroups[] = "The number of captured substrings is too large";
 
 thread_local quint64 searchCount = 0;
+thread_local PrefilterAuditScope* currentAudit = nullptr;
 
 struct MatchDataDeleter {
     void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
@@ -216,6 +218,8 @@ public:
         // Machine code where the platform has it; a pattern the JIT refuses or gets wrong runs on
         // the interpreter.
         jit_ = !hasJitUnsafeLookbehind(rewritten) && pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) == 0;
+        // Read from what PCRE2 compiled, without options, as the prefilter expects.
+        prefilter_ = LiteralPrefilter::derive(rewritten);
         matchContext_.reset(pcre2_match_context_create(nullptr));
         pcre2_set_match_limit(matchContext_.get(), kMatchLimit);
         pcre2_set_depth_limit(matchContext_.get(), kDepthLimit);
@@ -232,6 +236,21 @@ public:
             }
         }
         return -1;
+    }
+
+    bool mayMatch(const QString& text) const override {
+        if (!prefilter_.restricts()) {
+            return true;
+        }
+        NativeRegexMemo* memo = NativeRegexMemoScope::current();
+        if (memo ? prefilter_.admits(text, memo->textUnits(text)) : prefilter_.admits(text)) {
+            return true;
+        }
+        if (PrefilterAuditScope* audit = PrefilterAuditScope::current()) {
+            const bool found = run(text, 0, 0, threadMatchData()) >= 0;
+            audit->note(pattern_, text, found);
+        }
+        return false;
     }
 
     std::shared_ptr<const NativeMatch> matchFirst(const QString& text) const override {
@@ -296,15 +315,13 @@ private:
     std::optional<std::vector<std::optional<NativeSpan>>> search(const QString& text, qsizetype offset,
                                                                  qsizetype startOffset = 0) const {
         ++searchCount;
-        pcre2_match_data* data = threadMatchData();
-        const PCRE2_SPTR subject = units(text, offset);
-        const auto length = static_cast<PCRE2_SIZE>(text.size() - offset);
-        const auto start = static_cast<PCRE2_SIZE>(startOffset);
-        int rc = pcre2_match(code_.get(), subject, length, start, 0, data, matchContext_.get());
-        if (jit_ && rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-            // The machine code ran out of its stack: the interpreter has its own limits.
-            rc = pcre2_match(code_.get(), subject, length, start, PCRE2_NO_JIT, data, matchContext_.get());
+        // The first search of a call sees the whole text: one lacking what every match needs
+        // has none (later searches of a call follow a match, so the text passed).
+        if (offset == 0 && startOffset == 0 && !mayMatch(text)) {
+            return std::nullopt;
         }
+        pcre2_match_data* data = threadMatchData();
+        const int rc = run(text, offset, startOffset, data);
         if (rc == PCRE2_ERROR_NOMATCH) {
             return std::nullopt;
         }
@@ -331,6 +348,18 @@ private:
         return spans;
     }
 
+    int run(const QString& text, qsizetype offset, qsizetype startOffset, pcre2_match_data* data) const {
+        const PCRE2_SPTR subject = units(text, offset);
+        const auto length = static_cast<PCRE2_SIZE>(text.size() - offset);
+        const auto start = static_cast<PCRE2_SIZE>(startOffset);
+        int rc = pcre2_match(code_.get(), subject, length, start, 0, data, matchContext_.get());
+        if (jit_ && rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+            // The machine code ran out of its stack: the interpreter has its own limits.
+            rc = pcre2_match(code_.get(), subject, length, start, PCRE2_NO_JIT, data, matchContext_.get());
+        }
+        return rc;
+    }
+
     std::shared_ptr<const NativeMatch> makeMatch(const QString& text, std::vector<std::optional<NativeSpan>> spans) const {
         return std::make_shared<PcreNativeMatch>(text, captureNames_, groupNames_, std::move(spans));
     }
@@ -340,6 +369,7 @@ private:
     std::unique_ptr<pcre2_code, CodeDeleter> code_;
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> matchContext_;
     bool jit_ = false;
+    LiteralPrefilter prefilter_;
     std::shared_ptr<const std::vector<std::optional<QString>>> captureNames_;
     std::shared_ptr<const std::vector<QString>> groupNames_;
     mutable std::atomic<bool> limitLogged_{false};
@@ -395,6 +425,25 @@ NativeMatchList matchAll(const PreparedRegex& regex, const QString& text) {
 NativeMatchList matchAllInWholeText(const PreparedRegex& regex, const QString& text) {
     NativeMatchList storage;
     return matchAllInWholeText(regex, text, storage);
+}
+
+PrefilterAuditScope::PrefilterAuditScope() : outer_(currentAudit) {
+    currentAudit = this;
+}
+
+PrefilterAuditScope::~PrefilterAuditScope() {
+    currentAudit = outer_;
+}
+
+PrefilterAuditScope* PrefilterAuditScope::current() {
+    return currentAudit;
+}
+
+void PrefilterAuditScope::note(const QString& pattern, const QString& text, bool found) {
+    ++ruledOut_;
+    if (found) {
+        misses_.push_back({pattern, text});
+    }
 }
 
 quint64 nativeSearchCount() {

@@ -77,6 +77,9 @@ public:
     // or -1 when there is none.
     virtual const std::vector<QString>& groupNames() const = 0;
     virtual int groupNumber(const QString& name) const = 0;
+    // False only when no match can lie in `text`: it lacks what every match of the pattern must
+    // contain. Searches ask this first; callers may too, to skip a search altogether.
+    virtual bool mayMatch(const QString& text) const = 0;
     // Searches without the memo.
     virtual std::shared_ptr<const NativeMatch> matchFirst(const QString& text) const = 0;
     virtual NativeMatchList matchAll(const QString& text) const = 0;
@@ -111,7 +114,34 @@ NativeMatchList matchAllInWholeText(const PreparedRegex& regex, const QString& t
 const NativeMatchList& matchAll(const PreparedRegex& regex, const QString& text, NativeMatchList& storage);
 const NativeMatchList& matchAllInWholeText(const PreparedRegex& regex, const QString& text, NativeMatchList& storage);
 
-// How many native searches this thread has run (diagnostics and tests of the memo).
+// While one is active on the thread, each text that PreparedRegex::mayMatch rules out is
+// searched all the same, and each one that does hold a match is noted: tests hold the
+// prefilter to the engine over real workloads.
+class PrefilterAuditScope {
+public:
+    struct Miss {
+        QString pattern;
+        QString text;
+    };
+    PrefilterAuditScope();
+    ~PrefilterAuditScope();
+    PrefilterAuditScope(const PrefilterAuditScope&) = delete;
+    PrefilterAuditScope& operator=(const PrefilterAuditScope&) = delete;
+
+    // The innermost active audit of this thread, or null.
+    static PrefilterAuditScope* current();
+    // Searches the prefilter answered, and those of them that the engine matched.
+    quint64 ruledOut() const { return ruledOut_; }
+    const std::vector<Miss>& misses() const { return misses_; }
+    void note(const QString& pattern, const QString& text, bool found);
+
+private:
+    PrefilterAuditScope* outer_;
+    quint64 ruledOut_ = 0;
+    std::vector<Miss> misses_;
+};
+
+// How many native searches this thread has run (searches the prefilter answers included) (diagnostics and tests of the memo).
 quint64 nativeSearchCount();
 
 }  // namespace zyn

@@ -39,7 +39,25 @@ const NativeMatchList& NativeRegexMemo::matchAllInWholeText(const PreparedRegex&
     return memoised(allInWholeText_, regex, text, [&] { return regex.matchAllInWholeText(text); });
 }
 
+const LiteralPrefilter::TextUnits& NativeRegexMemo::textUnits(const QString& text) {
+    for (const KnownUnits& known : knownUnits_) {
+        if (known.text.data_ptr().isSharedWith(text.data_ptr()) && known.text.constData() == text.constData() &&
+            known.text.size() == text.size()) {
+            return known.units;
+        }
+    }
+    KnownUnits& slot = knownUnits_[nextKnown_];
+    nextKnown_ = (nextKnown_ + 1) % knownUnits_.size();
+    slot.units = LiteralPrefilter::TextUnits::of(text);
+    // A text on a borrowed buffer (no buffer of its own) is never found again: isSharedWith
+    // is false for it.
+    slot.text = text.data_ptr().isMutable() ? text : QString();
+    return slot.units;
+}
+
 void NativeRegexMemo::clear() {
+    knownUnits_ = {};
+    nextKnown_ = 0;
     first_.clear();
     all_.clear();
     allInWholeText_.clear();

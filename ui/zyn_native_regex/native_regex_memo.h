@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/zyn_native_regex/literal_prefilter.h"
 #include "ui/zyn_native_regex/native_regex.h"
 
 #include <QHash>
 #include <QStringView>
 
+#include <array>
 #include <string_view>
 #include <unordered_map>
 
@@ -19,6 +21,10 @@ public:
     const NativeMatchList& matchAllInWholeText(const PreparedRegex& regex, const QString& text);
     NativeRegexMemo();
     void clear();
+
+    // The units of `text` as the prefilters check them, worked out once for each of the last few
+    // texts asked about (a recognition checks hundreds of patterns against each text).
+    const LiteralPrefilter::TextUnits& textUnits(const QString& text);
 
     // (compiled pattern, text, their hash). A pattern is one object: the memo holds every
     // pattern it has results of (`held_`), so no other pattern can take its address while the
@@ -63,6 +69,15 @@ public:
 private:
     template <typename Value, typename Compute>
     const Value& memoised(Table<Value>& table, const PreparedRegex& regex, const QString& text, Compute compute);
+
+    // A text is known by its buffer: the copy kept here shares it, so it can neither be freed
+    // nor written in place while it is kept (texts on borrowed buffers are not kept).
+    struct KnownUnits {
+        QString text;
+        LiteralPrefilter::TextUnits units;
+    };
+    std::array<KnownUnits, 4> knownUnits_;
+    size_t nextKnown_ = 0;
 
     std::vector<std::shared_ptr<const PreparedRegex>> held_;
     Table<std::shared_ptr<const NativeMatch>> first_;

@@ -3,6 +3,7 @@
 #include "kit/widgets/sliver/sliver_list.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
@@ -206,6 +207,27 @@ Viewport::Viewport(SliverEnvironment& environment)
 Viewport::~Viewport() {
     *self_ = nullptr;
     for (Sliver* s : slivers_) s->viewport_ = nullptr;
+}
+
+std::vector<Sliver*> Viewport::sliversAt(double position) const {
+    const auto hit = [position](const Sliver* s) {
+        return s->hasLaidOut() && position >= s->paintOffset() && position < s->paintOffset() + s->geometry().hitTestExtent;
+    };
+    std::vector<Sliver*> path;
+    const std::function<void(Sliver*)> descend = [&](Sliver* s) {
+        for (Sliver* inner : s->childSlivers())
+            if (hit(inner)) {
+                descend(inner);
+                break;
+            }
+        path.push_back(s);
+    };
+    for (auto it = slivers_.rbegin(); it != slivers_.rend(); ++it)
+        if (hit(*it)) {
+            descend(*it);
+            break;
+        }
+    return path;
 }
 
 void Viewport::setSlivers(std::vector<Sliver*> slivers) {

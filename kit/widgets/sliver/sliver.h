@@ -317,6 +317,10 @@ public:
     double pinnedExtentBefore(const Sliver* sliver) const;
     std::vector<Sliver*> allSlivers() const;
     std::vector<RenderZynSliverList*> sliverLists() const;
+    // The laid-out segments whose hit area holds a main-axis position of the viewport, the
+    // innermost first (a segment inside a stack before the stack). Segments later in the order
+    // paint over earlier ones, so of the top-level segments the last one hit counts.
+    std::vector<Sliver*> sliversAt(double mainAxisPosition) const;
 
     // The pass of the current frame, created by the first list laid out in it.
     std::shared_ptr<LayoutPass> layoutPass() const { return pass_; }

@@ -82,9 +82,13 @@ TEST(MenuTest, RebuildsKeepIdsOfUnchangedItemsAndSubmenusKeepTheirNativeMenu) {
     EXPECT_TRUE(shell.callsOf("Menu.destroy").empty()) << "the rebuilt submenu took over its native menu";
     EXPECT_EQ(shell.next, 101) << "no new native menu";
     EXPECT_EQ(menu->state().handle(), std::optional<std::int64_t>(handle));
+    EXPECT_EQ(shell.callsOf("Menu.createOrUpdate").size(), 2u) << "nothing changed, so nothing is sent";
 
     title = QStringLiteral("Close Window");
     run(menu->update());
+    const auto sent = shell.callsOf("Menu.createOrUpdate");
+    ASSERT_EQ(sent.size(), 3u) << "only the changed menu is sent again, not its unchanged submenu";
+    EXPECT_EQ(*sent[2].arguments.as_map()->find_key("handle"), Value(handle));
     const auto after = ids(menu->state());
     EXPECT_NE(after[0], before[0]);
     EXPECT_EQ(std::vector<std::int64_t>(after.begin() + 1, after.end()), std::vector<std::int64_t>(before.begin() + 1, before.end()));

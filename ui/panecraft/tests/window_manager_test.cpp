@@ -4,10 +4,13 @@
 
 #include "kit/async/detached.h"
 #include "kit/async/wait.h"
+#include "kit/engine/app_lifecycle.h"
 #include "kit/engine/basic_message_channel.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/method_channel.h"
 #include "kit/engine/platform_exception.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,39 @@ TEST(WindowRecordsTest, RecordsReadAndWriteAsTheShellSpeaks) {
     EXPECT_EQ(WindowManager::apiVersionWarning(Value(0)),
               (std::vector<std::string>{"Warning: Mismatched API version!", "  Panecraft native shell API version: 0",
                                         "  Panecraft client package API version: 1.", "  Please update the native shell."}));
+}
+
+TEST_F(WindowManagerTest, AHiddenWindowPausesTheEngineFromThePassAfterItWasReady) {
+    kit::AppLifecycle& lifecycle = kit::AppLifecycle::of(shell_.engine());
+    std::vector<std::string> reported;
+    lifecycle.addListener([&](kit::AppLifecycleState state) { reported.push_back(kit::appLifecycleStateName(state)); });
+    LocalWindow& window = manager_->currentWindow();
+    // Before the window is ready, its visibility counts for nothing.
+    shell_.notify(5, "event:Window.visibilityChanged", Value(false));
+    EXPECT_TRUE(reported.empty());
+    shell_.notify(5, "event:Window.visibilityChanged", Value(true));
+
+    run(window.readyToShow());
+    EXPECT_TRUE(reported.empty()) << "the pause state is taken in the pass after readyToShow";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reported.empty()) << "shown already: nothing to report";
+    for (bool visible : {false, false, true, true, false}) shell_.notify(5, "event:Window.visibilityChanged", Value(visible));
+    EXPECT_EQ(reported, (std::vector<std::string>{"paused", "resumed", "paused"}));
+    EXPECT_TRUE(window.isPaused());
+    EXPECT_EQ(lifecycle.pausedWindows(), 1);
+}
+
+TEST(WindowPause, AWindowReadyButNotYetShownIsPausedUntilItShows) {
+    ShellSide shell;
+    WindowManager& manager = WindowManager::of(shell.engine());
+    run(manager.initialize());
+    kit::AppLifecycle& lifecycle = kit::AppLifecycle::of(shell.engine());
+    run(manager.currentWindow().readyToShow());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lifecycle.state(), kit::AppLifecycleState::paused);
+    shell.notify(5, "event:Window.visibilityChanged", Value(true));
+    EXPECT_EQ(lifecycle.state(), kit::AppLifecycleState::resumed);
+    EXPECT_EQ(lifecycle.pausedWindows(), 0);
 }
 
 }  // namespace

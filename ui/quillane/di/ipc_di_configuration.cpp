@@ -147,6 +147,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const std::shared_ptr<ZynDatabase> database(opened, opened->database.get());
     configuration.databaseBuilder = [database] { return database; };
     configuration.usersRepository = makeKeeping<ZynUsersRepository>(database, *database);
+    configuration.handlers.push_back(std::make_shared<IpcUsersRepositoryHandler>(context, configuration.usersRepository));
     const std::shared_ptr<CollaboratorTeamsRepository> collaboratorTeams =
         makeKeeping<ZynDatabaseCollaboratorTeamsRepository>(database, *database);
     configuration.collaboratorTeamsRepositoryBuilder = [collaboratorTeams] { return collaboratorTeams; };
@@ -354,6 +355,7 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     co_await account->initialize();
     configuration.accountRepository = account;
     EngineContext* engine = &context;
+    configuration.usersRepository = std::make_shared<IpcUsersRepository>(context);
     configuration.accountSyncEngineBuilder = [engine] { return std::make_shared<IpcAccountSyncEngine>(*engine); };
     configuration.collaboratorTeamsRepositoryBuilder = [engine]() -> std::shared_ptr<CollaboratorTeamsRepository> {
         return std::make_shared<IpcCollaboratorTeamsRepository>(*engine);

@@ -115,7 +115,12 @@ QString boundLookbehindsForCore(const QString& source) {
 NlpRegex::NlpRegex(QString source)
     : source_(std::move(source)), core_(zyn::compileRegexVerbatim(boundLookbehindsForCore(source_), zyn::RegexCaptures::namedOnly)) {}
 
+// Each search first asks the pattern whether the text holds what every match needs; most of the
+// recognizer's patterns are ruled out that way on most texts, without a search or a memo entry.
 std::optional<PlainMatch> NlpRegex::firstMatch(const QString& text) const {
+    if (!core_->mayMatch(text)) {
+        return std::nullopt;
+    }
     auto match = zyn::matchFirst(*core_, text);
     if (!match) {
         return std::nullopt;
@@ -125,6 +130,9 @@ std::optional<PlainMatch> NlpRegex::firstMatch(const QString& text) const {
 
 std::vector<PlainMatch> NlpRegex::allMatches(const QString& text) const {
     std::vector<PlainMatch> result;
+    if (!core_->mayMatch(text)) {
+        return result;
+    }
     zyn::NativeMatchList storage;
     for (const auto& match : zyn::matchAllInWholeText(*core_, text, storage)) {
         result.push_back(toPlain(*match));
@@ -224,8 +232,12 @@ std::vector<NlpMatch> getMatchesSimple(const NlpRegex& pattern, const QString& t
         return QStringLiteral("getMatchesSimple(%1, \"%2\")").arg(cutSource, text);
     });
     std::vector<NlpMatch> result;
+    const zyn::PreparedRegex& prepared = pattern.prepared();
+    if (!prepared.mayMatch(text)) {
+        return result;
+    }
     zyn::NativeMatchList storage;
-    const zyn::NativeMatchList& natives = zyn::matchAll(pattern.prepared(), text, storage);
+    const zyn::NativeMatchList& natives = zyn::matchAll(prepared, text, storage);
     const NlpRegex::GroupLayout& layout = pattern.groupLayout();
     result.reserve(natives.size());
     for (const auto& native : natives) {

@@ -7,11 +7,14 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace quillane {
 
+class ClientMethodChannel;
+class EngineContext;
 class ZynDatabase;
 
 // The columns of a user's row that an update may change; absent ones stay as they are.
@@ -40,6 +43,8 @@ public:
     virtual QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) = 0;
     // The newest `updatedAt` over all rows, or none when no row has one.
     virtual QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() = 0;
+    // The row, or none while it is not stored; a value equal to the one before is dropped.
+    virtual kit::Stream<std::optional<User>> watchUserById(QString id) = 0;
 };
 
 // The server engine's users over its database.
@@ -55,9 +60,50 @@ public:
     kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) override;
     QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) override;
     QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
+    kit::Stream<std::optional<User>> watchUserById(QString id) override;
 
 private:
     ZynDatabase& database_;
+};
+
+inline const QString kUsersRepositoryChannel = QStringLiteral("UsersRepository");
+
+// A window's users over "UsersRepository": every row travels as its JSON map, the last update
+// time as its ISO-8601 text. `update` stays in the helper (only its account and collaborator
+// handlers rename users): it fails at once with kit::UnsupportedError "update() is not supported
+// over IPC".
+class IpcUsersRepository final : public UsersRepository {
+public:
+    explicit IpcUsersRepository(EngineContext& context);
+
+    QCoro::Task<> upsert(User user) override;
+    QCoro::Task<> upsertMultiple(std::vector<User> users) override;
+    QCoro::Task<> update(QString id, UserUpdate changes) override;
+    QCoro::Task<std::optional<User>> getUserById(QString id) override;
+    QCoro::Task<std::vector<User>> getAllUsers() override;
+    kit::Stream<std::vector<User>> watchAllUsers(bool includeServiceAccounts) override;
+    QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) override;
+    QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
+    kit::Stream<std::optional<User>> watchUserById(QString id) override;
+
+private:
+    std::shared_ptr<ClientMethodChannel> channel_;
+};
+
+// Serves the helper's users on "UsersRepository": the calls "getAllUsers", "getUserById",
+// "getUsersByIds", "upsert", "upsertMultiple" and "getLastUpdatedAt", the streams
+// "watchAllUsers" (whether service accounts count) and "watchUserById". Another method fails with
+// "Cannot handle method call!", another stream with "Cannot register event sink handler!", an
+// argument of the wrong type with an argument error and nothing written.
+class IpcUsersRepositoryHandler {
+public:
+    IpcUsersRepositoryHandler(EngineContext& context, std::shared_ptr<UsersRepository> repository);
+    ~IpcUsersRepositoryHandler();
+    IpcUsersRepositoryHandler(const IpcUsersRepositoryHandler&) = delete;
+    IpcUsersRepositoryHandler& operator=(const IpcUsersRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
 };
 
 }  // namespace quillane

@@ -16,6 +16,7 @@
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/run_app/e2e_attachment_probe.h"
+#include "ui/quillane/di/run_app/e2e_chat_probe.h"
 #include "ui/quillane/di/run_app/e2e_session_probe.h"
 #include "ui/quillane/di/run_app/e2e_sidebar_box_probe.h"
 #include "ui/quillane/ipc/engine_context.h"
@@ -262,6 +263,7 @@ void startE2eTaskProbe(EngineContext& context) {
     context.object<OpenedAddresses>([] { return std::make_shared<OpenedAddresses>(); });
     ProbeCommands extra = sidebarAndBoxProbeCommands(c);
     extra.merge(attachmentProbeCommands(c));
+    extra.merge(chatProbeCommands(c));
     extra.merge(sessionProbeCommands(c));
     context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases), std::move(extra)); });
 }

@@ -1,6 +1,7 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
 #include "ui/quillane/business_logic/messages/messages_repository.h"
+#include "ui/quillane/business_logic/users/users_repository.h"
 
 #include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
@@ -569,19 +570,9 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     const QString noDatabase = "Client must not create an instance of ZynDatabase";
     const std::map<QString, QString> expected = {
         {"quillane::ZynDatabase", noDatabase},
-        {"quillane::UsersRepository", "usersRepository is not set in the client configuration"},
         // The remote configuration is fetched by the server only.
         {"quillane::RemoteConfigService", "remoteConfigService is not set in the client configuration"},
         {"quillane::UpdateFeatureFlagsUseCase", "remoteConfigService is not set in the client configuration"},
-        {"quillane::WatchMessagesForTaskIdUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::AccountEventHandler", "usersRepository is not set in the client configuration"},
-        {"quillane::ChangeTaskAssigneeUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::WatchAllUsersUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::SearchUsersUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::GetAvailableAssigneesUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::GetUserByIdUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::InviteUserUseCase", "usersRepository is not set in the client configuration"},
-        {"quillane::ShareDocumentWithUserUseCase", "usersRepository is not set in the client configuration"},
         // The task sync's parts live in the server; a window's engine is the proxy. A window's
         // body cache is its own, over the repository's proxy, so it resolves.
         {"quillane::UpdateDeleter", noDatabase},
@@ -626,6 +617,7 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsSyncEngine>(c.get<SyncEngine<TeamEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsRepository>(c.get<TeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcMessagesRepository>(c.get<MessagesRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcUsersRepository>(c.get<UsersRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorTeamsRepository>(c.get<CollaboratorTeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesRepository>(c.get<UpdatesRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcUpdatesSyncEngine>(c.get<SyncEngine<UpdateEvent>>()), nullptr);
@@ -653,7 +645,7 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
 
     ClientMethodChannel quickCommand(window, kQuickCommandChannel);
     EXPECT_EQ(await(quickCommand.invokeMethod("register")), IpcValue());
-    // Error reporting, the account and analytics repositories, the debug log, the tasks repository and the
+    // Error reporting, the account, users and analytics repositories, the debug log, the tasks repository and the
     // four repositories of the task views, the quick-command relay, the user socket with its
     // channels, the job queue, the account's sync engine, the collaborators' service and teams, the
     // teams repository, the tasks', teams', documents', attachments' and feed's sync engines, the
@@ -662,7 +654,7 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
     // notifications, the rich-text bodies' sync engine, the desktop notifications and the push
     // service.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 43u);
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 44u);
     // A window's notification services reach the server's.
     await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
     EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);
@@ -680,6 +672,16 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     const auto seen = await(windowContainer.get<TasksRepository>()->getTaskById("t"));
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->title, QStringLiteral("Served"));
+    // A user a window stores is the server's row, and the window reads it back.
+    User ada;
+    ada.id = "ada";
+    ada.email = "ada@example.com";
+    ada.firstName = "Ada";
+    ada.lastName = "Lovelace";
+    ada.serviceAccount = false;
+    await(windowContainer.get<UsersRepository>()->upsert(ada));
+    EXPECT_EQ(await(serverContainer.get<UsersRepository>()->getUserById("ada")), ada);
+    EXPECT_EQ(await(windowContainer.get<UsersRepository>()->getUsersByIds({"ada", "nobody"})), std::vector<User>{ada});
 }
 
 // The server says the account was deleted: the helper's account handler signs out through the

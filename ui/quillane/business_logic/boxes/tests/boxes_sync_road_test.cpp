@@ -14,6 +14,7 @@
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/business_logic/realtime/testing/stand_in_road.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/database/zyn_database.h"
 
@@ -101,15 +102,13 @@ struct Device {
     int batchedLists = 0;
 };
 
-class BoxesSyncRoad : public ::testing::Test {
+class BoxesSyncRoad : public StandInRoad<Device> {
 protected:
-    kit::FakeClock clock;
-    kit::ClockScope clockScope{clock, clock};
-    devserver::testing::DevServerProcess server;
     std::optional<devserver::testing::DevServerToken> alice;
 
     void SetUp() override {
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        StandInRoad::SetUp();
+        if (HasFatalFailure()) return;
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         ASSERT_TRUE(alice);
     }
@@ -119,25 +118,7 @@ protected:
         waitFor(d->boxes->insertOrIgnore(BoxIdentifier::inbox, 0));
         return d;
     }
-    void online(Device& d) {
-        waitFor(d.socket->connect());
-        waitFor(d.engine->join());
-        d.engine->resetSyncingStatus();
-    }
-    // The catch-up of the boxes, as the connection's sync runs it.
-    void catchUp(Device& d) {
-        auto events = waitFor(d.engine->requestSyncEvents());
-        waitFor(d.engine->handleSyncEvents(std::move(events)));
-    }
     std::int64_t jobs(Device& d) { return d.count(QStringLiteral("SELECT count(*) FROM jobs")); }
-    template <class Pred>
-    bool until(Pred done) {
-        return kit::testing::networkUntil(clock, done, 30s);
-    }
-    template <class T>
-    T waitFor(QCoro::Task<T> task) {
-        return kit::testing::awaitNetwork(std::move(task), 30s);
-    }
     void fault(int status) {
         server.control(QStringLiteral("fault"), {{"action", "error"}, {"status", status}, {"kind", "boxes"}, {"count", 1}});
     }

@@ -19,27 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MessageUseCasesRoad : public ::testing::Test {
+class MessageUseCasesRoad : public StandInTaskRoad {
 protected:
-    kit::FakeClock clock{zyn::UtcDateTime(2026, 12, 17, 9, 0).microsecondsSinceEpoch()};
-    kit::ClockScope clockScope{clock, clock};
-    devserver::testing::DevServerProcess server;
+    MessageUseCasesRoad() : StandInTaskRoad(zyn::UtcDateTime(2026, 12, 17, 9, 0).microsecondsSinceEpoch()) {}
 
-    void SetUp() override { ASSERT_TRUE(server.start()) << server.errorString().toStdString(); }
-
-    std::unique_ptr<StandInTaskDevice> online(const QString& email) {
-        auto token = server.mintToken(email);
-        EXPECT_TRUE(token);
-        auto d = std::make_unique<StandInTaskDevice>(server, *token);
-        waitFor(d->socket->connect());
-        waitFor(d->engine->join());
-        d->engine->resetSyncingStatus();
-        d->queue->wakeUp();
-        return d;
-    }
-    static std::shared_ptr<SyncEngine<TaskEvent>> engineOf(StandInTaskDevice& d) {
-        return std::shared_ptr<SyncEngine<TaskEvent>>(std::shared_ptr<void>(), d.engine.get());
-    }
     static std::shared_ptr<MessagesRepository> messagesOf(StandInTaskDevice& d) {
         return std::make_shared<ZynDatabaseMessagesRepository>(&d.database);
     }
@@ -48,15 +31,6 @@ protected:
         return rows.empty() ? std::nullopt : std::optional<rows::Message>(rows::Message::fromRow(rows.front()));
     }
     static std::int64_t pendingJobs(StandInTaskDevice& d) { return d.count("SELECT count(*) FROM jobs"); }
-
-    template <class Pred>
-    bool until(Pred done) {
-        return kit::testing::networkUntil(clock, done, 30s);
-    }
-    template <class T>
-    T waitFor(QCoro::Task<T> task) {
-        return kit::testing::awaitNetwork(std::move(task), 30s);
-    }
 };
 
 TEST_F(MessageUseCasesRoad, AMessageOnASharedTaskIsReadOnEveryDeviceOfItsReaderAndDeletedEverywhere) {

@@ -13,6 +13,7 @@
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/business_logic/realtime/testing/stand_in_road.h"
 
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
@@ -91,5 +92,13 @@ struct StandInTaskDevice {
     std::shared_ptr<AddDebugLogEntryUseCase> debugLog = std::make_shared<AddDebugLogEntryUseCase>(std::make_shared<ZynDebugLogRepository>());
     int batchedLists = 0;
 };
+
+// The device's engine as the container hands it to the use cases: shared, but kept by the device.
+inline std::shared_ptr<SyncEngine<TaskEvent>> engineOf(StandInTaskDevice& d) {
+    return std::shared_ptr<SyncEngine<TaskEvent>>(std::shared_ptr<void>(), d.engine.get());
+}
+
+// A road test of task devices against the stand-in.
+using StandInTaskRoad = StandInRoad<StandInTaskDevice>;
 
 }  // namespace quillane::testing

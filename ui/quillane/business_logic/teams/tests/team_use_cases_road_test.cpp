@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/business_logic/realtime/testing/stand_in_road.h"
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
@@ -95,32 +96,9 @@ struct TeamsDevice {
     std::shared_ptr<ZynSyncEngine<TeamEvent>> engine;
 };
 
-class TeamUseCasesRoad : public ::testing::Test {
+class TeamUseCasesRoad : public StandInRoad<TeamsDevice> {
 protected:
-    kit::FakeClock clock{zyn::UtcDateTime(2026, 12, 17, 9, 0).microsecondsSinceEpoch()};
-    kit::ClockScope clockScope{clock, clock};
-    devserver::testing::DevServerProcess server;
-
-    void SetUp() override { ASSERT_TRUE(server.start()) << server.errorString().toStdString(); }
-
-    std::unique_ptr<TeamsDevice> online(const QString& email) {
-        auto token = server.mintToken(email);
-        EXPECT_TRUE(token);
-        auto d = std::make_unique<TeamsDevice>(server, *token);
-        waitFor(d->socket->connect());
-        waitFor(d->engine->join());
-        d->engine->resetSyncingStatus();
-        d->queue->wakeUp();
-        return d;
-    }
-    template <class Pred>
-    bool until(Pred done) {
-        return kit::testing::networkUntil(clock, done, 30s);
-    }
-    template <class T>
-    T waitFor(QCoro::Task<T> task) {
-        return kit::testing::awaitNetwork(std::move(task), 30s);
-    }
+    TeamUseCasesRoad() : StandInRoad(zyn::UtcDateTime(2026, 12, 17, 9, 0).microsecondsSinceEpoch()) {}
 };
 
 TEST_F(TeamUseCasesRoad, AnInvitationTheServerAcceptedIsAcceptedByTheInviteeAndTheTeamGoesFromEveryone) {

@@ -15,32 +15,12 @@ namespace {
 using namespace std::chrono_literals;
 using json = nlohmann::ordered_json;
 
-class TasksSyncRoad : public ::testing::Test {
+class TasksSyncRoad : public StandInTaskRoad {
 protected:
-    kit::FakeClock clock;
-    kit::ClockScope clockScope{clock, clock};
-    devserver::testing::DevServerProcess server;
-
-    void SetUp() override { ASSERT_TRUE(server.start()) << server.errorString().toStdString(); }
-
     std::unique_ptr<StandInTaskDevice> device(const QString& email, QString folder = {}) {
         auto token = server.mintToken(email);
         EXPECT_TRUE(token);
         return std::make_unique<StandInTaskDevice>(server, *token, std::move(folder));
-    }
-    // Connected and joined, with incoming events flowing (no sync running).
-    void online(StandInTaskDevice& d) {
-        waitFor(d.socket->connect());
-        waitFor(d.engine->join());
-        d.engine->resetSyncingStatus();
-    }
-    template <class Pred>
-    bool until(Pred done) {
-        return kit::testing::networkUntil(clock, done, 30s);
-    }
-    template <class T>
-    T waitFor(QCoro::Task<T> task) {
-        return kit::testing::awaitNetwork(std::move(task), 30s);
     }
     static QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
     // The stand-in answers the next task push with this error status.

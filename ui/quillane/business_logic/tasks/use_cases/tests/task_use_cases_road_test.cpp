@@ -25,12 +25,11 @@ namespace {
 using namespace std::chrono_literals;
 using json = nlohmann::ordered_json;
 
-class TaskUseCasesRoad : public ::testing::Test {
+class TaskUseCasesRoad : public StandInTaskRoad {
 protected:
     // Noon of 10 March 2025, local time.
-    kit::FakeClock clock{zyn::LocalDateTime(2025, 3, 10, 12).toUtcDateTime().microsecondsSinceEpoch()};
-    kit::ClockScope clockScope{clock, clock};
-    devserver::testing::DevServerProcess server;
+    TaskUseCasesRoad() : StandInTaskRoad(zyn::LocalDateTime(2025, 3, 10, 12).toUtcDateTime().microsecondsSinceEpoch()) {}
+
     QTemporaryDir dir;
     std::shared_ptr<UserNotificationService> notifications = std::make_shared<UserNotificationService>();
     std::vector<QString> posted;
@@ -40,22 +39,6 @@ protected:
     // The rich-text side: a created task's notes body is only started there.
     std::shared_ptr<RecordingDocumentSyncEngine> notes = std::make_shared<RecordingDocumentSyncEngine>();
 
-    void SetUp() override { ASSERT_TRUE(server.start()) << server.errorString().toStdString(); }
-
-    std::unique_ptr<StandInTaskDevice> online(const QString& email) {
-        auto token = server.mintToken(email);
-        EXPECT_TRUE(token);
-        auto d = std::make_unique<StandInTaskDevice>(server, *token);
-        waitFor(d->socket->connect());
-        waitFor(d->engine->join());
-        d->engine->resetSyncingStatus();
-        d->queue->wakeUp();
-        return d;
-    }
-    // The device's engine, as the container hands it to the use cases (the device keeps it).
-    static std::shared_ptr<SyncEngine<TaskEvent>> engineOf(StandInTaskDevice& d) {
-        return std::shared_ptr<SyncEngine<TaskEvent>>(std::shared_ptr<void>(), d.engine.get());
-    }
     ChangeTaskCompletedUseCase completion(StandInTaskDevice& d) {
         return ChangeTaskCompletedUseCase(engineOf(d), d.tasks, notifications, localTracking(dir.filePath("preferences.json"), tracked), std::make_shared<CanRequestReviewUseCase>(),
                                           std::make_shared<RequestReviewUseCase>());
@@ -71,14 +54,6 @@ protected:
             }
         }
         return members;
-    }
-    template <class Pred>
-    bool until(Pred done) {
-        return kit::testing::networkUntil(clock, done, 30s);
-    }
-    template <class T>
-    T waitFor(QCoro::Task<T> task) {
-        return kit::testing::awaitNetwork(std::move(task), 30s);
     }
 };
 

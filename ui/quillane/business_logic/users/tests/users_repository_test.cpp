@@ -1,0 +1,164 @@
+// The users a window reaches through the helper over the in-process relay, on a real database
+// file: every read, both writes and both watches answer with the helper's rows; a rename stays in
+// the helper; a malformed argument writes nothing.
+#include "ui/quillane/business_logic/users/users_repository.h"
+
+#include "kit/async/operation_errors.h"
+#include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+#include <QTemporaryDir>
+
+namespace quillane {
+inline void PrintTo(const User& user, std::ostream* out) { *out << user.toString().toStdString(); }
+}  // namespace quillane
+
+namespace quillane::testing {
+namespace {
+
+// The stored column reads back as false when none was written, so every row here names it.
+User user(const QString& id, const QString& firstName, UserStatus status = UserStatus::active, bool service = false) {
+    User u;
+    u.id = id;
+    u.email = id + QStringLiteral("@example.com");
+    u.firstName = firstName;
+    u.lastName = QStringLiteral("Lovelace");
+    u.photoUrl = QStringLiteral("https://example.com/") + id + QStringLiteral(".png");
+    u.status = status;
+    u.serviceAccount = service;
+    return u;
+}
+
+QStringList idsOf(const std::vector<User>& users) {
+    QStringList ids;
+    for (const User& u : users) ids.push_back(u.id);
+    return ids;
+}
+
+class UsersRepositoryTest : public IpcFixture {
+protected:
+    UsersRepositoryTest() { database->sql(); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<ZynDatabase> database = std::make_shared<ZynDatabase>(dir.filePath(ZynDatabase::fileName));
+    std::shared_ptr<ZynUsersRepository> users = std::make_shared<ZynUsersRepository>(*database);
+    IpcUsersRepositoryHandler served{*server_, users};
+};
+
+TEST_F(UsersRepositoryTest, AWindowReadsAndWritesTheHelpersUsers) {
+    IpcUsersRepository client(startClient());
+
+    User ada = user("ada", "Ada");
+    ada.updatedAt = converters::dateTimeFromSql(QStringLiteral("2024-05-01T10:00:00.456789Z"));
+    await(client.upsert(ada));
+    EXPECT_EQ(await(users->getUserById("ada")), ada);
+    await(client.upsertMultiple({user("bob", "Bob"), user("bot", "Bot", UserStatus::active, true), user("gone", "Gone", UserStatus::deleted)}));
+    EXPECT_EQ(await(users->getUsersByIds({"bob", "bot", "gone"})).size(), 3u);
+
+    EXPECT_EQ(await(client.getUserById("ada")), ada);
+    EXPECT_EQ(await(client.getUserById("nobody")), std::nullopt);
+    EXPECT_EQ(idsOf(await(client.getAllUsers())), (QStringList{"ada", "bob"}));
+    EXPECT_EQ(idsOf(await(client.getUsersByIds({"bob", "nobody", "ada"}))), (QStringList{"ada", "bob"}));
+    EXPECT_EQ(await(client.getUsersByIds({})), std::vector<User>{});
+    // The microseconds and the zone survive the text.
+    EXPECT_EQ(await(client.getLastUpdatedAt()), ada.updatedAt);
+
+    std::vector<std::vector<User>> people;
+    std::vector<std::vector<User>> everyone;
+    std::vector<std::optional<User>> carl;
+    std::vector<kit::Subscription> subs;
+    subs.push_back(client.watchAllUsers(false).listen([&](const auto& v) { people.push_back(v); }));
+    subs.push_back(client.watchAllUsers(true).listen([&](const auto& v) { everyone.push_back(v); }));
+    subs.push_back(client.watchUserById("carl").listen([&](const auto& v) { carl.push_back(v); }));
+    pump();
+    ASSERT_EQ(people.size(), 1u);
+    EXPECT_EQ(idsOf(people.back()), (QStringList{"ada", "bob"}));
+    ASSERT_EQ(everyone.size(), 1u);
+    EXPECT_EQ(idsOf(everyone.back()), (QStringList{"ada", "bob", "bot"}));
+    EXPECT_EQ(carl, (std::vector<std::optional<User>>{std::nullopt}));
+
+    // Carl arrives, then the helper renames him; a change to another row repeats nothing for him.
+    await(users->upsert(user("carl", "Carl")));
+    pump();
+    await(users->update("carl", UserUpdate{.firstName = QStringLiteral("Charles")}));
+    pump();
+    await(users->update("bot", UserUpdate{.lastName = QStringLiteral("Machine")}));
+    pump();
+    ASSERT_EQ(carl.size(), 3u);
+    EXPECT_EQ(carl[1], user("carl", "Carl"));
+    EXPECT_EQ(carl[2]->firstName, "Charles");
+    // The bot's rename changes only the list that holds it.
+    EXPECT_EQ(people.size(), 3u);
+    EXPECT_EQ(everyone.size(), 4u);
+    EXPECT_EQ(everyone.back()[2].lastName, "Machine");
+
+    try {
+        await(client.update("ada", UserUpdate{.firstName = QStringLiteral("Augusta")}));
+        ADD_FAILURE() << "update crossed the IPC";
+    } catch (const kit::UnsupportedError& e) {
+        EXPECT_EQ(e.message(), "update() is not supported over IPC");
+    }
+    EXPECT_EQ(await(users->getUserById("ada"))->firstName, "Ada");
+}
+
+TEST_F(UsersRepositoryTest, AnEmptyTableHasNoLastUpdateTime) {
+    IpcUsersRepository client(startClient());
+    EXPECT_EQ(await(client.getLastUpdatedAt()), std::nullopt);
+    await(client.upsert(user("ada", "Ada")));
+    EXPECT_EQ(await(client.getLastUpdatedAt()), std::nullopt);
+}
+
+TEST_F(UsersRepositoryTest, TheHelperRefusesWhatItDoesNotServeAndWritesNothingOfABadArgument) {
+    ClientMethodChannel raw(startClient(), kUsersRepositoryChannel);
+    const IpcValue good = jsonToIpcValue(user("ada", "Ada").toJson());
+    struct Refusal {
+        const char* method;
+        IpcValue argument;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {"update", IpcValue(std::string("ada")), "Cannot handle method call!"},
+        {"getUserById", IpcValue(std::int64_t{7}), "Expected a text"},
+        {"getUsersByIds", jsonToIpcValue(kit::Json::array({"ada", 7})), "Expected a list of texts"},
+        {"upsert", IpcValue(std::string("ada")), "Expected a user map"},
+        // One bad row in the batch: the good one before it is not written either.
+        {"upsertMultiple", jsonToIpcValue(kit::Json::array({user("ada", "Ada").toJson(), 5})), "Expected a user map"},
+        {"upsertMultiple", good, "Expected a list of users"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.method);
+        try {
+            await(raw.invokeMethod(r.method, r.argument));
+            ADD_FAILURE() << "answered";
+        } catch (const RemoteException& e) {
+            EXPECT_TRUE(e.message().contains(r.says)) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(await(users->getAllUsers()), std::vector<User>{});
+
+    struct StreamRefusal {
+        const char* method;
+        IpcValue argument;
+        const char* says;
+    };
+    const StreamRefusal streams[] = {
+        {"watchUsers", IpcValue(), "Cannot register event sink handler!"},
+        {"watchAllUsers", IpcValue(std::string("yes")), "Expected a Boolean"},
+        {"watchUserById", IpcValue(std::int64_t{1}), "Expected a text"},
+    };
+    for (const StreamRefusal& r : streams) {
+        SCOPED_TRACE(r.method);
+        std::optional<QString> error;
+        auto sub = raw.receiveBroadcastStream(r.method, r.argument)
+                       .listen([](const IpcValue&) {}, [&](std::exception_ptr e) { error = kit::describeException(e); });
+        pump();
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->contains(r.says)) << error->toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace quillane::testing

@@ -1,0 +1,323 @@
+#include "ui/zyn_drag_and_drop/drag_and_drop.h"
+
+#include "ui/zyn_clipboard/data_format.h"
+#include "ui/zyn_native_extensions/tests/native_side.h"
+
+#include "kit/engine/root_window.h"
+#include "kit/widgets/sliver/sliver_list.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointingDevice>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zyn::dnd {
+namespace {
+
+using panecraft::MethodCall;
+using panecraft::Value;
+using panecraft::ValueMap;
+using testing::NativeSide;
+using testing::run;
+
+Value position(double x, double y) { return ValueMap{{"x", x}, {"y", y}}; }
+
+class Block final : public QWidget {
+public:
+    explicit Block(QColor colour) : colour_(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+private:
+    QColor colour_;
+};
+
+// A window of the played native side's engine, 400 x 200, as its root.
+class DragAndDropTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        native_.serve(kDropManagerChannel);
+        native_.serve(kDataProviderManagerChannel, {{"registerDataProvider", [this](const MethodCall&) { return Value(++providers_); }}});
+        native_.serve(kDragManagerChannel, {{"needsCombinedDragImage", [](const MethodCall&) { return Value(false); }},
+                                            {"startDrag", [](const MethodCall&) { return Value(77); }}});
+        window_.resize(400, 200);
+        kit::rootWindowOf(native_.engine()).widget = &window_;
+        window_.show();
+        QApplication::processEvents();
+    }
+
+    DropEvent update(QPointF at) {
+        DropEvent event;
+        event.sessionId = 5;
+        event.locationInView = at;
+        event.allowedOperations = {DropOperation::copy};
+        return event;
+    }
+
+    // A row "task-42" that drags as a compact card: 104 narrower, shown 74 to the right.
+    DragItemWidget* row(std::vector<DropOperation> operations = {DropOperation::copy, DropOperation::move},
+                        DraggableWidget::IsLocationDraggable draggable = {}) {
+        auto* item = new DragItemWidget(
+            (draggable_ = new DraggableWidget(native_.engine(), new Block(Qt::red), std::move(draggable),
+                                              [this](DragConfiguration configuration, std::shared_ptr<DragSession>) {
+                                                  for (const auto& entry : configuration.items) pictures_.push_back(entry.image.snapshot);
+                                                  return configuration;
+                                              })),
+            [this](DragItemRequest) -> QCoro::Task<std::optional<DragItem>> {
+                auto item = std::make_shared<DataWriterItem>();
+                item->add(Formats::plainText()(QStringLiteral("task-42")));
+                co_return DragItem{item, ValueMap{{"taskId", "42"}}};
+            },
+            [operations] { return operations; },
+            [](QWidget*) {
+                return new SnapshotSettings(new Block(Qt::blue), [](QSize size) { return QSize(size.width() - 104, size.height()); },
+                                            [](QRectF, QPointF) { return QPointF(74, 0); });
+            },
+            {}, &window_);
+        item->setGeometry(20, 30, 300, 40);
+        item->show();
+        NativeSide::settle();  // the package's first use
+        return item;
+    }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(draggable_->mapTo(&window_, at)), QPointF(draggable_->mapToGlobal(at)), button, buttons,
+                          Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+        QApplication::sendEvent(draggable_, &event);
+    }
+
+    NativeSide native_;
+    QWidget window_;
+    std::int64_t providers_ = 0;
+    DraggableWidget* draggable_ = nullptr;
+    std::vector<std::shared_ptr<WidgetSnapshot>> pictures_;
+};
+
+TEST_F(DragAndDropTest, MonitorsHearEveryUpdateWithWhetherThePointerIsOverThemAndTheLeave) {
+    std::vector<std::string> heard;
+    auto* region = new DropRegion(
+        native_.engine(), new QLabel(QStringLiteral("Drop")), {&Formats::plainText()},
+        [&](const DropOverEvent& event) -> QCoro::Task<DropOperation> {
+            heard.push_back("region over " + std::to_string(int(event.position.local.x())));
+            co_return DropOperation::copy;
+        },
+        [](const PerformDropEvent&) -> QCoro::Task<> { co_return; }, [&] { heard.push_back("region enter"); },
+        [&] { heard.push_back("region leave"); });
+    const auto monitor = [&](std::string name, QWidget* child) {
+        return new DropMonitor(
+            native_.engine(), child, {&Formats::plainText()},
+            [&heard, name](const MonitorDropOverEvent& event) {
+                heard.push_back(name + (event.isInside ? " inside " : " outside ") + std::to_string(int(event.position.local.x())));
+            },
+            [&heard, name] { heard.push_back(name + " leave"); }, &window_);
+    };
+    DropMonitor* around = monitor("around", region);  // the region lies inside it
+    around->setGeometry(10, 10, 100, 100);
+    DropMonitor* aside = monitor("aside", new QLabel(QStringLiteral("Aside")));
+    aside->setGeometry(200, 10, 100, 100);
+    around->show();
+    aside->show();
+    DropRegistry& registry = DropRegistry::of(native_.engine());
+
+    EXPECT_EQ(run(registry.onDropUpdate(update(QPointF(30, 20)))), DropOperation::copy);
+    EXPECT_EQ(heard, (std::vector<std::string>{"region over 20", "region enter", "around inside 20", "aside outside -170"}));
+    heard.clear();
+    EXPECT_EQ(run(registry.onDropUpdate(update(QPointF(250, 20)))), DropOperation::none);
+    EXPECT_EQ(heard, (std::vector<std::string>{"region leave", "around outside 240", "aside inside 50"}));
+    heard.clear();
+    run(registry.onDropLeave(BaseDropEvent{5}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"around leave", "aside leave"}));
+    heard.clear();
+
+    // A monitor that went hears nothing more; the drag ending while inside leaves first.
+    delete aside;
+    run(registry.onDropUpdate(update(QPointF(30, 20))));
+    heard.clear();
+    run(registry.onDropEnded(BaseDropEvent{5}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"region leave", "around leave"}));
+}
+
+// A row of a fixed height, for the large list.
+class FixedRow final : public QWidget {
+public:
+    explicit FixedRow(int height) : height_(height) {}
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return height_; }
+
+private:
+    int height_;
+};
+
+TEST_F(DragAndDropTest, SegmentsOfAScrollingViewAreTargetsWhereverTheyAreHit) {
+    auto* view = new kit::sliver::SliverScrollView(&window_);
+    view->setGeometry(0, 0, 400, 200);
+    view->addBoxRow(new FixedRow(40));
+    kit::sliver::WidgetSliverList& list = view->addList([](int) { return new FixedRow(30); }, 50);
+    view->show();
+    view->layoutNow();
+    kit::sliver::Sliver& header = *view->viewport().slivers().front();
+    std::vector<std::string> heard;
+    new SliverDropRegion(
+        native_.engine(), *view, list.render(), {&Formats::plainText()},
+        [&](const DropOverEvent& event) -> QCoro::Task<DropOperation> {
+            heard.push_back("list over " + std::to_string(int(event.position.local.y())));
+            co_return DropOperation::move;
+        },
+        [&](const PerformDropEvent& event) -> QCoro::Task<> {
+            heard.push_back(std::string("list performs ") + dropOperationName(event.acceptedOperation));
+            co_return;
+        },
+        [&] { heard.push_back("list enter"); }, [&] { heard.push_back("list leave"); });
+    new SliverDropMonitor(
+        native_.engine(), *view, header, {&Formats::plainText()},
+        [&](const MonitorDropOverEvent& event) {
+            heard.push_back(std::string("header ") + (event.isInside ? "inside " : "outside ") + std::to_string(int(event.position.local.y())));
+        },
+        [&] { heard.push_back("header leave"); });
+    DropRegistry& registry = DropRegistry::of(native_.engine());
+
+    EXPECT_EQ(run(registry.onDropUpdate(update(QPointF(50, 20)))), DropOperation::none) << "over the header, which only watches";
+    EXPECT_EQ(heard, (std::vector<std::string>{"header inside 20"}));
+    heard.clear();
+    EXPECT_EQ(run(registry.onDropUpdate(update(QPointF(50, 100)))), DropOperation::move) << "over a row of the list";
+    EXPECT_EQ(heard, (std::vector<std::string>{"list over 60", "list enter", "header outside 100"}));
+    heard.clear();
+    // Scrolled by 25: the header shows 15 of its 40, the list starts there.
+    view->scrollBy(25);
+    view->layoutNow();
+    EXPECT_EQ(run(registry.onDropUpdate(update(QPointF(50, 100)))), DropOperation::move);
+    EXPECT_EQ(heard, (std::vector<std::string>{"list over 85", "header outside 100"}));
+    heard.clear();
+    DropEvent drop = update(QPointF(50, 100));
+    drop.acceptedOperation = DropOperation::move;
+    run(registry.onPerformDrop(drop));
+    run(registry.onDropEnded(BaseDropEvent{5}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"list performs move", "list leave", "header leave"}));
+}
+
+TEST_F(DragAndDropTest, TheNativeSideFindsTheDraggableUnderALocationAndGetsItsCardsPicture) {
+    row({DropOperation::copy, DropOperation::move}, [this](QPointF global) { return window_.mapFromGlobal(global).x() < 200; });
+    const auto ask = [&](double x) {
+        return native_.callUi(kDragManagerChannel, "getConfigurationForDragRequest", ValueMap{{"location", position(x, 40)}, {"sessionId", 9}});
+    };
+    EXPECT_EQ(native_.callUi(kDragManagerChannel, "isLocationDraggable", ValueMap{{"location", position(50, 40)}}), Value(true));
+    EXPECT_EQ(native_.callUi(kDragManagerChannel, "isLocationDraggable", ValueMap{{"location", position(250, 40)}}), Value(false))
+        << "the view refuses that place";
+    EXPECT_EQ(native_.callUi(kDragManagerChannel, "isLocationDraggable", ValueMap{{"location", position(350, 150)}}), Value(false))
+        << "nothing draggable there";
+    EXPECT_EQ(ask(250), Value(ValueMap{{"configuration", Value()}}));
+    EXPECT_EQ(native_.callUi(kDragManagerChannel, "getAdditionalItemsForLocation", ValueMap{{"location", position(50, 40)}, {"sessionId", 9}}),
+              Value());
+
+    const Value answer = ask(50);
+    const Value& configuration = *answer.as_map()->find_key("configuration");
+    ASSERT_NE(configuration, Value());
+    EXPECT_EQ(*configuration.as_map()->find_key("allowedOperations"), Value(Value::List{"copy", "move"}));
+    const ValueMap& item = *(*configuration.as_map()->find_key("items")->as_list())[0].as_map();
+    EXPECT_EQ(*item.find_key("localData"), Value(ValueMap{{"taskId", "42"}}));
+    EXPECT_EQ(*item.find_key("dataProviderId"), Value(1));
+    const ValueMap& image = *item.find_key("image")->as_map();
+    EXPECT_EQ(*image.find_key("rect"), Value(ValueMap{{"x", 94.0}, {"y", 30.0}, {"width", 196.0}, {"height", 40.0}}))
+        << "the card's picture, 74 right of the row";
+    const ImageData picture = ImageData::fromValue(*image.find_key("imageData"));
+    EXPECT_EQ(picture.image.pixelColor(3, 3), QColor(Qt::blue));
+
+    ASSERT_EQ(pictures_.size(), 1u);
+    EXPECT_FALSE(pictures_[0]->isDisposed()) << "kept while the drag runs";
+    native_.callUi(kDragManagerChannel, "dragSessionDidEnd", ValueMap{{"sessionId", 9}, {"dropOperation", "copy"}});
+    EXPECT_TRUE(pictures_[0]->isDisposed()) << "let go when it ends";
+}
+
+TEST_F(DragAndDropTest, ItemsAllowOnlyTheOperationsTheyShare) {
+    struct Case {
+        std::vector<DropOperation> first, second;
+        std::optional<std::vector<DropOperation>> allowed;
+    };
+    for (const Case& c : std::vector<Case>{{{DropOperation::move, DropOperation::copy}, {DropOperation::copy}, {{DropOperation::copy}}},
+                                           {{DropOperation::move}, {DropOperation::copy}, std::nullopt}}) {
+        DragItemWidget* a = row(c.first);
+        DragItemWidget* b = row(c.second);
+        const auto configuration = run(draggable_->dragConfigurationForItems({a, b}, QPointF(30, 40), std::make_shared<DragSession>()));
+        ASSERT_EQ(configuration.has_value(), c.allowed.has_value());
+        if (configuration) {
+            EXPECT_EQ(configuration->allowedOperations, *c.allowed);
+            EXPECT_EQ(configuration->items.size(), 2u);
+            configuration->disposeImages();
+        }
+        delete a;
+        delete b;
+    }
+}
+
+TEST_F(DragAndDropTest, HoverEndsFiftyMillisecondsIntoADragThatReallyBegan) {
+    row();
+    // A hovered view beside the row, as the mouse left it when the drag began.
+    auto* hovered = new QLabel(QStringLiteral("hovered"), &window_);
+    hovered->setAttribute(Qt::WA_Hover);
+    hovered->setGeometry(20, 100, 100, 30);
+    hovered->show();
+    std::vector<QEvent::Type> events;
+    struct Recorder : QObject {
+        std::vector<QEvent::Type>* out;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Leave || e->type() == QEvent::HoverLeave) out->push_back(e->type());
+            return false;
+        }
+    } recorder;
+    recorder.out = &events;
+    hovered->installEventFilter(&recorder);
+
+    const auto drag = [&] {
+        hovered->setAttribute(Qt::WA_UnderMouse, true);
+        mouse(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, QPoint(40, 10), Qt::NoButton, Qt::LeftButton);
+        const std::size_t before = native_.callsOf(kDragManagerChannel, "startDrag").size();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return native_.callsOf(kDragManagerChannel, "startDrag").size() == before + 1; }));
+    };
+    // The native side never reports a move: the drag has not begun, and hover stays.
+    drag();
+    QTest::qWait(80);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(hovered->underMouse());
+    native_.callUi(kDragManagerChannel, "dragSessionDidEnd", ValueMap{{"sessionId", 77}, {"dropOperation", "none"}});
+    mouse(QEvent::MouseButtonRelease, QPoint(40, 10), Qt::LeftButton, Qt::NoButton);
+
+    drag();
+    native_.callUi(kDragManagerChannel, "dragSessionDidMove", ValueMap{{"sessionId", 77}, {"screenLocation", position(60, 60)}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, 1000));
+    EXPECT_EQ(events, (std::vector<QEvent::Type>{QEvent::Leave, QEvent::HoverLeave}));
+    EXPECT_FALSE(hovered->underMouse());
+}
+
+TEST_F(DragAndDropTest, AReleaseBeforeTheConfigurationIsReadyCancelsWithoutANativeCall) {
+    // The item's data comes only when the test lets it.
+    auto gate = std::make_shared<kit::Completer<void>>();
+    auto* item = new DragItemWidget(
+        (draggable_ = new DraggableWidget(native_.engine(), new Block(Qt::red))),
+        [gate](DragItemRequest) -> QCoro::Task<std::optional<DragItem>> {
+            co_await gate->future();
+            co_return DragItem{std::make_shared<DataWriterItem>(), Value()};
+        },
+        [] { return std::vector<DropOperation>{DropOperation::copy}; }, {}, {}, &window_);
+    item->setGeometry(20, 30, 300, 40);
+    item->show();
+    NativeSide::settle();  // the package's first use
+    mouse(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(40, 10), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(40, 10), Qt::LeftButton, Qt::NoButton);
+    ASSERT_NE(draggable_->lastSession(), nullptr);
+    gate->complete();
+    NativeSide::settle();
+    EXPECT_EQ(draggable_->lastSession()->dragCompleted(), std::optional<DropOperation>(DropOperation::userCancelled));
+    EXPECT_TRUE(native_.callsOf(kDragManagerChannel, "startDrag").empty());
+}
+
+}  // namespace
+}  // namespace zyn::dnd
