@@ -67,9 +67,9 @@ std::shared_ptr<SyncEngine<BoxEvent>> buildBoxesSyncEngine(DIContainer& c, const
     return buildSyncEngine<BoxEvent>(
         c, state, SyncDomain::box, [updater = BoxEventDefaultUpdater(account)](const BoxEvent& e) { return updater.call(e); },
         [handler](const BoxEvent& e) { return handler->call(e); }, std::make_shared<BoxEventReferencesProvider>(boxes), std::move(deleter),
-        std::move(service), [database](SyncEngineParts<BoxEvent>& parts) {
+        std::move(service), [database, &c](SyncEngineParts<BoxEvent>& parts) {
             // While every stored box is at 0, a list is applied in memory and written once.
-            parts.batchedHandlerFactory = batchedBoxEventHandlerFactory(database.get());
+            parts.batchedHandlerFactory = batchedBoxEventHandlerFactory(database.get(), waitingLocalEventsOf<BoxEvent>(c));
         });
 }
 
@@ -78,7 +78,7 @@ void registerSidebarRows(DIContainer& container, const State& state) {
     container.registerLazySingleton<SidebarEventHandler>([](DIContainer& c) {
         auto repository = c.get<SidebarRepository>();
         auto errors = c.get<ErrorReportingService>();
-        return std::make_shared<SidebarEventHandler>(std::move(repository), std::move(errors));
+        return std::make_shared<SidebarEventHandler>(std::move(repository), std::move(errors), waitingLocalEventsOf<SidebarEvent>(c));
     });
     container.registerLazySingleton<SidebarDeleter>([state](DIContainer& c) {
         auto repository = c.get<SidebarRepository>();
@@ -124,7 +124,10 @@ void registerSidebarRows(DIContainer& container, const State& state) {
 void registerBoxRows(DIContainer& container, const State& state) {
     container.registerLazySingleton<BoxesRepository>(
         fromConfigurationBuilder(state, &DIConfiguration::boxesRepositoryBuilder, "boxesRepositoryBuilder"));
-    container.registerLazySingleton<BoxEventHandler>([](DIContainer& c) { return std::make_shared<BoxEventHandler>(c.get<BoxesRepository>()); });
+    container.registerLazySingleton<BoxEventHandler>([](DIContainer& c) {
+        auto boxes = c.get<BoxesRepository>();
+        return std::make_shared<BoxEventHandler>(std::move(boxes), waitingLocalEventsOf<BoxEvent>(c));
+    });
     container.registerLazySingleton<BoxDeleter>([state](DIContainer& c) {
         auto boxes = c.get<BoxesRepository>();
         return std::make_shared<BoxDeleter>(state->checker(SyncDomain::box), std::move(boxes));

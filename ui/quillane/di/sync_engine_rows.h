@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
+#include "ui/quillane/business_logic/event_sourcing/waiting_local_events.h"
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
@@ -51,6 +52,19 @@ std::shared_ptr<SyncEngine<T>> buildSyncEngine(DIContainer& c, const State& stat
         std::make_shared<std::tuple<std::shared_ptr<ZynDatabase>, std::shared_ptr<RecoveringPersistentJobQueue>,
                                     std::shared_ptr<ZynSyncEngine<T>>>>(database, queue, engine),
         engine.get());
+}
+
+// A domain's changes still waiting in the server's job queue, for its handler to apply again
+// over a snapshot; the database and the queue are looked up when a snapshot asks (the handler's
+// row needs neither otherwise).
+template <class T>
+WaitingLocalEvents<T> waitingLocalEventsOf(DIContainer& container) {
+    DIContainer* registry = &container;
+    return [registry](const QString& aggregateId) {
+        auto database = registry->get<ZynDatabase>();
+        auto queue = std::dynamic_pointer_cast<RecoveringPersistentJobQueue>(registry->get<PersistentJobQueue>());
+        return waitingLocalEventsInQueue<T>(database.get(), queue.get())(aggregateId);
+    };
 }
 
 // The send jobs of one domain's kind, revived with the container's deleter and service; events

@@ -49,6 +49,13 @@ QCoro::Task<> BoxEventHandler::call(BoxEvent event) const {
         if (!sequenceId) throw kit::StateError(QStringLiteral("A snapshot of box %1 without a sequence id").arg(box.name()));
         co_await repository_->insertOrReplace(box, *sequenceId);
         co_await repository_->setTasksInBox(box, snapshot->tasks);
+        if (!waiting_) co_return;
+        for (const auto& local : waiting_(event.id())) {
+            if (local.sequenceId() || local.as<BoxEvent::Snapshot>()) continue;
+            // At the snapshot's version, which it then leaves as it is.
+            BoxEvent again = local.withSequenceId(sequenceId);
+            co_await call(std::move(again));
+        }
         co_return;
     }
     if (event.as<BoxEvent::SequenceIdChanged>()) {
@@ -282,11 +289,11 @@ QCoro::Task<> BatchedBoxEventHandler::call(std::vector<BoxEvent> events) {
     repository_->commit();
 }
 
-BatchedEventHandlerFactory<BoxEvent> batchedBoxEventHandlerFactory(ZynDatabase* database) {
-    return [database]() -> QCoro::Task<std::shared_ptr<BatchedEventHandler<BoxEvent>>> {
+BatchedEventHandlerFactory<BoxEvent> batchedBoxEventHandlerFactory(ZynDatabase* database, WaitingLocalEvents<BoxEvent> waiting) {
+    return [database, waiting]() -> QCoro::Task<std::shared_ptr<BatchedEventHandler<BoxEvent>>> {
         const auto rows = database->sql().select(QStringLiteral("SELECT sequence_id FROM boxes WHERE sequence_id != 0 LIMIT 1"));
         if (!rows.empty()) co_return std::shared_ptr<BatchedEventHandler<BoxEvent>>();
-        co_return std::make_shared<BatchedBoxEventHandler>(database);
+        co_return std::make_shared<BatchedBoxEventHandler>(database, waiting);
     };
 }
 

@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/boxes/boxes_repository.h"
 #include "ui/quillane/business_logic/event_sourcing/event_consistency_checker.h"
 #include "ui/quillane/business_logic/event_sourcing/event_sourcing_service.h"
+#include "ui/quillane/business_logic/event_sourcing/waiting_local_events.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,9 +20,12 @@ class ZynDatabase;
 // from the first changed place onwards take their new indexes. An event that changes no link
 // (a removal of a task not in the box, a move to where the task stands, a move in an empty box)
 // still stores the sequence id it carries, so the box's stored version follows the server.
+// After a snapshot of a box, the changes made here to that box that still wait to go out
+// (`waiting`, none by default) are applied again over the snapshot's links, at its version.
 class BoxEventHandler {
 public:
-    explicit BoxEventHandler(std::shared_ptr<BoxesRepository> repository) : repository_(std::move(repository)) {}
+    explicit BoxEventHandler(std::shared_ptr<BoxesRepository> repository, WaitingLocalEvents<BoxEvent> waiting = {})
+        : repository_(std::move(repository)), waiting_(std::move(waiting)) {}
     // By value: the coroutine keeps its own event. Repository failures pass on.
     QCoro::Task<> call(BoxEvent event) const;
 
@@ -30,6 +34,7 @@ private:
                             std::optional<std::int64_t> sequenceId) const;
 
     std::shared_ptr<BoxesRepository> repository_;
+    WaitingLocalEvents<BoxEvent> waiting_;
 };
 
 // Stamps an outgoing box event with the account as actor and now (UTC) as time, where empty.
@@ -121,8 +126,8 @@ private:
 // A first sync's events applied in memory and written once.
 class BatchedBoxEventHandler final : public BatchedEventHandler<BoxEvent> {
 public:
-    explicit BatchedBoxEventHandler(ZynDatabase* database)
-        : repository_(std::make_shared<BatchedBoxesRepository>(database)), handler_(repository_) {}
+    explicit BatchedBoxEventHandler(ZynDatabase* database, WaitingLocalEvents<BoxEvent> waiting = {})
+        : repository_(std::make_shared<BatchedBoxesRepository>(database)), handler_(repository_, std::move(waiting)) {}
     QCoro::Task<> call(std::vector<BoxEvent> events) override;
 
 private:
@@ -131,6 +136,6 @@ private:
 };
 
 // The batched way while every stored box has sequence id 0 (or none is stored), else none.
-BatchedEventHandlerFactory<BoxEvent> batchedBoxEventHandlerFactory(ZynDatabase* database);
+BatchedEventHandlerFactory<BoxEvent> batchedBoxEventHandlerFactory(ZynDatabase* database, WaitingLocalEvents<BoxEvent> waiting = {});
 
 }  // namespace quillane

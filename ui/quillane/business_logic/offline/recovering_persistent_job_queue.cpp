@@ -152,6 +152,7 @@ QCoro::Task<> RecoveringPersistentJobQueue::executeJob(PersistedJob persisted, s
         failure = nullptr;
         JobResult result = JobResult::retry;
         attemptInFlight_ = true;
+        jobInFlight_ = persisted.id;
         try {
             result = co_await job->execute(*this, persisted.id);
             if (alive.expired()) co_return;

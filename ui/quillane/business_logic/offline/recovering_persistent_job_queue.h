@@ -68,6 +68,8 @@ public:
 
     bool isSleeping() const { return sleeping_; }
     bool isExecuting() const { return executing_; }
+    // The stored id of the job whose attempt is running now, if one is.
+    std::optional<QString> jobInFlight() const { return attemptInFlight_ ? std::optional<QString>(jobInFlight_) : std::nullopt; }
     const JobReviver& reviver() const { return reviver_; }
 
 private:
@@ -83,6 +85,7 @@ private:
     bool executing_ = false;
     bool sleeping_ = true;
     bool attemptInFlight_ = false;
+    QString jobInFlight_;
     // Changes when the queue goes to sleep: a back-off of an older period stops at its next step.
     std::uint64_t period_ = 0;
     std::shared_ptr<bool> alive_;

@@ -157,6 +157,19 @@ SidebarGroups apply(const SidebarGroups& groups, const SidebarEvent::ListSection
     return final;
 }
 
+// The changes made here that the server has not taken yet, applied again over a snapshot's groups.
+SidebarGroups withWaitingChanges(SidebarGroups groups, const std::vector<SidebarEvent>& waiting) {
+    for (const auto& local : waiting) {
+        if (local.sequenceId() || local.as<SidebarEvent::Snapshot>()) continue;
+        try {
+            groups = applySidebarEvent(groups, local);
+        } catch (const kit::StateError&) {
+            // Its section is gone on the server; the server's answer to it decides.
+        }
+    }
+    return groups;
+}
+
 }  // namespace
 
 SidebarGroups applySidebarEvent(const SidebarGroups& groups, const SidebarEvent& event) {
@@ -189,6 +202,7 @@ QCoro::Task<> SidebarEventHandler::call(SidebarEvent event) const {
     SidebarGroups next;
     try {
         next = applySidebarEvent(groups, event);
+        if (event.as<SidebarEvent::Snapshot>() && waiting_) next = withWaitingChanges(std::move(next), waiting_(event.id()));
     } catch (const kit::StateError&) {
         // The server's move of a section this sidebar lacks: its version still counts.
         if (!event.as<SidebarEvent::GroupMoved>() || !sequenceId) throw;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/quillane/business_logic/event_sourcing/event_consistency_checker.h"
+#include "ui/quillane/business_logic/event_sourcing/waiting_local_events.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_event.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_repository.h"
 
@@ -21,16 +22,21 @@ SidebarGroups applySidebarEvent(const SidebarGroups& groups, const SidebarEvent&
 // Applies sidebar events to the stored record: the groups in one write, then the sequence id the
 // event carries. A server's groupMoved naming a section this sidebar lacks changes no group,
 // stores its sequence id and is reported under ["sidebar", "event handler"], so a catch-up does
-// not fail on it for ever; the same event made here still fails.
+// not fail on it for ever; the same event made here still fails. A snapshot it takes gets the
+// changes made here that still wait to go out (`waiting`, none by default) applied again over
+// its groups, in the same write; one that no longer applies there (its section went) is left to
+// the server's answer.
 class SidebarEventHandler {
 public:
-    SidebarEventHandler(std::shared_ptr<SidebarRepository> repository, std::shared_ptr<ErrorReportingService> errorReporting)
-        : repository_(std::move(repository)), errorReporting_(std::move(errorReporting)) {}
+    SidebarEventHandler(std::shared_ptr<SidebarRepository> repository, std::shared_ptr<ErrorReportingService> errorReporting,
+                        WaitingLocalEvents<SidebarEvent> waiting = {})
+        : repository_(std::move(repository)), errorReporting_(std::move(errorReporting)), waiting_(std::move(waiting)) {}
     QCoro::Task<> call(SidebarEvent event) const;
 
 private:
     std::shared_ptr<SidebarRepository> repository_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
+    WaitingLocalEvents<SidebarEvent> waiting_;
 };
 
 // Completes a local event: the account id as its id (always), as actor and now as time where

@@ -245,6 +245,32 @@ TEST_F(BoxHandlerTest, ASnapshotReplacesTheLinksStoredHereInTheBatch) {
     EXPECT_EQ(await(repository->getReasonTaskInBox(BoxIdentifier::inbox, "mine")), ReasonInBox::implicitSystemRule);
 }
 
+// After a snapshot of a box, the changes to it that still wait to go out are applied again over
+// its links, at its version: in a first sync's batch and one by one alike.
+TEST_F(BoxHandlerTest, ASnapshotGetsTheWaitingChangesOfItsBoxAppliedOverIt) {
+    const std::vector<BoxEvent> waiting{added("mine", 0, std::nullopt), moved("theirs", 0, std::nullopt), removed("gone", std::nullopt)};
+    std::vector<QString> asked;
+    const WaitingLocalEvents<BoxEvent> source = [&](const QString& id) {
+        asked.push_back(id);
+        return waiting;
+    };
+    const auto snapshot = [](std::int64_t sequence) { return BoxEvent(BoxEvent::Snapshot{{{"gone", "r", 0}, {"theirs", "r", 1}}}, "inbox", sequence); };
+    const Tasks expected{{"theirs", 0}, {"mine", 1}};
+
+    await(repository->insertOrReplace(BoxIdentifier::inbox, 0));
+    auto batched = await(batchedBoxEventHandlerFactory(database.get(), source)());
+    ASSERT_TRUE(batched);
+    await(batched->call({snapshot(7)}));
+    EXPECT_EQ(tasks(), expected);
+    EXPECT_EQ(sequenceId(), 7);
+
+    BoxEventHandler rebasing(repository, source);
+    await(rebasing.call(snapshot(8)));
+    EXPECT_EQ(tasks(), expected);
+    EXPECT_EQ(sequenceId(), 8);
+    EXPECT_EQ(asked, (std::vector<QString>{"inbox", "inbox"}));
+}
+
 // While every box is at 0 a live window takes the batched way too: a first event that changes
 // no link (the removal of a task not in the box) still makes the box's row, so the next live
 // event of the box finds it.

@@ -50,7 +50,7 @@ struct Device {
         parts.deleter = deleter;
         parts.service = service;
         parts.socket = socket;
-        parts.batchedHandlerFactory = [this, batched = batchedBoxEventHandlerFactory(&database)]()
+        parts.batchedHandlerFactory = [this, batched = batchedBoxEventHandlerFactory(&database, waiting)]()
             -> QCoro::Task<std::shared_ptr<BatchedEventHandler<BoxEvent>>> {
             auto handler = co_await batched();
             if (handler) ++batchedLists;
@@ -88,7 +88,9 @@ struct Device {
     std::shared_ptr<ZynDatabaseBoxesRepository> boxes = std::make_shared<ZynDatabaseBoxesRepository>(database);
     std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
     std::shared_ptr<BoxDeleter> deleter = std::make_shared<BoxDeleter>(checker, boxes);
-    std::shared_ptr<BoxEventHandler> handler = std::make_shared<BoxEventHandler>(boxes);
+    // Over a snapshot of a box, the changes to it still waiting in this device's queue.
+    WaitingLocalEvents<BoxEvent> waiting = [this](const QString& id) { return waitingLocalEventsInQueue<BoxEvent>(&database, queue.get())(id); };
+    std::shared_ptr<BoxEventHandler> handler = std::make_shared<BoxEventHandler>(boxes, waiting);
     std::shared_ptr<PhoenixQuillaneUserSocket> socket;
     std::shared_ptr<BoxesService> service;
     SendEventJobReviver reviver;
@@ -145,6 +147,35 @@ TEST_F(BoxesSyncRoad, AnInboxOrderReachesTheOtherDeviceAndAFreshOne) {
     EXPECT_EQ(fresh->batchedLists, 1);
     EXPECT_EQ(fresh->inbox(), order);
     EXPECT_EQ(fresh->inboxSequenceId(), 5);
+    EXPECT_TRUE(a->errors->reports.empty());
+}
+
+// Tasks put in the inbox here wait to go out while the other device moves the inbox on: the
+// snapshot of the first catch-up replaces the links and the waiting changes are applied again
+// over it, so the tasks stay where they were put, and once acknowledged both devices hold the
+// same order.
+TEST_F(BoxesSyncRoad, ChangesWaitingToGoOutSurviveANewerSnapshot) {
+    auto a = device();
+    auto b = device();
+    // A, off line and its queue asleep.
+    for (const char* t : {"m1", "m2"}) waitFor(a->add->call(t, BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+    online(*b);
+    for (const char* t : {"b1", "b2"}) waitFor(b->add->call(t, BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+    b->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return jobs(*b) == 0 && b->inboxSequenceId() == 2; }));
+
+    online(*a);
+    catchUp(*a);
+    EXPECT_EQ(a->batchedLists, 1);
+    const std::vector<QString> order{"m2@0", "m1@1", "b2@2", "b1@3"};
+    EXPECT_EQ(a->inbox(), order);
+    EXPECT_EQ(a->inboxSequenceId(), 2);
+    EXPECT_EQ(jobs(*a), 2);
+
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return jobs(*a) == 0 && a->inboxSequenceId() == 4; }));
+    ASSERT_TRUE(until([&] { return b->inbox() == order && b->inboxSequenceId() == 4; }));
+    EXPECT_EQ(a->inbox(), order);
     EXPECT_TRUE(a->errors->reports.empty());
 }
 
@@ -219,7 +250,7 @@ TEST_F(BoxesSyncRoad, AFirstCatchUpTakesTheSnapshotOverALinkStoredHere) {
     waitFor(a->add->call("shared", BoxIdentifier::inbox, ReasonInBox::implicitSystemRule));
     waitFor(a->add->call("theirs", BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
     a->queue->wakeUp();
-    ASSERT_TRUE(until([&] { return jobs(*a) == 0; }));
+    ASSERT_TRUE(until([&] { return jobs(*a) == 0 && a->inboxSequenceId() == 2; }));
 
     auto b = device();
     // Stored here before b ever synchronised (b's own send is still queued).
@@ -229,8 +260,14 @@ TEST_F(BoxesSyncRoad, AFirstCatchUpTakesTheSnapshotOverALinkStoredHere) {
     catchUp(*b);
     EXPECT_EQ(b->batchedLists, 1);
     EXPECT_EQ(b->inboxSequenceId(), 2);
-    EXPECT_EQ(b->inbox(), (std::vector<QString>{"theirs@0", "shared@1"}));
+    // The snapshot's links, with b's two queued adds applied again over them.
+    const std::vector<QString> order{"shared@0", "local@1", "theirs@2"};
+    EXPECT_EQ(b->inbox(), order);
     EXPECT_TRUE(b->errors->reports.empty());
+    b->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return jobs(*b) == 0 && b->inboxSequenceId() == 4 && a->inboxSequenceId() == 4; }));
+    EXPECT_EQ(b->inbox(), order);
+    EXPECT_EQ(a->inbox(), order);
 }
 
 // A live event that changes no link, first in the box's history, still moves the stored

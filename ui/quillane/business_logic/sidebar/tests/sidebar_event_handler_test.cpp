@@ -186,6 +186,39 @@ TEST_F(SidebarStoreTest, ASnapshotReplacesTheGroupsOnlyWhenNewerOrWhenThereAreNo
     EXPECT_EQ(repository->sidebarGroups(), base);
 }
 
+// A snapshot the handler takes gets the changes that still wait to go out applied again over
+// it, in their order and in the same write; one that no longer applies there is passed over. A
+// snapshot it does not take asks for none: the groups hold them already.
+TEST_F(SidebarStoreTest, ASnapshotTakenGetsTheWaitingChangesAppliedOverIt) {
+    const std::vector<SidebarEvent> waiting{
+        SidebarEvent(SidebarEvent::GroupAdded{"mine", QString()}, "me"),
+        SidebarEvent(SidebarEvent::ItemAdded{Id::custom("mine"), doc("L1")}, "me"),
+        SidebarEvent(SidebarEvent::GroupMoved{"gone", std::nullopt}, "me"),
+        SidebarEvent(SidebarEvent::ItemMoved{Id::custom("theirs"), Id::topItems(), doc("L2")}, "me"),
+    };
+    std::vector<QString> asked;
+    SidebarEventHandler rebasing(repository, errors, [&](const QString& id) {
+        asked.push_back(id);
+        return waiting;
+    });
+    repository->setSidebarGroupsAndSequenceId({top({}), more({}), last({})}, 4);
+    int writes = 0;
+    const auto counting = streaming->changedKeys().listen([&](const QString&) { ++writes; });
+
+    await(rebasing.call(SidebarEvent(SidebarEvent::Snapshot{{custom("theirs", {doc("L2")}), top({}), more({}), last({})}}, "me", 6)));
+    const Groups expected{custom("mine", {doc("L1")}), custom("theirs", {}), top({doc("L2")}), more({}), last({})};
+    EXPECT_EQ(repository->sidebarGroups(), expected);
+    EXPECT_EQ(repository->sequenceId(), 6);
+    EXPECT_EQ(SidebarState::fromJson(*stored()).sidebarGroups, expected);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(asked, std::vector<QString>{"me"});
+    EXPECT_TRUE(errors->reports.empty());
+
+    await(rebasing.call(SidebarEvent(SidebarEvent::Snapshot{{top({}), more({}), last({})}}, "me", 6)));
+    EXPECT_EQ(repository->sidebarGroups(), expected);
+    EXPECT_EQ(asked.size(), 1u);
+}
+
 TEST_F(SidebarStoreTest, AFlushScopeWritesOnceWhenItEnds) {
     int writes = 0;
     const auto counting = streaming->changedKeys().listen([&](const QString&) { ++writes; });

@@ -73,7 +73,9 @@ struct Device {
     std::shared_ptr<ZynSidebarRepository> repository = std::make_shared<ZynSidebarRepository>(preferences);
     std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
     std::shared_ptr<SidebarDeleter> deleter = std::make_shared<SidebarDeleter>(repository, checker);
-    std::shared_ptr<SidebarEventHandler> handler = std::make_shared<SidebarEventHandler>(repository, errors);
+    // Over a snapshot it takes, the changes still waiting in this device's queue.
+    std::shared_ptr<SidebarEventHandler> handler = std::make_shared<SidebarEventHandler>(
+        repository, errors, [this](const QString& id) { return waitingLocalEventsInQueue<SidebarEvent>(&database, queue.get())(id); });
     std::shared_ptr<PhoenixQuillaneUserSocket> socket;
     std::shared_ptr<SidebarService> service;
     SendEventJobReviver reviver;
@@ -162,6 +164,51 @@ TEST_F(SidebarSyncRoad, AMoveOfASectionTheSidebarLacksStillEndsTheCatchUp) {
     EXPECT_EQ(b->repository->sidebarGroups().front().identifier, Id::custom("s1"));
     ASSERT_EQ(b->errors->reports.size(), 1u);
     EXPECT_EQ(b->errors->reports.front().fingerprint, (QStringList{"sidebar", "event handler"}));
+}
+
+// Changes made here wait to go out while the other device moves the server on: the newer
+// snapshot of the next catch-up replaces the groups and the waiting changes are applied again
+// over it, so they do not vanish before they are acknowledged, and afterwards both devices hold
+// the same groups.
+TEST_F(SidebarSyncRoad, ChangesWaitingToGoOutSurviveANewerSnapshot) {
+    auto a = device();
+    auto b = device();
+    online(*a);
+    catchUp(*a);
+    waitFor(a->engine->leave());
+    // A, off the channel and its queue asleep: a section with a list in it.
+    waitFor(CreateSidebarGroupUseCase(a->repository, a->engine).call("mine"));
+    waitFor(StarDocumentUseCase(a->repository, a->engine).call("L1", Id::custom("mine")));
+    ASSERT_EQ(a->jobs(), 2);
+    online(*b);
+    catchUp(*b);
+    waitFor(CreateSidebarGroupUseCase(b->repository, b->engine).call("theirs"));
+    waitFor(StarDocumentUseCase(b->repository, b->engine).call("L2"));
+    b->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return b->jobs() == 0 && b->repository->sequenceId() == 2; }));
+
+    waitFor(a->engine->join());
+    catchUp(*a);
+    EXPECT_EQ(a->repository->sequenceId(), 2);
+    const SidebarGroups caughtUp = a->repository->sidebarGroups();
+    const auto mine = SidebarGroupsExtension::customGroupIndex(caughtUp, "mine");
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(caughtUp[*mine].items, std::vector<SidebarItem>{SidebarItem::document("L1")});
+    EXPECT_TRUE(SidebarGroupsExtension::customGroupIndex(caughtUp, "theirs"));
+    EXPECT_TRUE(SidebarGroupsExtension::customGroupIndex(caughtUp, "L2"));
+    EXPECT_EQ(a->stored()->sidebarGroups, caughtUp);
+    EXPECT_EQ(a->jobs(), 2);
+
+    a->queue->wakeUp();
+    ASSERT_TRUE(until([&] { return a->jobs() == 0 && a->repository->sequenceId() == 4 && b->repository->sequenceId() == 4; }));
+    EXPECT_EQ(a->repository->sidebarGroups(), caughtUp);
+    // B took A's changes live: the same section first, the same groups (a snapshot lists the
+    // fixed groups before the sections, so B's own order of the rest may differ).
+    const SidebarGroups onB = b->repository->sidebarGroups();
+    ASSERT_EQ(onB.size(), caughtUp.size());
+    EXPECT_EQ(onB.front(), caughtUp.front());
+    for (const auto& group : caughtUp) EXPECT_NE(std::find(onB.begin(), onB.end(), group), onB.end()) << group.toString().toStdString();
+    EXPECT_TRUE(a->errors->reports.empty());
 }
 
 TEST_F(SidebarSyncRoad, ScriptedStatusesEndRetryOrResetTheSidebar) {
