@@ -3,6 +3,7 @@
 #include "devserver/account_store.h"
 #include "devserver/channel_router.h"
 #include "devserver/control_script.h"
+#include "devserver/delta_document_channel.h"
 #include "devserver/event_channel.h"
 #include "devserver/json_limits.h"
 #include "devserver/rest_api.h"
@@ -31,6 +32,8 @@ std::optional<PushFault::Action> actionOf(const QString& name) {
     if (name == QLatin1String("error")) return PushFault::Action::errorStatus;
     if (name == QLatin1String("withhold")) return PushFault::Action::withhold;
     if (name == QLatin1String("stall")) return PushFault::Action::stall;
+    if (name == QLatin1String("reject")) return PushFault::Action::reject;
+    if (name == QLatin1String("apply-withhold")) return PushFault::Action::applyWithhold;
     return std::nullopt;
 }
 
@@ -196,6 +199,11 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         }
         rest_.setSignInAllowList(std::move(allowed));
         return HttpResponse::json(200, json::object());
+    }
+    if (name == QLatin1String("delta-state")) {
+        const QString uuid = textOf(body, "uuid");
+        if (uuid.isEmpty() || !deltas_) return HttpResponse::error(400, QStringLiteral("\"uuid\" is required"));
+        return HttpResponse::json(200, deltas_->state(uuid, intOf(body, "type", 0)));
     }
     if (name == QLatin1String("socket-log")) return HttpResponse::json(200, json{{"entries", router_.socketLog(body.value("clear", false))}});
     if (name == QLatin1String("requests")) return HttpResponse::json(200, json{{"requests", rest_.receivedRequests(body.value("clear", false))}});

@@ -11,6 +11,7 @@ namespace devserver {
 class AccountStore;
 class ChannelRouter;
 class ControlScript;
+class DeltaDocumentChannel;
 class EventChannel;
 class RestApi;
 class UploadApi;
@@ -32,6 +33,8 @@ public:
     std::optional<HttpResponse> handle(const HttpRequest& request);
     // Where the "upload" command finds the kept upload bodies.
     void setUploads(const UploadApi* uploads) { uploads_ = uploads; }
+    // Where "delta-state" reads a rich-text document.
+    void setDeltaDocuments(DeltaDocumentChannel* deltas) { deltas_ = deltas; }
 
 private:
     HttpResponse command(const QString& name, const nlohmann::ordered_json& body);
@@ -43,6 +46,7 @@ private:
     AccountStore& accounts_;
     RestApi& rest_;
     const UploadApi* uploads_ = nullptr;
+    DeltaDocumentChannel* deltas_ = nullptr;
 };
 
 }  // namespace devserver

@@ -17,6 +17,8 @@ struct PushFault {
         errorStatus,  // answer with an error reply of `status`
         withhold,     // send no reply at all
         stall,        // (event requests) reply, send `batchesBeforeStall` batches, then nothing
+        reject,       // (rich-text "Update") refused with the current content; nothing stored
+        applyWithhold,  // handled as usual (stored and passed on) but no reply is sent
     };
     Action action = Action::errorStatus;
     QString topicKind;  // "tasks"; empty matches every topic

@@ -34,6 +34,7 @@ constexpr char kKind[] = "delta-documents";
 constexpr char kAlreadyProcessed[] = "already_processed";
 constexpr char kVersionConflict[] = "version_conflict";
 constexpr char kInvalidChange[] = "invalid_change";
+constexpr char kRefusedByScript[] = "refused_by_test_script";
 constexpr char kForbidden[] = "forbidden";
 constexpr int kUpdatesPerBatch = 100;
 
@@ -203,23 +204,9 @@ ChannelReply DeltaDocumentChannel::update(PhoenixSession& session, const json& p
                  .empty())
             return rejection(kAlreadyProcessed);
 
-        dd::ReadModel state;
-        state.set_uuid(change->uuid());
-        state.set_type(change->type());
-        state.set_version(0);
-        const auto rows = db_.select(QStringLiteral("SELECT read_model FROM delta_document_state WHERE uuid = ?1 AND type = ?2"),
-                                     {uuid, type});
-        if (!rows.empty()) Proto3Json::mergeText(rows.front().text("read_model").toStdString(), state, zyn::JsonReadMode::Lenient);
+        dd::ReadModel state = currentState(uuid, change->type());
         const std::vector<dd::InsertOp> content(state.operations().begin(), state.operations().end());
-        const auto conflict = [&](const char* reason) {
-            dd::Error error;
-            error.set_reason(reason);
-            error.set_error_id(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
-            error.set_version(state.version());
-            *error.mutable_contents() = state.operations();
-            if (state.has_timestamp()) error.set_timestamp(state.timestamp());
-            return ChannelReply::error(Proto3Json::write(error));
-        };
+        const auto conflict = [&](const char* reason) { return refusal(state, reason); };
         if (change->version() > state.version()) return conflict(kVersionConflict);
         if (change->version() < state.version() && !rebase(*change, uuid, type, state.version())) return conflict(kInvalidChange);
         const auto next = applyChange(content, change->operations());
@@ -248,6 +235,42 @@ ChannelReply DeltaDocumentChannel::update(PhoenixSession& session, const json& p
         };
         return ChannelReply::ok();
     });
+}
+
+dd::ReadModel DeltaDocumentChannel::currentState(const QString& uuid, int type) {
+    dd::ReadModel state;
+    state.set_uuid(uuid.toStdString());
+    state.set_type(type == dd::TASK ? dd::TASK : dd::LIST);
+    state.set_version(0);
+    const auto rows = db_.select(QStringLiteral("SELECT read_model FROM delta_document_state WHERE uuid = ?1 AND type = ?2"),
+                                 {uuid, typeName(type)});
+    if (!rows.empty()) Proto3Json::mergeText(rows.front().text("read_model").toStdString(), state, zyn::JsonReadMode::Lenient);
+    return state;
+}
+
+ChannelReply DeltaDocumentChannel::refusal(const dd::ReadModel& state, const char* reason) {
+    dd::Error error;
+    error.set_reason(reason);
+    error.set_error_id(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+    error.set_version(state.version());
+    *error.mutable_contents() = state.operations();
+    if (state.has_timestamp()) error.set_timestamp(state.timestamp());
+    return ChannelReply::error(Proto3Json::write(error));
+}
+
+ChannelReply DeltaDocumentChannel::refuse(PhoenixSession& session, const json& payload) {
+    const auto change = read<dd::Update>(payload);
+    if (!change || change->uuid().empty()) return rejection(kInvalidChange);
+    const QString uuid = QString::fromStdString(change->uuid());
+    if (!maySee(uuid, change->type(), session.userId())) return rejection(kForbidden);
+    return refusal(currentState(uuid, change->type()), kRefusedByScript);
+}
+
+json DeltaDocumentChannel::state(const QString& uuid, int type) {
+    const dd::ReadModel current = currentState(uuid, type);
+    json contents = json::array();
+    for (const auto& op : quillane::DeltaProtoMapper::protoInsertOpsToDelta(current.operations()).toJson()) contents.push_back(op);
+    return json{{"version", current.version()}, {"contents", contents}};
 }
 
 ChannelReply DeltaDocumentChannel::rangeHistory(PhoenixSession& session, const json& payload) {

@@ -11,6 +11,7 @@
 
 namespace quillane::delta_documents {
 class Update;
+class ReadModel;
 }
 
 namespace devserver {
@@ -31,12 +32,20 @@ public:
 
     ChannelReply push(PhoenixSession& session, const QString& event, const nlohmann::ordered_json& payload,
                       std::function<void()>& afterReply);
+    // A scripted refusal of the "Update" in `payload`: the error reply with the current content,
+    // as for a change that does not fit; nothing is stored.
+    ChannelReply refuse(PhoenixSession& session, const nlohmann::ordered_json& payload);
+    // {"version", "contents": the content as delta operations} of a document (type 0 a list, 1 a
+    // task); version 0 and no operations for one the server does not have.
+    nlohmann::ordered_json state(const QString& uuid, int type);
 
 private:
     ChannelReply update(PhoenixSession& session, const nlohmann::ordered_json& payload, std::function<void()>& afterReply);
     // Rebases `change` past the stored changes from its version on and sets it to
     // `currentVersion`; false when the change does not fit them.
     bool rebase(quillane::delta_documents::Update& change, const QString& uuid, const QString& type, std::int64_t currentVersion);
+    quillane::delta_documents::ReadModel currentState(const QString& uuid, int type);
+    static ChannelReply refusal(const quillane::delta_documents::ReadModel& state, const char* reason);
     ChannelReply rangeHistory(PhoenixSession& session, const nlohmann::ordered_json& payload);
     ChannelReply startSyncStream(PhoenixSession& session, const nlohmann::ordered_json& payload,
                                  std::function<void()>& afterReply);

@@ -39,6 +39,7 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
       webSockets_(QStringLiteral("quillane-devserver"), QWebSocketServer::NonSecureMode) {
     channel_.setRouter(&router_);
     control_.setUploads(&uploads_);
+    control_.setDeltaDocuments(&deltas_);
     channel_.setDeltaDocuments(&deltas_);
     deltas_.setRouter(&router_);
     connect(&tcp_, &QTcpServer::newConnection, this, &DevServer::onConnection);

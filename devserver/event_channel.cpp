@@ -112,6 +112,14 @@ std::optional<ChannelReply> EventChannel::push(PhoenixSession& session, const QS
     if (fault && fault->action == PushFault::Action::errorStatus)
         return ChannelReply::error(errorResult(fault->status, fault->title, fault->detail));
     if (fault && fault->action == PushFault::Action::withhold) return std::nullopt;
+    if (kind == QLatin1String(kDeltaDocumentsKind) && deltas_ && fault) {
+        if (fault->action == PushFault::Action::reject) return deltas_->refuse(session, payload);
+        // Done as usual, passed on to the others, and the reply lost.
+        if (fault->action == PushFault::Action::applyWithhold) {
+            deltas_->push(session, event, payload, afterReply);
+            return std::nullopt;
+        }
+    }
 
     if (const Domain* domain = domainByKind(kind)) {
         if (event.toStdString() == domain->eventName()) return pushEvent(session, *domain, payload, afterReply);

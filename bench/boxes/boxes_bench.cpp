@@ -8,12 +8,13 @@
 #include "ui/quillane/business_logic/boxes/box_event_handler.h"
 #include "ui/quillane/database/zyn_database.h"
 
+#include "bench/support/process_memory.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <random>
 
@@ -53,12 +54,6 @@ std::vector<BoxEvent> firstCatchUp() {
     return events;
 }
 
-long peakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 void check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
@@ -81,12 +76,12 @@ void BM_BatchedFirstCatchUp(benchmark::State& state) {
         ZynDatabase database(dir.filePath(ZynDatabase::fileName));
         database.sql();
         auto copy = events;
-        const long before = peakRssKb();
+        const long before = bench::peakRssKb();
         state.ResumeTiming();
         auto handler = kit::runPostedUntilDone(batchedBoxEventHandlerFactory(&database)(), 600'000);
         kit::runPostedUntilDone(handler->call(std::move(copy)), 600'000);
         state.PauseTiming();
-        growth = std::max(growth, peakRssKb() - before);
+        growth = std::max(growth, bench::peakRssKb() - before);
         state.ResumeTiming();
     }
     state.counters["peakRssGrowthMB"] = double(growth) / 1024.0;

@@ -5,8 +5,9 @@
 //                   the timed loop.
 //   GroupByLabel    GroupTasksByLabelUseCase against a std::unordered_map from label to section
 //                   and std::stable_sort of the sections by lower-cased name (no label last).
-// Before timing, both sides must give the same sections. Counters use_case_ms, plain_ms and
-// ratio = use case / plain; the goal is a ratio of at most 1.5.
+// Before timing, both sides must give the same sections. Both are timed in the thread's CPU
+// time. Counters use_case_ms, plain_ms and ratio = use case / plain; the goal is a ratio of at
+// most 1.5.
 #include "ui/quillane/business_logic/task_lists/task_grouping.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/utils/due_date_window.h"
@@ -15,7 +16,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <ctime>
+#include <functional>
 #include <random>
 #include <unordered_map>
 
@@ -122,10 +124,18 @@ std::vector<SectionModel> plainByLabel(const std::vector<TaskItemModel>& tasks) 
     return out;
 }
 
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The thread's CPU time for `run`: on a machine shared with other work, the wall clock also
+// counts the time this thread waited for its core.
 double secondsOf(const std::function<void()>& run) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadCpuSeconds();
     run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadCpuSeconds() - start;
 }
 
 // Times `useCase` (the iteration's time) and `plain` alternately on the same tasks.

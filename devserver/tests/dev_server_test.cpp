@@ -917,6 +917,50 @@ TEST_F(DevServerTest, KeepsRichTextVersionsRebasesOlderChangesAndRejectsWhatCann
     EXPECT_EQ(readModelsEnd->dump(), (json{{"ref", ref}, {"count", 0}, {"type", "READ_MODELS"}}).dump());
 }
 
+TEST_F(DevServerTest, ScriptedRichTextRepliesRefuseOrLoseTheReplyAndTheStateIsReadable) {
+    const QString topic = QStringLiteral("delta-documents:") + alice.userId;
+    const QString list = newUuid();
+    PhoenixTestClient writer;
+    PhoenixTestClient reader;
+    ASSERT_TRUE(writer.open(server.socketUrl(alice.token)) && reader.open(server.socketUrl(alice.token)));
+    ASSERT_EQ((*writer.join(topic))["status"], "ok");
+    ASSERT_EQ((*reader.join(topic))["status"], "ok");
+    const auto payload = [&](int version, const char* text, const char* job) {
+        return json{{"uuid", list.toStdString()}, {"type", "LIST"}, {"version", version},
+                    {"operations", json::array({{{"insert", {{"text", text}}}}})}, {"jobUuid", job}};
+    };
+    const auto update = [&](int version, const char* text, const char* job) { return writer.call(topic, "Update", payload(version, text, job)); };
+    const auto state = [&] { return server.control(QStringLiteral("delta-state"), {{"uuid", list.toStdString()}, {"type", 0}}).json(); };
+    EXPECT_EQ(state(), (json{{"version", 0}, {"contents", json::array()}}));
+    ASSERT_EQ((*update(0, "a", "job-1"))["status"], "ok");
+
+    // Refused with what the server holds; nothing stored.
+    ASSERT_EQ(server.control(QStringLiteral("fault"), {{"action", "reject"}, {"event", "Update"}}).status, 200);
+    const auto refused = update(1, "b", "job-2");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((*refused)["status"], "error");
+    EXPECT_EQ((*refused)["response"]["version"], 1);
+    EXPECT_EQ((*refused)["response"]["contents"], json::parse(R"([{"text":"a"}])"));
+    EXPECT_FALSE((*refused)["response"]["errorId"].get<std::string>().empty());
+    EXPECT_EQ(state()["version"], 1);
+
+    // Stored and passed on, but the pusher hears nothing; its retry is already processed.
+    ASSERT_EQ(server.control(QStringLiteral("fault"), {{"action", "apply-withhold"}, {"event", "Update"}}).status, 200);
+    const std::string lost = writer.send(topic, "Update", payload(1, "c", "job-3"));
+    std::optional<json> passedOn;
+    while (!passedOn) {
+        const auto next = reader.next(topic, "Update");
+        if (!next) break;
+        if ((*next)["jobUuid"] == "job-3") passedOn = next;
+    }
+    ASSERT_TRUE(passedOn);
+    EXPECT_EQ((*passedOn)["version"], 1);
+    ASSERT_TRUE(writer.heartbeat());  // answered after any reply to the lost push
+    EXPECT_FALSE(writer.replyQueued(lost));
+    EXPECT_EQ((*update(1, "c", "job-3"))["response"], (json{{"reason", "already_processed"}}));
+    EXPECT_EQ(state(), (json{{"version", 2}, {"contents", json::parse(R"([{"insert":"ca"}])")}}));
+}
+
 // REST ------------------------------------------------------------------------------------
 
 TEST_F(DevServerTest, ChecksTheClientHeadersAndTheBearer) {

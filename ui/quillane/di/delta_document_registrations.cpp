@@ -57,7 +57,7 @@ void registerDeltaDocumentRows(DIContainer& container, const State&) {
             [rows](DeltaDocumentPush push) -> std::shared_ptr<Job> {
                 return std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(push), deltaDocumentPushServices(*rows));
             },
-            errors);
+            errors, queue->storedJobs());
     });
     container.registerLazySingleton<DeltaDocumentSynchronizer>([](DIContainer& c) {
         serverQueue(c, "DeltaDocumentSynchronizer");

@@ -256,7 +256,7 @@ QCoro::Task<bool> DeltaDocumentSynchronizer::streamStartUpSync(std::shared_ptr<P
                                            {"timestamp", isoText(update.timestamp).toStdString()}},
                                  false);
             }
-            co_await applyRemoteChanges(group);
+            co_await applyStreamedChanges(channel, group);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -352,6 +352,22 @@ QCoro::Task<> DeltaDocumentSynchronizer::storeReadModel(const DeltaDocumentReadM
                      false);
     co_await persistence_->preload(model.identifier);
     engine_->onFullDocumentReceived(model.contents, model.identifier, model.timestamp, model.version);
+}
+
+QCoro::Task<> DeltaDocumentSynchronizer::applyStreamedChanges(std::shared_ptr<PersistentDeltaDocumentChannel> channel,
+                                                              std::vector<DeltaDocumentUpdate> batch) {
+    const auto identifier = batch.front().identifier;
+    co_await persistence_->preload(identifier);
+    const auto row = persistence_->get(identifier);
+    const std::int64_t last = batch.back().version;
+    if (row && row->changesBeingCurrentlyPushed && last >= row->version) {
+        // The stream does not say which job made a change, the history does: our own change in
+        // flight may be among these, and it must settle the push rather than be applied again.
+        auto fetched = co_await channel->requestHistoryRange(identifier, row->version, last);
+        checkFetchedHistory(fetched, identifier, MissingVersionsException(row->version, last, last - row->version + 1));
+        batch = std::move(fetched);
+    }
+    co_await applyRemoteChanges(std::move(batch));
 }
 
 QCoro::Task<> DeltaDocumentSynchronizer::applyRemoteChanges(std::vector<DeltaDocumentUpdate> batch) {

@@ -52,6 +52,9 @@ public:
     QCoro::Task<> applyRemoteChanges(std::vector<DeltaDocumentUpdate> batch);
 
 private:
+    // A start-up batch of one body; a body with a change in flight takes the same versions from
+    // the history instead, which names the job of each change.
+    QCoro::Task<> applyStreamedChanges(std::shared_ptr<PersistentDeltaDocumentChannel> channel, std::vector<DeltaDocumentUpdate> batch);
     struct Gate;
     using LiveEvent = std::variant<DeltaDocumentUpdate, DeltaDocumentReadModel>;
 

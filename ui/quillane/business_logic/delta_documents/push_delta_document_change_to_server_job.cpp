@@ -59,6 +59,12 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
     const QString arguments = kit::dumpJsonText(serializedArguments());
     logger.info(QStringLiteral("PushDeltaDocumentChangeToServerJob starting. Args: ") + arguments);
     auto& persistence = *services_.persistence;
+    const auto settledMeanwhile = [&] {
+        if (!services_.engine || !services_.engine->wasSettledByItsOwnUpdate(jobId)) return false;
+        logger.info(QStringLiteral("The server passed this change back already; nothing left to do. Args: ") + arguments);
+        return true;
+    };
+    if (settledMeanwhile()) co_return JobResult::success;
     co_await persistence.preload(push_.identifier);
     const auto stored = persistence.get(push_.identifier);
     if (!stored) {
@@ -81,6 +87,8 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
     logger.info(QStringLiteral("Pushing change version: %1").arg(push_.version));
     const PushDocumentChangeResponse reply =
         co_await services_.channel->pushDocumentChange(push_.change, push_.identifier, jobId, push_.version);
+    // Our change came back while the reply was on its way: the body is settled already.
+    if (settledMeanwhile()) co_return JobResult::success;
 
     if (std::holds_alternative<PushDocumentChangeResponseTimeout>(reply)) {
         logger.info(QStringLiteral("Pushing document change failed. Retrying later."));
@@ -92,6 +100,9 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
     }
     std::optional<kit::Delta> nextBefore;
     if (push_.documentBeforeChange) nextBefore = push_.documentBeforeChange->compose(push_.change);
+    // Whatever the answer, the change in flight is settled by it.
+    const bool onlyNamedMeanwhile = !services_.engine || services_.engine->appliedOnlyNamedUpdatesWhileInFlight(push_.identifier);
+    if (services_.engine) services_.engine->changeInFlightAnswered(push_.identifier);
     if (std::holds_alternative<PushDocumentChangeResponseSuccess>(reply)) {
         const auto now = persistence.get(push_.identifier);
         const std::int64_t newVersion = (now ? now->version : push_.version) + 1;
@@ -106,13 +117,14 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
     }
     if (std::holds_alternative<PushDocumentChangeResponseChangeAlreadyProcessed>(reply)) {
         logger.info(QStringLiteral("Change already processed by the server - updating local document version."));
-        // The server holds our change on top of what we had at the job's base. Remote updates
-        // applied here since then are other changes the server had before ours (the server never
-        // sends a pusher its own change back), so a body that moved on counts one above where it
-        // is now rather than moving back to the job's version + 1.
+        // The server holds our change on top of what we had at the job's base. When every remote
+        // update applied here since then named another job, none of them was ours (ours would
+        // have settled this job), so they came before it: a body that moved on counts one above
+        // where it is now rather than moving back to the job's version + 1. Otherwise the version
+        // goes back to the job's version + 1.
         const auto now = persistence.get(push_.identifier);
         const std::int64_t storedVersion = now ? now->version : push_.version;
-        const std::int64_t newVersion = storedVersion > push_.version ? storedVersion + 1 : push_.version + 1;
+        const std::int64_t newVersion = storedVersion > push_.version && onlyNamedMeanwhile ? storedVersion + 1 : push_.version + 1;
         DeltaDocumentFields fields;
         fields.version = IpcOptional<std::int64_t>::of(newVersion);
         fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(std::nullopt);
@@ -141,20 +153,9 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
 
 void PushDeltaDocumentChangeToServerJob::handOnQueuedChanges(RecoveringPersistentJobQueue& queue, std::int64_t version,
                                                              std::optional<kit::Delta> documentBeforeChange) {
-    const auto stored = services_.persistence->get(push_.identifier);
-    if (!stored || !stored->queuedChanges) return;
-    DeltaDocumentFields fields;
-    fields.queuedChanges = IpcOptional<kit::Delta>::of(std::nullopt);
-    fields.queuedChangesOrigins = IpcListOptional<QString>::of(std::nullopt);
-    fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(stored->queuedChanges);
-    services_.persistence->update(push_.identifier, std::move(fields));
-    DeltaDocumentPush next;
-    next.identifier = push_.identifier;
-    next.version = version;
-    next.documentBeforeChange = std::move(documentBeforeChange);
-    next.change = *stored->queuedChanges;
-    for (const auto& origin : stored->queuedChangesOrigins.value_or(std::vector<QString>{})) next.origins << origin;
-    kit::startDetached(queue.enqueue(std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(next), services_), JobRetryOptions{}));
+    auto next = promoteQueuedChanges(*services_.persistence, push_.identifier, version, std::move(documentBeforeChange));
+    if (!next) return;
+    kit::startDetached(queue.enqueue(std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(*next), services_), JobRetryOptions{}));
 }
 
 void PushDeltaDocumentChangeToServerJob::queueErrorContext(RecoveringPersistentJobQueue& queue, const PersistedDeltaDocument& stored,

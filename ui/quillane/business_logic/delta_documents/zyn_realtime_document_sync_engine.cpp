@@ -8,6 +8,8 @@
 #include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
+#include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/utils/loggers.h"
 
@@ -33,11 +35,45 @@ QString updatesText(const std::vector<DeltaDocumentUpdate>& updates) {
 
 ZynRealtimeDocumentSyncEngine::ZynRealtimeDocumentSyncEngine(std::shared_ptr<DeltaDocumentPersistence> persistence,
                                                              std::shared_ptr<PersistentJobQueue> queue, PushJobFactory pushJobs,
-                                                             std::shared_ptr<ErrorReportingService> errorReporting)
+                                                             std::shared_ptr<ErrorReportingService> errorReporting,
+                                                             std::shared_ptr<JobPersistence> storedJobs)
     : persistence_(std::move(persistence)),
       queue_(std::move(queue)),
       pushJobs_(std::move(pushJobs)),
-      errorReporting_(std::move(errorReporting)) {}
+      errorReporting_(std::move(errorReporting)),
+      storedJobs_(std::move(storedJobs)) {}
+
+std::optional<DeltaDocumentPush> promoteQueuedChanges(DeltaDocumentPersistence& persistence, const DocumentIdentifier& identifier,
+                                                      std::int64_t version, std::optional<kit::Delta> documentBeforeChange) {
+    const auto stored = persistence.get(identifier);
+    if (!stored || !stored->queuedChanges) return std::nullopt;
+    DeltaDocumentFields fields;
+    fields.queuedChanges = IpcOptional<kit::Delta>::of(std::nullopt);
+    fields.queuedChangesOrigins = IpcListOptional<QString>::of(std::nullopt);
+    fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(stored->queuedChanges);
+    persistence.update(identifier, std::move(fields));
+    DeltaDocumentPush next;
+    next.identifier = identifier;
+    next.version = version;
+    next.documentBeforeChange = std::move(documentBeforeChange);
+    next.change = *stored->queuedChanges;
+    for (const auto& origin : stored->queuedChangesOrigins.value_or(std::vector<QString>{})) next.origins << origin;
+    return next;
+}
+
+std::optional<ZynRealtimeDocumentSyncEngine::StoredPush> ZynRealtimeDocumentSyncEngine::storedPushOf(const DocumentIdentifier& identifier) const {
+    if (!storedJobs_) return std::nullopt;
+    std::optional<StoredPush> found;
+    for (const auto& job : storedJobs_->jobsNamed(kPushDeltaDocumentChangeToServerJob)) {
+        try {
+            if (DocumentIdentifier::fromJson(job.arguments.at("identifier")) != identifier) continue;
+            found = StoredPush{job.id, PushDeltaDocumentChangeToServerJob::pushFromArguments(job.arguments)};
+        } catch (const std::exception&) {
+            // A row the queue cannot revive either; it drops it when its turn comes.
+        }
+    }
+    return found;
+}
 
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::attachObserver(DocumentIdentifier identifier, std::shared_ptr<DeltaDocumentObserver> observer) {
     auto& list = observers_[identifier];
@@ -159,41 +195,97 @@ void ZynRealtimeDocumentSyncEngine::applyRemoteChanges(const std::vector<DeltaDo
     // The first kept update must continue the body; gaps after it are checked while composing.
     const std::int64_t firstKept = kept.front()->version;
     if (firstKept > documentVersion) throw MissingVersionsException(documentVersion, firstKept - 1, firstKept - documentVersion);
-    kit::Delta remote;
     std::int64_t previous = firstKept;
     for (const DeltaDocumentUpdate* update : kept) {
         if (update->version > previous + 1) {
             throw MissingVersionsException(previous, update->version - 1, update->version - previous);
         }
-        remote = remote.compose(update->change);
         previous = update->version;
     }
 
-    // Rebase the remote change past the local changes the server has not acknowledged, remote
-    // first at one position; rebase the local changes past it the same way, so that the stored
-    // change in flight and queued changes stay based on the body they will land on.
-    DeltaDocumentFields fields;
-    kit::Delta toApply = remote;
-    if (row->changesBeingCurrentlyPushed) {
-        const kit::Delta& pushed = *row->changesBeingCurrentlyPushed;
-        const kit::Delta remoteAfterPushed = pushed.transform(remote, false);
-        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(remote.transform(pushed, true));
-        toApply = remoteAfterPushed;
-        if (row->queuedChanges) {
-            const kit::Delta& queued = *row->queuedChanges;
-            toApply = queued.transform(remoteAfterPushed, false);
-            fields.queuedChanges = IpcOptional<kit::Delta>::of(remoteAfterPushed.transform(queued, true));
-        }
+    // Our own change back is recognised by the id of the stored job of the change in flight.
+    std::optional<StoredPush> own;
+    if (row->changesBeingCurrentlyPushed &&
+        std::any_of(kept.begin(), kept.end(), [](const DeltaDocumentUpdate* update) { return update->jobUuid.has_value(); })) {
+        own = storedPushOf(identifier);
     }
-    kit::Delta contents = row->contents.compose(toApply);
+
+    // Rebase each run of remote changes past the local changes the server has not acknowledged,
+    // remote first at one position; rebase the local changes past it the same way, so that the
+    // stored change in flight and queued changes stay based on the body they will land on.
+    kit::Delta contents = row->contents;
+    std::optional<kit::Delta> pushed = row->changesBeingCurrentlyPushed;
+    std::optional<kit::Delta> queued = row->queuedChanges;
+    std::optional<std::vector<QString>> queuedOrigins = row->queuedChangesOrigins;
+    kit::Delta applied;
+    bool unnamed = false;
+    std::optional<DeltaDocumentPush> next;
+    std::optional<QString> settled;
+    kit::Delta run;
+    const auto applyRun = [&] {
+        if (run.isEmpty()) return;
+        kit::Delta toApply = run;
+        if (pushed) {
+            const kit::Delta remoteAfterPushed = pushed->transform(run, false);
+            pushed = run.transform(*pushed, true);
+            toApply = remoteAfterPushed;
+            if (queued) {
+                toApply = queued->transform(remoteAfterPushed, false);
+                queued = remoteAfterPushed.transform(*queued, true);
+            }
+        }
+        contents = contents.compose(toApply);
+        applied = applied.compose(toApply);
+        run = kit::Delta();
+    };
+    for (const DeltaDocumentUpdate* update : kept) {
+        if (own && !settled && pushed && update->jobUuid == own->jobId) {
+            // The server holds our change at this version: the body has it already. The queued
+            // changes become the change in flight, sent once the whole batch is in.
+            applyRun();
+            settled = own->jobId;
+            unnamed = false;
+            pushed = queued;
+            if (queued) {
+                next = DeltaDocumentPush{};
+                for (const auto& origin : queuedOrigins.value_or(std::vector<QString>{})) next->origins << origin;
+                if (own->push.documentBeforeChange) next->documentBeforeChange = own->push.documentBeforeChange->compose(own->push.change);
+            }
+            queued.reset();
+            queuedOrigins.reset();
+            continue;
+        }
+        if (!update->jobUuid && pushed) unnamed = true;
+        run = run.compose(update->change);
+    }
+    applyRun();
+
     DeltaDocument::validateDeltaDocument(contents);
     const std::int64_t newVersion = documentVersion + static_cast<std::int64_t>(kept.size());
     realtimeDocumentSyncEngineLogger().info(QStringLiteral("Revision number %1 created because of applying remote change.").arg(newVersion));
+    DeltaDocumentFields fields;
     fields.lastUpdated = IpcOptional<DateTime>::of(kept.back()->timestamp);
     fields.version = IpcOptional<std::int64_t>::of(newVersion);
     fields.contents = IpcOptional<kit::Delta>::of(std::move(contents));
+    if (row->changesBeingCurrentlyPushed) fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(pushed);
+    if (row->queuedChanges) fields.queuedChanges = IpcOptional<kit::Delta>::of(queued);
+    if (settled) fields.queuedChangesOrigins = IpcListOptional<QString>::of(std::nullopt);
     persistence_->update(identifier, std::move(fields));
-    notifyDocumentChanged(identifier, toApply);
+
+    if (settled) {
+        realtimeDocumentSyncEngineLogger().info(QStringLiteral("Our own change came back from the server; job %1 is settled.").arg(*settled));
+        settledJobs_.insert(*settled);
+        unnamedWhileInFlight_.erase(identifier);
+        storedJobs_->remove(*settled);
+        if (next) {
+            next->identifier = identifier;
+            next->version = newVersion;
+            next->change = *pushed;
+            kit::startDetached(queue_->enqueue(pushJobs_(std::move(*next)), JobRetryOptions{}));
+        }
+    }
+    if (unnamed) unnamedWhileInFlight_.insert(identifier);
+    if (!settled || !applied.isEmpty()) notifyDocumentChanged(identifier, applied);
 }
 
 void ZynRealtimeDocumentSyncEngine::onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier,

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quillane {
@@ -20,6 +21,7 @@ namespace quillane {
 class DeltaDocumentPersistence;
 class ErrorReportingService;
 class Job;
+class JobPersistence;
 class PersistentJobQueue;
 
 // What a push job is made of: the body, the version its change was made on, the body before the
@@ -32,6 +34,11 @@ struct DeltaDocumentPush {
     QStringList origins;
 };
 
+// Makes the queued changes of a body its change in flight (stored together) and returns the push
+// that carries them on `version`; nothing when none are queued.
+std::optional<DeltaDocumentPush> promoteQueuedChanges(DeltaDocumentPersistence& persistence, const DocumentIdentifier& identifier,
+                                                      std::int64_t version, std::optional<kit::Delta> documentBeforeChange);
+
 // Keeps every body consistent between local edits and the server by operational
 // transformation (server engine only). All state lives in the stored rows, reached through the
 // persistence; the engine keeps only its observer lists.
@@ -41,12 +48,19 @@ struct DeltaDocumentPush {
 // with the change in flight and then the queued changes applied. When remote changes arrive,
 // they are rebased past both, and both are rebased past them (remote first at one position),
 // so that the stored local changes stay based on the newest server body.
+//
+// The server passes our own change back to us (in history replies, say) under the id of the push
+// job that sent it. An update carrying the id of the stored job of the change in flight is that
+// change acknowledged: it is not applied again; it settles the change in flight as a success reply
+// would, the job leaves the queue's store, and whatever that job's attempt still gets back writes
+// nothing.
 class ZynRealtimeDocumentSyncEngine final : public RealtimeDocumentSyncEngine {
 public:
     using PushJobFactory = std::function<std::shared_ptr<Job>(DeltaDocumentPush push)>;
 
     ZynRealtimeDocumentSyncEngine(std::shared_ptr<DeltaDocumentPersistence> persistence, std::shared_ptr<PersistentJobQueue> queue,
-                                  PushJobFactory pushJobs, std::shared_ptr<ErrorReportingService> errorReporting);
+                                  PushJobFactory pushJobs, std::shared_ptr<ErrorReportingService> errorReporting,
+                                  std::shared_ptr<JobPersistence> storedJobs = nullptr);
 
     QCoro::Task<> attachObserver(DocumentIdentifier identifier, std::shared_ptr<DeltaDocumentObserver> observer) override;
     void detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer) override;
@@ -70,7 +84,23 @@ public:
     void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) override;
     void notifyDocumentChanged(const DocumentIdentifier& identifier, const kit::Delta& change);
 
+    // Whether the push job `jobId` was settled by its own change coming back.
+    bool wasSettledByItsOwnUpdate(const QString& jobId) const { return settledJobs_.contains(jobId); }
+    // Whether every remote update applied to the body while its change was in flight named the
+    // job that made it (so none of them can have been our own change unrecognised).
+    bool appliedOnlyNamedUpdatesWhileInFlight(const DocumentIdentifier& identifier) const {
+        return !unnamedWhileInFlight_.contains(identifier);
+    }
+    // The change in flight of the body was answered (the job clears or replaces it).
+    void changeInFlightAnswered(const DocumentIdentifier& identifier) { unnamedWhileInFlight_.erase(identifier); }
+
 private:
+    struct StoredPush {
+        QString jobId;
+        DeltaDocumentPush push;
+    };
+    // The stored push job of the body, the newest when there are several.
+    std::optional<StoredPush> storedPushOf(const DocumentIdentifier& identifier) const;
     void pushLocalChangeNow(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins,
                             const JobRetryOptions& retryOptions);
     void pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange, const DocumentIdentifier& identifier,
@@ -81,7 +111,10 @@ private:
     std::shared_ptr<PersistentJobQueue> queue_;
     PushJobFactory pushJobs_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
+    std::shared_ptr<JobPersistence> storedJobs_;
     std::unordered_map<DocumentIdentifier, std::vector<std::shared_ptr<DeltaDocumentObserver>>> observers_;
+    QSet<QString> settledJobs_;
+    std::unordered_set<DocumentIdentifier> unnamedWhileInFlight_;
 };
 
 }  // namespace quillane

@@ -15,12 +15,28 @@ void ZynDatabaseJobPersistence::persist(const PersistedJob& job) {
                                              {QStringLiteral("persisted_at"), persistedAt}});
 }
 
+namespace {
+
+template <class Row>
+PersistedJob jobOf(const Row& row) {
+    return PersistedJob{row.text(QStringLiteral("id")), row.text(QStringLiteral("name")), kit::parseJson(row.text(QStringLiteral("arguments"))),
+                        jobRetryOptionsFromJson(kit::parseJson(row.text(QStringLiteral("retry_options"))))};
+}
+
+}  // namespace
+
 std::optional<PersistedJob> ZynDatabaseJobPersistence::getNextJob() {
     auto row = database_.selectOneOrNone(queries::getOldestJob);
     if (!row) return std::nullopt;
-    return PersistedJob{row->text(QStringLiteral("id")), row->text(QStringLiteral("name")),
-                        kit::parseJson(row->text(QStringLiteral("arguments"))),
-                        jobRetryOptionsFromJson(kit::parseJson(row->text(QStringLiteral("retry_options"))))};
+    return jobOf(*row);
+}
+
+std::vector<PersistedJob> ZynDatabaseJobPersistence::jobsNamed(const QString& name) {
+    std::vector<PersistedJob> jobs;
+    for (const auto& row : database_.sql().select(QStringLiteral("SELECT * FROM jobs WHERE name = ?1 ORDER BY rowid ASC"), {name})) {
+        jobs.push_back(jobOf(row));
+    }
+    return jobs;
 }
 
 void ZynDatabaseJobPersistence::remove(const QString& id) { database_.write(queries::deleteJobById, {id}); }

@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/offline/job.h"
 
 #include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -15,6 +16,8 @@ public:
     virtual void persist(const PersistedJob& job) = 0;
     // The oldest stored job.
     virtual std::optional<PersistedJob> getNextJob() = 0;
+    // The stored jobs of one name, oldest first.
+    virtual std::vector<PersistedJob> jobsNamed(const QString& name) = 0;
     virtual void remove(const QString& id) = 0;
 };
 
@@ -24,6 +27,7 @@ public:
     explicit ZynDatabaseJobPersistence(ZynDatabase& database) : database_(database) {}
     void persist(const PersistedJob& job) override;
     std::optional<PersistedJob> getNextJob() override;
+    std::vector<PersistedJob> jobsNamed(const QString& name) override;
     void remove(const QString& id) override;
 
 private:

@@ -71,6 +71,8 @@ public:
     // The stored id of the job whose attempt is running now, if one is.
     std::optional<QString> jobInFlight() const { return attemptInFlight_ ? std::optional<QString>(jobInFlight_) : std::nullopt; }
     const JobReviver& reviver() const { return reviver_; }
+    // Where the jobs are stored (read by whoever must know which job carries what).
+    const std::shared_ptr<JobPersistence>& storedJobs() const { return persistence_; }
 
 private:
     QCoro::Task<> maybeExecuteNextJob(bool force = false, std::optional<int> maxAttempts = std::nullopt);

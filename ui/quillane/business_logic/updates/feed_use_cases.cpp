@@ -21,9 +21,9 @@ public:
         UpdateModel& entry = entries_[found->second];
         const zyn::UtcDateTime time = utcOf(row.timestamp);
         if (time.isBefore(entry.timestamp)) {
-            QStringList siblings = entry.siblingIds;
-            siblings << row.id;
-            entry = entry.copyWith(std::move(siblings));
+            // The entry's siblings hold no repeats, so adding an id not among them keeps it so; in
+            // place, as most rows of a feed read newest first land here.
+            if (!entry.siblingIds.contains(row.id)) entry.siblingIds << row.id;
         } else {
             QStringList siblings = entry.siblingIds;
             siblings << entry.id;

@@ -10,6 +10,7 @@
 #include "ui/quillane/business_logic/delta_documents/realtime_document_service.h"
 #include "ui/quillane/business_logic/delta_documents/tests/channels_socket.h"
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
+#include "ui/quillane/business_logic/delta_documents/tests/editor_view.h"
 #include "ui/quillane/business_logic/delta_documents/watch_present_users_in_document_use_case.h"
 #include "ui/quillane/business_logic/document/undo_redo/local_document_history.h"
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
@@ -26,24 +27,6 @@ using Node = DeltaDocumentNode;
 using namespace std::chrono_literals;
 
 const kit::DeltaAttributes kN{{"node_id", "n"}};
-
-// The editor: checks that every change it is handed leads to the body it is given.
-class EditorView final : public RealtimeDocumentEditorController {
-public:
-    Delta shown;
-    int changes = 0;
-    // The user edits the body in the editor, which hands the edit on.
-    Waiting type(ForegroundDeltaDocument& document, Delta change) {
-        shown = shown.compose(change);
-        return waitFor(document.handleLocalDocumentChanged(std::move(change)));
-    }
-    void changeContents(const Delta& filteredDocument, const Delta& change) override {
-        EXPECT_EQ(shown.compose(change), filteredDocument) << "the change does not lead to the body the editor is given";
-        shown = filteredDocument;
-        ++changes;
-    }
-    void replaceContents(const Delta& filteredDocument) override { shown = filteredDocument; }
-};
 
 // A presence channel whose present users the test sets.
 class PresenceChannel final : public QuillaneChannel {

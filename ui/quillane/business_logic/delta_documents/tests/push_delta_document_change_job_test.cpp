@@ -58,17 +58,18 @@ protected:
     struct StoredJob {
         QString name;
         kit::Json arguments;
+        QString id;
     };
     std::vector<StoredJob> storedJobs() {
         std::vector<StoredJob> out;
-        for (const auto& row : database->sql().select("SELECT name, arguments FROM jobs ORDER BY persisted_at")) {
-            out.push_back({row.text("name"), kit::parseJson(row.text("arguments"))});
+        for (const auto& row : database->sql().select("SELECT id, name, arguments FROM jobs ORDER BY persisted_at")) {
+            out.push_back({row.text("name"), kit::parseJson(row.text("arguments")), row.text("id")});
         }
         return out;
     }
-    JobResult run(DeltaDocumentPush push) {
+    JobResult run(DeltaDocumentPush push, const QString& jobId = QStringLiteral("job-1")) {
         PushDeltaDocumentChangeToServerJob job(std::move(push), services);
-        const JobResult result = await(job.execute(*queue, QStringLiteral("job-1")));
+        const JobResult result = await(job.execute(*queue, jobId));
         pump();
         return result;
     }
@@ -79,12 +80,13 @@ protected:
     std::shared_ptr<ScriptedChannel> channel = std::make_shared<ScriptedChannel>();
     std::shared_ptr<ScriptedDocuments> documents = std::make_shared<ScriptedDocuments>();
     DeltaDocumentPushServices services;
+    std::shared_ptr<JobPersistence> jobStore = std::make_shared<ZynDatabaseJobPersistence>(*database);
     std::shared_ptr<RecoveringPersistentJobQueue> queue = std::make_shared<RecoveringPersistentJobQueue>(
         JobReviver({pushDeltaDocumentChangeJobReviver([this] { return services; }), sendDeltaErrorContextJobReviver([this] { return services; })}),
-        std::make_shared<ZynDatabaseJobPersistence>(*database), [](std::exception_ptr, QString) {});
+        jobStore, [](std::exception_ptr, QString) {});
     std::shared_ptr<ZynRealtimeDocumentSyncEngine> engine = std::make_shared<ZynRealtimeDocumentSyncEngine>(
         persistence, queue, [this](DeltaDocumentPush push) { return std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(push), services); },
-        errors);
+        errors, jobStore);
 };
 
 TEST_F(PushJobTest, SuccessCountsFromTheStoredVersionAndHandsOnTheQueue) {
@@ -137,6 +139,69 @@ TEST_F(PushJobTest, AlreadyProcessedNeverMovesTheVersionBack) {
     persistence->update(kDoc, fields);
     EXPECT_EQ(run(push), JobResult::success);
     EXPECT_EQ(row().version, 11);
+}
+
+TEST_F(PushJobTest, AlreadyProcessedGoesBackToTheJobsVersionAfterAnUpdateThatNamedNoJob) {
+    const kit::DeltaAttributes n{{"node_id", "n"}};
+    persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "abc").delta(), std::nullopt, 7);
+    engine->pushLocalChange(Delta().insert("x", n), kDoc, {"typing"});
+    pump();
+    const DeltaDocumentPush push = PushDeltaDocumentChangeToServerJob::pushFromArguments(storedJobs()[0].arguments);
+    // A remote update without a job id may have been our own change: the body cannot count on.
+    engine->applyRemoteChanges({updateOf(kDoc, 7, Delta().retain(3).insert("r", n))});
+    ASSERT_EQ(row().version, 8);
+    channel->reply = PushDocumentChangeResponseChangeAlreadyProcessed{};
+    EXPECT_EQ(run(push), JobResult::success);
+    EXPECT_EQ(row().version, 8);
+    EXPECT_FALSE(row().changesBeingCurrentlyPushed);
+    // Answered, the next change in flight starts with a clean record.
+    EXPECT_TRUE(engine->appliedOnlyNamedUpdatesWhileInFlight(kDoc));
+}
+
+TEST_F(PushJobTest, OurOwnChangeBackSettlesTheJobInFlightAndIsNotAppliedAgain) {
+    const kit::DeltaAttributes n{{"node_id", "n"}};
+    persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "abc").delta(), std::nullopt, 3);
+    auto observer = std::make_shared<RecordingObserver>();
+    await(engine->attachObserver(kDoc, observer));
+    engine->pushLocalChange(Delta().insert("1", n), kDoc, {"typing"});
+    engine->pushLocalChange(Delta().retain(1).insert("2", n), kDoc, {"undo"});
+    pump();
+    ASSERT_EQ(storedJobs().size(), 1u);
+    const QString inFlight = storedJobs()[0].id;
+    const DeltaDocumentPush first = PushDeltaDocumentChangeToServerJob::pushFromArguments(storedJobs()[0].arguments);
+
+    // The server took another change first (3), then ours rebased past it (4), then one more (5).
+    const auto tagged = [](DeltaDocumentUpdate update, QString job) {
+        update.jobUuid = std::move(job);
+        return update;
+    };
+    engine->applyRemoteChanges({tagged(updateOf(kDoc, 3, Delta().retain(3).insert("r", n)), "other-1"),
+                                tagged(updateOf(kDoc, 4, Delta().insert("1", n)), inFlight),
+                                tagged(updateOf(kDoc, 5, Delta().insert("s", n)), "other-2")});
+    pump();
+    EXPECT_EQ(row().contents, DeltaDocumentNode::paragraph("n", "s12abcr").delta());
+    EXPECT_EQ(row().version, 6);
+    // The queued change is in flight now, rebased past the last remote change, in a new job.
+    EXPECT_EQ(row().changesBeingCurrentlyPushed, Delta().retain(2).insert("2", n));
+    EXPECT_FALSE(row().queuedChanges);
+    EXPECT_FALSE(row().queuedChangesOrigins);
+    const auto jobs = storedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_NE(jobs[0].id, inFlight);
+    const auto next = PushDeltaDocumentChangeToServerJob::pushFromArguments(jobs[0].arguments);
+    EXPECT_EQ(next.version, 6);
+    EXPECT_EQ(next.change, Delta().retain(2).insert("2", n));
+    EXPECT_EQ(next.origins, QStringList{"undo"});
+    // The editor saw the two remote changes only, in one notification.
+    ASSERT_EQ(observer->calls.size(), 2);
+    EXPECT_EQ(observer->calls[1], "changed " + Delta().insert("s", n).retain(5).insert("r", n).toString());
+
+    // The settled job's next attempt sends and writes nothing.
+    const auto before = row();
+    EXPECT_EQ(run(first, inFlight), JobResult::success);
+    EXPECT_TRUE(channel->pushes.empty());
+    EXPECT_EQ(row(), before);
+    EXPECT_EQ(storedJobs().size(), 1u);
 }
 
 TEST_F(PushJobTest, ARejectionResetsTheBodyAndUploadsTheContext) {

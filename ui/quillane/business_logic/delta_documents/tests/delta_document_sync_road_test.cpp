@@ -1,0 +1,434 @@
+// The whole sync of rich-text bodies on devices against the stand-in backend on 127.0.0.1: per
+// device the persistence over its own database file, the job queue with the push jobs, the sync
+// engine, the channel and the synchronizer, as the server engine builds them.
+#include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_synchronizer.h"
+#include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
+#include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_service.h"
+#include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
+#include "ui/quillane/business_logic/delta_documents/tests/editor_view.h"
+#include "ui/quillane/business_logic/delta_documents/watch_present_users_in_document_use_case.h"
+#include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
+#include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/offline/job_persistence.h"
+#include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/utils/ulid.h"
+
+#include "devserver/testing/dev_server_process.h"
+#include "kit/async/fake_clock.h"
+#include "kit/http/testing/await_network.h"
+
+#include <QUuid>
+
+namespace quillane::testing {
+namespace {
+
+using kit::Delta;
+using Node = DeltaDocumentNode;
+using json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+const kit::DeltaAttributes kN1{{QStringLiteral("node_id"), "n1"}};
+
+// The error contexts a device would upload after a refused push (none are expected here: a
+// refusal means the device and the server disagreed).
+class RecordedErrorContexts final : public RealtimeDocumentService {
+public:
+    RecordedErrorContexts() : RealtimeDocumentService(std::shared_ptr<ZynBackend>()) {}
+    QStringList errorIds;
+    QCoro::Task<bool> sendErrorContext(kit::Json, kit::Json, QString errorId) override {
+        errorIds << errorId;
+        co_return true;
+    }
+};
+
+// One device's server engine parts over its own database file in `folder`; dropping it is a
+// kill: what is stored stays for the next device over the same folder.
+struct SyncDevice {
+    SyncDevice(const QString& folder, std::shared_ptr<RecordingErrorReportingService> errors) : errors(std::move(errors)) {
+        database = std::make_shared<ZynDatabase>(folder + QStringLiteral("/") + ZynDatabase::fileName);
+        repository = std::make_shared<ZynDatabaseDeltaDocumentsRepository>(database.get());
+        persistence = std::make_shared<DeltaDocumentPersistence>(repository, this->errors);
+        jobStore = std::make_shared<ZynDatabaseJobPersistence>(*database);
+        const auto current = [this] { return services; };
+        queue = std::make_shared<RecoveringPersistentJobQueue>(
+            JobReviver({pushDeltaDocumentChangeJobReviver(current), sendDeltaErrorContextJobReviver(current)}), jobStore,
+            [this](std::exception_ptr error, QString) { jobErrors << kit::describeException(error); });
+        engine = std::make_shared<ZynRealtimeDocumentSyncEngine>(
+            persistence, queue,
+            [this](DeltaDocumentPush push) { return std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(push), services); },
+            this->errors, jobStore);
+        services.errorReporting = this->errors;
+        services.persistence = persistence;
+        services.engine = engine;
+        services.documents = refusals;
+    }
+    ~SyncDevice() { queue->putToSleep(); }
+
+    // Connected, joined and synchronized; the queue runs once the start-up sync is done.
+    QCoro::Task<> online(const devserver::testing::DevServerProcess& server, devserver::testing::DevServerToken token) {
+        socket = devServerSocket(server, token.token, errors);
+        co_await socket->connect();
+        channel = std::make_shared<PersistentDeltaDocumentChannel>(socket, [id = token.userId] { return id; }, errors);
+        services.channel = channel;
+        synchronizer = std::make_shared<DeltaDocumentSynchronizer>(persistence, [c = channel] { return c; }, engine, nullptr, errors);
+        co_await synchronizer->join();
+        co_await synchronizer->startSynchronizing();
+        queue->wakeUp();
+    }
+    QCoro::Task<> offline() {
+        queue->putToSleep();
+        co_await synchronizer->stopSynchronizing();
+        co_await socket->disconnect();
+    }
+    // A local edit, as an editor hands it to the engine.
+    void edit(const DocumentIdentifier& body, const Delta& change) {
+        kit::startDetached(engine->pushLocalChange(change, body, {QStringLiteral("onLocalDocumentChanged")}));
+    }
+    // The stored row; none before the device has loaded the body (it has not met it yet).
+    std::optional<PersistedDeltaDocument> row(const DocumentIdentifier& body) const {
+        try {
+            return persistence->get(body);
+        } catch (const kit::StateError&) {
+            return std::nullopt;
+        }
+    }
+    std::size_t storedJobs() const { return jobStore->jobsNamed(kPushDeltaDocumentChangeToServerJob).size(); }
+    // Nothing in flight, nothing queued, no job left.
+    bool settled(const DocumentIdentifier& body) const {
+        const auto r = row(body);
+        return r && !r->changesBeingCurrentlyPushed && !r->queuedChanges && storedJobs() == 0 && !queue->isExecuting() &&
+               refusals->errorIds.isEmpty();
+    }
+
+    std::shared_ptr<RecordingErrorReportingService> errors;
+    std::shared_ptr<ZynDatabase> database;
+    std::shared_ptr<DeltaDocumentsRepository> repository;
+    std::shared_ptr<DeltaDocumentPersistence> persistence;
+    std::shared_ptr<JobPersistence> jobStore;
+    std::shared_ptr<RecoveringPersistentJobQueue> queue;
+    std::shared_ptr<ZynRealtimeDocumentSyncEngine> engine;
+    std::shared_ptr<RecordedErrorContexts> refusals = std::make_shared<RecordedErrorContexts>();
+    DeltaDocumentPushServices services;
+    std::shared_ptr<PhoenixQuillaneUserSocket> socket;
+    std::shared_ptr<PersistentDeltaDocumentChannel> channel;
+    std::shared_ptr<DeltaDocumentSynchronizer> synchronizer;
+    QStringList jobErrors;
+};
+
+class DeltaDocumentSyncRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        alice = server.mintToken(QStringLiteral("alice@example.com"));
+        ASSERT_TRUE(alice);
+    }
+    template <class Pred>
+    bool until(Pred done) {
+        return kit::testing::networkUntil(clock, done, 30s);
+    }
+    template <class T>
+    T waitFor(QCoro::Task<T> task) {
+        return kit::testing::awaitNetwork(std::move(task), 30s);
+    }
+    // Another session of the user pushes `change` on `version` under `job`; the server takes it.
+    void pushElsewhere(std::int64_t version, const Delta& change, const QString& job) {
+        if (!writer) {
+            writerSocket = devServerSocket(server, alice->token, errors);
+            waitFor(writerSocket->connect());
+            writer = std::make_shared<PersistentDeltaDocumentChannel>(writerSocket, [id = alice->userId] { return id; }, errors);
+            waitFor(writer->join());
+        }
+        const auto reply = waitFor(writer->pushDocumentChange(change, body, job, version));
+        ASSERT_TRUE(std::holds_alternative<PushDocumentChangeResponseSuccess>(reply)) << job.toStdString();
+    }
+    json serverState() {
+        return server.control(QStringLiteral("delta-state"), {{"uuid", body.id().toStdString()}, {"type", 0}}).json();
+    }
+    std::int64_t serverVersion() { return serverState()["version"].get<std::int64_t>(); }
+    // The Update pushes the server received from the user, in order.
+    std::vector<json> updatesPushed() {
+        std::vector<json> out;
+        const auto pushes = server.control(QStringLiteral("pushes"), {{"topic", "delta-documents:" + alice->userId.toStdString()}}).json();
+        for (const auto& push : pushes["pushes"]) {
+            if (push["event"] == "Update") out.push_back(json::parse(push["payload"].get<std::string>()));
+        }
+        return out;
+    }
+    // The device's body equals the server's, at the server's version.
+    void expectSameAsServer(const SyncDevice& device) {
+        const auto state = serverState();
+        const auto row = device.row(body);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->version, state["version"].get<std::int64_t>());
+        EXPECT_EQ(row->contents, Delta::fromJson(state["contents"]));
+    }
+    void apply(const char* action, int count = 1) {
+        ASSERT_EQ(server.control(QStringLiteral("fault"), {{"action", action}, {"event", "Update"}, {"count", count}}).status, 200);
+    }
+
+    devserver::testing::DevServerToken tokenOf(const QString& email) {
+        auto token = server.mintToken(email);
+        EXPECT_TRUE(token);
+        return *token;
+    }
+    // The owner makes the body's list and shares it with `userId` by the lists events of the
+    // owner's lists channel.
+    void shareList(const devserver::testing::DevServerToken& owner, const QString& userId) {
+        auto socket = devServerSocket(server, owner.token, errors);
+        waitFor(socket->connect());
+        auto lists = socket->channel(QStringLiteral("lists:") + owner.userId);
+        waitFor(lists->join());
+        const auto event = [&](const char* member, const json& value) {
+            json payload{{"uuid", body.id().toStdString()}, {"ulid", UlidGenerator::create().toStdString()}, {member, value}};
+            const auto reply = waitFor(lists->push(QStringLiteral("Event"), payload));
+            EXPECT_TRUE(std::holds_alternative<QuillaneChannelPushResponseSuccess>(reply)) << member;
+        };
+        event("created", {{"title", "Groceries"}});
+        event("accessGranted", {{"userUuid", userId.toStdString()}});
+        waitFor(socket->disconnect());
+    }
+
+    // The body open in an editor on a device, with who else has it open.
+    struct OpenEditor {
+        std::shared_ptr<EditorView> view = std::make_shared<EditorView>();
+        std::shared_ptr<ForegroundDeltaDocument> document;
+        std::vector<QStringList> present;
+        Waiting type(const Delta& change) { return view->type(*document, change); }
+        QStringList presentNow() const { return present.empty() ? QStringList() : present.back(); }
+    };
+    std::unique_ptr<OpenEditor> open(SyncDevice& device) {
+        auto editor = std::make_unique<OpenEditor>();
+        auto service = std::make_shared<RealtimeDocumentService>(device.socket, [] { return std::shared_ptr<ZynBackend>(); });
+        editor->document = std::make_shared<ForegroundDeltaDocument>(device.engine, service, device.persistence,
+                                                                     std::make_shared<WatchPresentUsersInDocumentUseCase>());
+        auto resolver = std::make_shared<UndoRedoSideEffectResolver>(UndoRedoSideEffectCallbacks{
+            [](const QSet<QString>&) {}, [](const QSet<QString>&, const QString&) {}, [](const TaskTitleUpdateData&) {},
+            [](const QSet<QString>&) {}, [](const QSet<QString>&) {}, {}, {}, {}, {}});
+        OpenEditor* raw = editor.get();
+        editor->document->attach(body, editor->view, [] {}, resolver, [raw](const QStringList& ids) { raw->present.push_back(ids); });
+        return editor;
+    }
+
+    kit::FakeClock clock;
+    kit::ClockScope clockScope{clock, clock};
+    devserver::testing::DevServerProcess server;
+    std::optional<devserver::testing::DevServerToken> alice;
+    std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
+    std::shared_ptr<PhoenixQuillaneUserSocket> writerSocket;
+    std::shared_ptr<PersistentDeltaDocumentChannel> writer;
+    const DocumentIdentifier body = DocumentIdentifier::document(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QTemporaryDir home;
+};
+
+// The reply to our push is lost, the server stores and passes it on, and another change lands
+// after it: the device meets its own change in the history it fetches for the gap.
+TEST_F(DeltaDocumentSyncRoad, ALostReplyDoublesNoTextAndEndsAtTheServersVersion) {
+    SyncDevice device(home.path(), errors);
+    waitFor(device.online(server, *alice));
+    pushElsewhere(0, Node::paragraph("n1", "Milk").delta(), QStringLiteral("w-0"));
+    ASSERT_TRUE(until([&] { return device.row(body) && device.row(body)->version == 1; }));
+
+    apply("apply-withhold");
+    device.edit(body, Delta().insert("Oat ", kN1));
+    ASSERT_TRUE(until([&] { return serverVersion() == 2; }));
+    // A queued edit made while the first is unanswered.
+    device.edit(body, Delta().retain(8).insert("!", kN1));
+    pushElsewhere(2, Delta().retain(8).insert(" and eggs", kN1), QStringLiteral("w-2"));
+
+    // Our change came back in the history: settled at once, the queued edit sent after it.
+    ASSERT_TRUE(until([&] { return device.settled(body) && serverVersion() == 4; }));
+    const Delta expected = Node::paragraph("n1", "Oat Milk and eggs!").delta();
+    EXPECT_EQ(device.row(body)->contents, expected);
+    expectSameAsServer(device);
+    // The lost push went out once (its retry would have been answered "already processed"):
+    // the other session's two, ours and the queued one.
+    EXPECT_EQ(updatesPushed().size(), 4u);
+    EXPECT_TRUE(device.jobErrors.isEmpty()) << device.jobErrors.join('\n').toStdString();
+    EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
+}
+
+// The device dies with its push unanswered (stored and passed on by the server) while another
+// change lands after it; on restart the start-up sync meets our change and settles it.
+TEST_F(DeltaDocumentSyncRoad, APushUnansweredAtAKillSettlesOnRestartWithoutApplyingItTwice) {
+    {
+        SyncDevice device(home.path(), errors);
+        waitFor(device.online(server, *alice));
+        pushElsewhere(0, Node::paragraph("n1", "Milk").delta(), QStringLiteral("w-0"));
+        ASSERT_TRUE(until([&] { return device.row(body) && device.row(body)->version == 1; }));
+        apply("apply-withhold");
+        device.edit(body, Delta().insert("Oat ", kN1));
+        ASSERT_TRUE(until([&] { return serverVersion() == 2; }));
+        ASSERT_EQ(device.storedJobs(), 1u);
+        waitFor(device.socket->disconnect());
+    }
+    pushElsewhere(2, Delta().retain(8).insert(" and eggs", kN1), QStringLiteral("w-2"));
+
+    SyncDevice restarted(home.path(), errors);
+    waitFor(restarted.online(server, *alice));
+    ASSERT_TRUE(until([&] { return restarted.settled(body); }));
+    EXPECT_EQ(restarted.row(body)->contents, Node::paragraph("n1", "Oat Milk and eggs").delta());
+    expectSameAsServer(restarted);
+    EXPECT_EQ(updatesPushed().size(), 3u);  // the kept job never went out again
+    EXPECT_TRUE(restarted.jobErrors.isEmpty()) << restarted.jobErrors.join('\n').toStdString();
+}
+
+
+// Who has the body open: each user's editor lists the other's id while both have it open, and
+// not after one closes it.
+TEST_F(DeltaDocumentSyncRoad, PresenceListsWhoElseHasTheBodyOpen) {
+    const auto bob = tokenOf(QStringLiteral("bob@example.com"));
+    shareList(*alice, bob.userId);
+    QTemporaryDir bobHome;
+    SyncDevice aliceDevice(home.path(), errors);
+    SyncDevice bobDevice(bobHome.path(), errors);
+    waitFor(aliceDevice.online(server, *alice));
+    waitFor(bobDevice.online(server, bob));
+
+    auto aliceEditor = open(aliceDevice);
+    ASSERT_TRUE(until([&] { return aliceEditor->presentNow() == QStringList{alice->userId}; }));
+    auto bobEditor = open(bobDevice);
+    ASSERT_TRUE(until([&] { return aliceEditor->presentNow().contains(bob.userId) && bobEditor->presentNow().contains(alice->userId); }));
+    EXPECT_EQ(aliceEditor->presentNow().size(), 2);
+
+    bobEditor->document->detach();
+    ASSERT_TRUE(until([&] { return aliceEditor->presentNow() == QStringList{alice->userId}; }));
+
+    // Someone the list is not shared with is refused the presence channel: neither sees the other.
+    const auto eve = tokenOf(QStringLiteral("eve@example.com"));
+    QTemporaryDir eveHome;
+    SyncDevice eveDevice(eveHome.path(), errors);
+    waitFor(eveDevice.online(server, eve));
+    auto eveEditor = open(eveDevice);
+    kit::testing::networkUntil(clock, [] { return false; }, 1s);
+    EXPECT_TRUE(eveEditor->presentNow().isEmpty());
+    EXPECT_EQ(aliceEditor->presentNow(), QStringList{alice->userId});
+    eveEditor->document->detach();
+    aliceEditor->document->detach();
+}
+
+// Two devices of one user edit the same body at once: one push's reply is lost, the other device
+// edits at the same position before it hears of it and once more after. Both end at the server's
+// body and version, equal to the text worked out by hand.
+TEST_F(DeltaDocumentSyncRoad, TwoDevicesOfOneUserEditingAtOnceConverge) {
+    QTemporaryDir secondHome;
+    SyncDevice first(home.path(), errors);
+    SyncDevice second(secondHome.path(), errors);
+    waitFor(first.online(server, *alice));
+    waitFor(second.online(server, *alice));
+    first.engine->createInitialDocument(body, {QStringLiteral("test")});
+    ASSERT_TRUE(until([&] { return first.settled(body) && second.row(body) && second.row(body)->version == 1; }));
+    first.edit(body, Node::paragraph("n1", "Milk").delta());
+    ASSERT_TRUE(until([&] { return first.settled(body) && second.row(body)->version == 2; }));
+
+    // The second device's edit waits in its queue while the first device's goes out.
+    second.queue->putToSleep();
+    second.edit(body, Delta().insert("Fresh ", kN1));
+    apply("apply-withhold");
+    first.edit(body, Delta().insert("Oat ", kN1));
+    ASSERT_TRUE(until([&] { return second.row(body)->version == 3; }));
+    // Remote first at one position: the first device's insert comes before the second's.
+    EXPECT_EQ(second.row(body)->contents, Node::paragraph("n1", "Oat Fresh Milk").delta());
+    second.queue->wakeUp();
+    ASSERT_TRUE(until([&] { return second.settled(body); }));
+    second.edit(body, Delta().retain(14).insert(" today", kN1));
+
+    const Delta expected = Node::paragraph("n1", "Oat Fresh Milk today").delta();
+    ASSERT_TRUE(until([&] {
+        return first.settled(body) && second.settled(body) && serverVersion() == 5 && first.row(body)->version == 5 &&
+               second.row(body)->version == 5;
+    }));
+    EXPECT_EQ(first.row(body)->contents, expected);
+    EXPECT_EQ(second.row(body)->contents, expected);
+    expectSameAsServer(first);
+    expectSameAsServer(second);
+    EXPECT_TRUE(first.jobErrors.isEmpty() && second.jobErrors.isEmpty());
+    EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
+}
+
+// A device edits offline (one change stored in flight, more queued behind it) while the other
+// edits online; on reconnect the start-up sync brings the other's edits past the offline ones and
+// the offline ones go out on the new body.
+TEST_F(DeltaDocumentSyncRoad, OfflineEditsMergeOnReconnect) {
+    QTemporaryDir secondHome;
+    SyncDevice online(home.path(), errors);
+    auto offline = std::make_unique<SyncDevice>(secondHome.path(), errors);
+    waitFor(online.online(server, *alice));
+    waitFor(offline->online(server, *alice));
+    online.engine->createInitialDocument(body, {QStringLiteral("test")});
+    ASSERT_TRUE(until([&] { return online.settled(body) && offline->row(body) && offline->row(body)->version == 1; }));
+    online.edit(body, Node::paragraph("n1", "Milk").delta());
+    ASSERT_TRUE(until([&] { return online.settled(body) && offline->row(body)->version == 2; }));
+
+    waitFor(offline->offline());
+    offline->edit(body, Delta().retain(4).insert(" and eggs", kN1));
+    offline->edit(body, Delta().retain(13).insert("!", kN1));
+    ASSERT_TRUE(offline->row(body)->queuedChanges);
+    online.edit(body, Delta().insert("Oat ", kN1));
+    online.edit(body, Delta().retain(8).insert(" (2 l)", kN1));
+    ASSERT_TRUE(until([&] { return online.settled(body) && serverVersion() == 4; }));
+
+    // Killed while offline and started again: the stored edits are all it has.
+    offline.reset();
+    SyncDevice restarted(secondHome.path(), errors);
+    waitFor(restarted.persistence->preload(body));
+    waitFor(restarted.online(server, *alice));
+    const Delta expected = Node::paragraph("n1", "Oat Milk (2 l) and eggs!").delta();
+    ASSERT_TRUE(until([&] { return restarted.settled(body) && online.row(body)->version == 6 && restarted.row(body)->version == 6; }));
+    EXPECT_EQ(restarted.row(body)->contents, expected);
+    EXPECT_EQ(online.row(body)->contents, expected);
+    expectSameAsServer(restarted);
+    expectSameAsServer(online);
+    EXPECT_TRUE(restarted.jobErrors.isEmpty());
+    EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
+}
+
+// Two users share a list; each types in an open editor while the other does. The editors, the
+// stored bodies and the server end equal.
+TEST_F(DeltaDocumentSyncRoad, TwoUsersTypingInOpenEditorsConverge) {
+    const auto bob = tokenOf(QStringLiteral("bob@example.com"));
+    shareList(*alice, bob.userId);
+    QTemporaryDir bobHome;
+    SyncDevice aliceDevice(home.path(), errors);
+    SyncDevice bobDevice(bobHome.path(), errors);
+    waitFor(aliceDevice.online(server, *alice));
+    waitFor(bobDevice.online(server, bob));
+    aliceDevice.engine->createInitialDocument(body, {QStringLiteral("test")});
+    ASSERT_TRUE(until([&] { return aliceDevice.settled(body); }));
+    aliceDevice.edit(body, Node::paragraph("n1", "Milk").delta());
+    ASSERT_TRUE(until([&] { return aliceDevice.settled(body) && bobDevice.row(body) && bobDevice.row(body)->version == 2; }));
+
+    auto aliceEditor = open(aliceDevice);
+    auto bobEditor = open(bobDevice);
+    ASSERT_TRUE(until([&] { return aliceEditor->view->shown == aliceDevice.row(body)->contents && !bobEditor->view->shown.isEmpty(); }));
+    // Both type at the start of the line within the same second, then once more each.
+    aliceEditor->type(Delta().insert("Oat ", kN1));
+    bobEditor->type(Delta().insert("Cold ", kN1));
+    ASSERT_TRUE(until([&] {
+        return serverVersion() == 4 && aliceEditor->view->shown.length() == 14 && bobEditor->view->shown == aliceEditor->view->shown;
+    }));
+    aliceEditor->type(Delta().retain(aliceEditor->view->shown.length() - 1).insert("!", kN1));
+    bobEditor->type(Delta().insert("- ", kN1));
+    ASSERT_TRUE(until([&] {
+        return serverVersion() == 6 && aliceDevice.settled(body) && bobDevice.settled(body) && aliceDevice.row(body)->version == 6 &&
+               bobDevice.row(body)->version == 6;
+    }));
+    const Delta server = Delta::fromJson(serverState()["contents"]);
+    EXPECT_EQ(aliceDevice.row(body)->contents, server);
+    EXPECT_EQ(bobDevice.row(body)->contents, server);
+    EXPECT_EQ(aliceEditor->view->shown, server);
+    EXPECT_EQ(bobEditor->view->shown, server);
+    EXPECT_EQ(aliceEditor->document->fullDocument(), server);
+    // Whoever pushed first, both inserts are whole and the later edits are in place.
+    const QString text = server.toString();
+    EXPECT_TRUE(server == Node::paragraph("n1", "- Oat Cold Milk!").delta() || server == Node::paragraph("n1", "- Cold Oat Milk!").delta())
+        << text.toStdString();
+    aliceEditor->document->detach();
+    bobEditor->document->detach();
+    EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
+}
+
+}  // namespace
+}  // namespace quillane::testing
