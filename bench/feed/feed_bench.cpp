@@ -1,7 +1,7 @@
 // The activity feed and the collaborators channel on a db.sqlite file.
 //
 // Feed: 20,000 rows of all eight kinds over 3,000 tasks, 500 lists and 50 teams. One run times,
-// in alternating rounds, raw prepared sqlite3 reading the rows the feed's query selects and
+// in alternating rounds and in the thread's CPU time, raw prepared sqlite3 reading the rows the feed's query selects and
 // parsing each type column with nlohmann; the first list of WatchUpdatesUseCase; and the list
 // after one row changes (its read flag). The counters give the best round of each and the two
 // ratios to the raw read (the goal: within 3x), the change's write on its own, and the process's
@@ -9,7 +9,7 @@
 //
 // Collaborators: one "Updates" of 5,000 people and 200 teams decoded and upserted as the
 // channel's service stores it, beside raw prepared sqlite3 upserting the same rows in one
-// transaction (the goal: within 2x), alternating in one run.
+// transaction (the goal: within 2x), alternating in one run, in the thread's CPU time.
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_update.h"
@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@ namespace {
 using namespace quillane;
 using Clock = std::chrono::steady_clock;
 
+// This thread's CPU time in milliseconds: the machine is shared, and everything timed here (the
+// database, the watches, the use case) runs on this one thread.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 constexpr int kFeedRows = 20'000;
 constexpr int kTasks = 3'000;
 constexpr int kLists = 500;
@@ -45,7 +54,7 @@ constexpr int kTeams = 50;
 constexpr int kPeople = 5'000;
 constexpr int kCollaboratorTeams = 200;
 
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double cpuMsSince(double start) { return threadCpuMs() - start; }
 
 void check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
@@ -139,31 +148,31 @@ void BM_FeedAgainstRawReads(benchmark::State& state) {
     // The newest row is stored unread (its index is not a multiple of 3); each round flips it.
     bool read = false;
     for (auto _ : state) {
-        const auto rawStart = Clock::now();
+        const double rawStart = threadCpuMs();
         const auto rows = rawFeed(raw);
         benchmark::DoNotOptimize(rows.data());
-        bestRaw = std::min(bestRaw, msSince(rawStart));
+        bestRaw = std::min(bestRaw, cpuMsSince(rawStart));
 
         const auto reminders = std::make_shared<TaskReminderUpdateWatcher>(tasks);
         reminders->initialize();
         const WatchUpdatesUseCase feed(updates, reminders);
         int lists = 0;
-        const auto firstStart = Clock::now();
+        const double firstStart = threadCpuMs();
         auto watching = feed.call().listen([&](const std::vector<UpdateModel>& entries) {
             shown = entries.size();
             ++lists;
         });
         pumpUntil([&] { return lists == 1; }, "the first list");
-        bestFirst = std::min(bestFirst, msSince(firstStart));
+        bestFirst = std::min(bestFirst, cpuMsSince(firstStart));
 
         // The newest row stands for its team's entry: its read flag changes the list. Timed from
         // the committed write (the raw reference only reads), the write on its own.
-        const auto writeStart = Clock::now();
+        const double writeStart = threadCpuMs();
         kit::runPostedUntilDone(updates->update(feedId(kFeedRows - 1), std::nullopt, read = !read));
-        bestWrite = std::min(bestWrite, msSince(writeStart));
-        const auto changeStart = Clock::now();
+        bestWrite = std::min(bestWrite, cpuMsSince(writeStart));
+        const double changeStart = threadCpuMs();
         pumpUntil([&] { return lists == 2; }, "the list after the change");
-        bestChange = std::min(bestChange, msSince(changeStart));
+        bestChange = std::min(bestChange, cpuMsSince(changeStart));
         reminders->dispose();
     }
     sqlite3_close(raw);
@@ -269,15 +278,15 @@ void BM_CollaboratorsUpdateAgainstRawUpserts(benchmark::State& state) {
     double bestRaw = 1e18;
     double bestService = 1e18;
     for (auto _ : state) {
-        const auto rawStart = Clock::now();
+        const double rawStart = threadCpuMs();
         rawUpsert(raw, people, updatedAt);
-        bestRaw = std::min(bestRaw, msSince(rawStart));
+        bestRaw = std::min(bestRaw, cpuMsSince(rawStart));
 
-        const auto serviceStart = Clock::now();
+        const double serviceStart = threadCpuMs();
         CollaboratorsUpdate update = decodeCollaboratorsUpdate(payload);
         kit::runPostedUntilDone(users->upsertMultiple(std::move(update.users)));
         kit::runPostedUntilDone(teams->upsertCollaboratorTeams(std::move(update.collaboratorTeams)));
-        bestService = std::min(bestService, msSince(serviceStart));
+        bestService = std::min(bestService, cpuMsSince(serviceStart));
     }
     sqlite3_close(raw);
     state.counters["rawUpsertMs"] = bestRaw;

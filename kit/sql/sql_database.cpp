@@ -129,6 +129,8 @@ SqlDatabase::SqlDatabase(sqlite3* db)
 
 SqlDatabase::~SqlDatabase() {
     cache_.reset();
+    for (auto* stmt : savepointStatements_) sqlite3_finalize(stmt);
+    for (auto* stmt : releaseStatements_) sqlite3_finalize(stmt);
     watches_->entries.clear();
     sqlite3_close_v2(db_);
 }
@@ -236,6 +238,25 @@ void SqlDatabase::raw(const char* sql) {
     }
 }
 
+// Savepoints open and close with every nested transaction, most of them around a single write:
+// their statements are prepared once per depth instead of parsed each time.
+void SqlDatabase::savepointStep(int depth, bool release) {
+    auto& statements = release ? releaseStatements_ : savepointStatements_;
+    if (statements.size() <= std::size_t(depth)) statements.resize(std::size_t(depth) + 1, nullptr);
+    sqlite3_stmt*& stmt = statements[std::size_t(depth)];
+    const QByteArray sql = (release ? QByteArrayLiteral("RELEASE kit_sp_") : QByteArrayLiteral("SAVEPOINT kit_sp_")) + QByteArray::number(depth);
+    if (statementLog_) statementLog_(QString::fromLatin1(sql));
+    if (!stmt && sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        stmt = nullptr;
+        throw SqlException(QStringLiteral("%1: %2").arg(QString::fromLatin1(sql), lastError(db_)), sqlite3_extended_errcode(db_));
+    }
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+        throw SqlException(QStringLiteral("%1: %2").arg(QString::fromLatin1(sql), lastError(db_)), sqlite3_extended_errcode(db_));
+    }
+}
+
 void SqlDatabase::beginTransaction() {
     if (!writesAllowed()) {
         throw SqlException(QStringLiteral("Cannot begin a transaction while a transaction that awaits holds the write "
@@ -245,7 +266,7 @@ void SqlDatabase::beginTransaction() {
         raw("BEGIN IMMEDIATE");
         if (holder_ == Holder::none) holder_ = Holder::sync;
     } else {
-        raw(QStringLiteral("SAVEPOINT kit_sp_%1").arg(depth_).toUtf8().constData());
+        savepointStep(depth_, false);
     }
     savepointMarks_.push_back(pending_.size());
     hookMarks_.push_back(hooks_.size());
@@ -263,7 +284,7 @@ void SqlDatabase::commitTransaction() {
         if (holder_ == Holder::sync) releaseLock();
         deliver(committed);
     } else {
-        raw(QStringLiteral("RELEASE kit_sp_%1").arg(depth_ - 1).toUtf8().constData());
+        savepointStep(depth_ - 1, true);
         --depth_;
         savepointMarks_.pop_back();
         hookMarks_.pop_back();

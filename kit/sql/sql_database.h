@@ -146,6 +146,8 @@ private:
     std::int64_t run(const QString& sql, const SqlParams& params);
     void checkWriteAllowed(sqlite3_stmt* stmt, const QString& sql) const;
     void raw(const char* sql);
+    // Runs "SAVEPOINT kit_sp_<depth>" or "RELEASE kit_sp_<depth>" from a statement kept per depth.
+    void savepointStep(int depth, bool release);
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
@@ -157,6 +159,8 @@ private:
     std::unique_ptr<Cache> cache_;
     std::shared_ptr<WatchRegistry> watches_;
     std::function<void(const QString&)> statementLog_;
+    std::vector<sqlite3_stmt*> savepointStatements_;
+    std::vector<sqlite3_stmt*> releaseStatements_;
 
     int depth_ = 0;
     // Notices of the open transaction, and where each open savepoint's own notices begin.

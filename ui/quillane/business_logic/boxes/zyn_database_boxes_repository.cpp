@@ -23,12 +23,22 @@ void ZynDatabaseBoxesRepository::updateSequenceId(const QString& id, std::option
     database_.update(row, {{QStringLiteral("id"), id}});
 }
 
+// A change of a box's list renumbers every task from the first changed place on (10,000 rows
+// for a task put at the top of a large box): one statement text prepared once by the
+// connection and bound again per row, and the table's change notice once for the run, as the
+// enclosing transaction delivers it once anyway.
 void ZynDatabaseBoxesRepository::writePositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions) {
+    if (positions.empty()) return;
+    static const QString statement = QStringLiteral("UPDATE boxes_tasks SET position = ?1 WHERE box_id = ?2 AND task_id = ?3");
+    auto& sql = database_.sql();
+    kit::SqlParams params{0.0, box.name(), QString()};
+    std::int64_t changed = 0;
     for (const auto& position : positions) {
-        Companion row = Companion::of(kBoxesTasks);
-        row.set(QStringLiteral("position"), position.position);
-        database_.update(row, {{QStringLiteral("box_id"), box.name()}, {QStringLiteral("task_id"), position.taskId}});
+        params[0] = position.position;
+        params[2] = position.taskId;
+        changed += sql.execute(statement, params);
     }
+    if (changed > 0) sql.notify({{kBoxesTasks, kit::TableChangeKind::update}});
 }
 
 QCoro::Task<> ZynDatabaseBoxesRepository::insertOrIgnore(BoxIdentifier box, std::int64_t sequenceId) {

@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <numeric>
 
 namespace quillane {
 
@@ -291,12 +292,25 @@ private:
         co_await handleEvents(std::move(events));
     }
 
-    static std::vector<T> sortedBySequenceId(std::vector<T> events) {
-        std::stable_sort(events.begin(), events.end(), [](const T& a, const T& b) {
-            const auto sa = a.sequenceId(), sb = b.sequenceId();
+    // The positions of the events in their order by sequence id (a stable sort), found on their
+    // references, so that no event is copied or moved to learn whether any is out of step.
+    static std::vector<std::size_t> orderBySequenceId(const std::vector<EventReference>& refs) {
+        std::vector<std::size_t> order(refs.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const auto& sa = refs[a].sequenceId;
+            const auto& sb = refs[b].sequenceId;
             return sa && sb && *sa < *sb;
         });
-        return events;
+        return order;
+    }
+
+    static std::vector<T> sortedBySequenceId(std::vector<T> events) {
+        const auto order = orderBySequenceId(referencesOf(events));
+        std::vector<T> sorted;
+        sorted.reserve(events.size());
+        for (const auto i : order) sorted.push_back(std::move(events[i]));
+        return sorted;
     }
 
     static std::vector<EventReference> referencesOf(const std::vector<T>& events) {
@@ -313,9 +327,16 @@ private:
     }
 
     QCoro::Task<std::vector<T>> findAndTryToHandleInconsistentEvents(std::vector<T> events, bool inCallersTransaction) {
-        auto sorted = sortedBySequenceId(events);
-        auto inconsistent = p_.checker->detectInconsistencies(referencesOf(sorted));
+        const auto refs = referencesOf(events);
+        const auto order = orderBySequenceId(refs);
+        std::vector<EventReference> sortedRefs;
+        sortedRefs.reserve(refs.size());
+        for (const auto i : order) sortedRefs.push_back(refs[i]);
+        auto inconsistent = p_.checker->detectInconsistencies(sortedRefs);
         if (inconsistent.empty()) co_return events;
+        std::vector<T> sorted;
+        sorted.reserve(events.size());
+        for (const auto i : order) sorted.push_back(events[i]);
         QSet<QString> gapIds;
         for (const auto& ref : inconsistent) gapIds.insert(ref.uuid);
         std::vector<T> result;

@@ -193,24 +193,27 @@ QCoro::Task<> SidebarEventHandler::call(SidebarEvent event) const {
         if (sequenceId) repository_->setSequenceId(*sequenceId);
         co_return;
     }
-    const SidebarGroups groups = repository_->sidebarGroups();
+    const bool snapshot = event.as<SidebarEvent::Snapshot>() != nullptr;
     // A snapshot of the version these groups already build on holds nothing they lack, only
     // less: the changes made here that still wait to be sent (offline, say) would be lost here
     // while the server takes them. Groups that are empty (a new sidebar, an unreadable record,
     // one a refusal reset) always take it.
-    if (event.as<SidebarEvent::Snapshot>() && sequenceId && !groups.empty() && *sequenceId <= repository_->sequenceId()) co_return;
-    SidebarGroups next;
+    if (snapshot && sequenceId && *sequenceId <= repository_->sequenceId() && !repository_->sidebarGroups().empty()) co_return;
     try {
-        next = applySidebarEvent(groups, event);
-        if (event.as<SidebarEvent::Snapshot>() && waiting_) next = withWaitingChanges(std::move(next), waiting_(event.id()));
+        // The stored groups are read in place: a catch-up changes them once per event.
+        repository_->changeSidebarGroups(
+            [&](const SidebarGroups& groups) {
+                SidebarGroups next = applySidebarEvent(groups, event);
+                if (snapshot && waiting_) next = withWaitingChanges(std::move(next), waiting_(event.id()));
+                return next;
+            },
+            sequenceId);
     } catch (const kit::StateError&) {
         // The server's move of a section this sidebar lacks: its version still counts.
         if (!event.as<SidebarEvent::GroupMoved>() || !sequenceId) throw;
         repository_->setSequenceId(*sequenceId);
         errorReporting_->report(std::current_exception(), {QStringLiteral("sidebar"), QStringLiteral("event handler")});
-        co_return;
     }
-    repository_->setSidebarGroupsAndSequenceId(std::move(next), sequenceId);
 }
 
 SidebarEvent SidebarEventDefaultUpdater::call(const SidebarEvent& event) const {

@@ -131,7 +131,9 @@ void SidebarSharedPreferences::update(const std::function<void(SidebarState&)>& 
     stored_ = true;
     dirty_ = true;
     if (scopes_ == 0) persist();
-    changes_.add(state_);
+    // Nobody can listen before the first watch, which starts from the state then: until then a
+    // write costs no copy of the whole state.
+    if (changes_.hasValue()) changes_.add(state_);
 }
 
 void SidebarSharedPreferences::clear() {
@@ -192,6 +194,14 @@ void ZynSidebarRepository::setSidebarGroups(SidebarGroups groups) {
 void ZynSidebarRepository::setSidebarGroupsAndSequenceId(SidebarGroups groups, std::optional<std::int64_t> sequenceId) {
     preferences_->update([&](SidebarState& state) {
         state.sidebarGroups = std::move(groups);
+        if (sequenceId) state.sequenceId = *sequenceId;
+    });
+}
+
+void ZynSidebarRepository::changeSidebarGroups(const std::function<SidebarGroups(const SidebarGroups&)>& next,
+                                               std::optional<std::int64_t> sequenceId) {
+    preferences_->update([&](SidebarState& state) {
+        state.sidebarGroups = next(state.sidebarGroups);
         if (sequenceId) state.sequenceId = *sequenceId;
     });
 }

@@ -88,6 +88,12 @@ public:
         setSidebarGroups(std::move(groups));
         if (sequenceId) setSequenceId(*sequenceId);
     }
+    // The groups `next` makes of the stored ones and, when given, the sequence id, as one write;
+    // nothing is written when `next` fails. A repository that holds the groups lends them to
+    // `next` without a copy.
+    virtual void changeSidebarGroups(const std::function<SidebarGroups(const SidebarGroups&)>& next, std::optional<std::int64_t> sequenceId) {
+        setSidebarGroupsAndSequenceId(next(sidebarGroups()), sequenceId);
+    }
     virtual bool visible() = 0;
     virtual void setVisible(bool visible) = 0;
     virtual void setForceHide(bool forceHide) = 0;
@@ -111,6 +117,7 @@ public:
     SidebarGroups sidebarGroups() override { return preferences_->current().sidebarGroups; }
     void setSidebarGroups(SidebarGroups groups) override;
     void setSidebarGroupsAndSequenceId(SidebarGroups groups, std::optional<std::int64_t> sequenceId) override;
+    void changeSidebarGroups(const std::function<SidebarGroups(const SidebarGroups&)>& next, std::optional<std::int64_t> sequenceId) override;
     bool visible() override { return preferences_->current().visible; }
     void setVisible(bool visible) override;
     void setForceHide(bool forceHide) override;

@@ -219,6 +219,20 @@ TEST_F(SidebarStoreTest, ASnapshotTakenGetsTheWaitingChangesAppliedOverIt) {
     EXPECT_EQ(asked.size(), 1u);
 }
 
+// Writes before the first watch publish nothing; a watch started after them begins from the
+// state then and follows the later writes.
+TEST_F(SidebarStoreTest, AWatchStartedAfterWritesBeginsFromTheCurrentState) {
+    apply(SidebarEvent(SidebarEvent::Snapshot{{top({}), more({}), last({})}}, "me", 3));
+    apply(SidebarEvent(SidebarEvent::GroupAdded{"s1", "Work"}, "me", 4));
+    std::vector<Groups> seen;
+    const auto watching = repository->watchSidebarGroups().listen([&](const Groups& groups) { seen.push_back(groups); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.back(), (Groups{{Id::custom("s1"), {}, true, QStringLiteral("Work")}, top({}), more({}), last({})}));
+    apply(SidebarEvent(SidebarEvent::GroupRemoved{"s1"}, "me", 5));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), (Groups{top({}), more({}), last({})}));
+}
+
 TEST_F(SidebarStoreTest, AFlushScopeWritesOnceWhenItEnds) {
     int writes = 0;
     const auto counting = streaming->changedKeys().listen([&](const QString&) { ++writes; });

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QSet>
 
+#include <cstring>
 #include <iterator>
 
 namespace quillane {
@@ -30,33 +31,173 @@ TaskRepositoryWithEvents::TaskRepositoryWithEvents(std::shared_ptr<ZynDatabaseTa
 namespace {
 
 // The cache never empties and the server reads every task it syncs, so each row is kept packed:
-// the MessagePack form of its JSON values in the row's column order, without the column names
-// (which every row repeats), and read back exactly.
-const std::vector<std::string>& rowKeys() {
-    static const std::vector<std::string> keys = [] {
-        std::vector<std::string> names;
-        const kit::Json row = Task().toJson();
-        for (const auto& [key, value] : row.items()) names.push_back(key);
-        return names;
-    }();
-    return keys;
-}
+// its fields in declaration order as bytes, texts in UTF-8, instants as their microseconds with
+// their UTC or local mark, and the two structured fields (repetition, external source) as the
+// MessagePack form of their JSON. It reads back exactly, and packing costs no JSON on the write
+// path (most rows have neither structured field).
+class Packer {
+public:
+    explicit Packer(QByteArray& out) : out_(out) {}
+    void byte(std::uint8_t b) { out_.append(char(b)); }
+    void int64(std::int64_t v) {
+        char bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        out_.append(bytes, qsizetype(sizeof v));
+    }
+    void text(const QString& s) {
+        const QByteArray utf8 = s.toUtf8();
+        int64(utf8.size());
+        out_.append(utf8);
+    }
+    void text(const std::optional<QString>& s) {
+        byte(s ? 1 : 0);
+        if (s) text(*s);
+    }
+    void integer(const std::optional<std::int64_t>& v) {
+        byte(v ? 1 : 0);
+        if (v) int64(*v);
+    }
+    void instant(const DateTime& t) {
+        if (const auto* utc = std::get_if<zyn::UtcDateTime>(&t)) {
+            byte(1);
+            int64(utc->microsecondsSinceEpoch());
+        } else {
+            byte(2);
+            int64(std::get<zyn::LocalDateTime>(t).microsecondsSinceEpoch());
+        }
+    }
+    void instant(const std::optional<DateTime>& t) {
+        if (t) {
+            instant(*t);
+        } else {
+            byte(0);
+        }
+    }
+    void flag(const std::optional<bool>& b) { byte(!b ? 0 : (*b ? 2 : 1)); }
+    void json(const std::optional<kit::Json>& j) {
+        byte(j ? 1 : 0);
+        if (!j) return;
+        const std::vector<std::uint8_t> bytes = kit::Json::to_msgpack(*j);
+        int64(qsizetype(bytes.size()));
+        out_.append(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    }
+
+private:
+    QByteArray& out_;
+};
+
+class Unpacker {
+public:
+    explicit Unpacker(const QByteArray& in) : at_(in.constData()) {}
+    std::uint8_t byte() { return std::uint8_t(*at_++); }
+    std::int64_t int64() {
+        std::int64_t v;
+        std::memcpy(&v, at_, sizeof v);
+        at_ += sizeof v;
+        return v;
+    }
+    QString text() {
+        const auto size = qsizetype(int64());
+        const QString s = QString::fromUtf8(at_, size);
+        at_ += size;
+        return s;
+    }
+    std::optional<QString> optionalText() {
+        if (byte() == 0) return std::nullopt;
+        return text();
+    }
+    std::optional<std::int64_t> integer() {
+        if (byte() == 0) return std::nullopt;
+        return int64();
+    }
+    std::optional<DateTime> instant() {
+        const auto kind = byte();
+        if (kind == 0) return std::nullopt;
+        const std::int64_t micros = int64();
+        if (kind == 1) return DateTime(zyn::UtcDateTime::fromMicrosecondsSinceEpoch(micros));
+        return DateTime(zyn::LocalDateTime::fromMicrosecondsSinceEpoch(micros));
+    }
+    std::optional<bool> flag() {
+        const auto b = byte();
+        if (b == 0) return std::nullopt;
+        return b == 2;
+    }
+    std::optional<kit::Json> json() {
+        if (byte() == 0) return std::nullopt;
+        const auto size = std::size_t(int64());
+        const auto* begin = reinterpret_cast<const std::uint8_t*>(at_);
+        at_ += size;
+        return kit::Json::from_msgpack(begin, begin + size);
+    }
+
+private:
+    const char* at_;
+};
 
 QByteArray packed(const Task& task) {
-    kit::Json json = task.toJson();
-    kit::Json values = kit::Json::array();
-    for (auto& [key, value] : json.items()) values.push_back(std::move(value));
-    const std::vector<std::uint8_t> bytes = kit::Json::to_msgpack(values);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QByteArray bytes;
+    bytes.reserve(160 + 3 * (task.id.size() + task.ownerId.size() + task.title.size()));
+    Packer p(bytes);
+    p.text(task.id);
+    p.integer(task.sequenceId);
+    p.text(task.ownerId);
+    p.byte(std::uint8_t(task.ownerType));
+    p.text(task.authorId);
+    p.text(task.title);
+    p.instant(task.inceptionAt);
+    p.instant(task.updatedAt);
+    p.instant(task.completedAt);
+    p.byte(task.dueDate ? 1 : 0);
+    if (task.dueDate) {
+        p.int64(task.dueDate->year());
+        p.byte(std::uint8_t(task.dueDate->month()));
+        p.byte(std::uint8_t(task.dueDate->day()));
+    }
+    p.integer(task.dueDateWithTime ? std::optional(task.dueDateWithTime->microsecondsSinceEpoch()) : std::nullopt);
+    p.integer(task.reminderOffsetInMinutes);
+    p.json(task.repetition ? std::optional(taskRepetitionToJson(*task.repetition)) : std::nullopt);
+    p.instant(task.deletedAt);
+    p.instant(task.archivedAt);
+    p.text(task.assigneeId);
+    p.text(task.externalSourceSourceAppId);
+    p.json(task.externalSource ? std::optional(externalSourceToJson(*task.externalSource)) : std::nullopt);
+    p.flag(task.isSeen);
+    p.flag(task.subscribed);
+    p.flag(task.hasCompleteAccessInformation);
+    bytes.squeeze();
+    return bytes;
 }
 
 Task unpacked(const QByteArray& bytes) {
-    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    kit::Json values = kit::Json::from_msgpack(begin, begin + bytes.size());
-    const auto& keys = rowKeys();
-    kit::Json json = kit::Json::object();
-    for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) json[keys[i]] = std::move(values[i]);
-    return Task::fromJson(json);
+    Unpacker u(bytes);
+    Task t;
+    t.id = u.text();
+    t.sequenceId = u.integer();
+    t.ownerId = u.text();
+    t.ownerType = OwnerType(u.byte());
+    t.authorId = u.text();
+    t.title = u.text();
+    t.inceptionAt = *u.instant();
+    t.updatedAt = *u.instant();
+    t.completedAt = u.instant();
+    if (u.byte() != 0) {
+        const int year = int(u.int64());
+        const int month = u.byte();
+        const int day = u.byte();
+        t.dueDate = zyn::LocalDate(year, month, day);
+    }
+    if (const auto micros = u.integer()) t.dueDateWithTime = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(*micros);
+    t.reminderOffsetInMinutes = u.integer();
+    if (const auto repetition = u.json()) t.repetition = taskRepetitionFromJson(*repetition);
+    t.deletedAt = u.instant();
+    t.archivedAt = u.instant();
+    t.assigneeId = u.optionalText();
+    t.externalSourceSourceAppId = u.optionalText();
+    if (const auto source = u.json()) t.externalSource = externalSourceFromJson(*source);
+    t.isSeen = u.flag();
+    t.subscribed = u.flag();
+    t.hasCompleteAccessInformation = u.flag();
+    return t;
 }
 
 }  // namespace
@@ -263,8 +404,13 @@ QCoro::Task<> TaskRepositoryWithEvents::addSubtask(QString taskId, QString subta
                                                    DateTime updatedAt) {
     co_await step([&] {
         inner_->linkSubtask(taskId, subtaskId, sequenceId, updatedAt);
-        refresh(taskId);
-        if (const auto parent = cachedRead(taskId)) broadcast(TaskRepositoryEventAddSubtask{*parent, subtaskId});
+        // The parent as the link's touch left it, cached whether it was before or not.
+        if (const auto parent = inner_->readTask(taskId)) {
+            cachePut(*parent);
+            broadcast(TaskRepositoryEventAddSubtask{*parent, subtaskId});
+        } else {
+            cacheErase(taskId);
+        }
         updateSubtaskCounts({taskId});
     });
 }
