@@ -42,6 +42,10 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
     control_.setDeltaDocuments(&deltas_);
     channel_.setDeltaDocuments(&deltas_);
     deltas_.setRouter(&router_);
+    // The backend tells the user's clients on "integrations:<user id>" that their list changed.
+    rest_.setIntegrationsChanged([this](const QString& userId) {
+        router_.broadcast(QStringLiteral("integrations:") + userId, QStringLiteral("Update"), nlohmann::ordered_json::object());
+    });
     connect(&tcp_, &QTcpServer::newConnection, this, &DevServer::onConnection);
     connect(&webSockets_, &QWebSocketServer::newConnection, this, &DevServer::onWebSocket);
 }

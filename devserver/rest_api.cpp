@@ -650,12 +650,14 @@ HttpResponse RestApi::changeIntegrationSetting(const Call& call) {
     if (key != QLatin1String(kIntegrationSettingId) || !value || (*value != QLatin1String("on") && *value != QLatin1String("off")))
         return HttpResponse::error(422, QStringLiteral("\"key\" must be \"%1\" and \"value\" \"on\" or \"off\"").arg(kIntegrationSettingId));
     integrationSettings_[call.userId] = *value;
+    integrationsChanged(call.userId);
     return HttpResponse::json(200, json{{"key", text(*key)}, {"value", text(*value)}});
 }
 
 HttpResponse RestApi::connectIntegration(const Call& call) {
     if (!isIntegrationCall(call.segments)) return HttpResponse::error(404, QStringLiteral("no such integration"));
     disconnectedIntegrationUsers_.erase(call.userId);
+    integrationsChanged(call.userId);
     return HttpResponse::json(201, json{{"id", text(call.userId)}});
 }
 
@@ -663,6 +665,7 @@ HttpResponse RestApi::disconnectIntegrationAccount(const Call& call) {
     if (!isIntegrationCall(call.segments) || call.segments[4] != call.userId || disconnectedIntegrationUsers_.contains(call.userId))
         return HttpResponse::error(404, QStringLiteral("no such connected account"));
     disconnectedIntegrationUsers_.insert(call.userId);
+    integrationsChanged(call.userId);
     return HttpResponse{204, "application/json", QByteArray()};
 }
 

@@ -66,6 +66,9 @@ public:
     // The remote configuration "/remote-config" answers: {key: "true" | "false"}, empty at start.
     void setRemoteConfig(nlohmann::ordered_json entries) { remoteConfig_ = std::move(entries); }
     void clearFaults() { faults_.clear(); }
+    // Called with the user's id after each change of that user's integrations (a setting,
+    // a connection, a disconnection).
+    void setIntegrationsChanged(std::function<void(const QString& userId)> changed) { integrationsChanged_ = std::move(changed); }
     // The addresses "/send-sign-in-email" sends links to (compared as normalised addresses);
     // others are refused with 403. None: every address.
     void setSignInAllowList(std::optional<QSet<QString>> emails) { signInAllowList_ = std::move(emails); }
@@ -154,6 +157,10 @@ private:
     // the user's account is connected (users start connected).
     std::map<QString, QString> integrationSettings_;
     std::set<QString> disconnectedIntegrationUsers_;
+    std::function<void(const QString&)> integrationsChanged_;
+    void integrationsChanged(const QString& userId) {
+        if (integrationsChanged_) integrationsChanged_(userId);
+    }
     struct Recorded {
         nlohmann::ordered_json call;
         std::size_t size;  // of its JSON text

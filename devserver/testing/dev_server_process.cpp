@@ -36,11 +36,23 @@ QString DevServerProcess::executable() {
     return fromEnvironment.isEmpty() ? QStringLiteral(QUILLANE_DEVSERVER_EXECUTABLE) : fromEnvironment;
 }
 
-bool DevServerProcess::start(std::chrono::milliseconds timeout) {
+bool DevServerProcess::start(std::chrono::milliseconds timeout) { return startListening(0, timeout); }
+
+bool DevServerProcess::restart(std::chrono::milliseconds timeout) {
+    if (port_ == 0) {
+        error_ = QStringLiteral("restart() before a start");
+        return false;
+    }
+    return startListening(port_, timeout);
+}
+
+bool DevServerProcess::startListening(quint16 port, std::chrono::milliseconds timeout) {
     stop();
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_->start(executable(), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"), dataDir_});
+    QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--data"), dataDir_};
+    if (tokenLifetime_) args << QStringLiteral("--ttl") << QString::number(tokenLifetime_->count());
+    process_->start(executable(), args);
     QDeadlineTimer deadline(timeout);
     if (!process_->waitForStarted(static_cast<int>(deadline.remainingTime()))) {
         error_ = QStringLiteral("cannot start %1: %2").arg(executable(), process_->errorString());

@@ -45,6 +45,11 @@ public:
 
     // Starts the server and waits for its "listening on" line.
     bool start(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Starts it again after stop() on the port it had, so that clients find it where it was.
+    bool restart(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // The lifetime of the ID tokens its sign-in endpoints issue from the next start on
+    // (--ttl; the server's default unless set).
+    void setTokenLifetime(std::chrono::seconds lifetime) { tokenLifetime_ = lifetime; }
     // Stops it (SIGTERM, then SIGKILL after a grace period). The data folder stays.
     void stop();
     bool isRunning() const;
@@ -82,11 +87,13 @@ public:
 
 private:
     std::optional<DevServerToken> runTokenCommand(QStringList args);
+    bool startListening(quint16 port, std::chrono::milliseconds timeout);
 
     std::unique_ptr<QTemporaryDir> ownDir_;
     QString dataDir_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
+    std::optional<std::chrono::seconds> tokenLifetime_;
     QString error_;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/database/column_value.h"
 #include "ui/quillane/database/companion.h"
+#include "ui/quillane/database/integration.h"
 #include "ui/quillane/database/message_type.h"
 
 #include <QString>
@@ -54,26 +55,5 @@ struct Message {
 };
 
 }  // namespace rows
-
-// One connectable outside service. Its JSON keys are the field names ("connectedAccounts").
-struct Integration {
-    QString id;
-    QString title;
-    QString type;
-    QString icon;
-    QString description;
-    std::int64_t connectedAccounts = 0;
-    QString integrationUrl;
-
-    bool operator==(const Integration&) const = default;
-    static Integration fromRow(const kit::SqlRow& row, const QString& prefix = {});
-    Companion::ColumnValues toColumns() const;
-    kit::Json toJson() const;
-    static Integration fromJson(const kit::Json& json);
-    // "Row(field: value, ...)" in field order.
-    QString toString() const;
-    // Agrees with ==.
-    std::size_t hashCode() const;
-};
 
 }  // namespace quillane

@@ -4,7 +4,12 @@
 #include "ui/quillane/database/row_fields.h"
 #include "ui/quillane/database/row_values.h"
 
+#include <QHashFunctions>
+#include <QStringList>
+
+#include <algorithm>
 #include <array>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,14 +33,14 @@ std::vector<T> listFromSql(const QString& text, F&& element) {
     const auto json = kit::parseJson(text);
     if (!json.is_array()) malformed(json);
     std::vector<T> out;
-    for (const auto& item : json) out.push_back(element(item));
+    for (const auto& item : json) out.push_back(std::invoke(element, item));
     return out;
 }
 
 template <typename T, typename F>
 QString listToSql(const std::vector<T>& list, F&& element) {
     kit::Json json = kit::Json::array();
-    for (const auto& item : list) json.push_back(element(item));
+    for (const auto& item : list) json.push_back(std::invoke(element, item));
     return kit::dumpJsonText(json);
 }
 
@@ -47,49 +52,58 @@ SourceApp readSourceApp(const Reader& r) {
 
 }  // namespace
 
-QString sourceAppIconsToSql(const std::vector<SourceAppIcon>& icons) {
-    return listToSql(icons, [](const SourceAppIcon& i) { return kit::Json{{"size", i.size}, {"url", i.url}}; });
+kit::Json SourceAppIcon::toJson() const { return kit::Json{{"size", size}, {"url", url}}; }
+SourceAppIcon SourceAppIcon::fromJson(const kit::Json& json) { return {textOf(json, "size"), textOf(json, "url")}; }
+QString SourceAppIcon::toString() const { return u"SourceAppIcon(size: %1, url: %2)"_s.arg(size, url); }
+std::size_t SourceAppIcon::hashCode() const { return qHashMulti(0, u"SourceAppIcon"_s, size, url); }
+
+kit::Json SourceAppName::toJson() const { return kit::Json{{"locale", locale}, {"name", name}}; }
+SourceAppName SourceAppName::fromJson(const kit::Json& json) { return {textOf(json, "locale"), textOf(json, "name")}; }
+QString SourceAppName::toString() const { return u"SourceAppName(locale: %1, name: %2)"_s.arg(locale, name); }
+std::size_t SourceAppName::hashCode() const { return qHashMulti(0, u"SourceAppName"_s, locale, name); }
+
+QString sourceAppPlatformTypeName(SourceAppPlatformType type) {
+    return QLatin1String(platformNames[static_cast<std::size_t>(type)]);
 }
 
-std::vector<SourceAppIcon> sourceAppIconsFromSql(const QString& text) {
-    return listFromSql<SourceAppIcon>(text, [](const kit::Json& item) {
-        return SourceAppIcon{textOf(item, "size"), textOf(item, "url")};
-    });
+kit::Json SourceAppPlatform::toJson() const {
+    kit::Json list = kit::Json::array();
+    for (const auto& id : ids) list.push_back(id);
+    return kit::Json{{"ids", list}, {"platform", platformNames[static_cast<std::size_t>(platform)]}};
 }
 
-QString sourceAppNamesToSql(const std::vector<SourceAppName>& names) {
-    return listToSql(names, [](const SourceAppName& n) { return kit::Json{{"locale", n.locale}, {"name", n.name}}; });
+SourceAppPlatform SourceAppPlatform::fromJson(const kit::Json& json) {
+    if (!json.is_object() || !json.contains("ids") || !json["ids"].is_array()) malformed(json);
+    SourceAppPlatform p;
+    for (const auto& id : json["ids"]) {
+        if (!id.is_string()) malformed(json);
+        p.ids.push_back(QString::fromStdString(id.get<std::string>()));
+    }
+    const auto name = textOf(json, "platform");
+    const auto at = std::find_if(platformNames.begin(), platformNames.end(), [&](const char* n) { return name == QLatin1String(n); });
+    if (at == platformNames.end()) malformed(json);
+    p.platform = static_cast<SourceAppPlatformType>(at - platformNames.begin());
+    return p;
 }
 
-std::vector<SourceAppName> sourceAppNamesFromSql(const QString& text) {
-    return listFromSql<SourceAppName>(text, [](const kit::Json& item) {
-        return SourceAppName{textOf(item, "locale"), textOf(item, "name")};
-    });
+QString SourceAppPlatform::toString() const {
+    return u"SourceAppPlatform(ids: [%1], platform: %2)"_s.arg(QStringList(ids.begin(), ids.end()).join(u", "_s),
+                                                              sourceAppPlatformTypeName(platform));
 }
 
+std::size_t SourceAppPlatform::hashCode() const {
+    return qHashMulti(0, u"SourceAppPlatform"_s, qHashRange(ids.begin(), ids.end()), static_cast<int>(platform));
+}
+
+QString sourceAppIconsToSql(const std::vector<SourceAppIcon>& icons) { return listToSql(icons, &SourceAppIcon::toJson); }
+std::vector<SourceAppIcon> sourceAppIconsFromSql(const QString& text) { return listFromSql<SourceAppIcon>(text, &SourceAppIcon::fromJson); }
+QString sourceAppNamesToSql(const std::vector<SourceAppName>& names) { return listToSql(names, &SourceAppName::toJson); }
+std::vector<SourceAppName> sourceAppNamesFromSql(const QString& text) { return listFromSql<SourceAppName>(text, &SourceAppName::fromJson); }
 QString sourceAppPlatformsToSql(const std::vector<SourceAppPlatform>& platforms) {
-    return listToSql(platforms, [](const SourceAppPlatform& p) {
-        kit::Json ids = kit::Json::array();
-        for (const auto& id : p.ids) ids.push_back(id);
-        return kit::Json{{"ids", ids}, {"platform", platformNames[static_cast<std::size_t>(p.platform)]}};
-    });
+    return listToSql(platforms, &SourceAppPlatform::toJson);
 }
-
 std::vector<SourceAppPlatform> sourceAppPlatformsFromSql(const QString& text) {
-    return listFromSql<SourceAppPlatform>(text, [](const kit::Json& item) {
-        if (!item.is_object() || !item.contains("ids") || !item["ids"].is_array()) malformed(item);
-        SourceAppPlatform p;
-        for (const auto& id : item["ids"]) {
-            if (!id.is_string()) malformed(item);
-            p.ids.push_back(QString::fromStdString(id.get<std::string>()));
-        }
-        const auto name = textOf(item, "platform");
-        const auto at = std::find_if(platformNames.begin(), platformNames.end(),
-                                     [&](const char* n) { return name == QLatin1String(n); });
-        if (at == platformNames.end()) malformed(item);
-        p.platform = static_cast<SourceAppPlatformType>(at - platformNames.begin());
-        return p;
-    });
+    return listFromSql<SourceAppPlatform>(text, &SourceAppPlatform::fromJson);
 }
 
 SourceApp SourceApp::fromRow(const kit::SqlRow& row, const QString& prefix) { return readSourceApp(RowReader(row, prefix)); }

@@ -13,22 +13,39 @@
 
 namespace quillane {
 
-// The least of the source apps' element types that the source_apps table stores.
+// The parts of a source app the source_apps table stores as JSON lists. Each is a value: equal
+// field by field (lists element by element), a hash code of its type and every field, and the
+// text form "Type(field: value, ...)". fromJson fails with a StateError on a malformed element.
 struct SourceAppIcon {
-    QString size;
+    QString size;  // such as "64x64"
     QString url;
     bool operator==(const SourceAppIcon&) const = default;
+    kit::Json toJson() const;
+    static SourceAppIcon fromJson(const kit::Json& json);
+    QString toString() const;
+    std::size_t hashCode() const;
 };
 struct SourceAppName {
-    QString locale;
+    QString locale;  // "default" marks the default name
     QString name;
     bool operator==(const SourceAppName&) const = default;
+    kit::Json toJson() const;
+    static SourceAppName fromJson(const kit::Json& json);
+    QString toString() const;
+    std::size_t hashCode() const;
 };
 enum class SourceAppPlatformType { macos, ios, android, windows };
+// "macos", "ios", "android", "windows".
+QString sourceAppPlatformTypeName(SourceAppPlatformType type);
 struct SourceAppPlatform {
-    std::vector<QString> ids;
+    std::vector<QString> ids;  // the application identifiers on that platform
     SourceAppPlatformType platform = SourceAppPlatformType::macos;
     bool operator==(const SourceAppPlatform&) const = default;
+    kit::Json toJson() const;
+    static SourceAppPlatform fromJson(const kit::Json& json);
+    // The ids as a bracketed list: "SourceAppPlatform(ids: [a, b], platform: macos)".
+    QString toString() const;
+    std::size_t hashCode() const;
 };
 
 // The stored forms of the three lists: JSON array texts of the elements' objects. A malformed

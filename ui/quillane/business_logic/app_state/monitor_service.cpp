@@ -64,16 +64,7 @@ QCoro::Task<> ZynMonitorService::leave() {
     const auto channel = std::move(channel_);
     channel_.reset();
     updates_ = kit::Subscription();
-    if (!channel) co_return;
-    std::exception_ptr failure;
-    try {
-        co_await channel->leave();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
-    const QStringList fingerprint{QStringLiteral("MonitorService"), QStringLiteral("leave")};
-    co_await errorReporting_->logException(failure, QString(), fingerprint);
+    co_await leaveReportingFailure(channel, errorReporting_, QStringLiteral("MonitorService"));
 }
 
 kit::Stream<std::optional<QString>> ZynMonitorService::watchAppRequiredVersion() {

@@ -20,6 +20,20 @@ QCoro::Task<std::optional<kit::Json>> joinDomainChannelWithReply(QuillaneUserSoc
     co_return reply;
 }
 
+QCoro::Task<> leaveReportingFailure(std::shared_ptr<QuillaneChannel> channel, std::shared_ptr<ErrorReportingService> errorReporting,
+                                    QString serviceName) {
+    if (!channel) co_return;
+    std::exception_ptr failure;
+    try {
+        co_await channel->leave();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    const QStringList fingerprint{serviceName, QStringLiteral("leave")};
+    co_await errorReporting->logException(failure, QString(), fingerprint);
+}
+
 QCoro::Task<bool> joinDomainChannel(QuillaneUserSocket& socket, QString topic, std::shared_ptr<QuillaneChannel>& held,
                                     kit::Json parameters) {
     const auto reply = co_await joinDomainChannelWithReply(socket, std::move(topic), held, std::move(parameters));

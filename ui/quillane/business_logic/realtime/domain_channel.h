@@ -37,6 +37,11 @@ QCoro::Task<> leaveDomainChannel(std::shared_ptr<QuillaneChannel>& held, std::sh
     }
 }
 
+// Leaves `channel` (nothing for none) and waits for the report of a failed leave, made under
+// ["<service>", "leave"]; the failure itself is not passed on, a failing report is.
+QCoro::Task<> leaveReportingFailure(std::shared_ptr<QuillaneChannel> channel, std::shared_ptr<ErrorReportingService> errorReporting,
+                                    QString serviceName);
+
 // The channel's "Event" messages read as `Message` and mapped by `map`, merged with `replies`.
 // With `onUnreadable`, a message that does not read or map is handed to it and skipped, so one
 // bad broadcast does not end the stream of every later one.

@@ -56,7 +56,27 @@ BulkSourceAppData appsOf(const kit::Json& json) {
     return apps;
 }
 
+// A row of the task joins, which leave the checksum out.
+SourceApp joinedApp(const kit::SqlRow& row) {
+    SourceApp app;
+    app.id = row.text(QStringLiteral("id"));
+    app.appIcons = sourceAppIconsFromSql(row.text(QStringLiteral("app_icons")));
+    app.names = sourceAppNamesFromSql(row.text(QStringLiteral("names")));
+    app.platforms = sourceAppPlatformsFromSql(row.text(QStringLiteral("platforms")));
+    return app;
+}
+
 }  // namespace
+
+kit::Stream<std::optional<SourceApp>> ZynDatabaseSourceAppsRepository::watchSourceAppByTaskId(QString taskId) {
+    return database_
+        ->watch<std::optional<SourceApp>>(queries::getSourceAppByTaskId, {taskId}, {},
+                                          [](const std::vector<kit::SqlRow>& rows) -> std::optional<SourceApp> {
+                                              if (rows.empty()) return std::nullopt;
+                                              return joinedApp(rows.front());
+                                          })
+        .stream();
+}
 
 kit::Stream<BulkSourceAppData> ZynDatabaseSourceAppsRepository::watchSourceAppsByTaskIds(QStringList taskIds) {
     kit::SqlParams list;
@@ -65,14 +85,7 @@ kit::Stream<BulkSourceAppData> ZynDatabaseSourceAppsRepository::watchSourceAppsB
         ->watch<BulkSourceAppData>(queries::getSourceAppsByTaskIds, {}, list,
                                    [](const std::vector<kit::SqlRow>& rows) {
                                        BulkSourceAppData apps;
-                                       for (const auto& row : rows) {
-                                           SourceApp app;
-                                           app.id = row.text(QStringLiteral("id"));
-                                           app.appIcons = sourceAppIconsFromSql(row.text(QStringLiteral("app_icons")));
-                                           app.names = sourceAppNamesFromSql(row.text(QStringLiteral("names")));
-                                           app.platforms = sourceAppPlatformsFromSql(row.text(QStringLiteral("platforms")));
-                                           apps.dataByTaskId.emplace(row.text(QStringLiteral("task_id")), std::move(app));
-                                       }
+                                       for (const auto& row : rows) apps.dataByTaskId.emplace(row.text(QStringLiteral("task_id")), joinedApp(row));
                                        return apps;
                                    })
         .stream();
@@ -118,6 +131,10 @@ QCoro::Task<> ZynDatabaseSourceAppsRepository::deleteSourceApp(QString id) {
 
 IpcSourceAppsRepository::IpcSourceAppsRepository(EngineContext& context)
     : channel_(std::make_shared<ClientMethodChannel>(context, kSourceAppsRepositoryChannel)) {}
+
+kit::Stream<std::optional<SourceApp>> IpcSourceAppsRepository::watchSourceAppByTaskId(QString taskId) {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchSourceAppByTaskId"), IpcValue(taskId.toStdString())), appOf);
+}
 
 kit::Stream<BulkSourceAppData> IpcSourceAppsRepository::watchSourceAppsByTaskIds(QStringList taskIds) {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchSourceAppsByTaskIds"), ipcTextList(taskIds)),
@@ -186,6 +203,9 @@ std::shared_ptr<void> serveSourceAppsRepository(EngineContext& context, std::fun
     return std::make_shared<IpcStreamChannelHandler>(
         context, kSourceAppsRepositoryChannel,
         std::map<QString, IpcStreamChannelHandler::StreamStarter>{
+            {QStringLiteral("watchSourceAppByTaskId"), [repository](const IpcValue& arguments) {
+                 return kit::map(repository()->watchSourceAppByTaskId(textOf(arguments, "taskId")), appValue);
+             }},
             {QStringLiteral("watchSourceAppsByTaskIds"), [repository](const IpcValue& arguments) {
                  return kit::map(repository()->watchSourceAppsByTaskIds(ipcTextsOf(arguments)),
                                  [](const BulkSourceAppData& apps) { return jsonToIpcValue(appsJson(apps)); });

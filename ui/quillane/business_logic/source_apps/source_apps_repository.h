@@ -28,6 +28,9 @@ struct BulkSourceAppData {
 class SourceAppsRepository {
 public:
     virtual ~SourceAppsRepository() = default;
+    // The task's source app (without its checksum), none while the task has none; again after
+    // every change of either table.
+    virtual kit::Stream<std::optional<SourceApp>> watchSourceAppByTaskId(QString taskId) = 0;
     // Only tasks whose source app is stored have an entry; again after every change.
     virtual kit::Stream<BulkSourceAppData> watchSourceAppsByTaskIds(QStringList taskIds) = 0;
     virtual QCoro::Task<std::optional<SourceApp>> getSourceAppById(QString id) = 0;
@@ -43,6 +46,7 @@ public:
 class ZynDatabaseSourceAppsRepository final : public SourceAppsRepository {
 public:
     explicit ZynDatabaseSourceAppsRepository(ZynDatabase* database) : database_(database) {}
+    kit::Stream<std::optional<SourceApp>> watchSourceAppByTaskId(QString taskId) override;
     kit::Stream<BulkSourceAppData> watchSourceAppsByTaskIds(QStringList taskIds) override;
     QCoro::Task<std::optional<SourceApp>> getSourceAppById(QString id) override;
     QCoro::Task<std::optional<SourceApp>> getSourceAppByApplicationId(QString applicationId) override;
@@ -59,6 +63,7 @@ inline const QString kSourceAppsRepositoryChannel = QStringLiteral("SourceAppsRe
 class IpcSourceAppsRepository final : public SourceAppsRepository {
 public:
     explicit IpcSourceAppsRepository(EngineContext& context);
+    kit::Stream<std::optional<SourceApp>> watchSourceAppByTaskId(QString taskId) override;
     kit::Stream<BulkSourceAppData> watchSourceAppsByTaskIds(QStringList taskIds) override;
     QCoro::Task<std::optional<SourceApp>> getSourceAppById(QString id) override;
     QCoro::Task<std::optional<SourceApp>> getSourceAppByApplicationId(QString applicationId) override;

@@ -16,6 +16,7 @@
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/run_app/e2e_attachment_probe.h"
+#include "ui/quillane/di/run_app/e2e_body_probe.h"
 #include "ui/quillane/di/run_app/e2e_chat_probe.h"
 #include "ui/quillane/di/run_app/e2e_session_probe.h"
 #include "ui/quillane/di/run_app/e2e_sidebar_box_probe.h"
@@ -265,6 +266,7 @@ void startE2eTaskProbe(EngineContext& context) {
     extra.merge(attachmentProbeCommands(c));
     extra.merge(chatProbeCommands(c));
     extra.merge(sessionProbeCommands(c));
+    extra.merge(bodyProbeCommands(c));
     context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases), std::move(extra)); });
 }
 

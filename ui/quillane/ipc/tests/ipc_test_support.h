@@ -4,13 +4,16 @@
 #include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"
 #include "kit/engine/engine_instance.h"
+#include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/tests/in_process_relay.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -64,6 +67,24 @@ protected:
     template <class T>
     T await(QCoro::Task<T> task) {
         return kit::runPostedUntilDone(std::move(task), 2000);
+    }
+
+    // The message a call on `raw` is refused with, or "<answered>".
+    QString refusalOf(ClientMethodChannel& raw, const char* method, IpcValue argument) {
+        try {
+            await(raw.invokeMethod(QString::fromLatin1(method), std::move(argument)));
+        } catch (const RemoteException& e) {
+            return e.message();
+        }
+        return QStringLiteral("<answered>");
+    }
+    // The error a stream of `raw` is refused with, or "<not refused>".
+    QString streamRefusalOf(ClientMethodChannel& raw, const char* method) {
+        std::optional<QString> error;
+        auto subscription = raw.receiveBroadcastStream(QString::fromLatin1(method))
+                                .listen([](const IpcValue&) {}, [&](std::exception_ptr e) { error = kit::describeException(e); });
+        pump();
+        return error.value_or(QStringLiteral("<not refused>"));
     }
 
     kit::FakeClock clock_;

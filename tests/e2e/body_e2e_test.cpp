@@ -1,0 +1,102 @@
+// A rich-text body across the real processes: the notes of a task Alice shares with Bob, open in
+// both users' windows (each a staged quillane with its own zynhelper, data and runtime folders,
+// against the stand-in on 127.0.0.1). The body probe types in each window's editor while the
+// other user types; presence, the stored bodies and the server's body are read back.
+#include "tests/e2e/device_rig.h"
+
+#include "kit/delta/delta.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+namespace quillane::host {
+namespace {
+
+using namespace e2e;
+
+class BodyAcrossProcesses : public StandInDevices {
+protected:
+    json bodyOf(const std::string& taskId) { return json{{"id", taskId}, {"runtimeType", "task"}}; }
+    json state(Device& device, const json& body) { return ok(device, {{"method", "bodyState"}, {"body", body}}); }
+    // The server's version and contents of the task's notes.
+    json serverState(const std::string& taskId) { return server_.control("delta-state", {{"uuid", taskId}, {"type", 1}}).json(); }
+    // The device's stored row: version, contents and whether anything is pending.
+    json storedRow(Device& device, const std::string& taskId) {
+        const json rows = databaseRows(device.databaseFile(),
+                                       QStringLiteral("SELECT version, contents, changes_being_currently_pushed IS NULL AND queued_changes IS NULL "
+                                                      "FROM delta_documents WHERE parent_id = ?"),
+                                       QString::fromStdString(taskId));
+        return rows.empty() ? json() : rows[0];
+    }
+    static kit::Delta deltaOf(const json& value) { return kit::Delta::fromJson(value.is_string() ? json::parse(value.get<std::string>()) : value); }
+    static json typed(const kit::Delta& change) { return change.toJson(); }
+};
+
+TEST_F(BodyAcrossProcesses, TwoUsersTypeInOneBodySeeEachOtherAndEndEqual) {
+    const auto bobToken = server_.mintToken("bob@example.com");
+    ASSERT_TRUE(bobToken);
+    const std::string bob = bobToken->userId.toStdString();
+    Device& a = firstDeviceOfAlice("A");
+    Device& b = nextDevice("Bob", "bob@example.com");
+
+    const std::string t = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    ASSERT_EQ(ok(a, {{"method", "createTask"}, {"title", "Shopping"}, {"taskId", t}}).value("taskId", std::string()), t);
+    ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
+    const json body = bodyOf(t);
+    // The new task's empty notes may be sent already, by the task's creation: one more empty
+    // body changes nothing.
+    ok(a, {{"method", "createBody"}, {"body", body}});
+    ASSERT_TRUE(until([&] { return serverState(t)["version"].get<int>() >= 1; })) << serverState(t).dump() << "\n" << a.log().toStdString();
+
+    // Bob's window opens the notes once the task is shared with him (his device holds it): the
+    // presence channel admits only those who may see the task.
+    ASSERT_TRUE(until([&] {
+        return databaseValue(b.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks WHERE id = ?"), QString::fromStdString(t)) == json(1);
+    }));
+    ok(a, {{"method", "openBody"}, {"body", body}});
+    ok(b, {{"method", "openBody"}, {"body", body}});
+    // Each window lists the other user among those present.
+    ASSERT_TRUE(until([&] { return state(a, body)["present"].dump().find(bob) != std::string::npos; })) << state(a, body).dump();
+    ASSERT_TRUE(until([&] { return state(b, body)["present"].dump().find(userId_) != std::string::npos; })) << state(b, body).dump();
+
+    const kit::DeltaAttributes n1{{QStringLiteral("node_id"), "n1"}};
+    ok(a, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().insert(QStringLiteral("Milk\n"), n1))}});
+    ASSERT_TRUE(until([&] { return deltaOf(serverState(t)["contents"]).length() == 5 && deltaOf(state(b, body)["shown"]).length() == 5; }))
+        << state(b, body).dump() << serverState(t).dump();
+    const int base = serverState(t)["version"].get<int>();
+    // Both type at the start of the line at once; then Alice undoes hers and redoes it.
+    command(a, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().insert(QStringLiteral("Oat "), n1))}});
+    command(b, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().insert(QStringLiteral("Cold "), n1))}});
+    ASSERT_TRUE(until([&] { return serverState(t)["version"] == base + 2; })) << serverState(t).dump();
+    EXPECT_EQ(ok(a, {{"method", "undoBody"}, {"body", body}})["done"], true);
+    ASSERT_TRUE(until([&] { return serverState(t)["version"] == base + 3; })) << serverState(t).dump();
+    EXPECT_EQ(ok(a, {{"method", "redoBody"}, {"body", body}})["done"], true);
+    ASSERT_TRUE(until([&] { return serverState(t)["version"] == base + 4; })) << serverState(t).dump();
+
+    // Everyone ends on the server's body: both editors, both stored rows, nothing pending.
+    const auto converged = [&] {
+        const json server = serverState(t);
+        const kit::Delta contents = deltaOf(server["contents"]);
+        for (Device* device : {&a, &b}) {
+            const json row = storedRow(*device, t);
+            if (row.is_null() || row[0] != server["version"] || deltaOf(row[1]) != contents || row[2] != 1) return false;
+            const json shown = state(*device, body);
+            if (deltaOf(shown["shown"]) != contents || deltaOf(shown["full"]) != contents) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(until(converged)) << serverState(t).dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, t).dump()
+                                  << "\nBob: " << state(b, body).dump() << " " << storedRow(b, t).dump();
+    const kit::Delta end = deltaOf(serverState(t)["contents"]);
+    EXPECT_TRUE(end == kit::Delta().insert(QStringLiteral("Oat Cold Milk\n"), n1) || end == kit::Delta().insert(QStringLiteral("Cold Oat Milk\n"), n1))
+        << end.toString().toStdString();
+
+    // Bob closes the body: Alice's window no longer lists him.
+    ok(b, {{"method", "closeBody"}, {"body", body}});
+    EXPECT_TRUE(until([&] { return state(a, body)["present"].dump().find(bob) == std::string::npos; })) << state(a, body).dump();
+    EXPECT_EQ(state(a, body)["rejections"], 0);
+}
+
+}  // namespace
+}  // namespace quillane::host

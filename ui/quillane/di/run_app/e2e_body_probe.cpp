@@ -1,0 +1,120 @@
+#include "ui/quillane/di/run_app/e2e_body_probe.h"
+
+#include "kit/async/exception.h"
+#include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_editor_controller.h"
+#include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
+#include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
+#include "ui/quillane/di/di_container.h"
+
+#include <map>
+
+namespace quillane {
+
+namespace {
+
+// The editor of an open body: keeps what it is shown.
+class ShownBody final : public RealtimeDocumentEditorController {
+public:
+    kit::Delta shown;
+    void changeContents(const kit::Delta& filteredDocument, const kit::Delta&) override { shown = filteredDocument; }
+    void replaceContents(const kit::Delta& filteredDocument) override { shown = filteredDocument; }
+};
+
+struct OpenBody {
+    std::shared_ptr<ShownBody> editor = std::make_shared<ShownBody>();
+    std::shared_ptr<ForegroundDeltaDocument> document;
+    QStringList present;
+    int rejections = 0;
+};
+
+using OpenBodies = std::map<QString, std::shared_ptr<OpenBody>>;
+
+kit::Json idsJson(const QStringList& ids) {
+    kit::Json list = kit::Json::array();
+    for (const auto& id : ids) list.push_back(id.toStdString());
+    return list;
+}
+
+DocumentIdentifier bodyOf(const kit::Json& command) {
+    if (!command.contains("body")) throw kit::ArgumentError(QString(), QStringLiteral("body"), QStringLiteral("A DocumentIdentifier is required"));
+    return DocumentIdentifier::fromJson(command["body"]);
+}
+
+std::shared_ptr<OpenBody> openOf(const OpenBodies& bodies, const kit::Json& command) {
+    const QString topic = bodyOf(command).topic();
+    const auto found = bodies.find(topic);
+    if (found == bodies.end()) throw kit::StateError(QStringLiteral("The body ") + topic + QStringLiteral(" is not open."));
+    return found->second;
+}
+
+}  // namespace
+
+ProbeCommands bodyProbeCommands(DIContainer& container) {
+    DIContainer* c = &container;
+    auto bodies = std::make_shared<OpenBodies>();
+    ProbeCommands commands;
+    commands["createBody"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        c->get<RealtimeDocumentSyncEngine>()->createInitialDocument(bodyOf(command), {QStringLiteral("createInitialDocument")});
+        co_return kit::Json();
+    };
+    commands["openBody"] = [c, bodies](kit::Json command, ProbePrint print) -> QCoro::Task<kit::Json> {
+        const DocumentIdentifier identifier = bodyOf(command);
+        const QString topic = identifier.topic();
+        if (bodies->contains(topic)) throw kit::StateError(QStringLiteral("The body ") + topic + QStringLiteral(" is open already."));
+        auto body = std::make_shared<OpenBody>();
+        body->document = c->get<ForegroundDeltaDocument>();
+        // No tasks, attachments or sublists are touched by the probe's edits.
+        auto resolver = std::make_shared<UndoRedoSideEffectResolver>(UndoRedoSideEffectCallbacks{
+            [](const QSet<QString>&) {}, [](const QSet<QString>&, const QString&) {}, [](const TaskTitleUpdateData&) {},
+            [](const QSet<QString>&) {}, [](const QSet<QString>&) {}, {}, {}, {}, {}});
+        std::weak_ptr<OpenBody> weak = body;
+        body->document->attach(
+            identifier, body->editor,
+            [weak] {
+                if (auto b = weak.lock()) ++b->rejections;
+            },
+            resolver,
+            [weak, print, topic](const QStringList& ids) {
+                auto b = weak.lock();
+                if (!b) return;
+                b->present = ids;
+                print(kit::Json{{"body", topic.toStdString()}, {"present", idsJson(ids)}});
+            });
+        (*bodies)[topic] = body;
+        co_return kit::Json();
+    };
+    commands["typeInBody"] = [bodies](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        auto body = openOf(*bodies, command);
+        if (!command.contains("change")) throw kit::ArgumentError(QString(), QStringLiteral("change"), QStringLiteral("A delta is required"));
+        kit::Delta change = kit::Delta::fromJson(command["change"]);
+        body->editor->shown = body->editor->shown.compose(change);
+        auto document = body->document;
+        co_await document->handleLocalDocumentChanged(std::move(change));
+        co_return kit::Json();
+    };
+    const auto step = [bodies](bool undo) {
+        return [bodies, undo](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+            auto body = openOf(*bodies, command);
+            const bool done = undo ? body->document->undo() : body->document->redo();
+            co_return kit::Json::object({{"done", done}});
+        };
+    };
+    commands["undoBody"] = step(true);
+    commands["redoBody"] = step(false);
+    commands["bodyState"] = [bodies](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        auto body = openOf(*bodies, command);
+        co_return kit::Json::object({{"shown", body->editor->shown.toJson()},
+                                     {"full", body->document->fullDocument().toJson()},
+                                     {"present", idsJson(body->present)},
+                                     {"rejections", body->rejections}});
+    };
+    commands["closeBody"] = [bodies](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        openOf(*bodies, command)->document->detach();
+        bodies->erase(bodyOf(command).topic());
+        co_return kit::Json();
+    };
+    return commands;
+}
+
+}  // namespace quillane
