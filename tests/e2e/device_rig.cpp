@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -167,6 +168,8 @@ std::optional<QString> StandInDevices::waitLine(Device& device, const std::funct
     clock.start();
     while (clock.elapsed() < timeoutMs) {
         for (auto& d : devices_) d->lines->poll();
+        // A test may serve something on this thread meanwhile (a bus name, say).
+        QCoreApplication::processEvents();
         if (auto found = device.lines->find(matches, 100)) return found;
         if (device.app.state() == QProcess::NotRunning) break;
     }
@@ -246,6 +249,7 @@ bool StandInDevices::until(const std::function<bool()>& done, int timeoutMs) {
     clock.start();
     while (clock.elapsed() < timeoutMs) {
         for (auto& d : devices_) d->lines->poll();
+        QCoreApplication::processEvents();
         if (done()) return true;
         QThread::msleep(100);
     }

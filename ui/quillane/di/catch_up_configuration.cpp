@@ -28,6 +28,7 @@
 #include "ui/quillane/business_logic/delta_documents/clear_invalid_persisted_delta_documents_use_case.h"
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 #include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
+#include "ui/quillane/business_logic/updates/update_event.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_event.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
@@ -66,6 +67,7 @@ std::shared_ptr<CatchUpDomains> gatherDomains(DIContainer& c) {
     d->sidebar = catchUpOf(ifRegistered<SyncEngine<SidebarEvent>>(c));
     d->task = catchUpOf(c.get<SyncEngine<TaskEvent>>());
     d->team = catchUpOf(c.get<SyncEngine<TeamEvent>>());
+    d->update = catchUpOf(ifRegistered<SyncEngine<UpdateEvent>>(c));
     d->collaborators = std::make_shared<CollaboratorsCatchUp>(c.get<CollaboratorsService>());
     // The rich-text synchroniser joins the catch-up once the container has its row.
     if (auto synchronizer = ifRegistered<DeltaDocumentSynchronizer>(c)) d->richText = std::make_shared<SynchronizerCatchUp>(std::move(synchronizer));

@@ -19,6 +19,7 @@
 #include "ui/quillane/di/run_app/e2e_body_probe.h"
 #include "ui/quillane/di/run_app/e2e_chat_probe.h"
 #include "ui/quillane/di/run_app/e2e_document_probe.h"
+#include "ui/quillane/di/run_app/e2e_session_probe.h"
 #include "ui/quillane/di/run_app/e2e_sidebar_box_probe.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
@@ -266,6 +267,7 @@ void startE2eTaskProbe(EngineContext& context) {
     extra.merge(attachmentProbeCommands(c));
     extra.merge(chatProbeCommands(c));
     extra.merge(documentProbeCommands(c));
+    extra.merge(sessionProbeCommands(c));
     extra.merge(bodyProbeCommands(c));
     context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases), std::move(extra)); });
 }

@@ -50,7 +50,8 @@ inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
 // notification is printed as "TASK-PROBE {"notification": "<its text form>"}", and every address
 // handed to the desktop to open as "TASK-PROBE {"opened": "<url>"}" (which then opens nothing).
 // The commands of other domains are the probe's extra commands, each described where it is made
-// (e2e_sidebar_box_probe.h, e2e_attachment_probe.h, e2e_chat_probe.h, e2e_document_probe.h).
+// (e2e_sidebar_box_probe.h, e2e_attachment_probe.h, e2e_chat_probe.h, e2e_document_probe.h,
+// e2e_session_probe.h).
 bool e2eTaskProbeEnabled();
 void startE2eTaskProbe(EngineContext& context);
 

@@ -20,20 +20,17 @@ namespace {
 }  // namespace
 
 LoggerSettings LoggerSettings::fromBuild() {
-    return LoggerSettings{QStringLiteral(ZYNLOGGER_OUTPUT), QStringLiteral(QUILLANE_LOG_ALL_LOGGERS), zyn::levelFromEnvironment()};
+    LoggerSettings settings{QStringLiteral(ZYNLOGGER_OUTPUT), QStringLiteral(QUILLANE_LOG_ALL_LOGGERS), zyn::levelFromEnvironment()};
+    // The cross-process tests follow the helper's own log lines.
+    if (qEnvironmentVariable(kE2eLogAllLoggersVariable) == QLatin1String("1")) settings.allLoggers = QStringLiteral("true");
+    return settings;
 }
 
-void initLoggers(zyn::LoggerRegistry& registry, const LoggerSettings& settings,
-                 const std::shared_ptr<DebugLogRepository>& debugLogRepository, zyn::ZynLogger::PrintLog fileReporter) {
+namespace {
+
+// Gives the registry's loggers their outputs: `reporter` is the file side ("file" and "both").
+void configure(zyn::LoggerRegistry& registry, const LoggerSettings& settings, const QString& mode, const zyn::ZynLogger::PrintLog& reporter) {
     const zyn::LoggerRegistryScope scope(registry);
-    const QString mode = settings.output.toLower();
-    const bool toFile = mode == QLatin1String("file") || mode == QLatin1String("both");
-    if (toFile && !fileReporter && debugLogRepository) {
-        const auto accumulating = std::make_shared<AccumulatingDebugLogReporter>(debugLogRepository);
-        fileReporter = [accumulating](const zyn::LogRecord& record) { accumulating->call(record); };
-    }
-    if (debugLogRepository) kit::startDetached(debugLogRepository->setFileLoggingEnabled(toFile));
-    const zyn::ZynLogger::PrintLog reporter = fileReporter ? fileReporter : zyn::ZynLogger::PrintLog(&zyn::ZynLogger::defaultPrintLog);
 
     zyn::ZynLogger::PrintLog print;
     if (mode == QLatin1String("file")) {
@@ -57,6 +54,27 @@ void initLoggers(zyn::LoggerRegistry& registry, const LoggerSettings& settings,
     } else {
         zyn::ZynLogger::init({&errorReportingServiceLogger(registry)}, print);
     }
+}
+
+}  // namespace
+
+void initLoggers(zyn::LoggerRegistry& registry, const LoggerSettings& settings,
+                 const std::shared_ptr<DebugLogRepository>& debugLogRepository, zyn::ZynLogger::PrintLog fileReporter) {
+    // Where code looks its logger up while no engine's registry is in scope (a coroutine that the
+    // event loop resumed, which takes the default argument): this thread's own registry.
+    zyn::LoggerRegistry& ambient = zyn::LoggerRegistry::current();
+    const QString mode = settings.output.toLower();
+    const bool toFile = mode == QLatin1String("file") || mode == QLatin1String("both");
+    if (toFile && !fileReporter && debugLogRepository) {
+        const auto accumulating = std::make_shared<AccumulatingDebugLogReporter>(debugLogRepository);
+        fileReporter = [accumulating](const zyn::LogRecord& record) { accumulating->call(record); };
+    }
+    if (debugLogRepository) kit::startDetached(debugLogRepository->setFileLoggingEnabled(toFile));
+    const zyn::ZynLogger::PrintLog reporter = fileReporter ? fileReporter : zyn::ZynLogger::PrintLog(&zyn::ZynLogger::defaultPrintLog);
+    configure(registry, settings, mode, reporter);
+    // The first engine set up on the thread gives that registry the same outputs, so that those
+    // records are written too rather than lost.
+    if (&ambient != &registry && ambient.activeLoggers().empty()) configure(ambient, settings, mode, reporter);
 }
 
 }  // namespace quillane

@@ -16,6 +16,9 @@ namespace quillane {
 
 class DebugLogRepository;
 
+// A hook of the cross-process tests: "1" turns on every logger whatever the build says.
+inline constexpr const char* kE2eLogAllLoggersVariable = "QUILLANE_E2E_LOG_ALL_LOGGERS";
+
 // The build's logging settings.
 struct LoggerSettings {
     // "ZYNLOGGER_OUTPUT": "console", "file" or "both" (any case).
@@ -25,6 +28,7 @@ struct LoggerSettings {
     // "ZYNLOGGER_LEVEL": the root logger's level when every logger is on (INFO when unset).
     std::optional<zyn::Level> level;
 
+    // The build's settings (every logger also with QUILLANE_E2E_LOG_ALL_LOGGERS=1).
     static LoggerSettings fromBuild();
 };
 

@@ -8,6 +8,7 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_cache.h"
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/di_container_initializer.h"
@@ -233,6 +234,18 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
 
     // The server engine tells analytics that the app opened; nothing waits for it.
     if (initializeCloudServices) kit::startDetached(trackAppOpened(container.get<TrackEventUseCase>()));
+
+    // Local notifications: the server engine re-arms its pending ones and starts following the
+    // opened ones; a window's call reaches the server engine's service. A failure is reported and
+    // the start goes on.
+    std::exception_ptr notificationsFailure;
+    try {
+        auto notifications = container.get<LocalNotificationsService>()->initialize();
+        co_await std::move(notifications);
+    } catch (...) {
+        notificationsFailure = std::current_exception();
+    }
+    if (notificationsFailure) errors->report(notificationsFailure);
 
     startup.info(QStringLiteral("Getting initial path"));
     auto pathAsked = container.get<GetInitialPathUseCase>()->call();

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace quillane {
 namespace {
 
@@ -111,6 +113,30 @@ TEST_F(LoggerSetupTest, TheAllLoggersSwitchTurnsOnEveryLoggerAtTheBuildLevel) {
     zyn::LoggerRegistry other;
     initLoggers(other, LoggerSettings{"file", "true", zyn::Level::FINE}, nullptr, reporter);
     EXPECT_EQ(quillaneRootLogger(other).level(), zyn::Level::FINE);
+}
+
+// Code that reaches its logger without an engine's registry in scope (a coroutine the event
+// loop resumed) writes through the thread's own registry, which the first engine set up on the
+// thread configures like its own; a later engine leaves it as it is.
+TEST(LoggerSetupThreadTest, RecordsOutsideAnEngineScopeGoWhereTheFirstEnginesGo) {
+    std::vector<QByteArray> ambientLines;
+    std::thread thread([&] {
+        zyn::LoggerRegistry& ambient = zyn::LoggerRegistry::current();
+        ambient.setConsoleOutput([&](const QByteArray& line) { ambientLines.push_back(line); });
+        joinChannelsUseCaseLogger().info(QStringLiteral("before any engine"));
+        zyn::LoggerRegistry first, second;
+        first.setConsoleOutput([](const QByteArray&) {});
+        std::vector<QString> secondReported;
+        initLoggers(first, LoggerSettings{"console", "true", std::nullopt}, nullptr);
+        initLoggers(second, LoggerSettings{"file", "", std::nullopt}, nullptr,
+                    [&](const zyn::LogRecord& record) { secondReported.push_back(record.message); });
+        joinChannelsUseCaseLogger().info(QStringLiteral("Joining channels..."));
+        EXPECT_TRUE(secondReported.empty());
+    });
+    thread.join();
+    ASSERT_EQ(ambientLines.size(), 1u);
+    EXPECT_TRUE(ambientLines[0].contains("Joining channels...")) << ambientLines[0].toStdString();
+    EXPECT_TRUE(ambientLines[0].contains("JoinChannelsUseCase")) << ambientLines[0].toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,318 @@
+// A signed-in session across the real processes: each device a staged quillane window with its
+// own zynhelper, data and runtime folders, against the stand-in on 127.0.0.1 and a private
+// session bus with a notification-server stand-in. The window's probe drives the sign-in, the
+// sign-out, the developer window's flags and the reminders; the tests read the helper's log,
+// the stand-in's socket and REST records, the device's db.sqlite and its stored files.
+#include "tests/e2e/device_rig.h"
+
+#include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+
+namespace quillane::host {
+namespace {
+
+using namespace e2e;
+
+const QStringList kFlagKeys = {"taskListWidget",        "openTasksOnTap", "inAppTutorial", "experimentalZynpowers", "meetingSummaries",
+                               "difflessDeltas",        "shareListLinkSetting", "enableSystemFontScaling"};
+
+class SessionAcrossProcesses : public StandInDevices {
+protected:
+    void SetUp() override {
+        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
+        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
+        notificationServer_ = std::make_unique<quillane::testing::NotificationServerStandIn>(bus_->connect(QStringLiteral("notification-server")));
+        ASSERT_TRUE(notificationServer_->registered());
+        // The processes the devices start take these from this process's environment.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");
+        StandInDevices::SetUp();
+    }
+    void TearDown() override {
+        StandInDevices::TearDown();
+        notificationServer_.reset();
+        bus_.reset();
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
+    }
+
+    // Everything the device's window and helper logged: their standard error and the lines of
+    // their standard output (where the loggers write) read so far.
+    static QString wholeLog(const Device& device) {
+        QFile file(device.logFile());
+        const QString errors = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        return device.lines->transcript() + u'\n' + errors;
+    }
+    // How many log records hold the message `text` ("<logger> > INFO: <text>", maybe coloured).
+    static int logged(const Device& device, const QString& text) {
+        const QString record = QStringLiteral("INFO: ") + text;
+        int found = 0;
+        for (const QString& line : wholeLog(device).split('\n'))
+            if (line.contains(record) && (line.endsWith(record) || line.endsWith(record + QStringLiteral("\x1b[0m")))) ++found;
+        return found;
+    }
+    // Waits (serving the notification bus meanwhile) until the log has `count` lines of `text`.
+    bool loggedAtLeast(const Device& device, const QString& text, int count, int timeoutMs = 60000) {
+        return until([&] { return logged(device, text) >= count; }, timeoutMs);
+    }
+    // The first positions of the texts in the log, in the order given (-1 for one not found).
+    static std::vector<qsizetype> positions(const Device& device, const QStringList& texts) {
+        const QString log = wholeLog(device);
+        std::vector<qsizetype> found;
+        for (const QString& text : texts) found.push_back(log.indexOf(QStringLiteral("INFO: ") + text));
+        return found;
+    }
+
+    // The stand-in's socket log of the user: each entry as "join <topic kind>" or
+    // "push <topic kind> <event>", the user's id taken off the topic.
+    std::vector<std::string> socketLog(const std::string& userId) {
+        std::vector<std::string> entries;
+        const json log = server_.control("socket-log").json();
+        for (const auto& entry : log["entries"]) {
+            if (entry.value("user", json()) != json(userId)) continue;
+            std::string topic = entry.value("topic", std::string());
+            if (const auto colon = topic.find(':'); colon != std::string::npos) {
+                if (topic.substr(colon + 1) != userId) continue;
+                topic = topic.substr(0, colon);
+            }
+            const std::string kind = entry.value("kind", std::string());
+            entries.push_back(kind == "join" ? "join " + topic : "push " + topic + " " + entry.value("event", std::string()));
+        }
+        return entries;
+    }
+    std::string userIdOf(const QString& email) {
+        const auto token = server_.mintToken(email);
+        EXPECT_TRUE(token);
+        return token ? token->userId.toStdString() : std::string();
+    }
+
+    // The stored flags: [key, value, set_by_user] in key order.
+    static json flags(const Device& device) {
+        return databaseRows(device.databaseFile(), QStringLiteral("SELECT key, value, set_by_user FROM feature_flags ORDER BY key"));
+    }
+    // The device's stored JSON file of the data folder, null when absent or unreadable.
+    static json storedFile(const Device& device, const QString& name) {
+        QFile file(device.dataFile(name));
+        if (!file.open(QIODevice::ReadOnly)) return nullptr;
+        return json::parse(file.readAll().toStdString(), nullptr, false);
+    }
+    // The analytics events the stand-in received by name.
+    int tracked(const std::string& name) {
+        int found = 0;
+        const json requests = server_.control("requests").json();
+        for (const auto& request : requests["requests"]) {
+            if (request.value("path", std::string()) != "/analytics/track") continue;
+            const json& sent = request["body"];
+            const json body = sent.is_string() ? json::parse(sent.get<std::string>(), nullptr, false) : sent;
+            if (body.is_object() && body.value("event", std::string()) == name) ++found;
+        }
+        return found;
+    }
+    // Waits out the catch-up's throttle window (3 s), so that the next connection catches up.
+    void pastTheCatchUpThrottle() { until([] { return false; }, 3500); }
+    // A moment `seconds` from now as the probe's JSON texts carry it.
+    static std::string isoIn(int seconds) {
+        return QDateTime::currentDateTimeUtc().addSecs(seconds).toString(Qt::ISODateWithMs).toStdString();
+    }
+
+    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
+    std::unique_ptr<quillane::testing::NotificationServerStandIn> notificationServer_;
+};
+
+// The position of the first entry equal to `entry` at or after `from`, or -1.
+long indexOf(const std::vector<std::string>& entries, const std::string& entry, long from = 0) {
+    for (long i = from; i < long(entries.size()); ++i)
+        if (entries[size_t(i)] == entry) return i;
+    return -1;
+}
+
+// The entries among `wanted`, in the log's order, each once (its first time).
+std::vector<std::string> firstOf(const std::vector<std::string>& entries, const std::vector<std::string>& wanted) {
+    std::vector<std::string> seen;
+    for (const auto& e : entries)
+        if (std::find(wanted.begin(), wanted.end(), e) != wanted.end() && std::find(seen.begin(), seen.end(), e) == seen.end()) seen.push_back(e);
+    return seen;
+}
+
+const std::vector<std::string> kJoins = {"join monitor",  "join account", "join attachments",   "join boxes",        "join lists",
+                                         "join sidebar",  "join tasks",   "join teams",         "join updates",      "join collaborators",
+                                         "join delta-documents"};
+const std::vector<std::string> kRequests = {"push account RequestAccountEvents", "push attachments RequestAttachmentsEvents",
+                                            "push boxes RequestBoxesEvents",     "push lists RequestListsEvents",
+                                            "push sidebar RequestSidebarEvents", "push tasks RequestTasksEvents",
+                                            "push teams RequestTeamsEvents",     "push updates RequestUpdatesEvents",
+                                            "push collaborators RequestUpdates"};
+
+TEST_F(SessionAcrossProcesses, ANewUserSignsInAndTheHelperCatchesUpInOrder) {
+    // The remote configuration switches on every other flag.
+    json entries = json::object();
+    for (int i = 0; i < kFlagKeys.size(); ++i) entries[kFlagKeys[i].toStdString()] = i % 2 == 0;
+    ASSERT_EQ(server_.control("remote-config", {{"entries", entries}}).status, 200);
+    ASSERT_EQ(server_.control("socket-log", {{"clear", true}}).status, 200);
+
+    Device& device = firstDevice("new", "new@example.com");
+    const std::string userId = userIdOf("new@example.com");
+    ASSERT_TRUE(loggedAtLeast(device, "Synced with server", 1)) << wholeLog(device).right(4000).toStdString();
+    const auto steps = positions(device, {"Joining channels...", "Join channels completed.", "Syncing with server", "Synced with server"});
+    EXPECT_TRUE(std::all_of(steps.begin(), steps.end(), [](qsizetype p) { return p >= 0; }));
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end())) << steps[0] << " " << steps[1] << " " << steps[2] << " " << steps[3];
+
+    // The monitor first, then the domains' channels and their missing events in the catch-up's
+    // orders, the requests after the last join.
+    const auto log = socketLog(userId);
+    EXPECT_EQ(firstOf(log, kJoins), kJoins);
+    EXPECT_EQ(firstOf(log, kRequests), kRequests);
+    EXPECT_LT(indexOf(log, kJoins.back()), indexOf(log, kRequests.front()));
+
+    // Eight flags with the remote values, none set by hand; the inbox row.
+    json expected = json::array();
+    QStringList sorted = kFlagKeys;
+    sorted.sort();
+    for (const QString& key : sorted) expected.push_back(json::array({key.toStdString(), entries[key.toStdString()].get<bool>() ? 1 : 0, 0}));
+    EXPECT_EQ(flags(device), expected);
+    EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM boxes WHERE id = 'inbox'"), json(1));
+
+    // The user turns a remotely-off flag on by hand. The socket drops and the stand-in refuses
+    // to reconnect for a while; a task made meanwhile waits in the job queue.
+    ok(device, {{"method", "setFeatureFlag"}, {"key", "openTasksOnTap"}, {"value", true}});
+    pastTheCatchUpThrottle();
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);
+    ASSERT_EQ(server_.control("drop", {{"userId", userId}}).status, 200);
+    const json created = ok(device, {{"method", "createTask"}, {"title", "Queued while away"}});
+    const std::string taskId = created.value("taskId", std::string());
+    ASSERT_TRUE(until([&] { return databaseValue(device.databaseFile(), "SELECT count(*) FROM jobs").get<int>() > 0; }));
+    ASSERT_EQ(server_.control("socket-log", {{"clear", true}}).status, 200);
+    ASSERT_EQ(server_.control("reset").status, 200);
+
+    // The next connection refreshes the flags, catches up, and only then sends the task.
+    ASSERT_TRUE(loggedAtLeast(device, "Synced with server", 2, 90000)) << wholeLog(device).right(4000).toStdString();
+    ASSERT_TRUE(until([&] { return indexOf(socketLog(userId), "push tasks TaskEvent") >= 0; }));
+    const auto again = socketLog(userId);
+    const long sent = indexOf(again, "push tasks TaskEvent");
+    EXPECT_GT(sent, indexOf(again, kRequests.back())) << ::testing::PrintToString(again);
+    EXPECT_GT(sent, indexOf(again, kRequests.front())) << ::testing::PrintToString(again);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "push tasks TaskEvent"), 1);
+    EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM tasks WHERE id = ?1", QString::fromStdString(taskId)), json(1));
+
+    // The hand-set flag kept its value through the refresh; the others still read remotely.
+    for (auto& row : expected)
+        if (row[0] == "openTasksOnTap") row = json::array({"openTasksOnTap", 1, 1});
+    EXPECT_EQ(flags(device), expected);
+}
+
+TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
+    Device& device = firstDevice("out", "out@example.com");
+    ASSERT_TRUE(loggedAtLeast(device, "Synced with server", 1));
+    // Something in each store the sign-out must wipe: the sidebar, a pending link, a reminder.
+    ok(device, {{"method", "createSidebarGroup"}, {"groupId", "d6f1f9a4-5a57-4ad0-8d43-5a0c8b1c7e11"}, {"title", "Work"}});
+    ok(device, {{"method", "createTask"}, {"title", "Kept until the sign-out"}});
+    ok(device, {{"method", "setLoginLink"}, {"link", "http://127.0.0.1/__/auth/action?code=unused"}});
+    ok(device, {{"method", "scheduleNotification"},
+                {"data", {{"title", "Later"}, {"body", ""}, {"notifyAt", isoIn(3600)}, {"payload", {{"path", "/tasks/later"}}}}}});
+    ASSERT_TRUE(until([&] { return storedFile(device, "preferences.json").contains("sidebar"); }));
+    ASSERT_NE(storedFile(device, "secrets.json").dump().find("unused"), std::string::npos);
+    ASSERT_NE(storedFile(device, "notifications.json").dump().find("Later"), std::string::npos);
+    ASSERT_EQ(server_.control("requests", {{"clear", true}}).status, 200);
+
+    ok(device, {{"method", "logout"}});
+    ASSERT_TRUE(saw(device, "SIGN-IN app-state unauthenticated"));
+    EXPECT_TRUE(until([&] { return tracked("Logout") == 1; }));
+
+    // Every table empty but the flags; the stores' keys gone.
+    EXPECT_TRUE(until([&] { return !storedFile(device, "preferences.json").contains("sidebar"); }));
+    json filled = json::array();
+    for (const auto& table : databaseRows(device.databaseFile(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+        const QString name = QString::fromStdString(table[0].get<std::string>());
+        if (databaseValue(device.databaseFile(), QStringLiteral("SELECT count(*) FROM \"%1\"").arg(name)) != json(0)) filled.push_back(name.toStdString());
+    }
+    EXPECT_EQ(filled, json::array({"feature_flags"}));
+    EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM feature_flags"), json(8));
+    const json preferences = storedFile(device, "preferences.json");
+    for (const char* key : {"sidebar"}) EXPECT_FALSE(preferences.is_object() && preferences.contains(key)) << key << " in " << preferences.dump();
+    EXPECT_EQ(storedFile(device, "secrets.json").dump().find("unused"), std::string::npos);
+    EXPECT_EQ(storedFile(device, "notifications.json").dump().find("Later"), std::string::npos);
+    // Still exactly one "Logout" a while later.
+    until([] { return false; }, 2000);
+    EXPECT_EQ(tracked("Logout"), 1);
+}
+
+TEST_F(SessionAcrossProcesses, RefusalsAreReportedAndTheConnectionGoesOn) {
+    // The source apps fail with 500 through the first catch-up.
+    ASSERT_EQ(server_.control("rest-fault", {{"path", "/source_apps"}, {"status", 500}, {"message", "down"}, {"count", 1000}}).status, 200);
+    Device& device = firstDevice("refused", "member@example.com");
+    const std::string userId = userIdOf("member@example.com");
+    const json sourceApps = json::array({"sync with server", "SyncAllSourceAppsUseCase"});
+    ASSERT_TRUE(loggedAtLeast(device, "Synced with server", 1)) << wholeLog(device).right(4000).toStdString();
+    EXPECT_TRUE(until([&] { return reports(device, sourceApps) >= 1; })) << wholeLog(device).right(4000).toStdString();
+    ASSERT_EQ(server_.control("reset").status, 200);
+
+    // The allow-list: an address outside it is refused as such, one on it gets its link.
+    ASSERT_EQ(server_.control("allow-list", {{"emails", {"member@example.com", "friend@example.com"}}}).status, 200);
+    EXPECT_EQ(ok(device, {{"method", "sendSignInLink"}, {"email", "outsider@example.com"}})["failure"], "UserNotOnAllowedListException");
+    EXPECT_EQ(ok(device, {{"method", "sendSignInLink"}, {"email", "friend@example.com"}})["failure"], json());
+
+    // An empty required version is no announcement: nothing reported, on the update nor on the
+    // next connection's join.
+    const json requiredVersion = json::array({"monitor", "required version"});
+    ASSERT_EQ(server_.control("monitor", {{"app_required_version", ""}, {"maintenance_mode", false}}).status, 200);
+    pastTheCatchUpThrottle();
+    ASSERT_EQ(server_.control("drop", {{"userId", userId}}).status, 200);
+    ASSERT_TRUE(loggedAtLeast(device, "Synced with server", 2, 90000));
+    EXPECT_EQ(reports(device, requiredVersion), 0);
+
+    // "garbage" is reported on the update, and again read on the next connection, which goes on.
+    ASSERT_EQ(server_.control("monitor", {{"app_required_version", "garbage"}, {"maintenance_mode", false}}).status, 200);
+    EXPECT_TRUE(until([&] { return reports(device, requiredVersion) >= 1; })) << wholeLog(device).right(4000).toStdString();
+    // A new start of the helper reads it as its connection starts, reports it and goes on.
+    ASSERT_TRUE(restartDevice(device));
+    EXPECT_TRUE(loggedAtLeast(device, "Synced with server", 1, 90000)) << wholeLog(device).right(4000).toStdString();
+    EXPECT_TRUE(saw(device, "SIGN-IN authenticated-state 1"));
+    EXPECT_TRUE(until([&] { return reports(device, requiredVersion) >= 2; })) << wholeLog(device).right(4000).toStdString();
+    ASSERT_EQ(server_.control("socket-log", {{"clear", true}}).status, 200);
+    ok(device, {{"method", "createTask"}, {"title", "After the garbage"}});
+    EXPECT_TRUE(until([&] { return indexOf(socketLog(userId), "push tasks TaskEvent") >= 0; }));
+}
+
+TEST_F(SessionAcrossProcesses, AReminderNotifiesAtTheDueAndOpensItsTask) {
+    Device& device = firstDevice("reminders", "reminded@example.com");
+    ASSERT_TRUE(loggedAtLeast(device, "Synced with server", 1));
+    ok(device, {{"method", "watchNotificationLinks"}});
+
+    // A timed due a few seconds ahead: the task gets its reminder at the due.
+    const std::string due = isoIn(6);
+    const json created = ok(device, {{"method", "createTask"}, {"title", "Water the plants"}, {"due", {{"dateWithTime", due}, {"runtimeType", "dateWithTime"}}}});
+    const std::string taskId = created.value("taskId", std::string());
+    const json scheduled = ok(device, {{"method", "scheduleReminder"}, {"taskId", taskId}});
+    const QDateTime notifyAt = QDateTime::fromString(QString::fromStdString(scheduled.value("notifyAt", std::string())), Qt::ISODateWithMs);
+    EXPECT_EQ(notifyAt, QDateTime::fromString(QString::fromStdString(due), Qt::ISODateWithMs)) << scheduled.dump();
+    EXPECT_TRUE(notificationServer_->notified.empty());
+
+    ASSERT_TRUE(until([&] { return !notificationServer_->notified.empty(); }, 30000)) << wholeLog(device).right(4000).toStdString();
+    const QDateTime shownAt = QDateTime::currentDateTimeUtc();
+    EXPECT_GE(shownAt.addMSecs(300), notifyAt);
+    ASSERT_EQ(notificationServer_->notified.size(), 1u);
+    const auto shown = notificationServer_->notified.front();
+    EXPECT_EQ(shown.summary, QStringLiteral("Water the plants"));
+    EXPECT_TRUE(shown.actions.contains(QStringLiteral("default")));
+
+    // Opened: the window hears the task's path.
+    notificationServer_->invokeAction(shown.id, QStringLiteral("default"));
+    const auto opened = waitLine(device, [&](const QString& line) {
+        return probeJson(line).is_object() && probeJson(line).value("notificationLink", std::string()) == "/tasks/" + taskId;
+    });
+    EXPECT_TRUE(opened.has_value());
+
+    // A moment already past is refused.
+    const json past = command(device, {{"method", "scheduleNotification"}, {"data", {{"title", "Too late"}, {"body", ""}, {"notifyAt", isoIn(-60)}}}});
+    EXPECT_NE(past.value("error", std::string()).find("Cannot schedule a notification in the past."), std::string::npos) << past.dump();
+    EXPECT_EQ(notificationServer_->notified.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillane::host

@@ -1,0 +1,102 @@
+#include "ui/quillane/di/run_app/e2e_session_probe.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_state/catch_up_use_cases.h"
+#include "ui/quillane/business_logic/auth/auth_service.h"
+#include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
+#include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
+#include "ui/quillane/business_logic/notifications/local_notifications_service.h"
+#include "ui/quillane/business_logic/tasks/models/task_due.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+
+#include <vector>
+
+namespace quillane {
+
+namespace {
+
+// What the probe keeps between commands: the subscriptions of its watches.
+struct SessionProbeState {
+    std::vector<kit::Subscription> watches;
+};
+
+kit::Json scheduled(int id, const ScheduleNotificationData& data) {
+    return kit::Json::object({{"notificationId", id}, {"notifyAt", data.toJson()["notifyAt"]}});
+}
+
+}  // namespace
+
+ProbeCommands sessionProbeCommands(DIContainer& container) {
+    DIContainer* c = &container;
+    auto state = std::make_shared<SessionProbeState>();
+    ProbeCommands commands;
+    commands["sendSignInLink"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const QString email = probeText(command, "email");
+        std::exception_ptr failure;
+        try {
+            co_await c->get<SendSignInLinkToEmailUseCase>()->call(email);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        kit::Json answer = kit::Json::object({{"failure", nullptr}});
+        if (failure) answer["failure"] = errorTypeName(failure).toStdString();
+        co_return answer;
+    };
+    commands["setLoginLink"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        co_await c->get<SetLoginLinkUseCase>()->call(probeText(command, "link"));
+        co_return kit::Json();
+    };
+    commands["logout"] = [c](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        auto auth = c->get<AuthService>();
+        auto track = c->get<TrackEventUseCase>();
+        // The window's sign-out: "Logout" tracked (not awaited), then the server's sign-out.
+        TrackedLogoutUseCase logout(
+            [track] {
+                kit::startDetached([](std::shared_ptr<TrackEventUseCase> t) -> QCoro::Task<> {
+                    AnalyticsEvent event{QStringLiteral("Logout"), std::nullopt};
+                    co_await t->call(std::move(event));
+                }(track));
+            },
+            [auth] { return auth->logout(); });
+        co_await logout.call();
+        co_return kit::Json();
+    };
+    commands["setFeatureFlag"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const QString key = probeText(command, "key");
+        const auto value = command.value("value", kit::Json());
+        if (!value.is_boolean()) throw kit::ArgumentError(QString::fromStdString(value.dump()), QStringLiteral("value"), QStringLiteral("Expected a boolean"));
+        co_await c->get<FeatureFlagsRepository>()->updateFeatureFlag(key, true, value.get<bool>());
+        co_return kit::Json();
+    };
+    commands["scheduleReminder"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const QString taskId = probeText(command, "taskId");
+        const std::optional<Task> task = co_await c->get<TasksRepository>()->getTaskById(taskId);
+        if (!task) throw kit::StateError(QStringLiteral("No task %1").arg(taskId));
+        const std::optional<TaskDue> due = TaskDueFactory::fromTask(*task);
+        if (!due || !task->reminderOffsetInMinutes) throw kit::StateError(QStringLiteral("Task %1 has no reminder").arg(taskId));
+        ScheduleNotificationData data;
+        data.title = task->title;
+        data.notifyAt = due->normalizedReminderTime(ReminderOffset::fromMinutes(*task->reminderOffsetInMinutes));
+        data.payload = NotificationPayload{QStringLiteral("/tasks/") + taskId};
+        const int id = co_await c->get<LocalNotificationsService>()->scheduleNotification(data);
+        co_return scheduled(id, data);
+    };
+    commands["scheduleNotification"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const ScheduleNotificationData data = ScheduleNotificationData::fromJson(command.value("data", kit::Json()));
+        const int id = co_await c->get<LocalNotificationsService>()->scheduleNotification(data);
+        co_return scheduled(id, data);
+    };
+    commands["watchNotificationLinks"] = [c, state](kit::Json, ProbePrint print) -> QCoro::Task<kit::Json> {
+        state->watches.push_back(c->get<LocalNotificationsService>()->onNotificationLink().listen(
+            [print](const QString& path) { print(kit::Json::object({{"notificationLink", path.toStdString()}})); },
+            [print](std::exception_ptr error) { print(kit::Json::object({{"notificationLinkError", errorMessage(error).toStdString()}})); }));
+        co_return kit::Json();
+    };
+    return commands;
+}
+
+}  // namespace quillane
