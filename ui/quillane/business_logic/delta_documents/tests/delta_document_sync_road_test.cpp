@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
+#include "ui/quillane/business_logic/realtime/testing/stand_in_road.h"
 #include "ui/quillane/utils/ulid.h"
 
 #include "devserver/testing/dev_server_process.h"
@@ -118,20 +119,22 @@ struct SyncDevice {
     QStringList jobErrors;
 };
 
-class DeltaDocumentSyncRoad : public ::testing::Test {
+class DeltaDocumentSyncRoad : public quillane::testing::StandInRoad<SyncDevice> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        StandInRoad::SetUp();
         alice = server.mintToken(QStringLiteral("alice@example.com"));
         ASSERT_TRUE(alice);
     }
-    template <class Pred>
-    bool until(Pred done) {
-        return kit::testing::networkUntil(clock, done, 30s);
-    }
-    template <class T>
-    T waitFor(QCoro::Task<T> task) {
-        return kit::testing::awaitNetwork(std::move(task), 30s);
+    // The device online with "Milk" at version 1, then its "Oat " pushed: the server stores it and
+    // passes it on (version 2) but withholds the reply.
+    void pushWithItsReplyWithheld(SyncDevice& device) {
+        waitFor(device.online(server, *alice));
+        pushElsewhere(0, Node::paragraph("n1", "Milk").delta(), QStringLiteral("w-0"));
+        ASSERT_TRUE(until([&] { return device.row(body) && device.row(body)->version == 1; }));
+        apply("apply-withhold");
+        device.edit(body, Delta().insert("Oat ", kN1));
+        ASSERT_TRUE(until([&] { return serverVersion() == 2; }));
     }
     // Another session of the user pushes `change` on `version` under `job`; the server takes it.
     void pushElsewhere(std::int64_t version, const Delta& change, const QString& job) {
@@ -212,9 +215,6 @@ protected:
         return editor;
     }
 
-    kit::FakeClock clock;
-    kit::ClockScope clockScope{clock, clock};
-    devserver::testing::DevServerProcess server;
     std::optional<devserver::testing::DevServerToken> alice;
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     std::shared_ptr<PhoenixQuillaneUserSocket> writerSocket;
@@ -227,13 +227,7 @@ protected:
 // after it: the device meets its own change in the history it fetches for the gap.
 TEST_F(DeltaDocumentSyncRoad, ALostReplyDoublesNoTextAndEndsAtTheServersVersion) {
     SyncDevice device(home.path(), errors);
-    waitFor(device.online(server, *alice));
-    pushElsewhere(0, Node::paragraph("n1", "Milk").delta(), QStringLiteral("w-0"));
-    ASSERT_TRUE(until([&] { return device.row(body) && device.row(body)->version == 1; }));
-
-    apply("apply-withhold");
-    device.edit(body, Delta().insert("Oat ", kN1));
-    ASSERT_TRUE(until([&] { return serverVersion() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(pushWithItsReplyWithheld(device));
     // A queued edit made while the first is unanswered.
     device.edit(body, Delta().retain(8).insert("!", kN1));
     pushElsewhere(2, Delta().retain(8).insert(" and eggs", kN1), QStringLiteral("w-2"));
@@ -255,12 +249,7 @@ TEST_F(DeltaDocumentSyncRoad, ALostReplyDoublesNoTextAndEndsAtTheServersVersion)
 TEST_F(DeltaDocumentSyncRoad, APushUnansweredAtAKillSettlesOnRestartWithoutApplyingItTwice) {
     {
         SyncDevice device(home.path(), errors);
-        waitFor(device.online(server, *alice));
-        pushElsewhere(0, Node::paragraph("n1", "Milk").delta(), QStringLiteral("w-0"));
-        ASSERT_TRUE(until([&] { return device.row(body) && device.row(body)->version == 1; }));
-        apply("apply-withhold");
-        device.edit(body, Delta().insert("Oat ", kN1));
-        ASSERT_TRUE(until([&] { return serverVersion() == 2; }));
+        ASSERT_NO_FATAL_FAILURE(pushWithItsReplyWithheld(device));
         ASSERT_EQ(device.storedJobs(), 1u);
         waitFor(device.socket->disconnect());
     }
