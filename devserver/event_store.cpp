@@ -4,6 +4,9 @@
 
 #include <google/protobuf/reflection.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <algorithm>
 
 namespace devserver {
@@ -115,12 +118,27 @@ bool EventStore::hasAccess(const Domain& domain, const QString& key, const QStri
 }
 
 std::vector<QString> EventStore::accessibleResources(const Domain& domain, const QString& userId) {
+    // One query for the whole domain rather than one access walk per resource. It walks the
+    // same way as collectUsers, only downwards: from what the user owns or was granted
+    // (directly or through a team they belong to) to every resource held in one of those, at any
+    // depth (UNION stops a containment cycle). Owners are always users or teams; containers are
+    // named in grants only.
     std::vector<QString> keys;
-    for (const auto& row : db_.select(QStringLiteral("SELECT resource FROM resources WHERE domain = ?1 ORDER BY resource"),
-                                      {domain.kind})) {
-        const QString key = row.text("resource");
-        if (hasAccess(domain, key, userId)) keys.push_back(key);
-    }
+    for (const auto& row : db_.select(QStringLiteral(
+             "WITH RECURSIVE member_of(team) AS ("
+             "  SELECT resource FROM resources WHERE domain = 'teams' AND owner_kind = 'user' AND owner = ?2"
+             "  UNION SELECT resource FROM grants WHERE domain = 'teams' AND subject_kind = 'user' AND subject = ?2),"
+             " seen(kind, key) AS ("
+             "  SELECT domain, resource FROM resources"
+             "   WHERE (owner_kind = 'user' AND owner = ?2) OR (owner_kind = 'team' AND owner IN member_of)"
+             "  UNION SELECT domain, resource FROM grants"
+             "   WHERE (subject_kind = 'user' AND subject = ?2) OR (subject_kind = 'team' AND subject IN member_of)"
+             "  UNION SELECT grants.domain, grants.resource FROM seen"
+             "   JOIN grants ON grants.subject_kind = seen.kind AND grants.subject = seen.key)"
+             " SELECT resources.resource FROM resources JOIN seen ON seen.kind = resources.domain AND seen.key = resources.resource"
+             " WHERE resources.domain = ?1 ORDER BY resources.resource"),
+             {domain.kind, userId}))
+        keys.push_back(row.text("resource"));
     return keys;
 }
 
@@ -130,6 +148,23 @@ std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const QSt
              QStringLiteral("SELECT resource, sequence_id, processed_at, payload FROM events WHERE domain = ?1 AND "
                             "resource = ?2 AND sequence_id > ?3 ORDER BY sequence_id"),
              {domain.kind, key, after.value_or(0)}))
+        events.push_back(readEvent(row));
+    return events;
+}
+
+std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const std::vector<std::pair<QString, std::optional<qint64>>>& wanted) {
+    // The wanted resources travel as one JSON array of [key, after] pairs, whose index keeps
+    // their order, so that an account of many resources costs one query.
+    QJsonArray pairs;
+    for (const auto& [key, after] : wanted) pairs.append(QJsonArray{key, after.value_or(0)});
+    std::vector<StoredEvent> events;
+    for (const auto& row : db_.select(
+             QStringLiteral("SELECT events.resource, events.sequence_id, events.processed_at, events.payload "
+                            "FROM json_each(?2) AS wanted JOIN events ON events.domain = ?1 AND "
+                            "events.resource = json_extract(wanted.value, '$[0]') AND "
+                            "events.sequence_id > json_extract(wanted.value, '$[1]') "
+                            "ORDER BY wanted.key, events.sequence_id"),
+             {domain.kind, QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact))}))
         events.push_back(readEvent(row));
     return events;
 }
