@@ -1,13 +1,16 @@
 #include "devserver/event_store.h"
 
+#include "kit/async/exception.h"
 #include "ui/zyn_proto/proto3_json.h"
 
 #include <google/protobuf/reflection.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace devserver {
 namespace {
@@ -154,18 +157,49 @@ std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const QSt
 
 std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const std::vector<std::pair<QString, std::optional<qint64>>>& wanted) {
     // The wanted resources travel as one JSON array of [key, after] pairs, whose index keeps
-    // their order, so that an account of many resources costs one query.
+    // their order, so that an account of many resources costs one query. Its rows are read
+    // straight from the statement: the payloads stay UTF-8 as they are sent, and a resource's
+    // key and processing time are shared by its consecutive events instead of copied per row.
     QJsonArray pairs;
     for (const auto& [key, after] : wanted) pairs.append(QJsonArray{key, after.value_or(0)});
+    const QByteArray wantedText = QJsonDocument(pairs).toJson(QJsonDocument::Compact);
+    const QByteArray kind = domain.kind.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const char* sql =
+        "SELECT events.resource, events.sequence_id, events.processed_at, events.payload "
+        "FROM json_each(?2) AS wanted JOIN events ON events.domain = ?1 AND "
+        "events.resource = json_extract(wanted.value, '$[0]') AND "
+        "events.sequence_id > json_extract(wanted.value, '$[1]') "
+        "ORDER BY wanted.key, events.sequence_id";
+    if (sqlite3_prepare_v2(db_.handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
+        throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db_.handle())));
+    }
+    sqlite3_bind_text(statement, 1, kind.constData(), int(kind.size()), SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, wantedText.constData(), int(wantedText.size()), SQLITE_STATIC);
+    const auto text = [&](int column) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));  // before its size
+        return std::string_view(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(statement, column)));
+    };
+    // The text of the previous row's column, as bytes and as the QString its events share.
+    struct Shared {
+        std::string bytes;
+        QString value;
+        const QString& of(std::string_view now) {
+            if (now != bytes) {
+                bytes.assign(now);
+                value = QString::fromUtf8(now.data(), qsizetype(now.size()));
+            }
+            return value;
+        }
+    };
     std::vector<StoredEvent> events;
-    for (const auto& row : db_.select(
-             QStringLiteral("SELECT events.resource, events.sequence_id, events.processed_at, events.payload "
-                            "FROM json_each(?2) AS wanted JOIN events ON events.domain = ?1 AND "
-                            "events.resource = json_extract(wanted.value, '$[0]') AND "
-                            "events.sequence_id > json_extract(wanted.value, '$[1]') "
-                            "ORDER BY wanted.key, events.sequence_id"),
-             {domain.kind, QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact))}))
-        events.push_back(readEvent(row));
+    Shared resource, processedAt;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        events.push_back(StoredEvent{resource.of(text(0)), sqlite3_column_int64(statement, 1), processedAt.of(text(2)), std::string(text(3))});
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db_.handle())));
     return events;
 }
 
