@@ -181,6 +181,18 @@ void BatchedBoxesRepository::dropLink(const QString& boxId, const QString& taskI
     box->erase(it);
 }
 
+void BatchedBoxesRepository::holdStored(const BoxIdentifier& box) {
+    if (heldBoxes_.contains(box.name())) return;
+    heldBoxes_.insert(box.name());
+    // In the order the database lists them, so equal positions stay newest first.
+    static const QString stored =
+        QStringLiteral("SELECT id, task_id, reason_in_box, position FROM boxes_tasks WHERE box_id = ?1 ORDER BY position ASC, id DESC");
+    for (const auto& row : database_->sql().select(stored, {box.name()})) {
+        putLink(Link{box.name(), row.text(QStringLiteral("task_id")), row.text(QStringLiteral("reason_in_box")), row.real(QStringLiteral("position")),
+                     row.integer(QStringLiteral("id"))});
+    }
+}
+
 void BatchedBoxesRepository::applyPositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions) {
     const auto index = linkIndex_.constFind(box.name());
     if (index == linkIndex_.constEnd()) return;
@@ -192,6 +204,7 @@ void BatchedBoxesRepository::applyPositions(const BoxIdentifier& box, const std:
 
 QCoro::Task<> BatchedBoxesRepository::addTaskToBox(BoxIdentifier box, ReasonInBox reasonInBox, std::optional<std::int64_t> sequenceId,
                                                    QString taskId, std::vector<TaskPosition> updatedPositions, double position) {
+    holdStored(box);
     putLink(Link{box.name(), taskId, reasonInBox.name(), position});
     updateNow(box.name(), sequenceId);
     applyPositions(box, updatedPositions);
@@ -204,12 +217,13 @@ QCoro::Task<> BatchedBoxesRepository::setTasksInBox(BoxIdentifier box, std::vect
         index->clear();
     }
     for (auto& task : tasks) putLink(Link{box.name(), std::move(task.taskId), std::move(task.reasonInBox), task.position});
-    replacedBoxes_.insert(box.name());
+    heldBoxes_.insert(box.name());
     co_return;
 }
 
 QCoro::Task<> BatchedBoxesRepository::removeTaskFromBox(BoxIdentifier box, std::optional<std::int64_t> sequenceId, QString taskId,
                                                         std::vector<TaskPosition> updatedPositions) {
+    holdStored(box);
     dropLink(box.name(), taskId);
     updateNow(box.name(), sequenceId);
     applyPositions(box, updatedPositions);
@@ -218,12 +232,14 @@ QCoro::Task<> BatchedBoxesRepository::removeTaskFromBox(BoxIdentifier box, std::
 
 QCoro::Task<> BatchedBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifier box, std::vector<TaskPosition> positions,
                                                                      std::optional<std::int64_t> sequenceId) {
+    holdStored(box);
     updateNow(box.name(), sequenceId);
     applyPositions(box, positions);
     co_return;
 }
 
 QCoro::Task<std::vector<TaskPosition>> BatchedBoxesRepository::getTaskPositionsForBoxId(BoxIdentifier box) {
+    holdStored(box);
     std::vector<TaskPosition> positions;
     for (const auto& slot : links_) {
         if (slot && slot->boxId == box.name()) positions.push_back(TaskPosition{slot->taskId, slot->position});
@@ -275,10 +291,11 @@ kit::Stream<QStringList> BatchedBoxesRepository::watchTaskIdsForBoxId(BoxIdentif
 void BatchedBoxesRepository::commit() {
     database_->sql().transaction([&] {
         for (const auto& [id, sequenceId] : boxes_) database_->write(queries::insertOrReplaceBox, {id, sequenceId});
-        for (const QString& box : replacedBoxes_) database_->write(queries::removeAllTasksFromBox, {box});
+        for (const QString& box : heldBoxes_) database_->write(queries::removeAllTasksFromBox, {box});
         for (const auto& slot : links_) {
             if (!slot) continue;
             Companion row = boxesTasksCompanionInsert(slot->boxId, slot->taskId, slot->reasonInBox, slot->position);
+            if (slot->rowId) row.set(QStringLiteral("id"), *slot->rowId);
             database_->insert(row, ZynDatabase::InsertMode::insertOrReplace);
         }
     });

@@ -69,9 +69,12 @@ private:
     std::shared_ptr<BoxesRepository> repository_;
 };
 
-// The boxes of one first sync held in memory: nothing is read from the database, and commit()
-// writes the rows in one transaction. Operations the handler never calls fail with
-// kit::UnsupportedError ("<name> is not supported for batched repository").
+// The boxes of one list of events held in memory while every stored box is at 0 (a first sync,
+// or a live window before any box has moved on), and commit() writes the rows in one
+// transaction. A box the list changes without a snapshot starts from the links stored here (read
+// once, when the box is first touched): links made on this device before its first sync are
+// renumbered and removed as the one-by-one way would. Operations the handler never calls fail
+// with kit::UnsupportedError ("<name> is not supported for batched repository").
 class BatchedBoxesRepository final : public BoxesRepository {
 public:
     explicit BatchedBoxesRepository(ZynDatabase* database) : database_(database) {}
@@ -95,9 +98,11 @@ public:
                                                  std::optional<std::int64_t> sequenceId) override;
     kit::Stream<QStringList> watchTaskIdsForBoxId(BoxIdentifier box) override;
 
-    // One transaction: the pending boxes (insert or replace); the stored links of every box a
-    // snapshot replaced here are deleted; then the pending links, insert or replace on their
-    // (box, task) pair, so a link stored here that the server also sends does not fail the batch.
+    // One transaction: the pending boxes (insert or replace); the stored links of every box held
+    // whole here (a snapshot replaced it, or its stored links were read) are deleted; then the
+    // pending links, insert or replace on their (box, task) pair, so a link stored here that the
+    // server also sends does not fail the batch. A link read from here keeps its row id, so
+    // equal positions keep their newest-first order.
     void commit();
 
 private:
@@ -106,7 +111,11 @@ private:
         QString taskId;
         QString reasonInBox;
         double position = 0.0;
+        // The stored row's id, for a link read from the database.
+        std::optional<std::int64_t> rowId;
     };
+    // Reads the box's stored links into the pending ones, unless the box is held whole already.
+    void holdStored(const BoxIdentifier& box);
     void updateNow(const QString& id, std::optional<std::int64_t> sequenceId);
     void applyPositions(const BoxIdentifier& box, const std::vector<TaskPosition>& positions);
     void putLink(Link link);
@@ -120,7 +129,8 @@ private:
     QHash<QString, std::size_t> boxIndex_;
     std::vector<std::optional<Link>> links_;
     QHash<QString, QHash<QString, std::size_t>> linkIndex_;
-    QSet<QString> replacedBoxes_;
+    // Boxes whose every link is pending here: taken from a snapshot or read from the database.
+    QSet<QString> heldBoxes_;
 };
 
 // A first sync's events applied in memory and written once.

@@ -245,6 +245,43 @@ TEST_F(BoxHandlerTest, ASnapshotReplacesTheLinksStoredHereInTheBatch) {
     EXPECT_EQ(await(repository->getReasonTaskInBox(BoxIdentifier::inbox, "mine")), ReasonInBox::implicitSystemRule);
 }
 
+// While every box is at 0 a live window goes through the batch, over links made here before
+// the first sync: the batch starts from them and ends where the one-by-one way does, equal
+// positions it does not touch keeping their newest-first order.
+TEST_F(BoxHandlerTest, ABatchStartsFromTheLinksStoredHere) {
+    const struct {
+        const char* name;
+        BoxEvent event;
+        Tasks expected;
+    } cases[] = {
+        {"added on top", added("x", 0, 1), {{"x", 0}, {"mine", 1}, {"new", 2}, {"old", 3}}},
+        {"added at the end", added("x", 9, 1), {{"mine", 0}, {"new", 0}, {"old", 0}, {"x", 3}}},
+        {"removed", removed("mine", 1), {{"new", 0}, {"old", 1}}},
+        {"moved", moved("old", 0, 1), {{"old", 0}, {"mine", 1}, {"new", 2}}},
+        {"a snapshot first", BoxEvent(BoxEvent::Snapshot{{{"theirs", "r", 0}}}, "inbox", 1), {{"theirs", 0}}},
+    };
+    // The inbox at 0 with three links made here, two of them at one position ("new" the newer).
+    const auto store = [&] {
+        database->sql().execute(QStringLiteral("DELETE FROM boxes_tasks"));
+        await(repository->insertOrReplace(BoxIdentifier::inbox, 0));
+        for (const char* task : {"old", "new", "mine"}) {
+            await(repository->addTaskToBox(BoxIdentifier::inbox, ReasonInBox::explicitUserAction, std::nullopt, task, {}, 0));
+        }
+        database->sql().execute(QStringLiteral("UPDATE boxes_tasks SET position = 0"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store();
+        apply(c.event);
+        const Tasks oneByOne = tasks();
+        EXPECT_EQ(oneByOne, c.expected);
+        store();
+        applyBatch({c.event});
+        EXPECT_EQ(tasks(), oneByOne);
+        EXPECT_EQ(sequenceId(), 1);
+    }
+}
+
 // After a snapshot of a box, the changes to it that still wait to go out are applied again over
 // its links, at its version: in a first sync's batch and one by one alike.
 TEST_F(BoxHandlerTest, ASnapshotGetsTheWaitingChangesOfItsBoxAppliedOverIt) {

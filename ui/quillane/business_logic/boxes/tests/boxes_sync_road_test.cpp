@@ -20,6 +20,7 @@
 
 #include <QTemporaryDir>
 #include <QUuid>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quillane::testing {
@@ -115,8 +116,9 @@ protected:
         ASSERT_TRUE(alice);
     }
     // A device whose set-up made its inbox at 0 (as a signed-in user's set-up does).
-    std::unique_ptr<Device> device() {
-        auto d = std::make_unique<Device>(server, *alice);
+    std::unique_ptr<Device> device() { return device(*alice); }
+    std::unique_ptr<Device> device(const devserver::testing::DevServerToken& user) {
+        auto d = std::make_unique<Device>(server, user);
         waitFor(d->boxes->insertOrIgnore(BoxIdentifier::inbox, 0));
         return d;
     }
@@ -284,6 +286,54 @@ TEST_F(BoxesSyncRoad, ANoOpFirstLiveRemovalStillMovesTheInboxSequenceId) {
     a->queue->wakeUp();
     ASSERT_TRUE(until([&] { return b->inbox() == std::vector<QString>{"t@0"} && b->inboxSequenceId() == 2; }));
     EXPECT_TRUE(b->errors->reports.empty());
+}
+
+// The other device's live event reaches a device whose inbox holds links of its own that have
+// not gone out yet. While every box is at 0 the window goes through the first-sync batch, which
+// must start from those links, as the one-by-one way does once the inbox has moved on: the
+// links here make room for an added task, and a removed one leaves.
+TEST_F(BoxesSyncRoad, ALiveWindowTakesTheLinksStoredHereWhetherBatchedOrNot) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<>(Device&)> other;
+        std::vector<QString> expected;
+    };
+    const Case cases[] = {
+        {"taskAdded", [](Device& d) { return d.add->call("theirs", BoxIdentifier::inbox, ReasonInBox::explicitUserAction); },
+         {"theirs@0", "x@1", "y@2"}},
+        {"taskRemoved", [](Device& d) { return d.remove->call("x", BoxIdentifier::inbox); }, {"y@0"}},
+    };
+    int account = 0;
+    for (const auto& c : cases) {
+        for (const bool batched : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (batched ? " at version 0" : " at version 1"));
+            const auto user = server.mintToken(QStringLiteral("road%1@example.com").arg(++account));
+            ASSERT_TRUE(user);
+            auto a = device(*user);
+            auto b = device(*user);
+            online(*a);
+            online(*b);
+            b->queue->wakeUp();
+            std::int64_t version = 0;
+            if (!batched) {
+                // A first event that both devices take moves the inbox off 0.
+                waitFor(b->remove->call("never-added", BoxIdentifier::inbox));
+                ASSERT_TRUE(until([&] { return a->inboxSequenceId() == 1 && b->inboxSequenceId() == 1; }));
+                version = 1;
+            }
+            // Stored on a, its queue asleep.
+            for (const char* t : {"y", "x"}) waitFor(a->add->call(t, BoxIdentifier::inbox, ReasonInBox::explicitUserAction));
+            ASSERT_EQ(a->inbox(), (std::vector<QString>{"x@0", "y@1"}));
+            const int listsBefore = a->batchedLists;
+
+            waitFor(c.other(*b));
+            ASSERT_TRUE(until([&] { return a->inboxSequenceId() == version + 1; }));
+            EXPECT_EQ(a->batchedLists - listsBefore, batched ? 1 : 0);
+            EXPECT_EQ(a->inbox(), c.expected);
+            EXPECT_EQ(jobs(*a), 2);
+            EXPECT_TRUE(a->errors->reports.empty());
+        }
+    }
 }
 
 // A join the server refuses leaves the boxes free to join again: the next join tries anew and

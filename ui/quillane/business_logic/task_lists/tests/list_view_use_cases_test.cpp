@@ -1,0 +1,180 @@
+// The views' stored orderings over the real preferences file, and the Today and All tasks lists
+// over a real database, watched from a window through the IPC like the views do.
+#include "ui/quillane/business_logic/task_lists/list_view_use_cases.h"
+
+#include "kit/json/json.h"
+#include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/analytics/preferences_store.h"
+#include "ui/quillane/business_logic/settings/settings_repository.h"
+#include "ui/quillane/business_logic/settings/streaming_preferences.h"
+#include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/business_logic/tasks/use_cases/tests/use_case_test_support.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
+#include "ui/zyn_utils/local_date_time.h"
+
+#include <gtest/gtest.h>
+
+namespace quillane::testing {
+namespace {
+
+class OrderingOptions : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::shared_ptr<StreamingPreferences> preferences =
+        std::make_shared<StreamingPreferences>(std::make_shared<JsonFilePreferencesStore>(dir.filePath("preferences.json")));
+    std::shared_ptr<SettingsRepository> settings = std::make_shared<LocalSettingsRepository>(std::make_shared<LocalSettings>(preferences));
+
+    struct View {
+        const char* key;
+        OrderingOption defaultOption;
+        std::function<kit::Stream<OrderingOption>()> watch;
+        std::function<QCoro::Task<>(OrderingOption)> persist;
+    };
+    std::vector<View> views() {
+        auto s = settings;
+        return {
+            {"today_ordering_option", OrderingOption::groupByDueDate, [s] { return WatchTodayOrderingOptionUseCase(s).call(); },
+             [s](OrderingOption o) { return PersistTodayOrderingOptionUseCase(s).call(o); }},
+            {"inbox_ordering_option", OrderingOption::none, [s] { return WatchInboxOrderingOptionUseCase(s).call(); },
+             [s](OrderingOption o) { return PersistInboxOrderingOptionUseCase(s).call(o); }},
+            {"all_tasks_ordering_option", OrderingOption::none, [s] { return WatchAllTasksOrderingOptionUseCase(s).call(); },
+             [s](OrderingOption o) { return PersistAllTasksOrderingOptionUseCase(s).call(o); }},
+        };
+    }
+    // The option's name as stored: the settings keep each value as its JSON text.
+    std::optional<QString> stored(const char* key) {
+        JsonFilePreferencesStore file(dir.filePath("preferences.json"));
+        const auto text = file.getString(QString::fromLatin1(key));
+        if (!text) return std::nullopt;
+        return QString::fromStdString(kit::parseJson(*text).get<std::string>());
+    }
+};
+
+TEST_F(OrderingOptions, EachViewReadsItsDefaultStoresByNameAndWatchesOnlyChanges) {
+    for (const View& view : views()) {
+        SCOPED_TRACE(view.key);
+        std::vector<OrderingOption> seen;
+        auto watch = view.watch().listen([&](OrderingOption o) { seen.push_back(o); });
+        ASSERT_EQ(seen, std::vector<OrderingOption>{view.defaultOption});
+
+        // The stored option again: nothing written, nothing new on the watch.
+        run(view.persist(view.defaultOption));
+        EXPECT_EQ(stored(view.key), std::nullopt);
+        EXPECT_EQ(seen.size(), 1u);
+
+        run(view.persist(OrderingOption::groupByLabel));
+        EXPECT_EQ(stored(view.key), QStringLiteral("groupByLabel"));
+        EXPECT_EQ(seen, (std::vector<OrderingOption>{view.defaultOption, OrderingOption::groupByLabel}));
+        run(view.persist(OrderingOption::groupByLabel));
+        EXPECT_EQ(seen.size(), 2u);
+    }
+    // The views keep their own options.
+    EXPECT_EQ(settings->todayOrderingOption(), OrderingOption::groupByLabel);
+    run(PersistInboxOrderingOptionUseCase(settings).call(OrderingOption::sortByAlphabetical));
+    EXPECT_EQ(settings->todayOrderingOption(), OrderingOption::groupByLabel);
+    EXPECT_EQ(settings->allTasksOrderingOption(), OrderingOption::groupByLabel);
+    EXPECT_EQ(stored("inbox_ordering_option"), QStringLiteral("sortByAlphabetical"));
+}
+
+class TaskListViews : public TaskViewsFixture {
+protected:
+    std::shared_ptr<ZynAccountRepository> account = [] {
+        auto a = std::make_shared<ZynAccountRepository>(
+            AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
+        a->setAccountId(QStringLiteral("alice"));
+        return a;
+    }();
+    Window win = window();
+    std::shared_ptr<WatchTaskItemModelsByIdsUseCase> models =
+        std::make_shared<WatchTaskItemModelsByIdsUseCase>(win.documents, win.tasks, win.messages, win.sourceApps, win.deltaDocuments);
+
+    static QStringList ids(const std::vector<TaskItemModel>& list) {
+        QStringList out;
+        for (const auto& m : list) out << m.id;
+        return out;
+    }
+    // Sets the fake clock to a local wall time.
+    void setLocalNow(int year, int month, int day, int hour, int minute) {
+        clock_.setNowMicros(zyn::LocalDateTime(year, month, day, hour, minute).toUtcDateTime().microsecondsSinceEpoch());
+    }
+    Task dueOn(const QString& id, zyn::LocalDate date, int inceptionDay) {
+        Task t = taskRow(id, id.toUpper());
+        t.dueDate = date;
+        t.inceptionAt = zyn::UtcDateTime(2025, 3, inceptionDay);
+        return t;
+    }
+};
+
+TEST_F(TaskListViews, TodayHoldsOpenTasksDueByTodaySortedByDueAndMovesToTheNewDayWithinFiveMinutes) {
+    setLocalNow(2025, 3, 10, 23, 57);
+    const zyn::LocalDate today(2025, 3, 10), tomorrow(2025, 3, 11);
+    await(tasks->upsertTask(dueOn("late", zyn::LocalDate(2025, 3, 8), 2)));
+    await(tasks->upsertTask(dueOn("today", today, 3)));
+    Task timed = taskRow("timed", "TIMED");
+    timed.dueDateWithTime = zyn::LocalDateTime(2025, 3, 10, 7, 0).toUtcDateTime();
+    timed.inceptionAt = zyn::UtcDateTime(2025, 3, 4);
+    await(tasks->upsertTask(timed));
+    await(tasks->upsertTask(dueOn("tomorrow", tomorrow, 5)));
+    Task done = dueOn("done", today, 6);
+    done.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 9));
+    await(tasks->upsertTask(done));
+    Task bobs = dueOn("bobs", today, 7);
+    bobs.assigneeId = QStringLiteral("bob");
+    await(tasks->upsertTask(bobs));
+
+    std::vector<QStringList> seen;
+    auto watch = WatchTasksInTodayUseCase(account, win.tasks, models).call().listen([&](const auto& list) { seen.push_back(ids(list)); });
+    pump();
+    // By normalised due: the 8th at 09:00, the 10th at 07:00, the 10th at 09:00.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (QStringList{"late", "timed", "today"}));
+    const auto before = seen.size();
+
+    // Past midnight, the next day's check takes the task due then; the others stay, overdue.
+    elapse(std::chrono::minutes(4));
+    EXPECT_EQ(seen.size(), before);
+    clock_.elapse(std::chrono::seconds(WatchTasksInTodayUseCase::kDayCheckPeriod) - std::chrono::minutes(4));
+    pump();
+    EXPECT_EQ(seen.back(), (QStringList{"late", "timed", "today", "tomorrow"}));
+
+    // A completion leaves; an unrelated write changes nothing the view shows.
+    const auto shown = seen.size();
+    await(tasks->upsertTask(taskRow("undue", "UNDUE")));
+    pump();
+    EXPECT_EQ(seen.size(), shown);
+    await(tasks->updateTask("today", TaskRowUpdate{.completedAt = DateTime(zyn::UtcDateTime(2025, 3, 11))}));
+    pump();
+    EXPECT_EQ(seen.back(), (QStringList{"late", "timed", "tomorrow"}));
+}
+
+TEST_F(TaskListViews, AllTasksAreTheRepositorysOrderWithoutDeletedOrArchivedAndRepeatNothing) {
+    await(tasks->upsertTask(dueOn("old", zyn::LocalDate(2025, 4, 1), 2)));
+    await(tasks->upsertTask(taskRow("newer", "NEWER")));
+    Task gone = taskRow("gone", "GONE");
+    gone.deletedAt = DateTime(zyn::UtcDateTime(2025, 3, 2));
+    await(tasks->upsertTask(gone));
+    Task archived = taskRow("archived", "ARCHIVED");
+    archived.archivedAt = DateTime(zyn::UtcDateTime(2025, 3, 2));
+    await(tasks->upsertTask(archived));
+    Task newest = taskRow("newest", "NEWEST");
+    newest.inceptionAt = zyn::UtcDateTime(2025, 3, 9);
+    await(tasks->upsertTask(newest));
+
+    std::vector<QStringList> seen;
+    auto watch = WatchAllTasksUseCase(win.tasks, models).call().listen([&](const auto& list) { seen.push_back(ids(list)); });
+    pump();
+    ASSERT_EQ(seen.size(), 1u);
+    // Not sorted by due here: the repository's newest first.
+    EXPECT_EQ(seen[0], (QStringList{"newest", "old", "newer"}));
+
+    // A write that leaves the ids and the models as they were yields nothing.
+    await(tasks->upsertTask(newest));
+    pump();
+    EXPECT_EQ(seen.size(), 1u);
+    await(tasks->updateTask("old", TaskRowUpdate{.archivedAt = DateTime(zyn::UtcDateTime(2025, 3, 10))}));
+    pump();
+    EXPECT_EQ(seen.back(), (QStringList{"newest", "newer"}));
+}
+
+}  // namespace
+}  // namespace quillane::testing
