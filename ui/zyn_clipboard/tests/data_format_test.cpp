@@ -104,6 +104,14 @@ TEST(DataConversionsTest, HtmlIsWrittenAsASharedValidTextAndSharedBytesAreReadWh
         EXPECT_EQ(*written.string_view(), "<meta charset='utf-8'>" + html.toUtf8().toStdString());
         EXPECT_TRUE(panecraft::is_valid_utf8(written.shared_bytes()->view()));
     }
+    // This desktop's texts are written as their UTF-8, shared, '?' for a lone surrogate.
+    for (const auto& encoded : {Formats::htmlText()(QStringLiteral("<b>é</b>") + QChar(0xD800), P::freedesktop),
+                                Formats::plainText()(QStringLiteral("<b>é</b>") + QChar(0xD800), P::freedesktop)}) {
+        ASSERT_EQ(encoded.representations.size(), 1u);
+        const Value& data = encoded.representations[0].data;
+        EXPECT_NE(data.shared_bytes(), nullptr);
+        EXPECT_EQ(data, Value("<b>\xc3\xa9</b>?"));
+    }
     const QByteArray utf8("<b>\xc3\xa9</b>");
     EXPECT_EQ(fromSystemUtf8(Value::shared_text(panecraft::SharedBytes::of(utf8))), std::optional<QString>(QStringLiteral("<b>é</b>")));
     EXPECT_EQ(fromSystemUtf8(Value::shared_u8_list(panecraft::SharedBytes::of(QByteArray("a\xff" "b")))),
