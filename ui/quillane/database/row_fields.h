@@ -110,23 +110,38 @@ inline std::size_t combine(std::size_t seed, std::size_t value) {
 
 }  // namespace rowvalue
 
-// "name: value, name: value" for the fields in order.
+// Appends "name: value, name: value" for the fields in order, each piece straight into `out`
+// rather than through a temporary text per field: rows are logged by the thousand.
+template <typename Row, typename... F>
+void appendRowFieldsText(QString& out, const Row& row, const std::tuple<F...>& fields) {
+    bool first = true;
+    const auto appendField = [&](const auto& field) {
+        if (!first) out += QLatin1String(", ");
+        first = false;
+        out += QLatin1String(field.name);
+        out += QLatin1String(": ");
+        out += rowvalue::text(row.*(field.member));
+    };
+    std::apply([&](const auto&... field) { (appendField(field), ...); }, fields);
+}
+
 template <typename Row, typename... F>
 QString rowFieldsText(const Row& row, const std::tuple<F...>& fields) {
     QString out;
-    std::apply(
-        [&](const auto&... field) {
-            ((out += (out.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(field.name) + QStringLiteral(": ") +
-                     rowvalue::text(row.*(field.member))),
-             ...);
-        },
-        fields);
+    appendRowFieldsText(out, row, fields);
     return out;
 }
 
 template <typename Row, typename... F>
 QString rowText(const char* className, const Row& row, const std::tuple<F...>& fields) {
-    return QLatin1String(className) + QLatin1Char('(') + rowFieldsText(row, fields) + QLatin1Char(')');
+    QString out;
+    // Room for a typical row, so the text grows once or not at all.
+    out.reserve(static_cast<qsizetype>(32 * sizeof...(F)));
+    out += QLatin1String(className);
+    out += QLatin1Char('(');
+    appendRowFieldsText(out, row, fields);
+    out += QLatin1Char(')');
+    return out;
 }
 
 template <typename Row, typename... F>

@@ -73,7 +73,7 @@ UpdateType UpdateType::fromJson(const kit::Json& json) {
     throw kit::Exception(QStringLiteral("Unknown runtimeType: %1").arg(QString::fromStdString(type)));
 }
 
-QString UpdateType::runtimeType() const { return QString::fromStdString(json_["runtimeType"].get<std::string>()); }
+QString UpdateType::runtimeType() const { return QString::fromStdString((*json_)["runtimeType"].get<std::string>()); }
 
 bool UpdateType::hasTask() const {
     return kind_ == Kind::newMessage || kind_ == Kind::newMention || kind_ == Kind::newAssignment || kind_ == Kind::taskCompleted ||
@@ -83,8 +83,8 @@ bool UpdateType::hasTask() const {
 bool UpdateType::hasList() const { return kind_ == Kind::newListInvite || kind_ == Kind::joinedList; }
 
 std::optional<QString> UpdateType::textOf(const char* key) const {
-    const auto it = json_.find(key);
-    if (it == json_.end() || !it->is_string()) return std::nullopt;
+    const auto it = json_->find(key);
+    if (it == json_->end() || !it->is_string()) return std::nullopt;
     return QString::fromStdString(it->get<std::string>());
 }
 
@@ -96,14 +96,31 @@ std::optional<QString> UpdateType::actorId() const { return textOf("actorId"); }
 std::optional<QString> UpdateType::text() const { return textOf("text"); }
 
 kit::Json UpdateType::reminderOffset() const {
-    const auto it = json_.find("reminderOffset");
-    return it == json_.end() ? kit::Json() : *it;
+    const auto it = json_->find("reminderOffset");
+    return it == json_->end() ? kit::Json() : *it;
 }
 
 kit::Json UpdateType::comparable() const {
-    kit::Json json = json_;
+    kit::Json json = *json_;
     if (hasMessage()) json.erase("messageId");
     return json;
+}
+
+bool UpdateType::sameFieldsAs(const UpdateType& other) const {
+    if (json_ == other.json_) return true;
+    if (kind_ != other.kind_) return false;
+    const kit::Json& mine = *json_;
+    const kit::Json& theirs = *other.json_;
+    // Both hold their kind's keys in its order (fromJson writes every one), so the fields pair up
+    // by position.
+    if (mine.size() != theirs.size()) return false;
+    const bool skipMessageId = hasMessage();
+    for (auto a = mine.begin(), b = theirs.begin(); a != mine.end(); ++a, ++b) {
+        if (a.key() != b.key()) return false;
+        if (skipMessageId && a.key() == "messageId") continue;
+        if (*a != *b) return false;
+    }
+    return true;
 }
 
 QString UpdateType::toString() const {

@@ -10,13 +10,15 @@
 #include <cstddef>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace quillane {
 
 // The kind of an activity-feed entry with its data, as the updates table stores it: the
 // "runtimeType" and the kind's keys in their order. Kinds that point at a task, a list or a chat
-// message answer taskId(), listId() or messageId(); the others answer none.
+// message answer taskId(), listId() or messageId(); the others answer none. A value never
+// changes once read, so copies share one JSON object: a feed's lists copy thousands of them.
 class UpdateType {
 public:
     enum class Kind {
@@ -33,7 +35,7 @@ public:
     // Checks the kind and the types of its keys; an unknown kind fails with
     // "Unknown runtimeType: <kind>".
     static UpdateType fromJson(const kit::Json& json);
-    kit::Json toJson() const { return json_; }
+    kit::Json toJson() const { return *json_; }
     QString runtimeType() const;
     Kind kind() const { return kind_; }
 
@@ -59,15 +61,17 @@ public:
     std::size_t hash() const;
 
     // Same kind and fields; the message kinds leave their message id out.
-    friend bool operator==(const UpdateType& a, const UpdateType& b) { return a.comparable() == b.comparable(); }
+    friend bool operator==(const UpdateType& a, const UpdateType& b) { return a.sameFieldsAs(b); }
 
 private:
-    UpdateType(Kind kind, kit::Json json) : kind_(kind), json_(std::move(json)) {}
+    UpdateType(Kind kind, kit::Json json) : kind_(kind), json_(std::make_shared<const kit::Json>(std::move(json))) {}
     std::optional<QString> textOf(const char* key) const;
     kit::Json comparable() const;
+    // The equality above, read in place (no copy of either side).
+    bool sameFieldsAs(const UpdateType& other) const;
 
     Kind kind_;
-    kit::Json json_;
+    std::shared_ptr<const kit::Json> json_;
 };
 
 // One row of the updates table (the activity feed).

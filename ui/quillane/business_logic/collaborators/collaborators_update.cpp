@@ -40,6 +40,25 @@ QString listText(const std::vector<Row>& rows) {
     return u'[' + parts.join(QStringLiteral(", ")) + u']';
 }
 
+// "Received <count> <what>\n[row, row, ...]", written into one text: an update may name
+// thousands of people.
+template <class Row>
+QString receivedLine(const char* what, const std::vector<Row>& rows) {
+    QString line;
+    line.reserve(static_cast<qsizetype>(32 + rows.size() * 200));
+    line += QLatin1String("Received ");
+    line += QString::number(rows.size());
+    line += QLatin1Char(' ');
+    line += QLatin1String(what);
+    line += QLatin1String("\n[");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) line += QLatin1String(", ");
+        line += rows[i].toString();
+    }
+    line += QLatin1Char(']');
+    return line;
+}
+
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
 std::optional<UserStatus> userStatusOf(collaborators::StatusType status) {
@@ -107,9 +126,12 @@ CollaboratorsUpdate decodeCollaboratorsUpdate(const kit::Json& payload) {
         }
         update.collaboratorTeams.push_back(std::move(row));
     }
-    eventSourcingLogger().info(QStringLiteral("Received %1 updates\n%2").arg(update.users.size()).arg(listText(update.users)));
-    eventSourcingLogger().info(
-        QStringLiteral("Received %1 collaborator teams\n%2").arg(update.collaboratorTeams.size()).arg(listText(update.collaboratorTeams)));
+    // Written only when the logger takes INFO (its default level).
+    zyn::Logger& logger = eventSourcingLogger();
+    if (logger.isLoggable(zyn::Level::INFO)) {
+        logger.info(receivedLine("updates", update.users));
+        logger.info(receivedLine("collaborator teams", update.collaboratorTeams));
+    }
     return update;
 }
 

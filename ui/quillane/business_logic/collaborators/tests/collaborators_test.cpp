@@ -8,6 +8,8 @@
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
+#include "ui/zyn_logger/logger.h"
+#include "ui/zyn_logger/logger_registry.h"
 
 #include <QTemporaryDir>
 
@@ -52,6 +54,40 @@ TEST(CollaboratorsUpdateTest, EveryPersonAndTeamBecomesARowAndAnUnknownPersonSta
     // Its JSON form, as it crosses the IPC, reads back equal.
     EXPECT_EQ(CollaboratorsUpdate::fromJson(update.toJson()), update);
     EXPECT_TRUE(update.toString().startsWith("CollaboratorsUpdate{users: [")) << update.toString().toStdString();
+}
+
+TEST(CollaboratorsUpdateTest, TheUpdateIsLoggedAsOneLinePerListAtInfoAndNotBelowTheLevel) {
+    kit::FakeClock clock(1'765'000'000'000'000);
+    kit::ClockScope scope(clock, clock);
+    zyn::LoggerRegistry registry;
+    zyn::LoggerRegistryScope current(registry);
+    std::vector<zyn::LogRecord> records;
+    registry.root().onRecord([&](const zyn::LogRecord& record) { records.push_back(record); });
+    const kit::Json payload = kit::Json::parse(R"({
+      "collaborators": [{"uuid": "p", "email": "p@example.com", "firstName": "Pat", "status": "PENDING"},
+                        {"uuid": "a", "email": "a@example.com", "lastName": "L", "status": "ACTIVE"}],
+      "teams": [{"uuid": "t1", "name": "One", "avatarUrl": "https://x/t1.png"}]
+    })");
+    const CollaboratorsUpdate update = decodeCollaboratorsUpdate(payload);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].level, zyn::Level::INFO);
+    EXPECT_EQ(records[0].message, "Received 2 updates\n[" + update.users[0].toString() + ", " + update.users[1].toString() + "]");
+    EXPECT_EQ(update.users[1].toString(),
+              "User(id: a, email: a@example.com, firstName: , lastName: L, photoUrl: , status: UserStatus.active, serviceAccount: false, "
+              "updatedAt: " + zyn::UtcDateTime::fromMicrosecondsSinceEpoch(clock.nowMicros()).toIso8601String() + ")");
+    EXPECT_EQ(records[1].message,
+              "Received 1 collaborator teams\n[CollaboratorTeam(id: t1, name: One, status: CollaboratorTeamStatus.active, "
+              "avatarUrl: https://x/t1.png)]");
+
+    // Above INFO the lines are neither written nor made; an empty update still names its counts.
+    registry.root().setLevel(zyn::Level::WARNING);
+    decodeCollaboratorsUpdate(payload);
+    EXPECT_EQ(records.size(), 2u);
+    registry.root().setLevel(zyn::Level::INFO);
+    decodeCollaboratorsUpdate(kit::Json::parse(R"({"collaborators": [], "teams": []})"));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2].message, "Received 0 updates\n[]");
+    EXPECT_EQ(records[3].message, "Received 0 collaborator teams\n[]");
 }
 
 TEST(CollaboratorsUpdateTest, AMalformedUpdateFails) {

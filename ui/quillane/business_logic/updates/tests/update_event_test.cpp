@@ -117,6 +117,46 @@ TEST(UpdateTypeTest, KindsGroupCompareAndShowAsTheFeedNeeds) {
     EXPECT_EQ(type(R"({"runtimeType":"UpdateTaskCompleted","taskId":"t","actorId":"x"})").messageId(), std::nullopt);
 }
 
+TEST(UpdateTypeTest, EqualityComparesKindAndEveryFieldButTheMessageId) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"@you","actorId":"x","messageId":"m1"})",
+         R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"@you","actorId":"x"})", true},
+        {R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi"})",
+         R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"y","text":"hi"})", false},
+        {R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi"})",
+         R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"hi","actorId":"x"})", false},
+        {R"({"runtimeType":"UpdateNewListInvite","listId":"l","actorId":"x"})", R"({"runtimeType":"UpdateJoinedList","listId":"l","actorId":"x"})",
+         false},
+        {R"({"runtimeType":"UpdateNewListInvite","listId":"l","actorId":"x"})", R"({"runtimeType":"UpdateNewListInvite","listId":"k","actorId":"x"})",
+         false},
+        {R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"hour","value":2}})",
+         R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"hour","value":3}})", false},
+        {R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"hour","value":2}})",
+         R"({"taskId":"t","reminderOffset":{"type":"hour","value":2},"runtimeType":"UpdateTaskReminderChanged"})", true},
+        {R"({"runtimeType":"UpdateInvitedToTeam","teamId":"g","actorId":"x"})", R"({"runtimeType":"UpdateInvitedToTeam","teamId":"g","actorId":"x"})",
+         true},
+    };
+    for (const auto& c : cases) {
+        const UpdateType a = type(c.a);
+        const UpdateType b = type(c.b);
+        EXPECT_EQ(a == b, c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(b == a, c.equal) << c.b << " / " << c.a;
+        // Equality agrees with the compared JSON, and with the hash where equal.
+        EXPECT_EQ(a.toString() == b.toString(), c.equal) << c.a << " / " << c.b;
+        if (c.equal) {
+            EXPECT_EQ(a.hash(), b.hash()) << c.a;
+        }
+        const UpdateType copy = a;
+        EXPECT_EQ(copy, a);
+        EXPECT_EQ(kit::dumpJson(copy.toJson()), kit::dumpJson(a.toJson()));
+    }
+}
+
 updates::Event wire(std::string_view json) {
     updates::Event event;
     zyn::Proto3Json::merge(kit::parseJson(json), event, zyn::JsonReadMode::Strict);
