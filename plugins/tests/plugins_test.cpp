@@ -1,3 +1,4 @@
+#include "plugins/audio_recorder/audio_recorder_plugin.h"
 #include "plugins/native_plugins.h"
 #include "plugins/pulse/testing/fake_audio_backend.h"
 #include "plugins/zyn_permissions/zyn_permissions_plugin.h"
@@ -333,6 +334,135 @@ TEST(ZynSystemAudioPluginTest, EventsPostedBeforeAStopAreNotDeliveredAfterIt) {
     EXPECT_EQ(delivered, 2);
 }
 
+// One engine with the recorder plug-in over a fake server, and the UI side's channels.
+struct RecorderEngine {
+    RecorderEngine() {
+        auto registrar = engine.registrarForPlugin("audio_recorder");
+        AudioRecorderPlugin::registerWithRegistrar(registrar, backend);
+        listening = kit::EventChannel(engine.uiMessenger(), kAudioRecorderEventChannel)
+                        .receiveBroadcastStream()
+                        .listen([this](const Value& event) { events.push_back(event); });
+        pump();
+    }
+    Value invoke(const std::string& method, panecraft::ValueMap arguments) {
+        return kit::runPostedUntilDone(kit::MethodChannel(engine.uiMessenger(), kAudioRecorderChannel).invokeMethod(method, Value(std::move(arguments))));
+    }
+    Value invoke(const std::string& method, std::int64_t id) { return invoke(method, panecraft::ValueMap{{"id", id}}); }
+    // The events since the last call.
+    std::vector<Value> take() {
+        pump();
+        return std::exchange(events, {});
+    }
+    void feed() { backend->feed("room.monitor", kFrames.data(), kFrames.size(), 1); }
+
+    std::shared_ptr<FakeAudioBackend> backend = std::make_shared<FakeAudioBackend>();
+    kit::EngineInstance engine;
+    std::vector<Value> events;
+    kit::Subscription listening;
+};
+
+Value stateEvent(std::int64_t id, RecorderState state) {
+    return Value(panecraft::ValueMap{{"id", id}, {"state", static_cast<std::int64_t>(state)}});
+}
+Value chunkEvent(std::int64_t id) { return Value(panecraft::ValueMap{{"id", id}, {"chunk", kFrames}}); }
+
+TEST(AudioRecorderPluginTest, RecordsTheDefaultSourceAndPausingClosesItsStreamUntilResumed) {
+    RecorderEngine recorder;
+    EXPECT_EQ(recorder.invoke("stop", 7), Value()) << "stop while stopped";
+    EXPECT_EQ(recorder.invoke("startStream", panecraft::ValueMap{{"id", 7}, {"encoder", "pcm16bits"}, {"sampleRate", 16000}, {"numChannels", 1},
+                                                                  {"bitRate", 128000}, {"autoGain", true}, {"device", Value()}}),
+              Value());
+    EXPECT_EQ(recorder.backend->openRecordings(), std::vector<std::string>{"room.monitor"});
+    recorder.feed();
+    EXPECT_EQ(recorder.take(), (std::vector<Value>{stateEvent(7, RecorderState::record), chunkEvent(7)}));
+
+    recorder.invoke("pause", 8);  // not the current recording: nothing happens
+    recorder.invoke("resume", 7);  // already recording
+    EXPECT_EQ(recorder.backend->openRecordings().size(), 1u);
+    EXPECT_TRUE(recorder.take().empty());
+
+    recorder.invoke("pause", 7);
+    recorder.invoke("pause", 7);
+    EXPECT_TRUE(recorder.backend->openRecordings().empty());
+    recorder.feed();
+    EXPECT_EQ(recorder.take(), std::vector<Value>{stateEvent(7, RecorderState::pause)});
+
+    recorder.invoke("resume", 7);
+    recorder.feed();
+    recorder.invoke("stop", 7);
+    recorder.feed();  // nothing records any more
+    EXPECT_EQ(recorder.take(), (std::vector<Value>{stateEvent(7, RecorderState::record), chunkEvent(7), stateEvent(7, RecorderState::stop)}));
+    EXPECT_TRUE(recorder.backend->openRecordings().empty());
+    EXPECT_EQ(recorder.invoke("resume", 7), Value()) << "a stopped recording does not resume";
+    EXPECT_TRUE(recorder.backend->openRecordings().empty());
+    EXPECT_THROW(recorder.invoke("Start", 7), kit::MissingPluginException);
+}
+
+TEST(AudioRecorderPluginTest, AStartWhileARecordingIsOpenStopsThatOneFirst) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "recording");
+        RecorderEngine recorder;
+        recorder.invoke("startStream", 1);
+        if (paused) recorder.invoke("pause", 1);
+        recorder.take();
+        recorder.invoke("startStream", 2);
+        recorder.feed();
+        EXPECT_EQ(recorder.take(), (std::vector<Value>{stateEvent(1, RecorderState::stop), stateEvent(2, RecorderState::record), chunkEvent(2)}));
+        EXPECT_EQ(recorder.backend->openRecordings().size(), 1u);
+        recorder.invoke("stop", 1);  // the old id no longer stops anything
+        EXPECT_EQ(recorder.backend->openRecordings().size(), 1u);
+    }
+}
+
+TEST(AudioRecorderPluginTest, RefusesWhatItCannotRecordAndRepliesTheServersFailures) {
+    const BackendError refused{PA_ERR_CONNECTIONREFUSED, "Connection refused"};
+    const struct {
+        const char* name;
+        panecraft::ValueMap arguments;
+        std::function<void(FakeAudioBackend&)> setUp;
+        const char* code;
+        std::string message;
+    } cases[] = {
+        {"another encoder", {{"id", 1}, {"encoder", "aacLc"}}, {}, "UNSUPPORTED_CONFIG", "Only 16-bit PCM at 16000 Hz, mono, from the default input can be recorded (encoder)."},
+        {"another rate", {{"id", 1}, {"sampleRate", 44100}}, {}, "UNSUPPORTED_CONFIG", "Only 16-bit PCM at 16000 Hz, mono, from the default input can be recorded (sampleRate)."},
+        {"stereo", {{"id", 1}, {"numChannels", 2}}, {}, "UNSUPPORTED_CONFIG", "Only 16-bit PCM at 16000 Hz, mono, from the default input can be recorded (numChannels)."},
+        {"a named device", {{"id", 1}, {"device", "hw:1"}}, {}, "UNSUPPORTED_CONFIG", "Only 16-bit PCM at 16000 Hz, mono, from the default input can be recorded (device)."},
+        {"no id", {{"sampleRate", 16000}}, {}, "INVALID_ARGUMENTS", "The recording's id is missing."},
+        {"no server", {{"id", 1}}, [&](FakeAudioBackend& b) { b.connectFailure = refused; }, "RECORD_START_FAILED", "Connection refused"},
+        {"no input", {{"id", 1}}, [](FakeAudioBackend& b) { b.defaults.defaultSource.clear(); }, "RECORD_START_FAILED", "The sound server has no input device."},
+        {"refused source", {{"id", 1}}, [](FakeAudioBackend& b) { b.recordFailures["room.monitor"] = BackendError{PA_ERR_ACCESS, "Access denied"}; }, "RECORD_START_FAILED", "Access denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderEngine recorder;
+        if (c.setUp) c.setUp(*recorder.backend);
+        try {
+            recorder.invoke("startStream", c.arguments);
+            ADD_FAILURE() << "started";
+        } catch (const kit::PlatformException& error) {
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_EQ(error.errorMessage(), std::optional<std::string>(c.message));
+        }
+        EXPECT_TRUE(recorder.backend->openRecordings().empty());
+        EXPECT_TRUE(recorder.take().empty()) << "no state was reported";
+    }
+}
+
+TEST(AudioRecorderPluginTest, AFailingDisconnectIsRepliedAfterTheRecordingHasStopped) {
+    RecorderEngine recorder;
+    recorder.invoke("startStream", 3);
+    recorder.backend->disconnectFailures["room.monitor"] = BackendError{PA_ERR_BADSTATE, "Bad state"};
+    try {
+        recorder.invoke("stop", 3);
+        ADD_FAILURE() << "stopped without the failure";
+    } catch (const kit::PlatformException& error) {
+        EXPECT_EQ(error.code(), "RECORD_STOP_FAILED");
+        EXPECT_EQ(error.errorMessage(), std::optional<std::string>("Bad state"));
+    }
+    EXPECT_EQ(recorder.take(), (std::vector<Value>{stateEvent(3, RecorderState::record), stateEvent(3, RecorderState::stop)}));
+    EXPECT_TRUE(recorder.backend->openRecordings().empty());
+}
+
 TEST(ZynPermissionsPluginTest, GrantsWhereTheSourceExistsAndRequestsAnswerAsChecks) {
     const struct {
         const char* name;
@@ -374,12 +504,12 @@ TEST(ZynPermissionsPluginTest, SettingsAnswerWithoutAPageAndOtherNamesAreNotImpl
         EXPECT_THROW(kit::runPostedUntilDone(channel.invokeMethod(other)), kit::MissingPluginException) << other;
 }
 
-TEST(NativePluginsTest, RegistersBothClassesUnderThePluginTableNames) {
+TEST(NativePluginsTest, RegistersTheClassesUnderThePluginTableNames) {
     kit::PluginRegistry registry;
     auto backend = std::make_shared<FakeAudioBackend>();
     registerNativePlugins(registry, [backend] { return backend; });
     kit::EngineInstance engine;
-    for (const char* name : {"ZynSystemAudioPlugin", "ZynPermissionsPlugin"}) {
+    for (const char* name : {"ZynSystemAudioPlugin", "ZynPermissionsPlugin", "AudioRecorderPlugin"}) {
         const auto registerPlugin = registry.find(name);
         ASSERT_TRUE(registerPlugin) << name;
         auto registrar = engine.registrarForPlugin(name);
@@ -388,6 +518,8 @@ TEST(NativePluginsTest, RegistersBothClassesUnderThePluginTableNames) {
     EXPECT_EQ(kit::runPostedUntilDone(kit::MethodChannel(engine.uiMessenger(), kPermissionsChannel).invokeMethod("checkSystemAudioPermission")), Value(0));
     EXPECT_EQ(kit::runPostedUntilDone(kit::MethodChannel(engine.uiMessenger(), kSystemAudioChannel).invokeMethod("start")), Value());
     EXPECT_EQ(backend->openRecordings().size(), 2u);
+    EXPECT_EQ(kit::runPostedUntilDone(kit::MethodChannel(engine.uiMessenger(), kAudioRecorderChannel).invokeMethod("startStream", Value(panecraft::ValueMap{{"id", 1}}))), Value());
+    EXPECT_EQ(backend->openRecordings().size(), 3u);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // System audio and the microphone recorded from a sound server of the test's own, through the
-// real plug-ins registered with a real engine and the UI program's clients.
+// real plug-ins registered with a real engine, the UI program's clients and the app's services.
 #include "tests/support/pulse_daemon.h"
 
 #include "plugins/native_plugins.h"
 #include "plugins/pulse/testing/fake_audio_backend.h"
 
+#include "ui/quillane/business_logic/microphone/microphone_service.h"
+#include "ui/quillane/business_logic/microphone/system_audio_service.h"
+#include "ui/zyn_audio_recorder/audio_recorder.h"
 #include "ui/zyn_permissions/permissions.h"
 #include "ui/zyn_system_audio/zyn_system_audio_platform.h"
 
@@ -36,7 +39,7 @@ using zyn::AudioSource;
 struct CaptureEngine {
     explicit CaptureEngine(std::function<std::shared_ptr<plugins::AudioBackend>()> backend = plugins::pulseAudioBackend) {
         plugins::registerNativePlugins(registry, std::move(backend));
-        for (const char* name : {"ZynSystemAudioPlugin", "ZynPermissionsPlugin"}) {
+        for (const char* name : {"ZynSystemAudioPlugin", "ZynPermissionsPlugin", "AudioRecorderPlugin"}) {
             auto registrar = engine.registrarForPlugin(name);
             registry.find(name)(registrar);
         }
@@ -202,6 +205,181 @@ TEST(AudioWithoutServerTest, StartFailsAndPermissionsAreDeniedUntilTheServerCome
     ASSERT_TRUE(runUntil([&] { return !recording.of(AudioSource::system).empty() && !recording.of(AudioSource::mic).empty(); },
                          std::chrono::seconds(10)));
     kit::runPostedUntilDone(audio.stop());
+}
+
+// A window's microphone service over the engine's real recorder plug-in, and what its recording
+// streams: the chunks as they arrive, and whether the stream ended.
+struct Microphone {
+    explicit Microphone(CaptureEngine& capture)
+        : service(std::make_unique<zyn::AudioRecorder>(capture.engine), zyn::MicrophonePermission(capture.engine)) {
+        service.initialize();
+    }
+    struct Take {
+        std::vector<QByteArray> chunks;
+        std::vector<std::chrono::steady_clock::time_point> arrivals;
+        bool done = false;
+        kit::Subscription subscription;
+        std::size_t bytes() const {
+            std::size_t total = 0;
+            for (const auto& c : chunks) total += std::size_t(c.size());
+            return total;
+        }
+        std::vector<std::int16_t> samples(std::size_t from, std::size_t count) const {
+            QByteArray all;
+            for (const auto& c : chunks) all += c;
+            std::vector<std::int16_t> out;
+            for (std::size_t i = from; i < from + count && 2 * i + 1 < std::size_t(all.size()); ++i) {
+                std::int16_t sample;
+                std::memcpy(&sample, all.constData() + 2 * i, 2);
+                out.push_back(sample);
+            }
+            return out;
+        }
+    };
+    std::unique_ptr<Take> start() {
+        auto take = std::make_unique<Take>();
+        Take* raw = take.get();
+        raw->subscription = kit::runPostedUntilDone(service.start()).listen(
+            [raw](const QByteArray& chunk) {
+                raw->chunks.push_back(chunk);
+                raw->arrivals.push_back(std::chrono::steady_clock::now());
+            },
+            {}, [raw] { raw->done = true; });
+        return take;
+    }
+    ZynMicrophoneService service;
+};
+
+TEST_F(AudioCaptureTest, TheMicrophoneStreamsTheRoomsToneAtSixteenKilohertzAndPauseAndResumeStopAndRestartIt) {
+    TonePlayer spoken(daemon.serverAddress(), "room", 440);
+    ASSERT_TRUE(spoken.playing()) << spoken.error();
+    CaptureEngine capture;
+    Microphone microphone(capture);
+    EXPECT_EQ(microphone.service.state(), MicrophoneState::stopped);
+    auto take = microphone.start();
+    EXPECT_EQ(microphone.service.state(), MicrophoneState::recording) << "the recorder reported its start before the call returned";
+    EXPECT_EQ(ourRecordings(daemon), 1);
+    ASSERT_TRUE(runUntil([&] { return take->bytes() >= 2 * 16'000 * 3; }, std::chrono::seconds(15))) << take->bytes() << " bytes";
+
+    // Bytes per second between the first and the last chunk: 16-bit mono at 16 kHz.
+    const double seconds = std::chrono::duration<double>(take->arrivals.back() - take->arrivals.front()).count();
+    EXPECT_NEAR(double(take->bytes() - std::size_t(take->chunks.front().size())) / seconds, 32'000.0, 3'200.0);
+    const auto second = take->samples(8'000, 16'000);
+    ASSERT_EQ(second.size(), 16'000u);
+    EXPECT_NEAR(measureFrequency(second, 16'000), 440.0, 5.0);
+
+    kit::runPostedUntilDone(microphone.service.pause());
+    EXPECT_EQ(microphone.service.state(), MicrophoneState::paused);
+    EXPECT_EQ(ourRecordings(daemon), 0) << "nothing is captured while paused";
+    kit::runPostedUntilDone(microphone.service.pause());
+    const std::size_t atPause = take->chunks.size();
+    runUntil([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_EQ(take->chunks.size(), atPause);
+    EXPECT_FALSE(take->done);
+
+    kit::runPostedUntilDone(microphone.service.resume());
+    EXPECT_EQ(microphone.service.state(), MicrophoneState::recording);
+    EXPECT_EQ(ourRecordings(daemon), 1);
+    ASSERT_TRUE(runUntil([&] { return take->chunks.size() > atPause + 3; }, std::chrono::seconds(10)));
+
+    try {
+        kit::runPostedUntilDone(microphone.service.start());
+        ADD_FAILURE() << "a second start while recording succeeded";
+    } catch (const MicrophoneBusyException& busy) {
+        EXPECT_EQ(busy.toString(), "MicrophoneBusyException: Microphone is busy");
+    }
+    EXPECT_EQ(ourRecordings(daemon), 1);
+    EXPECT_FALSE(take->done);
+
+    kit::runPostedUntilDone(microphone.service.stop());
+    EXPECT_EQ(microphone.service.state(), MicrophoneState::stopped);
+    EXPECT_TRUE(take->done) << "stopping ends the recording's stream";
+    EXPECT_EQ(ourRecordings(daemon), 0);
+    kit::runPostedUntilDone(microphone.service.stop());
+    kit::runPostedUntilDone(microphone.service.resume());
+    EXPECT_EQ(microphone.service.state(), MicrophoneState::stopped) << "a stopped recording does not resume";
+    EXPECT_EQ(ourRecordings(daemon), 0);
+}
+
+TEST_F(AudioCaptureTest, AMicrophoneStartWhilePausedEndsThatRecordingAndStreamsANewOne) {
+    CaptureEngine capture;
+    Microphone microphone(capture);
+    auto first = microphone.start();
+    ASSERT_TRUE(runUntil([&] { return !first->chunks.empty(); }, std::chrono::seconds(10)));
+    kit::runPostedUntilDone(microphone.service.pause());
+
+    auto second = microphone.start();
+    EXPECT_TRUE(first->done);
+    EXPECT_EQ(microphone.service.state(), MicrophoneState::recording);
+    EXPECT_EQ(ourRecordings(daemon), 1);
+    ASSERT_TRUE(runUntil([&] { return !second->chunks.empty(); }, std::chrono::seconds(10)));
+    const std::size_t firstChunks = first->chunks.size();
+    runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(first->chunks.size(), firstChunks);
+    kit::runPostedUntilDone(microphone.service.stop());
+    EXPECT_TRUE(second->done);
+}
+
+TEST(MicrophoneWithoutServerTest, AStartWithoutTheGrantFailsBeforeRecordingAndWorksOnceTheServerComes) {
+    PulseDaemon daemon;  // not started yet: the permission plug-in answers denied
+    daemon.useInThisProcess();
+    CaptureEngine capture;
+    Microphone microphone(capture);
+    try {
+        kit::runPostedUntilDone(microphone.service.start());
+        ADD_FAILURE() << "started without the permission";
+    } catch (const MicrophonePermissionException& refused) {
+        EXPECT_EQ(refused.toString(), "MicrophonePermissionException: Microphone permission is not granted");
+    }
+    EXPECT_EQ(microphone.service.state(), MicrophoneState::stopped);
+    EXPECT_EQ(kit::runPostedUntilDone(microphone.service.permissionStatus()), zyn::MicrophonePermissionStatus::denied);
+
+    std::string log;
+    ASSERT_TRUE(daemon.start(&log)) << log;
+    EXPECT_EQ(kit::runPostedUntilDone(microphone.service.askForPermission()), zyn::MicrophonePermissionStatus::granted);
+    auto take = microphone.start();
+    ASSERT_TRUE(runUntil([&] { return !take->chunks.empty(); }, std::chrono::seconds(10)));
+    kit::runPostedUntilDone(microphone.service.stop());
+}
+
+TEST(NoopAudioServicesTest, StartYieldsAStreamThatEndsAtOnceAndEveryPermissionQueryIsDenied) {
+    NoopMicrophoneService microphone;
+    NoopSystemAudioService systemAudio;
+    for (const bool fromMicrophone : {true, false}) {
+        bool done = false;
+        int items = 0;
+        if (fromMicrophone) {
+            const auto stream = kit::runPostedUntilDone(microphone.start());
+            EXPECT_TRUE(stream.isBroadcast());
+            stream.listen([&](const QByteArray&) { ++items; }, {}, [&] { done = true; });
+        } else {
+            const auto stream = kit::runPostedUntilDone(systemAudio.start());
+            EXPECT_TRUE(stream.isBroadcast());
+            stream.listen([&](const AudioContainer&) { ++items; }, {}, [&] { done = true; });
+        }
+        EXPECT_TRUE(done);
+        EXPECT_EQ(items, 0);
+    }
+    EXPECT_EQ(kit::runPostedUntilDone(microphone.permissionStatus()), zyn::MicrophonePermissionStatus::denied);
+    EXPECT_EQ(kit::runPostedUntilDone(microphone.askForPermission()), zyn::MicrophonePermissionStatus::denied);
+    EXPECT_EQ(kit::runPostedUntilDone(systemAudio.requestPermission()), zyn::SystemAudioPermissionStatus::denied);
+    EXPECT_EQ(kit::runPostedUntilDone(systemAudio.checkPermissionStatus()), zyn::SystemAudioPermissionStatus::denied);
+    kit::runPostedUntilDone(microphone.stop());
+    kit::runPostedUntilDone(systemAudio.openAppSettings());
+}
+
+TEST_F(AudioCaptureTest, TheSystemAudioServiceCapturesThroughThePluginClientAndAsksThePermissionsPlugin) {
+    CaptureEngine capture;
+    ZynSystemAudioService service(zyn::ZynSystemAudio(capture.engine), zyn::SystemAudioPermission(capture.engine));
+    EXPECT_EQ(kit::runPostedUntilDone(service.checkPermissionStatus()), zyn::SystemAudioPermissionStatus::granted);
+    EXPECT_EQ(kit::runPostedUntilDone(service.requestPermission()), zyn::SystemAudioPermissionStatus::granted);
+    Recording recording;
+    recording.listen(kit::runPostedUntilDone(service.start()));
+    ASSERT_TRUE(runUntil([&] { return !recording.of(AudioSource::system).empty() && !recording.of(AudioSource::mic).empty(); },
+                         std::chrono::seconds(10)));
+    EXPECT_EQ(ourRecordings(daemon), 2);
+    kit::runPostedUntilDone(service.stop());
+    EXPECT_EQ(ourRecordings(daemon), 0);
 }
 
 TEST(AudioThroughFakeServerTest, TheClientGetsContainersOfBothSourcesFromTheRealPlugin) {

@@ -6,21 +6,54 @@
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/named_queries.h"
+#include "ui/quillane/database/row_values.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/server_method_channel.h"
 
+#include <QHash>
+
 namespace quillane {
 
 namespace {
 
-std::vector<Update> rowsOf(const std::vector<kit::SqlRow>& rows) {
-    std::vector<Update> updates;
-    updates.reserve(rows.size());
-    for (const auto& row : rows) updates.push_back(Update::fromRow(row));
-    return updates;
-}
+// The watched feed reads every row again after each change, and all but the changed rows hold
+// the type text they held the time before. Types never change once read, so each run keeps the
+// types it read by their stored text, and the next run takes those again instead of parsing
+// them. Only the last run's types are kept.
+class StoredTypes {
+public:
+    std::vector<Update> rowsOf(const std::vector<kit::SqlRow>& rows) {
+        static const QString typeColumn = QStringLiteral("type");
+        QHash<QString, UpdateType> read;
+        read.reserve(static_cast<qsizetype>(rows.size()));
+        std::vector<Update> updates;
+        updates.reserve(rows.size());
+        for (const auto& row : rows) {
+            const QString text = row.text(typeColumn);
+            const auto known = last_.constFind(text);
+            if (known == last_.cend()) {
+                updates.push_back(Update::fromRow(row));
+            } else {
+                updates.push_back(withType(row, *known));
+            }
+            read.insert(text, updates.back().type);
+        }
+        last_ = std::move(read);
+        return updates;
+    }
+
+private:
+    // The row as Update::fromRow reads it, with its type given.
+    static Update withType(const kit::SqlRow& row, const UpdateType& type) {
+        const RowReader r(row, QString());
+        return {r.text("id"),      r.integerOrNull("sequence_id"),   type, r.booleanOrNull("read"), r.dateTime("timestamp"),
+                r.dateTimeOrNull("deleted_at"), r.booleanOrNull("quick_action_done")};
+    }
+
+    QHash<QString, UpdateType> last_;
+};
 
 kit::Json rowsJson(const std::vector<Update>& rows) {
     kit::Json list = kit::Json::array();
@@ -113,7 +146,10 @@ QCoro::Task<> ZynDatabaseUpdatesRepository::markUpdatesReadByIds(QStringList ids
 }
 
 kit::Stream<std::vector<Update>> ZynDatabaseUpdatesRepository::watchUpdates() {
-    return database_.watch<std::vector<Update>>(queries::selectUpdates, {}, {}, rowsOf).stream();
+    auto types = std::make_shared<StoredTypes>();
+    return database_
+        .watch<std::vector<Update>>(queries::selectUpdates, {}, {}, [types](const std::vector<kit::SqlRow>& rows) { return types->rowsOf(rows); })
+        .stream();
 }
 
 IpcUpdatesRepository::IpcUpdatesRepository(EngineContext& context)

@@ -13,6 +13,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <string_view>
 
 namespace quillane::testing {
@@ -108,6 +109,53 @@ TEST_F(UpdatesRepositoryTest, DeletingByWhatEntriesPointAtTakesOnlyThoseAndSkips
     pump();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].id, "team");
+}
+
+TEST_F(UpdatesRepositoryTest, EveryListOfTheWatchReadsAsTheRowsStoredThen) {
+    create("a", kMessage, 9);
+    create("b", kMessage, 10);  // the same type text as "a"
+    create("c", kReminder, 11);
+    std::vector<std::vector<Update>> lists;
+    auto sub = updates->watchUpdates().listen([&](const std::vector<Update>& rows) { lists.push_back(rows); });
+    pump();
+    // What a fresh read of the table gives, newest first.
+    const auto stored = [&] {
+        std::vector<Update> rows;
+        for (const auto& r : database->sql().select(QStringLiteral("SELECT * FROM updates WHERE deleted_at IS NULL ORDER BY timestamp DESC")))
+            rows.push_back(Update::fromRow(r));
+        return rows;
+    };
+    const auto sameAsStored = [&](const std::vector<Update>& shown) {
+        const auto rows = stored();
+        if (shown.size() != rows.size()) return false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            // Update's equality leaves the message id out: compare the stored JSON as well.
+            if (!(shown[i] == rows[i]) || kit::dumpJson(shown[i].type.toJson()) != kit::dumpJson(rows[i].type.toJson())) return false;
+        }
+        return true;
+    };
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_TRUE(sameAsStored(lists.back()));
+
+    // Each change in turn: a read flag, a type rewritten in place (another message id, then
+    // another kind), a new row, a hidden one.
+    const QString changes[] = {
+        QStringLiteral("UPDATE updates SET read = 1, sequence_id = 5 WHERE id = 'a'"),
+        QStringLiteral("UPDATE updates SET type = replace(type, '\"m1\"', '\"m2\"') WHERE id = 'b'"),
+        QStringLiteral("UPDATE updates SET type = '{\"runtimeType\":\"UpdateTaskCompleted\",\"taskId\":\"t9\",\"actorId\":\"z\"}' WHERE id = 'c'"),
+        QStringLiteral("INSERT INTO updates (id, type, timestamp) SELECT 'd', type, '2026-12-17T12:00:00.000Z' FROM updates WHERE id = 'a'"),
+        QStringLiteral("UPDATE updates SET deleted_at = '2026-12-17T13:00:00.000Z' WHERE id = 'b'"),
+    };
+    for (const auto& change : changes) {
+        database->sql().write(change, {}, {{QStringLiteral("updates"), kit::TableChangeKind::update}});
+        pump();
+        EXPECT_TRUE(sameAsStored(lists.back())) << change.toStdString();
+    }
+    EXPECT_EQ(lists.size(), 6u);
+    EXPECT_EQ(lists.back().size(), 3u);
+    const auto c = std::find_if(lists.back().begin(), lists.back().end(), [](const Update& u) { return u.id == "c"; });
+    ASSERT_NE(c, lists.back().end());
+    EXPECT_EQ(c->type.kind(), UpdateType::Kind::taskCompleted);
 }
 
 TEST_F(UpdatesRepositoryTest, AWindowWatchesTheFeedAndMarksEntriesButCannotWriteTheSyncsRows) {
