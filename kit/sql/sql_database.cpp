@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -39,11 +41,26 @@ struct StatementReset {
     }
 };
 
-void bindAll(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params) {
+// Room for the UTF-8 forms of one statement's texts; a statement's texts are mostly short, so
+// they usually fit on the stack.
+using Utf8Texts = QVarLengthArray<char, 2048>;
+
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params, Utf8Texts& utf8) {
     const int count = sqlite3_bind_parameter_count(stmt);
     if (static_cast<int>(params.size()) < count) {
         throw SqlException(QStringLiteral("The statement takes %1 parameters but %2 were given").arg(count).arg(params.size()));
     }
+    // Well-formed texts are handed over as UTF-8, the database's own encoding, so SQLite neither
+    // copies nor converts them; they stay in `utf8`, sized once here so that nothing moves,
+    // until the statement is reset. A text with a lone surrogate goes in as UTF-16 and SQLite
+    // converts it as before.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype room = 0;
+    for (int i = 0; i < count; ++i) {
+        if (auto s = std::get_if<QString>(&params[static_cast<std::size_t>(i)])) room += encoder.requiredSpace(s->size());
+    }
+    utf8.resize(room);
+    char* next = utf8.data();
     for (int i = 0; i < count; ++i) {
         const auto& v = params[static_cast<std::size_t>(i)];
         int rc = SQLITE_OK;
@@ -54,7 +71,13 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params) {
         } else if (auto d = std::get_if<double>(&v)) {
             rc = sqlite3_bind_double(stmt, i + 1, *d);
         } else if (auto s = std::get_if<QString>(&v)) {
-            rc = sqlite3_bind_text16(stmt, i + 1, s->utf16(), static_cast<int>(s->size() * 2), SQLITE_TRANSIENT);
+            if (QStringView(*s).isValidUtf16()) {
+                char* const start = next;
+                next = encoder.appendToBuffer(next, *s);
+                rc = sqlite3_bind_text(stmt, i + 1, start, static_cast<int>(next - start), SQLITE_STATIC);
+            } else {
+                rc = sqlite3_bind_text16(stmt, i + 1, s->utf16(), static_cast<int>(s->size() * 2), SQLITE_TRANSIENT);
+            }
         } else if (auto b = std::get_if<QByteArray>(&v)) {
             rc = sqlite3_bind_blob(stmt, i + 1, b->constData(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
         }
@@ -159,8 +182,9 @@ std::int64_t SqlDatabase::run(const QString& sql, const SqlParams& params) {
     if (statementLog_) statementLog_(sql);
     sqlite3_stmt* stmt = prepare(sql);
     checkWriteAllowed(stmt, sql);
+    Utf8Texts utf8;
     StatementReset reset{stmt};
-    bindAll(db_, stmt, params);
+    bindAll(db_, stmt, params, utf8);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -180,8 +204,9 @@ std::vector<SqlRow> SqlDatabase::select(const QString& sql, const SqlParams& par
     if (statementLog_) statementLog_(sql);
     sqlite3_stmt* stmt = prepare(sql);
     checkWriteAllowed(stmt, sql);
+    Utf8Texts utf8;
     StatementReset reset{stmt};
-    bindAll(db_, stmt, params);
+    bindAll(db_, stmt, params, utf8);
     const int columns = sqlite3_column_count(stmt);
     auto names = std::make_shared<std::vector<QString>>();
     names->reserve(static_cast<std::size_t>(columns));

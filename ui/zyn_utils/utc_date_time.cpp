@@ -75,9 +75,19 @@ UtcDateTime UtcDateTime::fromIso8601String(const QString& text) {
 }
 
 QString UtcDateTime::toIso8601String() const {
+    // Rows written together often share one instant (a batch stamped "now"), and each is
+    // formatted for its column and again for the log: the last text of this thread is reused.
+    struct LastText {
+        std::int64_t micros = 0;
+        QString text;
+    };
+    thread_local LastText last;
+    if (!last.text.isNull() && last.micros == clockMicros()) return last.text;
     const civil::Fields f = civil::fieldsFromMicros(clockMicros());
     const bool fourDigits = f.year >= -9999 && f.year <= 9999;
-    return civil::dateTimeText(f, fourDigits ? civil::fourDigitYear(f.year) : civil::sixDigitYear(f.year), u'T') + u'Z';
+    QString text = civil::dateTimeText(f, fourDigits ? civil::fourDigitYear(f.year) : civil::sixDigitYear(f.year), u'T') + u'Z';
+    last = LastText{clockMicros(), text};
+    return text;
 }
 
 QString UtcDateTime::toString() const { return diagnosticText() + u'Z'; }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <coroutine>
 #include <optional>
@@ -94,6 +95,53 @@ TEST_F(SqlDatabaseTest, BindsParametersAsDataAndReadsTypedColumnsByName) {
     const QString emoji = QString::fromUtf8("list \xF0\x9F\x93\x9D");
     db->execute("UPDATE items SET name = ?1 WHERE id = 8", {emoji});
     EXPECT_EQ(db->select("SELECT name FROM items WHERE id = ?1", {std::int64_t{8}}).front().text("name"), emoji);
+}
+
+// Every text is stored as SQLite stores its UTF-16 form: the same type and bytes as a row bound
+// by hand with sqlite3_bind_text16, also beside a text too long for a statement's inline room.
+TEST_F(SqlDatabaseTest, TextsAreStoredAsTheirUtf16FormWouldBe) {
+    db->executeScript("CREATE TABLE texts (id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT)");
+    const QString longText = QString(5000, QChar(u'\u00e9')) + QStringLiteral("end");
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"empty", QStringLiteral("")},
+        {"null string", QString()},
+        {"ascii", QStringLiteral("plain")},
+        {"accented", QString::fromUtf8("caf\xC3\xA9")},
+        {"surrogate pair", QString::fromUtf8("list \xF0\x9F\x93\x9D")},
+        {"embedded nul", QStringView(u"a\0b", 3).toString()},
+        {"lone high surrogate", QStringView(u"x\xD800y", 3).toString()},
+        {"lone low surrogate at the end", QStringView(u"xy\xDC00", 3).toString()},
+        {"long", longText},
+    };
+    sqlite3_stmt* byHand = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db->handle(), "INSERT INTO texts (id, a, b, c) VALUES (?1, ?2, ?3, ?4)", -1, &byHand, nullptr), SQLITE_OK);
+    std::int64_t id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        db->execute("INSERT INTO texts (id, a, b, c) VALUES (?1, ?2, ?3, ?4)", {id, c.text, longText, c.text});
+        sqlite3_bind_int64(byHand, 1, id + 100);
+        const QString texts[] = {c.text, longText, c.text};
+        for (int i = 0; i < 3; ++i) {
+            sqlite3_bind_text16(byHand, i + 2, texts[i].utf16(), static_cast<int>(texts[i].size() * 2), SQLITE_TRANSIENT);
+        }
+        ASSERT_EQ(sqlite3_step(byHand), SQLITE_DONE);
+        sqlite3_reset(byHand);
+        const QString stored = "SELECT typeof(a) || hex(a) || '|' || typeof(b) || hex(b) || '|' || typeof(c) || hex(c) AS h "
+                               "FROM texts WHERE id = ?1";
+        EXPECT_EQ(db->select(stored, {id}).front().text("h"), db->select(stored, {id + 100}).front().text("h")) << c.name;
+        if (QStringView(c.text).isValidUtf16()) {
+            const auto row = db->select("SELECT a, b, c FROM texts WHERE id = ?1", {id}).front();
+            EXPECT_EQ(row.text("a"), c.text) << c.name;
+            EXPECT_EQ(row.text("b"), longText) << c.name;
+            EXPECT_EQ(row.text("c"), c.text) << c.name;
+        }
+    }
+    sqlite3_finalize(byHand);
+    // A bound text also finds its row.
+    EXPECT_EQ(db->select("SELECT id FROM texts WHERE a = ?1 AND id < 100", {QString::fromUtf8("caf\xC3\xA9")}).front().integer("id"), 4);
 }
 
 TEST_F(SqlDatabaseTest, ReportsSqliteErrorsAndStaysUsable) {

@@ -61,6 +61,24 @@ TEST(UtcDateTimeTest, WritesTheStoredIsoForm) {
     EXPECT_EQ(utc({-5, 3, 5, 14, 7, 9, 250}).toString(), "-0005-03-05 14:07:09.250Z");
 }
 
+TEST(UtcDateTimeTest, RepeatedAndNeighbouringInstantsKeepTheirOwnTexts) {
+    const UtcDateTime a = utc({2026, 12, 17, 9, 0, 0, 0, 1});
+    const UtcDateTime b = a.add(1us);
+    const UtcDateTime before = utc({1970});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(a.toIso8601String(), "2026-12-17T09:00:00.000001Z");
+        EXPECT_EQ(a.toIso8601String(), "2026-12-17T09:00:00.000001Z");
+        EXPECT_EQ(b.toIso8601String(), "2026-12-17T09:00:00.000002Z");
+        EXPECT_EQ(before.toIso8601String(), "1970-01-01T00:00:00.000Z");
+        EXPECT_EQ(UtcDateTime::fromMicrosecondsSinceEpoch(0).toIso8601String(), "1970-01-01T00:00:00.000Z");
+    }
+    // A caller changing its text changes nobody else's.
+    QString changed = a.toIso8601String();
+    changed[0] = u'X';
+    changed.append(u'!');
+    EXPECT_EQ(a.toIso8601String(), "2026-12-17T09:00:00.000001Z");
+}
+
 TEST(UtcDateTimeTest, NormalisesOutOfRangeComponents) {
     const struct {
         Components input;

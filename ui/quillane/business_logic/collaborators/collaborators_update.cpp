@@ -3,10 +3,11 @@
 #include "kit/async/exception.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_proto/proto/collaborators/actions.pb.h"
-#include "ui/zyn_proto/protobuf_event_deserializer.h"
+#include "ui/zyn_proto/proto3_json.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
 #include <QStringList>
+#include <google/protobuf/arena.h>
 
 #include <optional>
 
@@ -41,11 +42,11 @@ QString listText(const std::vector<Row>& rows) {
 }
 
 // "Received <count> <what>\n[row, row, ...]", written into one text: an update may name
-// thousands of people.
+// thousands of people. The line is sized once from the first row, with room to spare for longer
+// ones, so it is not copied again and again while it grows.
 template <class Row>
 QString receivedLine(const char* what, const std::vector<Row>& rows) {
     QString line;
-    line.reserve(static_cast<qsizetype>(32 + rows.size() * 200));
     line += QLatin1String("Received ");
     line += QString::number(rows.size());
     line += QLatin1Char(' ');
@@ -53,7 +54,12 @@ QString receivedLine(const char* what, const std::vector<Row>& rows) {
     line += QLatin1String("\n[");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) line += QLatin1String(", ");
-        line += rows[i].toString();
+        const QString row = rows[i].toString();
+        if (i == 0 && rows.size() > 1) {
+            const qsizetype each = row.size() + 2;
+            line.reserve(line.size() + static_cast<qsizetype>(rows.size()) * (each + each / 4 + 16) + 1);
+        }
+        line += row;
     }
     line += QLatin1Char(']');
     return line;
@@ -85,8 +91,15 @@ QString CollaboratorsUpdate::toString() const {
 }
 
 CollaboratorsUpdate decodeCollaboratorsUpdate(const kit::Json& payload) {
-    zyn::ProtobufEventDeserializer<collaborators::Updates> reader;
-    const collaborators::Updates& message = reader.call(payload);
+    // The same lenient read as the event deserializer's, into a message on an arena: the
+    // thousands of people of one update take a few blocks instead of an allocation per person and
+    // string, and go all at once.
+    google::protobuf::ArenaOptions blocks;
+    blocks.start_block_size = 16 * 1024;
+    blocks.max_block_size = 256 * 1024;
+    google::protobuf::Arena arena(blocks);
+    auto& message = *google::protobuf::Arena::CreateMessage<collaborators::Updates>(&arena);
+    zyn::Proto3Json::merge(payload, message, zyn::JsonReadMode::Lenient);
     const DateTime now = zyn::UtcDateTime::now();
     CollaboratorsUpdate update;
     update.users.reserve(message.collaborators_size());

@@ -90,6 +90,29 @@ TEST(CollaboratorsUpdateTest, TheUpdateIsLoggedAsOneLinePerListAtInfoAndNotBelow
     EXPECT_EQ(records[3].message, "Received 0 collaborator teams\n[]");
 }
 
+// The line is sized from its first row: later rows far longer than it still appear whole.
+TEST(CollaboratorsUpdateTest, RowsLongerThanTheFirstAreLoggedWhole) {
+    zyn::LoggerRegistry registry;
+    zyn::LoggerRegistryScope current(registry);
+    std::vector<zyn::LogRecord> records;
+    registry.root().onRecord([&](const zyn::LogRecord& record) { records.push_back(record); });
+    kit::Json people = kit::Json::array();
+    kit::Json teams = kit::Json::array();
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        people.push_back({{"uuid", "p" + n}, {"firstName", std::string(std::size_t(i) * 25, 'a')}, {"lastName", "\u00e9" + n}, {"status", "ACTIVE"}});
+        teams.push_back({{"uuid", "t" + n}, {"name", std::string(std::size_t(i) * 40, 'b')}});
+    }
+    const CollaboratorsUpdate update = decodeCollaboratorsUpdate(kit::Json{{"collaborators", people}, {"teams", teams}});
+    ASSERT_EQ(records.size(), 2u);
+    QStringList users, teamTexts;
+    for (const auto& user : update.users) users << user.toString();
+    for (const auto& team : update.collaboratorTeams) teamTexts << team.toString();
+    EXPECT_EQ(records[0].message, "Received 40 updates\n[" + users.join(", ") + "]");
+    EXPECT_EQ(records[1].message, "Received 40 collaborator teams\n[" + teamTexts.join(", ") + "]");
+    EXPECT_TRUE(users.back().contains(QString(975, u'a')));
+}
+
 TEST(CollaboratorsUpdateTest, AMalformedUpdateFails) {
     EXPECT_ANY_THROW(decodeCollaboratorsUpdate(kit::Json::array()));
     EXPECT_ANY_THROW(decodeCollaboratorsUpdate(kit::Json::parse(R"({"collaborators": [{"uuid": 5}]})")));
