@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/account/account_sync_parts.h"
 #include "ui/quillane/business_logic/app_state/connection_use_cases.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/account/watch_account_user_use_case.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
 #include "ui/quillane/business_logic/teams/team_sync_parts.h"
@@ -208,6 +209,11 @@ void registerAccountUseCaseRows(DIContainer& container) {
     registerUseCaseOver<GetAccountIdOrNullUseCase, AccountRepository>(container);
     registerUseCaseOver<WatchAccountIdUseCase, AccountRepository>(container);
     registerUseCaseOver<WatchAccountExistsUseCase, AccountRepository>(container);
+    container.registerFactory<WatchAccountUserUseCase>([](DIContainer& c) {
+        auto users = c.get<UsersRepository>();
+        auto repository = c.get<AccountRepository>();
+        return std::make_shared<WatchAccountUserUseCase>(std::move(users), std::move(repository));
+    });
     registerUseCaseOver<WatchAccountSettingsUseCase, AccountRepository>(container);
     registerUseCaseOver<GetInitialSyncDoneUseCase, AccountRepository>(container);
     registerUseCaseOver<MarkInitialSyncAsDoneUseCase, AccountRepository>(container);

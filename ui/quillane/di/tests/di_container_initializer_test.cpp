@@ -214,6 +214,7 @@ const QStringList kRegistrationOrder = {
     "quillane::GetAccountIdOrNullUseCase",
     "quillane::WatchAccountIdUseCase",
     "quillane::WatchAccountExistsUseCase",
+    "quillane::WatchAccountUserUseCase",
     "quillane::WatchAccountSettingsUseCase",
     "quillane::GetInitialSyncDoneUseCase",
     "quillane::MarkInitialSyncAsDoneUseCase",

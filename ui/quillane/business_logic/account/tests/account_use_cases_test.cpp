@@ -1,12 +1,16 @@
 // The account's use cases over the repository and a recording sync engine.
 #include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/account/watch_account_user_use_case.h"
 #include "ui/quillane/business_logic/account/tests/recording_account_engine.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/database/zyn_database.h"
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace quillane::testing {
@@ -93,6 +97,40 @@ TEST_F(AccountUseCasesTest, ReadersFollowTheRepository) {
     EXPECT_FALSE(await(GetInitialSyncDoneUseCase(repository).call()));
     await(MarkInitialSyncAsDoneUseCase(repository).call());
     EXPECT_TRUE(await(GetInitialSyncDoneUseCase(repository).call()));
+}
+
+TEST_F(AccountUseCasesTest, TheAccountUserFollowsTheRowOfTheAccountIdReadAtTheCall) {
+    QTemporaryDir dir;
+    ZynDatabase database(dir.filePath(ZynDatabase::fileName));
+    const auto users = std::make_shared<ZynUsersRepository>(database);
+    const WatchAccountUserUseCase watch(users, repository);
+    EXPECT_ANY_THROW(watch.call());
+
+    repository->setAccountId(QStringLiteral("me"));
+    std::vector<std::optional<User>> seen;
+    auto subscription = watch.call().listen([&](const std::optional<User>& user) { seen.push_back(user); });
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    };
+    settle();
+    User me;
+    me.id = QStringLiteral("me");
+    me.firstName = QStringLiteral("Ada");
+    await(users->upsert(me));
+    settle();
+    // Another person's row and a later account id change nothing of this watch.
+    User other = me;
+    other.id = QStringLiteral("other");
+    await(users->upsert(other));
+    repository->setAccountId(QStringLiteral("other"));
+    settle();
+    me.firstName = QStringLiteral("Augusta");
+    await(users->upsert(me));
+    settle();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::nullopt);
+    EXPECT_EQ(seen[1]->firstName, "Ada");
+    EXPECT_EQ(seen[2]->firstName, "Augusta");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // in-process relay.
 #include "ui/quillane/business_logic/teams/teams_repository.h"
 
+#include "ui/quillane/business_logic/teams/team_member_display_model.h"
+
 #include "kit/async/operation_errors.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/database/companion.h"
@@ -224,6 +226,27 @@ TEST(TeamModelTest, JsonKeepsItsKeyOrderAndReadsAnyNumberAsTheCount) {
     EXPECT_EQ(model.toString(), "TeamModel{id: t1, authorId: ada, name: Crew, avatarImageId: , coverImageId: cv, memberCount: 3, avatarImageUrl: null}");
     EXPECT_EQ(TeamMember::fromJson(TeamMember{"u1", true}.toJson()), (TeamMember{"u1", true}));
     EXPECT_EQ((TeamMember{"u1", false}).toString(), "TeamMember{id: u1, acceptedInvitation: false}");
+}
+
+TEST(TeamMemberDisplayModelTest, EveryFieldCountsForEqualityAndHashAndShowsInTheText) {
+    const TeamMemberDisplayModel ada{"u1", true, false, "Ada L", std::nullopt};
+    EXPECT_EQ(ada.toString(), "TeamMemberDisplayModel{id: u1, isActiveMember: true, isCurrentUser: false, displayName: Ada L, photoUrl: null}");
+    const TeamMemberDisplayModel withPhoto{"u1", true, false, "Ada L", QStringLiteral("https://p/a.png")};
+    EXPECT_EQ(withPhoto.toString(),
+              "TeamMemberDisplayModel{id: u1, isActiveMember: true, isCurrentUser: false, displayName: Ada L, photoUrl: https://p/a.png}");
+    EXPECT_EQ(ada, (TeamMemberDisplayModel{"u1", true, false, "Ada L", std::nullopt}));
+    EXPECT_EQ(ada.hashCode(), (TeamMemberDisplayModel{"u1", true, false, "Ada L", std::nullopt}).hashCode());
+    // An empty photo URL is not the absent one.
+    const TeamMemberDisplayModel changed[] = {{"u2", true, false, "Ada L", std::nullopt},
+                                              {"u1", false, false, "Ada L", std::nullopt},
+                                              {"u1", true, true, "Ada L", std::nullopt},
+                                              {"u1", true, false, "Ada", std::nullopt},
+                                              {"u1", true, false, "Ada L", QString()},
+                                              withPhoto};
+    for (const auto& other : changed) {
+        EXPECT_NE(ada, other) << other.toString().toStdString();
+        EXPECT_NE(ada.hashCode(), other.hashCode()) << other.toString().toStdString();
+    }
 }
 
 }  // namespace
