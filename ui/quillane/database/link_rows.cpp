@@ -2,6 +2,7 @@
 
 #include "kit/async/exception.h"
 #include "ui/quillane/database/row_fields.h"
+#include "ui/quillane/database/row_text.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -290,6 +291,12 @@ const std::tuple collaboratorTeamFields{QUILLANE_ROW_FIELD(CollaboratorTeam, id)
                                    QUILLANE_ROW_FIELD(CollaboratorTeam, status),
                                    QUILLANE_ROW_FIELD(CollaboratorTeam, avatarUrl)};
 QUILLANE_ROW_VALUE_BEHAVIOUR(CollaboratorTeam, collaboratorTeamFields)
+
+void appendRowText(QString& out, const CollaboratorTeam& row) {
+    out += QLatin1String("CollaboratorTeam(");
+    appendRowFieldsText(out, row, collaboratorTeamFields);
+    out += QLatin1Char(')');
+}
 
 const std::tuple tasksSubtaskFields{QUILLANE_ROW_FIELD(TasksSubtask, id),
                                    QUILLANE_ROW_FIELD(TasksSubtask, taskId),

@@ -2,6 +2,7 @@
 
 #include "kit/async/exception.h"
 #include "ui/quillane/database/row_fields.h"
+#include "ui/quillane/database/row_text.h"
 #include "ui/quillane/database/row_values.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -94,6 +95,12 @@ const std::tuple userFields{QUILLANE_ROW_FIELD(User, id),
                                    QUILLANE_ROW_FIELD(User, serviceAccount),
                                    QUILLANE_ROW_FIELD(User, updatedAt)};
 QUILLANE_ROW_VALUE_BEHAVIOUR(User, userFields)
+
+void appendRowText(QString& out, const User& row) {
+    out += QLatin1String("User(");
+    appendRowFieldsText(out, row, userFields);
+    out += QLatin1Char(')');
+}
 
 const std::tuple teamFields{QUILLANE_ROW_FIELD(Team, id),
                                    QUILLANE_ROW_FIELD(Team, sequenceId),

@@ -1,13 +1,13 @@
 #include "ui/quillane/business_logic/collaborators/collaborators_update.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/database/row_text.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_proto/proto/collaborators/actions.pb.h"
-#include "ui/zyn_proto/proto3_json.h"
+#include "ui/zyn_proto/protobuf_event_deserializer.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
 #include <QStringList>
-#include <google/protobuf/arena.h>
 
 #include <optional>
 
@@ -41,9 +41,9 @@ QString listText(const std::vector<Row>& rows) {
     return u'[' + parts.join(QStringLiteral(", ")) + u']';
 }
 
-// "Received <count> <what>\n[row, row, ...]", written into one text: an update may name
-// thousands of people. The line is sized once from the first row, with room to spare for longer
-// ones, so it is not copied again and again while it grows.
+// "Received <count> <what>\n[row, row, ...]", each row's text written straight into the one
+// line: an update may name thousands of people. The line is sized once from the first row, with
+// room to spare for longer ones, so it is not copied again and again while it grows.
 template <class Row>
 QString receivedLine(const char* what, const std::vector<Row>& rows) {
     QString line;
@@ -54,12 +54,12 @@ QString receivedLine(const char* what, const std::vector<Row>& rows) {
     line += QLatin1String("\n[");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) line += QLatin1String(", ");
-        const QString row = rows[i].toString();
+        const qsizetype before = line.size();
+        appendRowText(line, rows[i]);
         if (i == 0 && rows.size() > 1) {
-            const qsizetype each = row.size() + 2;
-            line.reserve(line.size() + static_cast<qsizetype>(rows.size()) * (each + each / 4 + 16) + 1);
+            const qsizetype each = line.size() - before + 2;
+            line.reserve(line.size() + static_cast<qsizetype>(rows.size() - 1) * (each + each / 4 + 16) + 1);
         }
-        line += row;
     }
     line += QLatin1Char(']');
     return line;
@@ -91,15 +91,8 @@ QString CollaboratorsUpdate::toString() const {
 }
 
 CollaboratorsUpdate decodeCollaboratorsUpdate(const kit::Json& payload) {
-    // The same lenient read as the event deserializer's, into a message on an arena: the
-    // thousands of people of one update take a few blocks instead of an allocation per person and
-    // string, and go all at once.
-    google::protobuf::ArenaOptions blocks;
-    blocks.start_block_size = 16 * 1024;
-    blocks.max_block_size = 256 * 1024;
-    google::protobuf::Arena arena(blocks);
-    auto& message = *google::protobuf::Arena::CreateMessage<collaborators::Updates>(&arena);
-    zyn::Proto3Json::merge(payload, message, zyn::JsonReadMode::Lenient);
+    zyn::ProtobufEventDeserializer<collaborators::Updates> reader;
+    const collaborators::Updates& message = reader.call(payload);
     const DateTime now = zyn::UtcDateTime::now();
     CollaboratorsUpdate update;
     update.users.reserve(message.collaborators_size());
