@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace quillane::host {
@@ -173,6 +174,9 @@ TEST_F(SessionAcrossProcesses, ANewUserSignsInAndTheHelperCatchesUpInOrder) {
     EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM boxes WHERE id = 'inbox'"), json(1));
     // The integrations channel's join refreshed the catalogue: the stand-in offers each user one.
     EXPECT_TRUE(until([&] { return databaseValue(device.databaseFile(), "SELECT count(*) FROM integrations") == json(1); }));
+    // The user's set-up verified the messenger identity, which fetched and kept the hash.
+    EXPECT_TRUE(until([&] { return storedFile(device, "preferences.json").contains("intercomUserHash"); }))
+        << storedFile(device, "preferences.json").dump();
 
     // The user turns a remotely-off flag on by hand. The socket drops and the stand-in refuses
     // to reconnect for a while; a task made meanwhile waits in the job queue.
@@ -213,12 +217,18 @@ TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
     ok(device, {{"method", "scheduleNotification"},
                 {"data", {{"title", "Later"}, {"body", ""}, {"notifyAt", isoIn(3600)}, {"payload", {{"path", "/tasks/later"}}}}}});
     ok(device, {{"method", "fillAppPreferences"}, {"messengerHash", "hash-of-out"}});
-    // The review's, the messenger's and the views' keys, beside the sidebar's.
-    const std::vector<const char*> keys{"sidebar", "inAppReview.lastReviewRequestedTime", "intercomUserHash", "today_ordering_option",
-                                        "inbox_ordering_option", "all_tasks_ordering_option"};
+    // The review's and the messenger's keys, beside the sidebar's, go with the sign-out; the views'
+    // orderings are set back to their defaults, which the settings write anew.
+    const std::vector<const char*> keys{"sidebar", "inAppReview.lastReviewRequestedTime", "intercomUserHash"};
+    const std::map<std::string, std::string> chosen{{"today_ordering_option", "\"groupByLabel\""},
+                                                    {"inbox_ordering_option", "\"sortByAlphabetical\""},
+                                                    {"all_tasks_ordering_option", "\"groupByList\""}};
     ASSERT_TRUE(until([&] {
         const json stored = storedFile(device, "preferences.json");
-        return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return stored.is_object() && stored.contains(key); });
+        if (!stored.is_object()) return false;
+        for (const auto& [key, value] : chosen)
+            if (stored.value(key, json()) != value) return false;
+        return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return stored.contains(key); });
     })) << storedFile(device, "preferences.json").dump();
     ASSERT_NE(storedFile(device, "secrets.json").dump().find("unused"), std::string::npos);
     ASSERT_NE(storedFile(device, "notifications.json").dump().find("Later"), std::string::npos);
@@ -239,6 +249,10 @@ TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
     EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM feature_flags"), json(8));
     const json preferences = storedFile(device, "preferences.json");
     for (const char* key : keys) EXPECT_FALSE(preferences.is_object() && preferences.contains(key)) << key << " in " << preferences.dump();
+    const std::map<std::string, std::string> defaults{{"today_ordering_option", "\"groupByDueDate\""},
+                                                      {"inbox_ordering_option", "\"none\""},
+                                                      {"all_tasks_ordering_option", "\"none\""}};
+    for (const auto& [key, value] : defaults) EXPECT_EQ(preferences.value(key, json()), value) << key << " in " << preferences.dump();
     EXPECT_EQ(storedFile(device, "secrets.json").dump().find("unused"), std::string::npos);
     EXPECT_EQ(storedFile(device, "notifications.json").dump().find("Later"), std::string::npos);
     // Still exactly one "Logout" a while later.

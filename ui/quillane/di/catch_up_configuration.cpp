@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
+#include "ui/quillane/business_logic/app_services/support_messenger.h"
 #include "ui/quillane/business_logic/app_state/catch_up_use_cases.h"
 #include "ui/quillane/business_logic/app_state/clear_data_use_case.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
@@ -169,6 +170,7 @@ CatchUpUseCases makeCatchUpUseCases(EngineContext& context, std::shared_ptr<Erro
                       co_await inbox.call();
                   }},
         stepOf<RequestNotificationPermissionsUseCase>(engine, QStringLiteral("RequestNotificationPermissionsUseCase")),
+        stepOf<EnableIntercomIdentityVerificationUseCase>(engine, QStringLiteral("EnableIntercomIdentityVerificationUseCase")),
     };
 
     CatchUpUseCases result;
