@@ -1,5 +1,6 @@
 #include "devserver/channel_router.h"
 
+#include "devserver/control_script.h"
 #include "devserver/event_channel.h"
 #include "devserver/phoenix_session.h"
 
@@ -111,12 +112,17 @@ std::optional<ChannelReply> ChannelRouter::push(PhoenixSession& session, const Q
     return events_.push(session, kind, event, payload, afterReply);
 }
 
-void ChannelRouter::sendToUser(const QString& userId, const QString& topic, const QString& event, const json& payload,
-                               const PhoenixSession* except) {
+int ChannelRouter::sendToUser(const QString& userId, const QString& topic, const QString& event, const json& payload,
+                              const PhoenixSession* except) {
+    const QString kind = topic.left(topic.indexOf(u':'));
+    int reached = 0;
     for (const auto& session : sessions_) {
-        if (session && session != except && session->userId() == userId && session->hasJoined(topic))
-            session->push(topic, event, payload);
+        if (!session || session == except || session->userId() != userId || !session->hasJoined(topic)) continue;
+        if (script_ && script_->takeBroadcastDrop(kind, userId)) continue;
+        session->push(topic, event, payload);
+        ++reached;
     }
+    return reached;
 }
 
 int ChannelRouter::broadcast(const QString& topic, const QString& event, const json& payload) {

@@ -13,6 +13,7 @@
 
 namespace devserver {
 
+class ControlScript;
 class EventChannel;
 class PhoenixSession;
 
@@ -35,6 +36,8 @@ struct ChannelReply {
 class ChannelRouter {
 public:
     explicit ChannelRouter(EventChannel& events) : events_(events) {}
+    // Where sendToUser learns which messages a test asked to be dropped.
+    void setScript(ControlScript* script) { script_ = script; }
 
     void addSession(PhoenixSession* session);
     void removeSession(PhoenixSession* session);
@@ -48,8 +51,9 @@ public:
     std::optional<ChannelReply> push(PhoenixSession& session, const QString& topic, const QString& event,
                                      const nlohmann::ordered_json& payload, std::function<void()>& afterReply);
 
-    // Sends to every session of the user that joined the topic, except `except`.
-    void sendToUser(const QString& userId, const QString& topic, const QString& event,
+    // Sends to every session of the user that joined the topic, except `except` and those whose
+    // message the script drops; returns how many it reached.
+    int sendToUser(const QString& userId, const QString& topic, const QString& event,
                     const nlohmann::ordered_json& payload, const PhoenixSession* except = nullptr);
     // Sends to every session that joined the topic; returns how many it reached.
     int broadcast(const QString& topic, const QString& event, const nlohmann::ordered_json& payload);
@@ -76,6 +80,7 @@ private:
              const nlohmann::ordered_json& payload);
 
     EventChannel& events_;
+    ControlScript* script_ = nullptr;
     QList<QPointer<PhoenixSession>> sessions_;
     QHash<QString, QList<Presence>> presence_;
     quint64 nextPhxRef_ = 1;

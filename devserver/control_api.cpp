@@ -205,6 +205,24 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         if (uuid.isEmpty() || !deltas_) return HttpResponse::error(400, QStringLiteral("\"uuid\" is required"));
         return HttpResponse::json(200, deltas_->state(uuid, intOf(body, "type", 0)));
     }
+    if (name == QLatin1String("delta-read-model")) {
+        const QString uuid = textOf(body, "uuid");
+        const QString userId = textOf(body, "userId");
+        if (uuid.isEmpty() || userId.isEmpty() || !deltas_) return HttpResponse::error(400, QStringLiteral("\"uuid\" and \"userId\" are required"));
+        return HttpResponse::json(200, json{{"reached", deltas_->sendReadModel(uuid, intOf(body, "type", 0), userId)}});
+    }
+    if (name == QLatin1String("delta-refusals")) {
+        if (!deltas_) return HttpResponse::error(400, QStringLiteral("no rich-text documents here"));
+        return HttpResponse::json(200, json{{"refusals", deltas_->refusals()}});
+    }
+    if (name == QLatin1String("drop-broadcasts")) {
+        const QString kind = textOf(body, "kind");
+        const int count = intOf(body, "count", 1);
+        if (!userTopicKinds().contains(kind) || count < 1)
+            return HttpResponse::error(400, QStringLiteral("\"kind\" must be a user topic kind and \"count\" at least 1"));
+        script_.dropBroadcasts(kind, textOf(body, "userId"), count);
+        return HttpResponse::json(200, json::object());
+    }
     if (name == QLatin1String("socket-log")) return HttpResponse::json(200, json{{"entries", router_.socketLog(body.value("clear", false))}});
     if (name == QLatin1String("requests")) return HttpResponse::json(200, json{{"requests", rest_.receivedRequests(body.value("clear", false))}});
     if (name == QLatin1String("reset")) {

@@ -40,6 +40,15 @@ bool ControlScript::takeJoinRefusal(const QString& topic) {
     return true;
 }
 
+bool ControlScript::takeBroadcastDrop(const QString& topicKind, const QString& userId) {
+    for (auto it = broadcastDrops_.begin(); it != broadcastDrops_.end(); ++it) {
+        if (it->topicKind != topicKind || (!it->userId.isEmpty() && it->userId != userId)) continue;
+        if (--it->remaining <= 0) broadcastDrops_.erase(it);
+        return true;
+    }
+    return false;
+}
+
 void ControlScript::recordPush(const QString& topic, const QString& event, const nlohmann::ordered_json& payload) {
     if (pushes_.size() == kPushesKept) pushes_.pop_front();
     pushes_.push_back({topic, event, payload.dump()});

@@ -54,6 +54,14 @@ public:
     // True (and one refusal fewer) while refusals of the topic are left.
     bool takeJoinRefusal(const QString& topic);
 
+    // The next `count` messages the server sends on its own to the user's sessions on topics of
+    // that kind (an empty id matches every user) are dropped, one per session reached.
+    void dropBroadcasts(const QString& topicKind, const QString& userId, int count) {
+        broadcastDrops_.push_back({topicKind, userId, count});
+    }
+    // True (and one drop fewer) when a message of that kind to that user is to be dropped.
+    bool takeBroadcastDrop(const QString& topicKind, const QString& userId);
+
     // Every push received on a user topic, the last kPushesKept kept, oldest first.
     static constexpr std::size_t kPushesKept = 200;
     void recordPush(const QString& topic, const QString& event, const nlohmann::ordered_json& payload);
@@ -81,6 +89,12 @@ private:
     std::vector<JoinFault> joinFaults_;
     int refusals_ = 0;
     std::map<QString, int> joinRefusals_;
+    struct BroadcastDrop {
+        QString topicKind;
+        QString userId;
+        int remaining = 0;
+    };
+    std::vector<BroadcastDrop> broadcastDrops_;
     struct RecordedPush {
         QString topic;
         QString event;

@@ -29,6 +29,8 @@ constexpr char kUpdate[] = "Update";
 constexpr char kRequestRangeHistory[] = "RequestRangeHistory";
 constexpr char kStartSyncStream[] = "StartSyncStream";
 constexpr char kSyncUpdateBatch[] = "SyncUpdateBatch";
+constexpr char kSyncReadModelBatch[] = "SyncReadModelBatch";
+constexpr char kReadModel[] = "ReadModel";
 constexpr char kEndOfStream[] = "EndOfStream";
 constexpr char kKind[] = "delta-documents";
 constexpr char kAlreadyProcessed[] = "already_processed";
@@ -252,6 +254,8 @@ ChannelReply DeltaDocumentChannel::refusal(const dd::ReadModel& state, const cha
     dd::Error error;
     error.set_reason(reason);
     error.set_error_id(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+    refusals_.push_back(json{{"errorId", error.error_id()}, {"uuid", state.uuid()}, {"type", static_cast<int>(state.type())},
+                             {"reason", reason}, {"version", state.version()}});
     error.set_version(state.version());
     *error.mutable_contents() = state.operations();
     if (state.has_timestamp()) error.set_timestamp(state.timestamp());
@@ -271,6 +275,12 @@ json DeltaDocumentChannel::state(const QString& uuid, int type) {
     json contents = json::array();
     for (const auto& op : quillane::DeltaProtoMapper::protoInsertOpsToDelta(current.operations()).toJson()) contents.push_back(op);
     return json{{"version", current.version()}, {"contents", contents}};
+}
+
+int DeltaDocumentChannel::sendReadModel(const QString& uuid, int type, const QString& userId) {
+    if (!maySee(uuid, type, userId) || !router_) return 0;
+    return router_->sendToUser(userId, QString::fromLatin1(kKind) + u':' + userId, QString::fromLatin1(kReadModel),
+                               Proto3Json::write(currentState(uuid, type)));
 }
 
 ChannelReply DeltaDocumentChannel::rangeHistory(PhoenixSession& session, const json& payload) {
@@ -294,8 +304,10 @@ ChannelReply DeltaDocumentChannel::startSyncStream(PhoenixSession& session, cons
     const auto since = isoMicros(QString::fromStdString(request->timestamp())).value_or(0);
     const std::string ref = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     std::vector<dd::SyncUpdate> updates;
+    QSet<QString> named;
     for (const auto& id : request->uuids()) {
         const QString uuid = QString::fromStdString(id);
+        named.insert(uuid);
         for (const auto& row : db_.select(QStringLiteral("SELECT type, payload FROM document_updates WHERE uuid = ?1 AND "
                                                          "timestamp_micros > ?2 ORDER BY type, version"),
                                           {uuid, since})) {
@@ -307,19 +319,42 @@ ChannelReply DeltaDocumentChannel::startSyncStream(PhoenixSession& session, cons
             updates.push_back(std::move(update));
         }
     }
+    // The client has never held the bodies it does not name: those of lists and tasks it may see
+    // come whole. A body of a list or task the server knows nothing of belongs to no one it could
+    // tell, so it goes to no one this way.
+    std::vector<dd::SyncReadModel> readModels;
+    for (const auto& row : db_.select(QStringLiteral("SELECT uuid, type, read_model FROM delta_document_state ORDER BY uuid, type"))) {
+        const QString uuid = row.text("uuid");
+        if (named.contains(uuid)) continue;
+        const int type = row.text("type") == QLatin1String("TASK") ? dd::TASK : dd::LIST;
+        const Domain& domain = *domainByKind(type == dd::TASK ? QStringLiteral("tasks") : QStringLiteral("lists"));
+        if (!events_.exists(domain, uuid) || !events_.hasAccess(domain, uuid, session.userId())) continue;
+        dd::SyncReadModel model;
+        Proto3Json::mergeText(row.text("read_model").toStdString(), model, zyn::JsonReadMode::Lenient);
+        model.set_ref(ref);
+        readModels.push_back(std::move(model));
+    }
     QPointer<PhoenixSession> target(&session);
     const QString topic = QString::fromLatin1(kKind) + u':' + session.userId();
-    afterReply = [target, topic, ref, updates = std::move(updates)] {
+    afterReply = [target, topic, ref, updates = std::move(updates), readModels = std::move(readModels)] {
         if (!target) return;
-        quint32 batches = 0;
-        for (std::size_t start = 0; start < updates.size(); start += kUpdatesPerBatch) {
-            dd::SyncUpdateBatch batch;
-            batch.set_ref_id(ref);
-            for (auto i = start; i < std::min(updates.size(), start + kUpdatesPerBatch); ++i) *batch.add_sync_updates() = updates[i];
-            target->push(topic, QString::fromLatin1(kSyncUpdateBatch), Proto3Json::write(batch));
-            ++batches;
-        }
-        for (const auto& [type, count] : {std::pair{dd::EndOfStream::UPDATES, batches}, std::pair{dd::EndOfStream::READ_MODELS, 0u}}) {
+        const auto sendInBatches = [&]<class Batch>(const auto& items, const char* event, auto add) {
+            quint32 batches = 0;
+            for (std::size_t start = 0; start < items.size(); start += kUpdatesPerBatch) {
+                Batch batch;
+                batch.set_ref_id(ref);
+                for (auto i = start; i < std::min(items.size(), start + kUpdatesPerBatch); ++i) *add(batch) = items[i];
+                target->push(topic, QString::fromLatin1(event), Proto3Json::write(batch));
+                ++batches;
+            }
+            return batches;
+        };
+        const quint32 updateBatches =
+            sendInBatches.template operator()<dd::SyncUpdateBatch>(updates, kSyncUpdateBatch, [](auto& b) { return b.add_sync_updates(); });
+        const quint32 readModelBatches = sendInBatches.template operator()<dd::SyncReadModelBatch>(
+            readModels, kSyncReadModelBatch, [](auto& b) { return b.add_read_models(); });
+        for (const auto& [type, count] :
+             {std::pair{dd::EndOfStream::UPDATES, updateBatches}, std::pair{dd::EndOfStream::READ_MODELS, readModelBatches}}) {
             dd::EndOfStream end;
             end.set_ref(ref);
             end.set_count(count);

@@ -38,6 +38,11 @@ public:
     // {"version", "contents": the content as delta operations} of a document (type 0 a list, 1 a
     // task); version 0 and no operations for one the server does not have.
     nlohmann::ordered_json state(const QString& uuid, int type);
+    // Sends the document's current content as "ReadModel" to the user's sessions on their
+    // delta-documents topic; how many it reached (none when the user may not see it).
+    int sendReadModel(const QString& uuid, int type, const QString& userId);
+    // The refusals sent so far, oldest first: {"errorId", "uuid", "type", "reason", "version"}.
+    const nlohmann::ordered_json& refusals() const { return refusals_; }
 
 private:
     ChannelReply update(PhoenixSession& session, const nlohmann::ordered_json& payload, std::function<void()>& afterReply);
@@ -45,7 +50,7 @@ private:
     // `currentVersion`; false when the change does not fit them.
     bool rebase(quillane::delta_documents::Update& change, const QString& uuid, const QString& type, std::int64_t currentVersion);
     quillane::delta_documents::ReadModel currentState(const QString& uuid, int type);
-    static ChannelReply refusal(const quillane::delta_documents::ReadModel& state, const char* reason);
+    ChannelReply refusal(const quillane::delta_documents::ReadModel& state, const char* reason);
     ChannelReply rangeHistory(PhoenixSession& session, const nlohmann::ordered_json& payload);
     ChannelReply startSyncStream(PhoenixSession& session, const nlohmann::ordered_json& payload,
                                  std::function<void()>& afterReply);
@@ -57,6 +62,7 @@ private:
     kit::SqlDatabase& db_;
     EventStore& events_;
     ChannelRouter* router_ = nullptr;
+    nlohmann::ordered_json refusals_ = nlohmann::ordered_json::array();
 };
 
 // Microseconds since the epoch of an ISO 8601 UTC text ("2024-05-01T10:00:00.123456Z"); nothing

@@ -38,6 +38,7 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
                accounts_, rest_),
       webSockets_(QStringLiteral("quillane-devserver"), QWebSocketServer::NonSecureMode) {
     channel_.setRouter(&router_);
+    router_.setScript(&script_);
     control_.setUploads(&uploads_);
     control_.setDeltaDocuments(&deltas_);
     channel_.setDeltaDocuments(&deltas_);

@@ -64,6 +64,17 @@ protected:
         return reply ? *reply : json();
     }
 
+    // Alice's task shared with Bob; `writer` (Alice's) and `reader` (Bob's) joined to their
+    // delta-documents topics.
+    void shareTaskBody(const QString& task, PhoenixTestClient& writer, PhoenixTestClient& reader) {
+        auto tasks = joinedClient(alice);
+        pushTask(*tasks, alice, taskEvent(task, created("Notes")));
+        pushTask(*tasks, alice, taskEvent(task, {{"taskAccessGranted", {{"userUuid", bob.userId.toStdString()}}}}));
+        ASSERT_TRUE(writer.open(server.socketUrl(alice.token)) && reader.open(server.socketUrl(bob.token)));
+        ASSERT_EQ((*writer.join(QStringLiteral("delta-documents:") + alice.userId))["status"], "ok");
+        ASSERT_EQ((*reader.join(QStringLiteral("delta-documents:") + bob.userId))["status"], "ok");
+    }
+
     DevServerProcess server;
     DevServerToken alice;
     DevServerToken bob;
@@ -479,6 +490,85 @@ TEST_F(DevServerTest, SeedsTaskHistoriesThatAFullSyncBringsBack) {
     EXPECT_EQ(next["response"]["success"]["sequenceId"], 3);
 }
 
+// Every way a task reaches a user comes back in a full sync: his own, shared with him, shared
+// with or handed to a team of his, held (at any depth, through a containment cycle) in a list
+// shared with him, a subtask of a task shared with him. The tasks he names come first, after the
+// sequence id he names, then the others in key order; a named task he may not see is denied.
+TEST_F(DevServerTest, AFullSyncBringsEveryTaskTheUserReachesNamedOnesFirst) {
+    PhoenixTestClient aliceSide;
+    ASSERT_TRUE(aliceSide.open(server.socketUrl(alice.token)));
+    for (const char* kind : {"tasks", "lists", "teams"})
+        ASSERT_EQ((*aliceSide.join(QLatin1String(kind) + u':' + alice.userId))["status"], "ok");
+    std::map<std::string, int> eventsOf;  // task id: its events so far
+    const auto push = [&](const char* kind, const QString& id, const json& member) {
+        json event{{"uuid", id.toStdString()}, {"ulid", newUlid()}};
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        const bool task = kind == std::string("tasks");
+        const auto reply = aliceSide.call(QLatin1String(kind) + u':' + alice.userId, task ? "TaskEvent" : "Event", event);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ((*reply)["status"], "ok") << reply->dump();
+        if (task) ++eventsOf[id.toStdString()];
+    };
+    const auto newTask = [&](const char* title) {
+        const QString id = newUuid();
+        push("tasks", id, created(title));
+        return id;
+    };
+    const std::string bobId = bob.userId.toStdString();
+
+    const QString hidden = newTask("Alice's own");
+    const QString shared = newTask("Shared with Bob");
+    push("tasks", shared, {{"taskAccessGranted", {{"userUuid", bobId}}}});
+    const QString child = newTask("Subtask of the shared one");
+    push("tasks", shared, {{"subtaskAdded", {{"subtaskUuid", child.toStdString()}}}});
+    push("tasks", child, {{"taskTitleChanged", {{"title", "Renamed"}}}});
+    const QString team = newUuid();
+    push("teams", team, {{"created", {{"name", "Team"}, {"memberUuids", json::array({bobId})}}}});
+    const QString teamShared = newTask("Shared with the team");
+    push("tasks", teamShared, {{"teamAccessGranted", {{"teamUuid", team.toStdString()}}}});
+    const QString teamOwned = newTask("Handed to the team");
+    push("tasks", teamOwned, {{"ownershipChanged", {{"ownerUuid", team.toStdString()}, {"ownerType", "TEAM"}}}});
+    const QString list = newUuid(), sublist = newUuid();
+    push("lists", list, {{"created", {{"title", "List"}}}});
+    push("lists", list, {{"accessGranted", {{"userUuid", bobId}}}});
+    push("lists", sublist, {{"created", {{"title", "Sublist"}}}});
+    push("lists", list, {{"sublistAdded", {{"sublistUuid", sublist.toStdString()}}}});
+    push("lists", sublist, {{"sublistAdded", {{"sublistUuid", list.toStdString()}}}});
+    const QString inSublist = newTask("In the sublist");
+    push("lists", sublist, {{"subtaskAdded", {{"subtaskUuid", inSublist.toStdString()}}}});
+
+    auto bobSide = joinedClient(bob);
+    const QString own = newUuid();
+    pushTask(*bobSide, bob, taskEvent(own, created("Bob's own")));
+    eventsOf[own.toStdString()] = 1;
+
+    const auto reply = bobSide->call(tasksTopic(bob), "RequestTasksEvents",
+                                     {{"tasks", json::array({{{"taskUuid", child.toStdString()}, {"sequenceId", 1}},
+                                                             {{"taskUuid", hidden.toStdString()}}})},
+                                      {"extend", true},
+                                      {"useStream", true},
+                                      {"useBatches", true}});
+    ASSERT_TRUE(reply);
+    const auto end = bobSide->next(tasksTopic(bob), "EndOfStream");
+    ASSERT_TRUE(end);
+    std::vector<std::pair<std::string, int>> answered;  // task id, sequence id
+    for (int batch = 0; batch < (*end)["totalBatches"].get<int>(); ++batch) {
+        const auto message = bobSide->next(tasksTopic(bob), "Batch");
+        ASSERT_TRUE(message);
+        for (const auto& streamEvent : (*message)["events"])
+            answered.emplace_back(streamEvent["taskEvent"]["uuid"].get<std::string>(), streamEvent["taskEvent"]["sequenceId"].get<int>());
+    }
+    std::vector<std::pair<std::string, int>> expected{{child.toStdString(), 2}};
+    std::set<std::string> others;
+    for (const QString& id : {shared, teamShared, teamOwned, inSublist, own}) others.insert(id.toStdString());
+    for (const auto& id : others)
+        for (int sequenceId = 1; sequenceId <= eventsOf[id]; ++sequenceId) expected.emplace_back(id, sequenceId);
+    EXPECT_EQ(answered, expected);
+    const auto denied = bobSide->next(tasksTopic(bob), "AccessDenied");
+    ASSERT_TRUE(denied);
+    EXPECT_EQ((*denied)["uuids"], json::array({hidden.toStdString()}));
+}
+
 TEST_F(DevServerTest, DeniesAccessToAnotherUsersTasksInAStream) {
     auto aliceClient = joinedClient(alice);
     auto bobClient = joinedClient(bob);
@@ -842,16 +932,10 @@ TEST_F(DevServerTest, KeepsItsEventsAndTokensAcrossARestart) {
 TEST_F(DevServerTest, KeepsRichTextVersionsRebasesOlderChangesAndRejectsWhatCannotApply) {
     const QString topic = QStringLiteral("delta-documents:") + alice.userId;
     const QString bobTopic = QStringLiteral("delta-documents:") + bob.userId;
-    auto tasks = joinedClient(alice);
     const QString task = newUuid();
-    pushTask(*tasks, alice, taskEvent(task, created("Notes")));
-    pushTask(*tasks, alice, taskEvent(task, {{"taskAccessGranted", {{"userUuid", bob.userId.toStdString()}}}}));
-
     PhoenixTestClient writer;
     PhoenixTestClient reader;
-    ASSERT_TRUE(writer.open(server.socketUrl(alice.token)) && reader.open(server.socketUrl(bob.token)));
-    ASSERT_EQ((*writer.join(topic))["status"], "ok");
-    ASSERT_EQ((*reader.join(bobTopic))["status"], "ok");
+    ASSERT_NO_FATAL_FAILURE(shareTaskBody(task, writer, reader));
     const auto update = [&](int version, const json& operations, const char* job) {
         return *writer.call(topic, "Update",
                             {{"uuid", task.toStdString()}, {"type", "TASK"}, {"version", version},
@@ -959,6 +1043,84 @@ TEST_F(DevServerTest, ScriptedRichTextRepliesRefuseOrLoseTheReplyAndTheStateIsRe
     EXPECT_FALSE(writer.replyQueued(lost));
     EXPECT_EQ((*update(1, "c", "job-3"))["response"], (json{{"reason", "already_processed"}}));
     EXPECT_EQ(state(), (json{{"version", 2}, {"contents", json::parse(R"([{"insert":"ca"}])")}}));
+}
+
+// A client that names no body in its start-up stream gets every body it may see whole; a body
+// of a resource the server does not know goes to no one that way. Dropped messages, a live whole
+// body and the refusals sent can be scripted and read.
+TEST_F(DevServerTest, RichTextStreamsSendUnnamedBodiesWholeAndBroadcastsCanBeDroppedOrSentWhole) {
+    const QString topic = QStringLiteral("delta-documents:") + alice.userId;
+    const QString bobTopic = QStringLiteral("delta-documents:") + bob.userId;
+    const QString task = newUuid();
+    const QString unknown = newUuid();
+    PhoenixTestClient writer;
+    PhoenixTestClient reader;
+    ASSERT_NO_FATAL_FAILURE(shareTaskBody(task, writer, reader));
+    const auto update = [&](const QString& uuid, int version, const char* text) {
+        return *writer.call(topic, "Update",
+                            {{"uuid", uuid.toStdString()}, {"type", "TASK"}, {"version", version},
+                             {"operations", json::array({{{"insert", {{"text", text}}}}})}});
+    };
+    ASSERT_EQ(update(task, 0, "Hello")["status"], "ok");
+    ASSERT_EQ(update(unknown, 0, "Mine")["status"], "ok");
+    ASSERT_TRUE(reader.next(bobTopic, "Update"));
+
+    const auto stream = [&](PhoenixTestClient& client, const QString& on, const json& uuids) {
+        const auto sync = client.call(on, "StartSyncStream", {{"uuids", uuids}, {"timestamp", "2000-01-01T00:00:00.000Z"}});
+        EXPECT_TRUE(sync);
+        return sync ? (*sync)["response"]["ref"] : json();
+    };
+    const json ref = stream(reader, bobTopic, json::array());
+    const auto models = reader.next(bobTopic, "SyncReadModelBatch");
+    ASSERT_TRUE(models);
+    EXPECT_EQ((*models)["refId"], ref);
+    ASSERT_EQ((*models)["readModels"].size(), 1u);
+    EXPECT_EQ((*models)["readModels"][0]["uuid"], task.toStdString());
+    EXPECT_EQ((*models)["readModels"][0]["type"], "TASK");
+    EXPECT_EQ((*models)["readModels"][0]["version"], 1);
+    EXPECT_EQ((*models)["readModels"][0]["operations"], json::parse(R"([{"text":"Hello"}])"));
+    EXPECT_EQ((*models)["readModels"][0]["ref"], ref);
+    const auto updatesEnd = reader.next(bobTopic, "EndOfStream");
+    const auto modelsEnd = reader.next(bobTopic, "EndOfStream");
+    ASSERT_TRUE(updatesEnd && modelsEnd);
+    EXPECT_EQ(updatesEnd->dump(), (json{{"ref", ref}, {"count", 0}, {"type", "UPDATES"}}).dump());
+    EXPECT_EQ(modelsEnd->dump(), (json{{"ref", ref}, {"count", 1}, {"type", "READ_MODELS"}}).dump());
+    // A named body comes as its changes, not whole.
+    const json named = stream(writer, topic, json::array({task.toStdString()}));
+    EXPECT_TRUE(writer.next(topic, "SyncUpdateBatch"));
+    const auto namedUpdatesEnd = writer.next(topic, "EndOfStream");
+    const auto namedModelsEnd = writer.next(topic, "EndOfStream");
+    ASSERT_TRUE(namedUpdatesEnd && namedModelsEnd);
+    EXPECT_EQ((*namedModelsEnd)["count"], 0) << namedModelsEnd->dump();
+
+    // The next passed-on change to Bob is dropped; the one after it reaches him.
+    ASSERT_EQ(server.control(QStringLiteral("drop-broadcasts"), {{"kind", "delta-documents"}, {"userId", bob.userId.toStdString()}}).status,
+              200);
+    ASSERT_EQ(update(task, 1, " world")["status"], "ok");
+    ASSERT_EQ(update(task, 2, "!")["status"], "ok");
+    const auto next = reader.next(bobTopic, "Update");
+    ASSERT_TRUE(next);
+    EXPECT_EQ((*next)["version"], 2);
+    EXPECT_EQ(server.control(QStringLiteral("drop-broadcasts"), {{"kind", "nothing"}}).status, 400);
+
+    const auto sendWhole = [&](const DevServerToken& to) {
+        return server.control(QStringLiteral("delta-read-model"), {{"uuid", task.toStdString()}, {"type", 1}, {"userId", to.userId.toStdString()}})
+            .json()["reached"];
+    };
+    EXPECT_EQ(sendWhole(bob), 1);
+    const auto whole = reader.next(bobTopic, "ReadModel");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ((*whole)["version"], 3);
+    EXPECT_EQ((*whole)["operations"], json::parse(R"([{"text":"! worldHello"}])"));
+    const auto eve = server.mintToken(QStringLiteral("eve@example.com"));
+    ASSERT_TRUE(eve);
+    EXPECT_EQ(sendWhole(*eve), 0);
+
+    const json refused = update(task, 9, "late");
+    const json refusals = server.control(QStringLiteral("delta-refusals"), json::object()).json()["refusals"];
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], (json{{"errorId", refused["response"]["errorId"]}, {"uuid", task.toStdString()}, {"type", 1},
+                                 {"reason", "version_conflict"}, {"version", 3}}));
 }
 
 // REST ------------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 // The whole sync of rich-text bodies on devices against the stand-in backend on 127.0.0.1: per
 // device the persistence over its own database file, the job queue with the push jobs, the sync
 // engine, the channel and the synchronizer, as the server engine builds them.
+#include "ui/quillane/business_logic/backend/generated_rest_client.h"
+#include "ui/quillane/business_logic/backend/tests/fixed_token_source.h"
+#include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_synchronizer.h"
 #include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
@@ -16,6 +19,7 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "ui/quillane/business_logic/realtime/testing/stand_in_road.h"
+#include "ui/quillane/di/di_container.h"
 #include "ui/quillane/utils/ulid.h"
 
 #include "devserver/testing/dev_server_process.h"
@@ -43,6 +47,17 @@ public:
         errorIds << errorId;
         co_return true;
     }
+};
+
+// What an open editor is told about the body.
+class RecordingObserver final : public DeltaDocumentObserver {
+public:
+    std::vector<Delta> replaced;
+    std::vector<Delta> changed;
+    std::vector<Delta> reverted;
+    void onDocumentReplaced(const Delta& contents) override { replaced.push_back(contents); }
+    void onDocumentChanged(const Delta& change) override { changed.push_back(change); }
+    void onPushedDocumentChangeRejected(const Delta& revertingChange) override { reverted.push_back(revertingChange); }
 };
 
 // One device's server engine parts over its own database file in `folder`; dropping it is a
@@ -97,6 +112,12 @@ struct SyncDevice {
         }
     }
     std::size_t storedJobs() const { return jobStore->jobsNamed(kPushDeltaDocumentChangeToServerJob).size(); }
+    // Error contexts go to the stand-in's REST API as the user of `token`, not to `refusals`.
+    void uploadErrorContextsTo(const devserver::testing::DevServerProcess& server, const devserver::testing::DevServerToken& token) {
+        backend = createZynBackend(registry, httpClientFactory(), QUrl(server.baseUrl()),
+                                   {std::make_shared<FixedTokenSource>(token.token), errors});
+        services.documents = std::make_shared<RealtimeDocumentService>(backend);
+    }
     // Nothing in flight, nothing queued, no job left.
     bool settled(const DocumentIdentifier& body) const {
         const auto r = row(body);
@@ -116,6 +137,8 @@ struct SyncDevice {
     std::shared_ptr<PhoenixQuillaneUserSocket> socket;
     std::shared_ptr<PersistentDeltaDocumentChannel> channel;
     std::shared_ptr<DeltaDocumentSynchronizer> synchronizer;
+    DIContainer registry;
+    std::shared_ptr<ZynBackend> backend;
     QStringList jobErrors;
 };
 
@@ -152,14 +175,7 @@ protected:
     }
     std::int64_t serverVersion() { return serverState()["version"].get<std::int64_t>(); }
     // The Update pushes the server received from the user, in order.
-    std::vector<json> updatesPushed() {
-        std::vector<json> out;
-        const auto pushes = server.control(QStringLiteral("pushes"), {{"topic", "delta-documents:" + alice->userId.toStdString()}}).json();
-        for (const auto& push : pushes["pushes"]) {
-            if (push["event"] == "Update") out.push_back(json::parse(push["payload"].get<std::string>()));
-        }
-        return out;
-    }
+    std::vector<json> updatesPushed() { return pushesOf("Update"); }
     // The device's body equals the server's, at the server's version.
     void expectSameAsServer(const SyncDevice& device) {
         const auto state = serverState();
@@ -167,6 +183,21 @@ protected:
         ASSERT_TRUE(row);
         EXPECT_EQ(row->version, state["version"].get<std::int64_t>());
         EXPECT_EQ(row->contents, Delta::fromJson(state["contents"]));
+    }
+    // The next `count` changes the server passes on to the user's sessions are lost on the way.
+    void dropBroadcasts(const QString& userId, int count) {
+        ASSERT_EQ(server.control(QStringLiteral("drop-broadcasts"), {{"kind", "delta-documents"}, {"userId", userId.toStdString()}, {"count", count}})
+                      .status,
+                  200);
+    }
+    // The pushes of `event` the server received from the user, in order.
+    std::vector<json> pushesOf(const char* event) {
+        std::vector<json> out;
+        const auto pushes = server.control(QStringLiteral("pushes"), {{"topic", "delta-documents:" + alice->userId.toStdString()}}).json();
+        for (const auto& push : pushes["pushes"]) {
+            if (push["event"] == event) out.push_back(json::parse(push["payload"].get<std::string>()));
+        }
+        return out;
     }
     void apply(const char* action, int count = 1) {
         ASSERT_EQ(server.control(QStringLiteral("fault"), {{"action", action}, {"event", "Update"}, {"count", count}}).status, 200);
@@ -416,6 +447,177 @@ TEST_F(DeltaDocumentSyncRoad, TwoUsersTypingInOpenEditorsConverge) {
         << text.toStdString();
     aliceEditor->document->detach();
     bobEditor->document->detach();
+    EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
+}
+
+// The server refuses a push while the device has missed the server's last change and holds a
+// queued edit behind the refused one. The body goes back to the server's contents, version and
+// time with nothing pending, the open editor is told how to get there, and the error context
+// reaches the server after one refused upload; no job is left.
+TEST_F(DeltaDocumentSyncRoad, ARefusedPushResetsTheBodyAndItsErrorContextReachesTheServerAfterARetry) {
+    SyncDevice device(home.path(), errors);
+    device.uploadErrorContextsTo(server, *alice);
+    waitFor(device.online(server, *alice));
+    pushElsewhere(0, Node::paragraph("n1", "Milk").delta(), QStringLiteral("w-0"));
+    ASSERT_TRUE(until([&] { return device.row(body) && device.row(body)->version == 1; }));
+    auto observer = std::make_shared<RecordingObserver>();
+    waitFor(device.engine->attachObserver(body, observer));
+    dropBroadcasts(alice->userId, 1);
+    pushElsewhere(1, Delta().retain(4).insert(" and eggs", kN1), QStringLiteral("w-1"));
+    const auto serverChange = waitFor(writer->requestHistoryRange(body, 1, 1));
+    ASSERT_EQ(serverChange.size(), 1u);
+
+    device.queue->putToSleep();
+    device.edit(body, Delta().insert("Oat ", kN1));
+    device.edit(body, Delta().retain(8).insert("!", kN1));
+    const Delta local = device.row(body)->contents;
+    ASSERT_EQ(local, Node::paragraph("n1", "Oat Milk!").delta());
+    ASSERT_TRUE(device.row(body)->queuedChanges);
+    apply("reject");
+    ASSERT_EQ(server.control(QStringLiteral("rest-fault"), {{"path", "/delta-documents/error"}, {"method", "PATCH"}, {"status", 500}}).status,
+              200);
+    server.control(QStringLiteral("requests"), {{"clear", true}});
+    device.queue->wakeUp();
+
+    const auto patches = [&] {
+        std::vector<json> out;
+        const json recorded = server.control(QStringLiteral("requests")).json();
+        for (const auto& call : recorded["requests"])
+            if (call["path"] == "/delta-documents/error") out.push_back(call);
+        return out;
+    };
+    const auto noJobs = [&] {
+        return device.storedJobs() == 0 && device.jobStore->jobsNamed(kSendDeltaErrorContextToServerJob).empty() &&
+               !device.queue->isExecuting();
+    };
+    ASSERT_TRUE(until([&] { return patches().size() == 2 && noJobs(); }))
+        << patches().size() << " " << device.row(body)->version << " " << device.jobErrors.join('\n').toStdString() << " "
+        << (errors->reports.empty() ? std::string() : errors->reports.front().exception.toStdString());
+
+    const auto row = device.row(body);
+    const Delta serverContents = Node::paragraph("n1", "Milk and eggs").delta();
+    EXPECT_EQ(row->contents, serverContents);
+    EXPECT_EQ(row->version, 2);
+    EXPECT_EQ(row->lastUpdated, serverChange.front().timestamp);
+    EXPECT_FALSE(row->changesBeingCurrentlyPushed);
+    EXPECT_FALSE(row->queuedChanges);
+    EXPECT_FALSE(row->queuedChangesOrigins);
+    expectSameAsServer(device);
+    ASSERT_EQ(observer->reverted.size(), 1u);
+    EXPECT_EQ(local.compose(observer->reverted.front()), serverContents);
+
+    // The same context twice, the first answered 500; it names the server's refusal.
+    const json refusals = server.control(QStringLiteral("delta-refusals"), json::object()).json()["refusals"];
+    ASSERT_EQ(refusals.size(), 1u);
+    const auto sent = patches();
+    EXPECT_EQ(sent[0]["body"], sent[1]["body"]);
+    const json& context = sent[1]["body"];
+    EXPECT_EQ(context["error_id"], refusals[0]["errorId"]);
+    EXPECT_EQ(context["client_attempted_update"],
+              (json{{"topic", "document:" + body.id().toStdString()},
+                    {"version", 1},
+                    {"origins", json::array({"onLocalDocumentChanged"})},
+                    {"change", Delta().insert("Oat ", kN1).toJson()}}));
+    EXPECT_EQ(context["client_state"],
+              (json{{"version", 1},
+                    {"document_before_change", Node::paragraph("n1", "Milk").delta().toJson()},
+                    {"current_document", local.toJson()},
+                    {"changes_being_currently_pushed", Delta().insert("Oat ", kN1).toJson()}}));
+    ASSERT_EQ(errors->warnings.size(), 1u);
+    EXPECT_EQ(errors->warnings.front().first.toStdString(),
+              "Server rejected the change. See error context " + refusals[0]["errorId"].get<std::string>() + " for more details.");
+
+    // The body goes on from the server's state.
+    device.edit(body, Delta().retain(13).insert("!", kN1));
+    ASSERT_TRUE(until([&] { return device.settled(body) && serverVersion() == 3; }));
+    expectSameAsServer(device);
+    EXPECT_EQ(device.row(body)->contents, Node::paragraph("n1", "Milk and eggs!").delta());
+    EXPECT_TRUE(device.jobErrors.isEmpty()) << device.jobErrors.join('\n').toStdString();
+}
+
+// Changes the server passed on are lost on the way to the device. The next one that reaches it
+// shows the gap, which it fills from the history; one more lost with nothing after it comes
+// whole when the server sends the body.
+TEST_F(DeltaDocumentSyncRoad, MissedChangesAreFoundAtTheNextOneAndFilledFromTheHistory) {
+    SyncDevice device(home.path(), errors);
+    waitFor(device.online(server, *alice));
+    auto observer = std::make_shared<RecordingObserver>();
+    pushElsewhere(0, Node::paragraph("n1", "Milk").delta(), QStringLiteral("w-0"));
+    ASSERT_TRUE(until([&] { return device.row(body) && device.row(body)->version == 1; }));
+    waitFor(device.engine->attachObserver(body, observer));
+
+    dropBroadcasts(alice->userId, 2);
+    pushElsewhere(1, Delta().retain(4).insert(" and eggs", kN1), QStringLiteral("w-1"));
+    pushElsewhere(2, Delta().retain(13).insert("!", kN1), QStringLiteral("w-2"));
+    kit::testing::networkUntil(clock, [] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(device.row(body)->version, 1);
+    EXPECT_TRUE(pushesOf("RequestRangeHistory").empty());
+
+    pushElsewhere(3, Delta().insert("Oat ", kN1), QStringLiteral("w-3"));
+    ASSERT_TRUE(until([&] { return device.row(body)->version == 4; }));
+    EXPECT_EQ(device.row(body)->contents, Node::paragraph("n1", "Oat Milk and eggs!").delta());
+    expectSameAsServer(device);
+    const auto requests = pushesOf("RequestRangeHistory");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["from"], 1);
+    EXPECT_EQ(requests[0]["to"], 2);
+    // The open editor is told the changes that lead it there.
+    Delta shown = Node::paragraph("n1", "Milk").delta();
+    for (const auto& change : observer->changed) shown = shown.compose(change);
+    EXPECT_EQ(shown, device.row(body)->contents);
+
+    dropBroadcasts(alice->userId, 1);
+    pushElsewhere(4, Delta().retain(17).insert(" (2 l)", kN1), QStringLiteral("w-4"));
+    EXPECT_EQ(server.control(QStringLiteral("delta-read-model"), {{"uuid", body.id().toStdString()}, {"type", 0}, {"userId", alice->userId.toStdString()}})
+                  .json()["reached"],
+              2);  // the device and the other session
+    ASSERT_TRUE(until([&] { return device.row(body)->version == 5; }));
+    expectSameAsServer(device);
+    ASSERT_FALSE(observer->replaced.empty());
+    EXPECT_EQ(observer->replaced.back(), Node::paragraph("n1", "Oat Milk and eggs (2 l)!").delta());
+    // Only the report that a stored body was replaced whole.
+    ASSERT_EQ(errors->reports.size(), 1u);
+    EXPECT_TRUE(errors->reports.front().exception.contains(QStringLiteral("exists. Existing document will be replaced.")))
+        << errors->reports.front().exception.toStdString();
+}
+
+// Devices that never held the body of a list shared with their user get it whole at their first
+// sync, and edit on from it; a user it is not shared with gets nothing.
+TEST_F(DeltaDocumentSyncRoad, FreshDevicesGetTheBodiesTheyMaySeeWholeAtTheirFirstSync) {
+    const auto bob = tokenOf(QStringLiteral("bob@example.com"));
+    shareList(*alice, bob.userId);
+    SyncDevice aliceDevice(home.path(), errors);
+    waitFor(aliceDevice.online(server, *alice));
+    aliceDevice.engine->createInitialDocument(body, {QStringLiteral("test")});
+    ASSERT_TRUE(until([&] { return aliceDevice.settled(body); }));
+    aliceDevice.edit(body, Node::paragraph("n1", "Milk").delta());
+    aliceDevice.edit(body, Delta().retain(4).insert(" and eggs", kN1));
+    ASSERT_TRUE(until([&] { return aliceDevice.settled(body) && serverVersion() >= 2 && aliceDevice.row(body)->version == serverVersion(); }));
+
+    QTemporaryDir bobHome, secondHome, eveHome;
+    SyncDevice bobDevice(bobHome.path(), errors);
+    SyncDevice secondDevice(secondHome.path(), errors);
+    SyncDevice eveDevice(eveHome.path(), errors);
+    waitFor(bobDevice.online(server, bob));
+    waitFor(secondDevice.online(server, *alice));
+    waitFor(eveDevice.online(server, tokenOf(QStringLiteral("eve@example.com"))));
+    // Whole once the start-up sync is done: no waiting on anything after it.
+    ASSERT_TRUE(bobDevice.row(body));
+    ASSERT_TRUE(secondDevice.row(body));
+    expectSameAsServer(bobDevice);
+    expectSameAsServer(secondDevice);
+    EXPECT_EQ(bobDevice.row(body)->contents, Node::paragraph("n1", "Milk and eggs").delta());
+    EXPECT_FALSE(eveDevice.row(body));
+
+    bobDevice.edit(body, Delta().insert("Oat ", kN1));
+    ASSERT_TRUE(until([&] {
+        return bobDevice.settled(body) && aliceDevice.row(body)->version == serverVersion() &&
+               secondDevice.row(body)->version == serverVersion() && bobDevice.row(body)->version == serverVersion();
+    }));
+    for (const SyncDevice* device : {&aliceDevice, &bobDevice, &secondDevice}) {
+        EXPECT_EQ(device->row(body)->contents, Node::paragraph("n1", "Oat Milk and eggs").delta());
+        expectSameAsServer(*device);
+    }
     EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
 }
 
