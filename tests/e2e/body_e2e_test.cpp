@@ -144,7 +144,8 @@ TEST_F(BodyAcrossProcesses, ASharedListsBodyTakesALostReplyTwoRemoteChangesAndAn
     }, 60000)) << storedRow(b, l).dump() << "\n" << b.log().toStdString();
     ok(b, {{"method", "openBody"}, {"body", body}});
     ASSERT_TRUE(until([&] { return allOnTheServersBody({&a, &b}, l, 0, body) && deltaOf(server()["contents"]) == line("Milk"); }, 60000))
-        << server().dump() << "\nBob: " << state(b, body).dump();
+        << server().dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, l).dump() << "\nBob: " << state(b, body).dump() << " "
+        << storedRow(b, l).dump();
     const int base = server()["version"].get<int>();
 
     // Alice's "Oat " is stored and reaches Bob; her window hears nothing back.
