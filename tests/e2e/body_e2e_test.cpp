@@ -132,6 +132,8 @@ TEST_F(BodyAcrossProcesses, ASharedListsBodyTakesALostReplyTwoRemoteChangesAndAn
     ASSERT_TRUE(until([&] {
         return databaseValue(b.databaseFile(), QStringLiteral("SELECT count(*) FROM documents WHERE id = ?"), QString::fromStdString(l)) == json(1);
     }, 60000)) << b.log().toStdString();
+    // Alice's window opens the body once her file holds it.
+    ASSERT_TRUE(until([&] { return !storedRow(a, l).is_null(); }, 60000)) << a.log().toStdString();
     ok(a, {{"method", "openBody"}, {"body", body}});
 
     const kit::DeltaAttributes n1{{QStringLiteral("node_id"), "n1"}};
