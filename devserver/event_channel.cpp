@@ -15,6 +15,8 @@
 #include "ui/zyn_proto/proto_parse_exception.h"
 #include "ui/zyn_proto/push_payload.h"
 
+#include <QSet>
+
 #include <QDateTime>
 #include <QTimeZone>
 #include <QPointer>
@@ -232,23 +234,30 @@ ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& 
     }
     const QString userId = session.userId();
     std::vector<std::pair<QString, std::optional<qint64>>> wanted;  // resource key, after
+    // The keys of `wanted`, so that an account of many resources is not searched once per key.
+    QSet<QString> wantedKeys;
     QStringList denied;
-    const auto isWanted = [&](const QString& key) {
-        return std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == key; });
+    const auto isWanted = [&](const QString& key) { return wantedKeys.contains(key); };
+    const auto want = [&](const QString& key, std::optional<qint64> after) {
+        wanted.emplace_back(key, after);
+        wantedKeys.insert(key);
     };
+    // What the user may see, read once for the request rather than once per resource.
+    const std::vector<QString> accessible = store_.accessibleResources(domain, userId);
     if (domain.requestEntries.empty()) {
         // One sequence id for the user's own aggregate (account, sidebar).
-        for (const auto& key : store_.accessibleResources(domain, userId)) wanted.emplace_back(key, optionalSequenceId(*request));
+        for (const auto& key : accessible) want(key, optionalSequenceId(*request));
     } else {
+        const QSet<QString> mayRead(accessible.begin(), accessible.end());
         for (const auto& reference : referencesOf(domain, *request)) {
             const QString key = EventStore::resourceKey(domain, userId, reference.id);
-            if (reference.id.isEmpty() || isWanted(key) || !store_.exists(domain, key)) continue;
-            if (!store_.hasAccess(domain, key, userId)) denied.append(reference.id);
-            else wanted.emplace_back(key, reference.sequenceId);
+            if (reference.id.isEmpty() || isWanted(key)) continue;
+            if (mayRead.contains(key)) want(key, reference.sequenceId);
+            else if (store_.exists(domain, key)) denied.append(reference.id);
         }
         if (flag(*request, "extend") || domain.perUser) {
-            for (const auto& key : store_.accessibleResources(domain, userId))
-                if (!isWanted(key)) wanted.emplace_back(key, std::nullopt);
+            for (const auto& key : accessible)
+                if (!isWanted(key)) want(key, std::nullopt);
         }
     }
     const QString topic = domain.kind + u':' + userId;
@@ -269,16 +278,20 @@ ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& 
         const QString key = EventStore::resourceKey(domain, userId, userId);
         boxSnapshots.push_back(Proto3Json::write(sidebarSnapshot(store_.eventsAfter(domain, key, std::nullopt))));
     }
-    for (const auto& [key, after] : wanted) {
-        auto more = store_.eventsAfter(domain, key, after);
-        if (snapshots && !more.empty()) {
-            // A resource the reducer cannot tell as a snapshot (a deleted one) keeps its events.
-            if (auto folded = reducer->fold(store_.eventsAfter(domain, key, std::nullopt))) {
-                boxSnapshots.push_back(std::move(*folded));
-                continue;
+    if (!snapshots) {
+        events = store_.eventsAfter(domain, wanted);
+    } else {
+        for (const auto& [key, after] : wanted) {
+            auto more = store_.eventsAfter(domain, key, after);
+            if (!more.empty()) {
+                // A resource the reducer cannot tell as a snapshot (a deleted one) keeps its events.
+                if (auto folded = reducer->fold(store_.eventsAfter(domain, key, std::nullopt))) {
+                    boxSnapshots.push_back(std::move(*folded));
+                    continue;
+                }
             }
+            events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
         }
-        events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
 
     const std::string refId = newId().toStdString();

@@ -1,10 +1,16 @@
 #include "devserver/event_store.h"
 
+#include "kit/async/exception.h"
 #include "ui/zyn_proto/proto3_json.h"
 
 #include <google/protobuf/reflection.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <string_view>
 
 namespace devserver {
 namespace {
@@ -115,12 +121,27 @@ bool EventStore::hasAccess(const Domain& domain, const QString& key, const QStri
 }
 
 std::vector<QString> EventStore::accessibleResources(const Domain& domain, const QString& userId) {
+    // One query for the whole domain rather than one access walk per resource. It walks the
+    // same way as collectUsers, only downwards: from what the user owns or was granted
+    // (directly or through a team they belong to) to every resource held in one of those, at any
+    // depth (UNION stops a containment cycle). Owners are always users or teams; containers are
+    // named in grants only.
     std::vector<QString> keys;
-    for (const auto& row : db_.select(QStringLiteral("SELECT resource FROM resources WHERE domain = ?1 ORDER BY resource"),
-                                      {domain.kind})) {
-        const QString key = row.text("resource");
-        if (hasAccess(domain, key, userId)) keys.push_back(key);
-    }
+    for (const auto& row : db_.select(QStringLiteral(
+             "WITH RECURSIVE member_of(team) AS ("
+             "  SELECT resource FROM resources WHERE domain = 'teams' AND owner_kind = 'user' AND owner = ?2"
+             "  UNION SELECT resource FROM grants WHERE domain = 'teams' AND subject_kind = 'user' AND subject = ?2),"
+             " seen(kind, key) AS ("
+             "  SELECT domain, resource FROM resources"
+             "   WHERE (owner_kind = 'user' AND owner = ?2) OR (owner_kind = 'team' AND owner IN member_of)"
+             "  UNION SELECT domain, resource FROM grants"
+             "   WHERE (subject_kind = 'user' AND subject = ?2) OR (subject_kind = 'team' AND subject IN member_of)"
+             "  UNION SELECT grants.domain, grants.resource FROM seen"
+             "   JOIN grants ON grants.subject_kind = seen.kind AND grants.subject = seen.key)"
+             " SELECT resources.resource FROM resources JOIN seen ON seen.kind = resources.domain AND seen.key = resources.resource"
+             " WHERE resources.domain = ?1 ORDER BY resources.resource"),
+             {domain.kind, userId}))
+        keys.push_back(row.text("resource"));
     return keys;
 }
 
@@ -131,6 +152,54 @@ std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const QSt
                             "resource = ?2 AND sequence_id > ?3 ORDER BY sequence_id"),
              {domain.kind, key, after.value_or(0)}))
         events.push_back(readEvent(row));
+    return events;
+}
+
+std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const std::vector<std::pair<QString, std::optional<qint64>>>& wanted) {
+    // The wanted resources travel as one JSON array of [key, after] pairs, whose index keeps
+    // their order, so that an account of many resources costs one query. Its rows are read
+    // straight from the statement: the payloads stay UTF-8 as they are sent, and a resource's
+    // key and processing time are shared by its consecutive events instead of copied per row.
+    QJsonArray pairs;
+    for (const auto& [key, after] : wanted) pairs.append(QJsonArray{key, after.value_or(0)});
+    const QByteArray wantedText = QJsonDocument(pairs).toJson(QJsonDocument::Compact);
+    const QByteArray kind = domain.kind.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const char* sql =
+        "SELECT events.resource, events.sequence_id, events.processed_at, events.payload "
+        "FROM json_each(?2) AS wanted JOIN events ON events.domain = ?1 AND "
+        "events.resource = json_extract(wanted.value, '$[0]') AND "
+        "events.sequence_id > json_extract(wanted.value, '$[1]') "
+        "ORDER BY wanted.key, events.sequence_id";
+    if (sqlite3_prepare_v2(db_.handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
+        throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db_.handle())));
+    }
+    sqlite3_bind_text(statement, 1, kind.constData(), int(kind.size()), SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, wantedText.constData(), int(wantedText.size()), SQLITE_STATIC);
+    const auto text = [&](int column) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));  // before its size
+        return std::string_view(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(statement, column)));
+    };
+    // The text of the previous row's column, as bytes and as the QString its events share.
+    struct Shared {
+        std::string bytes;
+        QString value;
+        const QString& of(std::string_view now) {
+            if (now != bytes) {
+                bytes.assign(now);
+                value = QString::fromUtf8(now.data(), qsizetype(now.size()));
+            }
+            return value;
+        }
+    };
+    std::vector<StoredEvent> events;
+    Shared resource, processedAt;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        events.push_back(StoredEvent{resource.of(text(0)), sqlite3_column_int64(statement, 1), processedAt.of(text(2)), std::string(text(3))});
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db_.handle())));
     return events;
 }
 

@@ -69,6 +69,9 @@ public:
     std::vector<QString> accessibleResources(const Domain& domain, const QString& userId);
     // Events of the resource after the sequence id (all without one), in sequence order.
     std::vector<StoredEvent> eventsAfter(const Domain& domain, const QString& key, std::optional<qint64> after);
+    // Events of each wanted resource after its sequence id, resource by resource in the order
+    // given, each in sequence order.
+    std::vector<StoredEvent> eventsAfter(const Domain& domain, const std::vector<std::pair<QString, std::optional<qint64>>>& wanted);
     // Teams whose member userId is.
     QSet<QString> teamsOf(const QString& userId);
 

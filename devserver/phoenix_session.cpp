@@ -31,8 +31,12 @@ PhoenixSession::PhoenixSession(QWebSocket* socket, QString userId, ChannelRouter
 PhoenixSession::~PhoenixSession() = default;
 
 void PhoenixSession::send(const json& frame) {
-    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
         socket_->sendTextMessage(QString::fromStdString(frame.dump()));
+        // Out at once, not when control returns to the event loop: a long stream built in one go
+        // (a first sync of many tasks) reaches the client batch by batch while the rest is made.
+        socket_->flush();
+    }
 }
 
 void PhoenixSession::push(const QString& topic, const QString& event, const json& payload) {

@@ -35,6 +35,7 @@ CREATE TABLE IF NOT EXISTS grants(
   subject_kind TEXT NOT NULL,
   subject TEXT NOT NULL,
   PRIMARY KEY(domain, resource, subject_kind, subject));
+CREATE INDEX IF NOT EXISTS grants_by_subject ON grants(subject_kind, subject);
 CREATE TABLE IF NOT EXISTS share_links(
   domain TEXT NOT NULL,
   resource TEXT NOT NULL,

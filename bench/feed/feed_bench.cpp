@@ -3,25 +3,43 @@
 // Feed: 20,000 rows of all eight kinds over 3,000 tasks, 500 lists and 50 teams. One run times,
 // in alternating rounds and in the thread's CPU time, raw prepared sqlite3 reading the rows the feed's query selects and
 // parsing each type column with nlohmann; the first list of WatchUpdatesUseCase; and the list
-// after one row changes (its read flag). The counters give the best round of each and the two
-// ratios to the raw read (the goal: within 3x), the change's write on its own, and the process's
-// peak RSS with the feed watched.
+// after one row changes (its read flag). The counters give the median round of each, the medians
+// of each round's two ratios to that round's raw read (the goal: within 3x), the change's write on
+// its own, and the process's peak RSS with the feed watched.
+//
+// The helper's memory: the staged zynhelper (QUILLANE_STAGE_DIR) over a db.sqlite holding that
+// feed, started by this process as the main program starts it, with a window engine here
+// watching the feed through WatchUpdatesUseCase over the IPC; the helper's resident and peak
+// memory read from /proc once the window has its first list, beside the helper's own before any
+// feed was stored.
 //
 // Collaborators: one "Updates" of 5,000 people and 200 teams decoded and upserted as the
 // channel's service stores it, beside raw prepared sqlite3 upserting the same rows in one
-// transaction (the goal: within 2x), alternating in one run, in the thread's CPU time.
+// transaction (the goal: within 2x), alternating in one run, in the thread's CPU time: medians of
+// the rounds and of each round's ratio.
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_update.h"
+#include "ui/quillane/business_logic/tasks/repositories/ipc_tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
 #include "ui/quillane/business_logic/updates/feed_use_cases.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/zyn_database.h"
 
+#include "bench/support/event_loop_pump.h"
 #include "bench/support/process_memory.h"
+#include "host/common/ipc_context.h"
+#include "host/panecraft/shell/context.h"
+#include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ipc/helper_interface_client.h"
+#include "ui/quillane/ipc/isolate_info.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -29,10 +47,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +77,14 @@ constexpr int kPeople = 5'000;
 constexpr int kCollaboratorTeams = 200;
 
 double cpuMsSince(double start) { return threadCpuMs() - start; }
+
+// The middle value (the mean of the two middle ones for an even count).
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
 
 void check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
@@ -140,10 +170,7 @@ void BM_FeedAgainstRawReads(benchmark::State& state) {
     const auto updates = std::make_shared<ZynDatabaseUpdatesRepository>(database);
     const long rssBefore = bench::peakRssKb();
 
-    double bestRaw = 1e18;
-    double bestFirst = 1e18;
-    double bestChange = 1e18;
-    double bestWrite = 1e18;
+    std::vector<double> raws, firsts, changes, writes, firstRatios, changeRatios;
     std::size_t shown = 0;
     // The newest row is stored unread (its index is not a multiple of 3); each round flips it.
     bool read = false;
@@ -151,7 +178,7 @@ void BM_FeedAgainstRawReads(benchmark::State& state) {
         const double rawStart = threadCpuMs();
         const auto rows = rawFeed(raw);
         benchmark::DoNotOptimize(rows.data());
-        bestRaw = std::min(bestRaw, cpuMsSince(rawStart));
+        raws.push_back(cpuMsSince(rawStart));
 
         const auto reminders = std::make_shared<TaskReminderUpdateWatcher>(tasks);
         reminders->initialize();
@@ -163,30 +190,202 @@ void BM_FeedAgainstRawReads(benchmark::State& state) {
             ++lists;
         });
         pumpUntil([&] { return lists == 1; }, "the first list");
-        bestFirst = std::min(bestFirst, cpuMsSince(firstStart));
+        firsts.push_back(cpuMsSince(firstStart));
+        firstRatios.push_back(firsts.back() / raws.back());
 
         // The newest row stands for its team's entry: its read flag changes the list. Timed from
         // the committed write (the raw reference only reads), the write on its own.
         const double writeStart = threadCpuMs();
         kit::runPostedUntilDone(updates->update(feedId(kFeedRows - 1), std::nullopt, read = !read));
-        bestWrite = std::min(bestWrite, cpuMsSince(writeStart));
+        writes.push_back(cpuMsSince(writeStart));
         const double changeStart = threadCpuMs();
         pumpUntil([&] { return lists == 2; }, "the list after the change");
-        bestChange = std::min(bestChange, cpuMsSince(changeStart));
+        changes.push_back(cpuMsSince(changeStart));
+        changeRatios.push_back(changes.back() / raws.back());
         reminders->dispose();
     }
     sqlite3_close(raw);
-    state.counters["rawReadMs"] = bestRaw;
-    state.counters["firstListMs"] = bestFirst;
-    state.counters["afterChangeMs"] = bestChange;
-    state.counters["writeMs"] = bestWrite;
-    state.counters["firstListOverRaw"] = bestFirst / bestRaw;
-    state.counters["afterChangeOverRaw"] = bestChange / bestRaw;
+    state.counters["rawReadMs"] = median(raws);
+    state.counters["firstListMs"] = median(firsts);
+    state.counters["afterChangeMs"] = median(changes);
+    state.counters["writeMs"] = median(writes);
+    state.counters["firstListOverRaw"] = median(firstRatios);
+    state.counters["afterChangeOverRaw"] = median(changeRatios);
     state.counters["entriesShown"] = double(shown);
     state.counters["peakRssMB"] = double(bench::peakRssKb()) / 1024.0;
     state.counters["peakRssGrowthMB"] = double(bench::peakRssKb() - rssBefore) / 1024.0;
 }
 BENCHMARK(BM_FeedAgainstRawReads)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// The zynhelper process of this run: the one whose environment names our runtime folder.
+pid_t helperOf(const QString& runtime) {
+    const QByteArray mark = "XDG_RUNTIME_DIR=" + runtime.toUtf8();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number || pid == ::getpid()) continue;
+        QFile comm("/proc/" + entry + "/comm");
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "zynhelper") continue;
+        QFile environment("/proc/" + entry + "/environ");
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(mark)) return pid;
+    }
+    return 0;
+}
+
+// A window of this process: the feed as a window shows it, over the helper's repositories.
+struct FeedWindow {
+    explicit FeedWindow(EngineContext& context)
+        : updates(std::make_shared<IpcUpdatesRepository>(context)),
+          reminders(std::make_shared<TaskReminderUpdateWatcher>(std::make_shared<IpcTasksRepository>(context))) {}
+    void watch(std::size_t* rows, int* lists) {
+        reminders->initialize();
+        watching = WatchUpdatesUseCase(updates, reminders).call().listen([rows, lists](const std::vector<UpdateModel>& entries) {
+            *rows = entries.size();
+            ++*lists;
+        });
+    }
+    ~FeedWindow() {
+        watching.cancel();
+        reminders->dispose();
+    }
+    std::shared_ptr<IpcUpdatesRepository> updates;
+    std::shared_ptr<TaskReminderUpdateWatcher> reminders;
+    kit::Subscription watching;
+};
+
+// This process as the main program with the staged helper: private runtime, home and data
+// folders, window engines made on demand.
+class StagedHelper {
+public:
+    explicit StagedHelper(QString helperPath) : helperPath_(std::move(helperPath)) {}
+    ~StagedHelper() { stop(); }
+
+    std::string start() {
+        if (!runtime_.isValid() || !home_.isValid()) return "no temporary folders";
+        QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ::setenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit().constData(), 1);
+        ::setenv("HOME", home_.path().toLocal8Bit().constData(), 1);
+        for (const auto& [variable, folder] : {std::pair{"XDG_DATA_HOME", ".local/share"}, std::pair{"XDG_CONFIG_HOME", ".config"},
+                                               std::pair{"XDG_CACHE_HOME", ".cache"}}) {
+            ::setenv(variable, home_.filePath(QString::fromLatin1(folder)).toLocal8Bit().constData(), 1);
+        }
+        auto options = panecraft::ContextOptions::default_options();
+        options.last_engine_removed_action = [](const panecraft::ContextRef&) {};
+        options.engine_entrypoint = [this](kit::EngineInstance& engine) {
+            // A window of the main program, which says hello so that the helper counts it.
+            auto& context = EngineContext::attach(engine);
+            context.setIsolateInfo(IsolateInfo{Module::quillane, false, ++windows_, false});
+            HelperInterfaceClient::instance(context);
+            window_ = &context.object<FeedWindow>([&context] { return std::make_shared<FeedWindow>(context); });
+        };
+        context_.emplace(panecraft::ContextImpl::new_(options).value());
+        current_.emplace(context_->set_as_current());
+        auto created = host::IpcContext::create("feed-bench-" + std::to_string(::getpid()));
+        if (!created) return "no IPC context: " + created.error().message();
+        ipc_ = std::move(*created);
+        const std::string path = helperPath_.toStdString();
+        ipc_->start_client(*context_, [path] { return host::HostResult<std::string>(path); });
+        return {};
+    }
+
+    // Opens a window (its first call launches the helper) and waits for the helper's process.
+    bool openWindow() {
+        {
+            // Not held while the loop runs: the IPC looks the engines up meanwhile.
+            auto engines = (*context_)->engine_manager.borrow_mut();
+            const auto engine = engines->create_engine(std::nullopt);
+            if (!engine || !engines->launch_engine(*engine).has_value()) return false;
+        }
+        return bench::pumpUntil([this] { return window_ != nullptr && (pid_ = helperOf(runtime_.path())) != 0; }, 30000);
+    }
+    FeedWindow& window() { return *window_; }
+
+    // Where the helper keeps its db.sqlite: its data folder, known once it has written its
+    // preferences there.
+    QString databaseFile() const {
+        QDirIterator it(home_.path(), {QStringLiteral("preferences.json")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        return it.hasNext() ? QFileInfo(it.next()).dir().filePath(ZynDatabase::fileName) : QString();
+    }
+
+    // Closes every window and waits for the helper to end after its last one (it is ended when it
+    // does not).
+    void closeWindows() {
+        window_ = nullptr;
+        if (!context_) return;
+        for (auto engine : (*context_)->engine_manager.borrow()->get_all_engines())
+            (void)(*context_)->engine_manager.borrow_mut()->remove_engine(engine);
+        if (pid_ > 0 && !bench::pumpUntil([this] { return bench::processEnded(pid_); }, 10000)) {
+            ::kill(pid_, SIGTERM);
+            bench::pumpUntil([this] { return bench::processEnded(pid_); }, 3000);
+        }
+        pid_ = 0;
+    }
+
+    pid_t pid() const { return pid_; }
+
+private:
+    void stop() {
+        closeWindows();
+        ipc_.reset();
+        current_.reset();
+        context_.reset();
+    }
+
+    QString helperPath_;
+    QTemporaryDir runtime_;
+    QTemporaryDir home_;
+    std::optional<panecraft::ContextRef> context_;
+    std::optional<panecraft::CurrentContextHandle> current_;
+    std::unique_ptr<host::IpcContext> ipc_;
+    FeedWindow* window_ = nullptr;
+    std::int64_t windows_ = 1;
+    pid_t pid_ = 0;
+};
+
+void BM_StagedHelperWithTheFeedWatched(benchmark::State& state) {
+    const QString stage = qEnvironmentVariable("QUILLANE_STAGE_DIR");
+    const QString helperPath = stage + QStringLiteral("/libexec/quillane/zynhelper");
+    if (stage.isEmpty() || !QFileInfo(helperPath).isExecutable()) {
+        return state.SkipWithError("set QUILLANE_STAGE_DIR to a stage holding libexec/quillane/zynhelper");
+    }
+    StagedHelper helper(helperPath);
+    if (const std::string failure = helper.start(); !failure.empty()) return state.SkipWithError(failure.c_str());
+    double idleRss = 0;
+    double rss = 0;
+    double peak = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        // A first start makes the helper's data folder; its memory then is the helper's own.
+        if (!helper.openWindow()) return state.SkipWithError("the helper did not start");
+        if (!bench::pumpUntil([&] { return !helper.databaseFile().isEmpty(); }, 30000)) {
+            return state.SkipWithError("the helper made no data folder");
+        }
+        bench::pumpUntil([] { return false; }, 2000);
+        idleRss = bench::statusMib(helper.pid(), "VmRSS");
+        const QString file = helper.databaseFile();
+        helper.closeWindows();
+        {
+            ZynDatabase database(file);
+            seedFeed(database);
+        }
+        // Started again over that feed, with a window watching it.
+        if (!helper.openWindow()) return state.SkipWithError("the helper did not start again");
+        int lists = 0;
+        rows = 0;
+        helper.window().watch(&rows, &lists);
+        if (!bench::pumpUntil([&] { return rows > 0; }, 60000)) return state.SkipWithError("the window's feed did not arrive");
+        // Settled: what the helper holds while the window keeps watching.
+        bench::pumpUntil([] { return false; }, 2000);
+        rss = bench::statusMib(helper.pid(), "VmRSS");
+        peak = bench::statusMib(helper.pid(), "VmHWM");
+        helper.closeWindows();
+    }
+    state.counters["helperIdleRssMB"] = idleRss;
+    state.counters["helperRssMB"] = rss;
+    state.counters["helperPeakRssMB"] = peak;
+    state.counters["entriesShown"] = double(rows);
+}
+BENCHMARK(BM_StagedHelperWithTheFeedWatched)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // One "Updates" message of the collaborators channel, as proto3 JSON.
 kit::Json collaboratorsPayload() {
@@ -275,23 +474,23 @@ void BM_CollaboratorsUpdateAgainstRawUpserts(benchmark::State& state) {
     const auto teams = std::make_shared<ZynDatabaseCollaboratorTeamsRepository>(database);
     const std::string updatedAt = "2026-12-17T09:00:00.000Z";
 
-    double bestRaw = 1e18;
-    double bestService = 1e18;
+    std::vector<double> raws, services, ratios;
     for (auto _ : state) {
         const double rawStart = threadCpuMs();
         rawUpsert(raw, people, updatedAt);
-        bestRaw = std::min(bestRaw, cpuMsSince(rawStart));
+        raws.push_back(cpuMsSince(rawStart));
 
         const double serviceStart = threadCpuMs();
         CollaboratorsUpdate update = decodeCollaboratorsUpdate(payload);
         kit::runPostedUntilDone(users->upsertMultiple(std::move(update.users)));
         kit::runPostedUntilDone(teams->upsertCollaboratorTeams(std::move(update.collaboratorTeams)));
-        bestService = std::min(bestService, cpuMsSince(serviceStart));
+        services.push_back(cpuMsSince(serviceStart));
+        ratios.push_back(services.back() / raws.back());
     }
     sqlite3_close(raw);
-    state.counters["rawUpsertMs"] = bestRaw;
-    state.counters["decodeAndUpsertMs"] = bestService;
-    state.counters["overRaw"] = bestService / bestRaw;
+    state.counters["rawUpsertMs"] = median(raws);
+    state.counters["decodeAndUpsertMs"] = median(services);
+    state.counters["overRaw"] = median(ratios);
 }
 BENCHMARK(BM_CollaboratorsUpdateAgainstRawUpserts)->Unit(benchmark::kMillisecond)->Iterations(8);
 

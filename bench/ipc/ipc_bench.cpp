@@ -14,6 +14,7 @@
 // cost without the socket and the second process.
 #include "bench/support/event_loop_pump.h"
 #include "bench/support/in_process_bare_relay.h"
+#include "bench/support/process_memory.h"
 #include <utility>  // before the messenger header, which uses std::exchange
 
 #include "bench/ipc/ipc_bench_protocol.h"
@@ -84,14 +85,7 @@ bool finish(QCoro::Task<Value> task, int timeoutMs) {
     return bench::pumpUntil([&] { return *outcome != 0; }, timeoutMs) && *outcome == 1;
 }
 
-// True when the process is gone or only waits to be reaped.
-bool processEnded(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string fields;
-    if (!std::getline(stat, fields)) return true;
-    const auto state = fields.rfind(')');
-    return state != std::string::npos && state + 2 < fields.size() && fields[state + 2] == 'Z';
-}
+using bench::processEnded;
 
 // The client engine that runs the IPC: the benchmark's channel, destroyed with the engine's
 // per-engine objects before its IPC contexts.

@@ -38,7 +38,7 @@ class FrameSplitter final : public kit::BinaryMessenger {
 public:
     explicit FrameSplitter(kit::BinaryMessenger& engine) : engine_(engine), hostChannel_(engine, quillane::kIpcServerChannel) {
         engine_.setMessageHandler(quillane::kIpcServerChannel,
-                                  [this](kit::ByteView message, kit::BinaryReply reply) { route(message, std::move(reply)); });
+                                  [this](const kit::MessageBytes& message, kit::BinaryReply reply) { route(message, std::move(reply)); });
     }
     ~FrameSplitter() override { engine_.setMessageHandler(quillane::kIpcServerChannel, {}); }
 
@@ -49,14 +49,15 @@ public:
             engine_.setMessageHandler(channel, std::move(handler));
         }
     }
-    void send(const std::string& channel, kit::Bytes message, kit::BinaryReplyCallback onReply) override {
+    using kit::BinaryMessenger::send;
+    void send(const std::string& channel, kit::MessageBytes message, kit::BinaryReplyCallback onReply) override {
         engine_.send(channel, std::move(message), std::move(onReply));
     }
 
 private:
     static const std::string* text(const Value* value) { return value ? value->as_string() : nullptr; }
 
-    void route(kit::ByteView message, kit::BinaryReply reply) {
+    void route(const kit::MessageBytes& message, kit::BinaryReply reply) {
         if (const auto call = StandardMethodCodec::decode_method_call(message)) {
             const ValueMap* arguments = call->arguments.as_map();
             if (call->method == "onMessageReceived" && arguments && echoBareFrame(*arguments)) {

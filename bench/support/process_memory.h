@@ -1,7 +1,11 @@
 #pragma once
 
-// The process's memory as the benchmark programs report it.
+// The process's memory as the benchmark programs report it, and that of the processes they
+// start.
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
+#include <sys/types.h>
 
 namespace bench {
 
@@ -10,6 +14,26 @@ inline long peakRssKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM"); -1 when the process or the line is
+// gone.
+inline double statusMib(pid_t pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    }
+    return -1;
+}
+
+// True when the process is gone or only waits to be reaped.
+inline bool processEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string fields;
+    if (!std::getline(stat, fields)) return true;
+    const auto state = fields.rfind(')');
+    return state != std::string::npos && state + 2 < fields.size() && fields[state + 2] == 'Z';
 }
 
 }  // namespace bench

@@ -231,7 +231,7 @@ void BM_IncomingEvents(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder, rawFolder;
-        testing::StandInTaskDevice device(server, *token, folder.path(), true);
+        quillane::testing::StandInTaskDevice device(server, *token, folder.path(), true);
         storeTasks(device.database, token->userId);
         std::vector<EventReference> stored;
         for (int i = 0; i < kStoredTasks; ++i) stored.push_back({taskId(i), 1});

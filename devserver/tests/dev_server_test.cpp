@@ -490,6 +490,85 @@ TEST_F(DevServerTest, SeedsTaskHistoriesThatAFullSyncBringsBack) {
     EXPECT_EQ(next["response"]["success"]["sequenceId"], 3);
 }
 
+// Every way a task reaches a user comes back in a full sync: his own, shared with him, shared
+// with or handed to a team of his, held (at any depth, through a containment cycle) in a list
+// shared with him, a subtask of a task shared with him. The tasks he names come first, after the
+// sequence id he names, then the others in key order; a named task he may not see is denied.
+TEST_F(DevServerTest, AFullSyncBringsEveryTaskTheUserReachesNamedOnesFirst) {
+    PhoenixTestClient aliceSide;
+    ASSERT_TRUE(aliceSide.open(server.socketUrl(alice.token)));
+    for (const char* kind : {"tasks", "lists", "teams"})
+        ASSERT_EQ((*aliceSide.join(QLatin1String(kind) + u':' + alice.userId))["status"], "ok");
+    std::map<std::string, int> eventsOf;  // task id: its events so far
+    const auto push = [&](const char* kind, const QString& id, const json& member) {
+        json event{{"uuid", id.toStdString()}, {"ulid", newUlid()}};
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        const bool task = kind == std::string("tasks");
+        const auto reply = aliceSide.call(QLatin1String(kind) + u':' + alice.userId, task ? "TaskEvent" : "Event", event);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ((*reply)["status"], "ok") << reply->dump();
+        if (task) ++eventsOf[id.toStdString()];
+    };
+    const auto newTask = [&](const char* title) {
+        const QString id = newUuid();
+        push("tasks", id, created(title));
+        return id;
+    };
+    const std::string bobId = bob.userId.toStdString();
+
+    const QString hidden = newTask("Alice's own");
+    const QString shared = newTask("Shared with Bob");
+    push("tasks", shared, {{"taskAccessGranted", {{"userUuid", bobId}}}});
+    const QString child = newTask("Subtask of the shared one");
+    push("tasks", shared, {{"subtaskAdded", {{"subtaskUuid", child.toStdString()}}}});
+    push("tasks", child, {{"taskTitleChanged", {{"title", "Renamed"}}}});
+    const QString team = newUuid();
+    push("teams", team, {{"created", {{"name", "Team"}, {"memberUuids", json::array({bobId})}}}});
+    const QString teamShared = newTask("Shared with the team");
+    push("tasks", teamShared, {{"teamAccessGranted", {{"teamUuid", team.toStdString()}}}});
+    const QString teamOwned = newTask("Handed to the team");
+    push("tasks", teamOwned, {{"ownershipChanged", {{"ownerUuid", team.toStdString()}, {"ownerType", "TEAM"}}}});
+    const QString list = newUuid(), sublist = newUuid();
+    push("lists", list, {{"created", {{"title", "List"}}}});
+    push("lists", list, {{"accessGranted", {{"userUuid", bobId}}}});
+    push("lists", sublist, {{"created", {{"title", "Sublist"}}}});
+    push("lists", list, {{"sublistAdded", {{"sublistUuid", sublist.toStdString()}}}});
+    push("lists", sublist, {{"sublistAdded", {{"sublistUuid", list.toStdString()}}}});
+    const QString inSublist = newTask("In the sublist");
+    push("lists", sublist, {{"subtaskAdded", {{"subtaskUuid", inSublist.toStdString()}}}});
+
+    auto bobSide = joinedClient(bob);
+    const QString own = newUuid();
+    pushTask(*bobSide, bob, taskEvent(own, created("Bob's own")));
+    eventsOf[own.toStdString()] = 1;
+
+    const auto reply = bobSide->call(tasksTopic(bob), "RequestTasksEvents",
+                                     {{"tasks", json::array({{{"taskUuid", child.toStdString()}, {"sequenceId", 1}},
+                                                             {{"taskUuid", hidden.toStdString()}}})},
+                                      {"extend", true},
+                                      {"useStream", true},
+                                      {"useBatches", true}});
+    ASSERT_TRUE(reply);
+    const auto end = bobSide->next(tasksTopic(bob), "EndOfStream");
+    ASSERT_TRUE(end);
+    std::vector<std::pair<std::string, int>> answered;  // task id, sequence id
+    for (int batch = 0; batch < (*end)["totalBatches"].get<int>(); ++batch) {
+        const auto message = bobSide->next(tasksTopic(bob), "Batch");
+        ASSERT_TRUE(message);
+        for (const auto& streamEvent : (*message)["events"])
+            answered.emplace_back(streamEvent["taskEvent"]["uuid"].get<std::string>(), streamEvent["taskEvent"]["sequenceId"].get<int>());
+    }
+    std::vector<std::pair<std::string, int>> expected{{child.toStdString(), 2}};
+    std::set<std::string> others;
+    for (const QString& id : {shared, teamShared, teamOwned, inSublist, own}) others.insert(id.toStdString());
+    for (const auto& id : others)
+        for (int sequenceId = 1; sequenceId <= eventsOf[id]; ++sequenceId) expected.emplace_back(id, sequenceId);
+    EXPECT_EQ(answered, expected);
+    const auto denied = bobSide->next(tasksTopic(bob), "AccessDenied");
+    ASSERT_TRUE(denied);
+    EXPECT_EQ((*denied)["uuids"], json::array({hidden.toStdString()}));
+}
+
 TEST_F(DevServerTest, DeniesAccessToAnotherUsersTasksInAStream) {
     auto aliceClient = joinedClient(alice);
     auto bobClient = joinedClient(bob);

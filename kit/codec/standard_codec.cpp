@@ -48,6 +48,12 @@ Status read_typed_list(Reader& reader, Value& out) {
 
 Status read_into(Reader& reader, Value& out, int depth);
 
+// The message storage a payload of `size` bytes is sliced from; null when it is copied (borrowed
+// bytes, or a payload small enough that copying costs less than keeping the message alive).
+const SharedBytes* shareable(const Reader& reader, std::size_t size) {
+    return size >= Reader::kShareFrom ? reader.shared() : nullptr;
+}
+
 Status read_list(Reader& reader, Value& out, int depth) {
     const auto count = reader.read_size();
     if (!count) return Status::Ended;
@@ -107,16 +113,29 @@ Status read_into(Reader& reader, Value& out, int depth) {
     }
     case kString: {
         const auto size = reader.read_size();
+        const std::size_t start = reader.position();
         const auto bytes = size ? reader.take(*size) : std::nullopt;
         if (!bytes) return Status::Ended;
-        out.emplace<std::string>(utf8_lossy(*bytes));
+        if (const SharedBytes* shared = shareable(reader, *size)) {
+            SharedBytes slice = shared->slice(start, *size);
+            out = reader.texts_valid() ? Value::shared_text_unchecked(std::move(slice)) : Value::shared_text(std::move(slice));
+        } else if (reader.texts_valid()) {
+            out.emplace<std::string>(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        } else {
+            out.emplace<std::string>(utf8_lossy(*bytes));
+        }
         return Status::Ok;
     }
     case kUInt8List: {
         const auto size = reader.read_size();
+        const std::size_t start = reader.position();
         const auto bytes = size ? reader.take(*size) : std::nullopt;
         if (!bytes) return Status::Ended;
-        out.emplace<std::vector<std::uint8_t>>(bytes->begin(), bytes->end());
+        if (const SharedBytes* shared = shareable(reader, *size)) {
+            out = Value::shared_u8_list(shared->slice(start, *size));
+        } else {
+            out.emplace<std::vector<std::uint8_t>>(bytes->begin(), bytes->end());
+        }
         return Status::Ok;
     }
     case kInt32List: return read_typed_list<std::int32_t>(reader, out);
@@ -193,14 +212,16 @@ void append(Writer& w, const Value& value) {
         break;
     }
     case Value::Type::String: {
-        const auto& s = *value.as_string();
+        const std::string_view s = *value.string_view();
+        // A shared text is valid UTF-8 by how it was made.
+        if (w.vouching() && !value.shared_bytes()) w.note_text(is_valid_utf8(ByteView(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())));
         w.write_u8(kString);
         w.write_size(s.size());
         w.write_bytes(s.data(), s.size());
         break;
     }
     case Value::Type::U8List: {
-        const auto& v = *value.as_u8_list();
+        const ByteView v = *value.u8_view();
         w.write_u8(kUInt8List);
         w.write_size(v.size());
         w.write_bytes(v.data(), v.size());
@@ -247,14 +268,72 @@ std::expected<Value, DecodeError> StandardMethodCodec::read_value(Reader& reader
     return std::unexpected(DecodeError::Ended);
 }
 
+namespace {
+
+void write_method_call(Writer& writer, const MethodCall& call) {
+    // The name with its tag and size form, and room for typical arguments.
+    writer.bytes().reserve(writer.position() + 6 + call.method.size() + 256);
+    writer.write_u8(kString);
+    writer.write_size(call.method.size());
+    writer.write_bytes(call.method.data(), call.method.size());
+    if (writer.vouching())
+        writer.note_text(is_valid_utf8(ByteView(reinterpret_cast<const std::uint8_t*>(call.method.data()), call.method.size())));
+    StandardMethodCodec::write_value(writer, call.arguments);
+}
+
+void write_success_envelope(Writer& writer, const Value& result) {
+    writer.write_u8(0);
+    StandardMethodCodec::write_value(writer, result);
+}
+
+}  // namespace
+
 Bytes StandardMethodCodec::encode_message(const Value& value) {
     Writer writer;
     write_value(writer, value);
     return writer.take();
 }
 
+MessageBytes StandardMethodCodec::encode_message_shared(const Value& value) {
+    Writer writer = Writer::for_this_process();
+    write_value(writer, value);
+    return writer.take_message();
+}
+
+MessageBytes StandardMethodCodec::encode_method_call_shared(const MethodCall& call) {
+    Writer writer = Writer::for_this_process();
+    write_method_call(writer, call);
+    return writer.take_message();
+}
+
+MessageBytes StandardMethodCodec::encode_success_envelope_shared(const Value& result) {
+    Writer writer = Writer::for_this_process();
+    write_success_envelope(writer, result);
+    return writer.take_message();
+}
+
+std::optional<Value> StandardMethodCodec::decode_message_shared(const MessageBytes& bytes) {
+    Reader reader(bytes);
+    return decode_message_from(reader);
+}
+
+std::optional<MethodCall> StandardMethodCodec::decode_method_call_shared(const MessageBytes& bytes) {
+    Reader reader(bytes);
+    return decode_method_call_from(reader);
+}
+
+std::optional<MethodCallResult> StandardMethodCodec::decode_envelope_shared(const MessageBytes& bytes) {
+    if (bytes.empty()) return std::nullopt;
+    Reader reader(bytes, 1);
+    return decode_envelope_from(reader, bytes[0]);
+}
+
 std::optional<Value> StandardMethodCodec::decode_message(ByteView bytes) {
     Reader reader(bytes);
+    return decode_message_from(reader);
+}
+
+std::optional<Value> StandardMethodCodec::decode_message_from(Reader& reader) {
     auto value = read_value(reader);
     if (!value) return std::nullopt;
     return std::move(*value);
@@ -262,15 +341,16 @@ std::optional<Value> StandardMethodCodec::decode_message(ByteView bytes) {
 
 Bytes StandardMethodCodec::encode_method_call(const MethodCall& call) {
     Writer writer;
-    writer.write_u8(kString);
-    writer.write_size(call.method.size());
-    writer.write_bytes(call.method.data(), call.method.size());
-    write_value(writer, call.arguments);
+    write_method_call(writer, call);
     return writer.take();
 }
 
 std::optional<MethodCall> StandardMethodCodec::decode_method_call(ByteView bytes) {
     Reader reader(bytes);
+    return decode_method_call_from(reader);
+}
+
+std::optional<MethodCall> StandardMethodCodec::decode_method_call_from(Reader& reader) {
     auto method = read_value(reader);
     auto arguments = read_value(reader);
     if (!method || !arguments) return std::nullopt;
@@ -284,8 +364,7 @@ std::optional<MethodCall> StandardMethodCodec::decode_method_call(ByteView bytes
 
 Bytes StandardMethodCodec::encode_success_envelope(const Value& result) {
     Writer writer;
-    writer.write_u8(0);
-    write_value(writer, result);
+    write_success_envelope(writer, result);
     return writer.take();
 }
 
@@ -302,12 +381,16 @@ Bytes StandardMethodCodec::encode_error_envelope(std::string_view code, std::opt
 std::optional<MethodCallResult> StandardMethodCodec::decode_envelope(ByteView bytes) {
     if (bytes.empty()) return std::nullopt;
     Reader reader(bytes, 1);
-    if (bytes[0] == 0) {
+    return decode_envelope_from(reader, bytes[0]);
+}
+
+std::optional<MethodCallResult> StandardMethodCodec::decode_envelope_from(Reader& reader, std::uint8_t kind) {
+    if (kind == 0) {
         auto value = read_value(reader);
         if (!value) return std::nullopt;
         return MethodCallResult(std::move(*value));
     }
-    if (bytes[0] != 1) return std::nullopt;
+    if (kind != 1) return std::nullopt;
     auto code = read_value(reader);
     auto message = read_value(reader);
     auto details = read_value(reader);

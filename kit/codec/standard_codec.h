@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/codec/method_call.h"
+#include "kit/codec/shared_bytes.h"
 #include "kit/codec/value.h"
 
 #include <cstddef>
@@ -14,9 +15,6 @@
 
 namespace panecraft {
 
-using Bytes = std::vector<std::uint8_t>;
-using ByteView = std::span<const std::uint8_t>;
-
 // The reader's error. Ended: at or past the end where a value should begin (or a payload runs
 // past the end). Invalid: a List element or Map entry failed, nesting is too deep, or the value
 // uses the unsupported large-integer tag.
@@ -29,6 +27,18 @@ class Writer {
 public:
     Writer() = default;
     explicit Writer(Bytes initial) : bytes_(std::move(initial)) {}
+
+    // A writer whose message stays in this process: it notes whether every text it writes is
+    // valid UTF-8 (shared texts are by how they were made; owned ones are checked), so that the
+    // reader of take_message() need not check them again.
+    static Writer for_this_process() {
+        Writer writer;
+        writer.vouching_ = true;
+        return writer;
+    }
+    bool vouching() const { return vouching_; }
+    void note_text(bool valid) { texts_valid_ = texts_valid_ && valid; }
+    MessageBytes take_message() { return MessageBytes(SharedBytes::of(std::move(bytes_)), vouching_ && texts_valid_); }
 
     void write_u8(std::uint8_t b) { bytes_.push_back(b); }
     void write_bytes(const void* data, std::size_t size) {
@@ -64,12 +74,24 @@ public:
 private:
     [[noreturn]] static void size_too_large();
     Bytes bytes_;
+    bool vouching_ = false;
+    bool texts_valid_ = true;
 };
 
-// A bounds-checked cursor over borrowed bytes. It never reads past the end.
+// A bounds-checked cursor over borrowed bytes. It never reads past the end. Over a message in
+// shared storage, texts and byte lists of kShareFrom bytes or more are read as slices of it
+// rather than copies, and texts the message's writer vouched for are not checked again.
 class Reader {
 public:
+    static constexpr std::size_t kShareFrom = 4096;
+
     explicit Reader(ByteView bytes, std::size_t position = 0) : bytes_(bytes), position_(position) {}
+    explicit Reader(const MessageBytes& message, std::size_t position = 0)
+        : bytes_(message.view()), position_(position), shared_(&message.shared()), texts_valid_(message.texts_valid()) {}
+
+    // The storage the bytes lie in, when they are a shared message; null for borrowed bytes.
+    const SharedBytes* shared() const { return shared_; }
+    bool texts_valid() const { return texts_valid_; }
 
     std::size_t position() const { return position_; }
     std::size_t remaining() const { return position_ < bytes_.size() ? bytes_.size() - position_ : 0; }
@@ -104,6 +126,8 @@ public:
 private:
     ByteView bytes_;
     std::size_t position_;
+    const SharedBytes* shared_ = nullptr;
+    bool texts_valid_ = false;
 };
 
 // The standard message and method codec of the channels.
@@ -126,8 +150,24 @@ public:
     static std::optional<MethodCallResult> decode_envelope(ByteView bytes);
     static Bytes encode_method_call_result(const MethodCallResult& result);
 
+    // The same bytes as the forms above, in shared storage and vouched for (see
+    // Writer::vouching), for a reader in this process.
+    static MessageBytes encode_message_shared(const Value& value);
+    static MessageBytes encode_method_call_shared(const MethodCall& call);
+    static MessageBytes encode_success_envelope_shared(const Value& result);
+    // As the forms above; large texts and byte lists of the result are slices of `bytes`.
+    static std::optional<Value> decode_message_shared(const MessageBytes& bytes);
+    static std::optional<MethodCall> decode_method_call_shared(const MessageBytes& bytes);
+    static std::optional<MethodCallResult> decode_envelope_shared(const MessageBytes& bytes);
+
     static void write_value(Writer& writer, const Value& value);
     static std::expected<Value, DecodeError> read_value(Reader& reader);
+
+private:
+    static std::optional<Value> decode_message_from(Reader& reader);
+    static std::optional<MethodCall> decode_method_call_from(Reader& reader);
+    // `kind` is the envelope's first byte; the reader stands after it.
+    static std::optional<MethodCallResult> decode_envelope_from(Reader& reader, std::uint8_t kind);
 };
 
 // Reads UTF-8 leniently: every invalid sequence becomes U+FFFD.

@@ -1,5 +1,7 @@
 #include "kit/codec/value.h"
 
+#include "kit/codec/standard_codec.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -175,11 +177,56 @@ bool ValueMap::operator==(const ValueMap& other) const {
     return true;
 }
 
+Value Value::shared_text(SharedBytes bytes) {
+    if (is_valid_utf8(bytes.view())) return Value(SharedText(std::move(bytes)));
+    return Value(utf8_lossy(bytes.view()));
+}
+
+std::optional<std::string_view> Value::string_view() const {
+    if (const auto* s = std::get_if<std::string>(&data_)) return std::string_view(*s);
+    if (const auto* shared = std::get_if<SharedText>(&data_)) return shared->bytes().chars();
+    return std::nullopt;
+}
+
+std::optional<ByteView> Value::u8_view() const {
+    if (const auto* v = std::get_if<std::vector<std::uint8_t>>(&data_)) return ByteView(*v);
+    if (const auto* shared = std::get_if<SharedU8List>(&data_)) return shared->bytes().view();
+    return std::nullopt;
+}
+
+const SharedBytes* Value::shared_bytes() const {
+    if (const auto* shared = std::get_if<SharedText>(&data_)) return &shared->bytes();
+    if (const auto* shared = std::get_if<SharedU8List>(&data_)) return &shared->bytes();
+    return nullptr;
+}
+
+std::string* Value::as_string() {
+    if (const auto* shared = std::get_if<SharedText>(&data_)) {
+        std::string own(shared->bytes().chars());
+        return &data_.emplace<std::string>(std::move(own));
+    }
+    return std::get_if<std::string>(&data_);
+}
+
+std::vector<std::uint8_t>* Value::as_u8_list() {
+    if (const auto* shared = std::get_if<SharedU8List>(&data_)) {
+        const ByteView bytes = shared->bytes().view();
+        std::vector<std::uint8_t> own(bytes.begin(), bytes.end());
+        return &data_.emplace<std::vector<std::uint8_t>>(std::move(own));
+    }
+    return std::get_if<std::vector<std::uint8_t>>(&data_);
+}
+
 bool Value::operator==(const Value& other) const {
-    if (data_.index() != other.data_.index()) return false;
+    if (type() != other.type()) return false;
     switch (type()) {
     case Type::Null: return true;
-    case Type::String: return *as_string() == *other.as_string();
+    // Owned and shared forms of the same bytes are equal.
+    case Type::String: return *string_view() == *other.string_view();
+    case Type::U8List: {
+        const ByteView a = *u8_view(), b = *other.u8_view();
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+    }
     case Type::I64: return *as_i64() == *other.as_i64();
     case Type::F64:
         return std::get<double>(data_) == std::get<double>(other.data_);
@@ -213,12 +260,12 @@ std::size_t Value::hash() const {
         h = mix(h, double_bits(*as_f64()));
         break;
     case Type::String: {
-        const auto& s = *as_string();
+        const std::string_view s = *string_view();
         h = mix(mix_bytes(h, s.data(), s.size()), 0xFF);
         break;
     }
     case Type::U8List: {
-        const auto& v = *as_u8_list();
+        const ByteView v = *u8_view();
         h = mix_bytes(mix(h, v.size()), v.data(), v.size());
         break;
     }
@@ -249,7 +296,8 @@ std::size_t Value::hash() const {
     }
     }
     // The variant takes part so that, for example, an empty U8List and an empty I32List differ.
-    return std::size_t(final_mix(h ^ (std::uint64_t(data_.index()) << 58)));
+    // A shared form takes part as the type it reads as, so it hashes as its owned form.
+    return std::size_t(final_mix(h ^ (std::uint64_t(type()) << 58)));
 }
 
 std::string debug_quoted(std::string_view text) {
@@ -308,9 +356,11 @@ std::string Value::debug() const {
     case Type::Bool: return std::string("Bool(") + (*as_bool() ? "true" : "false") + ")";
     case Type::I64: return "I64(" + std::to_string(*as_i64()) + ")";
     case Type::F64: return "F64(" + format_double(*as_f64()) + ")";
-    case Type::String: return "String(" + debug_quoted(*as_string()) + ")";
-    case Type::U8List:
-        return "U8List(" + join_debug(*as_u8_list(), [](std::uint8_t v) { return std::to_string(v); }) + ")";
+    case Type::String: return "String(" + debug_quoted(*string_view()) + ")";
+    case Type::U8List: {
+        const ByteView bytes = *u8_view();
+        return "U8List(" + join_debug(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), [](std::uint8_t v) { return std::to_string(v); }) + ")";
+    }
     case Type::I32List:
         return "I32List(" + join_debug(*as_i32_list(), [](std::int32_t v) { return std::to_string(v); }) + ")";
     case Type::I64List:

@@ -3,15 +3,48 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "kit/codec/shared_bytes.h"
+
 namespace panecraft {
 
 class Value;
+
+// A text or byte list held in shared storage (see SharedBytes): copying it shares the bytes. The
+// std::string or std::vector form that as_string() / as_u8_list() hand out is made on first
+// asking, once for all copies.
+template <class Materialized>
+class SharedPayload {
+public:
+    explicit SharedPayload(SharedBytes bytes) : bytes_(std::move(bytes)), cache_(std::make_shared<Cache>()) {}
+
+    const SharedBytes& bytes() const { return bytes_; }
+    const Materialized& materialized() const {
+        std::call_once(cache_->once, [this] { cache_->value.assign(bytes_.data(), bytes_.data() + bytes_.size()); });
+        return cache_->value;
+    }
+    bool operator==(const SharedPayload& other) const { return bytes_ == other.bytes_; }
+
+private:
+    struct Cache {
+        std::once_flag once;
+        Materialized value;
+    };
+    SharedBytes bytes_;
+    std::shared_ptr<Cache> cache_;
+};
+
+// Valid UTF-8 in shared storage.
+using SharedText = SharedPayload<std::string>;
+using SharedU8List = SharedPayload<std::vector<std::uint8_t>>;
 
 // A map from Value to Value that keeps its entries in insertion order. Inserting a key that is
 // already present replaces that entry's value in place. Equality ignores order.
@@ -84,8 +117,23 @@ public:
     Value(std::vector<double> v) : data_(std::move(v)) {}
     Value(List v) : data_(std::move(v)) {}
     Value(ValueMap v) : data_(std::move(v)) {}
+    Value(SharedU8List v) : data_(std::move(v)) {}
 
-    Type type() const { return Type(data_.index()); }
+    // A String whose bytes stay in their shared storage. The bytes are checked: invalid UTF-8
+    // gives the lenient reading (every invalid sequence U+FFFD) as a std::string.
+    static Value shared_text(SharedBytes bytes);
+    // As shared_text, for bytes that are valid UTF-8 by how they were made (encoded from UTF-16
+    // in this process, or checked already); they are not checked again.
+    static Value shared_text_unchecked(SharedBytes bytes) { return Value(SharedText(std::move(bytes))); }
+    static Value shared_u8_list(SharedBytes bytes) { return Value(SharedU8List(std::move(bytes))); }
+
+    // A shared text reads as String, shared bytes as U8List.
+    Type type() const {
+        const std::size_t index = data_.index();
+        if (index == kSharedTextIndex) return Type::String;
+        if (index == kSharedU8ListIndex) return Type::U8List;
+        return Type(index);
+    }
 
     // Replaces the value in place with a T built from the arguments (T one of the payload types:
     // bool, std::int64_t, double, std::string, the vectors, List, ValueMap).
@@ -95,12 +143,25 @@ public:
     }
     bool is_null() const { return type() == Type::Null; }
 
-    // Typed access; each returns null when the value is of another variant.
+    // Typed access; each returns null when the value is of another variant. A shared text or
+    // byte list hands out its std::string / std::vector form, made once on first asking (a copy:
+    // readers of large payloads take string_view() / u8_view() instead).
     const bool* as_bool() const { return std::get_if<bool>(&data_); }
     const std::int64_t* as_i64() const { return std::get_if<std::int64_t>(&data_); }
     const double* as_f64() const { return std::get_if<double>(&data_); }
-    const std::string* as_string() const { return std::get_if<std::string>(&data_); }
-    const std::vector<std::uint8_t>* as_u8_list() const { return std::get_if<std::vector<std::uint8_t>>(&data_); }
+    const std::string* as_string() const {
+        if (const auto* shared = std::get_if<SharedText>(&data_)) return &shared->materialized();
+        return std::get_if<std::string>(&data_);
+    }
+    const std::vector<std::uint8_t>* as_u8_list() const {
+        if (const auto* shared = std::get_if<SharedU8List>(&data_)) return &shared->materialized();
+        return std::get_if<std::vector<std::uint8_t>>(&data_);
+    }
+    // The bytes of a String or U8List where they lie, shared or not; none for other types.
+    std::optional<std::string_view> string_view() const;
+    std::optional<ByteView> u8_view() const;
+    // The shared storage of a String or U8List that keeps its bytes there; null otherwise.
+    const SharedBytes* shared_bytes() const;
     const std::vector<std::int32_t>* as_i32_list() const { return std::get_if<std::vector<std::int32_t>>(&data_); }
     const std::vector<std::int64_t>* as_i64_list() const { return std::get_if<std::vector<std::int64_t>>(&data_); }
     const std::vector<double>* as_f64_list() const { return std::get_if<std::vector<double>>(&data_); }
@@ -109,9 +170,10 @@ public:
     List* as_list() { return std::get_if<List>(&data_); }
     ValueMap* as_map() { return std::get_if<ValueMap>(&data_); }
     // Mutable access to the large payloads, so a reader can move a text or byte list out of a
-    // value it owns instead of copying it (a frame's payload can be hundreds of MiB).
-    std::string* as_string() { return std::get_if<std::string>(&data_); }
-    std::vector<std::uint8_t>* as_u8_list() { return std::get_if<std::vector<std::uint8_t>>(&data_); }
+    // value it owns instead of copying it (a frame's payload can be hundreds of MiB). A shared
+    // payload is first turned into an owned one of its own (the other copies keep sharing).
+    std::string* as_string();
+    std::vector<std::uint8_t>* as_u8_list();
 
     // Numeric equality for doubles (0.0 == -0.0, NaN equals nothing), order-free for maps.
     bool operator==(const Value& other) const;
@@ -122,8 +184,14 @@ public:
     std::string debug() const;
 
 private:
+    explicit Value(SharedText v) : data_(std::move(v)) {}
+
+    // The first eleven alternatives are in the order of Type; the shared forms come after them.
+    static constexpr std::size_t kSharedTextIndex = 11;
+    static constexpr std::size_t kSharedU8ListIndex = 12;
     std::variant<std::monostate, bool, std::int64_t, double, std::string, std::vector<std::uint8_t>,
-                 std::vector<std::int32_t>, std::vector<std::int64_t>, std::vector<double>, List, ValueMap>
+                 std::vector<std::int32_t>, std::vector<std::int64_t>, std::vector<double>, List, ValueMap, SharedText,
+                 SharedU8List>
         data_;
 };
 

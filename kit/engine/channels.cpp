@@ -21,10 +21,10 @@ QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 // Sends bytes and waits for the answer, decoded from the messenger's bytes where they lie rather
 // than from a copy (an answer can be megabytes). `decode` sees no bytes when nobody answered.
 template <class T, class Decode>
-QCoro::Task<T> exchange(BinaryMessenger* messenger, std::string channel, Bytes message, Decode decode) {
+QCoro::Task<T> exchange(BinaryMessenger* messenger, std::string channel, MessageBytes message, Decode decode) {
     Completer<T> answer;
     messenger->send(channel, std::move(message),
-                    [answer, decode](ByteView reply) mutable { answer.completeWith([&] { return decode(reply); }); });
+                    [answer, decode](const MessageBytes& reply) mutable { answer.completeWith([&] { return decode(reply); }); });
     co_return co_await answer.future();
 }
 
@@ -38,9 +38,9 @@ QCoro::Task<Value> invoke(BinaryMessenger* messenger, std::string channel, std::
     // Tasks are made in their own statement and then awaited: g++ 12 destroys some temporaries
     // of a co_await expression twice.
     const MethodCall call{method, std::move(arguments)};
-    Bytes request = StandardMethodCodec::encode_method_call(call);
-    auto exchanged = exchange<EnvelopeReply>(messenger, channel, std::move(request), [](ByteView reply) {
-        return reply.empty() ? EnvelopeReply{} : EnvelopeReply{true, StandardMethodCodec::decode_envelope(reply)};
+    MessageBytes request = StandardMethodCodec::encode_method_call_shared(call);
+    auto exchanged = exchange<EnvelopeReply>(messenger, channel, std::move(request), [](const MessageBytes& reply) {
+        return reply.empty() ? EnvelopeReply{} : EnvelopeReply{true, StandardMethodCodec::decode_envelope_shared(reply)};
     });
     EnvelopeReply reply = co_await std::move(exchanged);
     if (!reply.answered) throw MissingPluginException(method, channel);
@@ -54,7 +54,7 @@ QCoro::Task<> answerCall(MethodChannel::Handler handler, MethodCall call, Binary
     try {
         auto answered = handler(std::move(call));
         Value result = co_await std::move(answered);
-        reply.send(StandardMethodCodec::encode_success_envelope(result));
+        reply.send(StandardMethodCodec::encode_success_envelope_shared(result));
     } catch (const PlatformException& error) {
         reply.send(StandardMethodCodec::encode_error_envelope(
             error.code(), error.errorMessage() ? std::optional<std::string_view>(*error.errorMessage()) : std::nullopt,
@@ -69,7 +69,7 @@ QCoro::Task<> answerCall(MethodChannel::Handler handler, MethodCall call, Binary
 QCoro::Task<> answerMessage(BasicMessageChannel::Handler handler, Value message, BinaryReply reply) {
     auto answered = handler(std::move(message));
     Value result = co_await std::move(answered);
-    reply.send(StandardMethodCodec::encode_message(result));
+    reply.send(StandardMethodCodec::encode_message_shared(result));
 }
 
 // The listeners of one receiveBroadcastStream: one platform subscription for all of them.
@@ -85,7 +85,7 @@ struct EventListeners : std::enable_shared_from_this<EventListeners> {
             if (auto self = weak.lock()) self->stop(raw);
         }));
         if (sinks.size() != 1) return;
-        messenger->setMessageHandler(channel, [self = shared_from_this()](ByteView bytes, BinaryReply) { self->onEvent(bytes); });
+        messenger->setMessageHandler(channel, [self = shared_from_this()](const MessageBytes& bytes, BinaryReply) { self->onEvent(bytes); });
         startDetached(listen(shared_from_this()));
     }
 
@@ -96,13 +96,13 @@ struct EventListeners : std::enable_shared_from_this<EventListeners> {
         startDetached(cancel(messenger, channel));
     }
 
-    void onEvent(ByteView bytes) {
+    void onEvent(const MessageBytes& bytes) {
         const auto current = sinks;
         if (bytes.empty()) {
             for (const auto& sink : current) sink->close();
             return;
         }
-        auto event = StandardMethodCodec::decode_envelope(bytes);
+        auto event = StandardMethodCodec::decode_envelope_shared(bytes);
         if (!event) return;
         for (const auto& sink : current) {
             if (*event) {
@@ -158,19 +158,20 @@ void MethodChannel::setMethodCallHandler(Handler handler) const {
         messenger_->setMessageHandler(name_, {});
         return;
     }
-    messenger_->setMessageHandler(name_, [handler = std::move(handler)](ByteView bytes, BinaryReply reply) {
-        auto call = StandardMethodCodec::decode_method_call(bytes);
+    messenger_->setMessageHandler(name_, [handler = std::move(handler)](const MessageBytes& bytes, BinaryReply reply) {
+        auto call = StandardMethodCodec::decode_method_call_shared(bytes);
         if (!call) return;  // an undecodable call is answered with zero bytes
         startDetached(answerCall(handler, std::move(*call), std::move(reply)));
     });
 }
 
 QCoro::Task<Value> BasicMessageChannel::send(Value message) const {
-    Bytes request = StandardMethodCodec::encode_message(message);
+    MessageBytes request = StandardMethodCodec::encode_message_shared(message);
     BinaryMessenger* messenger = messenger_;
     std::string channel = name_;
-    auto exchanged = exchange<Value>(messenger, std::move(channel), std::move(request),
-                                     [](ByteView reply) { return StandardMethodCodec::decode_message(reply).value_or(Value()); });
+    auto exchanged = exchange<Value>(messenger, std::move(channel), std::move(request), [](const MessageBytes& reply) {
+        return StandardMethodCodec::decode_message_shared(reply).value_or(Value());
+    });
     co_return co_await std::move(exchanged);
 }
 
@@ -179,8 +180,8 @@ void BasicMessageChannel::setMessageHandler(Handler handler) const {
         messenger_->setMessageHandler(name_, {});
         return;
     }
-    messenger_->setMessageHandler(name_, [handler = std::move(handler)](ByteView bytes, BinaryReply reply) {
-        auto message = StandardMethodCodec::decode_message(bytes);
+    messenger_->setMessageHandler(name_, [handler = std::move(handler)](const MessageBytes& bytes, BinaryReply reply) {
+        auto message = StandardMethodCodec::decode_message_shared(bytes);
         if (!message) return;
         startDetached(answerMessage(handler, std::move(*message), std::move(reply)));
     });

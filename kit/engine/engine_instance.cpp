@@ -15,19 +15,21 @@ namespace kit {
 
 BinaryReply& BinaryReply::operator=(BinaryReply&& other) noexcept {
     if (this != &other) {
-        if (deliver_) std::exchange(deliver_, nullptr)(Bytes{});
+        if (deliver_) std::exchange(deliver_, nullptr)(MessageBytes{});
         deliver_ = std::exchange(other.deliver_, nullptr);
     }
     return *this;
 }
 
 BinaryReply::~BinaryReply() {
-    if (deliver_) std::exchange(deliver_, nullptr)(Bytes{});
+    if (deliver_) std::exchange(deliver_, nullptr)(MessageBytes{});
 }
 
 void BinaryReply::send(ByteView bytes) { send(Bytes(bytes.begin(), bytes.end())); }
 
-void BinaryReply::send(Bytes bytes) {
+void BinaryReply::send(Bytes bytes) { send(MessageBytes(std::move(bytes))); }
+
+void BinaryReply::send(MessageBytes bytes) {
     if (deliver_) std::exchange(deliver_, nullptr)(std::move(bytes));
 }
 
@@ -159,11 +161,11 @@ struct PairState : std::enable_shared_from_this<PairState> {
         }
     }
 
-    void deliver(int to, const std::string& channel, const Bytes& message, const BinaryReplyCallback& onReply) {
+    void deliver(int to, const std::string& channel, const MessageBytes& message, const BinaryReplyCallback& onReply) {
         if (closed) return;
         BinaryReply reply;
         if (onReply) {
-            reply = BinaryReply([weak = weak_from_this(), onReply](Bytes answer) {
+            reply = BinaryReply([weak = weak_from_this(), onReply](MessageBytes answer) {
                 if (auto self = weak.lock()) {
                     self->post([onReply, answer = std::move(answer)] { onReply(answer); });
                 }
@@ -173,7 +175,7 @@ struct PairState : std::enable_shared_from_this<PairState> {
         if (found == handlers[to].end() || !found->second) return;  // the reply answers with zero bytes
         // A copy: the handler may replace or remove itself while it runs.
         const BinaryMessageHandler handler = found->second;
-        handler(ByteView(message), std::move(reply));
+        handler(message, std::move(reply));
     }
 };
 
@@ -205,7 +207,8 @@ public:
         }
     }
 
-    void send(const std::string& channel, Bytes message, BinaryReplyCallback onReply) override {
+    using BinaryMessenger::send;
+    void send(const std::string& channel, MessageBytes message, BinaryReplyCallback onReply) override {
         state_->post([weak = std::weak_ptr<PairState>(state_), to = 1 - side_, channel, message = std::move(message),
                       onReply = std::move(onReply)] {
             if (auto self = weak.lock()) self->deliver(to, channel, message, onReply);

@@ -11,7 +11,7 @@ EventSink::EventSink(BinaryMessenger& messenger, std::string channel) : messenge
 
 void EventSink::success(const panecraft::Value& event) const {
     if (!messenger_) return;
-    messenger_->send(channel_, StandardMethodCodec::encode_success_envelope(event));
+    messenger_->send(channel_, StandardMethodCodec::encode_success_envelope_shared(event));
 }
 
 void setEventStreamHandler(BinaryMessenger& messenger, const std::string& name, std::shared_ptr<EventStreamHandler> handler) {
@@ -19,8 +19,8 @@ void setEventStreamHandler(BinaryMessenger& messenger, const std::string& name, 
         messenger.setMessageHandler(name, {});
         return;
     }
-    messenger.setMessageHandler(name, [&messenger, name, handler = std::move(handler)](ByteView bytes, BinaryReply reply) {
-        auto call = StandardMethodCodec::decode_method_call(bytes);
+    messenger.setMessageHandler(name, [&messenger, name, handler = std::move(handler)](const MessageBytes& bytes, BinaryReply reply) {
+        auto call = StandardMethodCodec::decode_method_call_shared(bytes);
         if (!call) return;  // zero bytes: not understood
         std::optional<MethodCallError> error;
         if (call->method == "listen") {

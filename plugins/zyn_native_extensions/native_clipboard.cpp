@@ -28,15 +28,14 @@ bool isSelectionTarget(const QString& format) {
 std::string str(const Value& v) { return v.as_string() ? *v.as_string() : std::string(); }
 
 QByteArray bytesOf(const Value& data) {
-    if (const auto* s = data.as_string()) return QByteArray::fromStdString(*s);
-    if (const auto* b = data.as_u8_list()) return QByteArray(reinterpret_cast<const char*>(b->data()), qsizetype(b->size()));
+    if (const auto* shared = data.shared_bytes()) return shared->to_qbytearray();
+    if (const auto s = data.string_view()) return QByteArray(s->data(), qsizetype(s->size()));
+    if (const auto b = data.u8_view()) return QByteArray(reinterpret_cast<const char*>(b->data()), qsizetype(b->size()));
     return {};
 }
 
-Value valueOf(const QByteArray& bytes) {
-    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    return Value(std::vector<std::uint8_t>(begin, begin + bytes.size()));
-}
+// Shares the array's buffer (clipboard data can be megabytes).
+Value valueOf(const QByteArray& bytes) { return Value::shared_u8_list(panecraft::SharedBytes::of(bytes)); }
 
 std::int64_t intArg(const ValueMap& map, std::string_view key) {
     const Value* v = map.find_key(key);

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <vector>
+
 namespace quillane::host::e2e {
 
 using devserver::testing::DevServerProcess;
@@ -21,6 +23,12 @@ QString Device::log() const {
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray all = file.readAll();
     return QString::fromUtf8(all.right(6000));
+}
+
+QString Device::wholeLog() const {
+    QFile file(logFile());
+    const QString errors = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return lines->transcript() + u'\n' + errors;
 }
 
 QString Device::dataFile(const QString& name) const {
@@ -105,6 +113,27 @@ json databaseRows(const QString& file, const QString& query, const QString& para
         rows.push_back(std::move(row));
     });
     return rows;
+}
+
+QString databaseWrite(const QString& file, const QString& statement, const QStringList& parameters) {
+    sqlite3* db = nullptr;
+    QString error;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* prepared = nullptr;
+        std::vector<QByteArray> bound;
+        for (const QString& p : parameters) bound.push_back(p.toUtf8());
+        bool done = sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &prepared, nullptr) == SQLITE_OK;
+        for (std::size_t i = 0; i < bound.size() && done; ++i)
+            done = sqlite3_bind_text(prepared, int(i + 1), bound[i].constData(), int(bound[i].size()), SQLITE_STATIC) == SQLITE_OK;
+        done = done && sqlite3_step(prepared) == SQLITE_DONE;
+        if (!done) error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(prepared);
+    } else {
+        error = QStringLiteral("cannot open ") + file;
+    }
+    sqlite3_close(db);
+    return error;
 }
 
 void StandInDevices::SetUp() {

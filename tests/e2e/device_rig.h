@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -35,6 +36,9 @@ struct Device {
     QString logFile() const { return runtime.home.filePath("stderr.log"); }
     // The end of what the window and its helper logged.
     QString log() const;
+    // Everything the window and its helper logged in this run: their standard error and the lines
+    // of their standard output (where the loggers write) read so far.
+    QString wholeLog() const;
     // A file of the server engine's data folder (where db.sqlite lives), empty before it exists.
     QString dataFile(const QString& name) const;
     QString databaseFile() const { return dataFile(QStringLiteral("db.sqlite")); }
@@ -51,6 +55,9 @@ json probeJson(const QString& line);
 json databaseValue(const QString& file, const QString& query, const QString& parameter = {});
 // Every row of the query, each as an array of its columns.
 json databaseRows(const QString& file, const QString& query, const QString& parameter = {});
+// Runs one writing statement on the device's database beside its running helper, each of
+// `parameters` bound as text in order: SQLite's message when it fails, else empty.
+QString databaseWrite(const QString& file, const QString& statement, const QStringList& parameters);
 
 // The devices of a test and the stand-in they talk to, under one Xvfb display.
 class StandInDevices : public ::testing::Test {

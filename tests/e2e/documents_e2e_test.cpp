@@ -5,7 +5,12 @@
 #include "tests/e2e/device_rig.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QUuid>
+
+#include <csignal>
+#include <utility>
+#include <vector>
 
 namespace quillane::host {
 namespace {
@@ -16,6 +21,15 @@ std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).
 
 class ListsAcrossProcesses : public StandInDevices {
 protected:
+    // The windows and helpers started here print every logger, the sync engine's among them.
+    void SetUp() override {
+        qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");
+        StandInDevices::SetUp();
+    }
+    void TearDown() override {
+        StandInDevices::TearDown();
+        qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
+    }
     static json row(const Device& device, const std::string& id, const char* column) {
         return databaseValue(device.databaseFile(), QStringLiteral("SELECT %1 FROM documents WHERE id = ?").arg(QLatin1String(column)),
                              QString::fromStdString(id));
@@ -54,6 +68,41 @@ protected:
         EXPECT_TRUE(token);
         return token ? token->userId.toStdString() : std::string();
     }
+    // The sync engine's records of applied list events in the device's log, in order: each its
+    // event count and whether the batched handler applied them.
+    static std::vector<std::pair<int, bool>> handledLists(const Device& device) {
+        static const QRegularExpression record(QStringLiteral(R"(INFO: Handled (\d+) DocumentEvent events in \S+ \(batched: (true|false)\))"));
+        std::vector<std::pair<int, bool>> found;
+        for (auto it = record.globalMatch(device.wholeLog()); it.hasNext();) {
+            const auto match = it.next();
+            found.emplace_back(match.captured(1).toInt(), match.captured(2) == QLatin1String("true"));
+        }
+        return found;
+    }
+    // The stand-in's received pushes on the user's lists channel that hold `text`, resends counted.
+    int listPushesHolding(const std::string& userId, const std::string& text) {
+        int found = 0;
+        const json received = server_.control("pushes", {{"topic", "lists:" + userId}}).json()["pushes"];
+        for (const auto& p : received) {
+            if (p.value("event", std::string()) == "Event" && p.value("payload", std::string()).find(text) != std::string::npos) ++found;
+        }
+        return found;
+    }
+    static json bodyRows(const Device& device, const std::string& id) {
+        return databaseValue(device.databaseFile(), QStringLiteral("SELECT count(*) FROM delta_documents WHERE parent_id = ?"), QString::fromStdString(id));
+    }
+    // The activity-feed entries of the device that point at the list.
+    static json feedRows(const Device& device, const std::string& id) {
+        return databaseRows(device.databaseFile(), QStringLiteral(R"(SELECT id FROM updates WHERE type LIKE '%"listId":"' || ? || '"%' ORDER BY id)"),
+                            QString::fromStdString(id));
+    }
+    // A feed entry "you were invited to the list" in the device's file.
+    static QString seedInvite(const Device& device, const std::string& updateId, const std::string& list, const std::string& actor) {
+        const json type = {{"runtimeType", "UpdateNewListInvite"}, {"listId", list}, {"actorId", actor}};
+        return databaseWrite(device.databaseFile(),
+                             QStringLiteral("INSERT INTO updates (id, sequence_id, type, read, timestamp) VALUES (?, 1, ?, 0, '2026-12-01T10:00:00.000Z')"),
+                             {QString::fromStdString(updateId), QString::fromStdString(type.dump())});
+    }
     void settled(Device& device) {
         ASSERT_TRUE(until([&] { return jobs(device) == json(0); }, 60000)) << "jobs " << jobs(device).dump() << "\n" << device.log().toStdString();
     }
@@ -74,9 +123,13 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     ok(a, {{"method", "createDocument"}, {"documentId", s}, {"title", "S"}});
     ok(a, {{"method", "moveSublist"}, {"sublistId", s}, {"targetParentId", l}, {"index", 1}});
     ok(a, {{"method", "createDocument"}, {"documentId", m}, {"title", "M"}});
-    ok(a, {{"method", "sendDocumentEvent"}, {"synchronous", true},
-           {"event", {{"runtimeType", "accessGranted"}, {"subscriberId", bob}, {"id", l}}}});
+    const auto knownUser = [&](const std::string& id) {
+        return databaseValue(a.databaseFile(), QStringLiteral("SELECT email FROM users WHERE id = ?"), QString::fromStdString(id));
+    };
+    EXPECT_EQ(knownUser(bob), nullptr);
+    ok(a, {{"method", "shareDocument"}, {"documentId", l}, {"userId", bob}, {"email", "bob@example.com"}});
     settled(a);
+    EXPECT_EQ(knownUser(bob), "bob@example.com") << "the share records Bob among Alice's users";
     EXPECT_EQ(sublistLines(a, l), json::array({s}));
     EXPECT_EQ(links(a, "documents_sublists", "sublist_id", l), json::array({json::array({s})}));
 
@@ -88,6 +141,19 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     ok(b, {{"method", "syncDocuments"}});
     EXPECT_TRUE(until([&] { return hasList(b, s); }, 60000));
     EXPECT_EQ(links(b, "documents_sublists", "sublist_id", l), json::array({json::array({s})}));
+
+    // Bob's file holds the stand-in's feed entry of his invite to L, an invite to another list,
+    // and L's body. The body reaches him live only when one of Alice's body pushes comes after
+    // the share; else it is put into his file here, as his rich-text sync would fetch it.
+    EXPECT_TRUE(until([&] { return !feedRows(b, l).empty(); }, 60000)) << "the stand-in's invite to L";
+    ASSERT_EQ(databaseWrite(b.databaseFile(),
+                            QStringLiteral("INSERT OR IGNORE INTO delta_documents (parent_id, parent_type, version, contents) VALUES (?, 'document', 1, ?)"),
+                            {QString::fromStdString(l), QStringLiteral(R"([{"insert":"\n"}])")})
+                  .toStdString(),
+              "");
+    ASSERT_EQ(bodyRows(b, l), json(1));
+    const std::string otherInvite = newId(), elsewhere = newId();
+    ASSERT_EQ(seedInvite(b, otherInvite, elsewhere, userId_).toStdString(), "");
 
     // Alice moves S into M, which Bob cannot see: both bodies change, the stand-in keeps the
     // addition naming the removal's ULID, and Bob loses S.
@@ -110,11 +176,15 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     ok(b, {{"method", "retitleDocument"}, {"documentId", l}, {"title", "Bob's title"}});
     EXPECT_TRUE(until([&] { return row(a, l, "title") == json("Bob's title"); }, 60000));
 
-    // Alice unshares: Bob's row of L and its links go.
+    // Alice unshares: Bob's row of L, its links, its body and his feed entries of it go; the entry
+    // of the other list stays.
     ok(a, {{"method", "unshareDocument"}, {"documentId", l}, {"userId", bob}});
     EXPECT_TRUE(until([&] { return !hasList(b, l); }, 60000));
     EXPECT_EQ(links(b, "documents_tasks", "task_id", l), json::array());
     EXPECT_EQ(links(b, "documents_subscribers", "user_id", l), json::array());
+    EXPECT_TRUE(until([&] { return bodyRows(b, l) == json(0) && feedRows(b, l) == json::array(); }, 30000))
+        << bodyRows(b, l).dump() << " " << feedRows(b, l).dump();
+    EXPECT_EQ(feedRows(b, elsewhere), json::array({json::array({otherInvite})}));
 
     // The share link: a wrong token, the right one (L arrives), then the link turned off.
     ok(a, {{"method", "enableShareLink"}, {"documentId", l}});
@@ -172,6 +242,24 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     ASSERT_EQ(server_.control("fault", {{"action", "error"}, {"status", 432}, {"kind", "lists"}, {"event", "Event"}, {"count", 1}}).status, 200);
     ok(a, {{"method", "retitleDocument"}, {"documentId", l}, {"title", "Refused"}});
     EXPECT_TRUE(until([&] { return jobs(a) == json(0) && row(a, l, "title") == json("Bob's title"); }, 60000)) << row(a, l, "title").dump();
+
+    // A retitle queued while Alice is cut off outlives a kill of her helper and reaches the
+    // stand-in once, from the helper her window starts again.
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);
+    ASSERT_EQ(server_.control("drop", {{"userId", userId_}}).status, 200);
+    ok(a, {{"method", "retitleDocument"}, {"documentId", l}, {"title", "Queued offline"}});
+    ASSERT_TRUE(until([&] { return jobs(a).is_number() && jobs(a).get<int>() >= 1; }, 30000)) << jobs(a).dump();
+    const pid_t helper = a.helperPid();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    ASSERT_TRUE(until([&] { const pid_t now = a.helperPid(); return now != 0 && now != helper; }, 30000));
+    EXPECT_GE(jobs(a).get<int>(), 1) << "the job outlives the helper";
+    EXPECT_EQ(listPushesHolding(userId_, "Queued offline"), 0);
+    ASSERT_EQ(server_.control("reset").status, 200);
+    EXPECT_TRUE(until([&] { return jobs(a) == json(0) && storedEvents(l, "Queued offline").size() == 1; }, 90000))
+        << jobs(a).dump() << "\n" << a.log().toStdString();
+    EXPECT_EQ(row(a, l, "title"), "Queued offline");
+    EXPECT_EQ(listPushesHolding(userId_, "Queued offline"), 1) << "sent once";
 
     // Without a connection the request cannot reach the stand-in.
     ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);

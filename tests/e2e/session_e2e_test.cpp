@@ -42,13 +42,7 @@ protected:
         qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
     }
 
-    // Everything the device's window and helper logged: their standard error and the lines of
-    // their standard output (where the loggers write) read so far.
-    static QString wholeLog(const Device& device) {
-        QFile file(device.logFile());
-        const QString errors = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        return device.lines->transcript() + u'\n' + errors;
-    }
+    static QString wholeLog(const Device& device) { return device.wholeLog(); }
     // How many log records hold the message `text` ("<logger> > INFO: <text>", maybe coloured).
     static int logged(const Device& device, const QString& text) {
         const QString record = QStringLiteral("INFO: ") + text;

@@ -3,7 +3,10 @@
 #include "kit/async/exception.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringList>
+
+#include <cstring>
 
 namespace zyn {
 
@@ -34,7 +37,8 @@ namespace {
 
 // Bytes of a byte array, or of a list whose entries are all byte values.
 std::optional<QByteArray> bytesOf(const Value& data) {
-    if (const auto* b = data.as_u8_list()) return QByteArray(reinterpret_cast<const char*>(b->data()), qsizetype(b->size()));
+    if (const auto* shared = data.shared_bytes(); shared && data.type() == Value::Type::U8List) return shared->to_qbytearray();
+    if (const auto b = data.u8_view()) return QByteArray(reinterpret_cast<const char*>(b->data()), qsizetype(b->size()));
     if (const auto* list = data.as_list()) {
         QByteArray out;
         for (const Value& v : *list) {
@@ -58,9 +62,9 @@ std::optional<QUrl> parseLenient(const QString& text) {
 
 std::optional<QString> fromSystemUtf8(const Value& data) {
     if (data.is_null()) return std::nullopt;
-    if (const auto* s = data.as_string()) return QString::fromStdString(*s);
-    // Decoded where the bytes lie: a clipboard's text can be megabytes.
-    if (const auto* b = data.as_u8_list()) return QString::fromUtf8(QByteArrayView(reinterpret_cast<const char*>(b->data()), qsizetype(b->size())));
+    // Decoded where the bytes lie, shared or not: a clipboard's text can be megabytes.
+    if (const auto s = data.string_view()) return QString::fromUtf8(QByteArrayView(s->data(), qsizetype(s->size())));
+    if (const auto b = data.u8_view()) return QString::fromUtf8(QByteArrayView(reinterpret_cast<const char*>(b->data()), qsizetype(b->size())));
     if (auto bytes = bytesOf(data)) return QString::fromUtf8(*bytes);
     if (const auto* map = data.as_map(); map && map->empty()) return QString();
     unsupported(data);
@@ -78,7 +82,7 @@ std::optional<QString> fromSystemUtf16NullTerminated(const Value& data) {
 }
 
 std::optional<QString> htmlFromSystem(const Value& data) {
-    if (const auto* b = data.as_u8_list(); b && b->size() >= 2) {
+    if (const auto b = data.u8_view(); b && b->size() >= 2) {
         const std::uint8_t first = (*b)[0], second = (*b)[1];
         if ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF)) {
             QStringDecoder decoder(first == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
@@ -98,12 +102,29 @@ constexpr char kHtmlCharsetMeta[] = "<meta charset='utf-8'>";
 QString htmlToSystem(const QString& html) { return QLatin1String(kHtmlCharsetMeta) + html; }
 
 std::string htmlToSystemUtf8(const QString& html) {
-    const QByteArray body = html.toUtf8();
-    std::string out;
-    out.reserve(sizeof(kHtmlCharsetMeta) - 1 + std::size_t(body.size()));
-    out.append(kHtmlCharsetMeta, sizeof(kHtmlCharsetMeta) - 1);
-    out.append(body.constData(), std::size_t(body.size()));
+    const QByteArray bytes = htmlToSystemUtf8Bytes(html);
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+QByteArray htmlToSystemUtf8Bytes(const QString& html) {
+    // Encoded straight behind the charset line: a second buffer would copy megabytes once more.
+    constexpr qsizetype kMetaSize = sizeof(kHtmlCharsetMeta) - 1;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray out(kMetaSize + encoder.requiredSpace(html.size()), Qt::Uninitialized);
+    std::memcpy(out.data(), kHtmlCharsetMeta, kMetaSize);
+    char* end = encoder.appendToBuffer(out.data() + kMetaSize, html);
+    if (encoder.hasError()) {
+        // A lone surrogate: the encoder would write U+FFFD where QString::toUtf8 writes '?'; the
+        // text keeps the form it always had.
+        return QByteArray(kHtmlCharsetMeta, kMetaSize) + html.toUtf8();
+    }
+    out.truncate(end - out.constData());
     return out;
+}
+
+Value htmlToSystemValue(const QString& html) {
+    // UTF-8 encoded from UTF-16 here is valid by construction.
+    return Value::shared_text_unchecked(panecraft::SharedBytes::of(htmlToSystemUtf8Bytes(html)));
 }
 
 std::optional<QUrl> fileUriFromString(const Value& data) {

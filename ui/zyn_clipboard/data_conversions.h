@@ -17,6 +17,9 @@ std::optional<QString> htmlFromSystem(const panecraft::Value& data);
 QString htmlToSystem(const QString& html);
 // The same as UTF-8 bytes, converted once (a clipboard's HTML can be megabytes).
 std::string htmlToSystemUtf8(const QString& html);
+QByteArray htmlToSystemUtf8Bytes(const QString& html);
+// The same as a text value that shares those bytes.
+panecraft::Value htmlToSystemValue(const QString& html);
 std::optional<QUrl> fileUriFromString(const panecraft::Value& data);
 QString fileUriToString(const QUrl& uri);
 std::optional<NamedUri> namedUriFromSystem(const panecraft::Value& data, const QString& format);

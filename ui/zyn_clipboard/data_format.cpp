@@ -74,7 +74,7 @@ const SimpleValueFormat<QString>& htmlText() {
         SimplePlatformCodec<QString>{decoderOf<QString>([](const Value& v, const QString&) { return htmlFromSystem(v); }), {},
                                      list({"text/html"}), {}, {}},
         SimplePlatformCodec<QString>{decoderOf<QString>([](const Value& v, const QString&) { return fromSystemUtf8(v); }),
-                                     [](const QString& html, const QString&) { return Value(htmlToSystemUtf8(html)); },
+                                     [](const QString& html, const QString&) { return htmlToSystemValue(html); },
                                      list({"public.html"}), {}, {}});
     return format;
 }

@@ -108,7 +108,9 @@ public:
 
 private:
     static panecraft::Value encodeSelf(const T& value) {
-        if constexpr (std::is_same_v<T, QString>) return panecraft::Value(value.toStdString());
+        // One text sharing the UTF-8 bytes (QString::toUtf8 writes valid UTF-8, a lone surrogate
+        // as '?'): representations and providers then share a large clipboard text, not copy it.
+        if constexpr (std::is_same_v<T, QString>) return panecraft::Value::shared_text_unchecked(panecraft::SharedBytes::of(value.toUtf8()));
         else return panecraft::Value();
     }
     static QCoro::Task<std::optional<T>> decodeSelf(PlatformDataProvider provider, QString format) {

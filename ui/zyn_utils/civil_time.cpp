@@ -178,11 +178,44 @@ QString sixDigitYear(std::int64_t year) {
     return (year < 0 ? QStringLiteral("-") : QStringLiteral("+")) + padded(magnitude, 6);
 }
 
+namespace {
+
+// Appends padded(value, width) to text without a text of its own: every stored time is written
+// through here, rows by the thousand.
+void appendPadded(QString& text, std::int64_t value, int width) {
+    if (value < 0) {
+        text += padded(value, width);
+        return;
+    }
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = count; i < width; ++i) text += QLatin1Char('0');
+    while (count > 0) text += QLatin1Char(digits[--count]);
+}
+
+}  // namespace
+
 QString dateTimeText(const Fields& f, const QString& yearText, QChar separator) {
-    QString text = yearText + u'-' + padded(f.month, 2) + u'-' + padded(f.day, 2) + separator +
-                   padded(f.hour, 2) + u':' + padded(f.minute, 2) + u':' + padded(f.second, 2) + u'.' +
-                   padded(f.millisecond, 3);
-    if (f.microsecond != 0) text += padded(f.microsecond, 3);
+    QString text;
+    text.reserve(yearText.size() + 24);
+    text += yearText;
+    text += u'-';
+    appendPadded(text, f.month, 2);
+    text += u'-';
+    appendPadded(text, f.day, 2);
+    text += separator;
+    appendPadded(text, f.hour, 2);
+    text += u':';
+    appendPadded(text, f.minute, 2);
+    text += u':';
+    appendPadded(text, f.second, 2);
+    text += u'.';
+    appendPadded(text, f.millisecond, 3);
+    if (f.microsecond != 0) appendPadded(text, f.microsecond, 3);
     return text;
 }
 

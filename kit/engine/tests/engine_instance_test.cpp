@@ -257,3 +257,43 @@ TEST(EngineInstance, PerEngineObjectsAreMadeOnceAndEndAtShutDown) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+// A large text crosses a method call and its answer as slices of the messages, equal to what was
+// sent; bytes sent raw (as a relay hands them over) are not vouched for and are read leniently.
+TEST(MethodChannel, LargeTextsCrossAsSlicesAndRawBytesAreStillChecked) {
+    using panecraft::MethodCall;
+    using panecraft::StandardMethodCodec;
+    using panecraft::Value;
+    EngineInstance engine;
+    const std::string large(std::size_t(1) << 20, 'q');
+    std::vector<Value> received;
+    std::vector<bool> sliced;
+    MethodChannel(engine.uiMessenger(), "big").setMethodCallHandler([&](MethodCall call) -> QCoro::Task<Value> {
+        sliced.push_back(call.arguments.shared_bytes() != nullptr);
+        received.push_back(call.arguments);
+        co_return Value(Value::List{call.arguments, Value(std::string(large))});
+    });
+    std::optional<Value> answer;
+    startDetached([](MethodChannel channel, Value argument, std::optional<Value>* out) -> QCoro::Task<> {
+        auto invoked = channel.invokeMethod("echo", std::move(argument));
+        *out = co_await std::move(invoked);
+    }(MethodChannel(engine.binaryMessenger(), "big"), Value(large), &answer));
+    pump();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, Value(Value::List{Value(large), Value(large)}));
+    for (const Value& item : *answer->as_list()) EXPECT_NE(item.shared_bytes(), nullptr);
+
+    const std::string invalid = large + "\xC3";
+    engine.binaryMessenger().send("big", StandardMethodCodec::encode_method_call(MethodCall{"raw", Value(invalid)}));
+    pump();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(sliced, (std::vector<bool>{true, false}));
+    EXPECT_EQ(received[0], Value(large));
+    EXPECT_EQ(received[1], Value(large + "\xEF\xBF\xBD"));
+}
+
+}  // namespace
+}  // namespace kit

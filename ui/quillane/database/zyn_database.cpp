@@ -294,23 +294,42 @@ std::int64_t ZynDatabase::update(const Companion& changes, const ColumnValues& w
     const auto columns = changes.columnValues();
     if (columns.empty()) return 0;
     const QString table = QLatin1String(changes.table().name);
-    QStringList sets, conditions;
     kit::SqlParams values;
+    values.reserve(columns.size() + where.size());
+    // The text depends only on the table and the column names, which repeat from one update to
+    // the next: it is built once per shape.
+    QString shape = table;
     for (const auto& [name, value] : columns) {
         values.push_back(value);
-        sets << QStringLiteral("\"%1\" = ?%2").arg(name).arg(values.size());
+        shape += u' ';
+        shape += name;
     }
+    shape += u'|';
     for (const auto& [name, value] : where) {
-        // Column names come from the schema, never from the caller's text.
-        if (name != QLatin1String("rowid") && !changes.table().column(name)) {
-            throw kit::ArgumentError(name, QStringLiteral("where"), QStringLiteral("No column of that name in %1").arg(table));
-        }
         values.push_back(value);
-        conditions << QStringLiteral("\"%1\" = ?%2").arg(name).arg(values.size());
+        shape += u' ';
+        shape += name;
     }
-    QString text = QStringLiteral("UPDATE \"%1\" SET %2").arg(table, sets.join(QStringLiteral(", ")));
-    if (!conditions.isEmpty()) text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    return sql().write(text, values, {{table, kit::TableChangeKind::update}});
+    // Update texts by table, changed columns and key columns; they name schema columns only, so
+    // every database of the thread shares them.
+    thread_local QHash<QString, QString> updateTexts;
+    auto text = updateTexts.constFind(shape);
+    if (text == updateTexts.constEnd()) {
+        QStringList sets, conditions;
+        int number = 0;
+        for (const auto& column : columns) sets << QStringLiteral("\"%1\" = ?%2").arg(column.first).arg(++number);
+        for (const auto& [name, value] : where) {
+            // Column names come from the schema, never from the caller's text.
+            if (name != QLatin1String("rowid") && !changes.table().column(name)) {
+                throw kit::ArgumentError(name, QStringLiteral("where"), QStringLiteral("No column of that name in %1").arg(table));
+            }
+            conditions << QStringLiteral("\"%1\" = ?%2").arg(name).arg(++number);
+        }
+        QString built = QStringLiteral("UPDATE \"%1\" SET %2").arg(table, sets.join(QStringLiteral(", ")));
+        if (!conditions.isEmpty()) built += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        text = updateTexts.insert(shape, built);
+    }
+    return sql().write(*text, values, {{table, kit::TableChangeKind::update}});
 }
 
 }  // namespace quillane

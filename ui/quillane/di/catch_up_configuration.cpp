@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/notifications/app_link_use_cases.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/business_logic/notifications/push_notifications_service.h"
+#include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_repository.h"
 #include "ui/quillane/business_logic/source_apps/source_app_use_cases.h"
@@ -102,14 +103,15 @@ std::function<QCoro::Task<>()> makeClearAccount(EngineContext& context, std::sha
     return [engine, errorReporting]() -> QCoro::Task<> {
         auto& c = DIContainer::of(*engine);
         auto images = c.get<zyn::ImageCacheService>();
-        // The support messenger's, the spaces' and the review's stores join the list as they come
-        // to this program.
         auto clear = std::make_shared<ClearDataUseCase>(c.get<AuthRepository>(), [images] { images->emptyCache(); },
                                                         std::vector<NamedStep>{clearOf<AccountRepository>(engine, QStringLiteral("AccountRepository")),
                                                                                clearOf<SettingsRepository>(engine, QStringLiteral("SettingsRepository")),
                                                                                clearOf<SidebarRepository>(engine, QStringLiteral("SidebarRepository"), true),
+                                                                               clearOf<SpacesRepository>(engine, QStringLiteral("SpacesRepository")),
+                                                                               clearOf<IntercomRepository>(engine, QStringLiteral("IntercomRepository")),
                                                                                clearOf<AnalyticsRepository>(engine, QStringLiteral("AnalyticsRepository")),
-                                                                               clearOf<DeltaDocumentPersistence>(engine, QStringLiteral("DeltaDocumentPersistence"))});
+                                                                               clearOf<DeltaDocumentPersistence>(engine, QStringLiteral("DeltaDocumentPersistence")),
+                                                                               clearOf<InAppReviewRepository>(engine, QStringLiteral("InAppReviewRepository"))});
         auto push = c.get<PushNotificationsService>();
         auto notifications = c.get<LocalNotificationsService>();
         const ClearAccountUseCase clearAccount([clear]() { return clear->call(); }, std::move(push), errorReporting, std::move(notifications));

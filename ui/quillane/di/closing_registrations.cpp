@@ -24,6 +24,7 @@ void registerClosingRows(DIContainer& container, const State& state) {
     registerSourceAppRows(container);
     registerUserRows(container);
     registerLinkRows(container);
+    registerAppServiceRows(container);
     container.registerLazySingleton<integrations::IntegrationsApi>([](DIContainer& c) {
         return integrations::IntegrationsApi::create(restClientOf(c, EndpointUrlConfig::builtIn().integrationsUrl));
     });

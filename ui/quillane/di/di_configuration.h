@@ -40,6 +40,8 @@ class AuthenticatedService;
 class AppStateService;
 class MonitorService;
 class CollaboratorsService;
+class IntegrationRepository;
+class IntegrationsService;
 class CollaboratorTeamsRepository;
 class TeamsRepository;
 class UpdatesRepository;
@@ -142,6 +144,11 @@ struct DIConfiguration {
     // The server: none (the container builds the collaborators channel's service). Clients:
     // the proxy on "CollaboratorsService".
     Builder<CollaboratorsService> collaboratorsServiceBuilder;
+    // The server: the table integrations (served on "IntegrationRepository"); none for the
+    // channel's service (the container builds it, served on "IntegrationsService"). Clients: the
+    // two proxies.
+    std::shared_ptr<IntegrationRepository> integrationRepository;
+    Builder<IntegrationsService> integrationsServiceBuilder;
     // The server: the teams and memberships over the database (served on "TeamsRepository").
     // Clients: the proxy on "TeamsRepository".
     Builder<TeamsRepository> teamsRepositoryBuilder;

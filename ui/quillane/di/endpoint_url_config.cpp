@@ -22,6 +22,8 @@ EndpointUrlConfig fromEnvironment() {
         setting(env, "QUILLANE_REALTIME_SOCKET_URL", "ws://127.0.0.1:4000/socket/websocket"),
         setting(env, "QUILLANE_APP_HOST", "127.0.0.1"),
         setting(env, "QUILLANE_APP_URL", "http://127.0.0.1:4000/app"),
+        setting(env, "QUILLANE_HELP_CENTER_URL", "http://127.0.0.1:4000/help"),
+        setting(env, "QUILLANE_HELP_CENTER_REDIRECT_URL", "http://127.0.0.1:4000/help/redirect"),
     };
 }
 

@@ -16,6 +16,8 @@ struct EndpointUrlConfig {
     QString realtimeSocketUrl;               // QUILLANE_REALTIME_SOCKET_URL
     QString appHost;                         // QUILLANE_APP_HOST
     QString appUrl;                          // QUILLANE_APP_URL
+    QString helpCenterUrl;                   // QUILLANE_HELP_CENTER_URL: the help centre's start page
+    QString helpCenterRedirectUrl;           // QUILLANE_HELP_CENTER_REDIRECT_URL: its sign-in redirect
 
     static const EndpointUrlConfig& builtIn();
     bool operator==(const EndpointUrlConfig&) const = default;

@@ -31,6 +31,8 @@
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/feature_flags/cloud_remote_config_client.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
+#include "ui/quillane/business_logic/integrations/integration_repository.h"
+#include "ui/quillane/business_logic/integrations/integrations_service.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
 #include "ui/quillane/business_logic/feature_flags/remote_config_service.h"
 #include "ui/quillane/business_logic/notifications/desktop_notifications.h"
@@ -155,6 +157,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const std::shared_ptr<TeamsRepository> teams = makeKeeping<ZynTeamsRepository>(database, *database);
     configuration.teamsRepositoryBuilder = [teams] { return teams; };
     configuration.handlers.push_back(std::make_shared<IpcTeamsRepositoryHandler>(context, teams));
+    const std::shared_ptr<IntegrationRepository> integrations = makeKeeping<ZynDatabaseIntegrationRepository>(database, database.get());
+    configuration.integrationRepository = integrations;
+    configuration.handlers.push_back(serveIntegrationRepository(context, [integrations] { return integrations; }));
     const std::shared_ptr<FeatureFlagsRepository> featureFlags = makeKeeping<ZynDatabaseFeatureFlagsRepository>(database, database.get());
     configuration.featureFlagsRepository = featureFlags;
     configuration.handlers.push_back(serveFeatureFlagsRepository(context, featureFlags));
@@ -307,6 +312,9 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // The collaborators channel's service, likewise.
     configuration.handlers.push_back(std::make_shared<IpcCollaboratorsServiceHandler>(
         context, [engine] { return DIContainer::of(*engine).get<CollaboratorsService>(); }));
+    // The integrations channel's service, likewise.
+    configuration.handlers.push_back(
+        serveIntegrationsService(context, [engine] { return DIContainer::of(*engine).get<IntegrationsService>(); }));
     // The teams' sync engine, likewise.
     configuration.handlers.push_back(std::make_shared<IpcTeamsSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TeamEvent>>(); }));
@@ -362,6 +370,10 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     };
     configuration.collaboratorsServiceBuilder = [engine]() -> std::shared_ptr<CollaboratorsService> {
         return std::make_shared<IpcCollaboratorsService>(*engine);
+    };
+    configuration.integrationRepository = std::make_shared<IpcIntegrationRepository>(context);
+    configuration.integrationsServiceBuilder = [engine]() -> std::shared_ptr<IntegrationsService> {
+        return std::make_shared<IpcIntegrationsService>(*engine);
     };
     configuration.teamsSyncEngineBuilder = [engine]() -> std::shared_ptr<SyncEngine<TeamEvent>> {
         return std::make_shared<IpcTeamsSyncEngine>(*engine);

@@ -110,6 +110,11 @@ void registerFaviconRow(DIContainer& container);
 void registerSourceAppRows(DIContainer& container);
 // The users beyond the table: the backend's accounts, the cache and the use cases.
 void registerUserRows(DIContainer& container);
+// The integrations: the stored catalogue, its channel, the refresh and the settings pages' use
+// cases.
+void registerIntegrationRows(DIContainer& container, const State& state);
+// The support messenger, the cover images and favicons, the update notice and the list views.
+void registerAppServiceRows(DIContainer& container);
 // The links of lists and tasks, identifiers, shared content and the titles of web pages.
 void registerLinkRows(DIContainer& container);
 

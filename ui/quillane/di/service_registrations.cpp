@@ -141,6 +141,7 @@ void registerServiceRows(DIContainer& container, const State& state) {
         return std::make_shared<integrations::IntegrationActionApiClient>(std::move(clients),
                                                                          std::make_shared<UrlRequestLogger>(std::move(errors)));
     });
+    registerIntegrationRows(container, state);
 
     // Every engine asks the queue through its interface: the server's is the queue itself, a
     // client's the proxy.

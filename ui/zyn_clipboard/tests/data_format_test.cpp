@@ -3,6 +3,7 @@
 
 #include "kit/async/exception.h"
 #include "kit/async/wait.h"
+#include "kit/codec/standard_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,37 @@ TEST(DataConversionsTest, TextDecoders) {
     EXPECT_EQ(htmlFromSystem(Value(bytes(le))), std::optional<QString>(QStringLiteral("<b>é</b>")));
     EXPECT_EQ(htmlFromSystem(Value(bytes(be))), std::optional<QString>(QStringLiteral("<b>é</b>")));
     EXPECT_EQ(htmlFromSystem(Value(bytes("<b>\xc3\xa9</b>"))), std::optional<QString>(QStringLiteral("<b>é</b>")));
+}
+
+// The HTML written is one text sharing the encoded bytes; it is vouched valid UTF-8 unchecked, so
+// the encoding must never give anything else, lone surrogates included.
+TEST(DataConversionsTest, HtmlIsWrittenAsASharedValidTextAndSharedBytesAreReadWhereTheyLie) {
+    const QString cases[] = {QString(), QStringLiteral("<b>é</b>"), QString(QChar(0xD800)) + QStringLiteral("x"),
+                             QStringLiteral("a") + QChar(0xDC00), QString(70000, QChar(0x20AC))};
+    for (const QString& html : cases) {
+        SCOPED_TRACE(html.size());
+        const Value written = htmlToSystemValue(html);
+        ASSERT_NE(written.shared_bytes(), nullptr);
+        EXPECT_EQ(written.type(), Value::Type::String);
+        EXPECT_EQ(*written.string_view(), htmlToSystemUtf8(html));
+        EXPECT_EQ(*written.string_view(), "<meta charset='utf-8'>" + html.toUtf8().toStdString());
+        EXPECT_TRUE(panecraft::is_valid_utf8(written.shared_bytes()->view()));
+    }
+    // This desktop's texts are written as their UTF-8, shared, '?' for a lone surrogate.
+    for (const auto& encoded : {Formats::htmlText()(QStringLiteral("<b>é</b>") + QChar(0xD800), P::freedesktop),
+                                Formats::plainText()(QStringLiteral("<b>é</b>") + QChar(0xD800), P::freedesktop)}) {
+        ASSERT_EQ(encoded.representations.size(), 1u);
+        const Value& data = encoded.representations[0].data;
+        EXPECT_NE(data.shared_bytes(), nullptr);
+        EXPECT_EQ(data, Value("<b>\xc3\xa9</b>?"));
+    }
+    const QByteArray utf8("<b>\xc3\xa9</b>");
+    EXPECT_EQ(fromSystemUtf8(Value::shared_text(panecraft::SharedBytes::of(utf8))), std::optional<QString>(QStringLiteral("<b>é</b>")));
+    EXPECT_EQ(fromSystemUtf8(Value::shared_u8_list(panecraft::SharedBytes::of(QByteArray("a\xff" "b")))),
+              std::optional<QString>(QStringLiteral("a\uFFFDb")));
+    EXPECT_EQ(htmlFromSystem(Value::shared_u8_list(panecraft::SharedBytes::of(utf8))), std::optional<QString>(QStringLiteral("<b>é</b>")));
+    const QByteArray le("\xff\xfe<\0b\0>\0", 8);
+    EXPECT_EQ(htmlFromSystem(Value::shared_u8_list(panecraft::SharedBytes::of(le))), std::optional<QString>(QStringLiteral("<b>")));
 }
 
 TEST(DataConversionsTest, ClipboardHtmlLayoutRoundTripsAndBadOffsetsAreFormatErrors) {

@@ -240,27 +240,34 @@ QCoro::Task<> BatchedBoxesRepository::updateMultipleBoxTaskPositions(BoxIdentifi
 
 QCoro::Task<std::vector<TaskPosition>> BatchedBoxesRepository::getTaskPositionsForBoxId(BoxIdentifier box) {
     holdStored(box);
+    const auto index = linkIndex_.constFind(box.name());
+    const std::size_t count = index == linkIndex_.constEnd() ? 0 : std::size_t(index->size());
+    // The handler leaves a box's positions whole list indexes, so each link's place is its
+    // position and the list is filled in one pass without a sort; anything else (equal or
+    // fractional positions) is sorted, ties in insertion order.
+    std::vector<TaskPosition> ordered(count);
+    std::vector<char> taken(count, 0);
+    bool placed = true;
+    for (const auto& slot : links_) {
+        if (!slot || slot->boxId != box.name()) continue;
+        const double p = slot->position;
+        if (!(p >= 0 && p < double(count))) {
+            placed = false;
+            break;
+        }
+        const auto at = static_cast<std::size_t>(p);
+        if (double(at) != p || taken[at]) {
+            placed = false;
+            break;
+        }
+        taken[at] = 1;
+        ordered[at] = TaskPosition{slot->taskId, p};
+    }
+    if (placed) co_return ordered;
     std::vector<TaskPosition> positions;
+    positions.reserve(count);
     for (const auto& slot : links_) {
         if (slot && slot->boxId == box.name()) positions.push_back(TaskPosition{slot->taskId, slot->position});
-    }
-    // The handler leaves a box's positions whole list indexes, so each link's place is its
-    // position and the list comes out without a sort; anything else (equal or fractional
-    // positions) is sorted, ties in insertion order.
-    const std::size_t count = positions.size();
-    std::vector<std::size_t> at(count, count);
-    bool placed = true;
-    for (std::size_t i = 0; i < count && placed; ++i) {
-        const double p = positions[i].position;
-        const auto index = static_cast<std::size_t>(p);
-        placed = p >= 0 && p < double(count) && double(index) == p && at[index] == count;
-        if (placed) at[index] = i;
-    }
-    if (placed) {
-        std::vector<TaskPosition> ordered;
-        ordered.reserve(count);
-        for (const std::size_t i : at) ordered.push_back(std::move(positions[i]));
-        co_return ordered;
     }
     std::stable_sort(positions.begin(), positions.end(), [](const TaskPosition& a, const TaskPosition& b) { return a.position < b.position; });
     co_return positions;

@@ -80,6 +80,14 @@ ProbeCommands documentProbeCommands(DIContainer& container) {
         co_await retitle->call(documentOf(command), probeText(command, "title"));
         co_return kit::Json();
     };
+    commands["shareDocument"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        User user;
+        user.id = probeText(command, "userId");
+        user.email = probeOptionalText(command, "email").value_or(QString());
+        const auto share = c->get<ShareDocumentWithUserUseCase>();
+        co_await share->call(documentOf(command), std::move(user));
+        co_return kit::Json();
+    };
     commands["unshareDocument"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const auto unshare = c->get<UnshareDocumentWithUserUseCase>();
         co_await unshare->call(documentOf(command), probeText(command, "userId"));

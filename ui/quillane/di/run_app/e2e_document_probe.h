@@ -13,6 +13,8 @@ class DIContainer;
 //   {"method": "moveSublist", "sublistId", "targetParentId" (optional: the top level), "index" (optional)}
 //   {"method": "convertTaskToSublist" | "convertSublistToTask", "documentId", "taskId", "sublistId"}
 //   {"method": "retitleDocument", "documentId", "title"}
+//   {"method": "shareDocument", "documentId", "userId", "email" (optional)}: the share, after which
+//     the window's users repository knows the user
 //   {"method": "unshareDocument", "documentId", "userId"}
 //   {"method": "enableShareLink" | "disableShareLink", "documentId"}
 //   {"method": "requestDocumentAccess", "documentId", "token"} -> "result": the result's name
@@ -20,8 +22,7 @@ class DIContainer;
 //   {"method": "document", "documentId"} -> "document": the window's row of the list, or null
 //   {"method": "documentBody", "documentId"} -> "body": the stored body's operations, or null
 //   {"method": "sendDocumentEvent", "event": {<DocumentEvent JSON>}, "synchronous": bool}: the
-//     event through the window's documents sync engine. A share with a user goes this way: its
-//     use case also records the user in the users repository, which a window does not hold yet.
+//     event through the window's documents sync engine
 //   {"method": "documentEngineAsSent", "call": "<IPC method>", "arguments": {...}} on
 //     "DocumentsSyncEngine", the arguments crossing as given, unchecked by the window
 //   {"method": "syncDocuments"}: a full sync of the lists (requestSyncEvents, then handleSyncEvents)

@@ -16,6 +16,11 @@
 #include "ui/quillane/business_logic/account/ipc_account_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
+#include "ui/quillane/business_logic/integrations/integration_repository.h"
+#include "ui/quillane/business_logic/integrations/integrations_service.h"
+#include "ui/quillane/business_logic/integrations/models/integration_use_cases.h"
+#include "ui/quillane/business_logic/settings/app_preference_repositories.h"
+#include "ui/zyn_utils/local_date_time.h"
 #include "ui/quillane/business_logic/teams/ipc_teams_sync_engine.h"
 #include "ui/quillane/business_logic/teams/teams_repository.h"
 #include "ui/quillane/business_logic/account/ipc_account_sync_engine.h"
@@ -136,6 +141,13 @@ const QStringList kRegistrationOrder = {
     "quillane::SyncEngine<quillane::UpdateEvent>",
     "quillane::integrations::IntegrationsHttpService",
     "quillane::integrations::IntegrationActionApiClient",
+    "quillane::IntegrationRepository",
+    "quillane::IntegrationsService",
+    "quillane::UpdateIntegrationsUseCase",
+    "quillane::WatchIntegrationsUseCase",
+    "quillane::GetIntegrationDetailsUseCase",
+    "quillane::IntegrationActionUseCase",
+    "quillane::UpdateIntegrationSettingUseCase",
     "quillane::PersistentJobQueue",
     "quillane::DeviceInfoService",
     "quillane::UserNotificationService",
@@ -411,6 +423,29 @@ const QStringList kRegistrationOrder = {
     "quillane::IsValidSharedContentUseCase",
     "quillane::LinkPreviewReader",
     "quillane::GetUrlTitleUseCase",
+    "quillane::WatchPendingAppUpdateUseCase",
+    "quillane::UpdateAppUseCase",
+    "quillane::SnoozePendingAppUpdateUseCase",
+    "quillane::AppUpdateInstalledUseCase",
+    "quillane::DismissAppUpdateInstalledUseCase",
+    "quillane::WatchTodayOrderingOptionUseCase",
+    "quillane::PersistTodayOrderingOptionUseCase",
+    "quillane::WatchInboxOrderingOptionUseCase",
+    "quillane::PersistInboxOrderingOptionUseCase",
+    "quillane::WatchAllTasksOrderingOptionUseCase",
+    "quillane::PersistAllTasksOrderingOptionUseCase",
+    "quillane::WatchTasksInTodayUseCase",
+    "quillane::WatchAllTasksUseCase",
+    "quillane::IntercomService",
+    "quillane::GetIntercomUserHashUseCase",
+    "quillane::EnableIntercomIdentityVerificationUseCase",
+    "quillane::GetIntercomMessengerEnabledUseCase",
+    "quillane::GetHelpCenterUrlUseCase",
+    "quillane::UnsplashImageSearchService",
+    "quillane::SearchImageUseCase",
+    "quillane::SelectTeamCoverImageUseCase",
+    "quillane::SelectListCoverImageUseCase",
+    "quillane::GetFaviconFromUrlUseCase",
     "quillane::integrations::IntegrationsApi",
     "quillane::ai_voice::ZynPowers",
 };
@@ -493,6 +528,9 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<AccountEvent>>(c.get<SyncEngine<AccountEvent>>()), nullptr);
     EXPECT_EQ(c.get<SyncEngine<AccountEvent>>(), c.get<SyncEngine<AccountEvent>>());
     EXPECT_NE(std::dynamic_pointer_cast<ZynCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseIntegrationRepository>(c.get<IntegrationRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynIntegrationsService>(c.get<IntegrationsService>()), nullptr);
+    EXPECT_EQ(c.get<IntegrationsService>(), c.get<IntegrationsService>());
     EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<TeamEvent>>(c.get<SyncEngine<TeamEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynSyncEngine<UpdateEvent>>(c.get<SyncEngine<UpdateEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<ZynDatabaseUpdatesRepository>(c.get<UpdatesRepository>()), nullptr);
@@ -574,6 +612,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         // The remote configuration is fetched by the server only.
         {"quillane::RemoteConfigService", "remoteConfigService is not set in the client configuration"},
         {"quillane::UpdateFeatureFlagsUseCase", "remoteConfigService is not set in the client configuration"},
+        // The catalogue is refreshed into the server's database; windows watch it through the proxy.
+        {"quillane::UpdateIntegrationsUseCase", noDatabase},
         // The task sync's parts live in the server; a window's engine is the proxy. A window's
         // body cache is its own, over the repository's proxy, so it resolves.
         {"quillane::UpdateDeleter", noDatabase},
@@ -615,6 +655,8 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcAccountRepository>(c.get<AccountRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcAccountSyncEngine>(c.get<SyncEngine<AccountEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcCollaboratorsService>(c.get<CollaboratorsService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcIntegrationRepository>(c.get<IntegrationRepository>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<IpcIntegrationsService>(c.get<IntegrationsService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsSyncEngine>(c.get<SyncEngine<TeamEvent>>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcTeamsRepository>(c.get<TeamsRepository>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcMessagesRepository>(c.get<MessagesRepository>()), nullptr);
@@ -653,9 +695,9 @@ TEST_F(RoleRegistrationsTest, TheServerServesItsChannelsToTheWindows) {
     // attachments and feed repositories, the
     // authentication service and repository, the monitor, the connection's life, the application
     // state, the settings, the sidebar's and the boxes' repositories and sync engines, the push
-    // notifications, the rich-text bodies' sync engine, the desktop notifications and the push
-    // service.
-    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 44u);
+    // notifications, the rich-text bodies' sync engine, the desktop notifications, the push
+    // service, the integrations repository and the integrations channel's service.
+    EXPECT_EQ(serverContainer.get<DIContainerState>()->configuration.handlers.size(), 46u);
     // A window's notification services reach the server's.
     await(windowContainer.get<LocalNotificationsService>()->requestPermissions());
     EXPECT_EQ(await(windowContainer.get<LocalNotificationsService>()->getAppLaunchNotificationLink()), std::nullopt);
@@ -716,9 +758,13 @@ TEST_F(RoleRegistrationsTest, TheSignedOutUsersCleanUpEmptiesTheSharedImageCache
     images->fillIndex();
     ASSERT_TRUE(folder.write(zyn::CacheRecord{"http://127.0.0.1:1/other-process.png", 2, 2, 4}, QByteArray("\x89PNG")));
     await(serverContainer.get<AuthRepository>()->setLoginEmail("leaving@example.com"));
+    await(serverContainer.get<InAppReviewRepository>()->setLastReviewRequestedTime(zyn::LocalDateTime::now()));
+    await(serverContainer.get<IntercomRepository>()->setUserHash("hash-of-leaving"));
 
     auto clearAccount = makeClearAccount(*server_, serverContainer.get<ErrorReportingService>());
     await(clearAccount());
+    EXPECT_EQ(await(serverContainer.get<InAppReviewRepository>()->getLastReviewRequestedTime()), std::nullopt);
+    EXPECT_EQ(await(serverContainer.get<IntercomRepository>()->getUserHash()), std::nullopt);
     for (const QString& url : urls + QStringList{"http://127.0.0.1:1/other-process.png"}) {
         EXPECT_FALSE(folder.readRecord(url).has_value()) << url.toStdString();
         EXPECT_FALSE(folder.readData(url).has_value()) << url.toStdString();
@@ -829,6 +875,16 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
     const auto pushes =
         serverContainer.get<ZynDatabase>()->sql().select("SELECT name FROM jobs WHERE name = 'PushDeltaDocumentChangeToServerJob'");
     EXPECT_EQ(pushes.size(), 1u);
+    // A window's integrations list follows the server's table.
+    std::vector<std::vector<IntegrationModel>> integrations;
+    const kit::Subscription catalogue = windowContainer.get<WatchIntegrationsUseCase>()->call().listen(
+        [&](const std::vector<IntegrationModel>& models) { integrations.push_back(models); });
+    pump();
+    await(serverContainer.get<IntegrationRepository>()->upsert(Integration{"linear", "Linear", "issues", "icon", "D", 1, "https://i/linear"}));
+    pump();
+    ASSERT_FALSE(integrations.empty());
+    ASSERT_EQ(integrations.back().size(), 1u);
+    EXPECT_EQ(integrations.back()[0].id, "linear");
 }
 
 TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {

@@ -242,6 +242,11 @@ void TaskRepositoryWithEvents::cacheErase(const QString& id) {
     cache_.remove(id);
 }
 
+void TaskRepositoryWithEvents::touched(const QString& id, const ZynDatabaseTasksRepository::Touch& touch) {
+    if (!touch) return refresh(id);
+    if (auto it = cache_.constFind(id); it != cache_.constEnd()) cachePut(touch->applyTo(unpacked(*it)));
+}
+
 void TaskRepositoryWithEvents::refresh(const QString& id) {
     if (!cache_.contains(id)) return;
     if (auto task = inner_->readTask(id)) {
@@ -403,9 +408,11 @@ kit::Stream<TaskRepositoryEvent> TaskRepositoryWithEvents::watchEvents() { retur
 QCoro::Task<> TaskRepositoryWithEvents::addSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,
                                                    DateTime updatedAt) {
     co_await step([&] {
-        inner_->linkSubtask(taskId, subtaskId, sequenceId, updatedAt);
+        const auto before = cachedRead(taskId);
+        const auto touch = inner_->linkSubtask(taskId, subtaskId, sequenceId, updatedAt);
         // The parent as the link's touch left it, cached whether it was before or not.
-        if (const auto parent = inner_->readTask(taskId)) {
+        const auto parent = !touch ? inner_->readTask(taskId) : before ? std::optional(touch->applyTo(*before)) : std::nullopt;
+        if (parent) {
             cachePut(*parent);
             broadcast(TaskRepositoryEventAddSubtask{*parent, subtaskId});
         } else {
@@ -418,8 +425,7 @@ QCoro::Task<> TaskRepositoryWithEvents::addSubtask(QString taskId, QString subta
 QCoro::Task<> TaskRepositoryWithEvents::removeSubtask(QString taskId, QString subtaskId, std::optional<std::int64_t> sequenceId,
                                                       DateTime updatedAt, bool removeRelationLocally) {
     co_await step([&] {
-        inner_->unlinkSubtask(taskId, subtaskId, sequenceId, updatedAt, removeRelationLocally);
-        refresh(taskId);
+        touched(taskId, inner_->unlinkSubtask(taskId, subtaskId, sequenceId, updatedAt, removeRelationLocally));
         broadcast(TaskRepositoryEventRemoveSubtask{taskId, subtaskId});
         updateSubtaskCounts({taskId});
     });
@@ -456,8 +462,7 @@ QCoro::Task<BulkTaskData<std::int64_t>> TaskRepositoryWithEvents::getCompletedSu
 QCoro::Task<> TaskRepositoryWithEvents::addLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
                                                   ColumnValue<DateTime> updatedAt) {
     co_await step([&] {
-        inner_->linkLabels(labels, taskId, sequenceId, updatedAt);
-        refresh(taskId);
+        touched(taskId, inner_->linkLabels(labels, taskId, sequenceId, updatedAt));
         broadcast(TaskRepositoryEventAddLabels{taskId, labels});
     });
 }
@@ -465,8 +470,7 @@ QCoro::Task<> TaskRepositoryWithEvents::addLabels(QStringList labels, QString ta
 QCoro::Task<> TaskRepositoryWithEvents::removeLabels(QStringList labels, QString taskId, ColumnValue<std::int64_t> sequenceId,
                                                      ColumnValue<DateTime> updatedAt) {
     co_await step([&] {
-        inner_->unlinkLabels(labels, taskId, sequenceId, updatedAt);
-        refresh(taskId);
+        touched(taskId, inner_->unlinkLabels(labels, taskId, sequenceId, updatedAt));
         broadcast(TaskRepositoryEventRemoveLabels{taskId, labels});
     });
 }
@@ -474,8 +478,7 @@ QCoro::Task<> TaskRepositoryWithEvents::removeLabels(QStringList labels, QString
 QCoro::Task<> TaskRepositoryWithEvents::clearLabels(QString taskId, ColumnValue<std::int64_t> sequenceId,
                                                     ColumnValue<DateTime> updatedAt) {
     co_await step([&] {
-        inner_->unlinkAllLabels(taskId, sequenceId, updatedAt);
-        refresh(taskId);
+        touched(taskId, inner_->unlinkAllLabels(taskId, sequenceId, updatedAt));
         broadcast(TaskRepositoryEventClearLabels{taskId});
     });
 }
@@ -495,16 +498,14 @@ kit::Stream<TitleSet> TaskRepositoryWithEvents::watchAllUsedLabels() { return in
 QCoro::Task<> TaskRepositoryWithEvents::addAttachmentToTask(QString attachmentId, QString taskId, DateTime updatedAt,
                                                             std::optional<std::int64_t> sequenceId) {
     co_await step([&] {
-        inner_->linkAttachment(attachmentId, taskId, sequenceId, updatedAt);
-        refresh(taskId);
+        touched(taskId, inner_->linkAttachment(attachmentId, taskId, sequenceId, updatedAt));
     });
 }
 
 QCoro::Task<> TaskRepositoryWithEvents::removeAttachmentFromTask(QString attachmentId, QString taskId,
                                                                  std::optional<std::int64_t> sequenceId, DateTime updatedAt) {
     co_await step([&] {
-        inner_->unlinkAttachment(attachmentId, taskId, sequenceId, updatedAt);
-        refresh(taskId);
+        touched(taskId, inner_->unlinkAttachment(attachmentId, taskId, sequenceId, updatedAt));
     });
 }
 

@@ -99,7 +99,9 @@ private:
     void cacheErase(const QString& id);
     // Keeps what the cache held for id, to put back if the open transaction rolls back.
     void rememberForRollback(const QString& id);
-    // The cached row of a link operation's parent, read again after its touch.
+    // The cached row of a link operation's parent as its touch left it; read again when the
+    // touch cannot tell.
+    void touched(const QString& id, const ZynDatabaseTasksRepository::Touch& touch);
     void refresh(const QString& id);
     void broadcast(TaskRepositoryEvent event);
     // Broadcasts events in order, under one transaction hook.

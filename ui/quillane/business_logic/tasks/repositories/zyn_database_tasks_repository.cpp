@@ -173,12 +173,18 @@ void ZynDatabaseTasksRepository::writeDeletedAt(const QStringList& taskIds, cons
     database_->write(changeDeletedAt, {deletedAt ? kit::SqlValue(converters::dateTimeToSql(*deletedAt)) : kit::sqlNull()}, listOf(taskIds));
 }
 
-void ZynDatabaseTasksRepository::touch(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
-                                       const ColumnValue<DateTime>& updatedAt) {
+ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::touch(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
+                                                                    const ColumnValue<DateTime>& updatedAt) {
+    TaskRowUpdate change;
+    change.sequenceId = sequenceId;
+    if (updatedAt.isPresent() && updatedAt.value()) change.updatedAt = *updatedAt.value();
+    if (!sequenceId.isPresent() && !updatedAt.isPresent()) return change;
     auto changes = Companion::of(QStringLiteral("tasks"));
     setColumn(changes, QStringLiteral("sequence_id"), sequenceId, [](std::int64_t v) { return v; });
     setColumn(changes, QStringLiteral("updated_at"), updatedAt, converters::dateTimeToSql);
-    database_->update(changes, {{QStringLiteral("id"), taskId}});
+    const bool taken = database_->update(changes, {{QStringLiteral("id"), taskId}}) > 0;
+    if (!taken || (updatedAt.isPresent() && !updatedAt.value())) return std::nullopt;
+    return change;
 }
 
 namespace {
@@ -188,26 +194,30 @@ ColumnValue<std::int64_t> givenSequenceId(std::optional<std::int64_t> sequenceId
 }
 }  // namespace
 
-void ZynDatabaseTasksRepository::linkSubtask(const QString& taskId, const QString& subtaskId, std::optional<std::int64_t> sequenceId,
-                                             const DateTime& updatedAt) {
-    database_->sql().transaction([&] {
-        touch(taskId, givenSequenceId(sequenceId), updatedAt);
+ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::linkSubtask(const QString& taskId, const QString& subtaskId,
+                                                                          std::optional<std::int64_t> sequenceId, const DateTime& updatedAt) {
+    return database_->sql().transaction([&] {
+        auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
         database_->write(q::addSubtask, {taskId, subtaskId});
+        return touched;
     });
 }
 
-void ZynDatabaseTasksRepository::unlinkSubtask(const QString& taskId, const QString& subtaskId, std::optional<std::int64_t> sequenceId,
-                                               const DateTime& updatedAt, bool removeRelationLocally) {
-    database_->sql().transaction([&] {
-        touch(taskId, givenSequenceId(sequenceId), updatedAt);
+ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::unlinkSubtask(const QString& taskId, const QString& subtaskId,
+                                                                            std::optional<std::int64_t> sequenceId, const DateTime& updatedAt,
+                                                                            bool removeRelationLocally) {
+    return database_->sql().transaction([&] {
+        auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
         if (removeRelationLocally) database_->write(q::removeSubtask, {taskId, subtaskId});
+        return touched;
     });
 }
 
-void ZynDatabaseTasksRepository::linkLabels(const QStringList& labels, const QString& taskId,
-                                            const ColumnValue<std::int64_t>& sequenceId, const ColumnValue<DateTime>& updatedAt) {
-    database_->sql().transaction([&] {
-        touch(taskId, sequenceId, updatedAt);
+ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::linkLabels(const QStringList& labels, const QString& taskId,
+                                                                         const ColumnValue<std::int64_t>& sequenceId,
+                                                                         const ColumnValue<DateTime>& updatedAt) {
+    return database_->sql().transaction([&] {
+        auto touched = touch(taskId, sequenceId, updatedAt);
         for (const auto& title : labels) {
             std::int64_t labelId = 0;
             if (const auto row = database_->selectOneOrNone(q::getLabelIdForTitle, {title})) {
@@ -217,38 +227,44 @@ void ZynDatabaseTasksRepository::linkLabels(const QStringList& labels, const QSt
             }
             database_->write(q::associateLabelIdWithTaskId, {taskId, labelId});
         }
+        return touched;
     });
 }
 
-void ZynDatabaseTasksRepository::unlinkLabels(const QStringList& labels, const QString& taskId,
-                                              const ColumnValue<std::int64_t>& sequenceId, const ColumnValue<DateTime>& updatedAt) {
-    database_->sql().transaction([&] {
-        touch(taskId, sequenceId, updatedAt);
+ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::unlinkLabels(const QStringList& labels, const QString& taskId,
+                                                                           const ColumnValue<std::int64_t>& sequenceId,
+                                                                           const ColumnValue<DateTime>& updatedAt) {
+    return database_->sql().transaction([&] {
+        auto touched = touch(taskId, sequenceId, updatedAt);
         database_->write(q::removeLabelsForTaskIdMatchingTitles, {taskId}, listOf(labels));
+        return touched;
     });
 }
 
-void ZynDatabaseTasksRepository::unlinkAllLabels(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
-                                                 const ColumnValue<DateTime>& updatedAt) {
-    database_->sql().transaction([&] {
-        touch(taskId, sequenceId, updatedAt);
+ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::unlinkAllLabels(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
+                                                                              const ColumnValue<DateTime>& updatedAt) {
+    return database_->sql().transaction([&] {
+        auto touched = touch(taskId, sequenceId, updatedAt);
         database_->write(q::clearLabelsForTaskId, {taskId});
+        return touched;
     });
 }
 
-void ZynDatabaseTasksRepository::linkAttachment(const QString& attachmentId, const QString& taskId,
-                                                std::optional<std::int64_t> sequenceId, const DateTime& updatedAt) {
-    database_->sql().transaction([&] {
-        touch(taskId, givenSequenceId(sequenceId), updatedAt);
+ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::linkAttachment(const QString& attachmentId, const QString& taskId,
+                                                                             std::optional<std::int64_t> sequenceId, const DateTime& updatedAt) {
+    return database_->sql().transaction([&] {
+        auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
         database_->write(q::addAttachmentToTask, {taskId, attachmentId});
+        return touched;
     });
 }
 
-void ZynDatabaseTasksRepository::unlinkAttachment(const QString& attachmentId, const QString& taskId,
-                                                  std::optional<std::int64_t> sequenceId, const DateTime& updatedAt) {
-    database_->sql().transaction([&] {
-        touch(taskId, givenSequenceId(sequenceId), updatedAt);
+ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::unlinkAttachment(const QString& attachmentId, const QString& taskId,
+                                                                               std::optional<std::int64_t> sequenceId, const DateTime& updatedAt) {
+    return database_->sql().transaction([&] {
+        auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
         database_->write(q::removeAttachmentFromTask, {taskId, attachmentId});
+        return touched;
     });
 }
 

@@ -72,18 +72,23 @@ public:
     std::int64_t writeUpdate(const QString& id, const TaskRowUpdate& update);
     void removeTask(const QString& id);
     void writeDeletedAt(const QStringList& taskIds, const std::optional<DateTime>& deletedAt);
-    void linkSubtask(const QString& taskId, const QString& subtaskId, std::optional<std::int64_t> sequenceId, const DateTime& updatedAt);
-    void unlinkSubtask(const QString& taskId, const QString& subtaskId, std::optional<std::int64_t> sequenceId,
-                       const DateTime& updatedAt, bool removeRelationLocally);
-    void linkLabels(const QStringList& labels, const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
-                    const ColumnValue<DateTime>& updatedAt);
-    void unlinkLabels(const QStringList& labels, const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
-                      const ColumnValue<DateTime>& updatedAt);
-    void unlinkAllLabels(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId, const ColumnValue<DateTime>& updatedAt);
-    void linkAttachment(const QString& attachmentId, const QString& taskId, std::optional<std::int64_t> sequenceId,
-                        const DateTime& updatedAt);
-    void unlinkAttachment(const QString& attachmentId, const QString& taskId, std::optional<std::int64_t> sequenceId,
-                          const DateTime& updatedAt);
+    // The link operations also touch the parent row (its sequence id when given, its update
+    // time). Each returns the change that touch made, so that a cached row can follow without
+    // being read again: an empty update when it wrote nothing, none when it cannot be told that
+    // way (no row took it, or the update time went NULL).
+    using Touch = std::optional<TaskRowUpdate>;
+    Touch linkSubtask(const QString& taskId, const QString& subtaskId, std::optional<std::int64_t> sequenceId, const DateTime& updatedAt);
+    Touch unlinkSubtask(const QString& taskId, const QString& subtaskId, std::optional<std::int64_t> sequenceId,
+                        const DateTime& updatedAt, bool removeRelationLocally);
+    Touch linkLabels(const QStringList& labels, const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
+                     const ColumnValue<DateTime>& updatedAt);
+    Touch unlinkLabels(const QStringList& labels, const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
+                       const ColumnValue<DateTime>& updatedAt);
+    Touch unlinkAllLabels(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId, const ColumnValue<DateTime>& updatedAt);
+    Touch linkAttachment(const QString& attachmentId, const QString& taskId, std::optional<std::int64_t> sequenceId,
+                         const DateTime& updatedAt);
+    Touch unlinkAttachment(const QString& attachmentId, const QString& taskId, std::optional<std::int64_t> sequenceId,
+                           const DateTime& updatedAt);
     void writeAccessList(const std::vector<TaskAccess>& accessList, const QString& taskId);
     void writeAccess(const QString& taskId, const QString& accessorId, TaskAccessorType accessorType, std::int64_t refCount);
     QStringList parentIdsOf(const QString& subtaskId) const;
@@ -92,7 +97,7 @@ public:
 
 private:
     // Sequence id (when given) and update time of a link operation's parent row.
-    void touch(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId, const ColumnValue<DateTime>& updatedAt);
+    Touch touch(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId, const ColumnValue<DateTime>& updatedAt);
     template <class F>
     QCoro::Task<> locked(F body);
 

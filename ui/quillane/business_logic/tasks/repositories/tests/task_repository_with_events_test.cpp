@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/tasks/repositories/tests/tasks_repository_test_support.h"
 
 #include <coroutine>
+#include <functional>
 
 namespace quillane::testing {
 namespace {
@@ -153,6 +154,43 @@ TEST_F(WithEvents, LinkOperationsAndAccessListsRefreshTheCachedRow) {
     EXPECT_EQ(takeEvents(), Events{R"({"type":"upsertTask","task":"t"})"});
     run(repository.addLabels({"x"}, "t", 12, DateTime(zyn::UtcDateTime(2025, 3, 10))));
     EXPECT_EQ(run(repository.getTaskById("t")), databaseRow("t"));
+}
+
+// The cached parent follows each link operation's touch without being read again: a sequence
+// id, none or NULL, an update time in UTC with microseconds or in local time, or nothing at all.
+// A row gone from the file under the cache is not brought back by a link.
+TEST_F(WithEvents, EveryLinkOperationLeavesTheCachedRowAsTheDatabaseHoldsIt) {
+    run(repository.upsertTask(taskRow("t")));
+    run(repository.upsertTask(taskRow("c")));
+    const DateTime utc(zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1'740'000'000'123'456));
+    const DateTime local(zyn::LocalDateTime(2025, 3, 1, 8, 30));
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<>()> operation;
+    };
+    const Case cases[] = {
+        {"subtask added", [&] { return repository.addSubtask("t", "c", 3, utc); }},
+        {"subtask removed without a sequence id", [&] { return repository.removeSubtask("t", "c", std::nullopt, local, true); }},
+        {"labels added", [&] { return repository.addLabels({"x", "y"}, "t", 4, local); }},
+        {"a label removed touching nothing", [&] { return repository.removeLabels({"x"}, "t", {}, {}); }},
+        {"labels cleared with a NULL sequence id", [&] { return repository.clearLabels("t", ColumnValue<std::int64_t>::empty(), utc); }},
+        {"attachment added", [&] { return repository.addAttachmentToTask("a", "t", local, 6); }},
+        {"attachment removed", [&] { return repository.removeAttachmentFromTask("a", "t", std::nullopt, utc); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.operation());
+        EXPECT_EQ(run(repository.getTaskById("t")), databaseRow("t"));
+    }
+    EXPECT_EQ(run(repository.getTaskById("t"))->sequenceId, 6);
+    EXPECT_EQ(run(repository.getTaskById("t"))->updatedAt, utc);
+
+    exec("DELETE FROM tasks WHERE id = 't'");
+    run(repository.addLabels({"z"}, "t", 7, utc));
+    EXPECT_EQ(run(repository.getTaskById("t")), std::nullopt);
+    exec("DELETE FROM tasks WHERE id = 'c'");
+    run(repository.addSubtask("c", "t", 8, utc));
+    EXPECT_EQ(run(repository.getTaskById("c")), std::nullopt);
 }
 
 TEST_F(WithEvents, ARolledBackSyncLeavesNeitherCacheChangesNorEvents) {
