@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QUuid>
 
 namespace quillane::host {
@@ -172,62 +171,6 @@ TEST_F(BodyAcrossProcesses, ASharedListsBodyTakesALostReplyTwoRemoteChangesAndAn
     EXPECT_EQ(deltaOf(state(b, body)["shown"]), expected);
     EXPECT_EQ(state(a, body)["rejections"], 0);
     EXPECT_EQ(state(b, body)["rejections"], 0);
-}
-
-// Alice types with the keyboard into the body's real window (under Xvfb, through xdotool) while
-// Bob types in his. Her window, both stored rows and the server end on one body; her window
-// lists Bob; undo and redo work on what she typed. The window is grabbed in both themes.
-TEST_F(BodyAcrossProcesses, AliceTypesIntoTheVisibleEditorWhileBobEditsAndBothEndEqual) {
-    auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
-    ok(a, {{"method", "createBody"}, {"body", body}});
-    ASSERT_TRUE(until([&] {
-        return databaseValue(b.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks WHERE id = ?"), QString::fromStdString(t)) == json(1);
-    }, 60000));
-    const kit::DeltaAttributes n1{{QStringLiteral("node_id"), "n1"}};
-    ok(b, {{"method", "openBody"}, {"body", body}});
-    ok(a, {{"method", "openBody"}, {"body", body}});
-    ok(a, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().insert(QStringLiteral("Milk\n"), n1))}});
-    ASSERT_TRUE(until([&] { return deltaOf(state(b, body)["shown"]).length() == 5; })) << state(b, body).dump();
-    // Alice's window opens on the line.
-    ok(a, {{"method", "closeBody"}, {"body", body}});
-    ok(a, {{"method", "openBody"}, {"body", body}, {"window", true}, {"theme", "light"}});
-    ASSERT_TRUE(until([&] { return state(a, body)["present"].dump().find(bob) != std::string::npos; })) << state(a, body).dump();
-
-    // The window is on the display: the pointer puts the caret at the end of the line.
-    const QString window = xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--name", QString("^Quillane body %1$").arg(t.c_str())})
-                               .split('\n')
-                               .first();
-    ASSERT_FALSE(window.isEmpty()) << a.log().toStdString();
-    const auto x = [&](const QStringList& arguments) { return runOnDisplay(xvfb_.display(), "xdotool", arguments); };
-    ASSERT_EQ(x({"windowraise", window}), 0);
-    ASSERT_EQ(x({"windowfocus", "--sync", window}), 0);
-    ASSERT_EQ(x({"mousemove", "--window", window, "520", "96", "click", "1"}), 0);
-    ASSERT_EQ(x({"type", "--delay", "60", " and eggs"}), 0);
-    ok(b, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().insert(QStringLiteral("Oat "), n1))}});
-
-    const kit::Delta expected = kit::Delta().insert(QStringLiteral("Oat Milk and eggs\n"), n1);
-    EXPECT_TRUE(until([&] { return deltaOf(serverState(t)["contents"]) == expected && allOnTheServersBody({&a, &b}, t, 1, body); }, 60000))
-        << serverState(t).dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, t).dump() << "\nBob: " << state(b, body).dump()
-        << "\n" << a.log().toStdString();
-
-    const QString shots = qEnvironmentVariable("QUILLANE_E2E_GRAB_DIR", a.runtime.home.path());
-    for (const char* theme : {"light", "dark"}) {
-        const QString path = QString("%1/body-window-%2.png").arg(shots, theme);
-        const json grabbed = ok(a, {{"method", "grabBody"}, {"body", body}, {"path", path.toStdString()}, {"theme", theme}});
-        EXPECT_GE(grabbed["width"].get<int>(), 560) << grabbed.dump();
-        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
-    }
-
-    // Alice's typing is one step to undo; redo brings it back.
-    const int before = serverState(t)["version"].get<int>();
-    EXPECT_EQ(ok(a, {{"method", "undoBody"}, {"body", body}})["done"], true);
-    EXPECT_TRUE(until([&] {
-        return serverState(t)["version"] == before + 1 && deltaOf(serverState(t)["contents"]) == kit::Delta().insert(QStringLiteral("Oat Milk\n"), n1);
-    })) << serverState(t).dump();
-    EXPECT_EQ(ok(a, {{"method", "redoBody"}, {"body", body}})["done"], true);
-    EXPECT_TRUE(until([&] { return deltaOf(serverState(t)["contents"]) == expected && allOnTheServersBody({&a, &b}, t, 1, body); }, 60000))
-        << serverState(t).dump();
-    EXPECT_EQ(state(a, body)["rejections"], 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/quillane/di/run_app/e2e_body_probe.h"
 
+#include "kit/async/completer.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
 #include "ui/quillane/business_logic/delta_documents/realtime_document_editor_controller.h"
@@ -11,12 +12,18 @@
 #include "kit/async/detached.h"
 
 #include <QImage>
+#include <QTimer>
 
+#include <chrono>
 #include <map>
+#include <vector>
 
 namespace quillane {
 
 namespace {
+
+// How long an edit waits for its body to load before it fails.
+constexpr std::chrono::seconds kBodyLoadWait{20};
 
 // The editor of an open body: keeps what it is shown, and shows it in the body's window when it
 // has one.
@@ -25,11 +32,31 @@ public:
     kit::Delta shown;
     BodyEditorWindow* window = nullptr;
     void changeContents(const kit::Delta& filteredDocument, const kit::Delta& change) override { show(filteredDocument, change); }
-    void replaceContents(const kit::Delta& filteredDocument) override { show(filteredDocument); }
+    void replaceContents(const kit::Delta& filteredDocument) override {
+        show(filteredDocument);
+        loaded_ = true;
+        for (auto& waiting : std::exchange(waitingForLoad_, {})) waiting.complete();
+    }
     void show(const kit::Delta& body, const std::optional<kit::Delta>& change = std::nullopt) {
         shown = body;
         if (window) window->show(body, change);
     }
+    // Done once the body has been handed over whole (the engine does so when it has loaded it).
+    // A page shows no editor before that, so nobody types into a body that is not there yet: an
+    // edit made on the empty editor would be one on another body than the one that loads.
+    QCoro::Task<> loaded(const QString& topic) {
+        if (loaded_) co_return;
+        kit::Completer<void> waiting;
+        waitingForLoad_.push_back(waiting);
+        QTimer::singleShot(kBodyLoadWait, [waiting, topic]() mutable {
+            waiting.completeError(std::make_exception_ptr(kit::StateError(QStringLiteral("The body ") + topic + QStringLiteral(" did not load."))));
+        });
+        co_await waiting.future();
+    }
+
+private:
+    bool loaded_ = false;
+    std::vector<kit::Completer<void>> waitingForLoad_;
 };
 
 struct OpenBody {
@@ -133,6 +160,8 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
         auto body = openOf(*bodies, command);
         if (!command.contains("change")) throw kit::ArgumentError(QString(), QStringLiteral("change"), QStringLiteral("A delta is required"));
         kit::Delta change = kit::Delta::fromJson(command["change"]);
+        auto editor = body->editor;
+        co_await editor->loaded(bodyOf(command).topic());
         body->editor->show(body->editor->shown.compose(change), change);
         auto document = body->document;
         co_await document->handleLocalDocumentChanged(std::move(change));

@@ -17,8 +17,8 @@ class DIContainer;
 //    "window" the body shows in a window titled "Quillane body <id>" (BodyEditorWindow)
 //   {"method": "grabBody", "body", "path", "theme"} -> "width", "height": the window saved as a
 //    PNG, in that theme when given
-//   {"method": "typeInBody", "body", "change": [<delta JSON>]}: an edit of the shown body,
-//    answered once its group was handed to the sync engine
+//   {"method": "typeInBody", "body", "change": [<delta JSON>]}: an edit of the shown body, made
+//    once the body has loaded, answered once its group was handed to the sync engine
 //   {"method": "undoBody" | "redoBody", "body"} -> "done": whether there was a step
 //   {"method": "bodyState", "body"} -> "shown", "full" (delta JSON), "present", "rejections"
 //   {"method": "closeBody", "body"}
