@@ -1,5 +1,6 @@
 // Sign-in across the real processes: the staged quillane's window signs in with the stand-in
 // backend's e-mail link through the staged zynhelper, and follows the application state.
+#include "tests/e2e/device_rig.h"
 #include "tests/e2e/e2e_support.h"
 
 #include "devserver/testing/dev_server_process.h"
@@ -7,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <chrono>
 
 namespace quillane::host {
 namespace {
@@ -98,6 +103,64 @@ TEST_F(SignInAcrossProcesses, AUsedLinkArrivesAsEmailLinkExpired) {
     LineReader lines(app_);
     EXPECT_TRUE(saw(lines, "SIGN-IN login failed EmailLinkExpiredException"));
     EXPECT_TRUE(saw(lines, "SIGN-IN app-state unauthenticated"));
+}
+
+// A device signed in with tokens that live 200 s, so that every stored token is inside the
+// five minutes before its end in which a read refreshes it.
+class OfflineRestart : public StandInDevices {
+protected:
+    void SetUp() override {
+        server_.setTokenLifetime(std::chrono::seconds(200));
+        StandInDevices::SetUp();
+    }
+
+    // The lines the device's window and helper logged since `from` (a size of the log file).
+    QStringList loggedSince(const Device& device, qint64 from) const {
+        QFile file(device.logFile());
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(from)) return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n');
+    }
+    static int linesWith(const QStringList& lines, const QString& text) {
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); }));
+    }
+    int refreshes() {
+        int found = 0;
+        const auto recorded = server_.control("requests").json();
+        for (const auto& request : recorded["requests"])
+            found += request["path"] == "/sign-in/refresh" && request["method"] == "POST" && !request["bearer_user"].is_null();
+        return found;
+    }
+};
+
+TEST_F(OfflineRestart, TheStoredSignInOpensOfflineAndIsConfirmedOnceTheBackendIsBackWithoutASecondStart) {
+    Device& device = firstDevice(QStringLiteral("offline"), QStringLiteral("offline@example.com"));
+    ASSERT_FALSE(HasFailure());
+    qint64 restartedAt = 0;
+    // The window and its helper end; the backend goes down before they start again.
+    ASSERT_TRUE(restartDevice(device, [&] {
+        server_.stop();
+        restartedAt = QFileInfo(device.logFile()).size();
+    }));
+    ASSERT_TRUE(saw(device, "SIGN-IN app-state authenticated:false"));
+    // The helper keeps trying to reach the backend meanwhile; the window stays signed in.
+    ASSERT_TRUE(until([&] { return linesWith(loggedSince(device, restartedAt), "Failed to start connection") >= 1; }, 60000))
+        << device.log().toStdString();
+
+    ASSERT_TRUE(server_.restart()) << server_.errorString().toStdString();
+    ASSERT_TRUE(saw(device, "SIGN-IN app-state authenticated:true"));
+    EXPECT_TRUE(saw(device, "SIGN-IN authenticated-state 1"));
+    EXPECT_TRUE(until([&] { return refreshes() >= 1; })) << "the stored token was not refreshed";
+    EXPECT_TRUE(until([&] { return linesWith(loggedSince(device, restartedAt), "Connection started") == 1; }, 60000))
+        << device.log().toStdString();
+    const QStringList logged = loggedSince(device, restartedAt);
+    // One start: the provider's confirmation did not start the connection again.
+    EXPECT_EQ(linesWith(logged, "AuthenticatedService.startConnection() was already called"), 0) << device.log().toStdString();
+    EXPECT_EQ(linesWith(logged, "Connection started"), 1) << device.log().toStdString();
+    int monitorJoins = 0;
+    const auto socketLog = server_.control("socket-log").json();
+    for (const auto& entry : socketLog["entries"])
+        monitorJoins += entry["kind"] == "join" && entry["topic"] == "monitor";
+    EXPECT_EQ(monitorJoins, 1);
 }
 
 }  // namespace
