@@ -111,15 +111,27 @@ class OfflineRestart : public StandInDevices {
 protected:
     void SetUp() override {
         server_.setTokenLifetime(std::chrono::seconds(200));
+        // The helper's connection steps are written by its application-state logger, which
+        // only writes with every logger on.
+        qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");
         StandInDevices::SetUp();
     }
-
-    // The lines the device's window and helper logged since `from` (a size of the log file).
-    QStringList loggedSince(const Device& device, qint64 from) const {
-        QFile file(device.logFile());
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(from)) return {};
-        return QString::fromUtf8(file.readAll()).split(u'\n');
+    void TearDown() override {
+        StandInDevices::TearDown();
+        qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
     }
+
+    // The lines the device's window and helper logged since the last start of the window: the
+    // loggers' lines on standard output (read anew from that start), and standard error from
+    // `from` (the size of its file then).
+    QStringList loggedSince(const Device& device, qint64 from) const {
+        QStringList lines = device.lines->transcript().split(u'\n');
+        QFile file(device.logFile());
+        if (file.open(QIODevice::ReadOnly) && file.seek(from)) lines += QString::fromUtf8(file.readAll()).split(u'\n');
+        return lines;
+    }
+    // The end of those lines, for failure messages.
+    std::string since(const Device& device, qint64 from) const { return loggedSince(device, from).join(u'\n').right(6000).toStdString(); }
     static int linesWith(const QStringList& lines, const QString& text) {
         return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); }));
     }
@@ -144,23 +156,23 @@ TEST_F(OfflineRestart, TheStoredSignInOpensOfflineAndIsConfirmedOnceTheBackendIs
     ASSERT_TRUE(saw(device, "SIGN-IN app-state authenticated:false"));
     // The helper keeps trying to reach the backend meanwhile; the window stays signed in.
     ASSERT_TRUE(until([&] { return linesWith(loggedSince(device, restartedAt), "Failed to start connection") >= 1; }, 60000))
-        << device.log().toStdString();
+        << since(device, restartedAt);
 
     ASSERT_TRUE(server_.restart()) << server_.errorString().toStdString();
     ASSERT_TRUE(saw(device, "SIGN-IN app-state authenticated:true"));
     EXPECT_TRUE(saw(device, "SIGN-IN authenticated-state 1"));
     EXPECT_TRUE(until([&] { return refreshes() >= 1; })) << "the stored token was not refreshed";
     EXPECT_TRUE(until([&] { return linesWith(loggedSince(device, restartedAt), "Connection started") == 1; }, 60000))
-        << device.log().toStdString();
+        << since(device, restartedAt);
     const QStringList logged = loggedSince(device, restartedAt);
     // One start: the provider's confirmation did not start the connection again.
-    EXPECT_EQ(linesWith(logged, "AuthenticatedService.startConnection() was already called"), 0) << device.log().toStdString();
-    EXPECT_EQ(linesWith(logged, "Connection started"), 1) << device.log().toStdString();
+    EXPECT_EQ(linesWith(logged, "AuthenticatedService.startConnection() was already called"), 0) << since(device, restartedAt);
+    EXPECT_EQ(linesWith(logged, "Connection started"), 1) << since(device, restartedAt);
     int monitorJoins = 0;
     const auto socketLog = server_.control("socket-log").json();
     for (const auto& entry : socketLog["entries"])
         monitorJoins += entry["kind"] == "join" && entry["topic"] == "monitor";
-    EXPECT_EQ(monitorJoins, 1);
+    EXPECT_EQ(monitorJoins, 1) << socketLog.dump() << "\n" << since(device, restartedAt);
 }
 
 }  // namespace
