@@ -105,10 +105,14 @@ struct WindowProxies {
     explicit WindowProxies(quillane::EngineContext& context)
         : context(context),
           users(std::make_shared<quillane::IpcUsersRepository>(context)),
-          notifications(std::make_shared<quillane::IpcLocalNotificationsService>(context)) {}
+          notifications(std::make_shared<quillane::IpcLocalNotificationsService>(context)),
+          settings(std::make_shared<quillane::IpcSettingsRepository>(context)) {}
     quillane::EngineContext& context;
     std::shared_ptr<quillane::IpcUsersRepository> users;
     std::shared_ptr<quillane::IpcLocalNotificationsService> notifications;
+    // An engine has one client channel of a name for its whole life, so the one repository is
+    // initialised again by each round: each time seven new streams to their first values.
+    std::shared_ptr<quillane::IpcSettingsRepository> settings;
 };
 
 // One helper over its own data folder. One runs at a time: asking for another kind ends the
@@ -205,10 +209,7 @@ void BM_SettingsInitialize(benchmark::State& state) {
     double bareSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        {
-            quillane::IpcSettingsRepository settings(helper->window().context);
-            if (!finishTask(settings.initialize(), kTimeoutMs)) return state.SkipWithError("initialize() did not complete");
-        }
+        if (!finishTask(helper->window().settings->initialize(), kTimeoutMs)) return state.SkipWithError("initialize() did not complete");
         const double init = secondsSince(start);
         state.SetIterationTime(init);
         initSeconds += init;
@@ -223,7 +224,8 @@ void BM_SettingsInitialize(benchmark::State& state) {
     state.counters["bare7_us"] = bareSeconds / n * 1e6;
     state.counters["ratio"] = initSeconds / bareSeconds;
 }
-BENCHMARK(BM_SettingsInitialize)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed number of rounds: every round leaves its seven streams open.
+BENCHMARK(BM_SettingsInitialize)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The raw read of the same rows the repository answers with, every column copied out.
 std::size_t rawSelect(sqlite3* db) {
@@ -327,10 +329,5 @@ BENCHMARK(BM_HelperRss)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Google Benchmark's main, with the helper ended after the last benchmark.
 int main(int argc, char** argv) {
     application();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    Helper::end();
-    benchmark::Shutdown();
-    return 0;
+    return quillane::bench::runBenchmarksThenEnd(argc, argv, [] { Helper::end(); });
 }

@@ -281,10 +281,5 @@ BENCHMARK(BM_InProcessStreamValues)->Name("InProcess/StreamValues")->Arg(kStream
 // Google Benchmark's main, with the helper ended after the last benchmark.
 int main(int argc, char** argv) {
     application();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    CrossProcess::end();
-    benchmark::Shutdown();
-    return 0;
+    return quillane::bench::runBenchmarksThenEnd(argc, argv, [] { CrossProcess::end(); });
 }

@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
 #include <csignal>
@@ -53,6 +54,18 @@ bool finishTask(QCoro::Task<T> task, int timeoutMs) {
 }
 
 using ::bench::processEnded;
+
+// Google Benchmark's main for a program with a helper: runs the benchmarks named on the command
+// line, then `endHelper`.
+template <class EndHelper>
+int runBenchmarksThenEnd(int argc, char** argv, EndHelper endHelper) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    endHelper();
+    benchmark::Shutdown();
+    return 0;
+}
 
 class CrossProcessIpc {
 public:
