@@ -327,6 +327,7 @@ const QStringList kRegistrationOrder = {
     "quillane::AddAttachmentToTaskUseCase",
     "quillane::RemoveAttachmentFromTaskUseCase",
     "quillane::MarkSubtasksIncompleteUseCase",
+    "quillane::InAppReviewService",
     "quillane::CanRequestReviewUseCase",
     "quillane::RequestReviewUseCase",
     "quillane::AddTaskIdsToDocumentUseCase",
