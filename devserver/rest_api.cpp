@@ -30,6 +30,8 @@ constexpr char kZynPowersRoot[] = "zynpowers";
 // The one integration the stand-in offers, with one toggle setting.
 constexpr char kIntegrationId[] = "standin-notes";
 constexpr char kIntegrationTitle[] = "Stand-in notes";
+// The catalogue entry names its icon: the client stores only complete entries.
+constexpr char kIntegrationIcon[] = "https://icons.invalid/standin-notes.png";
 constexpr char kIntegrationSettingId[] = "two_way";
 constexpr char kIntegrationSettingDefault[] = "off";
 
@@ -595,7 +597,7 @@ HttpResponse RestApi::integrations(const Call& call) {
     const bool connected = !disconnectedIntegrationUsers_.contains(call.userId);
     return HttpResponse::json(200, json::array({json{{"connected_accounts", connected ? 1 : 0},
                                                      {"description", "Notes kept beside your tasks"},
-                                                     {"icon", nullptr},
+                                                     {"icon", kIntegrationIcon},
                                                      {"id", kIntegrationId},
                                                      {"integration_url", text(root + QLatin1String(kIntegrationId))},
                                                      {"title", kIntegrationTitle},

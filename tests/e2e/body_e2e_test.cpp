@@ -31,19 +31,44 @@ protected:
     }
     static kit::Delta deltaOf(const json& value) { return kit::Delta::fromJson(value.is_string() ? json::parse(value.get<std::string>()) : value); }
     static json typed(const kit::Delta& change) { return change.toJson(); }
+    std::string userIdOf(const char* email) {
+        const auto token = server_.mintToken(email);
+        EXPECT_TRUE(token);
+        return token ? token->userId.toStdString() : std::string();
+    }
+    // Alice's and Bob's windows, and a new task of Alice's shared with Bob.
+    struct SharedTask {
+        Device& alice;
+        Device& bob;
+        std::string bobId;
+        std::string task;
+        json body;
+    };
+    SharedTask aliceSharesATaskWithBob() {
+        const std::string bob = userIdOf("bob@example.com");
+        Device& a = firstDeviceOfAlice("A");
+        Device& b = nextDevice("Bob", "bob@example.com");
+        const std::string t = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        EXPECT_EQ(ok(a, {{"method", "createTask"}, {"title", "Shopping"}, {"taskId", t}}).value("taskId", std::string()), t);
+        ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
+        return {a, b, bob, t, bodyOf(t)};
+    }
+    // Every device's editor and stored row on the server's body, nothing pending.
+    bool allOnTheServersBody(const std::vector<Device*>& devices, const std::string& id, int type, const json& body) {
+        const json server = server_.control("delta-state", {{"uuid", id}, {"type", type}}).json();
+        const kit::Delta contents = deltaOf(server["contents"]);
+        for (Device* device : devices) {
+            const json row = storedRow(*device, id);
+            if (row.is_null() || row[0] != server["version"] || deltaOf(row[1]) != contents || row[2] != 1) return false;
+            const json shown = state(*device, body);
+            if (deltaOf(shown["shown"]) != contents || deltaOf(shown["full"]) != contents) return false;
+        }
+        return true;
+    }
 };
 
 TEST_F(BodyAcrossProcesses, TwoUsersTypeInOneBodySeeEachOtherAndEndEqual) {
-    const auto bobToken = server_.mintToken("bob@example.com");
-    ASSERT_TRUE(bobToken);
-    const std::string bob = bobToken->userId.toStdString();
-    Device& a = firstDeviceOfAlice("A");
-    Device& b = nextDevice("Bob", "bob@example.com");
-
-    const std::string t = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    ASSERT_EQ(ok(a, {{"method", "createTask"}, {"title", "Shopping"}, {"taskId", t}}).value("taskId", std::string()), t);
-    ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
-    const json body = bodyOf(t);
+    auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
     // The new task's empty notes may be sent already, by the task's creation: one more empty
     // body changes nothing.
     ok(a, {{"method", "createBody"}, {"body", body}});
@@ -75,17 +100,7 @@ TEST_F(BodyAcrossProcesses, TwoUsersTypeInOneBodySeeEachOtherAndEndEqual) {
     ASSERT_TRUE(until([&] { return serverState(t)["version"] == base + 4; })) << serverState(t).dump();
 
     // Everyone ends on the server's body: both editors, both stored rows, nothing pending.
-    const auto converged = [&] {
-        const json server = serverState(t);
-        const kit::Delta contents = deltaOf(server["contents"]);
-        for (Device* device : {&a, &b}) {
-            const json row = storedRow(*device, t);
-            if (row.is_null() || row[0] != server["version"] || deltaOf(row[1]) != contents || row[2] != 1) return false;
-            const json shown = state(*device, body);
-            if (deltaOf(shown["shown"]) != contents || deltaOf(shown["full"]) != contents) return false;
-        }
-        return true;
-    };
+    const auto converged = [&] { return allOnTheServersBody({&a, &b}, t, 1, body); };
     EXPECT_TRUE(until(converged)) << serverState(t).dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, t).dump()
                                   << "\nBob: " << state(b, body).dump() << " " << storedRow(b, t).dump();
     const kit::Delta end = deltaOf(serverState(t)["contents"]);
@@ -96,6 +111,66 @@ TEST_F(BodyAcrossProcesses, TwoUsersTypeInOneBodySeeEachOtherAndEndEqual) {
     ok(b, {{"method", "closeBody"}, {"body", body}});
     EXPECT_TRUE(until([&] { return state(a, body)["present"].dump().find(bob) == std::string::npos; })) << state(a, body).dump();
     EXPECT_EQ(state(a, body)["rejections"], 0);
+}
+
+// A list Alice shares with Bob, open in both windows. Alice's push is stored and passed on but its
+// reply is lost; she types on meanwhile (held back behind the unanswered push), and Bob makes
+// two changes, the second at the very place of her held-back insert. Every window, stored row
+// and the server end on the text worked out by hand.
+TEST_F(BodyAcrossProcesses, ASharedListsBodyTakesALostReplyTwoRemoteChangesAndAnInsertAtTheSamePlace) {
+    Device& a = firstDeviceOfAlice("A");
+    Device& b = firstDevice("B", QStringLiteral("bob@example.com"));
+    const std::string bob = userIdOf("bob@example.com");
+    const std::string l = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    ok(a, {{"method", "createDocument"}, {"documentId", l}, {"title", "Groceries"}});
+    ok(a, {{"method", "sendDocumentEvent"}, {"synchronous", true},
+           {"event", {{"runtimeType", "accessGranted"}, {"subscriberId", bob}, {"id", l}}}});
+    const json body{{"id", l}, {"runtimeType", "document"}};
+    const auto server = [&] { return server_.control("delta-state", {{"uuid", l}, {"type", 0}}).json(); };
+    ASSERT_TRUE(until([&] { return server()["version"].get<int>() >= 1; }, 60000)) << server().dump() << "\n" << a.log().toStdString();
+    ASSERT_TRUE(until([&] {
+        return databaseValue(b.databaseFile(), QStringLiteral("SELECT count(*) FROM documents WHERE id = ?"), QString::fromStdString(l)) == json(1);
+    }, 60000)) << b.log().toStdString();
+    // Alice's window opens the body once her file holds it.
+    ASSERT_TRUE(until([&] { return !storedRow(a, l).is_null(); }, 60000)) << a.log().toStdString();
+    ok(a, {{"method", "openBody"}, {"body", body}});
+
+    const kit::DeltaAttributes n1{{QStringLiteral("node_id"), "n1"}};
+    const auto line = [&](const char* text) { return kit::Delta().insert(QString::fromUtf8(text) + u'\n', n1); };
+    ok(a, {{"method", "typeInBody"}, {"body", body}, {"change", typed(line("Milk"))}});
+    // Bob's file gets the body with the change (the list was shared after its empty body went).
+    ASSERT_TRUE(until([&] {
+        const json row = storedRow(b, l);
+        return !row.is_null() && deltaOf(row[1]) == line("Milk");
+    }, 60000)) << storedRow(b, l).dump() << "\n" << b.log().toStdString();
+    ok(b, {{"method", "openBody"}, {"body", body}});
+    ASSERT_TRUE(until([&] { return allOnTheServersBody({&a, &b}, l, 0, body) && deltaOf(server()["contents"]) == line("Milk"); }, 60000))
+        << server().dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, l).dump() << "\nBob: " << state(b, body).dump() << " "
+        << storedRow(b, l).dump();
+    const int base = server()["version"].get<int>();
+
+    // Alice's "Oat " is stored and reaches Bob; her window hears nothing back.
+    ASSERT_EQ(server_.control("fault", {{"action", "apply-withhold"}, {"event", "Update"}, {"userId", userId_}}).status, 200);
+    ok(a, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().insert(QStringLiteral("Oat "), n1))}});
+    ASSERT_TRUE(until([&] { return server()["version"] == base + 1 && deltaOf(state(b, body)["shown"]) == line("Oat Milk"); }))
+        << server().dump() << "\nBob: " << state(b, body).dump();
+    // She types at the end of the line; it waits behind her unanswered push.
+    ok(a, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().retain(8).insert(QStringLiteral(" today"), n1))}});
+    // Bob's two changes, the second at the place of her " today".
+    ok(b, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().retain(4).insert(QStringLiteral("Cold "), n1))}});
+    ASSERT_TRUE(until([&] { return server()["version"] == base + 2; })) << server().dump();
+    ok(b, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().retain(13).insert(QStringLiteral("!"), n1))}});
+
+    // The remote insert comes first at one place: "!" before " today".
+    const kit::Delta expected = line("Oat Cold Milk! today");
+    EXPECT_TRUE(until([&] { return server()["version"] == base + 4 && allOnTheServersBody({&a, &b}, l, 0, body); }, 60000))
+        << server().dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, l).dump() << "\nBob: " << state(b, body).dump()
+        << " " << storedRow(b, l).dump();
+    EXPECT_EQ(deltaOf(server()["contents"]), expected) << server().dump();
+    EXPECT_EQ(deltaOf(state(a, body)["shown"]), expected);
+    EXPECT_EQ(deltaOf(state(b, body)["shown"]), expected);
+    EXPECT_EQ(state(a, body)["rejections"], 0);
+    EXPECT_EQ(state(b, body)["rejections"], 0);
 }
 
 }  // namespace

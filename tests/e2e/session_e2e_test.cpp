@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace quillane::host {
@@ -136,7 +137,7 @@ std::vector<std::string> firstOf(const std::vector<std::string>& entries, const 
 
 const std::vector<std::string> kJoins = {"join monitor",  "join account", "join attachments",   "join boxes",        "join lists",
                                          "join sidebar",  "join tasks",   "join teams",         "join updates",      "join collaborators",
-                                         "join delta-documents"};
+                                         "join integrations", "join delta-documents"};
 const std::vector<std::string> kRequests = {"push account RequestAccountEvents", "push attachments RequestAttachmentsEvents",
                                             "push boxes RequestBoxesEvents",     "push lists RequestListsEvents",
                                             "push sidebar RequestSidebarEvents", "push tasks RequestTasksEvents",
@@ -171,6 +172,11 @@ TEST_F(SessionAcrossProcesses, ANewUserSignsInAndTheHelperCatchesUpInOrder) {
     for (const QString& key : sorted) expected.push_back(json::array({key.toStdString(), entries[key.toStdString()].get<bool>() ? 1 : 0, 0}));
     EXPECT_EQ(flags(device), expected);
     EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM boxes WHERE id = 'inbox'"), json(1));
+    // The integrations channel's join refreshed the catalogue: the stand-in offers each user one.
+    EXPECT_TRUE(until([&] { return databaseValue(device.databaseFile(), "SELECT count(*) FROM integrations") == json(1); }));
+    // The user's set-up verified the messenger identity, which fetched and kept the hash.
+    EXPECT_TRUE(until([&] { return storedFile(device, "preferences.json").contains("intercomUserHash"); }))
+        << storedFile(device, "preferences.json").dump();
 
     // The user turns a remotely-off flag on by hand. The socket drops and the stand-in refuses
     // to reconnect for a while; a task made meanwhile waits in the job queue.
@@ -203,13 +209,27 @@ TEST_F(SessionAcrossProcesses, ANewUserSignsInAndTheHelperCatchesUpInOrder) {
 TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
     Device& device = firstDevice("out", "out@example.com");
     ASSERT_TRUE(loggedAtLeast(device, "Synced with server", 1));
-    // Something in each store the sign-out must wipe: the sidebar, a pending link, a reminder.
+    // Something in each store the sign-out must wipe: the sidebar, the small app stores, a pending
+    // link, a reminder.
     ok(device, {{"method", "createSidebarGroup"}, {"groupId", "d6f1f9a4-5a57-4ad0-8d43-5a0c8b1c7e11"}, {"title", "Work"}});
     ok(device, {{"method", "createTask"}, {"title", "Kept until the sign-out"}});
     ok(device, {{"method", "setLoginLink"}, {"link", "http://127.0.0.1/__/auth/action?code=unused"}});
     ok(device, {{"method", "scheduleNotification"},
                 {"data", {{"title", "Later"}, {"body", ""}, {"notifyAt", isoIn(3600)}, {"payload", {{"path", "/tasks/later"}}}}}});
-    ASSERT_TRUE(until([&] { return storedFile(device, "preferences.json").contains("sidebar"); }));
+    ok(device, {{"method", "fillAppPreferences"}, {"messengerHash", "hash-of-out"}});
+    // The review's and the messenger's keys, beside the sidebar's, go with the sign-out; the views'
+    // orderings are set back to their defaults, which the settings write anew.
+    const std::vector<const char*> keys{"sidebar", "inAppReview.lastReviewRequestedTime", "intercomUserHash"};
+    const std::map<std::string, std::string> chosen{{"today_ordering_option", "\"groupByLabel\""},
+                                                    {"inbox_ordering_option", "\"sortByAlphabetical\""},
+                                                    {"all_tasks_ordering_option", "\"groupByList\""}};
+    ASSERT_TRUE(until([&] {
+        const json stored = storedFile(device, "preferences.json");
+        if (!stored.is_object()) return false;
+        for (const auto& [key, value] : chosen)
+            if (stored.value(key, json()) != value) return false;
+        return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return stored.contains(key); });
+    })) << storedFile(device, "preferences.json").dump();
     ASSERT_NE(storedFile(device, "secrets.json").dump().find("unused"), std::string::npos);
     ASSERT_NE(storedFile(device, "notifications.json").dump().find("Later"), std::string::npos);
     ASSERT_EQ(server_.control("requests", {{"clear", true}}).status, 200);
@@ -228,7 +248,11 @@ TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
     EXPECT_EQ(filled, json::array({"feature_flags"}));
     EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM feature_flags"), json(8));
     const json preferences = storedFile(device, "preferences.json");
-    for (const char* key : {"sidebar"}) EXPECT_FALSE(preferences.is_object() && preferences.contains(key)) << key << " in " << preferences.dump();
+    for (const char* key : keys) EXPECT_FALSE(preferences.is_object() && preferences.contains(key)) << key << " in " << preferences.dump();
+    const std::map<std::string, std::string> defaults{{"today_ordering_option", "\"groupByDueDate\""},
+                                                      {"inbox_ordering_option", "\"none\""},
+                                                      {"all_tasks_ordering_option", "\"none\""}};
+    for (const auto& [key, value] : defaults) EXPECT_EQ(preferences.value(key, json()), value) << key << " in " << preferences.dump();
     EXPECT_EQ(storedFile(device, "secrets.json").dump().find("unused"), std::string::npos);
     EXPECT_EQ(storedFile(device, "notifications.json").dump().find("Later"), std::string::npos);
     // Still exactly one "Logout" a while later.

@@ -362,4 +362,172 @@ TEST_F(TaskRoadAcrossProcesses, AFreshDeviceOfASeededAccountSyncsEveryTaskForIts
     EXPECT_TRUE(shown);
 }
 
+// One device's sync with the stand-in as its task rows and jobs show it, with the stand-in's
+// scripted faults.
+class TaskSyncAcrossProcesses : public TaskRoadAcrossProcesses {
+protected:
+    // The first device of an account the backend does not hold yet; its user id in userId_.
+    Device& owner(const QString& name, const QString& email) {
+        Device& device = firstDevice(name, email);
+        const auto token = server_.mintToken(email);
+        EXPECT_TRUE(token);
+        if (token) userId_ = token->userId.toStdString();
+        return device;
+    }
+    json column(Device& d, const char* name, const std::string& taskId) {
+        return databaseValue(d.databaseFile(), QStringLiteral("SELECT %1 FROM tasks WHERE id = ?").arg(QLatin1String(name)),
+                             QString::fromStdString(taskId));
+    }
+    json count(Device& d, const char* sql, const std::string& taskId) {
+        return databaseValue(d.databaseFile(), QString::fromLatin1(sql), QString::fromStdString(taskId));
+    }
+    json jobs(Device& d) { return databaseValue(d.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")); }
+    // A task the device created and the server numbered.
+    std::string createdTask(Device& d, const std::string& title) {
+        const std::string t = newTaskId();
+        EXPECT_EQ(command(d, {{"method", "createTask"}, {"title", title}, {"taskId", t}}).value("taskId", std::string()), t);
+        EXPECT_TRUE(until([&] { return column(d, "sequence_id", t) == json(1) && jobs(d) == json(0); }, 60000))
+            << column(d, "sequence_id", t).dump() << ", jobs " << jobs(d).dump();
+        return t;
+    }
+    json send(Device& d, json event) { return command(d, {{"method", "sendEvent"}, {"event", std::move(event)}}); }
+    // The stand-in answers the user's next task push with this error status.
+    void fault(int status, const std::string& userId) {
+        ASSERT_EQ(server_.control("fault", {{"action", "error"}, {"status", status}, {"kind", "tasks"}, {"event", "TaskEvent"},
+                                            {"userId", userId}, {"count", 1}})
+                      .status,
+                  200);
+    }
+    // The joins of the topic the stand-in's socket saw since its log was last cleared.
+    int joinsOf(const std::string& topic) {
+        int joins = 0;
+        for (const auto& entry : server_.control("socket-log").json().value("entries", json::array())) {
+            if (entry.value("kind", std::string()) == "join" && entry.value("topic", std::string()) == topic) ++joins;
+        }
+        return joins;
+    }
+};
+
+TEST_F(TaskSyncAcrossProcesses, ACompletionMadeOfflineIsKeptAsAJobAndSentAfterTheHelperRestarts) {
+    Device& a = owner("A", "hana@example.com");
+    const std::string t = createdTask(a, "Offline");
+
+    // The stand-in drops the user's sockets and refuses every new one.
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);
+    ASSERT_EQ(server_.control("drop", {{"userId", userId_}}).status, 200);
+    EXPECT_EQ(command(a, {{"method", "completeTask"}, {"taskId", t}, {"completed", true}}).value("ok", false), true);
+    // The row changes at once; the event waits as a stored job.
+    const json completedAt = column(a, "completed_at", t);
+    EXPECT_TRUE(completedAt.is_string()) << completedAt.dump();
+    EXPECT_EQ(databaseRows(a.databaseFile(), QStringLiteral("SELECT name, json_extract(arguments, '$.kind') FROM jobs")),
+              json::array({json::array({"SendEventToServerJob", "TaskEvent"})}));
+    EXPECT_EQ(column(a, "sequence_id", t), json(1));
+
+    // The window and its helper start again over the same folders, still cut off: the job is
+    // still there and nothing went out.
+    ASSERT_TRUE(restartDevice(a));
+    ASSERT_TRUE(saw(a, "SIGN-IN app-state authenticated:true"));
+    EXPECT_EQ(jobs(a), json(1));
+    EXPECT_EQ(column(a, "completed_at", t), completedAt);
+    EXPECT_EQ(membersOf(pushedTaskEvents(userId_)), (std::vector<std::string>{"taskCreated"}));
+
+    // Connections are taken again: the restarted helper revives the job and sends it.
+    ASSERT_EQ(server_.control("reset").status, 200);
+    EXPECT_TRUE(until([&] { return column(a, "sequence_id", t) == json(2) && jobs(a) == json(0); }, 90000))
+        << column(a, "sequence_id", t).dump() << ", jobs " << jobs(a).dump() << "\n" << a.log().toStdString();
+    EXPECT_EQ(column(a, "completed_at", t), completedAt);
+    EXPECT_EQ(membersOf(pushedTaskEvents(userId_)), (std::vector<std::string>{"taskCreated", "taskCompleted"}));
+}
+
+TEST_F(TaskSyncAcrossProcesses, ScriptedRepliesDecideWhatBecomesOfAWindowsChange) {
+    // The first join of the tasks channel is refused: the helper resets its connection and joins
+    // again, and the window's first task goes through the channel of that second join.
+    const auto token = server_.mintToken("ivy@example.com");
+    ASSERT_TRUE(token);
+    userId_ = token->userId.toStdString();
+    const std::string topic = "tasks:" + userId_;
+    ASSERT_EQ(server_.control("socket-log", {{"clear", true}}).status, 200);
+    ASSERT_EQ(server_.control("fault", {{"action", "refuse-join"}, {"topic", topic}, {"count", 1}}).status, 200);
+    Device& a = nextDevice("A", "ivy@example.com");
+    const std::string t = createdTask(a, "Draft");
+    EXPECT_EQ(joinsOf(topic), 2) << server_.control("socket-log").json().dump();
+
+    // 409: the job is done with, no sequence id comes back, the local change stays.
+    fault(409, userId_);
+    EXPECT_EQ(send(a, {{"id", t}, {"title", "Not taken"}, {"runtimeType", "titleChanged"}}).value("ok", false), true);
+    EXPECT_TRUE(until([&] { return jobs(a) == json(0); }, 60000)) << jobs(a).dump();
+    EXPECT_EQ(column(a, "title", t), json("Not taken"));
+    EXPECT_EQ(column(a, "sequence_id", t), json(1));
+
+    // 500: retried until the server takes it.
+    fault(500, userId_);
+    EXPECT_EQ(command(a, {{"method", "completeTask"}, {"taskId", t}, {"completed", true}}).value("ok", false), true);
+    EXPECT_TRUE(until([&] { return column(a, "sequence_id", t) == json(2) && jobs(a) == json(0); }, 90000))
+        << column(a, "sequence_id", t).dump() << ", jobs " << jobs(a).dump();
+    const json completedAt = column(a, "completed_at", t);
+    EXPECT_TRUE(completedAt.is_string());
+
+    // 422: the row is dropped and rebuilt from the server's history, which holds neither the
+    // refused title nor the one the server ignored.
+    fault(422, userId_);
+    EXPECT_EQ(send(a, {{"id", t}, {"title", "Refused"}, {"runtimeType", "titleChanged"}}).value("ok", false), true);
+    EXPECT_TRUE(until([&] { return jobs(a) == json(0) && column(a, "title", t) == json("Draft"); }, 60000))
+        << column(a, "title", t).dump() << ", jobs " << jobs(a).dump();
+    EXPECT_EQ(column(a, "sequence_id", t), json(2));
+    EXPECT_EQ(column(a, "completed_at", t), completedAt);
+}
+
+TEST_F(TaskSyncAcrossProcesses, ARevokedShareLeavesTheShareesDeviceButNotItsAttachmentLinks) {
+    const auto bobToken = server_.mintToken("kurt@example.com");
+    ASSERT_TRUE(bobToken);
+    const std::string bob = bobToken->userId.toStdString();
+    Device& a = owner("A", "jade@example.com");
+    Device& sharee = startDevice("Kurt", "kurt@example.com");
+    ASSERT_TRUE(saw(sharee, "SIGN-IN account fetched"));
+    ASSERT_TRUE(signedIn(sharee));
+
+    const std::string t = createdTask(a, "Shared");
+    for (const json& event : {json{{"id", t}, {"attachmentId", "file-1"}, {"runtimeType", "attachmentAdded"}},
+                              json{{"id", t}, {"label", "work"}, {"runtimeType", "labelAdded"}},
+                              json{{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}) {
+        EXPECT_EQ(send(a, event).value("ok", false), true) << event.dump();
+    }
+    const auto onBob = [&](const char* sql) { return count(sharee, sql, t); };
+    ASSERT_TRUE(until([&] {
+        return onBob("SELECT count(*) FROM tasks WHERE id = ?") == json(1) && onBob("SELECT count(*) FROM tasks_labels WHERE task_id = ?") == json(1) &&
+               onBob("SELECT count(*) FROM tasks_attachments WHERE task_id = ?") == json(1);
+    }, 60000)) << sharee.log().toStdString();
+
+    EXPECT_EQ(send(a, {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessRevoked"}}).value("ok", false), true);
+    EXPECT_TRUE(until([&] { return onBob("SELECT count(*) FROM tasks WHERE id = ?") == json(0); }, 60000)) << sharee.log().toStdString();
+    EXPECT_EQ(onBob("SELECT count(*) FROM tasks_labels WHERE task_id = ?"), json(0));
+    EXPECT_EQ(onBob("SELECT count(*) FROM tasks_access WHERE task_id = ?"), json(0));
+    EXPECT_EQ(onBob("SELECT count(*) FROM tasks_attachments WHERE task_id = ?"), json(1));
+    // Alice keeps the task and its links.
+    EXPECT_EQ(count(a, "SELECT count(*) FROM tasks WHERE id = ?", t), json(1));
+    EXPECT_EQ(count(a, "SELECT count(*) FROM tasks_labels WHERE task_id = ?", t), json(1));
+}
+
+TEST_F(TaskSyncAcrossProcesses, ABroadcastWithAnEmptyUlidIsReportedAndLaterEventsStillApply) {
+    Device& a = owner("A", "lena@example.com");
+    const std::string t = createdTask(a, "Before");
+    const auto broadcast = [&](json payload) {
+        return server_.control("broadcast", {{"topic", "tasks:" + userId_}, {"event", "TaskEvent"}, {"payload", std::move(payload)}})
+            .json()
+            .value("reached", 0);
+    };
+    EXPECT_EQ(broadcast({{"uuid", t}, {"ulid", ""}, {"sequenceId", 2}, {"taskCompleted", json::object()}}), 1);
+    EXPECT_EQ(broadcast({{"uuid", t},
+                         {"ulid", "01ARZ3NDEKTSV4RRFFQ69G5FAV"},
+                         {"sequenceId", 2},
+                         {"actorUuid", userId_},
+                         {"taskTitleChanged", {{"title", "After"}}}}),
+              1);
+    EXPECT_TRUE(until([&] { return column(a, "title", t) == json("After"); }, 60000)) << column(a, "title", t).dump();
+    EXPECT_EQ(column(a, "sequence_id", t), json(2));
+    EXPECT_EQ(column(a, "completed_at", t), json());
+    EXPECT_TRUE(until([&] { return reports(a, json::array({"TasksService", "watchEvents"})) == 1; }, 30000))
+        << reports(a, json::array({"TasksService", "watchEvents"}));
+}
+
 }  // namespace quillane::host

@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
+#include "ui/quillane/business_logic/app_services/support_messenger.h"
 #include "ui/quillane/business_logic/app_state/catch_up_use_cases.h"
 #include "ui/quillane/business_logic/app_state/clear_data_use_case.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
@@ -12,6 +13,7 @@
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_synchronizer.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/integrations/integrations_service.h"
 #include "ui/quillane/business_logic/notifications/app_link_use_cases.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/business_logic/notifications/push_notifications_service.h"
@@ -59,6 +61,16 @@ private:
     std::shared_ptr<DeltaDocumentSynchronizer> synchronizer_;
 };
 
+class IntegrationsCatchUp final : public CatchUpChannel {
+public:
+    explicit IntegrationsCatchUp(std::shared_ptr<IntegrationsService> service) : service_(std::move(service)) {}
+    QCoro::Task<> join() override { return service_->join(); }
+    QCoro::Task<> leave() override { return service_->leave(); }
+
+private:
+    std::shared_ptr<IntegrationsService> service_;
+};
+
 std::shared_ptr<CatchUpDomains> gatherDomains(DIContainer& c) {
     auto d = std::make_shared<CatchUpDomains>();
     d->account = catchUpOf(c.get<SyncEngine<AccountEvent>>());
@@ -70,6 +82,7 @@ std::shared_ptr<CatchUpDomains> gatherDomains(DIContainer& c) {
     d->team = catchUpOf(c.get<SyncEngine<TeamEvent>>());
     d->update = catchUpOf(ifRegistered<SyncEngine<UpdateEvent>>(c));
     d->collaborators = std::make_shared<CollaboratorsCatchUp>(c.get<CollaboratorsService>());
+    if (auto integrations = ifRegistered<IntegrationsService>(c)) d->integrations = std::make_shared<IntegrationsCatchUp>(std::move(integrations));
     // The rich-text synchroniser joins the catch-up once the container has its row.
     if (auto synchronizer = ifRegistered<DeltaDocumentSynchronizer>(c)) d->richText = std::make_shared<SynchronizerCatchUp>(std::move(synchronizer));
     return d;
@@ -157,6 +170,7 @@ CatchUpUseCases makeCatchUpUseCases(EngineContext& context, std::shared_ptr<Erro
                       co_await inbox.call();
                   }},
         stepOf<RequestNotificationPermissionsUseCase>(engine, QStringLiteral("RequestNotificationPermissionsUseCase")),
+        stepOf<EnableIntercomIdentityVerificationUseCase>(engine, QStringLiteral("EnableIntercomIdentityVerificationUseCase")),
     };
 
     CatchUpUseCases result;

@@ -33,6 +33,8 @@ class SpacesRepository;
 class InAppReviewRepository;
 class IntercomRepository;
 class AppUpdateService;
+class MicrophoneService;
+class SystemAudioService;
 class AppUpdateScheduleRepository;
 class AppVersionRepository;
 class AuthRepository;
@@ -123,6 +125,12 @@ struct DIConfiguration {
     // preferences, served on "AppUpdateSchedule" and "AppVersionRepository". Clients: the host's
     // updater on "zynshell/sparkle" and the two proxies.
     std::shared_ptr<AppUpdateService> appUpdateService;
+    // The server: none (the container takes NoopMicrophoneService) and NoopSystemAudioService.
+    // Clients: ZynMicrophoneService over a new audio recorder of the window's engine, and
+    // ZynSystemAudioService (configureWindowCaptures). The container initialises the microphone
+    // service it builds.
+    Builder<MicrophoneService> microphoneServiceBuilder;
+    Builder<SystemAudioService> systemAudioServiceBuilder;
     std::shared_ptr<AppUpdateScheduleRepository> appUpdateScheduleRepository;
     std::shared_ptr<AppVersionRepository> appVersionRepository;
     // The server: the debug log over the database (its pending jobs) and the temporary

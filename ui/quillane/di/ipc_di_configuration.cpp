@@ -1,5 +1,7 @@
 #include "ui/quillane/di/ipc_di_configuration.h"
 
+#include "kit/engine/engine_instance.h"
+
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachments_sync_engine.h"
 #include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
@@ -35,6 +37,8 @@
 #include "ui/quillane/business_logic/integrations/integrations_service.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
 #include "ui/quillane/business_logic/feature_flags/remote_config_service.h"
+#include "ui/quillane/business_logic/microphone/microphone_service.h"
+#include "ui/quillane/business_logic/microphone/system_audio_service.h"
 #include "ui/quillane/business_logic/notifications/desktop_notifications.h"
 #include "ui/quillane/business_logic/notifications/ipc_local_notifications_service.h"
 #include "ui/quillane/business_logic/notifications/push_notifications_service.h"
@@ -61,6 +65,7 @@
 #include "ui/quillane/di/delta_document_registrations.h"
 #include "ui/quillane/di/app_service_configuration.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
+#include "ui/quillane/business_logic/auth/secret_service_store.h"
 #include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
@@ -196,6 +201,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     configuration.intercomRepository = intercom;
     configuration.handlers.push_back(serveIntercomRepository(context, intercom));
     configuration.appUpdateService = std::make_shared<NoopAppUpdateService>();
+    configuration.systemAudioServiceBuilder = [] { return std::make_shared<NoopSystemAudioService>(); };
     const std::shared_ptr<AppUpdateScheduleRepository> updateSchedule =
         std::make_shared<SharedPreferencesAppUpdateScheduleRepository>(streamingPreferences);
     configuration.appUpdateScheduleRepository = updateSchedule;
@@ -442,6 +448,16 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
 }
 
 }  // namespace
+
+void configureWindowCaptures(DIConfiguration& configuration, kit::EngineInstance& engine) {
+    kit::EngineInstance* window = &engine;
+    configuration.microphoneServiceBuilder = [window] {
+        return std::make_shared<ZynMicrophoneService>(std::make_unique<zyn::AudioRecorder>(*window), zyn::MicrophonePermission(*window));
+    };
+    configuration.systemAudioServiceBuilder = [window] {
+        return std::make_shared<ZynSystemAudioService>(zyn::ZynSystemAudio(*window), zyn::SystemAudioPermission(*window));
+    };
+}
 
 QCoro::Task<DIConfiguration> createIpcDIConfiguration(EngineContext& context, QString webApiKey, bool isServer,
                                                       ServerConfigurationPaths paths) {

@@ -4,6 +4,10 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace kit {
+class EngineInstance;
+}  // namespace kit
+
 namespace quillane {
 
 class EngineContext;
@@ -27,5 +31,10 @@ inline const QString kClientMustNotCreateDatabase = QStringLiteral("Client must 
 // with them).
 QCoro::Task<DIConfiguration> createIpcDIConfiguration(EngineContext& context, QString webApiKey, bool isServer,
                                                       ServerConfigurationPaths paths = {});
+
+// A window's microphone and system-audio services, over the plug-ins of its engine. Start-up adds
+// them to a client configuration whose engine it knows; without them a client's microphone is
+// the no-op one and its system audio is missing.
+void configureWindowCaptures(DIConfiguration& configuration, kit::EngineInstance& engine);
 
 }  // namespace quillane

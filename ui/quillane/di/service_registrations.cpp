@@ -13,6 +13,8 @@
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
 #include "ui/quillane/business_logic/feature_flags/remote_config_service.h"
+#include "ui/quillane/business_logic/microphone/microphone_service.h"
+#include "ui/quillane/business_logic/microphone/system_audio_service.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/business_logic/notifications/push_notifications_service.h"
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
@@ -117,6 +119,15 @@ void registerServiceRows(DIContainer& container, const State& state) {
     registerConfigurationSingleton(container, state, &DIConfiguration::inAppReviewRepository, "inAppReviewRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::intercomRepository, "intercomRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::appUpdateService, "appUpdateService");
+    // The microphone from the role's builder, else the no-op one; initialised once, when built.
+    container.registerLazySingleton<MicrophoneService>([state](DIContainer&) {
+        const auto& build = state->configuration.microphoneServiceBuilder;
+        std::shared_ptr<MicrophoneService> service = build ? build() : std::make_shared<NoopMicrophoneService>();
+        service->initialize();
+        return service;
+    });
+    container.registerLazySingleton<SystemAudioService>(
+        fromConfigurationBuilder(state, &DIConfiguration::systemAudioServiceBuilder, "systemAudioServiceBuilder"));
     registerConfigurationSingleton(container, state, &DIConfiguration::appUpdateScheduleRepository, "appUpdateScheduleRepository");
     registerConfigurationSingleton(container, state, &DIConfiguration::appVersionRepository, "appVersionRepository");
     // The monitor channel, the signed-in connection's life and the application state.

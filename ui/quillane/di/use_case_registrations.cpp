@@ -1,5 +1,6 @@
 // The two runs of use-case rows. Every row is a factory: each request builds a new use case over
 // what the container yields for its collaborators, requested in the order given.
+#include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/analytics_service.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
@@ -13,6 +14,7 @@
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/messages/messages_repository.h"
+#include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 #include "ui/quillane/business_logic/source_apps/source_apps_repository.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
@@ -146,8 +148,20 @@ void registerSecondUseCaseRows(DIContainer& container, const State& state) {
         auto dependencies = c.get<GetTasksDependenciesUseCase>();
         return std::make_shared<MarkSubtasksIncompleteUseCase>(std::move(completion), std::move(tasks), std::move(dependencies));
     });
-    container.registerFactory<CanRequestReviewUseCase>([](DIContainer&) { return std::make_shared<CanRequestReviewUseCase>(); });
-    container.registerFactory<RequestReviewUseCase>([](DIContainer&) { return std::make_shared<RequestReviewUseCase>(); });
+    // This platform has no store prompt: the rules still run after each completion change.
+    container.registerSingleton<InAppReviewService>(std::make_shared<NoopInAppReviewService>());
+    container.registerFactory<CanRequestReviewUseCase>([](DIContainer& c) {
+        auto reviews = c.get<InAppReviewRepository>();
+        auto tasks = c.get<TasksRepository>();
+        auto account = c.get<AccountRepository>();
+        auto service = c.get<InAppReviewService>();
+        return std::make_shared<CanRequestReviewUseCase>(std::move(reviews), std::move(tasks), std::move(account), std::move(service));
+    });
+    container.registerFactory<RequestReviewUseCase>([](DIContainer& c) {
+        auto service = c.get<InAppReviewService>();
+        auto reviews = c.get<InAppReviewRepository>();
+        return std::make_shared<RequestReviewUseCase>(std::move(service), std::move(reviews));
+    });
     registerDocumentContentUseCaseRows(container);
 }
 

@@ -198,4 +198,11 @@ QCoro::Task<> SecretServiceStore::remove(QString key) {
     co_await std::move(cleared);
 }
 
+std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile) {
+    auto file = std::make_shared<FileSecretStore>(fallbackFile);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (SecretServiceStore::answersOn(bus)) return std::make_shared<SecretServiceStore>(bus, std::move(file));
+    return file;
+}
+
 }  // namespace quillane

@@ -44,4 +44,8 @@ private:
     QDBusObjectPath collection_;
 };
 
+// The store of this machine: the desktop's Secret Service when one runs on the session bus (with
+// `fallbackFile` for a service without an unlocked default collection), else that file.
+std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile);
+
 }  // namespace quillane

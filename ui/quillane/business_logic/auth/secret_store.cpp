@@ -59,6 +59,4 @@ QCoro::Task<> FileSecretStore::remove(QString key) {
     store(values);
 }
 
-std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile) { return std::make_shared<FileSecretStore>(fallbackFile); }
-
 }  // namespace quillane

@@ -41,8 +41,4 @@ private:
     QString path_;
 };
 
-// The store of this machine: the file beside the app's data (the desktop's secret service is
-// reached by the same interface where one is built in).
-std::shared_ptr<SecretStore> createSecretStore(const QString& fallbackFile);
-
 }  // namespace quillane

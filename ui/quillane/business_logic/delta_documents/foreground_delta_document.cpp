@@ -126,6 +126,9 @@ void ForegroundDeltaDocument::onDocumentReplaced(const kit::Delta& contents) {
     for (const auto& group : std::exchange(unanswered_, {})) {
         if (!group->sent) group->answered.complete();
     }
+    // So were the edits still being grouped: the editor no longer shows them, and handed on
+    // later they would land on the new body at the old one's offsets.
+    throttler_->clear();
     history_ = std::make_unique<LocalDocumentHistory>(contents, resolver_);
     filterer_.setFullDocument(contents);
     controller_->replaceContents(filterer_.filteredDocument());

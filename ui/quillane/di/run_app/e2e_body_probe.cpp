@@ -1,32 +1,74 @@
 #include "ui/quillane/di/run_app/e2e_body_probe.h"
 
+#include "kit/async/completer.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
 #include "ui/quillane/business_logic/delta_documents/realtime_document_editor_controller.h"
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/run_app/e2e_body_window.h"
 
+#include "kit/async/detached.h"
+
+#include <QImage>
+#include <QTimer>
+
+#include <chrono>
 #include <map>
+#include <vector>
 
 namespace quillane {
 
 namespace {
 
-// The editor of an open body: keeps what it is shown.
+// How long an edit waits for its body to load before it fails.
+constexpr std::chrono::seconds kBodyLoadWait{20};
+
+// The editor of an open body: keeps what it is shown, and shows it in the body's window when it
+// has one.
 class ShownBody final : public RealtimeDocumentEditorController {
 public:
     kit::Delta shown;
-    void changeContents(const kit::Delta& filteredDocument, const kit::Delta&) override { shown = filteredDocument; }
-    void replaceContents(const kit::Delta& filteredDocument) override { shown = filteredDocument; }
+    BodyEditorWindow* window = nullptr;
+    void changeContents(const kit::Delta& filteredDocument, const kit::Delta& change) override { show(filteredDocument, change); }
+    void replaceContents(const kit::Delta& filteredDocument) override {
+        show(filteredDocument);
+        loaded_ = true;
+        for (auto& waiting : std::exchange(waitingForLoad_, {})) waiting.complete();
+    }
+    void show(const kit::Delta& body, const std::optional<kit::Delta>& change = std::nullopt) {
+        shown = body;
+        if (window) window->show(body, change);
+    }
+    // Done once the body has been handed over whole (the engine does so when it has loaded it).
+    // A page shows no editor before that, so nobody types into a body that is not there yet: an
+    // edit made on the empty editor would be one on another body than the one that loads.
+    QCoro::Task<> loaded(const QString& topic) {
+        if (loaded_) co_return;
+        kit::Completer<void> waiting;
+        waitingForLoad_.push_back(waiting);
+        QTimer::singleShot(kBodyLoadWait, [waiting, topic]() mutable {
+            waiting.completeError(std::make_exception_ptr(kit::StateError(QStringLiteral("The body ") + topic + QStringLiteral(" did not load."))));
+        });
+        co_await waiting.future();
+    }
+
+private:
+    bool loaded_ = false;
+    std::vector<kit::Completer<void>> waitingForLoad_;
 };
 
 struct OpenBody {
     std::shared_ptr<ShownBody> editor = std::make_shared<ShownBody>();
     std::shared_ptr<ForegroundDeltaDocument> document;
+    std::unique_ptr<BodyEditorWindow> window;
     QStringList present;
     int rejections = 0;
+    ~OpenBody() { editor->window = nullptr; }
 };
+
+bool darkTheme(const kit::Json& command) { return command.value("theme", std::string()) == "dark"; }
 
 using OpenBodies = std::map<QString, std::shared_ptr<OpenBody>>;
 
@@ -79,16 +121,48 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
                 auto b = weak.lock();
                 if (!b) return;
                 b->present = ids;
+                if (b->window) b->window->setPresent(ids);
                 print(kit::Json{{"body", topic.toStdString()}, {"present", idsJson(ids)}});
             });
+        // With "window": a real window whose editor the user types into; what they type goes
+        // on as the whole new body.
+        if (command.value("window", false)) {
+            body->window = std::make_unique<BodyEditorWindow>(
+                QStringLiteral("Quillane body ") + identifier.id(), identifier.isTask() ? QStringLiteral("Task notes") : QStringLiteral("List"),
+                [weak](kit::Delta next) {
+                    auto b = weak.lock();
+                    if (!b) return;
+                    b->editor->shown = next;
+                    kit::startDetached(b->document->onLocalDocumentReplaced(std::move(next)));
+                },
+                darkTheme(command));
+            body->editor->window = body->window.get();
+            body->window->show(body->editor->shown);
+            body->window->setPresent(body->present);
+            body->window->QWidget::show();
+            body->window->raise();
+            body->window->activateWindow();
+        }
         (*bodies)[topic] = body;
         co_return kit::Json();
+    };
+    // The body's window as a PNG at "path" (in "theme" when given), without the caret.
+    commands["grabBody"] = [bodies](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        auto body = openOf(*bodies, command);
+        if (!body->window) throw kit::StateError(QStringLiteral("The body has no window."));
+        if (command.contains("theme")) body->window->setDark(darkTheme(command));
+        const QString path = QString::fromStdString(command.value("path", std::string()));
+        const QImage image = body->window->grabWithoutCaret();
+        if (path.isEmpty() || !image.save(path)) throw kit::StateError(QStringLiteral("Could not save the window to ") + path);
+        co_return kit::Json::object({{"width", image.width()}, {"height", image.height()}});
     };
     commands["typeInBody"] = [bodies](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         auto body = openOf(*bodies, command);
         if (!command.contains("change")) throw kit::ArgumentError(QString(), QStringLiteral("change"), QStringLiteral("A delta is required"));
         kit::Delta change = kit::Delta::fromJson(command["change"]);
-        body->editor->shown = body->editor->shown.compose(change);
+        auto editor = body->editor;
+        co_await editor->loaded(bodyOf(command).topic());
+        body->editor->show(body->editor->shown.compose(change), change);
         auto document = body->document;
         co_await document->handleLocalDocumentChanged(std::move(change));
         co_return kit::Json();

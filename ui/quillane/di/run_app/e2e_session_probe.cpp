@@ -8,10 +8,13 @@
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
+#include "ui/quillane/business_logic/settings/app_preference_repositories.h"
+#include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/zyn_utils/local_date_time.h"
 
 #include <vector>
 
@@ -48,6 +51,19 @@ ProbeCommands sessionProbeCommands(DIContainer& container) {
     };
     commands["setLoginLink"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         co_await c->get<SetLoginLinkUseCase>()->call(probeText(command, "link"));
+        co_return kit::Json();
+    };
+    // The small stores a sign-out must wipe: the review's request time, the support messenger's
+    // hash and the three views' orderings, each set through its repository.
+    commands["fillAppPreferences"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        auto review = c->get<InAppReviewRepository>();
+        auto intercom = c->get<IntercomRepository>();
+        auto settings = c->get<SettingsRepository>();
+        co_await review->setLastReviewRequestedTime(zyn::LocalDateTime::now());
+        co_await intercom->setUserHash(probeText(command, "messengerHash"));
+        co_await settings->updateTodayOrderingOption(OrderingOption::groupByLabel);
+        co_await settings->updateInboxOrderingOption(OrderingOption::sortByAlphabetical);
+        co_await settings->updateAllTasksOrderingOption(OrderingOption::groupByList);
         co_return kit::Json();
     };
     commands["logout"] = [c](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {

@@ -151,6 +151,8 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     startup.info(QStringLiteral("Creating IPC DI configuration (isServer: %1)").arg(info.isServer ? "true" : "false"));
     auto configured = createIpcDIConfiguration(context, options.webApiKey, info.isServer, options.serverPaths);
     DIConfiguration configuration = co_await std::move(configured);
+    if (kit::EngineInstance* engine = EngineStartState::of(context).engine; engine && !info.isServer)
+        configureWindowCaptures(configuration, *engine);
 
     startup.info(QStringLiteral("Initializing panecraft"));
     EngineContext* contextPtr = &context;

@@ -1,6 +1,9 @@
 #include "ui/quillane/di/di_container_initializer.h"
 
 #include "ui/quillane/business_logic/messages/messages_repository.h"
+#include "ui/quillane/business_logic/microphone/microphone_service.h"
+#include "ui/quillane/business_logic/microphone/system_audio_service.h"
+#include "kit/engine/engine_instance.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
 
 #include "ui/quillane/business_logic/app_state/application_state.h"
@@ -114,6 +117,8 @@ const QStringList kRegistrationOrder = {
     "quillane::InAppReviewRepository",
     "quillane::IntercomRepository",
     "quillane::AppUpdateService",
+    "quillane::MicrophoneService",
+    "quillane::SystemAudioService",
     "quillane::AppUpdateScheduleRepository",
     "quillane::AppVersionRepository",
     "quillane::MonitorService",
@@ -322,6 +327,7 @@ const QStringList kRegistrationOrder = {
     "quillane::AddAttachmentToTaskUseCase",
     "quillane::RemoveAttachmentFromTaskUseCase",
     "quillane::MarkSubtasksIncompleteUseCase",
+    "quillane::InAppReviewService",
     "quillane::CanRequestReviewUseCase",
     "quillane::RequestReviewUseCase",
     "quillane::AddTaskIdsToDocumentUseCase",
@@ -452,11 +458,12 @@ const QStringList kRegistrationOrder = {
 
 class RoleRegistrationsTest : public testing::IpcFixture {
 protected:
-    DIContainer& containerOf(EngineContext& context) {
+    DIContainer& containerOf(EngineContext& context, const std::function<void(DIConfiguration&)>& adjust = {}) {
         ServerConfigurationPaths paths{dir.filePath("db.sqlite"), dir.filePath("reports.jsonl"), dir.path(),
                                        dir.filePath("preferences.json")};
         DIConfiguration configuration =
             await(createIpcDIConfiguration(context, "web-api-key", context.isolateInfo().isServer, paths));
+        if (adjust) adjust(configuration);
         DIContainer& container = DIContainer::of(context);
         initializeDIContainer(container, std::move(configuration), false);
         return container;
@@ -546,6 +553,11 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_NE(c.get<AddTaskToBoxUseCase>(), nullptr);
     EXPECT_EQ(c.get<SidebarItemHighlightService>(), c.get<SidebarItemHighlightService>());
     EXPECT_EQ(c.get<TasksRepository>(), c.get<TasksRepository>());
+    // Nothing to capture in the server: the no-op microphone and system audio.
+    EXPECT_NE(std::dynamic_pointer_cast<NoopMicrophoneService>(c.get<MicrophoneService>()), nullptr);
+    EXPECT_EQ(c.get<MicrophoneService>(), c.get<MicrophoneService>());
+    EXPECT_EQ(await(c.get<MicrophoneService>()->permissionStatus()), zyn::MicrophonePermissionStatus::denied);
+    EXPECT_NE(std::dynamic_pointer_cast<NoopSystemAudioService>(c.get<SystemAudioService>()), nullptr);
     const QString anonymousId = await(c.get<AnalyticsRepository>()->anonymousId());
     EXPECT_EQ(JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey), anonymousId);
 }
@@ -632,6 +644,9 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         // RealtimeDocumentSyncEngine is the proxy.
         {"quillane::ZynRealtimeDocumentSyncEngine", "ZynRealtimeDocumentSyncEngine needs the server's RecoveringPersistentJobQueue"},
         {"quillane::DeltaDocumentSynchronizer", "DeltaDocumentSynchronizer needs the server's RecoveringPersistentJobQueue"},
+        // The captures need the window's engine and its plug-ins; this client has a bare
+        // messenger, so its microphone is the no-op one.
+        {"quillane::SystemAudioService", "systemAudioServiceBuilder is not set in the client configuration"},
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
     EXPECT_NE(std::dynamic_pointer_cast<IpcRealtimeDocumentSyncEngine>(c.get<RealtimeDocumentSyncEngine>()), nullptr);
@@ -671,6 +686,18 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
     EXPECT_NE(std::dynamic_pointer_cast<IpcMonitorService>(c.get<MonitorService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<IpcSettingsRepository>(c.get<SettingsRepository>()), nullptr);
     EXPECT_EQ(c.get<SettingsRepository>()->todayOrderingOption(), OrderingOption::groupByDueDate);
+}
+
+TEST_F(RoleRegistrationsTest, AWindowWhoseEngineStartUpKnowsGetsTheWorkingCaptureServices) {
+    containerOf(*server_);
+    EngineContext& client = startClient();
+    kit::EngineInstance window;
+    DIContainer& c = containerOf(client, [&](DIConfiguration& configuration) { configureWindowCaptures(configuration, window); });
+    const auto microphone = std::dynamic_pointer_cast<ZynMicrophoneService>(c.get<MicrophoneService>());
+    ASSERT_NE(microphone, nullptr);
+    EXPECT_EQ(c.get<MicrophoneService>(), c.get<MicrophoneService>());
+    EXPECT_EQ(microphone->state(), MicrophoneState::stopped);
+    EXPECT_NE(std::dynamic_pointer_cast<ZynSystemAudioService>(c.get<SystemAudioService>()), nullptr);
 }
 
 // The server configuration serves its error reporting and the quick-command relay; a window's

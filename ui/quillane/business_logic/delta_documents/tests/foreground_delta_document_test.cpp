@@ -151,10 +151,12 @@ TEST_F(ForegroundDeltaDocumentTest, AGroupAndARemoteChangeThatCrossEachOtherEndT
         const char* name;
         bool bodyCached;  // without it the group waits for the window's cache, else it is on its way
         bool replaced;    // the server sends a whole new body instead of a change
+        bool grouped;     // it arrives within the edit's second, before the group leaves
     };
     const Delta replacement = Node::paragraph("n", "new").delta();
-    for (const Case& c : {Case{"waiting, change", false, false}, Case{"on its way, change", true, false},
-                          Case{"waiting, replacement", false, true}, Case{"on its way, replacement", true, true}}) {
+    for (const Case& c : {Case{"waiting, change", false, false, false}, Case{"on its way, change", true, false, false},
+                          Case{"waiting, replacement", false, true, false}, Case{"on its way, replacement", true, true, false},
+                          Case{"still grouped, replacement", true, true, true}}) {
         SCOPED_TRACE(c.name);
         store(kBody);
         queue->jobs.clear();
@@ -168,12 +170,15 @@ TEST_F(ForegroundDeltaDocumentTest, AGroupAndARemoteChangeThatCrossEachOtherEndT
         if (c.bodyCached) await(cache->preload(list));
 
         view->type(*opened, Delta().insert("x", kN));
-        clock_.elapse(1000ms);
+        clock_.elapse(c.grouped ? 500ms : 1000ms);
         if (c.replaced) {
             engine->onFullDocumentReceived(replacement, list, updateOf(list, 7, {}).timestamp, 7);
         } else {
             engine->applyRemoteChanges({updateOf(list, 1, Delta().insert("y", kN))});
         }
+        pump();
+        // Past the end of any group's second.
+        clock_.elapse(1000ms);
         pump();
 
         EXPECT_EQ(serverBody(), c.replaced ? replacement : Node::paragraph("n", "yxab").delta());

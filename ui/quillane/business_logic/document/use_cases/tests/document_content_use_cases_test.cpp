@@ -3,7 +3,7 @@
 // IPC), tasks read from the real tasks table.
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
 
-#include "ui/quillane/business_logic/app_services/review_use_cases.h"
+#include "ui/quillane/business_logic/app_services/testing/review_rules.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/ipc_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/use_cases/tests/list_bodies_fixture.h"
@@ -230,9 +230,9 @@ TEST_F(DocumentContentUseCases, ReopeningAListsTasksTouchesOnlyItsLiveCompletedO
     storeTask("done2", "C", true);
     storeTask("gone", "D", true, true);
     database->sql().execute(QStringLiteral("INSERT INTO documents_tasks (document_id, task_id) VALUES ('list', 'no-row')"));
+    const testing::ReviewRules review = testing::reviewRules(tasks, QStringLiteral("me"));
     auto completion = std::make_shared<ChangeTaskCompletedUseCase>(tasksEngine, tasks, std::make_shared<UserNotificationService>(), nullptr,
-                                                                   std::make_shared<CanRequestReviewUseCase>(),
-                                                                   std::make_shared<RequestReviewUseCase>());
+                                                                   review.canRequest, review.request);
     await(MarkTasksInDocumentIncompleteUseCase(completion, documents, tasks).call("list"));
     std::vector<QString> reopened;
     for (const auto& sent : tasksEngine->sent) {

@@ -1,9 +1,11 @@
 // The catalogue's refresh into a real database and its watch, and the settings pages' requests,
 // against a loopback HTTP server: the details with the active flags, the accounts' actions by
-// method, and setting changes.
+// method, and setting changes. The stand-in backend's own catalogue goes through the same refresh.
 #include "ui/quillane/business_logic/integrations/models/integration_use_cases.h"
 
+#include "devserver/testing/dev_server_process.h"
 #include "kit/async/exception.h"
+#include "kit/async/stream_operators.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
@@ -46,11 +48,14 @@ protected:
     std::shared_ptr<testing::RecordingErrorReporting> errors = std::make_shared<testing::RecordingErrorReporting>();
     std::shared_ptr<HttpRequestHeadersGenerator> headers = std::make_shared<HttpRequestHeadersGenerator>(
         []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); }, QStringLiteral("3.1.0+77"), errors);
-    std::shared_ptr<integrations::IntegrationsHttpService> http = std::make_shared<integrations::IntegrationsHttpService>(
-        integrations::IntegrationsApi::create(
-            createGeneratedRestClient(server.url(QStringLiteral("/api")), headers, errors, std::make_shared<GeneratedMapping>())),
-        std::make_shared<integrations::IntegrationActionApiClient>(std::make_shared<UrlClientFactory>(headers, QSet<QString>{}),
-                                                                   std::make_shared<UrlRequestLogger>(errors)));
+    // The integrations API at `base`, its requests signed by `signer`.
+    std::shared_ptr<integrations::IntegrationsHttpService> httpAt(const QUrl& base, std::shared_ptr<HttpRequestHeadersGenerator> signer) {
+        return std::make_shared<integrations::IntegrationsHttpService>(
+            integrations::IntegrationsApi::create(createGeneratedRestClient(base, signer, errors, std::make_shared<GeneratedMapping>())),
+            std::make_shared<integrations::IntegrationActionApiClient>(std::make_shared<UrlClientFactory>(signer, QSet<QString>{}),
+                                                                       std::make_shared<UrlRequestLogger>(errors)));
+    }
+    std::shared_ptr<integrations::IntegrationsHttpService> http = httpAt(server.url(QStringLiteral("/api")), headers);
     QTemporaryDir dir;
     ZynDatabase database{dir.filePath(ZynDatabase::fileName)};
     std::shared_ptr<FeatureFlagsRepository> flags = std::make_shared<ZynDatabaseFeatureFlagsRepository>(&database);
@@ -64,9 +69,12 @@ protected:
 class IntegrationsCatalogue : public IntegrationPages {
 protected:
     std::shared_ptr<IntegrationRepository> repository = std::make_shared<ZynDatabaseIntegrationRepository>(&database);
-    UpdateIntegrationsUseCase update{repository, http, activeFlags, [this](std::function<QCoro::Task<>()> steps) {
-                                         return database.sql().awaitingTransaction(std::move(steps));
-                                     }};
+    UpdateIntegrationsUseCase updateOver(std::shared_ptr<integrations::IntegrationsHttpService> over) {
+        return UpdateIntegrationsUseCase{repository, std::move(over), activeFlags, [this](std::function<QCoro::Task<>()> steps) {
+                                             return database.sql().awaitingTransaction(std::move(steps));
+                                         }};
+    }
+    UpdateIntegrationsUseCase update = updateOver(http);
 
     static QByteArray entry(const char* id, const char* leaveOut = "") {
         kit::Json e = {{"type", "issues"}, {"title", std::string("T ") + id}, {"description", "D"}, {"icon", "https://i/icon.png"},
@@ -142,6 +150,27 @@ TEST_F(IntegrationsCatalogue, WithNoActiveFlagTheRefreshSendsAnEmptyListAndTheWa
     ASSERT_EQ(seen.size(), 2u);
     ASSERT_EQ(seen[1].size(), 1u);
     EXPECT_EQ(seen[1][0], (IntegrationModel{"linear", "issues", "T linear", "https://i/icon.png", "D", 1, "https://i/linear"}));
+}
+
+// What the stand-in backend offers a user below its integrations root, asked for as the helper
+// asks for it, is a complete catalogue: its one entry is stored with every field.
+TEST_F(IntegrationsCatalogue, TheStandInBackendsCatalogueIsStoredWhole) {
+    devserver::testing::DevServerProcess standIn;
+    ASSERT_TRUE(standIn.start()) << standIn.errorString().toStdString();
+    const auto alice = standIn.mintToken(QStringLiteral("alice@example.com"));
+    ASSERT_TRUE(alice);
+    const QString token = alice->token;
+    auto signer = std::make_shared<HttpRequestHeadersGenerator>(
+        [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, QStringLiteral("3.1.0+77"), errors);
+    UpdateIntegrationsUseCase fromStandIn = updateOver(httpAt(QUrl(standIn.baseUrl() + QStringLiteral("/integrations")), signer));
+    awaitNetwork(fromStandIn.call());
+    ASSERT_EQ(storedIds(), std::vector<QString>{"standin-notes"});
+    const auto stored = awaitNetwork(kit::first(repository->watchIntegration(QStringLiteral("standin-notes"))));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->title, QStringLiteral("Stand-in notes"));
+    EXPECT_FALSE(stored->icon.isEmpty());
+    EXPECT_EQ(stored->connectedAccounts, 1);
+    EXPECT_EQ(QUrl(stored->integrationUrl).path(), QStringLiteral("/integrations/internal/integrations/standin-notes"));
 }
 
 TEST_F(IntegrationPages, DetailsComeWithTheActiveFlagsAndAFailedRequestShowsNone) {

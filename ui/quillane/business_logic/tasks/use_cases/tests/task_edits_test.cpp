@@ -4,7 +4,7 @@
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
-#include "ui/quillane/business_logic/app_services/review_use_cases.h"
+#include "ui/quillane/business_logic/app_services/testing/review_rules.h"
 #include "ui/quillane/business_logic/delta_documents/testing/recording_document_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/testing/recording_task_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/use_cases/add_attachment_to_task_use_case.h"
@@ -51,9 +51,9 @@ protected:
         std::make_shared<SharedPreferencesAnalyticsRepository>(std::make_shared<JsonFilePreferencesStore>(dir.filePath("preferences.json"))),
         analytics, std::make_shared<PlatformDeviceInfoService>());
 
+    testing::ReviewRules review = testing::reviewRules(tasks, QStringLiteral("me"));
     ChangeTaskCompletedUseCase completion() {
-        return ChangeTaskCompletedUseCase(engine, tasks, notifications, tracking, std::make_shared<CanRequestReviewUseCase>(),
-                                          std::make_shared<RequestReviewUseCase>());
+        return ChangeTaskCompletedUseCase(engine, tasks, notifications, tracking, review.canRequest, review.request);
     }
 };
 

@@ -5,7 +5,7 @@
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
-#include "ui/quillane/business_logic/app_services/review_use_cases.h"
+#include "ui/quillane/business_logic/app_services/testing/review_rules.h"
 #include "ui/quillane/business_logic/app_services/user_notification_service.h"
 #include "ui/quillane/business_logic/delta_documents/testing/recording_document_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
@@ -40,8 +40,9 @@ protected:
     std::shared_ptr<RecordingDocumentSyncEngine> notes = std::make_shared<RecordingDocumentSyncEngine>();
 
     ChangeTaskCompletedUseCase completion(StandInTaskDevice& d) {
-        return ChangeTaskCompletedUseCase(engineOf(d), d.tasks, notifications, localTracking(dir.filePath("preferences.json"), tracked), std::make_shared<CanRequestReviewUseCase>(),
-                                          std::make_shared<RequestReviewUseCase>());
+        const testing::ReviewRules review = testing::reviewRules(d.tasks, d.user.userId);
+        return ChangeTaskCompletedUseCase(engineOf(d), d.tasks, notifications, localTracking(dir.filePath("preferences.json"), tracked),
+                                          review.canRequest, review.request);
     }
     CreateTaskUseCase creation(StandInTaskDevice& d) { return CreateTaskUseCase(engineOf(d), notes); }
     std::vector<std::string> pushedMembers(StandInTaskDevice& d) {
