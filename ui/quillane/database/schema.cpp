@@ -241,7 +241,6 @@ const std::vector<IndexDef>& indexDefs() {
          "(parent_id, position)"},
         {"documents_sublists_document_id_index",
          "CREATE INDEX documents_sublists_document_id_index ON documents_sublists (document_id)"},
-        {"tasks_subtasks_subtask_id_index", "CREATE INDEX tasks_subtasks_subtask_id_index ON tasks_subtasks (subtask_id)"},
     };
     return defs;
 }
@@ -304,8 +303,6 @@ QStringList entityNamesAt(int version) {
                         {"meeting_utterances_meeting_id_start_time_offset_index",
                          "meeting_recordings_meeting_id_start_time_offset_index"});
             break;
-        // The parents of a task are looked up by its id on every completion and deletion.
-        case 124: insertAfter("tasks_subtasks", {"tasks_subtasks_subtask_id_index"}); break;
         default: break;
         }
     }

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace quillane {
 
@@ -269,23 +271,60 @@ std::int64_t ZynDatabase::insertRow(const queries::NamedQuery& query, const Colu
     return db.lastInsertRowId();
 }
 
+namespace {
+
+// An insert's text and change notice for one table (by name), mode and list of present columns. A bulk
+// write (a first sync's thousands of link rows) repeats a few shapes, so each is built once.
+struct InsertShape {
+    std::string table;
+    ZynDatabase::InsertMode mode;
+    std::vector<QString> names;
+    QString text;
+    kit::TableUpdates updates;
+};
+
+const InsertShape& insertShapeOf(const schema::Table& table, ZynDatabase::InsertMode mode, const ZynDatabase::ColumnValues& columns) {
+    // The texts name schema tables and columns only, so every database of the thread shares them.
+    thread_local QHash<std::size_t, InsertShape> shapes;
+    std::size_t key = qHashMulti(0, QLatin1String(table.name), int(mode));
+    for (const auto& [name, _] : columns) key = qHashMulti(key, name);
+    const auto sameShape = [&](const InsertShape& shape) {
+        if (shape.table != table.name || shape.mode != mode || shape.names.size() != columns.size()) return false;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (shape.names[i] != columns[i].first) return false;
+        }
+        return true;
+    };
+    if (const auto cached = shapes.constFind(key); cached != shapes.constEnd() && sameShape(*cached)) return *cached;
+    const char* verb = mode == ZynDatabase::InsertMode::insertOrIgnore    ? "INSERT OR IGNORE INTO"
+                       : mode == ZynDatabase::InsertMode::insertOrReplace ? "INSERT OR REPLACE INTO"
+                                                                          : "INSERT INTO";
+    const QString name = QLatin1String(table.name);
+    kit::SqlParams unused;
+    InsertShape shape{table.name, mode, {}, {}, {{name, kit::TableChangeKind::insert}}};
+    shape.text = columns.empty() ? QStringLiteral("%1 \"%2\" DEFAULT VALUES").arg(QLatin1String(verb), name)
+                                 : QStringLiteral("%1 \"%2\" ").arg(QLatin1String(verb), name) + columnsAndValues(columns, unused);
+    shape.names.reserve(columns.size());
+    for (const auto& [column, _] : columns) shape.names.push_back(column);
+    if (shapes.size() > 256) shapes.clear();
+    return *shapes.insert(key, std::move(shape));
+}
+
+}  // namespace
+
 std::int64_t ZynDatabase::insert(const Companion& row, InsertMode mode) {
     row.validate(true);
     auto columns = row.columnValues();
-    const QString table = QLatin1String(row.table().name);
     // The one default the schema does not hold: a message is a text message unless said otherwise.
-    if (table == QLatin1String("messages") && !row.isPresent(QStringLiteral("message_type"))) {
+    if (std::strcmp(row.table().name, "messages") == 0 && !row.isPresent(QStringLiteral("message_type"))) {
         columns.emplace_back(QStringLiteral("message_type"), std::int64_t{0});
     }
-    const char* verb = mode == InsertMode::insertOrIgnore    ? "INSERT OR IGNORE INTO"
-                       : mode == InsertMode::insertOrReplace ? "INSERT OR REPLACE INTO"
-                                                             : "INSERT INTO";
+    const InsertShape& shape = insertShapeOf(row.table(), mode, columns);
     kit::SqlParams values;
-    const QString text = columns.empty() ? QStringLiteral("%1 \"%2\" DEFAULT VALUES").arg(QLatin1String(verb), table)
-                                         : QStringLiteral("%1 \"%2\" ").arg(QLatin1String(verb), table) +
-                                               columnsAndValues(columns, values);
+    values.reserve(columns.size());
+    for (auto& [_, value] : columns) values.push_back(std::move(value));
     auto& db = sql();
-    db.write(text, values, {{table, kit::TableChangeKind::insert}});
+    db.write(shape.text, values, shape.updates);
     return db.lastInsertRowId();
 }
 

@@ -22,10 +22,10 @@ class DatabaseErrorReporting;
 
 // The one local database of the server engine: the file "db.sqlite", opened on the first
 // statement (schema created or upgraded, write-ahead log, busy timeout 2500 ms, schema version
-// 124 in the user version). A failed open is kept: every later statement fails with it again.
+// 123 in the user version). A failed open is kept: every later statement fails with it again.
 class ZynDatabase {
 public:
-    static constexpr int schemaVersion = 124;
+    static constexpr int schemaVersion = 123;
     static inline const QString fileName = QStringLiteral("db.sqlite");
 
     // The file in the application-support folder, which is created with its parents.

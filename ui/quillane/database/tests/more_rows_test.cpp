@@ -63,6 +63,44 @@ TEST_F(MoreRowsTest, DocumentsRoundTripAndTakeTheirDefaults) {
     EXPECT_THROW(Document::fromRow(prefixed.front(), "d"), kit::SqlException);
 }
 
+// Inserts of one table, columns and mode share one statement text: each insert still writes its
+// own table and columns in its own mode, whatever shape came before it.
+TEST_F(MoreRowsTest, RepeatedInsertShapesKeepTheirTableColumnsAndMode) {
+    struct Step {
+        const char* table;
+        const char* column;
+        const char* item;
+        Mode mode;
+        bool fails;
+    };
+    const Step steps[] = {
+        {"documents_sublists", "sublist_id", "s1", Mode::insertOrIgnore, false},
+        {"documents_sublists", "sublist_id", "s1", Mode::insertOrIgnore, false},  // ignored
+        {"documents_sublists", "sublist_id", "s1", Mode::insert, true},           // the same columns, without OR IGNORE
+        {"documents_attachments", "attachment_id", "s1", Mode::insert, false},   // the same values, another table
+        {"documents_tasks", "task_id", "t1", Mode::insertOrReplace, false},
+        {"documents_tasks", "task_id", "t1", Mode::insertOrReplace, false},      // replaced: a new row id
+        {"documents_tasks", "task_id", "t1", Mode::insert, true},
+        {"documents_tasks", "task_id", "t2", Mode::insert, false},
+    };
+    for (const auto& step : steps) {
+        const auto row = Companion::of(step.table, {{"document_id", QStringLiteral("d1")}, {step.column, QString::fromLatin1(step.item)}});
+        if (step.fails) {
+            EXPECT_THROW(db->insert(row, step.mode), kit::SqlException) << step.table << " " << int(step.mode);
+        } else {
+            EXPECT_NO_THROW(db->insert(row, step.mode)) << step.table << " " << int(step.mode);
+        }
+    }
+    const auto rows = [&](const char* query) {
+        QStringList found;
+        for (const auto& r : db->sql().select(QString::fromLatin1(query))) found << r.text(QStringLiteral("v"));
+        return found;
+    };
+    EXPECT_EQ(rows("SELECT document_id || ':' || sublist_id AS v FROM documents_sublists"), QStringList{"d1:s1"});
+    EXPECT_EQ(rows("SELECT document_id || ':' || attachment_id AS v FROM documents_attachments"), QStringList{"d1:s1"});
+    EXPECT_EQ(rows("SELECT id || ':' || task_id AS v FROM documents_tasks ORDER BY id"), (QStringList{"2:t1", "3:t2"}));
+}
+
 TEST_F(MoreRowsTest, BoxTasksKeepTheirRealPositions) {
     db->insert(boxesTasksCompanionInsert("inbox", "t1", "explicit_user_action"));
     db->insert(boxesTasksCompanionInsert("inbox", "t2", "implicit_system_rule", 2.0));

@@ -180,25 +180,32 @@ void BatchedDocumentsRepository::forget(const QString& documentId) {
 QCoro::Task<> BatchedDocumentsRepository::commit() {
     co_await database_->sql().locked([this] {
         for (const auto& id : order_) database_->insert(Companion::of(QStringLiteral("documents"), held_.value(id).toColumns()), Mode::insert);
+        // The column names, looked up once for all the rows.
+        const QString documentColumn = QStringLiteral("document_id");
+        const QString inviterColumn = QStringLiteral("inviter_id");
+        const QString invitedAtColumn = QStringLiteral("invited_at");
         // Attachments, sublists, subscribers, tasks, teams: the order the tables are written in.
         for (const auto kind : {DocumentLinkKind::attachment, DocumentLinkKind::sublist, DocumentLinkKind::subscriber, DocumentLinkKind::task,
                                 DocumentLinkKind::team}) {
             const auto table = linkTable(kind);
+            const schema::Table& schemaTable = schema::currentTable(QString::fromLatin1(table.table));
+            const QString itemColumn = QString::fromLatin1(table.itemColumn);
             const bool sharing = kind == DocumentLinkKind::team || kind == DocumentLinkKind::subscriber;
             for (const auto& l : links_) {
                 if (l.kind != kind) continue;
-                Companion::ColumnValues columns{{QStringLiteral("document_id"), l.documentId}, {QString::fromLatin1(table.itemColumn), l.itemId}};
-                if (sharing) {
-                    columns.emplace_back(QStringLiteral("inviter_id"), l.inviterId);
-                    columns.emplace_back(QStringLiteral("invited_at"), converters::dateTimeToSql(l.invitedAt));
-                }
-                database_->insert(Companion::of(QString::fromLatin1(table.table), columns), table.mode);
+                Companion row(schemaTable);
+                row.set(documentColumn, l.documentId).set(itemColumn, l.itemId);
+                if (sharing) row.set(inviterColumn, l.inviterId).set(invitedAtColumn, converters::dateTimeToSql(l.invitedAt));
+                database_->insert(row, table.mode);
             }
         }
     });
 }
 
 QCoro::Task<> BatchedDocumentEventHandler::call(std::vector<DocumentEvent> events) {
+    // A first sync is mostly link events: one allocation for their links instead of a growing
+    // list that moves every link held so far each time it is full.
+    repository_->reserveLinks(events.size());
     for (auto& event : events) co_await handler_->call(std::move(event));
     co_await repository_->commit();
 }

@@ -42,6 +42,8 @@ public:
     QCoro::Task<> commit();
 
     std::size_t heldDocumentCount() const { return order_.size(); }
+    // Room for `events` events' links, which each event adds at most one of.
+    void reserveLinks(std::size_t events) { links_.reserve(links_.size() + events); }
 
 private:
     struct PendingLink {

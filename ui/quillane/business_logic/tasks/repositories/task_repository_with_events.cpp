@@ -266,24 +266,27 @@ void TaskRepositoryWithEvents::broadcastAll(std::vector<TaskRepositoryEvent> eve
     if (events.empty()) return;
     std::weak_ptr<bool> alive = alive_;
     auto held = std::make_shared<std::vector<TaskRepositoryEvent>>(std::move(events));
-    inner_->database().sql().addTransactionHook([this, alive, held] {
+    inner_->database().sql().addTransactionHook([this, alive, held]() mutable {
         const auto live = alive.lock();
-        if (!live || !*live) return;
-        post(*held);
+        if (!live || !*live || !held) return;
+        post(std::move(held));
     });
 }
 
-void TaskRepositoryWithEvents::post(std::vector<TaskRepositoryEvent>& events) {
-    for (auto& event : events) outbox_.push_back(std::move(event));
-    events.clear();
+void TaskRepositoryWithEvents::post(std::shared_ptr<std::vector<TaskRepositoryEvent>> events) {
+    // The list is kept whole: a transaction of many writes commits thousands of events, each
+    // large enough that moving them one by one into a queue cost an allocation apiece.
+    outbox_.push_back(std::move(events));
     if (std::exchange(deliveryPosted_, true)) return;
     QMetaObject::invokeMethod(&context_, [this] { deliverPosted(); }, Qt::QueuedConnection);
 }
 
 void TaskRepositoryWithEvents::deliverPosted() {
     deliveryPosted_ = false;
-    auto events = std::exchange(outbox_, {});
-    for (auto& event : events) events_.add(std::move(event));
+    const auto lists = std::exchange(outbox_, {});
+    for (const auto& list : lists) {
+        for (auto& event : *list) events_.add(std::move(event));
+    }
 }
 
 void TaskRepositoryWithEvents::updateCountsOfParentsOf(const QStringList& taskIds) {

@@ -106,7 +106,7 @@ private:
     void broadcast(TaskRepositoryEvent event);
     // Broadcasts events in order, under one transaction hook.
     void broadcastAll(std::vector<TaskRepositoryEvent> events);
-    void post(std::vector<TaskRepositoryEvent>& events);
+    void post(std::shared_ptr<std::vector<TaskRepositoryEvent>> events);
     std::vector<TaskRepositoryEvent> subtaskCountEvents(const QStringList& parentIds);
     void deliverPosted();
     void updateCountsOfParentsOf(const QStringList& taskIds);
@@ -116,7 +116,8 @@ private:
     // Each cached row in its packed form (see task_repository_with_events.cpp).
     QHash<QString, QByteArray> cache_;
     kit::StreamController<TaskRepositoryEvent> events_{kit::StreamKind::Broadcast};
-    std::deque<TaskRepositoryEvent> outbox_;
+    // The committed lists not yet delivered, in commit order.
+    std::vector<std::shared_ptr<std::vector<TaskRepositoryEvent>>> outbox_;
     bool deliveryPosted_ = false;
     QObject context_;
     // Hooks left in the database's open transaction check it before touching this object.
