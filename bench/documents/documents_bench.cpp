@@ -268,7 +268,7 @@ struct ServerAndWindow {
     EngineContext& server = attach(serverEngine, true);
     EngineContext& window = attach(windowEngine, false);
     std::shared_ptr<DocumentsRepository> documents = std::make_shared<ZynDatabaseDocumentsRepository>(&database);
-    std::shared_ptr<void> handler = serveDocumentsRepository(server, [this] { return documents; });
+    std::shared_ptr<void> handler = std::make_shared<IpcDocumentsRepositoryHandler>(server, [this] { return documents; });
 
     EngineContext& attach(kit::EngineInstance& engine, bool isServer) { return bench::attachToRelay(relay, engine, isServer); }
 };

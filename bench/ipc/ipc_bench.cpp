@@ -12,9 +12,10 @@
 //   StreamValues        a stream of 10,000 small values, items_per_second.
 // The InProcess group runs the same over the in-process stand-in of the relay: the IPC's own
 // cost without the socket and the second process.
+#include "bench/support/cross_process_ipc.h"
 #include "bench/support/event_loop_pump.h"
+#include "bench/support/helper_process.h"
 #include "bench/support/in_process_bare_relay.h"
-#include "bench/support/process_memory.h"
 #include <utility>  // before the messenger header, which uses std::exchange
 
 #include "bench/ipc/ipc_bench_protocol.h"
@@ -62,30 +63,7 @@ constexpr int kStartTimeoutMs = 20000;
 constexpr int kTripTimeoutMs = 5000;
 constexpr int kStreamTimeoutMs = 60000;
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "ipc_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Runs `task` on the event loop until it has ended; true when it ended with a result in time.
-bool finish(QCoro::Task<Value> task, int timeoutMs) {
-    auto outcome = std::make_shared<int>(0);  // 0 pending, 1 answered, -1 failed
-    kit::startDetached([](QCoro::Task<Value> running, std::shared_ptr<int> ended) -> QCoro::Task<> {
-        try {
-            Value answer = co_await std::move(running);
-            benchmark::DoNotOptimize(answer);
-            *ended = 1;
-        } catch (...) {
-            *ended = -1;
-        }
-    }(std::move(task), outcome));
-    return bench::pumpUntil([&] { return *outcome != 0; }, timeoutMs) && *outcome == 1;
-}
-
-using bench::processEnded;
+QCoreApplication& application() { return quillane::bench::benchmarkApplication("ipc_bench"); }
 
 // The client engine that runs the IPC: the benchmark's channel, destroyed with the engine's
 // per-engine objects before its IPC contexts.
@@ -116,14 +94,13 @@ public:
     }
     static void end() { instance().reset(); }
 
-    ~CrossProcess() { stop(); }
-
-    bool bareRoundTrip() {
-        bare_->received.clear();
-        ClientProgram::send(bare_, frame_);
-        return bench::pumpUntil([this] { return !bare_->received.empty(); }, kTripTimeoutMs);
+    ~CrossProcess() {
+        ipc_ = nullptr;
+        helper_.stop();
     }
-    bool call() { return finish(ipc_->channel.invokeMethod(quillane::bench::kEchoMethod, value_), kTripTimeoutMs); }
+
+    bool bareRoundTrip() { return helper_.bareRoundTrip(frame_); }
+    bool call() { return quillane::bench::finishTask(ipc_->channel.invokeMethod(quillane::bench::kEchoMethod, value_), kTripTimeoutMs); }
 
     // Listens to a stream of `count` values and waits for all of them and its end.
     bool stream(int count) {
@@ -150,43 +127,17 @@ private:
 
     bool start() {
         application();
-        if (!runtime_.isValid()) return false;
-        QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        ::setenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit().constData(), 1);
-        auto options = panecraft::ContextOptions::default_options();
-        options.last_engine_removed_action = [](const panecraft::ContextRef&) {};
-        options.engine_entrypoint = [this](kit::EngineInstance& engine) {
-            if (!bare_) {
-                bare_ = std::make_shared<ClientProgram>(engine.uiMessenger());
-                engine.keepAlive(bare_);
-                ClientProgram::start(bare_, 50, 400);
-                return;
-            }
-            auto& context = quillane::EngineContext::attach(engine);
+        const auto attach = [this](quillane::EngineContext& context) {
             ipc_ = &context.object<IpcClient>([&context] { return std::make_shared<IpcClient>(context); });
         };
-        context_.emplace(panecraft::ContextImpl::new_(options).value());
-        current_.emplace(context_->set_as_current());
-        auto created = quillane::host::IpcContext::create("ipc-bench-" + std::to_string(::getpid()));
-        if (!created) {
-            failure() = "no IPC context: " + created.error().message();
-            return false;
-        }
-        ipc_context_ = std::move(*created);
-        ipc_context_->start_client(*context_, [] { return quillane::host::HostResult<std::string>(QUILLANE_IPC_BENCH_HELPER); });
-        // The bare client first: its connect launches the helper.
-        if (!launchEngine() || !bench::pumpUntil([this] { return bare_ && bare_->connected; }, kStartTimeoutMs)) {
-            failure() = "the bare client did not connect";
-            return false;
-        }
-        if (!launchEngine() || !bench::pumpUntil([this] { return ipc_ != nullptr; }, kStartTimeoutMs) || !call()) {
-            failure() = "the IPC client's first call was not answered";
+        if (!helper_.start(attach, [this] { return call(); })) {
+            failure() = helper_.failure();
             return false;
         }
         // Bare frames as long as the message of a call.
         frame_ = quillane::detail::encodeMessage(quillane::detail::IpcMessage{
             quillane::detail::MethodCall{1, quillane::bench::kBenchChannel, quillane::bench::kEchoMethod, smallValue()}});
-        std::copy(quillane::bench::kBareFrameMagic.begin(), quillane::bench::kBareFrameMagic.end(), frame_.begin());
+        quillane::bench::markBareFrame(frame_);
         for (int i = 0; i < kWarmUpTrips; ++i) {
             if (!bareRoundTrip() || !call()) {
                 failure() = "the warm-up round trips did not come back";
@@ -196,35 +147,7 @@ private:
         return true;
     }
 
-    bool launchEngine() {
-        auto engines = (*context_)->engine_manager.borrow_mut();
-        const auto engine = engines->create_engine(std::nullopt);
-        return engine && engines->launch_engine(*engine).has_value();
-    }
-
-    // Removes the engines, whose connections end with them, and waits for the helper to end
-    // after its last client; one that does not is ended.
-    void stop() {
-        if (!context_) return;
-        pid_t helper = 0;
-        if (std::ifstream pidFile((runtime_.path() + "/" + quillane::bench::kHelperPidFile).toStdString()); pidFile) pidFile >> helper;
-        ipc_ = nullptr;
-        for (auto engine : (*context_)->engine_manager.borrow()->get_all_engines())
-            (void)(*context_)->engine_manager.borrow_mut()->remove_engine(engine);
-        if (helper > 0 && !bench::pumpUntil([helper] { return processEnded(helper); }, 5000)) {
-            ::kill(helper, SIGTERM);
-            if (!bench::pumpUntil([helper] { return processEnded(helper); }, 2000)) ::kill(helper, SIGKILL);
-        }
-        ipc_context_.reset();
-        current_.reset();
-        context_.reset();
-    }
-
-    QTemporaryDir runtime_;
-    std::optional<panecraft::ContextRef> context_;
-    std::optional<panecraft::CurrentContextHandle> current_;
-    std::unique_ptr<quillane::host::IpcContext> ipc_context_;
-    std::shared_ptr<ClientProgram> bare_;
+    quillane::bench::CrossProcessIpc helper_{{QUILLANE_IPC_BENCH_HELPER, quillane::bench::kHelperPidFile, "ipc-bench", kStartTimeoutMs, kTripTimeoutMs}};
     IpcClient* ipc_ = nullptr;
     Payload frame_;
     const Value value_ = smallValue();
@@ -358,10 +281,5 @@ BENCHMARK(BM_InProcessStreamValues)->Name("InProcess/StreamValues")->Arg(kStream
 // Google Benchmark's main, with the helper ended after the last benchmark.
 int main(int argc, char** argv) {
     application();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    CrossProcess::end();
-    benchmark::Shutdown();
-    return 0;
+    return quillane::bench::runBenchmarksThenEnd(argc, argv, [] { CrossProcess::end(); });
 }

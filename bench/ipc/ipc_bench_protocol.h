@@ -2,12 +2,8 @@
 
 // What the IPC benchmark and its helper process agree on.
 
+#include "bench/support/bare_frames.h"
 #include "kit/codec/value.h"
-
-#include <algorithm>
-#include <cstdint>
-#include <string_view>
-#include <vector>
 
 namespace quillane::bench {
 
@@ -20,16 +16,7 @@ inline constexpr const char* kValuesMethod = "values";
 inline constexpr const char* kCountKey = "count";
 // The helper writes its process id to this file in its runtime folder, for the clean-up.
 inline constexpr const char* kHelperPidFile = "ipc-bench-helper.pid";
-
-// Bare relay frames begin with these bytes, and the helper's server engine sends them straight
-// back to the client they came from. An encoded IPC message begins with the codec's one-byte
-// type tag of a map (a small number), never with them.
-inline constexpr std::string_view kBareFrameMagic = "BARE";
-
-inline bool isBareFrame(const std::vector<std::uint8_t>& payload) {
-    return payload.size() >= kBareFrameMagic.size() &&
-           std::equal(kBareFrameMagic.begin(), kBareFrameMagic.end(), payload.begin());
-}
+// Bare relay frames (bare_frames.h) come straight back from the helper's server engine.
 
 // The value the calls carry and the stream delivers.
 inline panecraft::Value smallValue() {

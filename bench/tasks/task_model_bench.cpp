@@ -96,7 +96,7 @@ struct ServerAndWindow {
     std::shared_ptr<SourceAppsRepository> sourceApps = std::make_shared<ZynDatabaseSourceAppsRepository>(&database);
     std::shared_ptr<DeltaDocumentsRepository> deltaDocuments = std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&database);
     IpcTasksRepositoryHandler tasksHandler{server, [this] { return std::static_pointer_cast<TasksRepository>(tasks); }};
-    std::shared_ptr<void> handlers[4] = {serveDocumentsRepository(server, [this] { return documents; }),
+    std::shared_ptr<void> handlers[4] = {std::make_shared<IpcDocumentsRepositoryHandler>(server, [this] { return documents; }),
                                          serveMessagesRepository(server, [this] { return messages; }),
                                          serveSourceAppsRepository(server, [this] { return sourceApps; }),
                                          serveDeltaDocumentsRepository(server, [this] { return deltaDocuments; })};

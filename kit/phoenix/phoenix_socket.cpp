@@ -7,6 +7,22 @@
 
 namespace kit {
 
+namespace {
+
+// The live channels (of `topic` when given), taken before they are told something: what they
+// tell their listeners may make or drop channels, which changes the socket's list.
+std::vector<std::shared_ptr<PhoenixChannel>> liveSocketChannels(const std::vector<std::weak_ptr<PhoenixChannel>>& channels,
+                                                                const QString* topic = nullptr) {
+    std::vector<std::shared_ptr<PhoenixChannel>> live;
+    for (const auto& weak : channels) {
+        auto channel = weak.lock();
+        if (channel && (!topic || channel->topic() == *topic)) live.push_back(std::move(channel));
+    }
+    return live;
+}
+
+}  // namespace
+
 const std::vector<std::chrono::seconds>& PhoenixSocket::reconnectDelays() {
     static const std::vector<std::chrono::seconds> delays = {std::chrono::seconds(0),  std::chrono::seconds(1),
                                                              std::chrono::seconds(2),  std::chrono::seconds(4),
@@ -139,9 +155,7 @@ void PhoenixSocket::onDisconnected() {
         ws_->disconnect(this);
         ws_.release()->deleteLater();
     }
-    for (auto& weak : channels_) {
-        if (auto channel = weak.lock()) channel->onSocketClose();
-    }
+    for (const auto& channel : liveSocketChannels(channels_)) channel->onSocketClose();
     if (wasOpen || !wanted_) events_.add({PhoenixSocketEvent::Kind::close, QString()});
     if (wanted_) scheduleReconnect();
 }
@@ -171,18 +185,16 @@ void PhoenixSocket::onText(const QString& text) {
             if (!open_) {
                 open_ = true;
                 attempt_ = 0;
+                // The channels there are rejoin before anyone hears of the open: a listener
+                // that then joins one finds it joining already, and one it makes sends its own
+                // join, so no channel sends two.
+                for (const auto& channel : liveSocketChannels(channels_)) channel->onSocketOpen();
                 events_.add({PhoenixSocketEvent::Kind::open, QString()});
-                for (auto& weak : channels_) {
-                    if (auto channel = weak.lock()) channel->onSocketOpen();
-                }
             }
         }
         return;
     }
-    for (auto& weak : channels_) {
-        auto channel = weak.lock();
-        if (channel && channel->topic() == message.topic) channel->handle(message);
-    }
+    for (const auto& channel : liveSocketChannels(channels_, &message.topic)) channel->handle(message);
 }
 
 bool PhoenixSocket::send(const PhoenixMessage& message) {

@@ -261,6 +261,22 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     EXPECT_EQ(row(a, l, "title"), "Queued offline");
     EXPECT_EQ(listPushesHolding(userId_, "Queued offline"), 1) << "sent once";
 
+    // Alice's next device syncs into an empty file: the first full sync of lists is applied in one
+    // batch, the next one by the plain handler. The helper logs a batch once its rows are
+    // committed, so the line is waited for beside the rows.
+    Device& a2 = otherDeviceOfAlice("A2");
+    ASSERT_TRUE(until([&] { return hasList(a2, l) && hasList(a2, m) && hasList(a2, s) && !handledLists(a2).empty(); }, 60000))
+        << a2.wholeLog().right(4000).toStdString();
+    const auto first = handledLists(a2);
+    EXPECT_TRUE(first.front().second) << "(batched: true) first";
+    EXPECT_GT(first.front().first, 0);
+    EXPECT_EQ(reports(a2, json::array({"ZynSyncEngine", "DocumentEvent", "batched"})), 0) << "the batch applied without falling back";
+    ok(a2, {{"method", "syncDocuments"}});
+    EXPECT_TRUE(until([&] { return handledLists(a2).size() > first.size(); }, 30000));
+    const auto next = handledLists(a2);
+    ASSERT_GT(next.size(), first.size());
+    EXPECT_FALSE(next.back().second) << "(batched: false) next";
+
     // Without a connection the request cannot reach the stand-in.
     ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);
     ASSERT_EQ(server_.control("drop", {{"userId", bob}}).status, 200);

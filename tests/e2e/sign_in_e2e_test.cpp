@@ -1,5 +1,6 @@
 // Sign-in across the real processes: the staged quillane's window signs in with the stand-in
 // backend's e-mail link through the staged zynhelper, and follows the application state.
+#include "tests/e2e/device_rig.h"
 #include "tests/e2e/e2e_support.h"
 
 #include "devserver/testing/dev_server_process.h"
@@ -7,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <chrono>
 
 namespace quillane::host {
 namespace {
@@ -98,6 +103,154 @@ TEST_F(SignInAcrossProcesses, AUsedLinkArrivesAsEmailLinkExpired) {
     LineReader lines(app_);
     EXPECT_TRUE(saw(lines, "SIGN-IN login failed EmailLinkExpiredException"));
     EXPECT_TRUE(saw(lines, "SIGN-IN app-state unauthenticated"));
+}
+
+// Devices whose helpers write their connection steps: the application-state logger only
+// writes with every logger on.
+class LoggingDevices : public StandInDevices {
+protected:
+    void SetUp() override {
+        qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");
+        StandInDevices::SetUp();
+    }
+    void TearDown() override {
+        StandInDevices::TearDown();
+        qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
+    }
+
+    // The lines the device's window and helper logged since the last start of the window: the
+    // loggers' lines on standard output (read anew from that start), and standard error from
+    // `from` (the size of its file then).
+    QStringList loggedSince(const Device& device, qint64 from) const {
+        QStringList lines = device.lines->transcript().split(u'\n');
+        QFile file(device.logFile());
+        if (file.open(QIODevice::ReadOnly) && file.seek(from)) lines += QString::fromUtf8(file.readAll()).split(u'\n');
+        return lines;
+    }
+    // The end of those lines, for failure messages.
+    std::string since(const Device& device, qint64 from) const { return loggedSince(device, from).join(u'\n').right(6000).toStdString(); }
+    static int linesWith(const QStringList& lines, const QString& text) {
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); }));
+    }
+    // How many probe lines equal to `line` the window printed since its last start.
+    static int printed(const Device& device, const QString& line) {
+        const QStringList lines = device.lines->transcript().split(u'\n');
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+    // Waits for one more probe line `line` than the `before` there were.
+    bool printedAgain(const Device& device, const QString& line, int before, int timeoutMs = 60000) {
+        return until([&] { return printed(device, line) > before; }, timeoutMs);
+    }
+    // How many of the device's lines since its last start hold `text`.
+    int loggedCount(const Device& device, const QString& text) const { return linesWith(loggedSince(device, 0), text); }
+};
+
+// A device signed in with tokens that live 200 s, so that every stored token is inside the
+// five minutes before its end in which a read refreshes it.
+class OfflineRestart : public LoggingDevices {
+protected:
+    void SetUp() override {
+        server_.setTokenLifetime(std::chrono::seconds(200));
+        LoggingDevices::SetUp();
+    }
+
+    int refreshes() {
+        int found = 0;
+        const auto recorded = server_.control("requests").json();
+        for (const auto& request : recorded["requests"])
+            found += request["path"] == "/sign-in/refresh" && request["method"] == "POST" && !request["bearer_user"].is_null();
+        return found;
+    }
+};
+
+TEST_F(OfflineRestart, TheStoredSignInOpensOfflineAndIsConfirmedOnceTheBackendIsBackWithoutASecondStart) {
+    Device& device = firstDevice(QStringLiteral("offline"), QStringLiteral("offline@example.com"));
+    ASSERT_FALSE(HasFailure());
+    qint64 restartedAt = 0;
+    // The window and its helper end; the backend goes down before they start again.
+    ASSERT_TRUE(restartDevice(device, [&] {
+        server_.stop();
+        restartedAt = QFileInfo(device.logFile()).size();
+    }));
+    ASSERT_TRUE(saw(device, "SIGN-IN app-state authenticated:false"));
+    // The helper keeps trying to reach the backend meanwhile; the window stays signed in.
+    ASSERT_TRUE(until([&] { return linesWith(loggedSince(device, restartedAt), "Failed to start connection") >= 1; }, 60000))
+        << since(device, restartedAt);
+
+    ASSERT_TRUE(server_.restart()) << server_.errorString().toStdString();
+    ASSERT_TRUE(saw(device, "SIGN-IN app-state authenticated:true"));
+    EXPECT_TRUE(until([&] { return linesWith(loggedSince(device, restartedAt), "Authenticated state changed to AuthenticatedState.ok") >= 1; }))
+        << since(device, restartedAt);
+    EXPECT_TRUE(until([&] { return refreshes() >= 1; })) << "the stored token was not refreshed";
+    EXPECT_TRUE(until([&] { return linesWith(loggedSince(device, restartedAt), "Connection started") == 1; }, 60000))
+        << since(device, restartedAt);
+    const QStringList logged = loggedSince(device, restartedAt);
+    // One start: the provider's confirmation did not start the connection again.
+    EXPECT_EQ(linesWith(logged, "AuthenticatedService.startConnection() was already called"), 0) << since(device, restartedAt);
+    EXPECT_EQ(linesWith(logged, "Connection started"), 1) << since(device, restartedAt);
+    int monitorJoins = 0;
+    const auto socketLog = server_.control("socket-log").json();
+    for (const auto& entry : socketLog["entries"])
+        monitorJoins += entry["kind"] == "join" && entry["topic"] == "monitor";
+    EXPECT_EQ(monitorJoins, 1) << socketLog.dump() << "\n" << since(device, restartedAt);
+}
+
+// The monitor's flags set by the stand-in's control while a device is signed in.
+class MonitorByControl : public LoggingDevices {
+protected:
+    void setMonitor(const json& update) { ASSERT_EQ(server_.control("monitor", update).status, 200); }
+    // The domain channels joined since the socket log was last read.
+    std::vector<std::string> domainJoins() {
+        std::vector<std::string> topics;
+        const auto log = server_.control("socket-log", {{"clear", true}}).json();
+        for (const auto& entry : log["entries"]) {
+            const std::string topic = entry.value("topic", std::string());
+            if (entry.value("kind", std::string()) == "join" && topic != "monitor") topics.push_back(topic);
+        }
+        return topics;
+    }
+};
+
+TEST_F(MonitorByControl, MaintenanceAndAnUpgradeKeepTheEnginesOutUntilTheyClear) {
+    Device& device = firstDevice(QStringLiteral("monitor"), QStringLiteral("monitor@example.com"));
+    ASSERT_FALSE(HasFailure());
+    const auto user = server_.mintToken("monitor@example.com");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(until([&] { return loggedCount(device, "INFO: Synced with server") >= 1; }, 60000)) << since(device, 0);
+    const QString okLine = QStringLiteral("SIGN-IN authenticated-state 1");
+
+    // Maintenance: the engines are left, and a new connection joins none of them.
+    setMonitor({{"maintenance_mode", true}});
+    ASSERT_TRUE(saw(device, "SIGN-IN authenticated-state 4"));
+    ASSERT_TRUE(until([&] { return loggedCount(device, "INFO: Left sync engines") >= 1; })) << since(device, 0);
+    domainJoins();
+    ASSERT_EQ(server_.control("drop", {{"userId", user->userId.toStdString()}}).status, 200);
+    ASSERT_TRUE(until([&] { return loggedCount(device, "Not joining channels or syncing with server.") >= 1; }, 60000)) << since(device, 0);
+    EXPECT_EQ(domainJoins(), std::vector<std::string>());
+
+    // Cleared: the engines join again and a sync runs.
+    int synced = loggedCount(device, "INFO: Synced with server");
+    const int oksInMaintenance = printed(device, okLine);
+    setMonitor({{"maintenance_mode", false}});
+    ASSERT_TRUE(printedAgain(device, okLine, oksInMaintenance));
+    EXPECT_TRUE(until([&] { return loggedCount(device, "INFO: Synced with server") > synced; }, 60000)) << since(device, 0);
+    EXPECT_FALSE(domainJoins().empty());
+
+    // An upgrade is demanded; an unreadable version keeps it; a version not above this app's
+    // clears it, and the engines join again and sync.
+    setMonitor({{"app_required_version", "99.0.0"}});
+    ASSERT_TRUE(saw(device, "SIGN-IN authenticated-state 3"));
+    const int oks = printed(device, okLine);
+    const int updates = loggedCount(device, "Monitor channel updated:");
+    setMonitor({{"app_required_version", "garbage"}});
+    ASSERT_TRUE(until([&] { return loggedCount(device, "Monitor channel updated:") > updates; })) << since(device, 0);
+    EXPECT_EQ(printed(device, okLine), oks);
+    domainJoins();
+    synced = loggedCount(device, "INFO: Synced with server");
+    setMonitor({{"app_required_version", "2.0.0"}});
+    ASSERT_TRUE(printedAgain(device, okLine, oks));
+    EXPECT_TRUE(until([&] { return loggedCount(device, "INFO: Synced with server") > synced; }, 60000)) << since(device, 0);
+    EXPECT_FALSE(domainJoins().empty());
 }
 
 }  // namespace

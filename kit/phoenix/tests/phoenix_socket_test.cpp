@@ -2,12 +2,15 @@
 #include "kit/phoenix/phoenix_socket.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"
 #include "kit/phoenix/tests/wait_until.h"
 #include "kit/http/testing/await_network.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace kit {
 namespace {
@@ -129,6 +132,34 @@ TEST_F(SocketFixture, ReconnectsOnTheGivenDelaysAndRejoins) {
     }
     clock.elapse(32s);
     ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected() && channel->isJoined(); }));
+}
+
+// A connect awaited just before a join resumes inside the open event: a channel joined then,
+// whether made before the connect or in the listener, goes out to the server as one join.
+TEST_F(SocketFixture, ChannelsJoinedWhenTheOpenIsHeardAreJoinedOnce) {
+    const QString tasksTopic = QStringLiteral("tasks:") + alice->userId;
+    auto tasks = socket->channel(tasksTopic);
+    std::shared_ptr<PhoenixChannel> monitor;
+    std::vector<PhoenixReply> replies;
+    const auto joinNow = [&](std::shared_ptr<PhoenixChannel> channel) {
+        startDetached([](std::shared_ptr<PhoenixChannel> c, std::vector<PhoenixReply>& out) -> QCoro::Task<> {
+            out.push_back(co_await c->join());
+        }(std::move(channel), replies));
+    };
+    auto onOpen = socket->events().listen([&](const PhoenixSocketEvent& e) {
+        if (e.kind != PhoenixSocketEvent::Kind::open || monitor) return;
+        joinNow(tasks);
+        monitor = socket->channel(QStringLiteral("monitor"));
+        joinNow(monitor);
+    });
+    socket->connect();
+    ASSERT_TRUE(testing::waitUntil([&] { return replies.size() == 2; }));
+    for (const auto& reply : replies) EXPECT_TRUE(reply.isOk()) << dumpJson(reply.response);
+    std::map<std::string, int> joins;
+    const auto log = server.control(QStringLiteral("socket-log")).json();
+    for (const auto& entry : log["entries"])
+        if (entry["kind"] == "join") ++joins[entry["topic"].get<std::string>()];
+    EXPECT_EQ(joins, (std::map<std::string, int>{{"monitor", 1}, {tasksTopic.toStdString(), 1}}));
 }
 
 // Connect parameters each attempt has to wait for: the test hands them out, or fails them.

@@ -233,7 +233,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // from the container.
     const std::shared_ptr<DocumentsRepository> documents = makeKeeping<ZynDatabaseDocumentsRepository>(database, database.get());
     configuration.documentsRepository = documents;
-    configuration.handlers.push_back(serveDocumentsRepository(context, [documents] { return documents; }));
+    configuration.handlers.push_back(std::make_shared<IpcDocumentsRepositoryHandler>(context, [documents] { return documents; }));
     configuration.messagesRepositoryBuilder = [database]() -> std::shared_ptr<MessagesRepository> {
         return makeKeeping<ZynDatabaseMessagesRepository>(database, database.get());
     };

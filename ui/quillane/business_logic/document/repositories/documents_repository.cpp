@@ -191,7 +191,7 @@ QCoro::Task<> IpcDocumentsRepository::removeLink(DocumentLinkKind kind, Document
     co_await sendAttachmentLink(channel_, false, std::move(change));
 }
 
-std::shared_ptr<void> serveDocumentsRepository(EngineContext& context, std::function<std::shared_ptr<DocumentsRepository>()> repository) {
+IpcDocumentsRepositoryHandler::IpcDocumentsRepositoryHandler(EngineContext& context, RepositoryGetter repository) {
     using Starter = IpcStreamChannelHandler::StreamStarter;
     std::map<QString, Starter> streams{
             {QStringLiteral("watchParentDocumentsBySubtaskIds"),
@@ -228,9 +228,11 @@ std::shared_ptr<void> serveDocumentsRepository(EngineContext& context, std::func
     addDocumentsReadAnswers(answers, repository);
     // A stream this side does not serve starts nothing: the client's stream gets no value and
     // no error.
-    return std::make_shared<IpcStreamChannelHandler>(context, kDocumentsRepositoryChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::ignore);
+    channel_ = std::make_unique<IpcStreamChannelHandler>(context, kDocumentsRepositoryChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::ignore);
 }
+
+IpcDocumentsRepositoryHandler::~IpcDocumentsRepositoryHandler() = default;
 
 }  // namespace quillane

@@ -178,8 +178,22 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the repository on "DocumentsRepository"; method calls it does not serve are answered
-// with null.
-std::shared_ptr<void> serveDocumentsRepository(EngineContext& context, std::function<std::shared_ptr<DocumentsRepository>()> repository);
+class IpcStreamChannelHandler;
+
+// Serves the server engine's lists repository on "DocumentsRepository": the proxy's calls and
+// watch streams, one repository stream per client stream. Method calls it does not serve are
+// answered with null; a stream it does not serve starts nothing.
+class IpcDocumentsRepositoryHandler {
+public:
+    using RepositoryGetter = std::function<std::shared_ptr<DocumentsRepository>()>;
+    // The repository is taken from getter at every call, as the container hands it out.
+    IpcDocumentsRepositoryHandler(EngineContext& context, RepositoryGetter getter);
+    ~IpcDocumentsRepositoryHandler();
+    IpcDocumentsRepositoryHandler(const IpcDocumentsRepositoryHandler&) = delete;
+    IpcDocumentsRepositoryHandler& operator=(const IpcDocumentsRepositoryHandler&) = delete;
+
+private:
+    std::unique_ptr<IpcStreamChannelHandler> channel_;
+};
 
 }  // namespace quillane

@@ -76,7 +76,7 @@ protected:
             "('a', 'team1', 'ann', '2025-03-01T00:00:00.000Z'), ('a', 'team2', 'ann', '2025-03-01T00:00:00.000Z')");
         sql("INSERT INTO documents_subscribers (document_id, user_id, inviter_id, invited_at) VALUES "
             "('a', 'u1', 'ann', '2025-03-01T00:00:00.000Z'), ('a', 'u4', 'ann', '2025-03-01T00:00:00.000Z')");
-        handler_ = serveDocumentsRepository(*server_, [this] { return repository; });
+        handler_ = std::make_shared<IpcDocumentsRepositoryHandler>(*server_, [this] { return repository; });
     }
 
     struct DocumentFields {
