@@ -191,6 +191,43 @@ TEST_F(ForegroundDeltaDocumentTest, AGroupAndARemoteChangeThatCrossEachOtherEndT
     }
 }
 
+// The page closes while a group is on its way and a remote change crosses it: the edits still
+// grouped go out at once as a second group, made on the first, and both must land where they
+// were typed in the server's body, which took the remote change first.
+TEST_F(ForegroundDeltaDocumentTest, GroupsOnTheirWayWhenThePageClosesLandWhereTheyWereTyped) {
+    struct Case {
+        const char* name;
+        Delta second;  // the edit still grouped at the close, on "xab"
+        const char* expected;
+    };
+    // The remote change puts "y" after "a"; the first group puts "x" in front.
+    for (const Case& c : {Case{"after the remote insert", Delta().retain(3).insert("z", kN), "xaybz"},
+                          Case{"between the first group and the remote insert", Delta().retain(1).insert("z", kN), "xzayb"}}) {
+        SCOPED_TRACE(c.name);
+        store(kBody);
+        EngineContext& context = startClient();
+        auto cache = std::make_shared<DeltaDocumentPersistence>(std::make_shared<IpcDeltaDocumentsRepository>(context), nullptr);
+        auto opened = std::make_shared<ForegroundDeltaDocument>(std::make_shared<IpcRealtimeDocumentSyncEngine>(context), service, cache, nullptr);
+        auto view = std::make_shared<EditorView>();
+        opened->attach(list, view, {}, resolver);
+        pump();
+        await(cache->preload(list));
+
+        view->type(*opened, Delta().insert("x", kN));
+        // The first group leaves; the server changes the body before it arrives.
+        clock_.elapse(1000ms);
+        view->type(*opened, c.second);
+        engine->applyRemoteChanges({updateOf(list, 1, Delta().retain(1).insert("y", kN))});
+        opened->detach();
+        pump();
+        elapse(1000ms);
+
+        EXPECT_EQ(serverBody(), Node::paragraph("n", c.expected).delta());
+        EXPECT_EQ(queue->jobs.size(), 1u) << "the second group queues behind the first";
+        queue->jobs.clear();
+    }
+}
+
 TEST_F(ForegroundDeltaDocumentTest, AfterARejectionTheEditsNotYetPushedGoOutAtOnceOnTheServersBody) {
     open();
     type(Delta().insert("x", kN));
