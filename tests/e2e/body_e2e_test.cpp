@@ -35,11 +35,6 @@ protected:
     }
     static kit::Delta deltaOf(const json& value) { return kit::Delta::fromJson(value.is_string() ? json::parse(value.get<std::string>()) : value); }
     static json typed(const kit::Delta& change) { return change.toJson(); }
-    std::string userIdOf(const char* email) {
-        const auto token = server_.mintToken(email);
-        EXPECT_TRUE(token);
-        return token ? token->userId.toStdString() : std::string();
-    }
     // Alice's and Bob's windows, and a new task of Alice's shared with Bob.
     struct SharedTask {
         Device& alice;
@@ -49,9 +44,7 @@ protected:
         json body;
     };
     SharedTask aliceSharesATaskWithBob() {
-        const std::string bob = userIdOf("bob@example.com");
-        Device& a = firstDeviceOfAlice("A");
-        Device& b = nextDevice("Bob", "bob@example.com");
+        auto [a, b, bob] = aliceAndBobDevices();
         const std::string t = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         EXPECT_EQ(ok(a, {{"method", "createTask"}, {"title", "Shopping"}, {"taskId", t}}).value("taskId", std::string()), t);
         ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
