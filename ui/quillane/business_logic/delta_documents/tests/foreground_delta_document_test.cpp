@@ -80,6 +80,17 @@ protected:
         EXPECT_EQ(editor->shown, doc().filteredDocument());
     }
     ForegroundDeltaDocument& doc() { return *document; }
+    // The body open in a window engine of its own (its cache holding the body when `cached`).
+    std::pair<std::shared_ptr<ForegroundDeltaDocument>, std::shared_ptr<EditorView>> openInANewWindow(bool cached) {
+        EngineContext& context = startClient();
+        auto cache = std::make_shared<DeltaDocumentPersistence>(std::make_shared<IpcDeltaDocumentsRepository>(context), nullptr);
+        auto opened = std::make_shared<ForegroundDeltaDocument>(std::make_shared<IpcRealtimeDocumentSyncEngine>(context), service, cache, nullptr);
+        auto view = std::make_shared<EditorView>();
+        opened->attach(list, view, {}, resolver);
+        pump();
+        if (cached) await(cache->preload(list));
+        return {opened, view};
+    }
 
     const DocumentIdentifier list = DocumentIdentifier::document("list-1");
     const Delta kBody = Node::paragraph("n", "ab").delta();
@@ -161,13 +172,7 @@ TEST_F(ForegroundDeltaDocumentTest, AGroupAndARemoteChangeThatCrossEachOtherEndT
         store(kBody);
         queue->jobs.clear();
         // A window of its own each time.
-        EngineContext& context = startClient();
-        auto cache = std::make_shared<DeltaDocumentPersistence>(std::make_shared<IpcDeltaDocumentsRepository>(context), nullptr);
-        auto opened = std::make_shared<ForegroundDeltaDocument>(std::make_shared<IpcRealtimeDocumentSyncEngine>(context), service, cache, nullptr);
-        auto view = std::make_shared<EditorView>();
-        opened->attach(list, view, {}, resolver);
-        pump();
-        if (c.bodyCached) await(cache->preload(list));
+        auto [opened, view] = openInANewWindow(c.bodyCached);
 
         view->type(*opened, Delta().insert("x", kN));
         clock_.elapse(c.grouped ? 500ms : 1000ms);
@@ -205,13 +210,7 @@ TEST_F(ForegroundDeltaDocumentTest, GroupsOnTheirWayWhenThePageClosesLandWhereTh
                           Case{"between the first group and the remote insert", Delta().retain(1).insert("z", kN), "xzayb"}}) {
         SCOPED_TRACE(c.name);
         store(kBody);
-        EngineContext& context = startClient();
-        auto cache = std::make_shared<DeltaDocumentPersistence>(std::make_shared<IpcDeltaDocumentsRepository>(context), nullptr);
-        auto opened = std::make_shared<ForegroundDeltaDocument>(std::make_shared<IpcRealtimeDocumentSyncEngine>(context), service, cache, nullptr);
-        auto view = std::make_shared<EditorView>();
-        opened->attach(list, view, {}, resolver);
-        pump();
-        await(cache->preload(list));
+        auto [opened, view] = openInANewWindow(true);
 
         view->type(*opened, Delta().insert("x", kN));
         // The first group leaves; the server changes the body before it arrives.
