@@ -144,6 +144,16 @@ void StandInDevices::SetUp() {
 
 void StandInDevices::TearDown() { devices_.clear(); }
 
+void LoggingStandInDevices::SetUp() {
+    qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");
+    StandInDevices::SetUp();
+}
+
+void LoggingStandInDevices::TearDown() {
+    StandInDevices::TearDown();
+    qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
+}
+
 QString StandInDevices::requestLink(const QString& email) {
     const QDir outbox(QDir(server_.dataDir()).filePath("outbox"));
     const QStringList before = outbox.entryList(QDir::Files);
@@ -243,6 +253,18 @@ Device& StandInDevices::firstDeviceOfAlice(const QString& name) {
     EXPECT_TRUE(token);
     if (token) userId_ = token->userId.toStdString();
     return device;
+}
+
+std::string StandInDevices::userIdOf(const QString& email) {
+    const auto token = server_.mintToken(email);
+    EXPECT_TRUE(token);
+    return token ? token->userId.toStdString() : std::string();
+}
+
+StandInDevices::AliceAndBob StandInDevices::aliceAndBobDevices() {
+    std::string bob = userIdOf(QStringLiteral("bob@example.com"));
+    Device& alice = firstDeviceOfAlice(QStringLiteral("A"));
+    return {alice, nextDevice(QStringLiteral("Bob"), QStringLiteral("bob@example.com")), std::move(bob)};
 }
 
 json StandInDevices::ok(Device& device, json probeCommand) {

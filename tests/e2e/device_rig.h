@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quillane::host::e2e {
@@ -91,6 +92,16 @@ protected:
     // Alice's first device, which makes her account (its id in userId_), and her others.
     Device& firstDeviceOfAlice(const QString& name);
     Device& otherDeviceOfAlice(const QString& name) { return nextDevice(name, QStringLiteral("alice@example.com")); }
+    // The user id of the account of `email`, made when the backend has none.
+    std::string userIdOf(const QString& email);
+    // Alice's first device "A" and Bob's device "Bob" (bob@example.com), his account made before
+    // his window signs in; his user id.
+    struct AliceAndBob {
+        Device& alice;
+        Device& bob;
+        std::string bobId;
+    };
+    AliceAndBob aliceAndBobDevices();
     // A command that must succeed; its answer.
     json ok(Device& device, json probeCommand);
     // The distinct events pushed to the stand-in on the user's topic of `kind` (a resent job
@@ -109,6 +120,14 @@ protected:
 
 private:
     void launch(Device& device, QProcessEnvironment env);
+};
+
+// Devices whose windows and helpers print every logger (the application state's and the sync
+// engines' among them), for tests that follow the helpers' own log lines.
+class LoggingStandInDevices : public StandInDevices {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 }  // namespace quillane::host::e2e

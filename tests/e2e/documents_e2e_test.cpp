@@ -20,17 +20,9 @@ using namespace e2e;
 
 std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
-class ListsAcrossProcesses : public StandInDevices {
+// The windows and helpers started here print every logger, the sync engine's among them.
+class ListsAcrossProcesses : public LoggingStandInDevices {
 protected:
-    // The windows and helpers started here print every logger, the sync engine's among them.
-    void SetUp() override {
-        qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");
-        StandInDevices::SetUp();
-    }
-    void TearDown() override {
-        StandInDevices::TearDown();
-        qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
-    }
     static json row(const Device& device, const std::string& id, const char* column) {
         return databaseValue(device.databaseFile(), QStringLiteral("SELECT %1 FROM documents WHERE id = ?").arg(QLatin1String(column)),
                              QString::fromStdString(id));
@@ -63,11 +55,6 @@ protected:
             if (op.contains("attributes") && op["attributes"].contains("sublist_id")) lines.push_back(op["attributes"]["sublist_id"]);
         }
         return lines;
-    }
-    std::string userIdOf(const QString& email) {
-        const auto token = server_.mintToken(email);
-        EXPECT_TRUE(token);
-        return token ? token->userId.toStdString() : std::string();
     }
     // The sync engine's records of applied list events in the device's log, in order: each its
     // event count and whether the batched handler applied them.

@@ -237,7 +237,8 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     configuration.messagesRepositoryBuilder = [database]() -> std::shared_ptr<MessagesRepository> {
         return makeKeeping<ZynDatabaseMessagesRepository>(database, database.get());
     };
-    configuration.handlers.push_back(serveMessagesRepository(context, [server] { return DIContainer::of(*server).get<MessagesRepository>(); }));
+    configuration.handlers.push_back(std::make_shared<IpcMessagesRepositoryHandler>(
+            context, [server] { return DIContainer::of(*server).get<MessagesRepository>(); }));
     configuration.sourceAppsRepositoryBuilder = [database]() -> std::shared_ptr<SourceAppsRepository> {
         return makeKeeping<ZynDatabaseSourceAppsRepository>(database, database.get());
     };
