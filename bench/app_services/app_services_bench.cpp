@@ -79,7 +79,7 @@ void writeUsers(const QString& file) {
         user.updatedAt = quillane::converters::dateTimeFromSql(QStringLiteral("2024-03-01T10:00:00.000Z"));
         users.push_back(std::move(user));
     }
-    quillane::ZynUsersRepository repository(database);
+    quillane::ZynDatabaseUsersRepository repository(database);
     kit::runPostedUntilDone(repository.upsertMultiple(std::move(users)), 600000);
 }
 

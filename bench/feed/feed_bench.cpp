@@ -470,7 +470,7 @@ void BM_CollaboratorsUpdateAgainstRawUpserts(benchmark::State& state) {
         ZynDatabase(rawDir.filePath(ZynDatabase::fileName)).sql();
     }
     check(sqlite3_open(rawDir.filePath(ZynDatabase::fileName).toUtf8().constData(), &raw), raw);
-    const auto users = std::make_shared<ZynUsersRepository>(database);
+    const auto users = std::make_shared<ZynDatabaseUsersRepository>(database);
     const auto teams = std::make_shared<ZynDatabaseCollaboratorTeamsRepository>(database);
     const std::string updatedAt = "2026-12-17T09:00:00.000Z";
 

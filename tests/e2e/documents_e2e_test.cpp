@@ -5,6 +5,7 @@
 #include "tests/e2e/device_rig.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -72,6 +73,17 @@ protected:
         const json received = server_.control("pushes", {{"topic", "lists:" + userId}}).json()["pushes"];
         for (const auto& p : received) {
             if (p.value("event", std::string()) == "Event" && p.value("payload", std::string()).find(text) != std::string::npos) ++found;
+        }
+        return found;
+    }
+    // The exceptions of the device's helper's reports, one a line.
+    static std::string reportedExceptions(const Device& device) {
+        QFile file(device.dataFile(QStringLiteral("error_reports.jsonl")));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        std::string found;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const json report = json::parse(line.toStdString(), nullptr, false);
+            if (report.is_object()) found += "\n" + report.value("exception", std::string());
         }
         return found;
     }
@@ -261,7 +273,8 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     const auto first = handledLists(a2);
     EXPECT_TRUE(first.front().second) << "(batched: true) first";
     EXPECT_GT(first.front().first, 0);
-    EXPECT_EQ(reports(a2, json::array({"ZynSyncEngine", "DocumentEvent", "batched"})), 0) << "the batch applied without falling back";
+    EXPECT_EQ(reports(a2, json::array({"ZynSyncEngine", "DocumentEvent", "batched"})), 0)
+        << "the batch applied without falling back; reported: " << reportedExceptions(a2);
     ok(a2, {{"method", "syncDocuments"}});
     EXPECT_TRUE(until([&] { return handledLists(a2).size() > first.size(); }, 30000));
     const auto next = handledLists(a2);
