@@ -126,10 +126,6 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
         return databaseValue(a.databaseFile(), QStringLiteral("SELECT email FROM users WHERE id = ?"), QString::fromStdString(id));
     };
     EXPECT_EQ(knownUser(bob), nullptr);
-    // The share is sent at once, the lists' events from the job queue, which waits for the first
-    // sync of the fresh device: the share waits for them too, so that L's history begins with its
-    // creation, as a later device's batched first sync needs.
-    settled(a);
     ok(a, {{"method", "shareDocument"}, {"documentId", l}, {"userId", bob}, {"email", "bob@example.com"}});
     settled(a);
     EXPECT_EQ(knownUser(bob), "bob@example.com") << "the share records Bob among Alice's users";
