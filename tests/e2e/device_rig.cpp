@@ -193,6 +193,14 @@ Device& StandInDevices::startDevice(const QString& name, const QString& email) {
     return *devices_.back();
 }
 
+Device& StandInDevices::anotherWindow(Device& device, const QString& name) {
+    auto window = std::make_unique<Device>();
+    window->name = name;
+    launch(*window, standInAppEnvironment(device.runtime, xvfb_.display(), server_.baseUrl()));
+    devices_.push_back(std::move(window));
+    return *devices_.back();
+}
+
 bool StandInDevices::restartDevice(Device& device, const std::function<void()>& whileStopped) {
     const pid_t helper = device.helperPid();
     end_process(device.app);

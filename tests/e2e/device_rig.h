@@ -71,6 +71,9 @@ protected:
     // Starts a device's window signed in as `email` with the sign-in and task probes on; it
     // creates the account when the backend has none.
     Device& startDevice(const QString& name, const QString& email);
+    // A second window of `device`: a window process over the device's data and runtime folders,
+    // served by the same helper (its own folders hold only its log).
+    Device& anotherWindow(Device& device, const QString& name);
     // Ends the device's window and waits for its helper to leave, runs `whileStopped`, then
     // starts the window again over the same folders (signed in already).
     bool restartDevice(Device& device, const std::function<void()>& whileStopped = {});
