@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,9 +70,10 @@ public:
     std::vector<QString> accessibleResources(const Domain& domain, const QString& userId);
     // Events of the resource after the sequence id (all without one), in sequence order.
     std::vector<StoredEvent> eventsAfter(const Domain& domain, const QString& key, std::optional<qint64> after);
-    // Events of each wanted resource after its sequence id, resource by resource in the order
-    // given, each in sequence order.
-    std::vector<StoredEvent> eventsAfter(const Domain& domain, const std::vector<std::pair<QString, std::optional<qint64>>>& wanted);
+    // Hands the events of each wanted resource after its sequence id to `each` as they are read,
+    // resource by resource in the order given, each in sequence order, until it answers false.
+    void forEachEventAfter(const Domain& domain, const std::vector<std::pair<QString, std::optional<qint64>>>& wanted,
+                           const std::function<bool(StoredEvent&&)>& each);
     // Teams whose member userId is.
     QSet<QString> teamsOf(const QString& userId);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -612,6 +613,60 @@ TEST_F(DevServerTest, AFullSyncBringsEveryTaskTheUserReachesNamedOnesFirst) {
     const auto denied = bobSide->next(tasksTopic(bob), "AccessDenied");
     ASSERT_TRUE(denied);
     EXPECT_EQ((*denied)["uuids"], json::array({hidden.toStdString()}));
+}
+
+// An account of more tasks than one read of the store takes: the stream keeps every task's
+// events in sequence order, the tasks in key order after the named ones, batches full but for
+// the last, and its totals.
+TEST_F(DevServerTest, AFullSyncOfManyTasksKeepsItsOrderAcrossTheReadsOfTheStore) {
+    constexpr int tasks = 1300;
+    ASSERT_TRUE(server.seedTasks(QStringLiteral("alice@example.com"), tasks, 3)) << server.errorString().toStdString();
+    auto client = joinedClient(alice);
+    using Answered = std::vector<std::pair<std::string, int>>;  // task id, sequence id
+    const auto sync = [&](const json& request, Answered& answered) {
+        const auto reply = client->call(tasksTopic(alice), "RequestTasksEvents", request);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ((*reply)["status"], "ok");
+        const auto end = client->next(tasksTopic(alice), "EndOfStream");
+        ASSERT_TRUE(end);
+        const int batches = (*end)["totalBatches"].get<int>();
+        for (int batch = 0; batch < batches; ++batch) {
+            const auto message = client->next(tasksTopic(alice), "Batch");
+            ASSERT_TRUE(message);
+            EXPECT_EQ((*message)["refId"], (*reply)["response"]["refId"]);
+            const auto size = (*message)["events"].size();
+            EXPECT_TRUE(size == 100u || (batch == batches - 1 && size > 0u)) << batch << ": " << size;
+            for (const auto& streamEvent : (*message)["events"])
+                answered.emplace_back(streamEvent["taskEvent"]["uuid"].get<std::string>(), streamEvent["taskEvent"]["sequenceId"].get<int>());
+        }
+        EXPECT_EQ((*end)["totalEvents"].get<std::size_t>(), answered.size());
+    };
+
+    Answered full;
+    sync({{"extend", true}, {"useStream", true}, {"useBatches", true}}, full);
+    std::vector<std::string> keys;
+    for (const auto& [task, sequenceId] : full)
+        if (sequenceId == 1) keys.push_back(task);
+    ASSERT_EQ(keys.size(), std::size_t(tasks));
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    Answered expected;
+    for (const auto& key : keys)
+        for (int sequenceId = 1; sequenceId <= 2; ++sequenceId) expected.emplace_back(key, sequenceId);
+    EXPECT_EQ(full, expected);
+
+    // Named tasks from the far end of the key order, after their first event, lead.
+    const std::vector<std::string> named{keys[1299], keys[700], keys[3]};
+    json references = json::array();
+    for (const auto& key : named) references.push_back({{"taskUuid", key}, {"sequenceId", 1}});
+    Answered partial;
+    sync({{"tasks", references}, {"extend", true}, {"useStream", true}, {"useBatches", true}}, partial);
+    expected.clear();
+    for (const auto& key : named) expected.emplace_back(key, 2);
+    for (const auto& key : keys) {
+        if (std::find(named.begin(), named.end(), key) != named.end()) continue;
+        for (int sequenceId = 1; sequenceId <= 2; ++sequenceId) expected.emplace_back(key, sequenceId);
+    }
+    EXPECT_EQ(partial, expected);
 }
 
 TEST_F(DevServerTest, DeniesAccessToAnotherUsersTasksInAStream) {
