@@ -275,6 +275,22 @@ bool EventStore::mayGrantThrough(const Domain& domain, const QString& userId, co
     return true;
 }
 
+void EventStore::dropFeedEntries(const QString& userId, const QString& kind, const QString& id) {
+    // Feed entries name their list or task in one member, by its kind.
+    const char* pointer = kind == QLatin1String("lists") ? "listUuid" : kind == QLatin1String("tasks") ? "taskUuid" : nullptr;
+    if (!pointer) return;
+    // The user's feed entries are the updates resources keyed "<user>/<entry id>".
+    const auto entries = db_.select(QStringLiteral("SELECT DISTINCT resource FROM events WHERE domain = 'updates' AND "
+                                                   "substr(resource, 1, length(?1) + 1) = ?1 || '/' AND EXISTS ("
+                                                   "SELECT 1 FROM json_tree(events.payload) WHERE json_tree.key = ?2 AND json_tree.atom = ?3)"),
+                                    {userId, QString::fromLatin1(pointer), id});
+    for (const auto& entry : entries) {
+        const QString resource = entry.text("resource");
+        db_.execute(QStringLiteral("DELETE FROM events WHERE domain = 'updates' AND resource = ?1"), {resource});
+        db_.execute(QStringLiteral("DELETE FROM resources WHERE domain = 'updates' AND resource = ?1"), {resource});
+    }
+}
+
 StoreOutcome EventStore::store(const Domain& domain, const QString& userId, const QString& key,
                                google::protobuf::Message& event, const QString& processedAt) {
     return db_.transaction([&] {
@@ -369,6 +385,12 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
         const QSet<QString> after = usersWithAccess(domain, key);
         outcome.revoked = outcome.recipients - after;
         outcome.gained = after - outcome.recipients;
+        // A list or task a user can no longer see leaves his activity feed, as it leaves his
+        // devices: a later full sync of his feed does not bring its entries back.
+        for (const auto& user : outcome.revoked) dropFeedEntries(user, domain.kind, resourceId(domain, key));
+        for (const auto& child : outcome.lostChildren) {
+            for (const auto& user : child.users) dropFeedEntries(user, child.kind, child.key);
+        }
         if (joinedByLink && after.contains(userId)) outcome.gained.insert(userId);
         outcome.recipients.unite(after);
         outcome.event = StoredEvent{key, sequenceId, processedAt, payload};

@@ -85,6 +85,8 @@ private:
     void applyAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event);
     // The resources that this one contains, at any depth (a containment cycle stops).
     std::vector<std::pair<QString, QString>> containedResources(const QString& kind, const QString& key);
+    // Removes the user's activity-feed entries that point at the list or task `id` of `kind`.
+    void dropFeedEntries(const QString& userId, const QString& kind, const QString& id);
     // The users of usersWithAccess; `visited` keeps a containment cycle from looping.
     void collectUsers(const QString& kind, const QString& key, QSet<QString>& users, QSet<QString>& visited);
 

@@ -50,13 +50,21 @@ protected:
 
     static QString tasksTopic(const DevServerToken& user) { return QStringLiteral("tasks:") + user.userId; }
 
-    // A client of the user joined to the user's tasks topic.
-    std::unique_ptr<PhoenixTestClient> joinedClient(const DevServerToken& user) {
+    // A client of the user joined to the user's topic of `kind` (tasks by default).
+    std::unique_ptr<PhoenixTestClient> joinedClient(const DevServerToken& user, const QString& kind = QStringLiteral("tasks")) {
         auto client = std::make_unique<PhoenixTestClient>();
         EXPECT_TRUE(client->open(server.socketUrl(user.token)));
-        const auto reply = client->join(tasksTopic(user));
+        const auto reply = client->join(kind + u':' + user.userId);
         EXPECT_TRUE(reply && (*reply)["status"] == "ok");
         return client;
+    }
+
+    // Pushes the list event `member` of `list` with a new ULID and returns the reply payload.
+    static json pushListEvent(PhoenixTestClient& client, const DevServerToken& user, const QString& list, const json& member) {
+        json event{{"uuid", list.toStdString()}, {"ulid", newUlid()}};
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        const auto reply = client.call(QStringLiteral("lists:") + user.userId, "Event", event);
+        return reply ? *reply : json();
     }
 
     // Pushes a task event and returns the reply payload.
@@ -252,15 +260,8 @@ TEST_F(DevServerTest, SharingDecidesWhoSeesAndMayChangeATask) {
 TEST_F(DevServerTest, SharesTheTasksOfASharedListWithItsCollaborators) {
     auto aliceTasks = joinedClient(alice);
     auto bobTasks = joinedClient(bob);
-    PhoenixTestClient aliceLists;
-    ASSERT_TRUE(aliceLists.open(server.socketUrl(alice.token)));
-    const QString listsTopic = QStringLiteral("lists:") + alice.userId;
-    ASSERT_EQ((*aliceLists.join(listsTopic))["status"], "ok");
-    const auto pushList = [&](const QString& list, const json& member) {
-        json event{{"uuid", list.toStdString()}, {"ulid", newUlid()}};
-        for (const auto& [key, value] : member.items()) event[key] = value;
-        return *aliceLists.call(listsTopic, "Event", event);
-    };
+    auto aliceLists = joinedClient(alice, QStringLiteral("lists"));
+    const auto pushList = [&](const QString& list, const json& member) { return pushListEvent(*aliceLists, alice, list, member); };
     const QString list = newUuid();
     const QString task = newUuid();
     EXPECT_EQ(pushList(list, {{"created", {{"title", "Groceries"}}}})["status"], "ok");
@@ -390,6 +391,50 @@ TEST_F(DevServerTest, FillsTheActivityFeedOfCollaborators) {
     const auto own = aliceFeed.next(aliceTopic, "Event");
     ASSERT_TRUE(own);
     EXPECT_EQ((*own)["taskReminderChanged"]["offsetInMinutes"], -30);
+}
+
+// Bob's feed holds his invites to two lists and a completion of a task in one of them; when
+// Alice takes that list away from him, its entries and the task's leave his feed, so a later full
+// sync of it brings only the other invite.
+TEST_F(DevServerTest, AListTakenAwayLeavesTheFeedWithItsTasks) {
+    auto aliceTasks = joinedClient(alice);
+    auto aliceLists = joinedClient(alice, QStringLiteral("lists"));
+    const auto pushList = [&](const QString& list, const json& member) { return pushListEvent(*aliceLists, alice, list, member); };
+    PhoenixTestClient bobClient;
+    ASSERT_TRUE(bobClient.open(server.socketUrl(bob.token)));
+    const QString feed = QStringLiteral("updates:") + bob.userId;
+    ASSERT_EQ((*bobClient.join(feed))["status"], "ok");
+    const json toBob{{"accessGranted", {{"userUuid", bob.userId.toStdString()}}}};
+
+    const QString lost = newUuid(), kept = newUuid(), task = newUuid();
+    for (const auto& list : {lost, kept}) {
+        ASSERT_EQ(pushList(list, {{"created", {{"title", "Shared"}}}})["status"], "ok");
+        ASSERT_EQ(pushList(list, toBob)["status"], "ok");
+        ASSERT_TRUE(bobClient.next(feed, "Event"));
+    }
+    pushTask(*aliceTasks, alice, taskEvent(task, created("Inside")));
+    ASSERT_EQ(pushList(lost, {{"subtaskAdded", {{"subtaskUuid", task.toStdString()}}}})["status"], "ok");
+    pushTask(*aliceTasks, alice, taskEvent(task, {{"taskCompleted", json::object()}}));
+    const auto completed = bobClient.next(feed, "Event");
+    ASSERT_TRUE(completed);
+    ASSERT_EQ((*completed)["taskCompleted"]["taskUuid"], task.toStdString());
+    const auto fullSync = [&] {
+        const auto reply = bobClient.call(feed, "RequestUpdatesEvents", {{"extend", true}, {"useBatches", true}});
+        EXPECT_TRUE(reply);
+        const auto end = bobClient.next(feed, "EndOfStream");
+        // The stream's batches came before its end.
+        std::string batches;
+        while (bobClient.hasQueued(feed, "Batch")) batches += bobClient.next(feed, "Batch")->dump();
+        return std::pair(end.value_or(json()), batches);
+    };
+    EXPECT_EQ(fullSync().first["totalEvents"], 3);
+
+    ASSERT_EQ(pushList(lost, {{"accessRevoked", {{"userUuid", bob.userId.toStdString()}}}})["status"], "ok");
+    const auto [end, batches] = fullSync();
+    EXPECT_EQ(end["totalEvents"], 1);
+    EXPECT_NE(batches.find(kept.toStdString()), std::string::npos) << batches;
+    EXPECT_EQ(batches.find(lost.toStdString()), std::string::npos) << batches;
+    EXPECT_EQ(batches.find(task.toStdString()), std::string::npos) << batches;
 }
 
 TEST_F(DevServerTest, RejectsEventsItCannotRead) {

@@ -184,6 +184,12 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     EXPECT_TRUE(until([&] { return bodyRows(b, l) == json(0) && feedRows(b, l) == json::array(); }, 30000))
         << bodyRows(b, l).dump() << " " << feedRows(b, l).dump();
     EXPECT_EQ(feedRows(b, elsewhere), json::array({json::array({otherInvite})}));
+    // The stand-in's feed lost the invite with the list: a device of Bob's that syncs his feed
+    // from the start now gets no entry of L either.
+    Device& b2 = nextDevice(QStringLiteral("B2"), QStringLiteral("bob@example.com"));
+    static const QRegularExpression feedApplied(QStringLiteral(R"(INFO: Handled \d+ UpdateEvent events)"));
+    EXPECT_TRUE(until([&] { return feedApplied.match(b2.wholeLog()).hasMatch(); }, 60000)) << b2.wholeLog().right(3000).toStdString();
+    EXPECT_EQ(feedRows(b2, l), json::array());
 
     // The share link: a wrong token, the right one (L arrives), then the link turned off.
     ok(a, {{"method", "enableShareLink"}, {"documentId", l}});
