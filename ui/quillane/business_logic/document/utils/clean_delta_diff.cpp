@@ -63,12 +63,14 @@ std::size_t hashOfContents(const DeltaOperation& op) {
 
 // The positions of operations [base, end) of the new body grouped by a hash that agrees with
 // ==, each group in ascending order.
-template <std::size_t (*hash_)(const DeltaOperation&)>
+// About `opsPerSlot` operations share a slot of the table (a hash of kind and length has few
+// values, so a smaller table is summed faster and spreads them as well).
+template <std::size_t (*hash_)(const DeltaOperation&), std::size_t opsPerSlot>
 class OperationIndex {
 public:
     OperationIndex(const std::vector<DeltaOperation>& ops, std::size_t base) : ops_(ops) {
         std::size_t slotCount = 16;
-        while (slotCount < ops.size() - base) slotCount *= 2;
+        while (slotCount * opsPerSlot < ops.size() - base) slotCount *= 2;
         mask_ = slotCount - 1;
         std::vector<std::uint32_t> slotOfPosition(ops.size() - base);
         starts_.assign(slotCount + 1, 0);
@@ -125,8 +127,8 @@ public:
 
 private:
     const std::vector<DeltaOperation>& ops_;
-    std::optional<OperationIndex<&hashOfKindAndLength>> byLength_;
-    std::optional<OperationIndex<&hashOfContents>> byContents_;
+    std::optional<OperationIndex<&hashOfKindAndLength, 4>> byLength_;
+    std::optional<OperationIndex<&hashOfContents, 1>> byContents_;
     std::size_t passed_ = 0;
 };
 
