@@ -205,10 +205,13 @@ QCoro::Task<std::vector<TaskEvent>> TasksService::requestEvents(std::vector<Even
     };
     MissingEventsFetcher<TaskEvent> fetcher(kTaskEventName, errorReporting_, errorLogger_);
     std::weak_ptr<bool> alive = alive_;
+    // The handler is a named local: g++ 12 destroys a closure built inside an awaited call's
+    // arguments twice, which releases its weak handle one time too many.
+    std::function<void(QStringList)> denied = [this, alive](const QStringList& ids) {
+        if (!alive.expired()) deleteTasks(ids);
+    };
     auto events = co_await fetcher.perform(*channel, mapper, payload, kRequestTasksEventsName, MissingEventsFetcher<TaskEvent>::Mapper(),
-                                           [this, alive](QStringList ids) {
-                                               if (!alive.expired()) deleteTasks(ids);
-                                           });
+                                           std::move(denied));
     co_return events;
 }
 
