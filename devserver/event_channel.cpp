@@ -226,12 +226,28 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
 
 ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& domain, const json& payload,
                                          const std::optional<PushFault>& stall, std::function<void()>& afterReply) {
-    auto request = newMessage(domain.request);
+    std::shared_ptr<gp::Message> request = newMessage(domain.request);
     try {
         Proto3Json::merge(payload, *request, zyn::JsonReadMode::Lenient);
     } catch (const zyn::ProtoParseException& error) {
         return invalid(error.message());
     }
+    const std::string refId = newId().toStdString();
+    quillane::synchronizer::RefReply reply;
+    reply.set_ref_id(refId);
+    // Answered at once: what the request asks for is read after the answer and sent batch by
+    // batch as it is read, so that the answer to a first sync of many tasks does not wait for
+    // every event. Nothing else runs in between, so the stream is what it was at the request.
+    QPointer<PhoenixSession> target(&session);
+    const int stallAfter = stall ? stall->batchesBeforeStall : -1;
+    afterReply = [this, target, domain = &domain, request, refId, stallAfter] {
+        if (target) streamEvents(*target, *domain, *request, refId, stallAfter);
+    };
+    return ChannelReply::ok(Proto3Json::write(reply));
+}
+
+void EventChannel::streamEvents(PhoenixSession& session, const Domain& domain, const gp::Message& request,
+                                const std::string& refId, int stallAfter) {
     const QString userId = session.userId();
     std::vector<std::pair<QString, std::optional<qint64>>> wanted;  // resource key, after
     // The keys of `wanted`, so that an account of many resources is not searched once per key.
@@ -246,16 +262,16 @@ ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& 
     const std::vector<QString> accessible = store_.accessibleResources(domain, userId);
     if (domain.requestEntries.empty()) {
         // One sequence id for the user's own aggregate (account, sidebar).
-        for (const auto& key : accessible) want(key, optionalSequenceId(*request));
+        for (const auto& key : accessible) want(key, optionalSequenceId(request));
     } else {
         const QSet<QString> mayRead(accessible.begin(), accessible.end());
-        for (const auto& reference : referencesOf(domain, *request)) {
+        for (const auto& reference : referencesOf(domain, request)) {
             const QString key = EventStore::resourceKey(domain, userId, reference.id);
             if (reference.id.isEmpty() || isWanted(key)) continue;
             if (mayRead.contains(key)) want(key, reference.sequenceId);
             else if (store_.exists(domain, key)) denied.append(reference.id);
         }
-        if (flag(*request, "extend") || domain.perUser) {
+        if (flag(request, "extend") || domain.perUser) {
             for (const auto& key : accessible)
                 if (!isWanted(key)) want(key, std::nullopt);
         }
@@ -271,16 +287,14 @@ ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& 
     std::string snapshotMember = reducer ? reducer->member : std::string("box_snapshot");
     // The sidebar asked for from the start gets one snapshot of the whole sidebar, a new
     // account's default when it has no events yet.
-    const auto sidebarAfter = optionalSequenceId(*request);
+    const auto sidebarAfter = optionalSequenceId(request);
     if (domain.kind == QLatin1String("sidebar") && (!sidebarAfter || *sidebarAfter == 0)) {
         wanted.clear();
         snapshotMember = "sidebar_snapshot";
         const QString key = EventStore::resourceKey(domain, userId, userId);
         boxSnapshots.push_back(Proto3Json::write(sidebarSnapshot(store_.eventsAfter(domain, key, std::nullopt))));
     }
-    if (!snapshots) {
-        events = store_.eventsAfter(domain, wanted);
-    } else {
+    if (snapshots) {
         for (const auto& [key, after] : wanted) {
             auto more = store_.eventsAfter(domain, key, after);
             if (!more.empty()) {
@@ -294,17 +308,17 @@ ChannelReply EventChannel::requestEvents(PhoenixSession& session, const Domain& 
         }
     }
 
-    const std::string refId = newId().toStdString();
-    quillane::synchronizer::RefReply reply;
-    reply.set_ref_id(refId);
-
-    QPointer<PhoenixSession> target(&session);
-    MissingEventsStream stream{topic, refId, std::move(events), std::move(boxSnapshots), denied, batchSize_,
-                               stall ? stall->batchesBeforeStall : -1, domain.streamMember, domain.sendsAccessDenied, snapshotMember};
-    afterReply = [target, stream = std::move(stream)] {
-        if (target) stream.send(*target);
-    };
-    return ChannelReply::ok(Proto3Json::write(reply));
+    const MissingEventsStream stream{topic, refId, std::move(boxSnapshots), denied, batchSize_, stallAfter,
+                                     domain.streamMember, domain.sendsAccessDenied, snapshotMember};
+    if (snapshots) {
+        stream.send(session, [&events](const MissingEventsStream::EventSink& each) {
+            for (auto& event : events)
+                if (!each(std::move(event))) return;
+        });
+    } else {
+        // The events go out as they are read, not after the last of them.
+        stream.send(session, [&](const MissingEventsStream::EventSink& each) { store_.forEachEventAfter(domain, wanted, each); });
+    }
 }
 
 void EventChannel::setSnapshots(const QString& kind, bool enabled) {

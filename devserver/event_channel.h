@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace devserver {
 
@@ -54,6 +55,9 @@ private:
                            std::function<void()>& afterReply);
     ChannelReply requestEvents(PhoenixSession& session, const Domain& domain, const nlohmann::ordered_json& payload,
                                const std::optional<PushFault>& stall, std::function<void()>& afterReply);
+    // What a missing-events request asks for, sent after its answer as its stream.
+    void streamEvents(PhoenixSession& session, const Domain& domain, const google::protobuf::Message& request,
+                      const std::string& refId, int stallAfter);
     nlohmann::ordered_json collaborators(const QString& userId);
 
     EventStore& store_;

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 namespace devserver {
@@ -155,14 +156,15 @@ std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const QSt
     return events;
 }
 
-std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const std::vector<std::pair<QString, std::optional<qint64>>>& wanted) {
-    // The wanted resources travel as one JSON array of [key, after] pairs, whose index keeps
-    // their order, so that an account of many resources costs one query. Its rows are read
-    // straight from the statement: the payloads stay UTF-8 as they are sent, and a resource's
-    // key and processing time are shared by its consecutive events instead of copied per row.
-    QJsonArray pairs;
-    for (const auto& [key, after] : wanted) pairs.append(QJsonArray{key, after.value_or(0)});
-    const QByteArray wantedText = QJsonDocument(pairs).toJson(QJsonDocument::Compact);
+void EventStore::forEachEventAfter(const Domain& domain, const std::vector<std::pair<QString, std::optional<qint64>>>& wanted,
+                                   const std::function<bool(StoredEvent&&)>& each) {
+    // The wanted resources travel as JSON arrays of [key, after] pairs, whose index keeps their
+    // order. SQLite sorts a query's rows by that index before it yields the first, so the
+    // resources are asked for a slice at a time: the first events go out at once, and an
+    // account of many resources still costs few queries. Rows are read straight from the
+    // statement: the payloads stay UTF-8 as they are sent, and a resource's key and processing
+    // time are shared by its consecutive events instead of copied per row.
+    constexpr std::size_t kResourcesPerQuery = 512;
     const QByteArray kind = domain.kind.toUtf8();
     sqlite3_stmt* statement = nullptr;
     const char* sql =
@@ -174,8 +176,7 @@ std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const std
     if (sqlite3_prepare_v2(db_.handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
         throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db_.handle())));
     }
-    sqlite3_bind_text(statement, 1, kind.constData(), int(kind.size()), SQLITE_STATIC);
-    sqlite3_bind_text(statement, 2, wantedText.constData(), int(wantedText.size()), SQLITE_STATIC);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalizer(statement, sqlite3_finalize);
     const auto text = [&](int column) {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));  // before its size
         return std::string_view(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(statement, column)));
@@ -192,15 +193,23 @@ std::vector<StoredEvent> EventStore::eventsAfter(const Domain& domain, const std
             return value;
         }
     };
-    std::vector<StoredEvent> events;
     Shared resource, processedAt;
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        events.push_back(StoredEvent{resource.of(text(0)), sqlite3_column_int64(statement, 1), processedAt.of(text(2)), std::string(text(3))});
+    sqlite3_bind_text(statement, 1, kind.constData(), int(kind.size()), SQLITE_STATIC);
+    for (std::size_t first = 0; first < wanted.size(); first += kResourcesPerQuery) {
+        QJsonArray pairs;
+        const std::size_t last = std::min(wanted.size(), first + kResourcesPerQuery);
+        for (std::size_t i = first; i < last; ++i) pairs.append(QJsonArray{wanted[i].first, wanted[i].second.value_or(0)});
+        const QByteArray wantedText = QJsonDocument(pairs).toJson(QJsonDocument::Compact);
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 2, wantedText.constData(), int(wantedText.size()), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (!each(StoredEvent{resource.of(text(0)), sqlite3_column_int64(statement, 1), processedAt.of(text(2)),
+                                  std::string(text(3))}))
+                return;
+        }
+        if (rc != SQLITE_DONE) throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db_.handle())));
     }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) throw kit::StateError(QString::fromUtf8(sqlite3_errmsg(db_.handle())));
-    return events;
 }
 
 void EventStore::applyAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event) {
@@ -264,6 +273,22 @@ bool EventStore::mayGrantThrough(const Domain& domain, const QString& userId, co
         }
     }
     return true;
+}
+
+void EventStore::dropFeedEntries(const QString& userId, const QString& kind, const QString& id) {
+    // Feed entries name their list or task in one member, by its kind.
+    const char* pointer = kind == QLatin1String("lists") ? "listUuid" : kind == QLatin1String("tasks") ? "taskUuid" : nullptr;
+    if (!pointer) return;
+    // The user's feed entries are the updates resources keyed "<user>/<entry id>".
+    const auto entries = db_.select(QStringLiteral("SELECT DISTINCT resource FROM events WHERE domain = 'updates' AND "
+                                                   "substr(resource, 1, length(?1) + 1) = ?1 || '/' AND EXISTS ("
+                                                   "SELECT 1 FROM json_tree(events.payload) WHERE json_tree.key = ?2 AND json_tree.atom = ?3)"),
+                                    {userId, QString::fromLatin1(pointer), id});
+    for (const auto& entry : entries) {
+        const QString resource = entry.text("resource");
+        db_.execute(QStringLiteral("DELETE FROM events WHERE domain = 'updates' AND resource = ?1"), {resource});
+        db_.execute(QStringLiteral("DELETE FROM resources WHERE domain = 'updates' AND resource = ?1"), {resource});
+    }
 }
 
 StoreOutcome EventStore::store(const Domain& domain, const QString& userId, const QString& key,
@@ -360,6 +385,12 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
         const QSet<QString> after = usersWithAccess(domain, key);
         outcome.revoked = outcome.recipients - after;
         outcome.gained = after - outcome.recipients;
+        // A list or task a user can no longer see leaves his activity feed, as it leaves his
+        // devices: a later full sync of his feed does not bring its entries back.
+        for (const auto& user : outcome.revoked) dropFeedEntries(user, domain.kind, resourceId(domain, key));
+        for (const auto& child : outcome.lostChildren) {
+            for (const auto& user : child.users) dropFeedEntries(user, child.kind, child.key);
+        }
         if (joinedByLink && after.contains(userId)) outcome.gained.insert(userId);
         outcome.recipients.unite(after);
         outcome.event = StoredEvent{key, sequenceId, processedAt, payload};

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,9 +70,10 @@ public:
     std::vector<QString> accessibleResources(const Domain& domain, const QString& userId);
     // Events of the resource after the sequence id (all without one), in sequence order.
     std::vector<StoredEvent> eventsAfter(const Domain& domain, const QString& key, std::optional<qint64> after);
-    // Events of each wanted resource after its sequence id, resource by resource in the order
-    // given, each in sequence order.
-    std::vector<StoredEvent> eventsAfter(const Domain& domain, const std::vector<std::pair<QString, std::optional<qint64>>>& wanted);
+    // Hands the events of each wanted resource after its sequence id to `each` as they are read,
+    // resource by resource in the order given, each in sequence order, until it answers false.
+    void forEachEventAfter(const Domain& domain, const std::vector<std::pair<QString, std::optional<qint64>>>& wanted,
+                           const std::function<bool(StoredEvent&&)>& each);
     // Teams whose member userId is.
     QSet<QString> teamsOf(const QString& userId);
 
@@ -83,6 +85,8 @@ private:
     void applyAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event);
     // The resources that this one contains, at any depth (a containment cycle stops).
     std::vector<std::pair<QString, QString>> containedResources(const QString& kind, const QString& key);
+    // Removes the user's activity-feed entries that point at the list or task `id` of `kind`.
+    void dropFeedEntries(const QString& userId, const QString& kind, const QString& id);
     // The users of usersWithAccess; `visited` keeps a containment cycle from looping.
     void collectUsers(const QString& kind, const QString& key, QSet<QString>& users, QSet<QString>& visited);
 

@@ -61,7 +61,7 @@ quillane::boxes::Snapshot boxSnapshot(const std::vector<StoredEvent>& events) {
     return snapshot;
 }
 
-void MissingEventsStream::send(PhoenixSession& target) const {
+void MissingEventsStream::send(PhoenixSession& target, const EventReader& readEvents) const {
     for (const auto& box : boxSnapshots) {
         quillane::synchronizer::StreamSnapshot message;
         message.set_ref_id(refId);
@@ -69,22 +69,37 @@ void MissingEventsStream::send(PhoenixSession& target) const {
         Proto3Json::merge(box, *message.GetReflection()->MutableMessage(&message, field), zyn::JsonReadMode::Lenient);
         target.push(topic, QString::fromLatin1(kStreamSnapshot), Proto3Json::write(message));
     }
+    const auto size = static_cast<std::size_t>(std::max(batchSize, 1));
+    std::uint32_t totalEvents = 0;
     int batches = 0;
-    for (std::size_t start = 0; start < events.size(); start += static_cast<std::size_t>(batchSize)) {
-        if (stallAfter >= 0 && batches >= stallAfter) return;
+    std::vector<StoredEvent> pending;
+    pending.reserve(size);
+    // Sends the events held as one batch; false once the stall has sent all it lets through.
+    const auto sendBatch = [&] {
+        if (stallAfter >= 0 && batches >= stallAfter) return false;
         quillane::synchronizer::Batch batch;
         batch.set_ref_id(refId);
-        const auto end = std::min(events.size(), start + static_cast<std::size_t>(batchSize));
-        for (auto i = start; i < end; ++i) {
+        for (const auto& event : pending) {
             auto* streamEvent = batch.add_events();
             streamEvent->set_ref_id(refId);
             const auto* field = streamEvent->GetDescriptor()->FindFieldByName(streamMember);
-            Proto3Json::mergeText(events[i].payload, *streamEvent->GetReflection()->MutableMessage(streamEvent, field),
+            Proto3Json::mergeText(event.payload, *streamEvent->GetReflection()->MutableMessage(streamEvent, field),
                                   zyn::JsonReadMode::Lenient);
         }
+        pending.clear();
         target.push(topic, QString::fromLatin1(kBatch), Proto3Json::write(batch));
         ++batches;
-    }
+        return true;
+    };
+    bool stalled = false;
+    readEvents([&](StoredEvent&& event) {
+        pending.push_back(std::move(event));
+        ++totalEvents;
+        if (pending.size() < size) return true;
+        stalled = !sendBatch();
+        return !stalled;
+    });
+    if (stalled || (!pending.empty() && !sendBatch())) return;
     if (stallAfter >= 0) return;
     if (sendsAccessDenied && !denied.isEmpty()) {
         quillane::synchronizer::AccessDenied message;
@@ -93,7 +108,7 @@ void MissingEventsStream::send(PhoenixSession& target) const {
         target.push(topic, QString::fromLatin1(kAccessDenied), Proto3Json::write(message));
     }
     quillane::synchronizer::EndOfStream end;
-    end.set_total_events(static_cast<quint32>(events.size()));
+    end.set_total_events(totalEvents);
     end.set_total_snapshots(static_cast<quint32>(boxSnapshots.size()));
     end.set_ref_id(refId);
     end.set_total_batches(static_cast<quint32>(batches));

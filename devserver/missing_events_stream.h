@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,13 @@ class PhoenixSession;
 // "Batch" messages of at most batchSize events, "AccessDenied" for the named resources the user
 // may not see and "EndOfStream" with the totals, all carrying refId.
 struct MissingEventsStream {
+    // Takes the next event of the stream; false once it wants no more.
+    using EventSink = std::function<bool(StoredEvent&&)>;
+    // Hands every event of the stream to the sink, in order, until it answers false.
+    using EventReader = std::function<void(const EventSink&)>;
+
     QString topic;
     std::string refId;
-    std::vector<StoredEvent> events;
     std::vector<nlohmann::ordered_json> boxSnapshots;  // Snapshot messages of the domain (boxes, sidebar)
     QStringList denied;
     int batchSize = 100;
@@ -30,7 +35,8 @@ struct MissingEventsStream {
     bool sendsAccessDenied = false;
     std::string snapshotMember = "box_snapshot";  // the StreamSnapshot member carrying them
 
-    void send(PhoenixSession& target) const;
+    // Sends the snapshots, then each batch as soon as the reader has handed over its events.
+    void send(PhoenixSession& target, const EventReader& readEvents) const;
 };
 
 // The box as its events leave it: its tasks in order, each with its reason.

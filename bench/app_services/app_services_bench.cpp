@@ -17,6 +17,7 @@
 #include "bench/support/event_loop_pump.h"
 #include "bench/support/helper_process.h"
 #include "bench/support/process_memory.h"
+#include "bench/support/settled_memory.h"
 
 #include "kit/async/wait.h"
 #include "kit/codec/standard_codec.h"
@@ -39,7 +40,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <string>
 
@@ -61,9 +61,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The resident set of a process in bytes (0 when it cannot be read).
-double residentBytes(pid_t pid) { return std::max(0.0, ::bench::statusMib(pid, "VmRSS")) * 1024.0 * 1024.0; }
-
 void writeUsers(const QString& file) {
     quillane::ZynDatabase database(file);
     std::vector<quillane::User> users;
@@ -79,7 +76,7 @@ void writeUsers(const QString& file) {
         user.updatedAt = quillane::converters::dateTimeFromSql(QStringLiteral("2024-03-01T10:00:00.000Z"));
         users.push_back(std::move(user));
     }
-    quillane::ZynUsersRepository repository(database);
+    quillane::ZynDatabaseUsersRepository repository(database);
     kit::runPostedUntilDone(repository.upsertMultiple(std::move(users)), 600000);
 }
 
@@ -293,18 +290,8 @@ void BM_GetAllUsers(benchmark::State& state) {
 }
 BENCHMARK(BM_GetAllUsers)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The helper's resident size once it settled: sampled until two samples a second apart agree
-// within 1 %.
-double settledResidentBytes(pid_t pid) {
-    double last = residentBytes(pid);
-    for (int i = 0; i < 10; ++i) {
-        bench::pumpUntil([] { return false; }, 1000);
-        const double now = residentBytes(pid);
-        if (std::abs(now - last) <= last / 100) return now;
-        last = now;
-    }
-    return last;
-}
+// The helper's resident size once it settled, in bytes (0 when it cannot be read).
+double settledResidentBytes(pid_t pid) { return std::max(0.0, bench::settledRssMib(pid)) * 1024.0 * 1024.0; }
 
 void BM_HelperRss(benchmark::State& state) {
     double rss = 0;

@@ -42,7 +42,7 @@ struct AppServicesServer {
         auto settings = std::make_shared<quillane::LocalSettingsRepository>(std::make_shared<quillane::LocalSettings>(preferences));
         handlers.push_back(quillane::serveSettingsRepository(context, settings));
         database = std::make_shared<quillane::ZynDatabase>(data + QStringLiteral("/db.sqlite"));
-        handlers.push_back(std::make_shared<quillane::IpcUsersRepositoryHandler>(context, std::make_shared<quillane::ZynUsersRepository>(*database)));
+        handlers.push_back(std::make_shared<quillane::IpcUsersRepositoryHandler>(context, std::make_shared<quillane::ZynDatabaseUsersRepository>(*database)));
         auto notifications = std::make_shared<quillane::ZynLocalNotificationsService>(
             std::make_shared<quillane::DesktopNotifications>(QDBusConnection::sessionBus()),
             std::make_shared<quillane::FileSecretStore>(data + QStringLiteral("/notifications.json")),

@@ -7,11 +7,11 @@
 // of each round's two ratios to that round's raw read (the goal: within 3x), the change's write on
 // its own, and the process's peak RSS with the feed watched.
 //
-// The helper's memory: the staged zynhelper (QUILLANE_STAGE_DIR) over a db.sqlite holding that
-// feed, started by this process as the main program starts it, with a window engine here
-// watching the feed through WatchUpdatesUseCase over the IPC; the helper's resident and peak
-// memory read from /proc once the window has its first list, beside the helper's own before any
-// feed was stored.
+// The helper's memory: the staged zynhelper (this build's, or QUILLANE_STAGE_DIR's) over a
+// db.sqlite holding that feed, started by this process as the main program starts it, with a
+// window engine here watching the feed through WatchUpdatesUseCase over the IPC; the helper's
+// resident and peak memory read from /proc once the window has its first list, beside the
+// helper's own before any feed was stored.
 //
 // Collaborators: one "Updates" of 5,000 people and 200 teams decoded and upserted as the
 // channel's service stores it, beside raw prepared sqlite3 upserting the same rows in one
@@ -29,17 +29,11 @@
 
 #include "bench/support/event_loop_pump.h"
 #include "bench/support/process_memory.h"
-#include "host/common/ipc_context.h"
-#include "host/panecraft/shell/context.h"
+#include "bench/support/staged_helper.h"
 #include "ui/quillane/ipc/engine_context.h"
-#include "ui/quillane/ipc/helper_interface_client.h"
-#include "ui/quillane/ipc/isolate_info.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -47,10 +41,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -217,21 +209,6 @@ void BM_FeedAgainstRawReads(benchmark::State& state) {
 }
 BENCHMARK(BM_FeedAgainstRawReads)->Unit(benchmark::kMillisecond)->Iterations(12);
 
-// The zynhelper process of this run: the one whose environment names our runtime folder.
-pid_t helperOf(const QString& runtime) {
-    const QByteArray mark = "XDG_RUNTIME_DIR=" + runtime.toUtf8();
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number || pid == ::getpid()) continue;
-        QFile comm("/proc/" + entry + "/comm");
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "zynhelper") continue;
-        QFile environment("/proc/" + entry + "/environ");
-        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(mark)) return pid;
-    }
-    return 0;
-}
-
 // A window of this process: the feed as a window shows it, over the helper's repositories.
 struct FeedWindow {
     explicit FeedWindow(EngineContext& context)
@@ -253,102 +230,8 @@ struct FeedWindow {
     kit::Subscription watching;
 };
 
-// This process as the main program with the staged helper: private runtime, home and data
-// folders, window engines made on demand.
-class StagedHelper {
-public:
-    explicit StagedHelper(QString helperPath) : helperPath_(std::move(helperPath)) {}
-    ~StagedHelper() { stop(); }
-
-    std::string start() {
-        if (!runtime_.isValid() || !home_.isValid()) return "no temporary folders";
-        QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        ::setenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit().constData(), 1);
-        ::setenv("HOME", home_.path().toLocal8Bit().constData(), 1);
-        for (const auto& [variable, folder] : {std::pair{"XDG_DATA_HOME", ".local/share"}, std::pair{"XDG_CONFIG_HOME", ".config"},
-                                               std::pair{"XDG_CACHE_HOME", ".cache"}}) {
-            ::setenv(variable, home_.filePath(QString::fromLatin1(folder)).toLocal8Bit().constData(), 1);
-        }
-        auto options = panecraft::ContextOptions::default_options();
-        options.last_engine_removed_action = [](const panecraft::ContextRef&) {};
-        options.engine_entrypoint = [this](kit::EngineInstance& engine) {
-            // A window of the main program, which says hello so that the helper counts it.
-            auto& context = EngineContext::attach(engine);
-            context.setIsolateInfo(IsolateInfo{Module::quillane, false, ++windows_, false});
-            HelperInterfaceClient::instance(context);
-            window_ = &context.object<FeedWindow>([&context] { return std::make_shared<FeedWindow>(context); });
-        };
-        context_.emplace(panecraft::ContextImpl::new_(options).value());
-        current_.emplace(context_->set_as_current());
-        auto created = host::IpcContext::create("feed-bench-" + std::to_string(::getpid()));
-        if (!created) return "no IPC context: " + created.error().message();
-        ipc_ = std::move(*created);
-        const std::string path = helperPath_.toStdString();
-        ipc_->start_client(*context_, [path] { return host::HostResult<std::string>(path); });
-        return {};
-    }
-
-    // Opens a window (its first call launches the helper) and waits for the helper's process.
-    bool openWindow() {
-        {
-            // Not held while the loop runs: the IPC looks the engines up meanwhile.
-            auto engines = (*context_)->engine_manager.borrow_mut();
-            const auto engine = engines->create_engine(std::nullopt);
-            if (!engine || !engines->launch_engine(*engine).has_value()) return false;
-        }
-        return bench::pumpUntil([this] { return window_ != nullptr && (pid_ = helperOf(runtime_.path())) != 0; }, 30000);
-    }
-    FeedWindow& window() { return *window_; }
-
-    // Where the helper keeps its db.sqlite: its data folder, known once it has written its
-    // preferences there.
-    QString databaseFile() const {
-        QDirIterator it(home_.path(), {QStringLiteral("preferences.json")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        return it.hasNext() ? QFileInfo(it.next()).dir().filePath(ZynDatabase::fileName) : QString();
-    }
-
-    // Closes every window and waits for the helper to end after its last one (it is ended when it
-    // does not).
-    void closeWindows() {
-        window_ = nullptr;
-        if (!context_) return;
-        for (auto engine : (*context_)->engine_manager.borrow()->get_all_engines())
-            (void)(*context_)->engine_manager.borrow_mut()->remove_engine(engine);
-        if (pid_ > 0 && !bench::pumpUntil([this] { return bench::processEnded(pid_); }, 10000)) {
-            ::kill(pid_, SIGTERM);
-            bench::pumpUntil([this] { return bench::processEnded(pid_); }, 3000);
-        }
-        pid_ = 0;
-    }
-
-    pid_t pid() const { return pid_; }
-
-private:
-    void stop() {
-        closeWindows();
-        ipc_.reset();
-        current_.reset();
-        context_.reset();
-    }
-
-    QString helperPath_;
-    QTemporaryDir runtime_;
-    QTemporaryDir home_;
-    std::optional<panecraft::ContextRef> context_;
-    std::optional<panecraft::CurrentContextHandle> current_;
-    std::unique_ptr<host::IpcContext> ipc_;
-    FeedWindow* window_ = nullptr;
-    std::int64_t windows_ = 1;
-    pid_t pid_ = 0;
-};
-
 void BM_StagedHelperWithTheFeedWatched(benchmark::State& state) {
-    const QString stage = qEnvironmentVariable("QUILLANE_STAGE_DIR");
-    const QString helperPath = stage + QStringLiteral("/libexec/quillane/zynhelper");
-    if (stage.isEmpty() || !QFileInfo(helperPath).isExecutable()) {
-        return state.SkipWithError("set QUILLANE_STAGE_DIR to a stage holding libexec/quillane/zynhelper");
-    }
-    StagedHelper helper(helperPath);
+    bench::StagedHelper<FeedWindow> helper(bench::stagedHelperPath(), "feed-bench");
     if (const std::string failure = helper.start(); !failure.empty()) return state.SkipWithError(failure.c_str());
     double idleRss = 0;
     double rss = 0;
@@ -470,7 +353,7 @@ void BM_CollaboratorsUpdateAgainstRawUpserts(benchmark::State& state) {
         ZynDatabase(rawDir.filePath(ZynDatabase::fileName)).sql();
     }
     check(sqlite3_open(rawDir.filePath(ZynDatabase::fileName).toUtf8().constData(), &raw), raw);
-    const auto users = std::make_shared<ZynUsersRepository>(database);
+    const auto users = std::make_shared<ZynDatabaseUsersRepository>(database);
     const auto teams = std::make_shared<ZynDatabaseCollaboratorTeamsRepository>(database);
     const std::string updatedAt = "2026-12-17T09:00:00.000Z";
 

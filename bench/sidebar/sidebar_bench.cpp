@@ -67,7 +67,7 @@ void BM_HandlerOverTheRecord(benchmark::State& state) {
         auto copy = events;
         state.ResumeTiming();
         {
-            const auto scope = preferences->deferFlush();
+            const auto scope = preferences->streamingPreferences()->deferFlush();
             for (auto& event : copy) kit::runPostedUntilDone(handler.call(std::move(event)), 60'000);
         }
         benchmark::DoNotOptimize(repository->sequenceId());

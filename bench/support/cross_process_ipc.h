@@ -6,6 +6,7 @@
 // and one running the IPC, on which the benchmark builds its clients. The helper, launched by the
 // first connect in a private runtime folder, writes its process id to a file there and ends after
 // its last client; one that does not is ended.
+#include "bench/support/await_on_loop.h"
 #include "bench/support/event_loop_pump.h"
 #include "bench/support/process_memory.h"
 #include <utility>  // before the messenger header, which uses std::exchange
@@ -36,21 +37,12 @@ namespace quillane::bench {
 // Runs `task` on the event loop until it has ended; true when it ended with a result in time.
 template <class T>
 bool finishTask(QCoro::Task<T> task, int timeoutMs) {
-    auto outcome = std::make_shared<int>(0);  // 0 pending, 1 answered, -1 failed
-    kit::startDetached([](QCoro::Task<T> running, std::shared_ptr<int> ended) -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(running);
-            } else {
-                auto answer = co_await std::move(running);
-                (void)answer;
-            }
-            *ended = 1;
-        } catch (...) {
-            *ended = -1;
-        }
-    }(std::move(task), outcome));
-    return ::bench::pumpUntil([&] { return *outcome != 0; }, timeoutMs) && *outcome == 1;
+    try {
+        ::bench::awaitOnLoop(std::move(task), timeoutMs);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 using ::bench::processEnded;

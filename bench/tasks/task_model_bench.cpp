@@ -97,7 +97,7 @@ struct ServerAndWindow {
     std::shared_ptr<DeltaDocumentsRepository> deltaDocuments = std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&database);
     IpcTasksRepositoryHandler tasksHandler{server, [this] { return std::static_pointer_cast<TasksRepository>(tasks); }};
     std::shared_ptr<void> handlers[4] = {std::make_shared<IpcDocumentsRepositoryHandler>(server, [this] { return documents; }),
-                                         serveMessagesRepository(server, [this] { return messages; }),
+                                         std::make_shared<IpcMessagesRepositoryHandler>(server, [this] { return messages; }),
                                          serveSourceAppsRepository(server, [this] { return sourceApps; }),
                                          serveDeltaDocumentsRepository(server, [this] { return deltaDocuments; })};
 

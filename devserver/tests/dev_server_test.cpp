@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -49,13 +50,21 @@ protected:
 
     static QString tasksTopic(const DevServerToken& user) { return QStringLiteral("tasks:") + user.userId; }
 
-    // A client of the user joined to the user's tasks topic.
-    std::unique_ptr<PhoenixTestClient> joinedClient(const DevServerToken& user) {
+    // A client of the user joined to the user's topic of `kind` (tasks by default).
+    std::unique_ptr<PhoenixTestClient> joinedClient(const DevServerToken& user, const QString& kind = QStringLiteral("tasks")) {
         auto client = std::make_unique<PhoenixTestClient>();
         EXPECT_TRUE(client->open(server.socketUrl(user.token)));
-        const auto reply = client->join(tasksTopic(user));
+        const auto reply = client->join(kind + u':' + user.userId);
         EXPECT_TRUE(reply && (*reply)["status"] == "ok");
         return client;
+    }
+
+    // Pushes the list event `member` of `list` with a new ULID and returns the reply payload.
+    static json pushListEvent(PhoenixTestClient& client, const DevServerToken& user, const QString& list, const json& member) {
+        json event{{"uuid", list.toStdString()}, {"ulid", newUlid()}};
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        const auto reply = client.call(QStringLiteral("lists:") + user.userId, "Event", event);
+        return reply ? *reply : json();
     }
 
     // Pushes a task event and returns the reply payload.
@@ -251,15 +260,8 @@ TEST_F(DevServerTest, SharingDecidesWhoSeesAndMayChangeATask) {
 TEST_F(DevServerTest, SharesTheTasksOfASharedListWithItsCollaborators) {
     auto aliceTasks = joinedClient(alice);
     auto bobTasks = joinedClient(bob);
-    PhoenixTestClient aliceLists;
-    ASSERT_TRUE(aliceLists.open(server.socketUrl(alice.token)));
-    const QString listsTopic = QStringLiteral("lists:") + alice.userId;
-    ASSERT_EQ((*aliceLists.join(listsTopic))["status"], "ok");
-    const auto pushList = [&](const QString& list, const json& member) {
-        json event{{"uuid", list.toStdString()}, {"ulid", newUlid()}};
-        for (const auto& [key, value] : member.items()) event[key] = value;
-        return *aliceLists.call(listsTopic, "Event", event);
-    };
+    auto aliceLists = joinedClient(alice, QStringLiteral("lists"));
+    const auto pushList = [&](const QString& list, const json& member) { return pushListEvent(*aliceLists, alice, list, member); };
     const QString list = newUuid();
     const QString task = newUuid();
     EXPECT_EQ(pushList(list, {{"created", {{"title", "Groceries"}}}})["status"], "ok");
@@ -389,6 +391,50 @@ TEST_F(DevServerTest, FillsTheActivityFeedOfCollaborators) {
     const auto own = aliceFeed.next(aliceTopic, "Event");
     ASSERT_TRUE(own);
     EXPECT_EQ((*own)["taskReminderChanged"]["offsetInMinutes"], -30);
+}
+
+// Bob's feed holds his invites to two lists and a completion of a task in one of them; when
+// Alice takes that list away from him, its entries and the task's leave his feed, so a later full
+// sync of it brings only the other invite.
+TEST_F(DevServerTest, AListTakenAwayLeavesTheFeedWithItsTasks) {
+    auto aliceTasks = joinedClient(alice);
+    auto aliceLists = joinedClient(alice, QStringLiteral("lists"));
+    const auto pushList = [&](const QString& list, const json& member) { return pushListEvent(*aliceLists, alice, list, member); };
+    PhoenixTestClient bobClient;
+    ASSERT_TRUE(bobClient.open(server.socketUrl(bob.token)));
+    const QString feed = QStringLiteral("updates:") + bob.userId;
+    ASSERT_EQ((*bobClient.join(feed))["status"], "ok");
+    const json toBob{{"accessGranted", {{"userUuid", bob.userId.toStdString()}}}};
+
+    const QString lost = newUuid(), kept = newUuid(), task = newUuid();
+    for (const auto& list : {lost, kept}) {
+        ASSERT_EQ(pushList(list, {{"created", {{"title", "Shared"}}}})["status"], "ok");
+        ASSERT_EQ(pushList(list, toBob)["status"], "ok");
+        ASSERT_TRUE(bobClient.next(feed, "Event"));
+    }
+    pushTask(*aliceTasks, alice, taskEvent(task, created("Inside")));
+    ASSERT_EQ(pushList(lost, {{"subtaskAdded", {{"subtaskUuid", task.toStdString()}}}})["status"], "ok");
+    pushTask(*aliceTasks, alice, taskEvent(task, {{"taskCompleted", json::object()}}));
+    const auto completed = bobClient.next(feed, "Event");
+    ASSERT_TRUE(completed);
+    ASSERT_EQ((*completed)["taskCompleted"]["taskUuid"], task.toStdString());
+    const auto fullSync = [&] {
+        const auto reply = bobClient.call(feed, "RequestUpdatesEvents", {{"extend", true}, {"useBatches", true}});
+        EXPECT_TRUE(reply);
+        const auto end = bobClient.next(feed, "EndOfStream");
+        // The stream's batches came before its end.
+        std::string batches;
+        while (bobClient.hasQueued(feed, "Batch")) batches += bobClient.next(feed, "Batch")->dump();
+        return std::pair(end.value_or(json()), batches);
+    };
+    EXPECT_EQ(fullSync().first["totalEvents"], 3);
+
+    ASSERT_EQ(pushList(lost, {{"accessRevoked", {{"userUuid", bob.userId.toStdString()}}}})["status"], "ok");
+    const auto [end, batches] = fullSync();
+    EXPECT_EQ(end["totalEvents"], 1);
+    EXPECT_NE(batches.find(kept.toStdString()), std::string::npos) << batches;
+    EXPECT_EQ(batches.find(lost.toStdString()), std::string::npos) << batches;
+    EXPECT_EQ(batches.find(task.toStdString()), std::string::npos) << batches;
 }
 
 TEST_F(DevServerTest, RejectsEventsItCannotRead) {
@@ -567,6 +613,60 @@ TEST_F(DevServerTest, AFullSyncBringsEveryTaskTheUserReachesNamedOnesFirst) {
     const auto denied = bobSide->next(tasksTopic(bob), "AccessDenied");
     ASSERT_TRUE(denied);
     EXPECT_EQ((*denied)["uuids"], json::array({hidden.toStdString()}));
+}
+
+// An account of more tasks than one read of the store takes: the stream keeps every task's
+// events in sequence order, the tasks in key order after the named ones, batches full but for
+// the last, and its totals.
+TEST_F(DevServerTest, AFullSyncOfManyTasksKeepsItsOrderAcrossTheReadsOfTheStore) {
+    constexpr int tasks = 1300;
+    ASSERT_TRUE(server.seedTasks(QStringLiteral("alice@example.com"), tasks, 3)) << server.errorString().toStdString();
+    auto client = joinedClient(alice);
+    using Answered = std::vector<std::pair<std::string, int>>;  // task id, sequence id
+    const auto sync = [&](const json& request, Answered& answered) {
+        const auto reply = client->call(tasksTopic(alice), "RequestTasksEvents", request);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ((*reply)["status"], "ok");
+        const auto end = client->next(tasksTopic(alice), "EndOfStream");
+        ASSERT_TRUE(end);
+        const int batches = (*end)["totalBatches"].get<int>();
+        for (int batch = 0; batch < batches; ++batch) {
+            const auto message = client->next(tasksTopic(alice), "Batch");
+            ASSERT_TRUE(message);
+            EXPECT_EQ((*message)["refId"], (*reply)["response"]["refId"]);
+            const auto size = (*message)["events"].size();
+            EXPECT_TRUE(size == 100u || (batch == batches - 1 && size > 0u)) << batch << ": " << size;
+            for (const auto& streamEvent : (*message)["events"])
+                answered.emplace_back(streamEvent["taskEvent"]["uuid"].get<std::string>(), streamEvent["taskEvent"]["sequenceId"].get<int>());
+        }
+        EXPECT_EQ((*end)["totalEvents"].get<std::size_t>(), answered.size());
+    };
+
+    Answered full;
+    sync({{"extend", true}, {"useStream", true}, {"useBatches", true}}, full);
+    std::vector<std::string> keys;
+    for (const auto& [task, sequenceId] : full)
+        if (sequenceId == 1) keys.push_back(task);
+    ASSERT_EQ(keys.size(), std::size_t(tasks));
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    Answered expected;
+    for (const auto& key : keys)
+        for (int sequenceId = 1; sequenceId <= 2; ++sequenceId) expected.emplace_back(key, sequenceId);
+    EXPECT_EQ(full, expected);
+
+    // Named tasks from the far end of the key order, after their first event, lead.
+    const std::vector<std::string> named{keys[1299], keys[700], keys[3]};
+    json references = json::array();
+    for (const auto& key : named) references.push_back({{"taskUuid", key}, {"sequenceId", 1}});
+    Answered partial;
+    sync({{"tasks", references}, {"extend", true}, {"useStream", true}, {"useBatches", true}}, partial);
+    expected.clear();
+    for (const auto& key : named) expected.emplace_back(key, 2);
+    for (const auto& key : keys) {
+        if (std::find(named.begin(), named.end(), key) != named.end()) continue;
+        for (int sequenceId = 1; sequenceId <= 2; ++sequenceId) expected.emplace_back(key, sequenceId);
+    }
+    EXPECT_EQ(partial, expected);
 }
 
 TEST_F(DevServerTest, DeniesAccessToAnotherUsersTasksInAStream) {

@@ -3,6 +3,8 @@
 #include "kit/async/clock.h"
 #include "kit/phoenix/phoenix_socket.h"
 
+#include <algorithm>
+
 namespace kit {
 
 namespace {
@@ -18,10 +20,18 @@ PhoenixReply replyOf(const PhoenixMessage& message) {
 }
 }  // namespace
 
+const std::vector<std::chrono::seconds>& PhoenixChannel::rejoinDelays() {
+    static const std::vector<std::chrono::seconds> delays = {std::chrono::seconds(1), std::chrono::seconds(2),
+                                                             std::chrono::seconds(4), std::chrono::seconds(8),
+                                                             std::chrono::seconds(16), std::chrono::seconds(32)};
+    return delays;
+}
+
 PhoenixChannel::PhoenixChannel(PhoenixSocket& socket, QString topic, Json params)
     : socket_(socket), topic_(std::move(topic)), params_(std::move(params)) {}
 
 PhoenixChannel::~PhoenixChannel() {
+    cancelRejoin();
     for (auto& [ref, pending] : pending_) {
         if (pending.timer) pending.timer->cancel();
     }
@@ -37,6 +47,7 @@ QCoro::Task<PhoenixReply> PhoenixChannel::join(std::chrono::milliseconds timeout
     waiter.timer = currentTimers().startTimer(timeout, [reply]() mutable { reply.complete(timeoutReply()); });
     joinWaiters_.push_back(waiter);
     if (state_ != State::joining) {
+        cancelRejoin();
         state_ = State::joining;
         if (socket_.isConnected()) sendJoin();
     }
@@ -50,10 +61,38 @@ void PhoenixChannel::sendJoin() {
 
 void PhoenixChannel::finishJoin(const PhoenixReply& reply) {
     state_ = reply.isOk() ? State::joined : State::errored;
+    // A refused join that someone awaits is theirs to retry; the rejoin the channel sent by itself
+    // after a reconnect has nobody else to try it again.
+    const bool unawaited = joinWaiters_.empty();
     for (auto& waiter : std::exchange(joinWaiters_, {})) {
         if (waiter.timer) waiter.timer->cancel();
         waiter.reply.complete(reply);
     }
+    if (reply.isOk()) {
+        rejoinAttempt_ = 0;
+    } else if (unawaited && wantJoined_) {
+        scheduleRejoin();
+    }
+}
+
+void PhoenixChannel::scheduleRejoin() {
+    cancelRejoin();
+    const auto& delays = rejoinDelays();
+    const auto delay = delays[std::min(rejoinAttempt_, delays.size() - 1)];
+    ++rejoinAttempt_;
+    std::weak_ptr<bool> alive = alive_;
+    rejoinTimer_ = currentTimers().startTimer(delay, [this, alive] {
+        if (alive.expired()) return;
+        rejoinTimer_.reset();
+        if (!wantJoined_ || state_ != State::errored || !socket_.isConnected()) return;
+        state_ = State::joining;
+        sendJoin();
+    });
+}
+
+void PhoenixChannel::cancelRejoin() {
+    if (rejoinTimer_) rejoinTimer_->cancel();
+    rejoinTimer_.reset();
 }
 
 QCoro::Task<PhoenixReply> PhoenixChannel::push(QString event, Json payload, std::chrono::milliseconds timeout) {
@@ -62,6 +101,8 @@ QCoro::Task<PhoenixReply> PhoenixChannel::push(QString event, Json payload, std:
 
 QCoro::Task<PhoenixReply> PhoenixChannel::leave(std::chrono::milliseconds timeout) {
     wantJoined_ = false;
+    cancelRejoin();
+    rejoinAttempt_ = 0;
     const bool wasJoined = state_ == State::joined;
     state_ = State::leaving;
     PhoenixReply reply{QStringLiteral("ok"), Json::object()};
@@ -138,6 +179,9 @@ void PhoenixChannel::onSocketOpen() {
 }
 
 void PhoenixChannel::onSocketClose() {
+    // The next open rejoins at once, and its refusals start the retries over.
+    cancelRejoin();
+    rejoinAttempt_ = 0;
     if (state_ == State::joined || state_ == State::joining) state_ = State::errored;
     // The server will never answer what it was asked on the dead connection.
     const auto lost = [] { return std::make_exception_ptr(PhoenixException(QStringLiteral("Connection closed"))); };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace kit {
 
@@ -14,10 +15,14 @@ class PhoenixSocket;
 class Timer;
 
 // One topic on a PhoenixSocket: join, pushes with replies, leave, and the messages the server
-// sends on the topic. A joined channel rejoins by itself after the socket reconnects.
+// sends on the topic. A joined channel rejoins by itself after the socket reconnects; a rejoin
+// the server refuses is tried again after 1, 2, 4, 8, 16 and then every 32 s while the socket
+// stays open.
 class PhoenixChannel : public std::enable_shared_from_this<PhoenixChannel> {
 public:
     enum class State { closed, joining, joined, leaving, errored };
+    // The waits before each retry of a refused rejoin, the last repeating.
+    static const std::vector<std::chrono::seconds>& rejoinDelays();
 
     PhoenixChannel(PhoenixSocket& socket, QString topic, Json params);
     ~PhoenixChannel();
@@ -54,6 +59,8 @@ private:
     void settle(const QString& ref, PhoenixReply reply);
     void sendJoin();
     void finishJoin(const PhoenixReply& reply);
+    void scheduleRejoin();
+    void cancelRejoin();
 
     PhoenixSocket& socket_;
     QString topic_;
@@ -62,6 +69,9 @@ private:
     std::optional<QString> joinRef_;
     bool wantJoined_ = false;
     std::vector<Pending> joinWaiters_;
+    // A refused rejoin nobody awaited: the retry and how many came before it since the last join.
+    std::shared_ptr<Timer> rejoinTimer_;
+    std::size_t rejoinAttempt_ = 0;
     std::map<QString, Pending> pending_;
     PublishSubject<PhoenixMessage> messages_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

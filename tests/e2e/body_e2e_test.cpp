@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
 #include <QUuid>
 
 namespace quillane::host {
@@ -31,11 +35,6 @@ protected:
     }
     static kit::Delta deltaOf(const json& value) { return kit::Delta::fromJson(value.is_string() ? json::parse(value.get<std::string>()) : value); }
     static json typed(const kit::Delta& change) { return change.toJson(); }
-    std::string userIdOf(const char* email) {
-        const auto token = server_.mintToken(email);
-        EXPECT_TRUE(token);
-        return token ? token->userId.toStdString() : std::string();
-    }
     // Alice's and Bob's windows, and a new task of Alice's shared with Bob.
     struct SharedTask {
         Device& alice;
@@ -45,9 +44,7 @@ protected:
         json body;
     };
     SharedTask aliceSharesATaskWithBob() {
-        const std::string bob = userIdOf("bob@example.com");
-        Device& a = firstDeviceOfAlice("A");
-        Device& b = nextDevice("Bob", "bob@example.com");
+        auto [a, b, bob] = aliceAndBobDevices();
         const std::string t = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         EXPECT_EQ(ok(a, {{"method", "createTask"}, {"title", "Shopping"}, {"taskId", t}}).value("taskId", std::string()), t);
         ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
@@ -171,6 +168,74 @@ TEST_F(BodyAcrossProcesses, ASharedListsBodyTakesALostReplyTwoRemoteChangesAndAn
     EXPECT_EQ(deltaOf(state(b, body)["shown"]), expected);
     EXPECT_EQ(state(a, body)["rejections"], 0);
     EXPECT_EQ(state(b, body)["rejections"], 0);
+}
+
+// Alice's notes show in a real window of her quillane; she clicks into its editor and types with
+// real keys (xdotool on the test's display) while Bob edits the same notes through his probe. Her
+// window, both stored rows and the server end on one body with both edits whole.
+TEST_F(BodyAcrossProcesses, AliceTypesIntoTheVisibleEditorWhileBobEditsAndBothEndEqual) {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is needed";
+    auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
+    ok(a, {{"method", "createBody"}, {"body", body}});
+    ASSERT_TRUE(until([&] { return serverState(t)["version"].get<int>() >= 1; })) << serverState(t).dump() << "\n" << a.log().toStdString();
+    ASSERT_TRUE(until([&] {
+        return databaseValue(b.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks WHERE id = ?"), QString::fromStdString(t)) == json(1);
+    }));
+    ok(a, {{"method", "openBody"}, {"body", body}, {"window", true}});
+    ok(b, {{"method", "openBody"}, {"body", body}});
+    ASSERT_TRUE(until([&] { return state(a, body)["present"].dump().find(bob) != std::string::npos; })) << state(a, body).dump();
+
+    const QString display = xvfb_.display();
+    QString found;
+    ASSERT_EQ(runOnDisplay(display, "xdotool", {"search", "--sync", "--onlyvisible", "--name", QStringLiteral("^Quillane body %1$").arg(QString::fromStdString(t))},
+                           &found),
+              0);
+    const QString window = found.section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    // A click below the text puts the caret at the end of the last line; the keys go to the
+    // window that has the focus.
+    const auto clickAndType = [&](const QString& text) {
+        ASSERT_EQ(runOnDisplay(display, "xdotool", {"windowfocus", "--sync", window}), 0);
+        ASSERT_EQ(runOnDisplay(display, "xdotool", {"mousemove", "--window", window, "400", "300", "click", "1"}), 0);
+        ASSERT_EQ(runOnDisplay(display, "xdotool", {"type", "--delay", "40", text}), 0);
+    };
+    const auto text = [](const json& contents) {
+        QString all;
+        const kit::Delta delta = deltaOf(contents);
+        for (const auto& op : delta.operations()) all += op.text;
+        return all.toStdString();
+    };
+    clickAndType(QStringLiteral("Milk"));
+    ASSERT_TRUE(until([&] { return text(serverState(t)["contents"]) == "Milk\n" && text(state(b, body)["shown"]) == "Milk\n"; }))
+        << serverState(t).dump() << "\nA: " << state(a, body).dump() << "\nBob: " << state(b, body).dump();
+
+    // Alice goes on typing at the end while Bob's edit at the start arrives: her caret moves
+    // with her text, and what she types after it still lands at the end.
+    clickAndType(QStringLiteral(" and"));
+    const kit::DeltaAttributes firstLine = deltaOf(serverState(t)["contents"]).operations().front().attributes;
+    command(b, {{"method", "typeInBody"}, {"body", body}, {"change", typed(kit::Delta().insert(QStringLiteral("Oat "), firstLine))}});
+    ASSERT_EQ(runOnDisplay(display, "xdotool", {"type", "--delay", "40", " eggs"}), 0);
+
+    const auto converged = [&] { return allOnTheServersBody({&a, &b}, t, 1, body); };
+    EXPECT_TRUE(until(converged)) << serverState(t).dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, t).dump()
+                                  << "\nBob: " << state(b, body).dump() << " " << storedRow(b, t).dump();
+    EXPECT_EQ(text(serverState(t)["contents"]), "Oat Milk and eggs\n") << serverState(t).dump();
+    EXPECT_EQ(deltaOf(state(a, body)["shown"]).operations().size(), 1u) << "one line, one run: " << state(a, body).dump();
+    EXPECT_EQ(state(a, body)["rejections"], 0);
+    EXPECT_EQ(state(b, body)["rejections"], 0);
+
+    // The window as it looks, in both themes (kept in QUILLANE_BODY_E2E_KEEP when set).
+    const QString keep = qEnvironmentVariable("QUILLANE_BODY_E2E_KEEP", a.runtime.home.path());
+    QDir().mkpath(keep);
+    for (const char* theme : {"light", "dark"}) {
+        const QString path = keep + QStringLiteral("/body-window-%1.png").arg(QString::fromLatin1(theme));
+        const json size = ok(a, {{"method", "grabBody"}, {"body", body}, {"path", path.toStdString()}, {"theme", theme}});
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull()) << path.toStdString();
+        EXPECT_EQ(image.width(), size["width"].get<int>());
+        // The background of the theme at the window's corner.
+        EXPECT_EQ(qGray(image.pixel(2, 2)) < 128, std::string(theme) == "dark") << theme;
+    }
 }
 
 }  // namespace

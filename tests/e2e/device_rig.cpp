@@ -144,6 +144,16 @@ void StandInDevices::SetUp() {
 
 void StandInDevices::TearDown() { devices_.clear(); }
 
+void LoggingStandInDevices::SetUp() {
+    qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");
+    StandInDevices::SetUp();
+}
+
+void LoggingStandInDevices::TearDown() {
+    StandInDevices::TearDown();
+    qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
+}
+
 QString StandInDevices::requestLink(const QString& email) {
     const QDir outbox(QDir(server_.dataDir()).filePath("outbox"));
     const QStringList before = outbox.entryList(QDir::Files);
@@ -180,6 +190,14 @@ Device& StandInDevices::startDevice(const QString& name, const QString& email) {
     env.insert("QUILLANE_E2E_SIGN_IN_CREATE_ACCOUNT", "1");
     launch(*device, env);
     devices_.push_back(std::move(device));
+    return *devices_.back();
+}
+
+Device& StandInDevices::anotherWindow(Device& device, const QString& name) {
+    auto window = std::make_unique<Device>();
+    window->name = name;
+    launch(*window, standInAppEnvironment(device.runtime, xvfb_.display(), server_.baseUrl()));
+    devices_.push_back(std::move(window));
     return *devices_.back();
 }
 
@@ -243,6 +261,18 @@ Device& StandInDevices::firstDeviceOfAlice(const QString& name) {
     EXPECT_TRUE(token);
     if (token) userId_ = token->userId.toStdString();
     return device;
+}
+
+std::string StandInDevices::userIdOf(const QString& email) {
+    const auto token = server_.mintToken(email);
+    EXPECT_TRUE(token);
+    return token ? token->userId.toStdString() : std::string();
+}
+
+StandInDevices::AliceAndBob StandInDevices::aliceAndBobDevices() {
+    std::string bob = userIdOf(QStringLiteral("bob@example.com"));
+    Device& alice = firstDeviceOfAlice(QStringLiteral("A"));
+    return {alice, nextDevice(QStringLiteral("Bob"), QStringLiteral("bob@example.com")), std::move(bob)};
 }
 
 json StandInDevices::ok(Device& device, json probeCommand) {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quillane::host::e2e {
@@ -70,6 +71,9 @@ protected:
     // Starts a device's window signed in as `email` with the sign-in and task probes on; it
     // creates the account when the backend has none.
     Device& startDevice(const QString& name, const QString& email);
+    // A second window of `device`: a window process over the device's data and runtime folders,
+    // served by the same helper (its own folders hold only its log).
+    Device& anotherWindow(Device& device, const QString& name);
     // Ends the device's window and waits for its helper to leave, runs `whileStopped`, then
     // starts the window again over the same folders (signed in already).
     bool restartDevice(Device& device, const std::function<void()>& whileStopped = {});
@@ -91,6 +95,16 @@ protected:
     // Alice's first device, which makes her account (its id in userId_), and her others.
     Device& firstDeviceOfAlice(const QString& name);
     Device& otherDeviceOfAlice(const QString& name) { return nextDevice(name, QStringLiteral("alice@example.com")); }
+    // The user id of the account of `email`, made when the backend has none.
+    std::string userIdOf(const QString& email);
+    // Alice's first device "A" and Bob's device "Bob" (bob@example.com), his account made before
+    // his window signs in; his user id.
+    struct AliceAndBob {
+        Device& alice;
+        Device& bob;
+        std::string bobId;
+    };
+    AliceAndBob aliceAndBobDevices();
     // A command that must succeed; its answer.
     json ok(Device& device, json probeCommand);
     // The distinct events pushed to the stand-in on the user's topic of `kind` (a resent job
@@ -109,6 +123,14 @@ protected:
 
 private:
     void launch(Device& device, QProcessEnvironment env);
+};
+
+// Devices whose windows and helpers print every logger (the application state's and the sync
+// engines' among them), for tests that follow the helpers' own log lines.
+class LoggingStandInDevices : public StandInDevices {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 }  // namespace quillane::host::e2e

@@ -5,6 +5,7 @@
 #include "tests/e2e/device_rig.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -19,17 +20,9 @@ using namespace e2e;
 
 std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
-class ListsAcrossProcesses : public StandInDevices {
+// The windows and helpers started here print every logger, the sync engine's among them.
+class ListsAcrossProcesses : public LoggingStandInDevices {
 protected:
-    // The windows and helpers started here print every logger, the sync engine's among them.
-    void SetUp() override {
-        qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");
-        StandInDevices::SetUp();
-    }
-    void TearDown() override {
-        StandInDevices::TearDown();
-        qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
-    }
     static json row(const Device& device, const std::string& id, const char* column) {
         return databaseValue(device.databaseFile(), QStringLiteral("SELECT %1 FROM documents WHERE id = ?").arg(QLatin1String(column)),
                              QString::fromStdString(id));
@@ -63,11 +56,6 @@ protected:
         }
         return lines;
     }
-    std::string userIdOf(const QString& email) {
-        const auto token = server_.mintToken(email);
-        EXPECT_TRUE(token);
-        return token ? token->userId.toStdString() : std::string();
-    }
     // The sync engine's records of applied list events in the device's log, in order: each its
     // event count and whether the batched handler applied them.
     static std::vector<std::pair<int, bool>> handledLists(const Device& device) {
@@ -85,6 +73,17 @@ protected:
         const json received = server_.control("pushes", {{"topic", "lists:" + userId}}).json()["pushes"];
         for (const auto& p : received) {
             if (p.value("event", std::string()) == "Event" && p.value("payload", std::string()).find(text) != std::string::npos) ++found;
+        }
+        return found;
+    }
+    // The exceptions of the device's helper's reports, one a line.
+    static std::string reportedExceptions(const Device& device) {
+        QFile file(device.dataFile(QStringLiteral("error_reports.jsonl")));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        std::string found;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const json report = json::parse(line.toStdString(), nullptr, false);
+            if (report.is_object()) found += "\n" + report.value("exception", std::string());
         }
         return found;
     }
@@ -185,6 +184,12 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     EXPECT_TRUE(until([&] { return bodyRows(b, l) == json(0) && feedRows(b, l) == json::array(); }, 30000))
         << bodyRows(b, l).dump() << " " << feedRows(b, l).dump();
     EXPECT_EQ(feedRows(b, elsewhere), json::array({json::array({otherInvite})}));
+    // The stand-in's feed lost the invite with the list: a device of Bob's that syncs his feed
+    // from the start now gets no entry of L either.
+    Device& b2 = nextDevice(QStringLiteral("B2"), QStringLiteral("bob@example.com"));
+    static const QRegularExpression feedApplied(QStringLiteral(R"(INFO: Handled \d+ UpdateEvent events)"));
+    EXPECT_TRUE(until([&] { return feedApplied.match(b2.wholeLog()).hasMatch(); }, 60000)) << b2.wholeLog().right(3000).toStdString();
+    EXPECT_EQ(feedRows(b2, l), json::array());
 
     // The share link: a wrong token, the right one (L arrives), then the link turned off.
     ok(a, {{"method", "enableShareLink"}, {"documentId", l}});
@@ -270,7 +275,8 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     const auto first = handledLists(a2);
     EXPECT_TRUE(first.front().second) << "(batched: true) first";
     EXPECT_GT(first.front().first, 0);
-    EXPECT_EQ(reports(a2, json::array({"ZynSyncEngine", "DocumentEvent", "batched"})), 0) << "the batch applied without falling back";
+    EXPECT_EQ(reports(a2, json::array({"ZynSyncEngine", "DocumentEvent", "batched"})), 0)
+        << "the batch applied without falling back; reported: " << reportedExceptions(a2);
     ok(a2, {{"method", "syncDocuments"}});
     EXPECT_TRUE(until([&] { return handledLists(a2).size() > first.size(); }, 30000));
     const auto next = handledLists(a2);

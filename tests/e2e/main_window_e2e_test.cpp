@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSize>
 #include <QStandardPaths>
@@ -33,6 +37,32 @@ std::optional<WindowPlace> placeOf(const QString& display, const QString& window
     if (!match.hasMatch()) return std::nullopt;
     return WindowPlace{QPoint(match.captured(1).toInt(), match.captured(2).toInt()),
                        QSize(match.captured(3).toInt(), match.captured(4).toInt())};
+}
+
+// The frame's top-left corner in a saved position (the base64 of the shell's saved geometry:
+// magic number, version, then the frame rectangle); none when the text does not read as one.
+std::optional<QPoint> savedFrameOrigin(const QByteArray& saved) {
+    QByteArray bytes = QByteArray::fromBase64(saved);
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    stream >> magic >> major >> minor >> frame;
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB) return std::nullopt;
+    return frame.topLeft();
+}
+
+// The position that main-window.json under the data folder holds, if any.
+std::optional<QPoint> rememberedOrigin(const QString& dataHome) {
+    for (const QString& folder : QDir(dataHome).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile memory(dataHome + "/" + folder + "/main-window.json");
+        if (!memory.open(QIODevice::ReadOnly)) continue;
+        const auto json = QJsonDocument::fromJson(memory.readAll()).object();
+        if (json.contains("mainWindowPosition")) return savedFrameOrigin(json.value("mainWindowPosition").toString().toLatin1());
+    }
+    return std::nullopt;
 }
 
 class MainWindowAsANewUser : public ::testing::Test {
@@ -92,21 +122,19 @@ TEST_F(MainWindowAsANewUser, TheMainWindowMapsKeepsItsPlaceAndClosingItEndsBothP
     ASSERT_TRUE(place);
     EXPECT_EQ(place->size, QSize(1280, 720));
 
-    // Moved, the window's place is saved half a second later.
+    // Moved, the window's place is saved half a second later. The place it mapped at may have
+    // been saved already (half a second after it mapped), so the wait is for the moved one.
     xdotool(xvfb_.display(), {"windowmove", "--sync", window, "40", "60"});
     const QString saved = runtime_.home.path() + "/xdg_data_home";
     QElapsedTimer clock;
     clock.start();
-    QString remembered;
-    while (clock.elapsed() < kTimeoutMs && remembered.isEmpty()) {
+    std::optional<QPoint> remembered;
+    while (clock.elapsed() < kTimeoutMs && remembered != QPoint(40, 60)) {
         QThread::msleep(100);
         lines.poll();
-        for (const QString& file : QDir(saved).entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile memory(saved + "/" + file + "/main-window.json");
-            if (memory.open(QIODevice::ReadOnly) && memory.readAll().contains("mainWindowPosition")) remembered = memory.fileName();
-        }
+        remembered = rememberedOrigin(saved);
     }
-    ASSERT_FALSE(remembered.isEmpty()) << "no saved position in " << saved.toStdString();
+    ASSERT_EQ(remembered, QPoint(40, 60)) << "no moved position saved in " << saved.toStdString();
 
     clickClose(window);
     ASSERT_TRUE(app_.waitForFinished(10000)) << "closing the main window did not end the main process";
@@ -125,7 +153,7 @@ TEST_F(MainWindowAsANewUser, TheMainWindowMapsKeepsItsPlaceAndClosingItEndsBothP
     clock.restart();
     std::optional<WindowPlace> restored;
     // The restored frame arrives with the window's set-up, just after it maps.
-    while (clock.elapsed() < 5000) {
+    while (clock.elapsed() < kTimeoutMs) {
         restored = placeOf(xvfb_.display(), window);
         if (restored && restored->position == QPoint(40, 60)) break;
         QThread::msleep(100);

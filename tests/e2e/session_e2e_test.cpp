@@ -23,24 +23,22 @@ using namespace e2e;
 const QStringList kFlagKeys = {"taskListWidget",        "openTasksOnTap", "inAppTutorial", "experimentalZynpowers", "meetingSummaries",
                                "difflessDeltas",        "shareListLinkSetting", "enableSystemFontScaling"};
 
-class SessionAcrossProcesses : public StandInDevices {
+class SessionAcrossProcesses : public LoggingStandInDevices {
 protected:
     void SetUp() override {
         bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
         ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
         notificationServer_ = std::make_unique<quillane::testing::NotificationServerStandIn>(bus_->connect(QStringLiteral("notification-server")));
         ASSERT_TRUE(notificationServer_->registered());
-        // The processes the devices start take these from this process's environment.
+        // The processes the devices start take it from this process's environment.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
-        qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");
-        StandInDevices::SetUp();
+        LoggingStandInDevices::SetUp();
     }
     void TearDown() override {
-        StandInDevices::TearDown();
+        LoggingStandInDevices::TearDown();
         notificationServer_.reset();
         bus_.reset();
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
     }
 
     static QString wholeLog(const Device& device) { return device.wholeLog(); }
@@ -80,11 +78,6 @@ protected:
             entries.push_back(kind == "join" ? "join " + topic : "push " + topic + " " + entry.value("event", std::string()));
         }
         return entries;
-    }
-    std::string userIdOf(const QString& email) {
-        const auto token = server_.mintToken(email);
-        EXPECT_TRUE(token);
-        return token ? token->userId.toStdString() : std::string();
     }
 
     // The stored flags: [key, value, set_by_user] in key order.

@@ -107,17 +107,8 @@ TEST_F(SignInAcrossProcesses, AUsedLinkArrivesAsEmailLinkExpired) {
 
 // Devices whose helpers write their connection steps: the application-state logger only
 // writes with every logger on.
-class LoggingDevices : public StandInDevices {
+class LoggingDevices : public LoggingStandInDevices {
 protected:
-    void SetUp() override {
-        qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");
-        StandInDevices::SetUp();
-    }
-    void TearDown() override {
-        StandInDevices::TearDown();
-        qunsetenv("QUILLANE_E2E_LOG_ALL_LOGGERS");
-    }
-
     // The lines the device's window and helper logged since the last start of the window: the
     // loggers' lines on standard output (read anew from that start), and standard error from
     // `from` (the size of its file then).

@@ -134,6 +134,68 @@ TEST_F(SocketFixture, ReconnectsOnTheGivenDelaysAndRejoins) {
     ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected() && channel->isJoined(); }));
 }
 
+// The rejoin after a reconnect that the server refuses is sent again after 1, 2, 4 … s until it
+// joins. A refused join that its caller awaits is left to the caller, and a leave ends the retries.
+TEST_F(SocketFixture, ARefusedRejoinIsRetriedOnTheRejoinDelaysUntilItJoins) {
+    socket->connect();
+    ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected(); }));
+    const QString topic = QStringLiteral("tasks:") + alice->userId;
+    auto channel = socket->channel(topic);
+    ASSERT_TRUE(await(channel->join()).isOk());
+    const auto joinsSent = [&] {
+        int joins = 0;
+        const auto log = server.control(QStringLiteral("socket-log")).json();
+        for (const auto& entry : log["entries"])
+            if (entry["kind"] == "join" && entry["topic"] == topic.toStdString()) ++joins;
+        return joins;
+    };
+    const auto refuseJoins = [&](int count) {
+        server.control(QStringLiteral("fault"), {{"action", "refuse-join"}, {"topic", topic.toStdString()}, {"count", count}});
+    };
+    const auto reconnect = [&](int closes) {
+        dropSocketsOf(*alice);
+        ASSERT_TRUE(testing::waitUntil([&] { return count(PhoenixSocketEvent::Kind::close) == closes; }));
+        clock.flush();
+        ASSERT_TRUE(testing::waitUntil([&] { return socket->isConnected() && channel->state() != PhoenixChannel::State::joining; }));
+    };
+
+    refuseJoins(3);
+    reconnect(1);
+    EXPECT_EQ(channel->state(), PhoenixChannel::State::errored);
+    EXPECT_EQ(joinsSent(), 2);
+    for (const auto delay : {1s, 2s, 4s}) {
+        SCOPED_TRACE(delay.count());
+        const int sent = joinsSent();
+        clock.advance(std::chrono::duration_cast<Micros>(delay) - 1ms);
+        EXPECT_EQ(channel->state(), PhoenixChannel::State::errored);
+        clock.advance(1ms);
+        EXPECT_EQ(channel->state(), PhoenixChannel::State::joining);
+        ASSERT_TRUE(testing::waitUntil([&] { return channel->state() != PhoenixChannel::State::joining; }));
+        EXPECT_EQ(joinsSent(), sent + 1);
+    }
+    EXPECT_TRUE(channel->isJoined());
+    EXPECT_TRUE(await(channel->push(QStringLiteral("TaskEvent"), Json{{"uuid", 42}})).isError());
+
+    // Refused while a caller awaits the join: the caller hears of it, the channel sends nothing more.
+    ASSERT_TRUE(await(channel->leave()).isOk());
+    refuseJoins(1);
+    EXPECT_TRUE(await(channel->join()).isError());
+    const int afterCallersJoin = joinsSent();
+    clock.advance(2s);
+    EXPECT_EQ(channel->state(), PhoenixChannel::State::errored);
+    EXPECT_EQ(joinsSent(), afterCallersJoin);
+
+    // Its rejoin at the next reconnect is refused too; left meanwhile, the channel is not retried.
+    refuseJoins(1);
+    reconnect(2);
+    EXPECT_EQ(channel->state(), PhoenixChannel::State::errored);
+    ASSERT_TRUE(await(channel->leave()).isOk());
+    const int afterLeave = joinsSent();
+    clock.advance(2s);
+    EXPECT_EQ(channel->state(), PhoenixChannel::State::closed);
+    EXPECT_EQ(joinsSent(), afterLeave);
+}
+
 // A connect awaited just before a join resumes inside the open event: a channel joined then,
 // whether made before the connect or in the listener, goes out to the server as one join.
 TEST_F(SocketFixture, ChannelsJoinedWhenTheOpenIsHeardAreJoinedOnce) {

@@ -75,22 +75,27 @@ UpdateType UpdateType::fromJson(const kit::Json& json) {
 
 QString UpdateType::runtimeType() const { return QString::fromStdString((*json_)["runtimeType"].get<std::string>()); }
 
-bool UpdateType::hasTask() const {
-    return kind_ == Kind::newMessage || kind_ == Kind::newMention || kind_ == Kind::newAssignment || kind_ == Kind::taskCompleted ||
-           kind_ == Kind::taskReminderChanged;
-}
-
-bool UpdateType::hasList() const { return kind_ == Kind::newListInvite || kind_ == Kind::joinedList; }
-
 std::optional<QString> UpdateType::textOf(const char* key) const {
     const auto it = json_->find(key);
     if (it == json_->end() || !it->is_string()) return std::nullopt;
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<QString> UpdateType::taskId() const { return hasTask() ? textOf("taskId") : std::nullopt; }
-std::optional<QString> UpdateType::listId() const { return hasList() ? textOf("listId") : std::nullopt; }
-std::optional<QString> UpdateType::messageId() const { return hasMessage() ? textOf("messageId") : std::nullopt; }
+std::optional<QString> UpdateType::taskId() const {
+    const auto withTask = as<UpdateTypeWithTask>();
+    return withTask ? std::optional(withTask->taskId()) : std::nullopt;
+}
+
+std::optional<QString> UpdateType::listId() const {
+    const auto withList = as<UpdateTypeWithList>();
+    return withList ? std::optional(withList->listId()) : std::nullopt;
+}
+
+std::optional<QString> UpdateType::messageId() const {
+    const auto withMessage = as<UpdateTypeWithMessage>();
+    return withMessage ? withMessage->messageId() : std::nullopt;
+}
+
 std::optional<QString> UpdateType::teamId() const { return textOf("teamId"); }
 std::optional<QString> UpdateType::actorId() const { return textOf("actorId"); }
 std::optional<QString> UpdateType::text() const { return textOf("text"); }
@@ -102,7 +107,7 @@ kit::Json UpdateType::reminderOffset() const {
 
 kit::Json UpdateType::comparable() const {
     kit::Json json = *json_;
-    if (hasMessage()) json.erase("messageId");
+    if (UpdateTypeWithMessage::includes(kind_)) json.erase("messageId");
     return json;
 }
 
@@ -114,7 +119,7 @@ bool UpdateType::sameFieldsAs(const UpdateType& other) const {
     // Both hold their kind's keys in its order (fromJson writes every one), so the fields pair up
     // by position.
     if (mine.size() != theirs.size()) return false;
-    const bool skipMessageId = hasMessage();
+    const bool skipMessageId = UpdateTypeWithMessage::includes(kind_);
     for (auto a = mine.begin(), b = theirs.begin(); a != mine.end(); ++a, ++b) {
         if (a.key() != b.key()) return false;
         if (skipMessageId && a.key() == "messageId") continue;
@@ -143,7 +148,7 @@ QString UpdateType::toString() const {
         }
         parts << QString::fromStdString(name) + QStringLiteral(": ") + shown;
     };
-    if (hasMessage()) {
+    if (UpdateTypeWithMessage::includes(kind_)) {
         for (auto key : messageKeys) add(key);
     } else {
         for (const auto& [key, value] : fields.items())

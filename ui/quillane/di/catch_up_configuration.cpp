@@ -71,23 +71,6 @@ private:
     std::shared_ptr<IntegrationsService> service_;
 };
 
-std::shared_ptr<CatchUpDomains> gatherDomains(DIContainer& c) {
-    auto d = std::make_shared<CatchUpDomains>();
-    d->account = catchUpOf(c.get<SyncEngine<AccountEvent>>());
-    d->attachment = catchUpOf(c.get<SyncEngine<AttachmentEvent>>());
-    d->box = catchUpOf(ifRegistered<SyncEngine<BoxEvent>>(c));
-    d->document = catchUpOf(c.get<SyncEngine<DocumentEvent>>());
-    d->sidebar = catchUpOf(ifRegistered<SyncEngine<SidebarEvent>>(c));
-    d->task = catchUpOf(c.get<SyncEngine<TaskEvent>>());
-    d->team = catchUpOf(c.get<SyncEngine<TeamEvent>>());
-    d->update = catchUpOf(ifRegistered<SyncEngine<UpdateEvent>>(c));
-    d->collaborators = std::make_shared<CollaboratorsCatchUp>(c.get<CollaboratorsService>());
-    if (auto integrations = ifRegistered<IntegrationsService>(c)) d->integrations = std::make_shared<IntegrationsCatchUp>(std::move(integrations));
-    // The rich-text synchroniser joins the catch-up once the container has its row.
-    if (auto synchronizer = ifRegistered<DeltaDocumentSynchronizer>(c)) d->richText = std::make_shared<SynchronizerCatchUp>(std::move(synchronizer));
-    return d;
-}
-
 // A post-sync or set-up step over a use case of the container, resolved when the step runs (a
 // missing optional one does nothing).
 template <class UseCase>
@@ -110,6 +93,28 @@ NamedStep clearOf(EngineContext* engine, QString name, bool optional = false) {
 }
 
 }  // namespace
+
+std::shared_ptr<CatchUpDomains> catchUpDomainsOf(DIContainer& c) {
+    auto d = std::make_shared<CatchUpDomains>();
+    d->account = catchUpOf(c.get<SyncEngine<AccountEvent>>());
+    d->attachment = catchUpOf(c.get<SyncEngine<AttachmentEvent>>());
+    d->box = catchUpOf(ifRegistered<SyncEngine<BoxEvent>>(c));
+    d->document = catchUpOf(c.get<SyncEngine<DocumentEvent>>());
+    d->sidebar = catchUpOf(ifRegistered<SyncEngine<SidebarEvent>>(c));
+    d->task = catchUpOf(c.get<SyncEngine<TaskEvent>>());
+    d->team = catchUpOf(c.get<SyncEngine<TeamEvent>>());
+    d->update = catchUpOf(ifRegistered<SyncEngine<UpdateEvent>>(c));
+    d->collaborators = std::make_shared<CollaboratorsCatchUp>(c.get<CollaboratorsService>());
+    if (auto integrations = ifRegistered<IntegrationsService>(c)) d->integrations = std::make_shared<IntegrationsCatchUp>(std::move(integrations));
+    // The rich-text synchroniser joins the catch-up once the container has its row.
+    if (auto synchronizer = ifRegistered<DeltaDocumentSynchronizer>(c)) d->richText = std::make_shared<SynchronizerCatchUp>(std::move(synchronizer));
+    return d;
+}
+
+QCoro::Task<> inCatchUpTransaction(EngineContext& context, std::function<QCoro::Task<>()> steps) {
+    auto database = DIContainer::of(context).get<ZynDatabase>();
+    co_await database->sql().awaitingTransaction(std::move(steps));
+}
 
 std::function<QCoro::Task<>()> makeClearAccount(EngineContext& context, std::shared_ptr<ErrorReportingService> errorReporting) {
     EngineContext* engine = &context;
@@ -137,7 +142,7 @@ CatchUpUseCases makeCatchUpUseCases(EngineContext& context, std::shared_ptr<Erro
     EngineContext* engine = &context;
     auto gathered = std::make_shared<std::shared_ptr<CatchUpDomains>>();
     CatchUpDomainsSource domains = [engine, gathered] {
-        if (!*gathered) *gathered = gatherDomains(DIContainer::of(*engine));
+        if (!*gathered) *gathered = catchUpDomainsOf(DIContainer::of(*engine));
         return *gathered;
     };
 
@@ -149,10 +154,7 @@ CatchUpUseCases makeCatchUpUseCases(EngineContext& context, std::shared_ptr<Erro
         ClearInvalidPersistedDeltaDocumentsUseCase clear(c.get<DeltaDocumentsRepository>(), database.get(), errorReporting);
         co_await clear.call();
     };
-    sync.transaction = [engine](std::function<QCoro::Task<>()> steps) -> QCoro::Task<> {
-        auto database = DIContainer::of(*engine).get<ZynDatabase>();
-        co_await database->sql().awaitingTransaction(std::move(steps));
-    };
+    sync.transaction = [engine](std::function<QCoro::Task<>()> steps) { return inCatchUpTransaction(*engine, std::move(steps)); };
     sync.postSyncSteps = {
         stepOf<MarkInitialSyncAsDoneUseCase>(engine, QStringLiteral("MarkInitialSyncAsDoneUseCase")),
         stepOf<MaybeMigrateItemsFromMoreToTopItemsUseCase>(engine, QStringLiteral("MaybeMigrateItemsFromMoreToTopItemsUseCase"), true),

@@ -9,6 +9,7 @@
 namespace quillane {
 
 class AuthService;
+class DIContainer;
 class EngineContext;
 class ErrorReportingService;
 class JoinChannelsUseCase;
@@ -16,6 +17,7 @@ class LeaveChannelsUseCase;
 class LogoutUseCase;
 class SetupUserUseCase;
 class SyncWithServerUseCase;
+struct CatchUpDomains;
 
 struct CatchUpUseCases {
     std::shared_ptr<JoinChannelsUseCase> joinChannels;
@@ -29,6 +31,13 @@ struct CatchUpUseCases {
 // sync engines, services and post-sync use cases through it when first run.
 CatchUpUseCases makeCatchUpUseCases(EngineContext& context, std::shared_ptr<ErrorReportingService> errorReporting,
                                     std::shared_ptr<AuthService> auth);
+
+// What the catch-up drives, as the container holds it: every domain's sync engine, the
+// collaborators, the integrations channel and the rich-text synchroniser (a domain without a row
+// is left out).
+std::shared_ptr<CatchUpDomains> catchUpDomainsOf(DIContainer& container);
+// Runs the steps inside one awaiting transaction of the engine's database.
+QCoro::Task<> inCatchUpTransaction(EngineContext& context, std::function<QCoro::Task<>()> steps);
 
 // The signed-out user's clean-up: every local store wiped (ClearDataUseCase over the
 // container's repositories), then the reported user forgotten.

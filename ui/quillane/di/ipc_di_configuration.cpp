@@ -153,7 +153,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     opened->database = std::make_shared<ZynDatabase>(databaseFile, opened->reporting.get());
     const std::shared_ptr<ZynDatabase> database(opened, opened->database.get());
     configuration.databaseBuilder = [database] { return database; };
-    configuration.usersRepository = makeKeeping<ZynUsersRepository>(database, *database);
+    configuration.usersRepository = makeKeeping<ZynDatabaseUsersRepository>(database, *database);
     configuration.handlers.push_back(std::make_shared<IpcUsersRepositoryHandler>(context, configuration.usersRepository));
     const std::shared_ptr<CollaboratorTeamsRepository> collaboratorTeams =
         makeKeeping<ZynDatabaseCollaboratorTeamsRepository>(database, *database);
@@ -237,7 +237,8 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     configuration.messagesRepositoryBuilder = [database]() -> std::shared_ptr<MessagesRepository> {
         return makeKeeping<ZynDatabaseMessagesRepository>(database, database.get());
     };
-    configuration.handlers.push_back(serveMessagesRepository(context, [server] { return DIContainer::of(*server).get<MessagesRepository>(); }));
+    configuration.handlers.push_back(std::make_shared<IpcMessagesRepositoryHandler>(
+            context, [server] { return DIContainer::of(*server).get<MessagesRepository>(); }));
     configuration.sourceAppsRepositoryBuilder = [database]() -> std::shared_ptr<SourceAppsRepository> {
         return makeKeeping<ZynDatabaseSourceAppsRepository>(database, database.get());
     };

@@ -9,6 +9,7 @@
 #include "ui/quillane/business_logic/boxes/boxes_service.h"
 #include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
+#include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_event_handler.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_service.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
@@ -53,7 +54,7 @@ std::shared_ptr<SyncEngine<SidebarEvent>> buildSidebarSyncEngine(DIContainer& c,
         [handler](const SidebarEvent& e) { return handler->call(e); }, std::make_shared<SidebarEventReferencesProvider>(repository, account),
         std::move(deleter), std::move(service), [preferences](SyncEngineParts<SidebarEvent>& parts) {
             // Each list the engine applies is one write of the record.
-            parts.listScope = [preferences] { return preferences->deferFlush(); };
+            parts.listScope = [store = preferences->streamingPreferences()] { return store->deferFlush(); };
         });
 }
 

@@ -26,18 +26,12 @@ std::optional<QString> JsonFilePreferencesStore::getString(const QString& key) {
 }
 
 void JsonFilePreferencesStore::setString(const QString& key, const QString& value) {
-    auto next = values_;
-    next[key.toStdString()] = value.toStdString();
-    write(next);
-    values_ = std::move(next);
+    change([&](kit::Json& values) { values[key.toStdString()] = value.toStdString(); });
 }
 
 void JsonFilePreferencesStore::remove(const QString& key) {
     if (!values_.contains(key.toStdString())) return;
-    auto next = values_;
-    next.erase(key.toStdString());
-    write(next);
-    values_ = std::move(next);
+    change([&](kit::Json& values) { values.erase(key.toStdString()); });
 }
 
 QStringList JsonFilePreferencesStore::keys() {
@@ -47,9 +41,28 @@ QStringList JsonFilePreferencesStore::keys() {
 }
 
 void JsonFilePreferencesStore::clear() {
-    const kit::Json empty = kit::Json::object();
-    write(empty);
-    values_ = empty;
+    change([](kit::Json& values) { values = kit::Json::object(); });
+}
+
+void JsonFilePreferencesStore::releaseWrites() {
+    held_ = false;
+    if (!unwritten_) return;
+    write(values_);
+    unwritten_ = false;
+}
+
+void JsonFilePreferencesStore::change(const std::function<void(kit::Json&)>& edit) {
+    if (held_) {
+        edit(values_);
+        unwritten_ = true;
+        return;
+    }
+    // Written first, so that a failed write leaves the values as they were.
+    auto next = values_;
+    edit(next);
+    write(next);
+    values_ = std::move(next);
+    unwritten_ = false;
 }
 
 void JsonFilePreferencesStore::write(const kit::Json& values) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quillane {
@@ -20,12 +21,19 @@ public:
     virtual QStringList keys() = 0;
     // Removes every key in one change (one write for a file).
     virtual void clear() = 0;
+    // From holdWrites() to releaseWrites() every change is kept in memory only; the release
+    // stores them together (one write for a file) and fails as a change would. A store that
+    // writes nothing anywhere has nothing to hold.
+    virtual void holdWrites() {}
+    virtual void releaseWrites() {}
 };
 
 // Keeps the preferences as one JSON object in a file (0600, replaced atomically on every change),
 // read once when made. A file that is missing starts empty; one that cannot be read as a JSON
 // object also starts empty and is replaced by the next change. A failed write fails the change
-// with kit::StateError and leaves the value in memory unchanged.
+// with kit::StateError and leaves the value in memory unchanged. While writes are held the
+// changes apply in memory and cannot fail; when the release's write fails (kit::StateError) they
+// stay in memory, and the next write stores them with its own change.
 class JsonFilePreferencesStore final : public PreferencesStore {
 public:
     explicit JsonFilePreferencesStore(QString path);
@@ -35,14 +43,20 @@ public:
     void remove(const QString& key) override;
     QStringList keys() override;
     void clear() override;
+    void holdWrites() override { held_ = true; }
+    void releaseWrites() override;
 
     const QString& path() const { return path_; }
 
 private:
+    // Applies `edit` to the values, written at once unless writes are held.
+    void change(const std::function<void(kit::Json&)>& edit);
     void write(const kit::Json& values);
 
     QString path_;
     kit::Json values_ = kit::Json::object();
+    bool held_ = false;
+    bool unwritten_ = false;  // values_ holds changes the file lacks
 };
 
 }  // namespace quillane

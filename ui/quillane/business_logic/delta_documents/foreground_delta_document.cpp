@@ -67,11 +67,18 @@ void ForegroundDeltaDocument::attach(DocumentIdentifier identifier, std::shared_
 void ForegroundDeltaDocument::detach() {
     if (!attached_ || detached_) return;
     detached_ = true;
-    engine_->detachObserver(*identifier_, shared_from_this());
     throttler_->dispose();
     presence_.cancel();
     // The channel reports a failed leave itself.
     kit::startDetached(channel_->leave(), [](std::exception_ptr) {});
+    // The engine rebases a group on its way past what it told us meanwhile only while it knows
+    // us: we stop observing once the groups handed on have been answered.
+    if (unanswered_.empty()) stopObserving();
+}
+
+void ForegroundDeltaDocument::stopObserving() {
+    if (std::exchange(stoppedObserving_, true)) return;
+    engine_->detachObserver(*identifier_, shared_from_this());
 }
 
 QCoro::Task<> ForegroundDeltaDocument::handleLocalDocumentChanged(kit::Delta change) {
@@ -194,6 +201,7 @@ QCoro::Task<> ForegroundDeltaDocument::pushGroup(kit::Delta change, QStringList 
 
 void ForegroundDeltaDocument::forget(const std::shared_ptr<Group>& group) {
     unanswered_.erase(std::remove(unanswered_.begin(), unanswered_.end(), group), unanswered_.end());
+    if (detached_ && unanswered_.empty()) stopObserving();
 }
 
 void ForegroundDeltaDocument::sendReadyGroups() {

@@ -59,7 +59,8 @@ public:
     void attach(DocumentIdentifier identifier, std::shared_ptr<RealtimeDocumentEditorController> controller,
                 RejectionCallback onPushedDocumentChangeRejected, std::shared_ptr<const UndoRedoSideEffectResolver> resolver,
                 PresentUsersCallback presentUsersChanged = {});
-    // Stops observing, hands the pending edits on at once and leaves the presence channel.
+    // Hands the pending edits on at once, leaves the presence channel and stops observing once
+    // the edits handed on have been answered.
     void detach();
 
     // An edit the user made in the editor, on the filtered body; completes when its group has
@@ -92,6 +93,7 @@ private:
     void sendReadyGroups();
     QCoro::Task<> send(std::shared_ptr<Group> group);
     void forget(const std::shared_ptr<Group>& group);
+    void stopObserving();
 
     std::shared_ptr<RealtimeDocumentSyncEngine> engine_;
     std::shared_ptr<RealtimeDocumentService> service_;
@@ -108,6 +110,7 @@ private:
     kit::Subscription presence_;
     bool attached_ = false;
     bool detached_ = false;
+    bool stoppedObserving_ = false;
     std::unique_ptr<LocalDocumentHistory> history_;
     // Notifications taken in from the sync engine, in order.
     std::int64_t revision_ = 0;

@@ -196,15 +196,22 @@ public:
     // The window's change, made after it had taken in `revision` notifications, rebased past the
     // ones told since (they win ties, as the window let them); none when one of them replaced
     // the body the change was made on.
+    //
+    // The window takes those notifications in rebased past this change, which it had made before
+    // them; a later change of the window that crosses them too is made on that form, so the kept
+    // notifications become it.
     std::optional<kit::Delta> rebase(kit::Delta change, std::int64_t revision) {
         while (!told_.empty() && told_.front().number <= revision) told_.pop_front();
         if (told_.empty() || told_.front().number != revision + 1) return change;
-        kit::Delta since;
         for (const auto& notification : told_) {
             if (notification.replaced) return std::nullopt;
-            since = since.compose(notification.change);
         }
-        return since.transform(change, true);
+        for (auto& notification : told_) {
+            kit::Delta seenByTheWindow = change.transform(notification.change, false);
+            change = notification.change.transform(change, true);
+            notification.change = std::move(seenByTheWindow);
+        }
+        return change;
     }
 
 private:

@@ -164,7 +164,7 @@ kit::Stream<BulkMessageData<std::int64_t>> IpcMessagesRepository::watchUnreadMes
                     [](const IpcValue& value) { return countsOf(ipcValueToJson(value)); });
 }
 
-std::shared_ptr<void> serveMessagesRepository(EngineContext& context, std::function<std::shared_ptr<MessagesRepository>()> repository) {
+IpcMessagesRepositoryHandler::IpcMessagesRepositoryHandler(EngineContext& context, RepositoryGetter repository) {
     using Handler = IpcStreamChannelHandler;
     std::map<QString, Handler::StreamStarter> streams{
         {QStringLiteral("watchMessagesForTask"),
@@ -202,8 +202,10 @@ std::shared_ptr<void> serveMessagesRepository(EngineContext& context, std::funct
              co_await messages->deleteMessage(messageId);
              co_return IpcValue();
          }}};
-    return std::make_shared<Handler>(context, kMessagesRepositoryChannel, std::move(streams), Handler::MethodCalls::answerNull,
-                                     std::move(answers), Handler::OtherStreams::ignore);
+    channel_ = std::make_unique<Handler>(context, kMessagesRepositoryChannel, std::move(streams), Handler::MethodCalls::answerNull,
+                                         std::move(answers), Handler::OtherStreams::ignore);
 }
+
+IpcMessagesRepositoryHandler::~IpcMessagesRepositoryHandler() = default;
 
 }  // namespace quillane

@@ -96,11 +96,24 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the container's repository on "MessagesRepository", taken at every call: the calls
+class IpcStreamChannelHandler;
+
+// Serves the server engine's messages repository on "MessagesRepository": the calls
 // "insertMessage", "getAllUnreadMessagesForTask" and "deleteMessage", the streams
 // "watchMessagesForTask", "watchMessageById" and "watchUnreadMessageCountsForTaskIds"
-// (messages as their JSON objects, counts as a map). Another method is answered with null;
-// another stream is not listened to.
-std::shared_ptr<void> serveMessagesRepository(EngineContext& context, std::function<std::shared_ptr<MessagesRepository>()> repository);
+// (messages as their JSON objects, counts as a map), one repository stream per client stream.
+// Another method is answered with null; another stream is not listened to.
+class IpcMessagesRepositoryHandler {
+public:
+    using RepositoryGetter = std::function<std::shared_ptr<MessagesRepository>()>;
+    // The repository is taken from getter at every call, as the container hands it out.
+    IpcMessagesRepositoryHandler(EngineContext& context, RepositoryGetter getter);
+    ~IpcMessagesRepositoryHandler();
+    IpcMessagesRepositoryHandler(const IpcMessagesRepositoryHandler&) = delete;
+    IpcMessagesRepositoryHandler& operator=(const IpcMessagesRepositoryHandler&) = delete;
+
+private:
+    std::unique_ptr<IpcStreamChannelHandler> channel_;
+};
 
 }  // namespace quillane

@@ -1,5 +1,7 @@
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 
+#include "kit/async/exception.h"
+
 namespace quillane {
 
 StreamingPreferences::StreamingPreferences(std::shared_ptr<PreferencesStore> store) : store_(std::move(store)) {}
@@ -36,6 +38,38 @@ bool StreamingPreferences::clear() {
     }
     for (const QString& key : removed) changes_.add(key);
     return true;
+}
+
+std::shared_ptr<void> StreamingPreferences::deferFlush() {
+    if (scopes_++ == 0) store_->holdWrites();
+    std::weak_ptr<bool> alive = alive_;
+    return std::shared_ptr<void>(nullptr, [this, alive](void*) {
+        if (alive.expired()) return;
+        endScope();
+    });
+}
+
+void StreamingPreferences::beforeFlush(std::function<void()> work) { beforeFlush_.push_back(std::move(work)); }
+
+void StreamingPreferences::endScope() {
+    if (--scopes_ > 0) return;
+    // Work queued while this runs goes in a later round; its writes still reach the held store,
+    // so they join the one write below.
+    while (!beforeFlush_.empty()) {
+        auto work = std::move(beforeFlush_);
+        beforeFlush_.clear();
+        for (auto& step : work) {
+            try {
+                step();
+            } catch (...) {
+            }
+        }
+    }
+    try {
+        store_->releaseWrites();
+    } catch (const kit::Exception&) {
+        // The store keeps the changes and writes them with its next change.
+    }
 }
 
 }  // namespace quillane

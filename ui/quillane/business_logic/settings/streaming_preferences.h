@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -31,9 +32,26 @@ public:
     // The key of every change made through this instance, after it is stored.
     kit::Stream<QString> changedKeys() const { return changes_.stream(); }
 
+    // Holds the store's writes back until the returned scope, and every scope around it, has
+    // ended: the changes made meanwhile are then written together, once (a sync engine applying
+    // a list of events writes the file once). Reads and watchers see each change at once, and a
+    // change inside a scope cannot fail; when the final write fails the changes stay in memory
+    // and go out with the store's next write.
+    std::shared_ptr<void> deferFlush();
+    bool flushDeferred() const { return scopes_ > 0; }
+    // Runs `work` once when the outermost scope ends, just before that write, which takes the
+    // changes it makes: an entry kept decoded in memory is encoded there once instead of at
+    // every change. What `work` throws is its own to report; it is dropped here.
+    void beforeFlush(std::function<void()> work);
+
 private:
+    void endScope();
+
     std::shared_ptr<PreferencesStore> store_;
     kit::PublishSubject<QString> changes_;
+    int scopes_ = 0;
+    std::vector<std::function<void()>> beforeFlush_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // One typed entry: its key, its text encoding and its default. Reading an absent key gives the

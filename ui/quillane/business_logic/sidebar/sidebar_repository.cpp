@@ -130,7 +130,7 @@ void SidebarSharedPreferences::update(const std::function<void(SidebarState&)>& 
     change(state_);
     stored_ = true;
     dirty_ = true;
-    if (scopes_ == 0) persist();
+    persistOrQueue();
     // Nobody can listen before the first watch, which starts from the state then: until then a
     // write costs no copy of the whole state.
     if (changes_.hasValue()) changes_.add(state_);
@@ -141,8 +141,26 @@ void SidebarSharedPreferences::clear() {
     state_ = SidebarState();
     stored_ = false;
     dirty_ = true;
-    if (scopes_ == 0) persist();
+    persistOrQueue();
     changes_.add(state_);
+}
+
+void SidebarSharedPreferences::persistOrQueue() {
+    if (!preferences_->flushDeferred()) {
+        persist();
+        return;
+    }
+    if (queued_) return;
+    queued_ = true;
+    preferences_->beforeFlush([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        queued_ = false;
+        try {
+            persist();
+        } catch (...) {
+            if (errorReporting_) errorReporting_->report(std::current_exception(), {QStringLiteral("sidebar"), QStringLiteral("persist state")});
+        }
+    });
 }
 
 void SidebarSharedPreferences::persist() {
@@ -161,24 +179,6 @@ kit::Stream<SidebarState> SidebarSharedPreferences::watch() {
     load();
     if (!changes_.value()) changes_.add(state_);
     return changes_.stream();
-}
-
-std::shared_ptr<void> SidebarSharedPreferences::deferFlush() {
-    ++scopes_;
-    std::weak_ptr<bool> alive = alive_;
-    return std::shared_ptr<void>(nullptr, [this, alive](void*) {
-        if (alive.expired()) return;
-        endScope();
-    });
-}
-
-void SidebarSharedPreferences::endScope() {
-    if (--scopes_ > 0) return;
-    try {
-        persist();
-    } catch (...) {
-        if (errorReporting_) errorReporting_->report(std::current_exception(), {QStringLiteral("sidebar"), QStringLiteral("persist state")});
-    }
 }
 
 // Each write changes its fields in place: a catch-up writes once per event, and a copy of the

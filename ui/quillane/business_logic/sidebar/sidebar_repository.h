@@ -38,10 +38,10 @@ struct SidebarState {
 };
 
 // The entry "sidebar" of the server engine's one preferences store, as the state's JSON text.
-// Reads answer from memory, so a read right after a write sees it. Outside a flush scope every
-// write persists at once; inside one (deferFlush) writes stay in memory, and the last one is
-// stored once when the outermost scope ends, failed or not. A stored text that does not read
-// gives the default state, reported once under ["sidebar", "decode state"].
+// Reads answer from memory, so a read right after a write sees it. Outside the store's flush
+// scope every write persists at once; inside one the state is encoded and stored once, when the
+// outermost scope ends (the store then writes its file once), failed or not. A stored text that
+// does not read gives the default state, reported once under ["sidebar", "decode state"].
 class SidebarSharedPreferences {
 public:
     SidebarSharedPreferences(std::shared_ptr<StreamingPreferences> preferences, std::shared_ptr<ErrorReportingService> errorReporting);
@@ -56,20 +56,21 @@ public:
     void clear();
     // The current state at once, then every state written.
     kit::Stream<SidebarState> watch();
-    // Holds the writes back until the returned scope (and any outer one) is released.
-    std::shared_ptr<void> deferFlush();
+    // The preferences store the entry lives in, whose flush scope holds its writes back.
+    const std::shared_ptr<StreamingPreferences>& streamingPreferences() const { return preferences_; }
 
 private:
     void load();
+    // Stores the state now, or once at the end of the store's flush scope.
+    void persistOrQueue();
     void persist();
-    void endScope();
 
     std::shared_ptr<StreamingPreferences> preferences_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
     bool loaded_ = false;
     bool stored_ = false;  // the key holds a value (else a flush removes it)
     bool dirty_ = false;
-    int scopes_ = 0;
+    bool queued_ = false;  // a store is queued for the end of the flush scope
     SidebarState state_;
     kit::BehaviorSubject<SidebarState> changes_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -43,12 +43,11 @@ std::vector<UpdateModel> WatchUpdatesUseCase::lastEntries(const std::vector<Upda
     Group tasks, lists, reminders, teams;
     for (const auto& row : rows) {
         const UpdateType& type = row.type;
-        if (type.kind() == UpdateType::Kind::taskReminderChanged) {
-            reminders.visit(*type.taskId(), row);
-        } else if (type.hasList()) {
-            lists.visit(*type.listId(), row);
-        } else if (type.hasTask()) {
-            tasks.visit(*type.taskId(), row);
+        // Reminders are entries about a task too, but group apart from the task's others.
+        if (const auto withTask = type.as<UpdateTypeWithTask>()) {
+            (type.kind() == UpdateType::Kind::taskReminderChanged ? reminders : tasks).visit(withTask->taskId(), row);
+        } else if (const auto withList = type.as<UpdateTypeWithList>()) {
+            lists.visit(withList->listId(), row);
         } else if (type.kind() == UpdateType::Kind::invitedToTeam) {
             teams.visit(*type.teamId(), row);
         }
@@ -71,7 +70,7 @@ std::vector<UpdateModel> WatchUpdatesUseCase::combine(const std::vector<UpdateMo
             shown.push_back(entry);
             continue;
         }
-        const auto task = reminded.find(*entry.type.taskId());
+        const auto task = reminded.find(entry.type.as<UpdateTypeWithTask>()->taskId());
         if (task == reminded.end()) continue;
         shown.push_back(entry.copyWith(std::nullopt, task->second.notifyAt));
     }

@@ -113,9 +113,15 @@ QCoro::Task<QStringList> ZynDatabaseUpdatesRepository::deleteWherePointingAt(Poi
             const Update update = Update::fromRow(row);
             std::optional<QString> target;
             switch (pointer) {
-            case Pointer::list: target = update.type.listId(); break;
-            case Pointer::task: target = update.type.taskId(); break;
-            case Pointer::message: target = update.type.messageId(); break;
+            case Pointer::list:
+                if (const auto withList = update.type.as<UpdateTypeWithList>()) target = withList->listId();
+                break;
+            case Pointer::task:
+                if (const auto withTask = update.type.as<UpdateTypeWithTask>()) target = withTask->taskId();
+                break;
+            case Pointer::message:
+                if (const auto withMessage = update.type.as<UpdateTypeWithMessage>()) target = withMessage->messageId();
+                break;
             }
             if (target && *target == id) ids << update.id;
         }

@@ -11,19 +11,19 @@
 
 namespace quillane {
 
-QCoro::Task<> ZynUsersRepository::upsert(User user) {
+QCoro::Task<> ZynDatabaseUsersRepository::upsert(User user) {
     database_.insertRow(queries::upsertUser, user.toColumns());
     co_return;
 }
 
-QCoro::Task<> ZynUsersRepository::upsertMultiple(std::vector<User> users) {
+QCoro::Task<> ZynDatabaseUsersRepository::upsertMultiple(std::vector<User> users) {
     database_.sql().transaction([&] {
         for (const User& user : users) database_.insertRow(queries::upsertUser, user.toColumns());
     });
     co_return;
 }
 
-QCoro::Task<> ZynUsersRepository::update(QString id, UserUpdate changes) {
+QCoro::Task<> ZynDatabaseUsersRepository::update(QString id, UserUpdate changes) {
     Companion row = Companion::of(QStringLiteral("users"));
     if (changes.firstName) row.set(QStringLiteral("first_name"), *changes.firstName);
     if (changes.lastName) row.set(QStringLiteral("last_name"), *changes.lastName);
@@ -32,7 +32,7 @@ QCoro::Task<> ZynUsersRepository::update(QString id, UserUpdate changes) {
     database_.update(row, {{QStringLiteral("id"), id}});
 }
 
-QCoro::Task<std::optional<User>> ZynUsersRepository::getUserById(QString id) {
+QCoro::Task<std::optional<User>> ZynDatabaseUsersRepository::getUserById(QString id) {
     const auto row = database_.selectOneOrNone(queries::userById, {id});
     co_return row ? std::optional<User>(User::fromRow(*row)) : std::nullopt;
 }
@@ -48,27 +48,27 @@ std::vector<User> usersOf(const std::vector<kit::SqlRow>& rows) {
 
 }  // namespace
 
-QCoro::Task<std::vector<User>> ZynUsersRepository::getAllUsers() { co_return usersOf(database_.select(queries::allUsers)); }
+QCoro::Task<std::vector<User>> ZynDatabaseUsersRepository::getAllUsers() { co_return usersOf(database_.select(queries::allUsers)); }
 
-kit::Stream<std::vector<User>> ZynUsersRepository::watchAllUsers(bool includeServiceAccounts) {
+kit::Stream<std::vector<User>> ZynDatabaseUsersRepository::watchAllUsers(bool includeServiceAccounts) {
     const auto& query = includeServiceAccounts ? queries::allUsersIncludingServiceAccounts : queries::allUsers;
     return kit::distinct(database_.watch<std::vector<User>>(query, {}, {}, usersOf).stream());
 }
 
-kit::Stream<std::optional<User>> ZynUsersRepository::watchUserById(QString id) {
+kit::Stream<std::optional<User>> ZynDatabaseUsersRepository::watchUserById(QString id) {
     const auto oneUserOf = [](const std::vector<kit::SqlRow>& rows) {
         return rows.empty() ? std::nullopt : std::optional<User>(User::fromRow(rows.front()));
     };
     return kit::distinct(database_.watch<std::optional<User>>(queries::userById, {id}, {}, oneUserOf).stream());
 }
 
-QCoro::Task<std::vector<User>> ZynUsersRepository::getUsersByIds(QStringList ids) {
+QCoro::Task<std::vector<User>> ZynDatabaseUsersRepository::getUsersByIds(QStringList ids) {
     kit::SqlParams list;
     for (const auto& id : ids) list.emplace_back(id);
     co_return usersOf(database_.select(queries::usersByIds, {}, list));
 }
 
-QCoro::Task<std::optional<DateTime>> ZynUsersRepository::getLastUpdatedAt() {
+QCoro::Task<std::optional<DateTime>> ZynDatabaseUsersRepository::getLastUpdatedAt() {
     const auto latest = database_.selectOne(queries::lastUpdatedAt).textOrNull(QStringLiteral("_c0"));
     co_return latest ? std::optional<DateTime>(converters::dateTimeFromSql(*latest)) : std::nullopt;
 }

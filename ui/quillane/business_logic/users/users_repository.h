@@ -48,9 +48,9 @@ public:
 };
 
 // The server engine's users over its database.
-class ZynUsersRepository final : public UsersRepository {
+class ZynDatabaseUsersRepository final : public UsersRepository {
 public:
-    explicit ZynUsersRepository(ZynDatabase& database) : database_(database) {}
+    explicit ZynDatabaseUsersRepository(ZynDatabase& database) : database_(database) {}
 
     QCoro::Task<> upsert(User user) override;
     QCoro::Task<> upsertMultiple(std::vector<User> users) override;

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -36,6 +37,15 @@ public:
         show(filteredDocument);
         loaded_ = true;
         for (auto& waiting : std::exchange(waitingForLoad_, {})) waiting.complete();
+        for (auto& callback : std::exchange(onLoad_, {})) callback();
+    }
+    // Runs `callback` once the body has been handed over whole (at once if it has).
+    void whenLoaded(std::function<void()> callback) {
+        if (loaded_) {
+            callback();
+        } else {
+            onLoad_.push_back(std::move(callback));
+        }
     }
     void show(const kit::Delta& body, const std::optional<kit::Delta>& change = std::nullopt) {
         shown = body;
@@ -57,6 +67,7 @@ public:
 private:
     bool loaded_ = false;
     std::vector<kit::Completer<void>> waitingForLoad_;
+    std::vector<std::function<void()>> onLoad_;
 };
 
 struct OpenBody {
@@ -139,9 +150,15 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
             body->editor->window = body->window.get();
             body->window->show(body->editor->shown);
             body->window->setPresent(body->present);
-            body->window->QWidget::show();
-            body->window->raise();
-            body->window->activateWindow();
+            // As a page, the window shows its editor once the body has loaded: what is typed
+            // before would be an edit of another body than the one that loads.
+            body->editor->whenLoaded([weak] {
+                auto b = weak.lock();
+                if (!b || !b->window) return;
+                b->window->QWidget::show();
+                b->window->raise();
+                b->window->activateWindow();
+            });
         }
         (*bodies)[topic] = body;
         co_return kit::Json();

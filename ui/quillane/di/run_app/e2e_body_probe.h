@@ -14,7 +14,8 @@ class DIContainer;
 //   {"method": "createBody", "body"}: a new empty body through the sync engine
 //   {"method": "openBody", "body", "window": false, "theme": "light" | "dark"}; every change of
 //    who is present is printed as {"body": "<topic>", "present": ["<user id>", ...]}; with
-//    "window" the body shows in a window titled "Quillane body <id>" (BodyEditorWindow)
+//    "window" the body shows, once loaded, in a window titled "Quillane body <id>"
+//    (BodyEditorWindow)
 //   {"method": "grabBody", "body", "path", "theme"} -> "width", "height": the window saved as a
 //    PNG, in that theme when given
 //   {"method": "typeInBody", "body", "change": [<delta JSON>]}: an edit of the shown body, made

@@ -3,6 +3,8 @@
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/node_requests.h"
+#include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/standard_request_handlers.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/document_editor_view.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace quillane {
 
@@ -165,18 +168,43 @@ void BodyEditorWindow::show(const kit::Delta& body, const std::optional<kit::Del
         }
         return std::nullopt;
     };
-    const auto selection = composer_->selection();
-    std::vector<NodePtr> nodes;
-    for (const auto& line : newLines) nodes.push_back(std::make_shared<ParagraphNode>(line.id, AttributedText(line.text)));
-    replacing_ = true;
-    document_->replaceAll(std::move(nodes));
+    // The paragraphs change through the editor, as one edit, so that the view hears of it and
+    // lays out and hit-tests the new lines: lines gone are removed, lines kept are retyped and
+    // put in their place, new lines are inserted there.
+    // An empty body shows one empty paragraph (the one shown already, if any), so that there is
+    // a line to click into and type.
+    std::vector<std::pair<QString, QString>> paragraphs;
+    for (const auto& line : newLines) paragraphs.emplace_back(line.id, line.text);
+    if (paragraphs.empty()) {
+        const auto nodes = document_->nodes();
+        const auto* only = nodes.size() == 1 ? dynamic_cast<const TextNode*>(nodes.front().get()) : nullptr;
+        paragraphs.emplace_back(only && only->text().isEmpty() ? only->id() : Editor::newNodeId(), QString());
+    }
+    EditRequests requests;
+    std::set<QString> kept;
+    for (const auto& paragraph : paragraphs) kept.insert(paragraph.first);
+    for (const auto& node : document_->nodes()) {
+        if (!kept.contains(node->id())) requests.push_back(std::make_shared<DeleteNodeRequest>(node->id()));
+    }
+    for (int index = 0; index < int(paragraphs.size()); ++index) {
+        const auto& [id, text] = paragraphs[size_t(index)];
+        auto paragraph = std::make_shared<ParagraphNode>(id, AttributedText(text));
+        if (document_->nodeById(id)) {
+            requests.push_back(std::make_shared<ReplaceNodeRequest>(id, std::move(paragraph)));
+            requests.push_back(std::make_shared<MoveNodeRequest>(id, index));
+        } else {
+            requests.push_back(std::make_shared<InsertNodeAtIndexRequest>(index, std::move(paragraph)));
+        }
+    }
     // The caret stays with the text around it where that is still there.
-    if (selection) {
+    if (const auto selection = composer_->selection()) {
         const auto base = moved(selection->base);
         const auto extent = moved(selection->extent);
-        composer_->setSelectionWithReason(base && extent ? std::optional(DocumentSelection{*base, *extent}) : std::nullopt,
-                                          QStringLiteral("contentChange"));
+        requests.push_back(std::make_shared<ChangeSelectionRequest>(base && extent ? std::optional(DocumentSelection{*base, *extent}) : std::nullopt,
+                                                                    SelectionChangeType::alteredContent, SelectionReason::contentChange));
     }
+    replacing_ = true;
+    editor_->execute(requests);
     replacing_ = false;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
+#include "ui/quillane/business_logic/settings/local_settings.h"
 #include "ui/quillane/business_logic/settings/settings_repository.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
@@ -65,6 +66,32 @@ ProbeCommands sessionProbeCommands(DIContainer& container) {
         co_await settings->updateInboxOrderingOption(OrderingOption::sortByAlphabetical);
         co_await settings->updateAllTasksOrderingOption(OrderingOption::groupByList);
         co_return kit::Json();
+    };
+    // One view's ordering through the window's settings, as its menu sets it: "view" is "inbox",
+    // "today" or "allTasks", "option" the option's name.
+    commands["setOrderingOption"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        auto settings = c->get<SettingsRepository>();
+        const QString view = probeText(command, "view");
+        const OrderingOption option = orderingOptionByName(probeText(command, "option"));
+        if (view == QLatin1String("inbox")) {
+            co_await settings->updateInboxOrderingOption(option);
+        } else if (view == QLatin1String("today")) {
+            co_await settings->updateTodayOrderingOption(option);
+        } else if (view == QLatin1String("allTasks")) {
+            co_await settings->updateAllTasksOrderingOption(option);
+        } else {
+            throw kit::ArgumentError(view, QStringLiteral("view"), QStringLiteral("Expected inbox, today or allTasks"));
+        }
+        co_return kit::Json();
+    };
+    // The three orderings as the window's views read them, after one round trip to the helper:
+    // every change the helper announced before answering it has arrived by then.
+    commands["orderingOptions"] = [c](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        auto settings = c->get<SettingsRepository>();
+        co_await settings->getDoNotShowAgainDialogs();
+        co_return kit::Json::object({{"inbox", orderingOptionName(settings->inboxOrderingOption()).toStdString()},
+                                     {"today", orderingOptionName(settings->todayOrderingOption()).toStdString()},
+                                     {"allTasks", orderingOptionName(settings->allTasksOrderingOption()).toStdString()}});
     };
     commands["logout"] = [c](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
         auto auth = c->get<AuthService>();

@@ -30,7 +30,7 @@ protected:
     ZynDatabase database{dir.filePath(ZynDatabase::fileName)};
     std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(
         AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<testing::MemoryPreferencesStore>())));
-    std::shared_ptr<ZynUsersRepository> users = std::make_shared<ZynUsersRepository>(database);
+    std::shared_ptr<ZynDatabaseUsersRepository> users = std::make_shared<ZynDatabaseUsersRepository>(database);
     int logouts = 0;
     QStringList evicted;
     AccountEventHandler handler{account, users,

@@ -83,7 +83,7 @@ struct AccountDevice {
     std::shared_ptr<StreamingPreferences> preferences = std::make_shared<StreamingPreferences>(
         std::make_shared<JsonFilePreferencesStore>(dir.filePath(QStringLiteral("preferences.json"))));
     std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(AccountSharedPreferences(preferences));
-    std::shared_ptr<ZynUsersRepository> users = std::make_shared<ZynUsersRepository>(*database);
+    std::shared_ptr<ZynDatabaseUsersRepository> users = std::make_shared<ZynDatabaseUsersRepository>(*database);
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     std::shared_ptr<EventConsistencyChecker> checker = std::make_shared<EventConsistencyChecker>();
     std::shared_ptr<AddDebugLogEntryUseCase> debugLog = std::make_shared<AddDebugLogEntryUseCase>(std::make_shared<ZynDebugLogRepository>());

@@ -102,7 +102,7 @@ TEST_F(AccountUseCasesTest, ReadersFollowTheRepository) {
 TEST_F(AccountUseCasesTest, TheAccountUserFollowsTheRowOfTheAccountIdReadAtTheCall) {
     QTemporaryDir dir;
     ZynDatabase database(dir.filePath(ZynDatabase::fileName));
-    const auto users = std::make_shared<ZynUsersRepository>(database);
+    const auto users = std::make_shared<ZynDatabaseUsersRepository>(database);
     const WatchAccountUserUseCase watch(users, repository);
     EXPECT_ANY_THROW(watch.call());
 

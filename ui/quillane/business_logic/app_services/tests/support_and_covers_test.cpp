@@ -91,7 +91,7 @@ protected:
 
     QTemporaryDir dir;
     ZynDatabase database{dir.filePath(QStringLiteral("db.sqlite"))};
-    std::shared_ptr<ZynUsersRepository> usersTable = std::make_shared<ZynUsersRepository>(database);
+    std::shared_ptr<ZynDatabaseUsersRepository> usersTable = std::make_shared<ZynDatabaseUsersRepository>(database);
     std::shared_ptr<PreferencesStore> preferences = std::make_shared<JsonFilePreferencesStore>(dir.filePath("preferences.json"));
     std::shared_ptr<IntercomRepository> intercom = std::make_shared<SharedPreferencesIntercomRepository>(preferences);
     std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(

@@ -34,7 +34,7 @@ struct Side {
           database(std::make_shared<ZynDatabase>(dir.filePath(ZynDatabase::fileName))),
           account(std::make_shared<ZynAccountRepository>(
               AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())))),
-          users(std::make_shared<ZynUsersRepository>(*database)),
+          users(std::make_shared<ZynDatabaseUsersRepository>(*database)),
           teams(std::make_shared<ZynDatabaseCollaboratorTeamsRepository>(*database)),
           service(socket, account, teams, users, errors),
           userId(token.userId) {
@@ -44,7 +44,7 @@ struct Side {
     std::shared_ptr<PhoenixQuillaneUserSocket> socket;
     std::shared_ptr<ZynDatabase> database;
     std::shared_ptr<ZynAccountRepository> account;
-    std::shared_ptr<ZynUsersRepository> users;
+    std::shared_ptr<ZynDatabaseUsersRepository> users;
     std::shared_ptr<ZynDatabaseCollaboratorTeamsRepository> teams;
     ZynCollaboratorsService service;
     QString userId;

@@ -80,6 +80,17 @@ protected:
         EXPECT_EQ(editor->shown, doc().filteredDocument());
     }
     ForegroundDeltaDocument& doc() { return *document; }
+    // The body open in a window engine of its own (its cache holding the body when `cached`).
+    std::pair<std::shared_ptr<ForegroundDeltaDocument>, std::shared_ptr<EditorView>> openInANewWindow(bool cached) {
+        EngineContext& context = startClient();
+        auto cache = std::make_shared<DeltaDocumentPersistence>(std::make_shared<IpcDeltaDocumentsRepository>(context), nullptr);
+        auto opened = std::make_shared<ForegroundDeltaDocument>(std::make_shared<IpcRealtimeDocumentSyncEngine>(context), service, cache, nullptr);
+        auto view = std::make_shared<EditorView>();
+        opened->attach(list, view, {}, resolver);
+        pump();
+        if (cached) await(cache->preload(list));
+        return {opened, view};
+    }
 
     const DocumentIdentifier list = DocumentIdentifier::document("list-1");
     const Delta kBody = Node::paragraph("n", "ab").delta();
@@ -161,13 +172,7 @@ TEST_F(ForegroundDeltaDocumentTest, AGroupAndARemoteChangeThatCrossEachOtherEndT
         store(kBody);
         queue->jobs.clear();
         // A window of its own each time.
-        EngineContext& context = startClient();
-        auto cache = std::make_shared<DeltaDocumentPersistence>(std::make_shared<IpcDeltaDocumentsRepository>(context), nullptr);
-        auto opened = std::make_shared<ForegroundDeltaDocument>(std::make_shared<IpcRealtimeDocumentSyncEngine>(context), service, cache, nullptr);
-        auto view = std::make_shared<EditorView>();
-        opened->attach(list, view, {}, resolver);
-        pump();
-        if (c.bodyCached) await(cache->preload(list));
+        auto [opened, view] = openInANewWindow(c.bodyCached);
 
         view->type(*opened, Delta().insert("x", kN));
         clock_.elapse(c.grouped ? 500ms : 1000ms);
@@ -188,6 +193,37 @@ TEST_F(ForegroundDeltaDocumentTest, AGroupAndARemoteChangeThatCrossEachOtherEndT
         EXPECT_EQ(queue->jobs.size(), c.replaced ? 0u : 1u);
         opened->detach();
         pump();
+    }
+}
+
+// The page closes while a group is on its way and a remote change crosses it: the edits still
+// grouped go out at once as a second group, made on the first, and both must land where they
+// were typed in the server's body, which took the remote change first.
+TEST_F(ForegroundDeltaDocumentTest, GroupsOnTheirWayWhenThePageClosesLandWhereTheyWereTyped) {
+    struct Case {
+        const char* name;
+        Delta second;  // the edit still grouped at the close, on "xab"
+        const char* expected;
+    };
+    // The remote change puts "y" after "a"; the first group puts "x" in front.
+    for (const Case& c : {Case{"after the remote insert", Delta().retain(3).insert("z", kN), "xaybz"},
+                          Case{"between the first group and the remote insert", Delta().retain(1).insert("z", kN), "xzayb"}}) {
+        SCOPED_TRACE(c.name);
+        store(kBody);
+        auto [opened, view] = openInANewWindow(true);
+
+        view->type(*opened, Delta().insert("x", kN));
+        // The first group leaves; the server changes the body before it arrives.
+        clock_.elapse(1000ms);
+        view->type(*opened, c.second);
+        engine->applyRemoteChanges({updateOf(list, 1, Delta().retain(1).insert("y", kN))});
+        opened->detach();
+        pump();
+        elapse(1000ms);
+
+        EXPECT_EQ(serverBody(), Node::paragraph("n", c.expected).delta());
+        EXPECT_EQ(queue->jobs.size(), 1u) << "the second group queues behind the first";
+        queue->jobs.clear();
     }
 }
 

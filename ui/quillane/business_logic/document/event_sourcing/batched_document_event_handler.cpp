@@ -126,6 +126,7 @@ QCoro::Task<> BatchedDocumentsRepository::upsertDocument(Document document) {
 void BatchedDocumentsRepository::apply(const QString& id, const DocumentRowUpdate& values) {
     const auto it = held_.find(id);
     if (it == held_.end()) {
+        if (createdInBatch_.contains(id)) return;
         const auto& seq = values.sequenceId.value();
         throw kit::StateError(QStringLiteral("Document %1 not found (sequenceId: %2)")
                                   .arg(id, values.sequenceId.isPresent() && seq ? QString::number(*seq) : QStringLiteral("null")));
@@ -206,6 +207,11 @@ QCoro::Task<> BatchedDocumentEventHandler::call(std::vector<DocumentEvent> event
     // A first sync is mostly link events: one allocation for their links instead of a growing
     // list that moves every link held so far each time it is full.
     repository_->reserveLinks(events.size());
+    QSet<QString> created;
+    for (const auto& event : events) {
+        if (event.kind() == DocumentEvent::Case::created) created.insert(event.id());
+    }
+    repository_->setCreatedInBatch(std::move(created));
     for (auto& event : events) co_await handler_->call(std::move(event));
     co_await repository_->commit();
 }

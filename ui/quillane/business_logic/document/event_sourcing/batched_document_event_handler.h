@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/document/event_sourcing/documents_event_handler.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -22,7 +23,8 @@ public:
     QCoro::Task<std::vector<EventReference>> getAllDocumentsReferences() override;
     QCoro::Task<> upsertDocument(Document document) override;
     // Fails with kit::StateError "Document <id> not found (sequenceId: <seq or null>)" when the
-    // list is not held; so does every link operation, through its stamp.
+    // list is not held and the batch does not create it; so does every link operation, through
+    // its stamp. A list the batch creates but does not hold at that point is left alone.
     QCoro::Task<> update(QString id, DocumentRowUpdate values) override;
     QCoro::Task<> changeDocumentDeletedAt(QString documentId, std::optional<DateTime> deletedAt) override;
     QCoro::Task<> deleteDocument(QString id) override;
@@ -40,6 +42,13 @@ public:
     // batch), attachment and sublist links insert-or-ignore, subscriber, task and team links
     // insert-or-replace.
     QCoro::Task<> commit();
+
+    // The lists whose created event is part of the batch. The server keeps a list's events in
+    // the order it took them, so a share sent at once can come before the creation still queued
+    // on the sharing device. Such an event, or one after the list's deletion for good, changes
+    // no held row, as the database form changes no missing row, while its link still waits for
+    // the commit: the batch then ends as the plain handler would.
+    void setCreatedInBatch(QSet<QString> ids) { createdInBatch_ = std::move(ids); }
 
     std::size_t heldDocumentCount() const { return order_.size(); }
     // Room for `events` events' links, which each event adds at most one of.
@@ -61,6 +70,7 @@ private:
     QStringList order_;
     QHash<QString, Document> held_;
     std::vector<PendingLink> links_;
+    QSet<QString> createdInBatch_;
 };
 
 // The first sync's handler: the plain handler over a fresh batched repository, then one commit.

@@ -89,7 +89,7 @@ protected:
     QTemporaryDir dir;
     ZynDatabase database{dir.filePath(ZynDatabase::fileName)};
     std::shared_ptr<MessagesRepository> messages = std::make_shared<ZynDatabaseMessagesRepository>(&database);
-    std::shared_ptr<ZynUsersRepository> users = std::make_shared<ZynUsersRepository>(database);
+    std::shared_ptr<ZynDatabaseUsersRepository> users = std::make_shared<ZynDatabaseUsersRepository>(database);
     std::shared_ptr<ZynAccountRepository> account = std::make_shared<ZynAccountRepository>(
         AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
     std::shared_ptr<std::vector<QString>> log = std::make_shared<std::vector<QString>>();

@@ -118,7 +118,7 @@ TEST_F(MessagesRepositoryTest, WatchingOneMessageCarriesAnErrorWhileItIsNotStore
 }
 
 TEST_F(MessagesRepositoryTest, AWindowReadsAndWritesThroughTheHelperButNeverUpdates) {
-    auto served = serveMessagesRepository(*server_, [this]() -> std::shared_ptr<MessagesRepository> { return messages; });
+    IpcMessagesRepositoryHandler served(*server_, [this]() -> std::shared_ptr<MessagesRepository> { return messages; });
     EngineContext& window = startClient();
     IpcMessagesRepository client(window);
     await(messages->insertMessage(message("m1", "t1", false)));

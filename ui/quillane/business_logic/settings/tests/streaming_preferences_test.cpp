@@ -2,7 +2,16 @@
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 
+#include "kit/json/json.h"
+
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace quillane {
 namespace {
@@ -56,6 +65,112 @@ TEST_F(StreamingPreferencesTest, AFailedStoreChangesNothingAndTellsNobody) {
     EXPECT_FALSE(preferences->setString(QStringLiteral("other"), QStringLiteral("x")));
     EXPECT_EQ(entry.getValue(), 2);
     EXPECT_EQ(seen, std::vector<int>{2});
+}
+
+// Counts the times a file in a folder is replaced (each write of the preferences renames a new
+// file over the old one). The temporary files' own renames are watched too: the kernel folds an
+// event into an unread one just like it, and each temporary name differs.
+class Replacements {
+public:
+    explicit Replacements(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_MOVED_FROM | IN_MOVED_TO);
+    }
+    ~Replacements() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool watching() const { return fd_ >= 0; }
+    // The replacements of `name` since the last call.
+    int of(const char* name) {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && qstrcmp(event->name, name) == 0) ++count;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int fd_;
+};
+
+class DeferredFlushTest : public ::testing::Test {
+protected:
+    kit::Json onDisk() const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? kit::parseJson(file.readAll()) : kit::Json();
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("preferences.json"));
+    std::shared_ptr<JsonFilePreferencesStore> store = std::make_shared<JsonFilePreferencesStore>(path);
+    std::shared_ptr<StreamingPreferences> preferences = std::make_shared<StreamingPreferences>(store);
+    Replacements writes{dir.path()};
+};
+
+// Changes inside nested scopes (sets, a removal, the work queued for the end) are read and
+// announced at once and reach the file in one write when the outer scope ends.
+TEST_F(DeferredFlushTest, AScopeOfSeveralChangesWritesTheFileOnceAtItsEnd) {
+    ASSERT_TRUE(writes.watching());
+    auto entry = counter(preferences);
+    ASSERT_TRUE(preferences->setString(QStringLiteral("gone"), QStringLiteral("soon")));
+    ASSERT_EQ(writes.of("preferences.json"), 1);
+    std::vector<int> seen;
+    auto watch = entry.watch().listen([&](const int& value) { seen.push_back(value); });
+    int queued = 0;
+    {
+        const auto outer = preferences->deferFlush();
+        EXPECT_TRUE(preferences->flushDeferred());
+        EXPECT_TRUE(entry.setValue(1));
+        EXPECT_TRUE(preferences->setString(QStringLiteral("other"), QStringLiteral("x")));
+        EXPECT_TRUE(preferences->remove(QStringLiteral("gone")));
+        {
+            const auto inner = preferences->deferFlush();
+            EXPECT_TRUE(entry.setValue(2));
+        }
+        preferences->beforeFlush([&] {
+            ++queued;
+            preferences->setString(QStringLiteral("encoded"), QStringLiteral("at the end"));
+        });
+        EXPECT_EQ(entry.getValue(), 2);
+        EXPECT_EQ(seen, (std::vector<int>{7, 1, 2}));
+        EXPECT_EQ(queued, 0);
+        EXPECT_EQ(writes.of("preferences.json"), 0);
+        EXPECT_EQ(onDisk(), (kit::Json{{"gone", "soon"}}));
+    }
+    EXPECT_FALSE(preferences->flushDeferred());
+    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(writes.of("preferences.json"), 1);
+    EXPECT_EQ(onDisk(), (kit::Json{{"counter", "2"}, {"other", "x"}, {"encoded", "at the end"}}));
+
+    // Outside a scope each change is a write of its own.
+    EXPECT_TRUE(entry.setValue(3));
+    EXPECT_TRUE(preferences->remove(QStringLiteral("other")));
+    EXPECT_EQ(writes.of("preferences.json"), 2);
+    EXPECT_EQ(queued, 1);
+}
+
+// A scope whose write fails keeps its changes: a file that reads them back after the next write.
+TEST_F(DeferredFlushTest, ChangesOfAScopeWhoseWriteFailsGoOutWithTheNextWrite) {
+    auto entry = counter(preferences);
+    {
+        const auto scope = preferences->deferFlush();
+        EXPECT_TRUE(entry.setValue(5));
+        // Nothing can replace a folder: the write at the end fails.
+        ASSERT_TRUE(QDir().mkdir(path));
+    }
+    EXPECT_EQ(entry.getValue(), 5);
+    EXPECT_EQ(writes.of("preferences.json"), 0);
+    EXPECT_FALSE(preferences->setString(QStringLiteral("other"), QStringLiteral("x")));
+    EXPECT_FALSE(preferences->getString(QStringLiteral("other")));
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    EXPECT_TRUE(preferences->setString(QStringLiteral("other"), QStringLiteral("y")));
+    EXPECT_EQ(onDisk(), (kit::Json{{"counter", "5"}, {"other", "y"}}));
+    EXPECT_EQ(JsonFilePreferencesStore(path).getString(QStringLiteral("counter")), QStringLiteral("5"));
 }
 
 }  // namespace

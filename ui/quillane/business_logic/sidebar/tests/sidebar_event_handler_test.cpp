@@ -237,7 +237,7 @@ TEST_F(SidebarStoreTest, AFlushScopeWritesOnceWhenItEnds) {
     int writes = 0;
     const auto counting = streaming->changedKeys().listen([&](const QString&) { ++writes; });
     {
-        const auto scope = preferences->deferFlush();
+        const auto scope = streaming->deferFlush();
         for (int i = 1; i <= 20; ++i) apply(SidebarEvent(SidebarEvent::GroupAdded{QString::number(i), ""}, "me", i));
         // Reads see the writes at once; the store has none yet.
         EXPECT_EQ(repository->sequenceId(), 20);

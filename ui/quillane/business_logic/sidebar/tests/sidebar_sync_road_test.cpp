@@ -51,7 +51,7 @@ struct Device {
         parts.deleter = deleter;
         parts.service = service;
         parts.socket = socket;
-        parts.listScope = [preferences = preferences] { return preferences->deferFlush(); };
+        parts.listScope = [store = preferences->streamingPreferences()] { return store->deferFlush(); };
         engine = std::make_shared<ZynSyncEngine<SidebarEvent>>(std::move(parts));
         reviver.registerKind<SidebarEvent>(deleter, service, SendEventJobDiagnostics{errors, debugLog}, engine->refetchedHandler());
     }

@@ -117,6 +117,64 @@ TEST(UpdateTypeTest, KindsGroupCompareAndShowAsTheFeedNeeds) {
     EXPECT_EQ(type(R"({"runtimeType":"UpdateTaskCompleted","taskId":"t","actorId":"x"})").messageId(), std::nullopt);
 }
 
+TEST(UpdateTypeTest, EachKindIsSeenThroughTheGroupingsOfWhatItPointsAt) {
+    const struct {
+        std::string_view json;
+        std::optional<QString> task;
+        std::optional<QString> list;
+        bool withMessage;
+        std::optional<QString> message;
+    } cases[] = {
+        {R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m"})", "t", {}, true, "m"},
+        {R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi"})", "t", {}, true, {}},
+        {R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"@you","actorId":"x","messageId":"m"})", "t", {}, true, "m"},
+        {R"({"runtimeType":"UpdateNewAssignment","taskId":"t","actorId":"x"})", "t", {}, false, {}},
+        {R"({"runtimeType":"UpdateTaskCompleted","taskId":"t","actorId":"x"})", "t", {}, false, {}},
+        {R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"day","value":1}})", "t", {}, false, {}},
+        {R"({"runtimeType":"UpdateNewListInvite","listId":"l","actorId":"x"})", {}, "l", false, {}},
+        {R"({"runtimeType":"UpdateJoinedList","listId":"l","actorId":"x"})", {}, "l", false, {}},
+        {R"({"runtimeType":"UpdateInvitedToTeam","teamId":"g","actorId":"x"})", {}, {}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.json));
+        const UpdateType t = type(c.json);
+        const auto withTask = t.as<UpdateTypeWithTask>();
+        const auto withList = t.as<UpdateTypeWithList>();
+        const auto withMessage = t.as<UpdateTypeWithMessage>();
+        ASSERT_EQ(withTask.has_value(), c.task.has_value());
+        ASSERT_EQ(withList.has_value(), c.list.has_value());
+        ASSERT_EQ(withMessage.has_value(), c.withMessage);
+        if (withTask) {
+            EXPECT_EQ(withTask->taskId(), *c.task);
+        }
+        if (withList) {
+            EXPECT_EQ(withList->listId(), *c.list);
+        }
+        if (withMessage) {
+            EXPECT_EQ(withMessage->messageId(), c.message);
+        }
+        // The type's own getters agree with its groupings.
+        EXPECT_EQ(t.taskId(), c.task);
+        EXPECT_EQ(t.listId(), c.list);
+        EXPECT_EQ(t.messageId(), c.message);
+        // A grouping is the very type it was taken from: same kind and stored form.
+        const auto isTheType = [&](const UpdateTypeGrouping& seen) {
+            EXPECT_EQ(seen.kind(), t.kind());
+            EXPECT_EQ(seen.type(), t);
+            EXPECT_EQ(kit::dumpJson(seen.type().toJson()), kit::dumpJson(t.toJson()));
+        };
+        if (withTask) isTheType(*withTask);
+        if (withList) isTheType(*withList);
+        if (withMessage) isTheType(*withMessage);
+    }
+    // Groupings compare as their types: the message kinds leave the message's id out.
+    const auto a = type(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m1"})");
+    const auto b = type(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m2"})");
+    EXPECT_EQ(a.as<UpdateTypeWithMessage>(), b.as<UpdateTypeWithMessage>());
+    EXPECT_NE(a.as<UpdateTypeWithMessage>()->messageId(), b.as<UpdateTypeWithMessage>()->messageId());
+    EXPECT_NE(a.as<UpdateTypeWithTask>(), type(R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"hi","actorId":"x"})").as<UpdateTypeWithTask>());
+}
+
 TEST(UpdateTypeTest, EqualityComparesKindAndEveryFieldButTheMessageId) {
     struct Case {
         const char* a;

@@ -44,7 +44,7 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<ZynDatabase> database = std::make_shared<ZynDatabase>(dir.filePath(ZynDatabase::fileName));
-    std::shared_ptr<ZynUsersRepository> users = std::make_shared<ZynUsersRepository>(*database);
+    std::shared_ptr<ZynDatabaseUsersRepository> users = std::make_shared<ZynDatabaseUsersRepository>(*database);
     IpcUsersRepositoryHandler served{*server_, users};
 };
 

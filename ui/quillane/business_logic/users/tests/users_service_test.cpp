@@ -68,7 +68,7 @@ protected:
     QString bobId;
     QTemporaryDir dir;
     ZynDatabase database{dir.filePath(QStringLiteral("db.sqlite"))};
-    std::shared_ptr<ZynUsersRepository> users = std::make_shared<ZynUsersRepository>(database);
+    std::shared_ptr<ZynDatabaseUsersRepository> users = std::make_shared<ZynDatabaseUsersRepository>(database);
     std::shared_ptr<ZynAccountRepository> accounts = std::make_shared<ZynAccountRepository>(
         AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<testing::MemoryPreferencesStore>())));
     DIContainer registry;

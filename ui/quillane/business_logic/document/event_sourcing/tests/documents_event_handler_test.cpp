@@ -262,6 +262,69 @@ TEST_F(DocumentsEventHandlerTest, AFirstSyncIsOneBatchWithTheFinalRows) {
     EXPECT_EQ(run(factory.create()), nullptr);
 }
 
+// The server keeps a list's events in the order it took them: a share sent at once can come
+// before the creation still queued on the sharing device, and a list deleted for good can be made
+// again. A first sync of such a history is still one batch, and it ends with the rows and links
+// the plain handler writes for the same events.
+TEST_F(DocumentsEventHandlerTest, EventsBeforeAListsCreationEndAsThePlainHandlerLeavesThem) {
+    const auto stored = [&] {
+        QStringList lines;
+        for (const char* query :
+             {"SELECT * FROM documents ORDER BY id", "SELECT document_id, user_id, inviter_id, invited_at FROM documents_subscribers ORDER BY 1, 2",
+              "SELECT document_id, team_id, inviter_id, invited_at FROM documents_teams ORDER BY 1, 2",
+              "SELECT document_id, task_id FROM documents_tasks ORDER BY 1, 2", "SELECT document_id, sublist_id FROM documents_sublists ORDER BY 1, 2",
+              "SELECT document_id, attachment_id FROM documents_attachments ORDER BY 1, 2"}) {
+            lines << QString::fromLatin1(query);
+            for (const auto& r : database.sql().select(QString::fromLatin1(query))) {
+                QStringList values;
+                for (const auto& v : r.values()) values << kit::describeSqlValue(v);
+                lines << values.join(QStringLiteral(", "));
+            }
+        }
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto emptied = [&] {
+        for (const char* table : {"documents", "documents_subscribers", "documents_teams", "documents_tasks", "documents_sublists", "documents_attachments"}) {
+            database.sql().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        }
+    };
+    const auto createdAt = [&](const QString& id, std::int64_t seq, int day) {
+        return E::created({.id = id, .sequenceId = seq, .actorId = "bob", .timestamp = at(day), .title = "Made"});
+    };
+    const struct {
+        const char* name;
+        std::vector<E> events;
+    } cases[] = {
+        {"shared before its creation",
+         {E::accessGranted({.id = "l", .sequenceId = 1, .actorId = "bob", .timestamp = at(2), .subscriberId = kMe}),
+          E::teamAccessGranted({.id = "l", .sequenceId = 2, .actorId = "bob", .timestamp = at(2), .teamId = "t1"}),
+          createdAt("l", 3, 3), E::taskAdded({.id = "l", .sequenceId = 4, .timestamp = at(4), .taskId = "t"})}},
+        {"retitled, linked and unlinked before its creation, beside a list made first",
+         {created("a"), E::titleChanged({.id = "l", .sequenceId = 1, .timestamp = at(2), .title = "Early"}),
+          E::taskAdded({.id = "l", .sequenceId = 2, .timestamp = at(2), .taskId = "t"}),
+          E::attachmentAdded({.id = "l", .sequenceId = 3, .timestamp = at(2), .attachmentId = "f"}),
+          E::attachmentRemoved({.id = "l", .sequenceId = 4, .timestamp = at(2), .attachmentId = "f"}),
+          E::sublistAdded({.id = "a", .sequenceId = 2, .timestamp = at(2), .sublistId = "l"}), createdAt("l", 5, 3),
+          E::archived({.id = "l", .sequenceId = 6, .timestamp = at(5)})}},
+        {"deleted for good, then touched and made again",
+         {createdAt("l", 1, 1), E::taskAdded({.id = "l", .sequenceId = 2, .timestamp = at(2), .taskId = "t"}), E::permanentlyDeleted({.id = "l", .sequenceId = 3}),
+          E::titleChanged({.id = "l", .sequenceId = 4, .timestamp = at(3), .title = "Lost"}),
+          E::taskAdded({.id = "l", .sequenceId = 5, .timestamp = at(3), .taskId = "t2"}), createdAt("l", 6, 4)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& event : c.events) apply(event);
+        const std::string plain = stored();
+        emptied();
+        auto batched = run(factory.create());
+        ASSERT_TRUE(batched);
+        run(batched->call(c.events));
+        EXPECT_EQ(stored(), plain);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM documents WHERE id = 'l'"), 1);
+        emptied();
+    }
+}
+
 TEST_F(DocumentsEventHandlerTest, ABatchWithAnEventOfAListItDidNotCreateWritesNothing) {
     auto batched = run(factory.create());
     ASSERT_TRUE(batched);

@@ -295,6 +295,46 @@ TEST_F(DocumentsSyncRoad, AHistoryWithoutItsCreatedEventDoesNotFailTheFirstSync)
     EXPECT_EQ(fresh->errors->reports.size(), 1u);
 }
 
+// A share goes to the server at once, while the list's creation may still wait in the sharing
+// device's queue: the server then keeps the share as the list's first event. Fresh devices of
+// both users still take their first sync in one batch, and end with the rows the sharer holds.
+TEST_F(DocumentsSyncRoad, AShareThatOvertakesItsListsQueuedCreationStillSyncsFreshDevicesInOneBatch) {
+    auto a = device("hana@example.com");
+    auto b = device("ivan@example.com");
+    online(*a);
+    online(*b);
+    const QString list = newUuid();
+    waitFor(a->engine->sendEvent(E::created({.id = list, .title = "L"})));
+    waitFor(a->engine->sendSynchronousEvent(E::accessGranted({.id = list, .subscriberId = b->user.userId})));
+    waitFor(a->engine->sendEvent(E::taskAdded({.id = list, .taskId = "t"})));
+    sent(*a);
+    const auto store = kit::SqlDatabase::open(QDir(server.dataDir()).filePath(QStringLiteral("devserver.sqlite")));
+    const auto first = store->select(QStringLiteral("SELECT payload FROM events WHERE resource = ?1 AND sequence_id = 1"), {list});
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_TRUE(first.front().text("payload").contains(QStringLiteral("accessGranted"))) << first.front().text("payload").toStdString();
+    ASSERT_TRUE(until([&] { return a->list(list)->sequenceId == 3; }));
+    const Document held = *a->list(list);
+
+    for (const auto* email : {"hana@example.com", "ivan@example.com"}) {
+        SCOPED_TRACE(email);
+        auto fresh = device(QString::fromLatin1(email));
+        online(*fresh);
+        fullSync(*fresh);
+        EXPECT_EQ(fresh->batchedLists, 1);
+        EXPECT_TRUE(fresh->errors->reports.empty()) << fresh->errors->reports.front().exception.toStdString();
+        const auto synced = fresh->list(list);
+        ASSERT_TRUE(synced);
+        EXPECT_EQ(synced->title, held.title);
+        EXPECT_EQ(synced->ownerId, a->user.userId);
+        EXPECT_EQ(synced->sequenceId, held.sequenceId);
+        EXPECT_EQ(synced->createdAt, held.createdAt);
+        EXPECT_EQ(synced->updatedAt, held.updatedAt);
+        EXPECT_EQ(synced->isSeen, fresh->user.userId == a->user.userId);
+        EXPECT_EQ(fresh->count("SELECT count(*) FROM documents_tasks WHERE task_id = 't'"), 1);
+        EXPECT_EQ(fresh->count(QStringLiteral("SELECT count(*) FROM documents_subscribers WHERE user_id = '%1'").arg(b->user.userId)), 1);
+    }
+}
+
 // Token access through the share link, as RequestDocumentAccessUseCase asks for it: a wrong
 // token, the right one (the list arrives through the asker's gap fetch), a link turned off, a
 // list the server does not know, and no connection at all.

@@ -30,7 +30,7 @@ protected:
     std::shared_ptr<DeltaDocumentsRepository> deltaDocuments = std::make_shared<ZynDatabaseDeltaDocumentsRepository>(&database);
     IpcTasksRepositoryHandler tasksHandler{*server_, [this] { return std::static_pointer_cast<TasksRepository>(tasks); }};
     std::shared_ptr<void> handlers[4] = {std::make_shared<IpcDocumentsRepositoryHandler>(*server_, [this] { return documents; }),
-                                         serveMessagesRepository(*server_, [this] { return messages; }),
+                                         std::make_shared<IpcMessagesRepositoryHandler>(*server_, [this] { return messages; }),
                                          serveSourceAppsRepository(*server_, [this] { return sourceApps; }),
                                          serveDeltaDocumentsRepository(*server_, [this] { return deltaDocuments; })};
 
