@@ -1,5 +1,6 @@
-// The first sync of a device whose account holds 100,000 tasks (seeded into the stand-in backend
-// on 127.0.0.1 with three labels and their links).
+// The first sync of a device whose account holds 20,000, 50,000 or 100,000 tasks (the argument;
+// seeded into the stand-in backend on 127.0.0.1 with three labels and their links). Run one size
+// per process (--benchmark_filter=BM_FirstSync/100000): the peak memory is the process's.
 //   FirstSync  the server engine's task sync over the helper's parts (the repository with its
 //              row cache and events, the batched first-sync handler, the tasks service on a
 //              real socket) connects, joins and syncs into an empty WAL db.sqlite. Beside it, in
@@ -39,7 +40,6 @@ namespace {
 using namespace quillane;
 using json = nlohmann::ordered_json;
 
-constexpr int kTasks = 100000;
 constexpr int kLabels = 3;
 constexpr int kTimeoutMs = 600000;
 
@@ -204,11 +204,12 @@ std::int64_t countOf(const QString& file, const char* table) {
 }
 
 void BM_FirstSync(benchmark::State& state) {
+    const std::int64_t tasks = state.range(0);
     application();
     devserver::testing::DevServerProcess server;
     if (!server.start()) return state.SkipWithError("the stand-in did not start");
     const QString email = QStringLiteral("seeded@example.com");
-    const auto seeded = server.seedTasks(email, kTasks, kLabels);
+    const auto seeded = server.seedTasks(email, tasks, kLabels);
     if (!seeded) return state.SkipWithError("the stand-in seeded no tasks");
     const std::int64_t seededEvents = seeded->value("events", std::int64_t(0));
     const auto token = server.mintToken(email);
@@ -239,7 +240,7 @@ void BM_FirstSync(benchmark::State& state) {
         state.PauseTiming();
         const std::int64_t peakGrowth = peakResidentBytes() - peakBefore;
         const QString synced = folder.filePath(ZynDatabase::fileName);
-        if (countOf(synced, "tasks") != kTasks || batchedLists != 1) return state.SkipWithError("the engine did not sync every task in one batch");
+        if (countOf(synced, "tasks") != tasks || batchedLists != 1) return state.SkipWithError("the engine did not sync every task in one batch");
 
         const auto fetchStart = std::chrono::steady_clock::now();
         std::string why;
@@ -260,19 +261,19 @@ void BM_FirstSync(benchmark::State& state) {
         const auto rawStart = std::chrono::steady_clock::now();
         const bool inserted = rawInsert(rawFile, rows);
         const double raw = secondsSince(rawStart);
-        if (!inserted || countOf(rawFile, "tasks") != kTasks) return state.SkipWithError("the raw insert failed");
+        if (!inserted || countOf(rawFile, "tasks") != tasks) return state.SkipWithError("the raw insert failed");
         state.ResumeTiming();
 
         state.counters["engine_ms"] = engine * 1e3;
         state.counters["fetch_ms"] = fetch * 1e3;
         state.counters["raw_insert_ms"] = raw * 1e3;
         state.counters["ratio"] = engine / (fetch + raw);
-        state.counters["hwm_bytes_per_task"] = double(peakGrowth) / kTasks;
-        state.counters["tasks"] = kTasks;
+        state.counters["hwm_bytes_per_task"] = double(peakGrowth) / double(tasks);
+        state.counters["tasks"] = double(tasks);
         state.counters["events"] = double(seededEvents);
     }
 }
 // One run: the peak memory is the process's, so a second run would measure nothing new.
-BENCHMARK(BM_FirstSync)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSync)->Arg(20000)->Arg(50000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

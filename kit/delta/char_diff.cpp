@@ -156,12 +156,20 @@ std::vector<TextEdit> diffTexts(const char16_t* a, qsizetype n, const char16_t* 
     if (suffix > 0 && QChar::isLowSurrogate(a[n - suffix])) --suffix;
 
     std::vector<TextEdit> out;
+    out.reserve(3);
     if (prefix > 0) out.push_back({Kind::Equal, prefix});
-    const std::vector<char32_t> ca = codePoints(a + prefix, n - prefix - suffix);
-    const std::vector<char32_t> cb = codePoints(b + prefix, m - prefix - suffix);
-    std::vector<TextEdit> middle;
-    CodePointDiff(middle).run(ca.data(), static_cast<qsizetype>(ca.size()), cb.data(), static_cast<qsizetype>(cb.size()));
-    appendInUnits(out, middle, ca, cb);
+    const qsizetype middleA = n - prefix - suffix, middleB = m - prefix - suffix;
+    if (middleA == 0 || middleB == 0) {
+        // Only an insert or only a delete is left: whole code points, no diff to run.
+        if (middleA > 0) out.push_back({Kind::Delete, middleA});
+        if (middleB > 0) out.push_back({Kind::Insert, middleB});
+    } else {
+        const std::vector<char32_t> ca = codePoints(a + prefix, middleA);
+        const std::vector<char32_t> cb = codePoints(b + prefix, middleB);
+        std::vector<TextEdit> middle;
+        CodePointDiff(middle).run(ca.data(), static_cast<qsizetype>(ca.size()), cb.data(), static_cast<qsizetype>(cb.size()));
+        appendInUnits(out, middle, ca, cb);
+    }
     if (suffix > 0) {
         if (!out.empty() && out.back().kind == Kind::Equal) {
             out.back().length += suffix;

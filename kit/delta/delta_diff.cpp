@@ -50,9 +50,14 @@ Delta Delta::diff(const Delta& other) const {
            mine[mine.size() - 1 - tail] == theirs[theirs.size() - 1 - tail] && mine[mine.size() - 1 - tail].isInsert()) {
         ++tail;
     }
-    const std::vector<DeltaOperation> a(mine.begin() + static_cast<std::ptrdiff_t>(head), mine.end() - static_cast<std::ptrdiff_t>(tail));
-    const std::vector<DeltaOperation> b(theirs.begin() + static_cast<std::ptrdiff_t>(head),
-                                        theirs.end() - static_cast<std::ptrdiff_t>(tail));
+    // The operations between the shared ends; copied only when there are shared ends.
+    std::vector<DeltaOperation> aCopy, bCopy;
+    if (head > 0 || tail > 0) {
+        aCopy.assign(mine.begin() + static_cast<std::ptrdiff_t>(head), mine.end() - static_cast<std::ptrdiff_t>(tail));
+        bCopy.assign(theirs.begin() + static_cast<std::ptrdiff_t>(head), theirs.end() - static_cast<std::ptrdiff_t>(tail));
+    }
+    const std::vector<DeltaOperation>& a = head > 0 || tail > 0 ? aCopy : mine;
+    const std::vector<DeltaOperation>& b = head > 0 || tail > 0 ? bCopy : theirs;
     QString textA, textB;
     appendUnits(textA, a, 0, a.size());
     appendUnits(textB, b, 0, b.size());
@@ -60,6 +65,7 @@ Delta Delta::diff(const Delta& other) const {
                                                reinterpret_cast<const char16_t*>(textB.utf16()), textB.size());
 
     Delta out;
+    out.operations_.reserve(edits.size() + 1);
     out.retain(headLength);
     DeltaIterator thisIt(a);
     DeltaIterator otherIt(b);
@@ -81,6 +87,16 @@ Delta Delta::diff(const Delta& other) const {
                 }
                 case TextEdit::Kind::Equal: {
                     const qsizetype length = std::min({thisIt.peekLength(), otherIt.peekLength(), left});
+                    const DeltaOperation* thisWhole = thisIt.peek();
+                    const DeltaOperation* otherWhole = otherIt.peek();
+                    if (thisWhole != nullptr && otherWhole != nullptr && !thisWhole->embed && !otherWhole->embed) {
+                        // Units of two texts that the character diff found equal: the same text.
+                        out.retain(length, DeltaAttributes::diff(thisWhole->attributes, otherWhole->attributes));
+                        thisIt.skip(length);
+                        otherIt.skip(length);
+                        left -= length;
+                        break;
+                    }
                     DeltaOperation thisOp = thisIt.next(length);
                     DeltaOperation otherOp = otherIt.next(length);
                     if (sameData(thisOp, otherOp)) {

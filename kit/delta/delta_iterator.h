@@ -46,6 +46,16 @@ public:
         return piece;
     }
 
+    // Passes over the next `length` units, which lie within the current operation, without
+    // copying them.
+    void skip(qsizetype length) {
+        offset_ += length;
+        if (index_ < operations_.size() && offset_ >= operations_[index_].length()) {
+            ++index_;
+            offset_ = 0;
+        }
+    }
+
     // Whether the iterator stands at the start of an operation.
     bool atOperationStart() const { return offset_ == 0; }
     // Passes over the rest of the current operation without copying it.

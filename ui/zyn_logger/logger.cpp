@@ -33,9 +33,26 @@ void Logger::setLevel(std::optional<Level> level) {
     level_ = level;
 }
 
+template <class Visit>
+void Logger::forEachTarget(Visit visit) const {
+    if (parent_ == nullptr || registry_.hierarchicalLoggingEnabled()) {
+        for (const Logger* target = this; target != nullptr; target = target->parent_) visit(*target);
+    } else {
+        visit(registry_.root());
+    }
+}
+
+bool Logger::isHeard(Level level) const {
+    if (!isLoggable(level)) return false;
+    bool heard = false;
+    forEachTarget([&heard](const Logger& target) { heard = heard || !target.subscribers_.empty(); });
+    return heard;
+}
+
 void Logger::log(Level level, const QString& message, std::optional<QString> error,
                  std::optional<QString> stackTrace) {
-    if (!isLoggable(level)) return;
+    // A record that no subscriber would get is not made.
+    if (!isHeard(level)) return;
     const qint64 millis = kit::currentClock().nowMicros() / 1000;
     LogRecord record{level,
                      message,
@@ -45,13 +62,7 @@ void Logger::log(Level level, const QString& message, std::optional<QString> err
                      std::move(stackTrace)};
     // Writers that look loggers up by name reach this logger's registry while they run.
     LoggerRegistryScope scope(registry_);
-    if (parent_ == nullptr || registry_.hierarchicalLoggingEnabled()) {
-        for (const Logger* target = this; target != nullptr; target = target->parent_) {
-            target->publish(record);
-        }
-    } else {
-        registry_.root().publish(record);
-    }
+    forEachTarget([&record](const Logger& target) { target.publish(record); });
 }
 
 void Logger::publish(const LogRecord& record) const {

@@ -40,6 +40,10 @@ public:
     void setLevel(std::optional<Level> level);
 
     bool isLoggable(Level level) const { return level >= this->level(); }
+    // Whether a record of `level` would reach any subscriber: the level passes and a subscriber
+    // is on its way (see log). A message that is costly to build, and that nobody would get, need
+    // not be built.
+    bool isHeard(Level level) const;
 
     // Creates a record when `level` passes and delivers it, synchronously and in order, to the
     // subscribers of this logger and then of each ancestor up to the root (hierarchical mode),
@@ -66,6 +70,9 @@ private:
     friend class LoggerRegistry;
     Logger(LoggerRegistry& registry, QString fullName, Logger* parent, bool detached);
     void publish(const LogRecord& record) const;
+    // The loggers whose subscribers get this logger's records, in delivery order.
+    template <class Visit>
+    void forEachTarget(Visit visit) const;
     Logger& subscriptionTarget();
 
     LoggerRegistry& registry_;

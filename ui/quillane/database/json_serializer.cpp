@@ -39,7 +39,7 @@ kit::Json ZynDatabaseJsonSerializer::toJson(const std::vector<SourceAppPlatform>
 }
 kit::Json ZynDatabaseJsonSerializer::toJson(const AttachmentUploadState& value) const { return uploadStateToJson(value); }
 kit::Json ZynDatabaseJsonSerializer::toJson(OwnerType value) const { return converters::ownerTypeName(value); }
-kit::Json ZynDatabaseJsonSerializer::toJson(const UpdateType& value) const { return kit::dumpJsonText(value.toJson()); }
+kit::Json ZynDatabaseJsonSerializer::toJson(const UpdateType& value) const { return UpdateTypeTypeConverter::toSql(value); }
 kit::Json ZynDatabaseJsonSerializer::toJson(CollaboratorTeamStatus value) const { return collaboratorTeamStatusName(value); }
 kit::Json ZynDatabaseJsonSerializer::toJson(std::chrono::microseconds value) const {
     return converters::durationToSql(value, converters::Resolution::milliseconds);
@@ -127,7 +127,7 @@ OwnerType ZynDatabaseJsonSerializer::read(const kit::Json& json, const char* key
 }
 
 UpdateType ZynDatabaseJsonSerializer::read(const kit::Json& json, const char* key, UpdateType*) const {
-    return UpdateType::fromJson(kit::parseJson(textOf(json, key, "a text")));
+    return UpdateTypeTypeConverter::fromSql(textOf(json, key, "a text"));
 }
 
 CollaboratorTeamStatus ZynDatabaseJsonSerializer::read(const kit::Json& json, const char* key, CollaboratorTeamStatus*) const {

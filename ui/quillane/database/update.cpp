@@ -73,6 +73,12 @@ UpdateType UpdateType::fromJson(const kit::Json& json) {
     throw kit::Exception(QStringLiteral("Unknown runtimeType: %1").arg(QString::fromStdString(type)));
 }
 
+UpdateType UpdateType::ofKind(Kind kind, kit::Json fields) {
+    kit::Json json{{"runtimeType", std::string(kinds[static_cast<std::size_t>(kind)].runtimeType)}};
+    for (auto it = fields.begin(); it != fields.end(); ++it) json[it.key()] = *it;
+    return fromJson(json);
+}
+
 QString UpdateType::runtimeType() const { return QString::fromStdString((*json_)["runtimeType"].get<std::string>()); }
 
 std::optional<QString> UpdateType::textOf(const char* key) const {
@@ -159,13 +165,17 @@ QString UpdateType::toString() const {
 
 std::size_t UpdateType::hash() const { return std::hash<std::string>{}(kit::dumpJson(comparable())); }
 
+QString UpdateTypeTypeConverter::toSql(const UpdateType& type) { return kit::dumpJsonText(type.toJson()); }
+
+UpdateType UpdateTypeTypeConverter::fromSql(const QString& text) { return UpdateType::fromJson(kit::parseJson(text)); }
+
 namespace {
 
 template <typename Reader>
 Update readUpdate(const Reader& r, const QString& typeText) {
     return {r.text("id"),
             r.integerOrNull("sequence_id"),
-            UpdateType::fromJson(kit::parseJson(typeText)),
+            UpdateTypeTypeConverter::fromSql(typeText),
             r.booleanOrNull("read"),
             r.dateTime("timestamp"),
             r.dateTimeOrNull("deleted_at"),
@@ -188,7 +198,7 @@ Companion::ColumnValues Update::toColumns() const {
     return ColumnWriter()
         .add(u"id"_s, id)
         .addOptional(u"sequence_id"_s, sequenceId)
-        .add(u"type"_s, kit::dumpJsonText(type.toJson()))
+        .add(u"type"_s, UpdateTypeTypeConverter::toSql(type))
         .addOptional(u"read"_s, read)
         .addDateTime(u"timestamp"_s, timestamp)
         .addOptionalDateTime(u"deleted_at"_s, deletedAt)

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <type_traits>
 
 namespace quillane {
 
@@ -43,13 +45,16 @@ public:
     QString runtimeType() const;
     Kind kind() const { return kind_; }
 
-    // The type seen as one of the groupings, when its kind is one of that grouping's:
+    // One kind's entry, made from that kind's value (UpdateNewMessage and the others below).
+    template <class K>
+        requires requires { K::fields(); }
+    explicit UpdateType(const K& kind);
+
+    // The type seen as one of the groupings, when its kind is one of that grouping's, or as its
+    // kind's value, when it is of that kind:
     //     if (const auto withTask = type.as<UpdateTypeWithTask>()) open(withTask->taskId());
-    template <class Grouping>
-    std::optional<Grouping> as() const {
-        if (!Grouping::includes(kind_)) return std::nullopt;
-        return Grouping(*this);
-    }
+    template <class T>
+    std::optional<T> as() const;
     // The ids of the groupings, none where the kind has no such id.
     std::optional<QString> taskId() const;
     std::optional<QString> listId() const;
@@ -73,6 +78,16 @@ private:
     friend class UpdateTypeGrouping;
     UpdateType(Kind kind, kit::Json json) : kind_(kind), json_(std::make_shared<const kit::Json>(std::move(json))) {}
     std::optional<QString> textOf(const char* key) const;
+    // The entry of a kind from its fields, checked as fromJson checks them.
+    static UpdateType ofKind(Kind kind, kit::Json fields);
+    template <class K>
+    static kit::Json kindFieldsJson(const K& kind);
+    static kit::Json fieldJson(const QString& value) { return value.toStdString(); }
+    static kit::Json fieldJson(const std::optional<QString>& value) { return value ? kit::Json(value->toStdString()) : kit::Json(); }
+    static kit::Json fieldJson(const kit::Json& value) { return value; }
+    void readField(const char* key, QString& out) const { out = *textOf(key); }
+    void readField(const char* key, std::optional<QString>& out) const { out = textOf(key); }
+    void readField(const char* key, kit::Json& out) const { out = json_->at(key); }
     kit::Json comparable() const;
     // The equality above, read in place (no copy of either side).
     bool sameFieldsAs(const UpdateType& other) const;
@@ -140,6 +155,144 @@ public:
 private:
     friend class UpdateType;
     using UpdateTypeGrouping::UpdateTypeGrouping;
+};
+
+// The eight kinds as values of their own, for code that makes an entry of one kind or reads the
+// fields of one:
+//     const UpdateType type(UpdateNewAssignment{taskId, actorId});
+//     if (const auto mention = type.as<UpdateNewMention>()) show(mention->text);
+// Their fields are in the order the kind stores them (the two message kinds differ), and they
+// compare as UpdateType does: the message kinds leave their message id out.
+template <class Kind, class T>
+struct UpdateKindField {
+    const char* key;
+    T Kind::*member;
+};
+
+struct UpdateNewMessage {
+    static constexpr UpdateType::Kind kind = UpdateType::Kind::newMessage;
+    QString taskId;
+    QString actorId;
+    QString text;
+    std::optional<QString> messageId;
+    static constexpr auto fields() {
+        using F = UpdateNewMessage;
+        return std::tuple{UpdateKindField<F, QString>{"taskId", &F::taskId}, UpdateKindField<F, QString>{"actorId", &F::actorId},
+                          UpdateKindField<F, QString>{"text", &F::text},
+                          UpdateKindField<F, std::optional<QString>>{"messageId", &F::messageId}};
+    }
+    friend bool operator==(const UpdateNewMessage& a, const UpdateNewMessage& b) {
+        return a.taskId == b.taskId && a.actorId == b.actorId && a.text == b.text;
+    }
+};
+
+struct UpdateNewMention {
+    static constexpr UpdateType::Kind kind = UpdateType::Kind::newMention;
+    QString taskId;
+    QString text;
+    QString actorId;
+    std::optional<QString> messageId;
+    static constexpr auto fields() {
+        using F = UpdateNewMention;
+        return std::tuple{UpdateKindField<F, QString>{"taskId", &F::taskId}, UpdateKindField<F, QString>{"text", &F::text},
+                          UpdateKindField<F, QString>{"actorId", &F::actorId},
+                          UpdateKindField<F, std::optional<QString>>{"messageId", &F::messageId}};
+    }
+    friend bool operator==(const UpdateNewMention& a, const UpdateNewMention& b) {
+        return a.taskId == b.taskId && a.text == b.text && a.actorId == b.actorId;
+    }
+};
+
+// Assignments and completions: who did it to which task.
+template <UpdateType::Kind K>
+struct UpdateTaskByActor {
+    static constexpr UpdateType::Kind kind = K;
+    QString taskId;
+    QString actorId;
+    static constexpr auto fields() {
+        using F = UpdateTaskByActor;
+        return std::tuple{UpdateKindField<F, QString>{"taskId", &F::taskId}, UpdateKindField<F, QString>{"actorId", &F::actorId}};
+    }
+    friend bool operator==(const UpdateTaskByActor&, const UpdateTaskByActor&) = default;
+};
+using UpdateNewAssignment = UpdateTaskByActor<UpdateType::Kind::newAssignment>;
+using UpdateTaskCompleted = UpdateTaskByActor<UpdateType::Kind::taskCompleted>;
+
+struct UpdateTaskReminderChanged {
+    static constexpr UpdateType::Kind kind = UpdateType::Kind::taskReminderChanged;
+    QString taskId;
+    // {"type": "minute" | "hour" | "day" | "week", "value": n}
+    kit::Json reminderOffset;
+    static constexpr auto fields() {
+        using F = UpdateTaskReminderChanged;
+        return std::tuple{UpdateKindField<F, QString>{"taskId", &F::taskId},
+                          UpdateKindField<F, kit::Json>{"reminderOffset", &F::reminderOffset}};
+    }
+    friend bool operator==(const UpdateTaskReminderChanged&, const UpdateTaskReminderChanged&) = default;
+};
+
+// Invitations to lists and joins of them: who did it with which list.
+template <UpdateType::Kind K>
+struct UpdateListByActor {
+    static constexpr UpdateType::Kind kind = K;
+    QString listId;
+    QString actorId;
+    static constexpr auto fields() {
+        using F = UpdateListByActor;
+        return std::tuple{UpdateKindField<F, QString>{"listId", &F::listId}, UpdateKindField<F, QString>{"actorId", &F::actorId}};
+    }
+    friend bool operator==(const UpdateListByActor&, const UpdateListByActor&) = default;
+};
+using UpdateNewListInvite = UpdateListByActor<UpdateType::Kind::newListInvite>;
+using UpdateJoinedList = UpdateListByActor<UpdateType::Kind::joinedList>;
+
+struct UpdateInvitedToTeam {
+    static constexpr UpdateType::Kind kind = UpdateType::Kind::invitedToTeam;
+    QString teamId;
+    QString actorId;
+    static constexpr auto fields() {
+        using F = UpdateInvitedToTeam;
+        return std::tuple{UpdateKindField<F, QString>{"teamId", &F::teamId}, UpdateKindField<F, QString>{"actorId", &F::actorId}};
+    }
+    friend bool operator==(const UpdateInvitedToTeam&, const UpdateInvitedToTeam&) = default;
+};
+
+template <class K>
+    requires requires { K::fields(); }
+UpdateType::UpdateType(const K& kind) : UpdateType(ofKind(K::kind, kindFieldsJson(kind))) {}
+
+template <class K>
+kit::Json UpdateType::kindFieldsJson(const K& kind) {
+    kit::Json fields = kit::Json::object();
+    std::apply([&](const auto&... field) { ((fields[field.key] = fieldJson(kind.*(field.member))), ...); }, K::fields());
+    return fields;
+}
+
+template <class T>
+std::optional<T> UpdateType::as() const {
+    if constexpr (std::is_base_of_v<UpdateTypeGrouping, T>) {
+        if (!T::includes(kind_)) return std::nullopt;
+        return T(*this);
+    } else {
+        if (kind_ != T::kind) return std::nullopt;
+        T value;
+        std::apply([&](const auto&... field) { (readField(field.key, value.*(field.member)), ...); }, T::fields());
+        return value;
+    }
+}
+
+// The "type" column of the updates table: the kind's JSON object as text. The database's JSON
+// serializer sends a row's type across the IPC in the same form.
+struct UpdateTypeTypeConverter {
+    static QString toSql(const UpdateType& type);
+    // Fails as UpdateType::fromJson does, and with kit::FormatException for text that is not JSON.
+    static UpdateType fromSql(const QString& text);
+};
+
+// A kind inside other JSON (a feed event's "type"): its object.
+struct UpdateTypeJsonConverter {
+    static kit::Json toJson(const UpdateType& type) { return type.toJson(); }
+    static UpdateType fromJson(const kit::Json& json) { return UpdateType::fromJson(json); }
 };
 
 // One row of the updates table (the activity feed).

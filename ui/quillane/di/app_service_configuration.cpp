@@ -1,6 +1,5 @@
 #include "ui/quillane/di/app_service_configuration.h"
 
-#include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
@@ -11,6 +10,7 @@
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/auth/ipc_auth_service.h"
 #include "ui/quillane/business_logic/auth/secret_store.h"
+#include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_use_cases.h"
@@ -28,17 +28,6 @@ namespace {
 
 // The sign-in methods this build offers.
 const std::set<SignInMethodType> kOfferedSignInMethods{SignInMethodType::google, SignInMethodType::emailLink};
-
-// The account id when one is stored, else the sign-in's user id; nones dropped, repeats too.
-kit::Stream<QString> userIdentifiers(std::shared_ptr<AccountRepository> accounts, std::shared_ptr<AuthService> auth) {
-    auto combined = kit::combineLatest(kit::startWith(accounts->watchAccountId(), std::optional<QString>()),
-                                       kit::startWith(auth->watchAuthenticationUserIdentifier(), std::optional<QString>()),
-                                       [](const std::optional<QString>& account, const std::optional<QString>& signedIn) {
-                                           return account ? account : signedIn;
-                                       });
-    return kit::distinct(kit::map(kit::where(combined, [](const std::optional<QString>& id) { return id.has_value() && !id->isEmpty(); }),
-                                  [](const std::optional<QString>& id) { return *id; }));
-}
 
 }  // namespace
 
@@ -103,11 +92,11 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
 
     ZynAppStateService::Collaborators a;
     a.authenticatedService = connection;
-    a.watchAuthState = [auth] { return kit::distinct(auth->watchAuthenticationState()); };
+    a.watchAuthState = [watch = std::make_shared<WatchAuthStateUseCase>(auth)] { return watch->call(); };
     a.checkAuthenticationState = [auth] { return auth->getAuthenticationState(); };
     a.accounts = accounts;
     a.errorReporting = errorReporting;
-    a.watchUserIdentifier = [accounts, auth] { return userIdentifiers(accounts, auth); };
+    a.watchUserIdentifier = [identifiers = std::make_shared<WatchUserIdentifierUseCase>(accounts, auth)] { return identifiers->call(); };
     // The local data and the reported user; the account's push token and pending notifications
     // join here with their services.
     a.clearAccount = makeClearAccount(context, errorReporting);

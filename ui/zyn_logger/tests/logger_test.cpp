@@ -89,6 +89,48 @@ TEST_F(LoggerTest, WithoutHierarchicalModeRecordsAndSubscriptionsGoToTheRoot) {
     EXPECT_EQ(deliveries, QStringList{QStringLiteral("quillane.http:quillane.http")});
 }
 
+TEST_F(LoggerTest, ARecordIsHeardWhenItsLevelPassesAndASubscriberIsOnItsWay) {
+    Logger& quillane = registry.logger(QStringLiteral("quillane"));
+    Logger& http = registry.logger(QStringLiteral("quillane.http"));
+    Logger& startup = registry.detached(QStringLiteral("startup"));
+    // Loggable, but nobody listens.
+    EXPECT_TRUE(http.isLoggable(Level::INFO));
+    EXPECT_FALSE(http.isHeard(Level::INFO));
+    EXPECT_FALSE(registry.root().isHeard(Level::SHOUT));
+
+    // Without hierarchical mode every logger with a parent is heard through the root's
+    // subscribers; a detached logger only through its own.
+    trace(http);  // subscribes to the root
+    EXPECT_TRUE(http.isHeard(Level::INFO));
+    EXPECT_TRUE(quillane.isHeard(Level::INFO));
+    EXPECT_FALSE(http.isHeard(Level::FINE));
+    EXPECT_FALSE(startup.isHeard(Level::INFO));
+    trace(startup);
+    EXPECT_TRUE(startup.isHeard(Level::INFO));
+
+    // In hierarchical mode a subscriber hears its logger and the loggers below it.
+    LoggerRegistry tree;
+    tree.setHierarchicalLoggingEnabled(true);
+    Logger& treeHttp = tree.logger(QStringLiteral("quillane.http"));
+    Logger& below = tree.logger(QStringLiteral("quillane.http.requests"));
+    trace(treeHttp);
+    EXPECT_TRUE(treeHttp.isHeard(Level::INFO));
+    EXPECT_TRUE(below.isHeard(Level::INFO));
+    EXPECT_FALSE(tree.logger(QStringLiteral("quillane")).isHeard(Level::INFO));
+    EXPECT_FALSE(tree.logger(QStringLiteral("quillane.database")).isHeard(Level::INFO));
+    EXPECT_FALSE(tree.root().isHeard(Level::INFO));
+    below.setLevel(Level::WARNING);
+    EXPECT_FALSE(below.isHeard(Level::INFO));
+    EXPECT_TRUE(below.isHeard(Level::WARNING));
+
+    // What is heard is delivered; what is not reaches nobody.
+    deliveries.clear();
+    below.warning(QStringLiteral("w"));
+    below.info(QStringLiteral("below its level"));
+    tree.logger(QStringLiteral("quillane.database")).info(QStringLiteral("unheard"));
+    EXPECT_EQ(deliveries, QStringList{QStringLiteral("quillane.http:quillane.http.requests")});
+}
+
 TEST_F(LoggerTest, RecordCarriesItsFieldsAndTheLocalTimeOfTheContextClock) {
     const QDateTime local(QDate(2026, 3, 5), QTime(9, 5, 7, 45));
     setLocalTime(local);

@@ -21,9 +21,9 @@ public:
     virtual QStringList keys() = 0;
     // Removes every key in one change (one write for a file).
     virtual void clear() = 0;
-    // From holdWrites() to releaseWrites() every change is kept in memory only; the release
-    // stores them together (one write for a file) and fails as a change would. A store that
-    // writes nothing anywhere has nothing to hold.
+    // From holdWrites() to releaseWrites() every change is kept in memory only and cannot fail;
+    // the release stores them together (one write for a file) and fails as a change would. A
+    // store that writes nothing anywhere has nothing to hold.
     virtual void holdWrites() {}
     virtual void releaseWrites() {}
 };

@@ -6,6 +6,7 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
+#include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -46,6 +47,16 @@ ApplicationState deserializeApplicationState(const QString& text) {
         return ApplicationAuthenticated{parts[1] == QLatin1String("true")};
     }
     throw UnsupportedError(QStringLiteral("Unsupported application state: %1").arg(text));
+}
+
+kit::Stream<QString> WatchUserIdentifierUseCase::call() {
+    auto combined = kit::combineLatest(kit::startWith(accounts_->watchAccountId(), std::optional<QString>()),
+                                       kit::startWith(auth_->watchAuthenticationUserIdentifier(), std::optional<QString>()),
+                                       [](const std::optional<QString>& account, const std::optional<QString>& signedIn) {
+                                           return account ? account : signedIn;
+                                       });
+    return kit::distinct(kit::map(kit::where(combined, [](const std::optional<QString>& id) { return id.has_value() && !id->isEmpty(); }),
+                                  [](const std::optional<QString>& id) { return *id; }));
 }
 
 ZynAppStateService::ZynAppStateService(Collaborators collaborators) : c_(std::move(collaborators)) {}

@@ -61,6 +61,20 @@ public:
     virtual kit::Stream<QString> watchUserIdentifier() = 0;
 };
 
+// The signed-in user's identifier: the stored account's id as soon as there is one, the
+// sign-in's user id before that; absent and empty ids dropped, and an id passed on only when it
+// differs from the last.
+class WatchUserIdentifierUseCase {
+public:
+    WatchUserIdentifierUseCase(std::shared_ptr<AccountRepository> accounts, std::shared_ptr<AuthService> auth)
+        : accounts_(std::move(accounts)), auth_(std::move(auth)) {}
+    kit::Stream<QString> call();
+
+private:
+    std::shared_ptr<AccountRepository> accounts_;
+    std::shared_ptr<AuthService> auth_;
+};
+
 // Decides in the server engine which state the application is in, from the sign-in and whether
 // an account is stored; starts the connection on the way in and stops it, clearing the
 // account, on the way out. Made with std::make_shared.

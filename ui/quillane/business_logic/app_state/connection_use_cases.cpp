@@ -32,17 +32,26 @@ QCoro::Task<> LeaveMonitorChannelUseCase::call() { co_await monitor_->leave(); }
 QCoro::Task<std::optional<bool>> GetMaintenanceModeUseCase::call() { co_return co_await monitor_->getMaintenanceMode(); }
 kit::Stream<std::optional<bool>> WatchMaintenanceModeUseCase::call() { return kit::distinct(monitor_->watchMaintenanceMode()); }
 
+std::optional<bool> CheckUpgradeNeededUseCase::check(const std::optional<QString>& requiredVersion) const {
+    if (!requiredVersion || requiredVersion->isEmpty()) return std::nullopt;
+    if (appVersionName_.startsWith(QLatin1String("0.0.0"))) return false;
+    // The required version is read first: a failure names it, else this app's own.
+    const SemanticVersion required = SemanticVersion::parse(*requiredVersion);
+    return required > SemanticVersion::parse(appVersionName_);
+}
+
+QCoro::Task<std::optional<bool>> CheckUpgradeNeededUseCase::call(std::optional<QString> requiredVersion) const {
+    co_return check(requiredVersion);
+}
+
 std::optional<bool> readUpgradeNeeded(const std::optional<QString>& requiredVersion, const QString& appVersionName,
                                       const std::shared_ptr<ErrorReportingService>& errorReporting) {
-    if (!requiredVersion || requiredVersion->isEmpty()) return std::nullopt;
-    const auto needed = checkUpgradeNeeded(requiredVersion, appVersionName);
-    if (!needed && errorReporting) {
-        // Names the version that did not parse: the required one, or else this app's own.
-        const QString unreadable = SemanticVersion::tryParse(*requiredVersion) ? appVersionName : *requiredVersion;
-        errorReporting->report(std::make_exception_ptr(kit::FormatException(QStringLiteral("Could not parse \"%1\".").arg(unreadable), unreadable)),
-                               {QStringLiteral("monitor"), QStringLiteral("required version")});
+    try {
+        return CheckUpgradeNeededUseCase(appVersionName).check(requiredVersion);
+    } catch (const kit::FormatException&) {
+        if (errorReporting) errorReporting->report(std::current_exception(), {QStringLiteral("monitor"), QStringLiteral("required version")});
     }
-    return needed;
+    return std::nullopt;
 }
 
 QCoro::Task<std::optional<bool>> GetUpgradeNeededUseCase::call() {

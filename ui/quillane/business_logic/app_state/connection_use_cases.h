@@ -115,6 +115,21 @@ private:
     std::shared_ptr<MonitorService> monitor_;
 };
 
+// Whether this application, of version `appVersionName` ("<version>+<build>"), must be
+// upgraded for a required version: nothing for none and for "" (no version announced); false
+// for a development build ("0.0.0…"); else whether the required version is above this one. A
+// text that is no version fails with the FormatException "Could not parse \"<text>\".".
+class CheckUpgradeNeededUseCase {
+public:
+    explicit CheckUpgradeNeededUseCase(QString appVersionName) : appVersionName_(std::move(appVersionName)) {}
+    QCoro::Task<std::optional<bool>> call(std::optional<QString> requiredVersion) const;
+    // The same answer, at once.
+    std::optional<bool> check(const std::optional<QString>& requiredVersion) const;
+
+private:
+    QString appVersionName_;
+};
+
 // Whether this version must be upgraded (checkUpgradeNeeded of the monitor's required
 // version). A required version that is no version is reported (["monitor", "required
 // version"]) and read as absent; "" is absent without a report.

@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
 
 #include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/app_state/connection_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/business_logic/realtime/domain_channel.h"
@@ -27,12 +28,11 @@ QString shown(const std::optional<bool>& value) {
 }  // namespace
 
 std::optional<bool> checkUpgradeNeeded(const std::optional<QString>& requiredVersion, const QString& appVersionName) {
-    if (!requiredVersion) return std::nullopt;
-    if (appVersionName.startsWith(QLatin1String("0.0.0"))) return false;
-    const auto required = SemanticVersion::tryParse(*requiredVersion);
-    const auto running = SemanticVersion::tryParse(appVersionName);
-    if (!required || !running) return std::nullopt;
-    return *required > *running;
+    try {
+        return CheckUpgradeNeededUseCase(appVersionName).check(requiredVersion);
+    } catch (const kit::FormatException&) {
+        return std::nullopt;
+    }
 }
 
 ZynMonitorService::ZynMonitorService(std::shared_ptr<QuillaneUserSocket> socket, std::shared_ptr<ErrorReportingService> errorReporting)

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 
+#include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/auth/auth_repository.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
@@ -40,6 +41,8 @@ QCoro::Task<bool> CheckSignInLinkUseCase::call(QString link) { co_return co_awai
 bool SupportsSignInMethodUseCase::call(SignInMethodType method) const { return auth_->supportsSignInMethod(method); }
 
 QCoro::Task<AuthenticationState> CheckAuthenticationStateUseCase::call() { co_return co_await auth_->getAuthenticationState(); }
+
+kit::Stream<AuthenticationState> WatchAuthStateUseCase::call() { return kit::distinct(auth_->watchAuthenticationState()); }
 
 QCoro::Task<std::optional<QString>> GetAccountEmailUseCase::call() {
     const auto user = co_await auth_->getCurrentUser();

@@ -3,6 +3,7 @@
 // Signing in and out as the sign-in screen and the application drive it: the methods offered,
 // the e-mail link's round trip (asking the backend to send it, the stored address and link,
 // completing the sign-in), the state and the signed-in address.
+#include "kit/async/stream.h"
 #include "ui/quillane/business_logic/auth/authentication_state.h"
 
 #include <QString>
@@ -86,6 +87,16 @@ class CheckAuthenticationStateUseCase {
 public:
     explicit CheckAuthenticationStateUseCase(std::shared_ptr<AuthService> auth) : auth_(std::move(auth)) {}
     QCoro::Task<AuthenticationState> call();
+
+private:
+    std::shared_ptr<AuthService> auth_;
+};
+
+// The sign-in state as it changes, each state passed on only when it differs from the last.
+class WatchAuthStateUseCase {
+public:
+    explicit WatchAuthStateUseCase(std::shared_ptr<AuthService> auth) : auth_(std::move(auth)) {}
+    kit::Stream<AuthenticationState> call();
 
 private:
     std::shared_ptr<AuthService> auth_;

@@ -132,9 +132,9 @@ CollaboratorsUpdate decodeCollaboratorsUpdate(const kit::Json& payload) {
         }
         update.collaboratorTeams.push_back(std::move(row));
     }
-    // Written only when the logger takes INFO (its default level).
+    // Built only when someone gets INFO records of this logger: the lines name every person.
     zyn::Logger& logger = eventSourcingLogger();
-    if (logger.isLoggable(zyn::Level::INFO)) {
+    if (logger.isHeard(zyn::Level::INFO)) {
         logger.info(receivedLine("updates", update.users));
         logger.info(receivedLine("collaborator teams", update.collaboratorTeams));
     }

@@ -41,7 +41,7 @@ bool StreamingPreferences::clear() {
 }
 
 std::shared_ptr<void> StreamingPreferences::deferFlush() {
-    if (scopes_++ == 0) store_->holdWrites();
+    ++scopes_;
     std::weak_ptr<bool> alive = alive_;
     return std::shared_ptr<void>(nullptr, [this, alive](void*) {
         if (alive.expired()) return;
@@ -53,8 +53,10 @@ void StreamingPreferences::beforeFlush(std::function<void()> work) { beforeFlush
 
 void StreamingPreferences::endScope() {
     if (--scopes_ > 0) return;
-    // Work queued while this runs goes in a later round; its writes still reach the held store,
-    // so they join the one write below.
+    // Only the queued work runs while the store holds its writes, so no other writer is told of
+    // a change the file does not have yet. Work queued meanwhile runs in a later round and joins
+    // the same write.
+    store_->holdWrites();
     while (!beforeFlush_.empty()) {
         auto work = std::move(beforeFlush_);
         beforeFlush_.clear();

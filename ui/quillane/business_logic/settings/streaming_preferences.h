@@ -32,16 +32,18 @@ public:
     // The key of every change made through this instance, after it is stored.
     kit::Stream<QString> changedKeys() const { return changes_.stream(); }
 
-    // Holds the store's writes back until the returned scope, and every scope around it, has
-    // ended: the changes made meanwhile are then written together, once (a sync engine applying
-    // a list of events writes the file once). Reads and watchers see each change at once, and a
-    // change inside a scope cannot fail; when the final write fails the changes stay in memory
-    // and go out with the store's next write.
+    // A flush scope, for an entry that keeps its value decoded in memory and would otherwise
+    // encode and write it at every change (the sidebar's record while its sync engine applies a
+    // list of events). While the returned scope, or any scope around it, is held, such a writer
+    // queues its write with beforeFlush() instead of writing; when the outermost scope ends the
+    // queued work runs and everything it stores goes to the file in one write (failed or not:
+    // the store keeps what it could not write and writes it with its next change). Every other
+    // change is stored and written at once, inside a scope too, so that its caller learns of a
+    // failed write.
     std::shared_ptr<void> deferFlush();
     bool flushDeferred() const { return scopes_ > 0; }
-    // Runs `work` once when the outermost scope ends, just before that write, which takes the
-    // changes it makes: an entry kept decoded in memory is encoded there once instead of at
-    // every change. What `work` throws is its own to report; it is dropped here.
+    // Queues `work` for the end of the outermost scope. What `work` throws is its own to report;
+    // it is dropped here.
     void beforeFlush(std::function<void()> work);
 
 private:

@@ -45,7 +45,7 @@ kit::Json UpdateEvent::toJson() const {
     json["origin"] = event_json::optionalJson(origin_);
     json["sequenceId"] = sequenceId_ ? kit::Json(*sequenceId_) : kit::Json(nullptr);
     json["timestamp"] = timestamp_ ? kit::Json(timestamp_->toIso8601String()) : kit::Json(nullptr);
-    if (const auto* created = as<Created>()) json["type"] = created->type.toJson();
+    if (const auto* created = as<Created>()) json["type"] = UpdateTypeJsonConverter::toJson(created->type);
     json["runtimeType"] = caseName();
     return json;
 }
@@ -72,7 +72,7 @@ UpdateEvent UpdateEvent::fromJson(const kit::Json& json) {
         if (!timestamp) event_json::wrongType(kClassName, "timestamp", "a string");
         const kit::Json* type = event_json::valueOf(json, "type");
         if (!type || !type->is_object()) event_json::wrongType(kClassName, "type", "an object");
-        event = Created{UpdateType::fromJson(*type)};
+        event = Created{UpdateTypeJsonConverter::fromJson(*type)};
         break;
     }
     case 2: event = Read{}; break;

@@ -2,11 +2,22 @@
 #include "ui/quillane/business_logic/app_state/application_state.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 
+#include "devserver/testing/dev_server_process.h"
 #include "kit/async/behavior_subject.h"
+#include "kit/http/testing/await_network.h"
+#include "ui/quillane/business_logic/auth/auth_provider.h"
+#include "ui/quillane/business_logic/auth/auth_service.h"
+#include "ui/quillane/business_logic/auth/secret_store.h"
+#include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/auth/tests/recording_reports.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace quillane {
 namespace {
@@ -87,6 +98,55 @@ TEST(ApplicationStateTest, TextFormsAndTheirRefusals) {
             EXPECT_EQ(e.message(), message);
         }
     }
+}
+
+// The sign-in state and the user identifier over the server's own sign-in against the stand-in:
+// the identifier is the sign-in's user id until an account id is stored, then the account's id;
+// neither stream repeats a value.
+TEST(SignInStreamsTest, TheIdentifierIsTheSignInsUntilTheAccountIsStoredAndNothingRepeats) {
+    devserver::testing::DevServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    QTemporaryDir dir;
+    auto provider = std::make_shared<BackendAuthProvider>(QUrl(server.baseUrl()),
+                                                          std::make_shared<FileSecretStore>(dir.filePath(QStringLiteral("secrets.json"))),
+                                                          QStringLiteral("1.0.0+1"));
+    kit::testing::awaitNetwork(provider->initialize());
+    auto auth = std::make_shared<FirebaseAuthService>(std::set<SignInMethodType>{SignInMethodType::emailLink}, QStringLiteral("http://app.invalid"),
+                                                      provider, std::make_shared<testing::RecordingReports>());
+    auto accounts = std::make_shared<ZynAccountRepository>(
+        AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<testing::MemoryPreferencesStore>())));
+    std::vector<QString> ids;
+    std::vector<AuthenticationState> states;
+    auto watchingIds = WatchUserIdentifierUseCase(accounts, auth).call().listen([&](const QString& id) { ids.push_back(id); });
+    auto watchingStates = WatchAuthStateUseCase(auth).call().listen([&](const AuthenticationState& state) { states.push_back(state); });
+    const auto settle = [] { kit::testing::networkUntil([] { return false; }, std::chrono::milliseconds(300)); };
+    settle();
+    EXPECT_EQ(ids, std::vector<QString>());
+
+    const auto sent = server.request("POST", QStringLiteral("/send-sign-in-email"), devserver::testing::DevServerProcess::clientHeaders(),
+                                     QByteArray(R"({"email":"new@example.com"})"));
+    ASSERT_EQ(sent.status, 200);
+    const QDir outbox(QDir(server.dataDir()).filePath(QStringLiteral("outbox")));
+    QFile mail(outbox.filePath(outbox.entryList(QDir::Files).value(0)));
+    ASSERT_TRUE(mail.open(QIODevice::ReadOnly));
+    const QString link = QRegularExpression(QStringLiteral("(http\\S+)")).match(QString::fromUtf8(mail.readAll())).captured(1);
+    kit::testing::awaitNetwork(auth->loginWithEmailLink(QStringLiteral("new@example.com"), link));
+    const auto user = server.mintToken(QStringLiteral("new@example.com"));
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(kit::testing::networkUntil([&] { return !ids.empty(); })) << "no identifier after the sign-in";
+    settle();
+    EXPECT_EQ(ids, std::vector<QString>{user->userId});
+
+    accounts->setAccountId(QStringLiteral("account-1"));
+    accounts->setAccountId(QStringLiteral("account-1"));
+    settle();
+    EXPECT_EQ(ids, (std::vector<QString>{user->userId, QStringLiteral("account-1")}));
+
+    // Signed out, the stored account still names the user.
+    kit::testing::awaitNetwork(auth->logout());
+    settle();
+    EXPECT_EQ(ids, (std::vector<QString>{user->userId, QStringLiteral("account-1")}));
+    EXPECT_EQ(states, (std::vector<AuthenticationState>{Unauthenticated{}, Authenticated{SignInMethodType::emailLink}, Unauthenticated{}}));
 }
 
 TEST_F(AppStateServiceTest, NothingIsEvaluatedBeforeTheFirstWatch) {

@@ -3,6 +3,7 @@
 
 #include "ui/quillane/business_logic/app_state/connection_use_cases.h"
 
+#include "kit/async/wait.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/auth/tests/recording_reports.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
@@ -87,6 +88,39 @@ TEST(MonitorUpgradeTest, UpgradeDecisions) {
         {QStringLiteral("2.14.1-rc.1"), QStringLiteral("2.14.0+1"), true},
     };
     for (const auto& [required, app, expected] : table) EXPECT_EQ(checkUpgradeNeeded(required, app), expected) << required.value_or("none").toStdString();
+}
+
+// The use case's answers, and its refusals of texts that are no version (the required one named
+// first); "" is no version announced, and a development build reads nothing.
+TEST(MonitorUpgradeTest, TheCheckAnswersOrRefusesByTheUnreadableText) {
+    struct Case {
+        std::optional<QString> required;
+        QString app;
+        std::optional<bool> needed;
+        const char* refusal;  // the message it fails with, or none
+    };
+    const Case cases[] = {
+        {std::nullopt, QStringLiteral("2.3.0+120"), std::nullopt, nullptr},
+        {QStringLiteral(""), QStringLiteral("2.3.0+120"), std::nullopt, nullptr},
+        {QStringLiteral("2.3.1"), QStringLiteral("2.3.0+120"), true, nullptr},
+        {QStringLiteral("2.3.0"), QStringLiteral("2.3.0+120"), false, nullptr},
+        {QStringLiteral("9.9.9"), QStringLiteral("0.0.0+1"), false, nullptr},
+        {QStringLiteral("garbage"), QStringLiteral("0.0.0+1"), false, nullptr},
+        {QStringLiteral("garbage"), QStringLiteral("2.3.0+120"), std::nullopt, "Could not parse \"garbage\"."},
+        {QStringLiteral("2.3.1"), QStringLiteral("nightly"), std::nullopt, "Could not parse \"nightly\"."},
+        {QStringLiteral("garbage"), QStringLiteral("nightly"), std::nullopt, "Could not parse \"garbage\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.required.value_or(QStringLiteral("none")).toStdString() + " / " + c.app.toStdString());
+        const CheckUpgradeNeededUseCase check(c.app);
+        try {
+            EXPECT_EQ(kit::runPostedUntilDone(check.call(c.required)), c.needed);
+            EXPECT_EQ(c.refusal, nullptr);
+        } catch (const kit::FormatException& e) {
+            ASSERT_NE(c.refusal, nullptr) << e.message().toStdString();
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.refusal));
+        }
+    }
 }
 
 TEST(MonitorUpgradeTest, AnUnreadableVersionIsReportedByItsOwnText) {

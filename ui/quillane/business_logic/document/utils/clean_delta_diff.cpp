@@ -16,64 +16,120 @@ using kit::DeltaOperation;
 
 namespace {
 
-// Equality of operations as ==, quick for the usual case of an unchanged operation of the new
-// body that shares its text with the old one.
-bool sameOperation(const DeltaOperation& a, const DeltaOperation& b) {
-    if (a.kind != b.kind || a.length() != b.length()) return false;
-    if (a.isInsert() && !a.isEmbed() && !b.isEmbed() && a.text.constData() == b.text.constData()) {
-        return a.attributes == b.attributes;
-    }
+// Equality of operations as ==, for operations that do not share their text.
+[[gnu::noinline]] bool sameUnsharedOperation(const DeltaOperation& a, const DeltaOperation& b) {
+    if (a.length() != b.length()) return false;
+    if (a.isInsert() && !a.isEmbed() && !b.isEmbed() && !a.text.isEmpty() && a.text.front() != b.text.front()) return false;
     return a == b;
 }
 
-// Where each operation of the new body stands, found by a hash that agrees with == without
-// reading whole texts: kind, length, the ends of a text and the node id.
-class NewOperationIndex {
+// Equality of operations as ==, quick for the usual case of an unchanged operation of the new
+// body that shares its text with the old one.
+inline bool sameOperation(const DeltaOperation& a, const DeltaOperation& b) {
+    if (a.kind != b.kind) return false;
+    if (a.isInsert() && !a.isEmbed() && !b.isEmbed() && a.text.constData() == b.text.constData() &&
+        a.text.size() == b.text.size()) {
+        return a.attributes == b.attributes;
+    }
+    return sameUnsharedOperation(a, b);
+}
+
+std::size_t mixed(std::size_t h) { return (h * 0x9E3779B97F4A7C15ull) >> 32; }
+
+// Kind and length: read from the operation itself, so hashing a whole body stays cheap.
+std::size_t hashOfKindAndLength(const DeltaOperation& op) {
+    return mixed(static_cast<std::size_t>(op.kind) * 1000003u ^ static_cast<std::size_t>(op.length()));
+}
+
+// Kind, length, the ends and middle of a text and the node id: it tells apart operations of
+// one length too, at the cost of reading their texts and attributes.
+std::size_t hashOfContents(const DeltaOperation& op) {
+    std::size_t h = static_cast<std::size_t>(op.kind) * 1000003u ^ static_cast<std::size_t>(op.length());
+    if (op.isInsert() && !op.isEmbed() && !op.text.isEmpty()) {
+        h = h * 31 + op.text.front().unicode();
+        h = h * 31 + op.text.at(op.text.size() / 2).unicode();
+        h = h * 31 + op.text.back().unicode();
+    }
+    // Lines of one text (empty ones above all) differ by their node ids, whose last
+    // characters are the least alike.
+    if (const kit::Json* id = op.attributes.find(delta_keys::kNodeId); id != nullptr && id->is_string()) {
+        const std::string& text = id->get_ref<const std::string&>();
+        for (std::size_t i = text.size() > 8 ? text.size() - 8 : 0; i < text.size(); ++i) {
+            h = h * 131 + static_cast<unsigned char>(text[i]);
+        }
+    }
+    return mixed(h);
+}
+
+// The positions of operations [base, end) of the new body grouped by a hash that agrees with
+// ==, each group in ascending order.
+// About `opsPerSlot` operations share a slot of the table (a hash of kind and length has few
+// values, so a smaller table is summed faster and spreads them as well).
+template <std::size_t (*hash_)(const DeltaOperation&), std::size_t opsPerSlot>
+class OperationIndex {
 public:
-    explicit NewOperationIndex(const std::vector<DeltaOperation>& ops) : ops_(ops), next_(ops.size()) {
+    OperationIndex(const std::vector<DeltaOperation>& ops, std::size_t base) : ops_(ops) {
         std::size_t slotCount = 16;
-        while (slotCount < 2 * ops.size()) slotCount *= 2;
-        heads_.assign(slotCount, kNone);
-        for (std::size_t k = ops.size(); k-- > 0;) {
-            std::uint32_t& head = heads_[slotOf(ops[k])];
-            next_[k] = head;
-            head = static_cast<std::uint32_t>(k);
+        while (slotCount * opsPerSlot < ops.size() - base) slotCount *= 2;
+        mask_ = slotCount - 1;
+        std::vector<std::uint32_t> slotOfPosition(ops.size() - base);
+        starts_.assign(slotCount + 1, 0);
+        for (std::size_t k = base; k < ops.size(); ++k) {
+            const auto slot = static_cast<std::uint32_t>(hash_(ops[k]) & mask_);
+            slotOfPosition[k - base] = slot;
+            ++starts_[slot + 1];
+        }
+        for (std::size_t s = 0; s < slotCount; ++s) starts_[s + 1] += starts_[s];
+        positions_.resize(ops.size() - base);
+        std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
+        for (std::size_t k = base; k < ops.size(); ++k) {
+            const std::uint32_t slot = slotOfPosition[k - base];
+            positions_[fill[slot]++] = static_cast<std::uint32_t>(k);
         }
     }
 
-    // The first position at or after `from` holding an operation equal to `op`.
-    std::optional<std::size_t> firstFrom(const DeltaOperation& op, std::size_t from) const {
-        for (std::uint32_t k = heads_[slotOf(op)]; k != kNone; k = next_[k]) {
-            if (k >= from && sameOperation(ops_[k], op)) return k;
+    // The first position at or after `from` holding an operation equal to `op`; `passed` grows by
+    // the number of unequal operations looked at.
+    std::optional<std::size_t> firstFrom(const DeltaOperation& op, std::size_t from, std::size_t& passed) const {
+        const std::size_t slot = hash_(op) & mask_;
+        const auto end = positions_.begin() + starts_[slot + 1];
+        for (auto it = std::lower_bound(positions_.begin() + starts_[slot], end, from); it != end; ++it) {
+            if (sameOperation(ops_[*it], op)) return *it;
+            ++passed;
         }
         return std::nullopt;
     }
 
 private:
-    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    const std::vector<DeltaOperation>& ops_;
+    std::size_t mask_ = 0;
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint32_t> positions_;
+};
 
-    std::size_t slotOf(const DeltaOperation& op) const {
-        std::size_t h = static_cast<std::size_t>(op.kind) * 1000003u ^ static_cast<std::size_t>(op.length());
-        if (op.isInsert() && !op.isEmbed() && !op.text.isEmpty()) {
-            h = h * 31 + op.text.front().unicode();
-            h = h * 31 + op.text.at(op.text.size() / 2).unicode();
-            h = h * 31 + op.text.back().unicode();
-        }
-        // Lines of one text (empty ones above all) differ by their node ids, whose last
-        // characters are the least alike.
-        if (const kit::Json* id = op.attributes.find(delta_keys::kNodeId); id != nullptr && id->is_string()) {
-            const std::string& text = id->get_ref<const std::string&>();
-            for (std::size_t i = text.size() > 8 ? text.size() - 8 : 0; i < text.size(); ++i) {
-                h = h * 131 + static_cast<unsigned char>(text[i]);
-            }
-        }
-        h *= 0x9E3779B97F4A7C15ull;
-        return (h >> 32) & (heads_.size() - 1);
+// Where the operations of the old body stand in the new one. The first lookup indexes the new
+// body from its position on by kind and length only; once lookups have passed over as many
+// unequal operations as the body holds (many operations of one length), the rest use an index
+// by contents. Both give the same answers.
+class NewOperationLookup {
+public:
+    explicit NewOperationLookup(const std::vector<DeltaOperation>& ops) : ops_(ops) {}
+
+    // The first position at or after `from` (never less than at the previous lookup) holding an
+    // operation equal to `op`.
+    std::optional<std::size_t> firstFrom(const DeltaOperation& op, std::size_t from) {
+        if (byContents_) return byContents_->firstFrom(op, from, passed_);
+        if (!byLength_) byLength_.emplace(ops_, from);
+        const auto found = byLength_->firstFrom(op, from, passed_);
+        if (passed_ > ops_.size()) byContents_.emplace(ops_, from);
+        return found;
     }
 
+private:
     const std::vector<DeltaOperation>& ops_;
-    std::vector<std::uint32_t> heads_;
-    std::vector<std::uint32_t> next_;
+    std::optional<OperationIndex<&hashOfKindAndLength, 4>> byLength_;
+    std::optional<OperationIndex<&hashOfContents, 1>> byContents_;
+    std::size_t passed_ = 0;
 };
 
 const kit::Json* nodeIdOf(const DeltaOperation& op) { return op.attributes.find(delta_keys::kNodeId); }
@@ -85,23 +141,25 @@ bool sameNodeId(const DeltaOperation& a, const DeltaOperation& b) {
     return *x == *y;
 }
 
-// The next run of operations that share the first one's "node_id".
-std::size_t chunkEnd(const std::vector<DeltaOperation>& ops, std::size_t start) {
-    if (start >= ops.size()) return start;
-    std::size_t end = start + 1;
-    while (end < ops.size() && sameNodeId(ops[start], ops[end])) ++end;
-    return end;
+using Operations = const DeltaOperation*;
+
+// The end of the run of operations from `start` (before `end`) that share the first one's
+// "node_id".
+Operations chunkEnd(Operations start, Operations end) {
+    if (start == end) return start;
+    Operations chunk = start + 1;
+    while (chunk != end && sameNodeId(*start, *chunk)) ++chunk;
+    return chunk;
 }
 
-void appendReplace(Delta& out, const std::vector<DeltaOperation>& oldOps, const std::vector<DeltaOperation>& newOps) {
-    std::size_t o = 0, n = 0;
-    while (o < oldOps.size() || n < newOps.size()) {
-        const std::size_t oEnd = chunkEnd(oldOps, o);
-        const std::size_t nEnd = chunkEnd(newOps, n);
-        const Delta oldChunk(std::vector<DeltaOperation>(oldOps.begin() + static_cast<std::ptrdiff_t>(o),
-                                                         oldOps.begin() + static_cast<std::ptrdiff_t>(oEnd)));
-        const Delta newChunk(std::vector<DeltaOperation>(newOps.begin() + static_cast<std::ptrdiff_t>(n),
-                                                         newOps.begin() + static_cast<std::ptrdiff_t>(nEnd)));
+// Appends the change from the old operations [oldBegin, oldEnd) to the new ones
+// [newBegin, newEnd), one node-sized chunk of each at a time.
+void appendReplace(Delta& out, Operations oldBegin, Operations oldEnd, Operations newBegin, Operations newEnd) {
+    while (oldBegin != oldEnd || newBegin != newEnd) {
+        const Operations oldChunkEnd = chunkEnd(oldBegin, oldEnd);
+        const Operations newChunkEnd = chunkEnd(newBegin, newEnd);
+        const Delta oldChunk(std::vector<DeltaOperation>(oldBegin, oldChunkEnd));
+        const Delta newChunk(std::vector<DeltaOperation>(newBegin, newChunkEnd));
         const Delta change = oldChunk.diff(newChunk);
         qsizetype passed = 0;
         for (const auto& op : change.operations()) {
@@ -110,8 +168,8 @@ void appendReplace(Delta& out, const std::vector<DeltaOperation>& oldOps, const 
         }
         // Pass over the rest of the old chunk so that the next chunk's diff starts after it.
         if (passed < oldChunk.length()) out.retain(oldChunk.length() - passed);
-        o = oEnd;
-        n = nEnd;
+        oldBegin = oldChunkEnd;
+        newBegin = newChunkEnd;
     }
 }
 
@@ -120,26 +178,24 @@ void appendReplace(Delta& out, const std::vector<DeltaOperation>& oldOps, const 
 Delta CleanDeltaDiff::diff(const Delta& oldDelta, const Delta& newDelta) {
     const auto& oldOps = oldDelta.operations();
     const auto& newOps = newDelta.operations();
-    const NewOperationIndex positionsInNew(newOps);
+    NewOperationLookup positionsInNew(newOps);
 
     Delta out;
     auto replace = [&](std::size_t b0, std::size_t b1, std::size_t c0, std::size_t c1) {
-        std::vector<DeltaOperation> oldRun, newRun;
-        for (std::size_t i = b0; i < b1; ++i) oldRun.push_back(oldOps[i]);
-        for (std::size_t i = c0; i < c1; ++i) newRun.push_back(newOps[i]);
-        appendReplace(out, oldRun, newRun);
+        appendReplace(out, oldOps.data() + b0, oldOps.data() + b1, newOps.data() + c0, newOps.data() + c1);
     };
 
     std::size_t b = 0, c = 0;
     while (b < oldOps.size() && c < newOps.size()) {
-        std::size_t r = 0;
-        while (b + r < oldOps.size() && c + r < newOps.size() && sameOperation(oldOps[b + r], newOps[c + r])) ++r;
-        if (r > 0) {
-            qsizetype kept = 0;
-            for (std::size_t i = 0; i < r; ++i) kept += oldOps[b + i].length();
+        qsizetype kept = 0;
+        const std::size_t runStart = b;
+        while (b < oldOps.size() && c < newOps.size() && sameOperation(oldOps[b], newOps[c])) {
+            kept += oldOps[b].length();
+            ++b;
+            ++c;
+        }
+        if (b > runStart) {
             out.retain(kept);
-            b += r;
-            c += r;
             continue;
         }
         bool found = false;

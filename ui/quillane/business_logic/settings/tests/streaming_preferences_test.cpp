@@ -111,61 +111,68 @@ protected:
     Replacements writes{dir.path()};
 };
 
-// Changes inside nested scopes (sets, a removal, the work queued for the end) are read and
-// announced at once and reach the file in one write when the outer scope ends.
-TEST_F(DeferredFlushTest, AScopeOfSeveralChangesWritesTheFileOnceAtItsEnd) {
+// The writes queued inside nested scopes run when the outer one ends and reach the file in one
+// write; a change made directly inside a scope is written at once.
+TEST_F(DeferredFlushTest, TheWritesQueuedInAScopeGoToTheFileInOneWriteAtItsEnd) {
     ASSERT_TRUE(writes.watching());
     auto entry = counter(preferences);
     ASSERT_TRUE(preferences->setString(QStringLiteral("gone"), QStringLiteral("soon")));
     ASSERT_EQ(writes.of("preferences.json"), 1);
     std::vector<int> seen;
     auto watch = entry.watch().listen([&](const int& value) { seen.push_back(value); });
-    int queued = 0;
+    int ran = 0;
     {
         const auto outer = preferences->deferFlush();
         EXPECT_TRUE(preferences->flushDeferred());
-        EXPECT_TRUE(entry.setValue(1));
-        EXPECT_TRUE(preferences->setString(QStringLiteral("other"), QStringLiteral("x")));
-        EXPECT_TRUE(preferences->remove(QStringLiteral("gone")));
+        preferences->beforeFlush([&] {
+            ++ran;
+            entry.setValue(1);
+            entry.setValue(2);
+            preferences->remove(QStringLiteral("gone"));
+        });
         {
             const auto inner = preferences->deferFlush();
-            EXPECT_TRUE(entry.setValue(2));
+            preferences->beforeFlush([&] {
+                ++ran;
+                preferences->setString(QStringLiteral("encoded"), QStringLiteral("at the end"));
+                // Work queued by queued work joins the same write.
+                preferences->beforeFlush([&] {
+                    ++ran;
+                    preferences->setString(QStringLiteral("last"), QStringLiteral("too"));
+                });
+            });
         }
-        preferences->beforeFlush([&] {
-            ++queued;
-            preferences->setString(QStringLiteral("encoded"), QStringLiteral("at the end"));
-        });
-        EXPECT_EQ(entry.getValue(), 2);
-        EXPECT_EQ(seen, (std::vector<int>{7, 1, 2}));
-        EXPECT_EQ(queued, 0);
-        EXPECT_EQ(writes.of("preferences.json"), 0);
-        EXPECT_EQ(onDisk(), (kit::Json{{"gone", "soon"}}));
+        EXPECT_EQ(ran, 0);
+        EXPECT_TRUE(preferences->setString(QStringLiteral("direct"), QStringLiteral("now")));
+        EXPECT_EQ(writes.of("preferences.json"), 1);
+        EXPECT_EQ(onDisk(), (kit::Json{{"gone", "soon"}, {"direct", "now"}}));
     }
     EXPECT_FALSE(preferences->flushDeferred());
-    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(ran, 3);
+    EXPECT_EQ(seen, (std::vector<int>{7, 1, 2}));
     EXPECT_EQ(writes.of("preferences.json"), 1);
-    EXPECT_EQ(onDisk(), (kit::Json{{"counter", "2"}, {"other", "x"}, {"encoded", "at the end"}}));
+    EXPECT_EQ(onDisk(), (kit::Json{{"direct", "now"}, {"counter", "2"}, {"encoded", "at the end"}, {"last", "too"}}));
 
-    // Outside a scope each change is a write of its own.
+    // After the scope each change is a write of its own again.
     EXPECT_TRUE(entry.setValue(3));
-    EXPECT_TRUE(preferences->remove(QStringLiteral("other")));
+    EXPECT_TRUE(preferences->remove(QStringLiteral("direct")));
     EXPECT_EQ(writes.of("preferences.json"), 2);
-    EXPECT_EQ(queued, 1);
 }
 
-// A scope whose write fails keeps its changes: a file that reads them back after the next write.
-TEST_F(DeferredFlushTest, ChangesOfAScopeWhoseWriteFailsGoOutWithTheNextWrite) {
+// Inside a scope a direct change whose write fails still fails; the queued writes whose one write
+// fails stay in memory and go out with the next write.
+TEST_F(DeferredFlushTest, AFailedWriteInsideOrAtTheEndOfAScopeLosesNothingAndHidesNothing) {
     auto entry = counter(preferences);
     {
         const auto scope = preferences->deferFlush();
-        EXPECT_TRUE(entry.setValue(5));
-        // Nothing can replace a folder: the write at the end fails.
+        preferences->beforeFlush([&] { entry.setValue(5); });
+        // Nothing can replace a folder: every write fails.
         ASSERT_TRUE(QDir().mkdir(path));
+        EXPECT_FALSE(preferences->setString(QStringLiteral("other"), QStringLiteral("x")));
+        EXPECT_FALSE(preferences->getString(QStringLiteral("other")));
     }
     EXPECT_EQ(entry.getValue(), 5);
     EXPECT_EQ(writes.of("preferences.json"), 0);
-    EXPECT_FALSE(preferences->setString(QStringLiteral("other"), QStringLiteral("x")));
-    EXPECT_FALSE(preferences->getString(QStringLiteral("other")));
 
     ASSERT_TRUE(QDir().rmdir(path));
     EXPECT_TRUE(preferences->setString(QStringLiteral("other"), QStringLiteral("y")));

@@ -175,6 +175,65 @@ TEST(UpdateTypeTest, EachKindIsSeenThroughTheGroupingsOfWhatItPointsAt) {
     EXPECT_NE(a.as<UpdateTypeWithTask>(), type(R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"hi","actorId":"x"})").as<UpdateTypeWithTask>());
 }
 
+TEST(UpdateTypeTest, EachKindsValueMakesItsStoredFormAndIsReadBackFromIt) {
+    const kit::Json twoHours{{"type", "hour"}, {"value", 2}};
+    const struct {
+        UpdateType made;
+        std::string_view json;
+    } cases[] = {
+        {UpdateType(UpdateNewMessage{"t", "x", "hi", "m"}),
+         R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m"})"},
+        {UpdateType(UpdateNewMessage{"t", "x", "hi", std::nullopt}),
+         R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":null})"},
+        {UpdateType(UpdateNewMention{"t", "@you", "x", "m"}),
+         R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"@you","actorId":"x","messageId":"m"})"},
+        {UpdateType(UpdateNewAssignment{"t", "x"}), R"({"runtimeType":"UpdateNewAssignment","taskId":"t","actorId":"x"})"},
+        {UpdateType(UpdateTaskCompleted{"t", "x"}), R"({"runtimeType":"UpdateTaskCompleted","taskId":"t","actorId":"x"})"},
+        {UpdateType(UpdateTaskReminderChanged{"t", twoHours}),
+         R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"hour","value":2}})"},
+        {UpdateType(UpdateNewListInvite{"l", "x"}), R"({"runtimeType":"UpdateNewListInvite","listId":"l","actorId":"x"})"},
+        {UpdateType(UpdateJoinedList{"l", "x"}), R"({"runtimeType":"UpdateJoinedList","listId":"l","actorId":"x"})"},
+        {UpdateType(UpdateInvitedToTeam{"g", "x"}), R"({"runtimeType":"UpdateInvitedToTeam","teamId":"g","actorId":"x"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.json));
+        EXPECT_EQ(kit::dumpJson(c.made.toJson()), c.json);
+        EXPECT_EQ(c.made, type(c.json));
+        // The column holds the same text, and reads back as the same kind.
+        const QString column = UpdateTypeTypeConverter::toSql(c.made);
+        EXPECT_EQ(column, QString::fromUtf8(c.json.data(), qsizetype(c.json.size())));
+        EXPECT_EQ(UpdateTypeTypeConverter::fromSql(column).kind(), c.made.kind());
+        EXPECT_EQ(UpdateTypeJsonConverter::fromJson(UpdateTypeJsonConverter::toJson(c.made)), c.made);
+    }
+
+    const UpdateType mention = type(R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"@you","actorId":"x","messageId":"m"})");
+    const auto read = mention.as<UpdateNewMention>();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->taskId, "t");
+    EXPECT_EQ(read->text, "@you");
+    EXPECT_EQ(read->actorId, "x");
+    EXPECT_EQ(read->messageId, "m");
+    EXPECT_FALSE(mention.as<UpdateNewMessage>());
+    // Kinds of one shape stay apart.
+    EXPECT_FALSE(type(R"({"runtimeType":"UpdateTaskCompleted","taskId":"t","actorId":"x"})").as<UpdateNewAssignment>());
+    EXPECT_EQ(type(R"({"runtimeType":"UpdateJoinedList","listId":"l","actorId":"x"})").as<UpdateJoinedList>(),
+              (UpdateJoinedList{"l", "x"}));
+    EXPECT_EQ(UpdateType(UpdateTaskReminderChanged{"t", twoHours}).as<UpdateTaskReminderChanged>()->reminderOffset, twoHours);
+    // A message kind's value compares as the type does, without its message id.
+    EXPECT_EQ((UpdateNewMessage{"t", "x", "hi", "m1"}), (UpdateNewMessage{"t", "x", "hi", "m2"}));
+    EXPECT_NE((UpdateNewMessage{"t", "x", "hi", "m1"}), (UpdateNewMessage{"t", "y", "hi", "m1"}));
+
+    // A kind's value is checked as its stored form is.
+    EXPECT_THROW(UpdateType(UpdateTaskReminderChanged{"t", kit::Json{{"type", "year"}, {"value", 2}}}), kit::StateError);
+    EXPECT_THROW(UpdateTypeTypeConverter::fromSql(QStringLiteral("{not json")), kit::FormatException);
+    try {
+        UpdateTypeTypeConverter::fromSql(QStringLiteral(R"({"runtimeType":"UpdateLiked"})"));
+        ADD_FAILURE() << "an unknown kind was read";
+    } catch (const kit::Exception& e) {
+        EXPECT_EQ(e.message(), "Unknown runtimeType: UpdateLiked");
+    }
+}
+
 TEST(UpdateTypeTest, EqualityComparesKindAndEveryFieldButTheMessageId) {
     struct Case {
         const char* a;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace quillane {
 namespace {
 
@@ -63,6 +66,37 @@ TEST(CleanDeltaDiff, SwapOfNodesIsNotDiffedCharacterByCharacter) {
     // The first old line found again later (Bravo) resynchronises: Charlie's line is inserted
     // whole before it and its old copy deleted whole, never mixed with Bravo's text.
     EXPECT_EQ(change, Delta().retain(6).concat(kC().delta()).retain(6).remove(8));
+}
+
+// Hundreds of lines of one text and length, told apart only by their node ids: the lookups of
+// lines that are gone pass over many equal-looking ones, and the diff still keeps every other
+// line whole and changes only the deleted lines and the one edited line.
+TEST(CleanDeltaDiff, LinesOfOneTextAreMatchedByTheirNodeIds) {
+    const int lineCount = 300;
+    const std::vector<int> deleted = {20, 60, 100, 140, 180, 220};
+    const int edited = 280;  // "x" becomes "xy"
+    auto id = [](int line) { return QStringLiteral("n%1").arg(line); };
+    Delta from, to, expected;
+    int keptSinceLastChange = 0;
+    for (int line = 0; line < lineCount; ++line) {
+        Node::paragraph(id(line), "x").insertTo(from);
+        if (std::find(deleted.begin(), deleted.end(), line) != deleted.end()) {
+            expected.retain(2 * keptSinceLastChange).remove(2);
+            keptSinceLastChange = 0;
+        } else if (line == edited) {
+            Node::paragraph(id(line), "xy").insertTo(to);
+            expected.retain(2 * keptSinceLastChange + 1).insert("y", {{"node_id", id(line)}});
+            expected.retain(1);
+            keptSinceLastChange = 0;
+        } else {
+            Node::paragraph(id(line), "x").insertTo(to);
+            ++keptSinceLastChange;
+        }
+    }
+    expected.trim();
+    const Delta change = CleanDeltaDiff::diff(from, to);
+    EXPECT_EQ(change, expected);
+    EXPECT_EQ(from.compose(change), to);
 }
 
 }  // namespace
