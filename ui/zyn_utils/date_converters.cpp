@@ -40,7 +40,53 @@ struct IsoFields {
     bool zoned = false;
 };
 
+// The form this program writes, "2024-05-01T10:00:00.456789Z" (the fraction of any length and
+// the Z optional), read without the pattern: stored rows carry thousands of them. Gives the same
+// fields the pattern gives for such a text; none for any other text, which the pattern reads.
+std::optional<IsoFields> matchWrittenForm(const QString& text) {
+    const qsizetype size = text.size();
+    if (size < 19) return std::nullopt;
+    const QChar* c = text.constData();
+    const auto isDigit = [](QChar ch) { return ch.unicode() >= u'0' && ch.unicode() <= u'9'; };
+    const auto number = [&](qsizetype at, int count, std::int64_t& out) {
+        out = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!isDigit(c[at + i])) return false;
+            out = out * 10 + (c[at + i].unicode() - u'0');
+        }
+        return true;
+    };
+    civil::Fields f{};
+    if (!number(0, 4, f.year) || c[4] != u'-' || !number(5, 2, f.month) || c[7] != u'-' || !number(8, 2, f.day) ||
+        c[10] != u'T' || !number(11, 2, f.hour) || c[13] != u':' || !number(14, 2, f.minute) || c[16] != u':' ||
+        !number(17, 2, f.second)) {
+        return std::nullopt;
+    }
+    qsizetype at = 19;
+    std::int64_t fraction = 0;
+    if (at < size && c[at] == u'.') {
+        const qsizetype start = ++at;
+        // The first six digits count, missing ones are zeros.
+        int counted = 0;
+        for (; at < size && isDigit(c[at]); ++at) {
+            if (counted < 6) {
+                fraction = fraction * 10 + (c[at].unicode() - u'0');
+                ++counted;
+            }
+        }
+        if (at == start) return std::nullopt;
+        for (; counted < 6; ++counted) fraction *= 10;
+    }
+    const bool zoned = at < size && c[at] == u'Z';
+    if (zoned) ++at;
+    if (at != size) return std::nullopt;
+    f.millisecond = fraction / civil::kMicrosPerMillisecond;
+    f.microsecond = fraction % civil::kMicrosPerMillisecond;
+    return IsoFields{f, zoned};
+}
+
 std::optional<IsoFields> matchIso8601(const QString& text) {
+    if (auto written = matchWrittenForm(text)) return written;
     const QRegularExpressionMatch match = isoPattern().match(text);
     if (!match.hasMatch()) return std::nullopt;
     const auto number = [&match](int group) { return match.captured(group).toLongLong(); };

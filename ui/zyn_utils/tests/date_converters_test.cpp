@@ -28,6 +28,39 @@ TEST(Iso8601ReaderTest, GivesUtcValuesForTextsWithZoneAndLocalValuesOtherwise) {
     EXPECT_FALSE(readIso8601("-999999-01-01").has_value());
 }
 
+TEST(Iso8601ReaderTest, TheWrittenFormReadsAsEveryOtherSpellingOfTheSameTime) {
+    TimeZoneScope zone("Europe/Berlin");
+    const struct {
+        const char* written;
+        const char* other;
+    } cases[] = {
+        {"2024-03-05T14:07:09.250017Z", "2024-03-05 14:07:09,250017z"},
+        {"2024-03-05T14:07:09.250017", "2024-03-05 14:07:09,250017"},
+        {"2024-03-05T14:07:09Z", "20240305T140709Z"},
+        {"2024-03-05T14:07:09", "20240305 140709"},
+        {"2024-03-05T14:07:09.2Z", "2024-03-05T14:07:09,200Z"},
+        {"2024-03-05T14:07:09.1234567Z", "2024-03-05T14:07:09,123456Z"},
+        {"2024-03-05T14:07:09.000001", "2024-03-05 14:07:09,000001"},
+        {"2024-02-30T10:00:00.000Z", "2024-02-30 10:00:00Z"},
+        {"0001-01-01T00:00:00.000Z", "0001-01-01 00:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        const auto written = readIso8601(QString::fromLatin1(c.written));
+        ASSERT_TRUE(written.has_value()) << c.written;
+        EXPECT_TRUE(written == readIso8601(QString::fromLatin1(c.other))) << c.written << " and " << c.other;
+    }
+    const auto utc = readIso8601("2024-03-05T14:07:09.250017Z");
+    ASSERT_TRUE(utc && std::holds_alternative<UtcDateTime>(*utc));
+    EXPECT_EQ(std::get<UtcDateTime>(*utc).toIso8601String(), "2024-03-05T14:07:09.250017Z");
+    const auto local = readIso8601("2024-03-05T14:07:09.250");
+    ASSERT_TRUE(local && std::holds_alternative<LocalDateTime>(*local));
+    EXPECT_EQ(std::get<LocalDateTime>(*local), LocalDateTime(2024, 3, 5, 14, 7, 9, 250));
+    for (const char* text : {"2024-03-05T14:07:09.", "2024-03-05T14:07:09.Z", "2024-03-05T14:07:09ZZ", "2024-03-05T14:07:09.5Zx",
+                             "2024-03-05X14:07:09Z", "2024-03-05T14:07:0Z", "2024-03-05T14:07:09+"}) {
+        EXPECT_FALSE(readIso8601(QString::fromLatin1(text)).has_value()) << text;
+    }
+}
+
 TEST(LocalDateSerializerTest, ReadsDaysFromAnyIsoText) {
     TimeZoneScope zone("America/Los_Angeles");
     const struct {

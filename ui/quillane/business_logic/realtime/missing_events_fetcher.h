@@ -64,8 +64,9 @@ public:
                                                 .arg(s->snapshots.size())
                                                 .arg(s->batches.size())
                                                 .arg(name_));
+        // The batches leave the state as they are handed back, so none outlives this call.
         std::vector<T> out = std::move(s->snapshots);
-        for (auto& batch : s->batches) {
+        for (auto& batch : std::exchange(s->batches, {})) {
             for (auto& e : batch) out.push_back(std::move(e));
         }
         co_return out;
@@ -93,8 +94,10 @@ private:
         s->timer = kit::currentTimers().startTimer(timeout, std::move(onTimeout));
     }
 
+    // A cancelled timer keeps its callback, which holds the state: the timer is dropped too, or
+    // the state and every batch it received would outlive the fetch.
     static void stop(const std::shared_ptr<State>& s) {
-        if (s->timer) s->timer->cancel();
+        if (auto timer = std::exchange(s->timer, nullptr)) timer->cancel();
         s->subscriptions.clear();
     }
 

@@ -79,6 +79,45 @@ TEST_F(DevServerSync, ARefusedMissingEventsRequestIsReportedWithItsStatus) {
     EXPECT_EQ(data["error"], (kit::Json{{"code", 403}, {"title", "Forbidden"}, {"detail", "not yours"}}));
 }
 
+// Each fetch state holds its batches until it goes; the state must go once the events are
+// handed back, whether the stream ended or the request was refused. Run on the process's own Qt
+// timers: a cancelled timer keeps its callback, which holds the state.
+TEST_F(DevServerSync, AFetchKeepsNoBatchOnceItsEventsAreHandedBack) {
+    const QString id = "99999999-9999-4999-8999-999999999999";
+    for (const auto* title : {"one", "two", "three"}) {
+        ASSERT_EQ(waitFor(tasks->sendEvent(titled(id, std::nullopt, title), UlidGenerator::create(), std::nullopt)),
+                  EventResponse::success());
+    }
+    kit::SystemClock systemClock;
+    kit::QtTimerFactory qtTimers;
+    kit::ClockScope realTimers{systemClock, qtTimers};
+    auto channel = socket->channel(QStringLiteral("tasks:") + alice->userId);
+    const kit::Json request = {{"tasks", kit::Json::array({{{"taskUuid", id.toStdString()}}})}, {"extend", false}};
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "streamed");
+        if (refused) {
+            server.control(QStringLiteral("fault"), {{"action", "error"}, {"status", 403}, {"kind", "tasks"},
+                                                      {"event", "RequestTasksEvents"}, {"count", 1}});
+        }
+        auto token = std::make_shared<int>(0);
+        std::weak_ptr<int> state = token;
+        MissingEventsFetcher<TestEvent> fetcher(TestEvent::baseName(), errors);
+        auto fetch = fetcher.perform(*channel, [token](const kit::Json& e) { return fromTaskJson(e.at("taskEvent")); }, request,
+                                     QStringLiteral("RequestTasksEvents"));
+        token.reset();
+        if (refused) {
+            EXPECT_THROW(waitFor(std::move(fetch)), RequestEventsFailedException);
+        } else {
+            const auto events = waitFor(std::move(fetch));
+            ASSERT_EQ(events.size(), 3u);
+            EXPECT_EQ(events.back().title, QStringLiteral("three"));
+        }
+        // Timers dropped by the fetch are deleted on the next turn of the loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(state.expired());
+    }
+}
+
 TEST_F(DevServerSync, AFailingSendIsRetriedWithBackOffAndAJobSurvivesARestart) {
     const QString id = "44444444-4444-4444-8444-444444444444";
     fault(500);
