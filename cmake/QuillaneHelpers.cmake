@@ -14,23 +14,25 @@ target_compile_options(quillane_pch PRIVATE ${QUILLANE_WARNINGS})
 target_link_libraries(quillane_pch PRIVATE Qt6::Core)
 target_precompile_headers(quillane_pch PRIVATE ${QUILLANE_PCH_HEADERS})
 
-# Unity builds: a target with UNITY compiles its sources in batches of UNITY_BATCH (default 6)
-# per translation unit, so the headers every file includes are read once per batch. The files of
-# such a target must not define equal names at file scope (anonymous namespaces included); a file
-# that cannot join a batch gets the source property SKIP_UNITY_BUILD_INCLUSION.
-set(QUILLANE_UNITY_BATCH 6)
-function(quillane_unity target batch)
-  if(NOT batch)
-    set(batch ${QUILLANE_UNITY_BATCH})
+# Unity builds (QUILLANE_UNITY, on in the test build): every target compiles its sources in
+# batches of QUILLANE_UNITY_BATCH (6) per translation unit, so the headers the files include are
+# read, and the inline and template code they share is compiled, once per batch. The files of a
+# target must therefore not define equal names at file scope (anonymous namespaces included). A
+# target whose files still clash says NO_UNITY; a file that cannot join a batch gets the source
+# property SKIP_UNITY_BUILD_INCLUSION; UNITY_BATCH n sets another batch size for one target.
+function(quillane_unity target no_unity batch)
+  if(no_unity)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  elseif(batch)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
 endfunction()
 
-# quillane_library(<name> [SHARED] [NO_PCH] [UNITY [UNITY_BATCH n]] SOURCES ... [DEPS ...])
+# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] SOURCES ... [DEPS ...])
 #   A library of the layout; include paths are the project root, so headers are included
 #   as "kit/async/stream.h".
 function(quillane_library name)
-  cmake_parse_arguments(ARG "SHARED;NO_PCH;UNITY" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -42,16 +44,14 @@ function(quillane_library name)
   if(NOT ARG_NO_PCH)
     target_precompile_headers(${name} REUSE_FROM quillane_pch)
   endif()
-  if(ARG_UNITY)
-    quillane_unity(${name} "${ARG_UNITY_BATCH}")
-  endif()
+  quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
 endfunction()
 
-# quillane_test(<name> [GUI] [UNITY [UNITY_BATCH n]] SOURCES ... DEPS ... [ENV ...] [TIMEOUT s])
+# quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] SOURCES ... DEPS ... [ENV ...] [TIMEOUT s])
 #   One GoogleTest executable per library, run by CTest as one test. Widget code runs on the
 #   offscreen platform unless a test starts its own X server.
 function(quillane_test name)
-  cmake_parse_arguments(ARG "GUI;UNITY" "TIMEOUT;UNITY_BATCH" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_UNITY" "TIMEOUT;UNITY_BATCH" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE quillane_test_main_gui)
@@ -62,9 +62,7 @@ function(quillane_test name)
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM quillane_pch)
-  if(ARG_UNITY)
-    quillane_unity(${name} "${ARG_UNITY_BATCH}")
-  endif()
+  quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
