@@ -8,7 +8,9 @@
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "ui/quillane/utils/loggers.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -64,12 +66,7 @@ public:
                                                 .arg(s->snapshots.size())
                                                 .arg(s->batches.size())
                                                 .arg(name_));
-        // The batches leave the state as they are handed back, so none outlives this call.
-        std::vector<T> out = std::move(s->snapshots);
-        for (auto& batch : std::exchange(s->batches, {})) {
-            for (auto& e : batch) out.push_back(std::move(e));
-        }
-        co_return out;
+        co_return takeAll(*s);
     }
 
 private:
@@ -88,6 +85,22 @@ private:
         std::shared_ptr<kit::Timer> timer;
         kit::Completer<void> sync;
     };
+
+    // Snapshots, then every batch's events in order, in one list made at its final size; each
+    // batch is freed as soon as it is moved over, so that a catch-up of many events never holds
+    // them twice (nor a list grown by doubling beside them), and none outlives the fetch.
+    static std::vector<T> takeAll(State& s) {
+        std::size_t total = s.snapshots.size();
+        for (const auto& batch : s.batches) total += batch.size();
+        std::vector<T> out = std::exchange(s.snapshots, std::vector<T>());
+        out.reserve(total);
+        for (auto& batch : s.batches) {
+            std::move(batch.begin(), batch.end(), std::back_inserter(out));
+            batch = std::vector<T>();
+        }
+        s.batches = std::vector<std::vector<T>>();
+        return out;
+    }
 
     static void arm(const std::shared_ptr<State>& s, std::function<void()> onTimeout) {
         if (s->timer) s->timer->cancel();

@@ -282,7 +282,9 @@ WrittenTasks BatchedTaskRepository::written() {
     for (auto& task : tasks_) {
         if (task) written.tasks.push_back(std::move(*task));
     }
-    tasks_.clear();
+    // Freed, not only emptied: the rows now live in `written`, and a first sync's list of them
+    // is large.
+    tasks_ = decltype(tasks_)();
     taskIndex_.clear();
     // Each task's titles in the order they were linked.
     QHash<std::int64_t, QString> titleOf;
@@ -334,7 +336,7 @@ kit::Stream<std::vector<ZynAttachment>> BatchedTaskRepository::watchAttachmentsB
 kit::Stream<std::vector<TaskAccess>> BatchedTaskRepository::watchAccessList(QString) { refuse("watchAccessList"); }
 QCoro::Task<> BatchedTaskRepository::setAccessList(std::vector<TaskAccess>, QString) { refuse("setAccessList"); }
 
-QCoro::Task<> BatchedTaskEventHandler::call(std::vector<TaskEvent> events) {
+QCoro::Task<> BatchedTaskEventHandler::call(const std::vector<TaskEvent>& events) {
     for (const auto& event : events) co_await handler_->call(event);
     co_await repository_->commit();
 }

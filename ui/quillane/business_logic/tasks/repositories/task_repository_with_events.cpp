@@ -323,6 +323,9 @@ void TaskRepositoryWithEvents::announceWritten(WrittenTasks written) {
         rowOf.insert(task.id, events.size());
         events.push_back(TaskRepositoryEventUpsertTask{std::move(task)});
     }
+    // The rows now live in the events: their emptied list is freed before the events are held
+    // until the transaction commits.
+    written.tasks = std::vector<Task>();
     for (auto& [taskId, titles] : written.labels) {
         if (!titles.isEmpty()) events.push_back(TaskRepositoryEventAddLabels{taskId, std::move(titles)});
     }
@@ -338,7 +341,6 @@ void TaskRepositoryWithEvents::announceWritten(WrittenTasks written) {
             parents << parentId;
         }
     }
-    written.tasks.clear();
     auto counts = subtaskCountEvents(parents);
     std::move(counts.begin(), counts.end(), std::back_inserter(events));
     broadcastAll(std::move(events));
