@@ -282,8 +282,9 @@ WrittenTasks BatchedTaskRepository::written() {
     for (auto& task : tasks_) {
         if (task) written.tasks.push_back(std::move(*task));
     }
-    tasks_.clear();
-    taskIndex_.clear();
+    // The emptied slots go at once, before the announcement's events take their rows.
+    decltype(tasks_)().swap(tasks_);
+    taskIndex_ = {};
     // Each task's titles in the order they were linked.
     QHash<std::int64_t, QString> titleOf;
     for (const auto& [id, title] : labels_) titleOf.insert(id, title);
@@ -334,7 +335,7 @@ kit::Stream<std::vector<ZynAttachment>> BatchedTaskRepository::watchAttachmentsB
 kit::Stream<std::vector<TaskAccess>> BatchedTaskRepository::watchAccessList(QString) { refuse("watchAccessList"); }
 QCoro::Task<> BatchedTaskRepository::setAccessList(std::vector<TaskAccess>, QString) { refuse("setAccessList"); }
 
-QCoro::Task<> BatchedTaskEventHandler::call(std::vector<TaskEvent> events) {
+QCoro::Task<> BatchedTaskEventHandler::call(const std::vector<TaskEvent>& events) {
     for (const auto& event : events) co_await handler_->call(event);
     co_await repository_->commit();
 }

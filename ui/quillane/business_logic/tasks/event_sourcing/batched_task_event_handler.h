@@ -126,7 +126,7 @@ public:
     BatchedTaskEventHandler(std::shared_ptr<TasksEventHandler> handler, std::shared_ptr<BatchedTaskRepository> repository)
         : handler_(std::move(handler)), repository_(std::move(repository)) {}
     // Fails with the first failing event (nothing held is written) or with a failing commit.
-    QCoro::Task<> call(std::vector<TaskEvent> events) override;
+    QCoro::Task<> call(const std::vector<TaskEvent>& events) override;
 
 private:
     std::shared_ptr<TasksEventHandler> handler_;
