@@ -140,7 +140,7 @@ public:
     }
     ~HostServer() override { channel_.setMethodCallHandler({}); }
 
-    QCoro::Task<> sendMessage(Message message) override {
+    QCoro::Task<> sendMessage(IpcEnvelope message) override {
         auto sent = channel_.invokeMethod("sendMessage", message.serialize());
         co_await std::move(sent);
     }
@@ -156,7 +156,7 @@ private:
             } else if (call.method == "onClientDisconnected") {
                 if (textArgument(call.arguments, clientId)) delegate_.onClientDisconnected(clientId);
             } else if (call.method == "onMessageReceived") {
-                delegate_.onMessageReceived(Message::deserialize(call.arguments));
+                delegate_.onMessageReceived(IpcEnvelope::deserialize(call.arguments));
             }
         } catch (...) {
             kit::reportError(std::current_exception());

@@ -104,13 +104,13 @@ detail::MessageCase readCase(detail::MessageType type, const ValueMap& m) {
 
 }  // namespace
 
-IpcValue Message::serialize() const { return ValueMap{{"clientId", text(clientId)}, {"payload", payload}}; }
+IpcValue IpcEnvelope::serialize() const { return ValueMap{{"clientId", text(clientId)}, {"payload", payload}}; }
 
-Message Message::deserialize(const IpcValue& value) {
+IpcEnvelope IpcEnvelope::deserialize(const IpcValue& value) {
     const ValueMap& map = requireMap(value, "the host message");
     const auto* payload = field(map, "payload").as_u8_list();
     if (!payload) fail(QStringLiteral("\"payload\" is not a byte array"));
-    return Message{textField(map, "clientId"), *payload};
+    return IpcEnvelope{textField(map, "clientId"), *payload};
 }
 
 ClientInfo ClientInfo::deserialize(const IpcValue& value) {

@@ -16,14 +16,14 @@ using IpcBytes = std::vector<std::uint8_t>;
 
 // What travels between an engine and its host: the client engine's IPC identity and one encoded
 // IPC message. Map form {"clientId": string, "payload": bytes}.
-struct Message {
+struct IpcEnvelope {
     QString clientId;
     IpcBytes payload;
 
     IpcValue serialize() const;
     // Throws kit::FormatException when the map lacks a text "clientId" or a byte "payload".
-    static Message deserialize(const IpcValue& map);
-    bool operator==(const Message&) const = default;
+    static IpcEnvelope deserialize(const IpcValue& map);
+    bool operator==(const IpcEnvelope&) const = default;
 };
 
 // A connected client as the host reports it; map form {"clientId": string}.

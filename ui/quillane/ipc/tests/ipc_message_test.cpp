@@ -113,9 +113,9 @@ TEST(IpcMessageTest, ReadsOnlyTheCaseItsTypeNames) {
 }
 
 TEST(IpcMessageTest, HostEnvelopeAndClientInfo) {
-    const Message message{"id-1", {1, 2}};
-    EXPECT_EQ(Message::deserialize(message.serialize()), message);
-    EXPECT_THROW(Message::deserialize(ValueMap{{"clientId", "a"}, {"payload", "not bytes"}}), kit::FormatException);
+    const IpcEnvelope message{"id-1", {1, 2}};
+    EXPECT_EQ(IpcEnvelope::deserialize(message.serialize()), message);
+    EXPECT_THROW(IpcEnvelope::deserialize(ValueMap{{"clientId", "a"}, {"payload", "not bytes"}}), kit::FormatException);
     EXPECT_EQ(ClientInfo::deserialize(ValueMap{{"clientId", "c"}}).toString(), "ClientInfo (id: c)");
 }
 
