@@ -1,6 +1,7 @@
 #include "devserver/event_channel.h"
 
 #include "devserver/account_store.h"
+#include "devserver/common.h"
 #include "devserver/delta_document_channel.h"
 #include "devserver/event_store.h"
 #include "devserver/missing_events_stream.h"
@@ -20,7 +21,6 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <QPointer>
-#include <QUuid>
 
 #include <google/protobuf/reflection.h>
 
@@ -34,14 +34,11 @@ namespace gp = google::protobuf;
 using zyn::Proto3Json;
 
 constexpr char kUseSnapshot[] = "useSnapshot";
-constexpr char kAccessDenied[] = "AccessDenied";
 constexpr char kRequestUpdates[] = "RequestUpdates";
 constexpr char kCollaboratorsKind[] = "collaborators";
 // The collaborators topic's message of a changed directory.
 constexpr char kUpdates[] = "Updates";
 constexpr char kDeltaDocumentsKind[] = "delta-documents";
-
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 ChannelReply invalid(const QString& detail) {
     return ChannelReply::error(errorResult(422, QStringLiteral("Unprocessable event"), detail));

@@ -4,11 +4,10 @@
 #include "devserver/control_script.h"
 #include "devserver/domain.h"
 #include "devserver/feed_generator.h"
+#include "kit/json/json.h"
 
 #include <QSet>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
