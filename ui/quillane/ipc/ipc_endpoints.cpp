@@ -144,7 +144,7 @@ public:
     }
     ~HostServer() override { channel_.setMethodCallHandler({}); }
 
-    QCoro::Task<> sendMessage(Message message) override {
+    QCoro::Task<> sendMessage(IpcEnvelope message) override {
         auto sent = channel_.invokeMethod("sendMessage", std::move(message).serialize());
         co_await std::move(sent);
     }
@@ -160,7 +160,7 @@ private:
             } else if (call.method == "onClientDisconnected") {
                 if (textArgument(call.arguments, clientId)) delegate_.onClientDisconnected(clientId);
             } else if (call.method == "onMessageReceived") {
-                delegate_.onMessageReceived(Message::deserialize(std::move(call.arguments)));
+                delegate_.onMessageReceived(IpcEnvelope::deserialize(std::move(call.arguments)));
             }
         } catch (...) {
             kit::reportError(std::current_exception());

@@ -147,22 +147,22 @@ detail::IpcMessage readMessage(Map& map) {
 
 }  // namespace
 
-IpcValue Message::serialize() const& { return ValueMap{{"clientId", text(clientId)}, {"payload", payload}}; }
-IpcValue Message::serialize() && { return mapOf("clientId", text(clientId), "payload", std::move(payload)); }
+IpcValue IpcEnvelope::serialize() const& { return ValueMap{{"clientId", text(clientId)}, {"payload", payload}}; }
+IpcValue IpcEnvelope::serialize() && { return mapOf("clientId", text(clientId), "payload", std::move(payload)); }
 
-Message Message::deserialize(const IpcValue& value) {
+IpcEnvelope IpcEnvelope::deserialize(const IpcValue& value) {
     const ValueMap& map = requireMap(value, "the host message");
     const auto* payload = field(map, "payload").as_u8_list();
     if (!payload) fail(QStringLiteral("\"payload\" is not a byte array"));
-    return Message{textField(map, "clientId"), *payload};
+    return IpcEnvelope{textField(map, "clientId"), *payload};
 }
 
-Message Message::deserialize(IpcValue&& value) {
+IpcEnvelope IpcEnvelope::deserialize(IpcValue&& value) {
     requireMap(value, "the host message");
     IpcValue* payload = value.as_map()->find(IpcValue("payload"));
     auto* bytes = payload ? payload->as_u8_list() : nullptr;
     if (!bytes) fail(QStringLiteral("\"payload\" is not a byte array"));
-    return Message{textField(*value.as_map(), "clientId"), std::move(*bytes)};
+    return IpcEnvelope{textField(*value.as_map(), "clientId"), std::move(*bytes)};
 }
 
 ClientInfo ClientInfo::deserialize(const IpcValue& value) {

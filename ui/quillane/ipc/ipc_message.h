@@ -16,7 +16,7 @@ using IpcBytes = std::vector<std::uint8_t>;
 
 // What travels between an engine and its host: the client engine's IPC identity and one encoded
 // IPC message. Map form {"clientId": string, "payload": bytes}.
-struct Message {
+struct IpcEnvelope {
     QString clientId;
     IpcBytes payload;
 
@@ -24,10 +24,10 @@ struct Message {
     // As serialize(), the payload moved into the map rather than copied.
     IpcValue serialize() &&;
     // Throws kit::FormatException when the map lacks a text "clientId" or a byte "payload".
-    static Message deserialize(const IpcValue& map);
+    static IpcEnvelope deserialize(const IpcValue& map);
     // As deserialize(const IpcValue&), the payload moved out of the map.
-    static Message deserialize(IpcValue&& map);
-    bool operator==(const Message&) const = default;
+    static IpcEnvelope deserialize(IpcValue&& map);
+    bool operator==(const IpcEnvelope&) const = default;
 };
 
 // A connected client as the host reports it; map form {"clientId": string}.

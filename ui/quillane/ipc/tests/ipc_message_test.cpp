@@ -120,15 +120,15 @@ TEST(IpcMessageTest, ReadsOnlyTheCaseItsTypeNames) {
 }
 
 TEST(IpcMessageTest, HostEnvelopeAndClientInfo) {
-    const Message message{"id-1", {1, 2}};
-    EXPECT_EQ(Message::deserialize(message.serialize()), message);
-    Message moved = message;
+    const IpcEnvelope message{"id-1", {1, 2}};
+    EXPECT_EQ(IpcEnvelope::deserialize(message.serialize()), message);
+    IpcEnvelope moved = message;
     const Value movedMap = std::move(moved).serialize();
     EXPECT_EQ(StandardMethodCodec::encode_message(movedMap), StandardMethodCodec::encode_message(message.serialize()));
-    EXPECT_EQ(Message::deserialize(Value(movedMap)), message);
+    EXPECT_EQ(IpcEnvelope::deserialize(Value(movedMap)), message);
     const Value notBytes = ValueMap{{"clientId", "a"}, {"payload", "not bytes"}};
-    EXPECT_THROW(Message::deserialize(notBytes), kit::FormatException);
-    EXPECT_THROW(Message::deserialize(ValueMap{{"clientId", "a"}, {"payload", "not bytes"}}), kit::FormatException);
+    EXPECT_THROW(IpcEnvelope::deserialize(notBytes), kit::FormatException);
+    EXPECT_THROW(IpcEnvelope::deserialize(ValueMap{{"clientId", "a"}, {"payload", "not bytes"}}), kit::FormatException);
     EXPECT_EQ(ClientInfo::deserialize(ValueMap{{"clientId", "c"}}).toString(), "ClientInfo (id: c)");
 }
 
