@@ -6,8 +6,6 @@
 namespace quillane::testing {
 namespace {
 
-const DocumentIdentifier kTask = DocumentIdentifier::task("task-1");
-
 // Passes everything to the database repository, except that the next updates can be made to
 // fail after they were handed on.
 class FlakyRepository final : public DelegatingDeltaDocumentsRepository {

@@ -36,7 +36,6 @@ using kit::Delta;
 using Node = DeltaDocumentNode;
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
-const kit::DeltaAttributes kN1{{QStringLiteral("node_id"), "n1"}};
 
 // The error contexts a device would upload after a refused push (none are expected here: a
 // refusal means the device and the server disagreed).
@@ -51,7 +50,7 @@ public:
 };
 
 // What an open editor is told about the body.
-class RecordingObserver final : public DeltaDocumentObserver {
+class DeltasByKindObserver final : public DeltaDocumentObserver {
 public:
     std::vector<Delta> replaced;
     std::vector<Delta> changed;
@@ -313,7 +312,6 @@ TEST_F(DeltaDocumentSyncRoad, APushUnansweredAtAKillSettlesOnRestartWithoutApply
     EXPECT_TRUE(restarted.jobErrors.isEmpty()) << restarted.jobErrors.join('\n').toStdString();
 }
 
-
 // Who has the body open: each user's editor lists the other's id while both have it open, and
 // not after one closes it.
 TEST_F(DeltaDocumentSyncRoad, PresenceListsWhoElseHasTheBodyOpen) {
@@ -481,7 +479,7 @@ TEST_F(DeltaDocumentSyncRoad, ARefusedPushResetsTheBodyAndItsErrorContextReaches
     waitFor(device.online(server, *alice));
     pushElsewhere(0, Node::paragraph("n1", "Milk").delta(), QStringLiteral("w-0"));
     ASSERT_TRUE(until([&] { return device.row(body) && device.row(body)->version == 1; }));
-    auto observer = std::make_shared<RecordingObserver>();
+    auto observer = std::make_shared<DeltasByKindObserver>();
     waitFor(device.engine->attachObserver(body, observer));
     dropBroadcasts(alice->userId, 1);
     pushElsewhere(1, Delta().retain(4).insert(" and eggs", kN1), QStringLiteral("w-1"));
@@ -562,7 +560,7 @@ TEST_F(DeltaDocumentSyncRoad, ARefusedPushResetsTheBodyAndItsErrorContextReaches
 TEST_F(DeltaDocumentSyncRoad, MissedChangesAreFoundAtTheNextOneAndFilledFromTheHistory) {
     SyncDevice device(home.path(), errors);
     waitFor(device.online(server, *alice));
-    auto observer = std::make_shared<RecordingObserver>();
+    auto observer = std::make_shared<DeltasByKindObserver>();
     pushElsewhere(0, Node::paragraph("n1", "Milk").delta(), QStringLiteral("w-0"));
     ASSERT_TRUE(until([&] { return device.row(body) && device.row(body)->version == 1; }));
     waitFor(device.engine->attachObserver(body, observer));

@@ -14,6 +14,11 @@
 
 namespace quillane::testing {
 
+// The task and the list most tests work on, and a node's attributes.
+inline const DocumentIdentifier kTask = DocumentIdentifier::task("task-1");
+inline const DocumentIdentifier kDoc = DocumentIdentifier::document("list-1");
+inline const kit::DeltaAttributes kN1{{QStringLiteral("node_id"), "n1"}};
+
 inline kit::Delta bodyOf(std::initializer_list<DeltaDocumentNode> nodes) {
     kit::Delta delta;
     for (const auto& node : nodes) node.insertTo(delta);
