@@ -65,9 +65,9 @@ using EventDefaultUpdater = std::function<T(const T&)>;
 template <class T>
 using EventHandler = std::function<QCoro::Task<>(const T&)>;
 
-// Applies a list of events in order in one database batch. The list is the caller's, kept by it
-// until the call ends (a catch-up's can be large: it is not copied, and a failed batch can be
-// applied again another way).
+// Applies a list of events in order in one database batch. The list stays the caller's, who
+// awaits the call and keeps it for the regular handler should the batch fail: a first sync's
+// list is every event of the domain, too large to copy.
 template <class T>
 class BatchedEventHandler {
 public:

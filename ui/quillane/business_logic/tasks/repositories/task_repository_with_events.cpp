@@ -13,13 +13,6 @@ namespace quillane {
 
 namespace {
 
-// Ids in first-insertion order without repeats.
-void appendUnique(QStringList& ids, const QStringList& more) {
-    for (const auto& id : more) {
-        if (!ids.contains(id)) ids << id;
-    }
-}
-
 bool countsMayChange(const Task& before, const Task& after) {
     return before.completedAt != after.completedAt || before.deletedAt != after.deletedAt;
 }
@@ -269,81 +262,145 @@ void TaskRepositoryWithEvents::broadcastAll(std::vector<TaskRepositoryEvent> eve
     inner_->database().sql().addTransactionHook([this, alive, held]() mutable {
         const auto live = alive.lock();
         if (!live || !*live || !held) return;
-        post(std::move(held));
+        post({std::move(held), nullptr});
     });
 }
 
-void TaskRepositoryWithEvents::post(std::shared_ptr<std::vector<TaskRepositoryEvent>> events) {
+void TaskRepositoryWithEvents::post(Posted posted) {
     // The list is kept whole: a transaction of many writes commits thousands of events, each
     // large enough that moving them one by one into a queue cost an allocation apiece.
-    outbox_.push_back(std::move(events));
+    outbox_.push_back(std::move(posted));
     if (std::exchange(deliveryPosted_, true)) return;
     QMetaObject::invokeMethod(&context_, [this] { deliverPosted(); }, Qt::QueuedConnection);
 }
 
 void TaskRepositoryWithEvents::deliverPosted() {
     deliveryPosted_ = false;
-    const auto lists = std::exchange(outbox_, {});
-    for (const auto& list : lists) {
-        for (auto& event : *list) events_.add(std::move(event));
+    auto lists = std::exchange(outbox_, {});
+    for (auto& posted : lists) {
+        if (posted.events) {
+            for (auto& event : *posted.events) events_.add(std::move(event));
+        } else if (posted.announced) {
+            deliverAnnounced(*posted.announced);
+        }
+        // Each list goes once delivered.
+        posted = {};
     }
 }
 
-void TaskRepositoryWithEvents::updateCountsOfParentsOf(const QStringList& taskIds) {
-    QStringList parents;
-    for (const auto& id : taskIds) appendUnique(parents, inner_->parentIdsOf(id));
-    updateSubtaskCounts(parents);
+// The events of an announced batch, made one at a time as they are delivered: each row, its
+// labels, each subtask link with its parent's row, the parents' counts.
+void TaskRepositoryWithEvents::deliverAnnounced(Announced& announced) {
+    auto& written = announced.written;
+    // A row no link needs later goes into its event as it is.
+    for (auto& task : written.tasks) {
+        if (announced.parents.contains(task.id)) {
+            events_.add(TaskRepositoryEventUpsertTask{task});
+        } else {
+            events_.add(TaskRepositoryEventUpsertTask{std::move(task)});
+        }
+    }
+    for (auto& [taskId, titles] : written.labels) {
+        if (!titles.isEmpty()) events_.add(TaskRepositoryEventAddLabels{taskId, std::move(titles)});
+    }
+    for (const auto& [parentId, subtaskId] : written.subtaskLinks) {
+        const auto row = announced.rowOf.constFind(parentId);
+        if (row != announced.rowOf.constEnd()) events_.add(TaskRepositoryEventAddSubtask{written.tasks[*row], subtaskId});
+    }
+    for (auto& count : announced.counts) events_.add(std::move(count));
 }
 
-void TaskRepositoryWithEvents::updateSubtaskCounts(const QStringList& parentIds) { broadcastAll(subtaskCountEvents(parentIds)); }
+void TaskRepositoryWithEvents::updateCountsOfParentsOf(const QStringList& taskIds) { oweCounts(taskIds, true); }
+
+void TaskRepositoryWithEvents::updateSubtaskCounts(const QStringList& parentIds) { oweCounts(parentIds, false); }
+
+void TaskRepositoryWithEvents::oweCounts(const QStringList& ids, bool ofParents) {
+    if (ids.isEmpty()) return;
+    const std::size_t mark = owedCounts_.size();
+    const std::uint64_t before = owedGeneration_;
+    for (const auto& id : ids) owedCounts_.push_back({id, ofParents});
+    const std::uint64_t mine = ++owedGeneration_;
+    std::weak_ptr<bool> alive = alive_;
+    // Only the newest hook pays, so the counts follow every other event of the transaction; a
+    // rolled-back savepoint takes back what it owed, and the hook before it pays again.
+    inner_->database().sql().addTransactionHook(
+        [this, alive, mine] {
+            const auto live = alive.lock();
+            if (live && *live && mine == owedGeneration_) payOwedCounts();
+        },
+        [this, alive, mark, before] {
+            const auto live = alive.lock();
+            if (!live || !*live) return;
+            owedCounts_.resize(mark);
+            owedGeneration_ = before;
+        });
+}
+
+void TaskRepositoryWithEvents::payOwedCounts() {
+    const auto owed = std::exchange(owedCounts_, {});
+    QStringList subtasks;
+    QSet<QString> seenSubtasks;
+    for (const auto& [id, ofParents] : owed) {
+        if (ofParents && !seenSubtasks.contains(id)) {
+            seenSubtasks.insert(id);
+            subtasks << id;
+        }
+    }
+    QHash<QString, QStringList> parentsOf;
+    for (auto& [parent, subtask] : inner_->linksOfSubtasks(subtasks)) parentsOf[subtask] << std::move(parent);
+    QStringList parents;
+    QSet<QString> seenParents;
+    const auto add = [&](const QString& id) {
+        if (seenParents.contains(id)) return;
+        seenParents.insert(id);
+        parents << id;
+    };
+    for (const auto& [id, ofParents] : owed) {
+        if (!ofParents) {
+            add(id);
+        } else if (const auto it = parentsOf.constFind(id); it != parentsOf.constEnd()) {
+            for (const auto& parent : *it) add(parent);
+        }
+    }
+    broadcastAll(subtaskCountEvents(parents));
+}
 
 std::vector<TaskRepositoryEvent> TaskRepositoryWithEvents::subtaskCountEvents(const QStringList& parentIds) {
     std::vector<TaskRepositoryEvent> events;
     if (parentIds.isEmpty()) return events;
-    const auto totals = inner_->totalSubtaskCounts(parentIds);
-    const auto completed = inner_->completedSubtaskCounts(parentIds);
-    const auto countOf = [](const BulkTaskData<std::int64_t>& counts, const QString& id) {
-        const auto it = counts.dataByTaskId.find(id);
-        return it == counts.dataByTaskId.end() ? std::int64_t(0) : it->second;
-    };
+    const auto counts = inner_->subtaskCounts(parentIds);
     events.reserve(std::size_t(parentIds.size()));
     for (const auto& parent : parentIds) {
-        events.push_back(TaskRepositoryEventUpdateSubtaskCount{parent, countOf(totals, parent), countOf(completed, parent)});
+        const auto count = counts.value(parent);
+        events.push_back(TaskRepositoryEventUpdateSubtaskCount{parent, count.total, count.completed});
     }
     return events;
 }
 
 void TaskRepositoryWithEvents::announceWritten(WrittenTasks written) {
-    std::vector<TaskRepositoryEvent> events;
-    events.reserve(written.tasks.size() + written.labels.size() + 2 * written.subtaskLinks.size());
-    QHash<QString, std::size_t> rowOf;
-    rowOf.reserve(qsizetype(written.tasks.size()));
-    for (auto& task : written.tasks) {
-        cacheErase(task.id);
-        rowOf.insert(task.id, events.size());
-        events.push_back(TaskRepositoryEventUpsertTask{std::move(task)});
-    }
-    // The rows now live in the events: their emptied list is freed before the events are held
-    // until the transaction commits.
-    written.tasks = std::vector<Task>();
-    for (auto& [taskId, titles] : written.labels) {
-        if (!titles.isEmpty()) events.push_back(TaskRepositoryEventAddLabels{taskId, std::move(titles)});
+    if (written.tasks.empty() && written.labels.empty() && written.subtaskLinks.empty()) return;
+    // The batch's events are made as they are delivered, from its rows, not all at once here:
+    // a first sync's run of events is larger than its rows.
+    auto announced = std::make_shared<Announced>();
+    announced->rowOf.reserve(qsizetype(written.tasks.size()));
+    for (std::size_t i = 0; i < written.tasks.size(); ++i) {
+        cacheErase(written.tasks[i].id);
+        announced->rowOf.insert(written.tasks[i].id, i);
     }
     QStringList parents;
-    QSet<QString> seenParents;
     for (const auto& [parentId, subtaskId] : written.subtaskLinks) {
-        const auto row = rowOf.constFind(parentId);
-        if (row == rowOf.constEnd()) continue;
-        Task parent = std::get<TaskRepositoryEventUpsertTask>(events[*row]).task;
-        events.push_back(TaskRepositoryEventAddSubtask{std::move(parent), subtaskId});
-        if (!seenParents.contains(parentId)) {
-            seenParents.insert(parentId);
-            parents << parentId;
-        }
+        if (!announced->rowOf.contains(parentId) || announced->parents.contains(parentId)) continue;
+        announced->parents.insert(parentId);
+        parents << parentId;
     }
-    auto counts = subtaskCountEvents(parents);
-    std::move(counts.begin(), counts.end(), std::back_inserter(events));
-    broadcastAll(std::move(events));
+    announced->counts = subtaskCountEvents(parents);
+    announced->written = std::move(written);
+    std::weak_ptr<bool> alive = alive_;
+    inner_->database().sql().addTransactionHook([this, alive, announced]() mutable {
+        const auto live = alive.lock();
+        if (!live || !*live || !announced) return;
+        post({nullptr, std::move(announced)});
+    });
 }
 
 // Rows.
