@@ -331,8 +331,12 @@ TEST_F(AttachmentsAcrossProcesses, DeletionUndeletionAndAccessDeniedReachTheOthe
 
     // The stand-in denies access to the first: its rows go on both devices, the other stays.
     const json denied = {{"topic", "attachments:" + userId_}, {"event", "AccessDenied"}, {"payload", {{"uuids", {ids[0]}}}}};
-    ASSERT_EQ(server_.control("broadcast", denied).status, 200);
-    EXPECT_TRUE(until([&] { return row(a, ids[0]).is_null() && row(b, ids[0]).is_null(); }, 30000));
+    const auto broadcast = server_.control("broadcast", denied);
+    ASSERT_EQ(broadcast.status, 200);
+    EXPECT_EQ(broadcast.json()["reached"], json(2)) << "both devices' sessions have joined the channel";
+    EXPECT_TRUE(until([&] { return row(a, ids[0]).is_null() && row(b, ids[0]).is_null(); }, 30000))
+        << "A " << row(a, ids[0]).dump() << "\nB " << row(b, ids[0]).dump() << "\n--- A ---\n" << a.log().toStdString()
+        << "\n--- B ---\n" << b.log().toStdString();
     EXPECT_TRUE(row(a, ids[1]).is_object());
     EXPECT_TRUE(row(b, ids[1]).is_object());
 
