@@ -1,5 +1,7 @@
 #include "devserver/account_store.h"
 
+#include "devserver/common.h"
+
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QDateTime>
@@ -25,14 +27,6 @@ constexpr int kPasswordHashBytes = 32;
 QByteArray passwordHash(const QString& password, const QByteArray& salt, int iterations) {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
                                               kPasswordHashBytes);
-}
-
-// Compares without stopping at the first difference.
-bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
 }
 
 }  // namespace

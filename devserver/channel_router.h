@@ -1,11 +1,11 @@
 #pragma once
 
+#include "kit/json/json.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <deque>
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "kit/json/json.h"
 
-#include <nlohmann/json.hpp>
+#include <QString>
 
 #include <deque>
 #include <map>

@@ -1,5 +1,6 @@
 #include "devserver/delta_document_channel.h"
 
+#include "devserver/common.h"
 #include "devserver/domain.h"
 #include "devserver/event_channel.h"
 #include "devserver/event_store.h"
@@ -31,7 +32,6 @@ constexpr char kStartSyncStream[] = "StartSyncStream";
 constexpr char kSyncUpdateBatch[] = "SyncUpdateBatch";
 constexpr char kSyncReadModelBatch[] = "SyncReadModelBatch";
 constexpr char kReadModel[] = "ReadModel";
-constexpr char kEndOfStream[] = "EndOfStream";
 constexpr char kKind[] = "delta-documents";
 constexpr char kAlreadyProcessed[] = "already_processed";
 constexpr char kVersionConflict[] = "version_conflict";

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "devserver/channel_router.h"
+#include "kit/json/json.h"
 #include "kit/sql/sql_database.h"
 
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 

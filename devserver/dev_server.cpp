@@ -1,8 +1,8 @@
 #include "devserver/dev_server.h"
 
+#include "devserver/common.h"
 #include "devserver/phoenix_session.h"
 #include "devserver/store_schema.h"
-#include "kit/async/clock.h"
 
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -12,8 +12,6 @@ namespace {
 
 constexpr char kProtocolVersion[] = "2.0.0";
 constexpr int kSecretBytes = 32;
-
-std::int64_t nowSeconds() { return kit::currentClock().nowMicros() / 1000000; }
 
 void answer(QTcpSocket* socket, const HttpResponse& response, bool keepAlive) {
     socket->write(response.serialize(keepAlive));

@@ -1,6 +1,7 @@
 #include "devserver/event_channel.h"
 
 #include "devserver/account_store.h"
+#include "devserver/common.h"
 #include "devserver/delta_document_channel.h"
 #include "devserver/event_store.h"
 #include "devserver/missing_events_stream.h"
@@ -8,7 +9,9 @@
 #include "devserver/sidebar_snapshot.h"
 #include "devserver/phoenix_session.h"
 #include "kit/async/clock.h"
+#include "ui/zyn_proto/proto/account/events.pb.h"
 #include "ui/zyn_proto/proto/collaborators/actions.pb.h"
+#include "ui/zyn_proto/proto/teams/events.pb.h"
 #include "ui/zyn_proto/proto/results/results.pb.h"
 #include "ui/zyn_proto/proto/synchronizer/synchronizer.pb.h"
 #include "ui/zyn_proto/proto3_json.h"
@@ -20,7 +23,6 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <QPointer>
-#include <QUuid>
 
 #include <google/protobuf/reflection.h>
 
@@ -34,14 +36,11 @@ namespace gp = google::protobuf;
 using zyn::Proto3Json;
 
 constexpr char kUseSnapshot[] = "useSnapshot";
-constexpr char kAccessDenied[] = "AccessDenied";
 constexpr char kRequestUpdates[] = "RequestUpdates";
 constexpr char kCollaboratorsKind[] = "collaborators";
 // The collaborators topic's message of a changed directory.
 constexpr char kUpdates[] = "Updates";
 constexpr char kDeltaDocumentsKind[] = "delta-documents";
-
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 ChannelReply invalid(const QString& detail) {
     return ChannelReply::error(errorResult(422, QStringLiteral("Unprocessable event"), detail));
@@ -202,6 +201,21 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
         if (!outcome.gained.isEmpty()) {
             for (const auto& user : audience) directories.emplace_back(user, collaborators(user));
         }
+        // A new name or photo, or a deleted account, changes the directory of everyone the
+        // account shares something with.
+        if (domain.kind == QLatin1String("account")) {
+            const auto* account = dynamic_cast<const quillane::account::Event*>(event.get());
+            if (account && (account->has_profile_changed() || account->has_avatar_changed() || account->has_deleted())) {
+                for (const auto& user : relatedUsers(userId)) directories.emplace_back(user, collaborators(user));
+            }
+        }
+        // So does a renamed or deleted team, for its members.
+        if (domain.kind == QLatin1String("teams")) {
+            const auto* team = dynamic_cast<const quillane::teams::Event*>(event.get());
+            if (team && (team->has_name_changed() || team->has_deleted() || team->has_permanently_deleted())) {
+                for (const auto& user : store_.usersWithAccess(domain, key)) directories.emplace_back(user, collaborators(user));
+            }
+        }
         afterReply = [this, recipients = outcome.recipients, revoked = outcome.revoked, stored, denied, eventName, origin,
                       kind = domain.kind, feed, directories, deniedChildren] {
             for (const auto& [user, directory] : directories)
@@ -330,8 +344,7 @@ bool EventChannel::foldsOnRequest(const QString& kind) {
     return kind == QLatin1String("account") || kind == QLatin1String("teams");
 }
 
-json EventChannel::collaborators(const QString& userId) {
-    quillane::collaborators::Updates updates;
+QStringList EventChannel::relatedUsers(const QString& userId) {
     QSet<QString> related;
     for (const char* kind : {"tasks", "lists", "teams", "attachments"}) {
         const Domain& domain = *domainByKind(QString::fromLatin1(kind));
@@ -340,7 +353,13 @@ json EventChannel::collaborators(const QString& userId) {
     related.remove(userId);
     QStringList sorted(related.begin(), related.end());
     sorted.sort();
-    for (const auto& id : sorted) {
+    return sorted;
+}
+
+json EventChannel::collaborators(const QString& userId) {
+    quillane::collaborators::Updates updates;
+    const Domain& accountDomain = *domainByKind(QStringLiteral("account"));
+    for (const auto& id : relatedUsers(userId)) {
         const auto account = accounts_.byId(id);
         auto* collaborator = updates.add_collaborators();
         collaborator->set_uuid(id.toStdString());
@@ -350,14 +369,41 @@ json EventChannel::collaborators(const QString& userId) {
         if (account->lastName) collaborator->set_last_name(account->lastName->toStdString());
         collaborator->set_status(account->status == QLatin1String("pending") ? quillane::collaborators::PENDING
                                                                              : quillane::collaborators::ACTIVE);
+        // The person's own account events since sign-up: new names, a new photo, a deletion.
+        for (const auto& stored : store_.eventsAfter(accountDomain, EventStore::resourceKey(accountDomain, id, QString()), std::nullopt)) {
+            quillane::account::Event event;
+            Proto3Json::mergeText(stored.payload, event, zyn::JsonReadMode::Lenient);
+            if (event.has_profile_changed()) {
+                if (event.profile_changed().has_first_name()) collaborator->set_first_name(event.profile_changed().first_name());
+                if (event.profile_changed().has_last_name()) collaborator->set_last_name(event.profile_changed().last_name());
+            } else if (event.has_avatar_changed()) {
+                if (event.avatar_changed().has_photo_url()) collaborator->set_photo_url(event.avatar_changed().photo_url());
+                else collaborator->clear_photo_url();
+            } else if (event.has_deleted()) {
+                collaborator->set_status(quillane::collaborators::DELETED);
+            }
+        }
     }
     const QSet<QString> teamIds = store_.teamsOf(userId);
     QStringList teams(teamIds.begin(), teamIds.end());
     teams.sort();
+    const Domain& teamsDomain = *domainByKind(QStringLiteral("teams"));
     for (const auto& id : teams) {
         auto* team = updates.add_teams();
         team->set_uuid(id.toStdString());
         team->set_status(quillane::collaborators::Updates_Team::ACTIVE);
+        // The name and a deletion as the team's events left them.
+        for (const auto& stored : store_.eventsAfter(teamsDomain, id, std::nullopt)) {
+            quillane::teams::Event event;
+            Proto3Json::mergeText(stored.payload, event, zyn::JsonReadMode::Lenient);
+            if (event.has_created() && event.created().has_name()) {
+                team->set_name(event.created().name());
+            } else if (event.has_name_changed() && event.name_changed().has_name()) {
+                team->set_name(event.name_changed().name());
+            } else if (event.has_deleted() || event.has_permanently_deleted()) {
+                team->set_status(quillane::collaborators::Updates_Team::DELETED);
+            }
+        }
     }
     return Proto3Json::write(updates);
 }

@@ -4,11 +4,10 @@
 #include "devserver/control_script.h"
 #include "devserver/domain.h"
 #include "devserver/feed_generator.h"
+#include "kit/json/json.h"
 
 #include <QSet>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
@@ -59,6 +58,8 @@ private:
     void streamEvents(PhoenixSession& session, const Domain& domain, const google::protobuf::Message& request,
                       const std::string& refId, int stallAfter);
     nlohmann::ordered_json collaborators(const QString& userId);
+    // Everyone else who can reach a task, list, team or attachment the user can reach, by id.
+    QStringList relatedUsers(const QString& userId);
 
     EventStore& store_;
     AccountStore& accounts_;

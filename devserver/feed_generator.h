@@ -1,12 +1,11 @@
 #pragma once
 
 #include "devserver/domain.h"
+#include "kit/json/json.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 namespace devserver {
 

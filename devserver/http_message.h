@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/json/json.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -7,8 +9,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "kit/json/json.h"
 
-#include <nlohmann/json.hpp>
+#include <QByteArray>
 
 namespace devserver {
 

@@ -12,12 +12,11 @@
 #include "devserver/task_seeder.h"
 #include "devserver/token_service.h"
 #include "kit/async/clock.h"
+#include "kit/json/json.h"
 #include "kit/sql/sql_database.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-
-#include <nlohmann/json.hpp>
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,5 +1,6 @@
 #include "devserver/missing_events_stream.h"
 
+#include "devserver/common.h"
 #include "devserver/phoenix_session.h"
 #include "ui/zyn_proto/proto/boxes/events.pb.h"
 #include "ui/zyn_proto/proto/synchronizer/synchronizer.pb.h"
@@ -15,8 +16,6 @@ using zyn::Proto3Json;
 
 constexpr char kBatch[] = "Batch";
 constexpr char kStreamSnapshot[] = "StreamSnapshot";
-constexpr char kAccessDenied[] = "AccessDenied";
-constexpr char kEndOfStream[] = "EndOfStream";
 
 }  // namespace
 

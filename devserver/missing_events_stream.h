@@ -1,12 +1,11 @@
 #pragma once
 
 #include "devserver/event_store.h"
+#include "kit/json/json.h"
 #include "ui/zyn_proto/proto/boxes/snapshots.pb.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>

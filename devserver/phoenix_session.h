@@ -1,14 +1,13 @@
 #pragma once
 
 #include "devserver/json_limits.h"
+#include "kit/json/json.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWebSocket>
-
-#include <nlohmann/json.hpp>
 
 namespace devserver {
 

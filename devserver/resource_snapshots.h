@@ -1,10 +1,9 @@
 #pragma once
 
 #include "devserver/event_store.h"
+#include "kit/json/json.h"
 
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "devserver/rest_api.h"
 
+#include "devserver/common.h"
 #include "devserver/multipart_parser.h"
 
 #include "devserver/account_store.h"
@@ -34,10 +35,6 @@ constexpr char kIntegrationTitle[] = "Stand-in notes";
 constexpr char kIntegrationIcon[] = "https://icons.invalid/standin-notes.png";
 constexpr char kIntegrationSettingId[] = "two_way";
 constexpr char kIntegrationSettingDefault[] = "off";
-
-std::int64_t nowSeconds() { return kit::currentClock().nowMicros() / 1000000; }
-
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 std::string text(const QString& value) { return value.toStdString(); }
 

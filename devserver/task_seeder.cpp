@@ -3,11 +3,10 @@
 #include "devserver/account_store.h"
 #include "devserver/event_channel.h"
 #include "devserver/feed_generator.h"
+#include "kit/json/json.h"
 #include "kit/sql/sql_database.h"
 
 #include <QUuid>
-
-#include <nlohmann/json.hpp>
 
 namespace devserver {
 namespace {

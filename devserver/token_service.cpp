@@ -1,5 +1,7 @@
 #include "devserver/token_service.h"
 
+#include "devserver/common.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
@@ -8,14 +10,6 @@ namespace devserver {
 namespace {
 
 constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-
-// Compares in time that depends only on the lengths, so a forger learns nothing from timing.
-bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
 
 // The bytes of text in the one spelling tokens are issued in (unpadded base64url): a text that
 // decodes but is not what encoding its bytes gives back (padding, stray low bits) is refused,

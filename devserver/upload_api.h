@@ -2,12 +2,11 @@
 
 #include "devserver/http_message.h"
 #include "devserver/rest_api.h"
+#include "kit/json/json.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <map>
 

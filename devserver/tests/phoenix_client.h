@@ -1,10 +1,10 @@
 #pragma once
 
+#include "kit/json/json.h"
+
 #include <QObject>
 #include <QUrl>
 #include <QWebSocket>
-
-#include <nlohmann/json.hpp>
 
 #include <deque>
 #include <optional>

@@ -20,7 +20,7 @@
 namespace quillane::host {
 namespace {
 
-constexpr std::string_view kLogTarget = "quillane_common";
+constexpr std::string_view kEntryPointsLogTarget = "quillane_common";
 constexpr const char* kNoUiProgram = "No UI program is installed";
 
 // The process's arguments as the kernel keeps them; QApplication keeps pointers into them.
@@ -77,7 +77,7 @@ void ensure_application(bool hidden_only) {
 }
 
 void unhandled(const std::string& error) {
-    panecraft::log(panecraft::LogLevel::Error, kLogTarget, "Unhandled error: " + error);
+    panecraft::log(panecraft::LogLevel::Error, kEntryPointsLogTarget, "Unhandled error: " + error);
 }
 
 }  // namespace

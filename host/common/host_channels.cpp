@@ -1,5 +1,6 @@
 #include "host/common/host_channels.h"
 
+#include "host/common/channel_names.h"
 #include "host/panecraft/util/log.h"
 
 #include <QFileDialog>
@@ -32,7 +33,6 @@ constexpr const char* kInvalidMethod = "invalid_method";
 constexpr const char* kInvalidMethodMessage = "Invalid method";
 constexpr const char* kNoWindow = "no_window";
 constexpr const char* kNoWindowMessage = "Platform window not found";
-constexpr const char* kInvalidArguments = "invalid_arguments";
 // Read by the window's painting: the radius of its rounded corners (0: square).
 constexpr const char* kCornerRadiusProperty = "quillaneCornerRadius";
 constexpr const char* kBackdropCountProperty = "quillaneBackdrops";

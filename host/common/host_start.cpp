@@ -23,7 +23,7 @@
 namespace quillane::host {
 namespace {
 
-constexpr std::string_view kLogTarget = "quillane_common";
+constexpr std::string_view kHostStartLogTarget = "quillane_common";
 constexpr const char* kApplicationNamespace = "com.quillane";
 // A helper whose socket failed keeps the lock this long before it ends, so that connecting
 // windows do not relaunch it in a tight loop.
@@ -133,7 +133,7 @@ int quillane_common(HostStartOptions options) {
     // A start-up that cannot go on ends the process with a failure status (the main process's
     // entry ignores it; the helper ends with it).
     const auto unhandled = [](const std::string& error) {
-        panecraft::log(panecraft::LogLevel::Error, kLogTarget, "Unhandled error: " + error);
+        panecraft::log(panecraft::LogLevel::Error, kHostStartLogTarget, "Unhandled error: " + error);
         return 1;
     };
     if (auto checked = check_executable_token(options.executable_token); !checked)
@@ -171,7 +171,7 @@ int quillane_common(HostStartOptions options) {
         });
         if (!started) return unhandled(started.error().message());
         if (*started) {
-            panecraft::log(panecraft::LogLevel::Warning, kLogTarget, kAnotherHelperRunning);
+            panecraft::log(panecraft::LogLevel::Warning, kHostStartLogTarget, kAnotherHelperRunning);
             if (!options.is_main) {
                 std::fflush(stderr);
                 std::_Exit(1);

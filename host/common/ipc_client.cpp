@@ -1,5 +1,6 @@
 #include "host/common/ipc_client.h"
 
+#include "host/common/channel_names.h"
 #include "host/common/unix_socket.h"
 #include "host/panecraft/util/log.h"
 #include "host/panecraft/util/ok_log.h"
@@ -17,20 +18,18 @@ using panecraft::EngineHandle;
 using panecraft::MethodCallOutcome;
 using panecraft::Value;
 
-constexpr std::string_view kLogTarget = "quillane_common::ipc::client";
+constexpr std::string_view kIpcClientLogTarget = "quillane_common::ipc::client";
 constexpr const char* kInit = "init";
 constexpr const char* kConnect = "connect";
-constexpr const char* kSendMessage = "sendMessage";
 constexpr const char* kOnMessage = "onMessage";
 constexpr const char* kOnServerDisconnected = "onServerDisconnected";
-constexpr const char* kLaunchError = "zynhelper_launch";
+constexpr const char* kHelperLaunchError = "zynhelper_launch";
 constexpr const char* kLaunchErrorPrefix = "Failed launching Quillane Helper: ";
 constexpr const char* kConnectionError = "connection_error";
 constexpr const char* kNotConnected = "not_connected";
-constexpr const char* kInvalidArguments = "invalid_arguments";
 
 
-void debug(const std::string& line) { panecraft::log(panecraft::LogLevel::Debug, kLogTarget, line); }
+void debug(const std::string& line) { panecraft::log(panecraft::LogLevel::Debug, kIpcClientLogTarget, line); }
 
 }  // namespace
 
@@ -99,7 +98,7 @@ struct IpcClient::State : std::enable_shared_from_this<State> {
     QCoro::Task<MethodCallOutcome> connect(std::string id, EngineHandle engine) {
         auto self = shared_from_this();
         if (auto launched = launcher->launch_if_needed(); !launched)
-            co_return error_answer(kLaunchError, kLaunchErrorPrefix + launched.error().message());
+            co_return error_answer(kHelperLaunchError, kLaunchErrorPrefix + launched.error().message());
         debug("Client " + engine_debug(engine) + " connecting...");
         auto pending11 = connect_unix_socket(socket_name, directory);
         auto connected = co_await std::move(pending11);

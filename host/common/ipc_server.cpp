@@ -1,5 +1,6 @@
 #include "host/common/ipc_server.h"
 
+#include "host/common/channel_names.h"
 #include "host/common/logging_future.h"
 #include "host/panecraft/util/log.h"
 #include "host/panecraft/util/ok_log.h"
@@ -16,9 +17,8 @@ using panecraft::EngineHandle;
 using panecraft::MethodCallOutcome;
 using panecraft::Value;
 
-constexpr std::string_view kLogTarget = "quillane_common::ipc::server";
+constexpr std::string_view kIpcServerLogTarget = "quillane_common::ipc::server";
 constexpr const char* kRegister = "register";
-constexpr const char* kSendMessage = "sendMessage";
 constexpr const char* kOnClientConnected = "onClientConnected";
 constexpr const char* kOnMessageReceived = "onMessageReceived";
 constexpr const char* kOnClientDisconnected = "onClientDisconnected";
@@ -26,7 +26,6 @@ constexpr const char* kClientNotFound = "client_not_found";
 constexpr const char* kClientNotFoundMessage = "Client not found";
 constexpr const char* kNotServerEngine = "not_server_engine";
 constexpr const char* kNotServerEngineMessage = "Only the server engine may register";
-constexpr const char* kInvalidArguments = "invalid_arguments";
 
 // Counts itself in for as long as it lives.
 struct Counted {
@@ -109,7 +108,7 @@ struct IpcServer::State : std::enable_shared_from_this<State> {
             !panecraft::is_valid_utf8(first.payload))
             co_return;
         const std::string id(first.payload.begin(), first.payload.end());
-        panecraft::log(panecraft::LogLevel::Debug, kLogTarget, "Have client connection (" + id + ")");
+        panecraft::log(panecraft::LogLevel::Debug, kIpcServerLogTarget, "Have client connection (" + id + ")");
         auto entry = std::make_shared<ClientEntry>(ClientEntry{connection, group});
         if (auto earlier = clients.find(id); earlier != clients.end()) earlier->second->connection->shut_down();
         clients[id] = entry;

@@ -7,7 +7,7 @@
 namespace quillane::host {
 namespace {
 
-constexpr std::string_view kLogTarget = "quillane_common::ipc";
+constexpr std::string_view kIpcLogTarget = "quillane_common::ipc";
 
 std::string file_name(const std::source_location& where) {
     const std::string_view file(where.file_name());
@@ -26,7 +26,7 @@ QCoro::Task<> logging_future(QCoro::Task<Outcome> task, std::source_location whe
         failure = kit::describeException(std::current_exception()).toStdString();
     }
     if (failure)
-        panecraft::log(panecraft::LogLevel::Error, kLogTarget,
+        panecraft::log(panecraft::LogLevel::Error, kIpcLogTarget,
                        "Future (" + file_name(where) + ":" + std::to_string(where.line()) + ") failed: " + *failure);
 }
 

@@ -20,7 +20,7 @@ extern char** environ;
 namespace quillane::host {
 namespace {
 
-constexpr std::string_view kLogTarget = "quillane_common::ipc::tool_launcher";
+constexpr std::string_view kToolLauncherLogTarget = "quillane_common::ipc::tool_launcher";
 constexpr const char* kToolRelativePath = "/../libexec/quillane/zynhelper";
 
 }  // namespace
@@ -94,7 +94,7 @@ QCoro::Task<Outcome> ToolLauncher::run() {
     if (auto path = tool_path_(); !path) {
         outcome.error = path.error();
     } else {
-        panecraft::log(panecraft::LogLevel::Debug, kLogTarget, "Launching Quillane Helper at " + *path);
+        panecraft::log(panecraft::LogLevel::Debug, kToolLauncherLogTarget, "Launching Quillane Helper at " + *path);
         if (auto child = spawn_process(*path, {token_}); !child) {
             outcome.error = child.error();
         } else {
@@ -102,7 +102,7 @@ QCoro::Task<Outcome> ToolLauncher::run() {
             auto exited = co_await std::move(waiting);
             outcome.error = exited.error;
             if (outcome.ok())
-                panecraft::log(panecraft::LogLevel::Warning, kLogTarget,
+                panecraft::log(panecraft::LogLevel::Warning, kToolLauncherLogTarget,
                                "Quillane Helper prematurely exitted with status " + exited.status);
         }
     }

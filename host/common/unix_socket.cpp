@@ -15,7 +15,7 @@
 namespace quillane::host {
 namespace {
 
-constexpr std::string_view kLogTarget = "quillane_common::ipc::socket";
+constexpr std::string_view kUnixSocketLogTarget = "quillane_common::ipc::socket";
 // After a lack of descriptors or memory the listening socket stays readable: pause before
 // trying again instead of spinning.
 constexpr int kAcceptPauseMs = 100;
@@ -53,7 +53,7 @@ HostResult<std::unique_ptr<ServerListener>> ServerListener::create(const std::st
     const std::string path = directory + "/" + name;
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0) {
-        panecraft::log(panecraft::LogLevel::Debug, kLogTarget, "Removing old socket file: " + path);
+        panecraft::log(panecraft::LogLevel::Debug, kUnixSocketLogTarget, "Removing old socket file: " + path);
         if (::unlink(path.c_str()) != 0) return std::unexpected(HostError("Failed to remove " + path, errno));
     }
     const HostError bind_failed("Failed to bind unix domain socket to " + path);
@@ -68,7 +68,7 @@ HostResult<std::unique_ptr<ServerListener>> ServerListener::create(const std::st
         ::close(fd);
         return std::unexpected(HostError(bind_failed.message(), error));
     }
-    panecraft::log(panecraft::LogLevel::Debug, kLogTarget, "Unix domain socket bound to " + path);
+    panecraft::log(panecraft::LogLevel::Debug, kUnixSocketLogTarget, "Unix domain socket bound to " + path);
     return std::unique_ptr<ServerListener>(new ServerListener(fd, path));
 }
 
@@ -90,7 +90,7 @@ QCoro::Task<ServerListener::Accepted> ServerListener::next_connection() {
             const auto peer = peer_uid(fd);
             if (is_peer_allowed(peer, allowed_uid_)) co_return Accepted{std::make_unique<Connection>(fd), {}};
             ::close(fd);
-            panecraft::log(panecraft::LogLevel::Warning, kLogTarget,
+            panecraft::log(panecraft::LogLevel::Warning, kUnixSocketLogTarget,
                            "Refused a connection from user " + (peer ? std::to_string(*peer) : std::string("unknown")));
             continue;
         }
@@ -100,7 +100,7 @@ QCoro::Task<ServerListener::Accepted> ServerListener::next_connection() {
         } else if (is_transient_accept_error(error)) {
             continue;
         } else if (is_resource_accept_error(error)) {
-            panecraft::log(panecraft::LogLevel::Warning, kLogTarget,
+            panecraft::log(panecraft::LogLevel::Warning, kUnixSocketLogTarget,
                            std::string("Accepting a connection failed, retrying: ") + std::strerror(error));
             co_await pause_for(kAcceptPauseMs);
         } else {
@@ -111,7 +111,7 @@ QCoro::Task<ServerListener::Accepted> ServerListener::next_connection() {
 
 QCoro::Task<Connected> connect_unix_socket(std::string name, std::string directory) {
     const std::string path = directory + "/" + name;
-    panecraft::log(panecraft::LogLevel::Debug, kLogTarget, "Unix domain socket connecting to " + path);
+    panecraft::log(panecraft::LogLevel::Debug, kUnixSocketLogTarget, "Unix domain socket connecting to " + path);
     sockaddr_un address;
     if (!fill_address(path, address)) co_return Connected{nullptr, HostError::system(ENAMETOOLONG)};
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

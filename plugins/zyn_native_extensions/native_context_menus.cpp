@@ -4,6 +4,7 @@
 
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
+#include "kit/codec/map_member.h"
 #include "kit/engine/platform_exception.h"
 
 #include <QAction>
@@ -16,20 +17,19 @@
 
 namespace quillane::plugins {
 
+using panecraft::map_member;
 using panecraft::Value;
 using panecraft::ValueMap;
 
 namespace {
 
-const Value* at(const Value& v, std::string_view key) { return v.as_map() ? v.as_map()->find_key(key) : nullptr; }
-
 QString textAt(const Value& v, std::string_view key) {
-    const Value* s = at(v, key);
+    const Value* s = map_member(v, key);
     return s && s->as_string() ? QString::fromStdString(*s->as_string()) : QString();
 }
 
 bool flagAt(const Value& v, std::string_view key) {
-    const Value* b = at(v, key);
+    const Value* b = map_member(v, key);
     return b && b->as_bool() && *b->as_bool();
 }
 
@@ -48,18 +48,18 @@ QString activatorText(const Value& activator) {
 QIcon iconOf(const Value& image) {
     if (!image.as_map()) return {};
     if (textAt(image, "type") == QLatin1String("system")) return QIcon::fromTheme(textAt(image, "name"));
-    const Value* data = at(image, "data");
+    const Value* data = map_member(image, "data");
     if (!data) return {};
-    const Value* width = at(*data, "width");
-    const Value* height = at(*data, "height");
-    const Value* row = at(*data, "bytesPerRow");
-    const Value* bytes = at(*data, "data");
+    const Value* width = map_member(*data, "width");
+    const Value* height = map_member(*data, "height");
+    const Value* row = map_member(*data, "bytesPerRow");
+    const Value* bytes = map_member(*data, "data");
     if (!width || !height || !row || !bytes || !width->as_i64() || !height->as_i64() || !row->as_i64() || !bytes->as_u8_list()) return {};
     const std::int64_t w = *width->as_i64(), h = *height->as_i64(), r = *row->as_i64();
     if (w <= 0 || h <= 0 || w > 1024 || h > 1024 || r < w * 4 || std::int64_t(bytes->as_u8_list()->size()) < r * h) return {};
     QImage bitmap(bytes->as_u8_list()->data(), int(w), int(h), int(r), QImage::Format_RGBA8888);
     QPixmap pixmap = QPixmap::fromImage(bitmap.copy());
-    if (const Value* ratio = at(*data, "devicePixelRatio"); ratio && ratio->as_f64()) pixmap.setDevicePixelRatio(*ratio->as_f64());
+    if (const Value* ratio = map_member(*data, "devicePixelRatio"); ratio && ratio->as_f64()) pixmap.setDevicePixelRatio(*ratio->as_f64());
     return QIcon(pixmap);
 }
 
@@ -77,31 +77,31 @@ void NativeContextMenus::fill(QMenu& menu, const Value& children) {
     if (!children.as_list()) return;
     for (const Value& element : *children.as_list()) {
         const QString type = textAt(element, "type");
-        const Value* content = at(element, "content");
+        const Value* content = map_member(element, "content");
         if (!content) continue;
         if (type == QLatin1String("separator")) {
             menu.addSeparator();
             continue;
         }
-        const Value* idValue = at(*content, "uniqueId");
+        const Value* idValue = map_member(*content, "uniqueId");
         const std::int64_t id = idValue && idValue->as_i64() ? *idValue->as_i64() : 0;
-        const Value* image = at(*content, "image");
+        const Value* image = map_member(*content, "image");
         if (type == QLatin1String("menu")) {
             QMenu* sub = menu.addMenu(textAt(*content, "title"));
             if (image) sub->setIcon(iconOf(*image));
-            if (const Value* grand = at(*content, "children")) fill(*sub, *grand);
+            if (const Value* grand = map_member(*content, "children")) fill(*sub, *grand);
             continue;
         }
         if (type != QLatin1String("action")) continue;
         QString title = textAt(*content, "title");
         // Shown beside the title, not registered as a shortcut.
-        if (const Value* activator = at(*content, "activator")) {
+        if (const Value* activator = map_member(*content, "activator")) {
             const QString keys = activatorText(*activator);
             if (!keys.isEmpty()) title += QLatin1Char('\t') + keys;
         }
         QAction* action = menu.addAction(title);
         if (image) action->setIcon(iconOf(*image));
-        if (const Value* attributes = at(*content, "attributes")) action->setEnabled(!flagAt(*attributes, "disabled"));
+        if (const Value* attributes = map_member(*content, "attributes")) action->setEnabled(!flagAt(*attributes, "disabled"));
         QObject::connect(action, &QAction::triggered, action, [this, id, alive = engine_.aliveToken()] {
             if (alive.expired()) return;
             kit::startDetached(engine_.channel("MenuManager").invokeMethod("onAction", Value(id)));
@@ -111,7 +111,7 @@ void NativeContextMenus::fill(QMenu& menu, const Value& children) {
 
 QCoro::Task<Value> NativeContextMenus::handle(panecraft::MethodCall call) {
     if (call.method == "newContext") {
-        const Value* handle = at(call.arguments, "engineHandle");
+        const Value* handle = map_member(call.arguments, "engineHandle");
         if (!handle || !handle->as_i64() || *handle->as_i64() != engine_.handle())
             throw kit::PlatformException("invalid_engine", std::string("The context belongs to another engine"));
         contextMade_ = true;
@@ -129,10 +129,10 @@ QCoro::Task<Value> NativeContextMenus::handle(panecraft::MethodCall call) {
         co_return Value();
     }
     if (call.method == "showContextMenu") {
-        const Value* handle = at(call.arguments, "menuHandle");
-        const Value* location = at(call.arguments, "location");
-        const Value* x = location ? at(*location, "x") : nullptr;
-        const Value* y = location ? at(*location, "y") : nullptr;
+        const Value* handle = map_member(call.arguments, "menuHandle");
+        const Value* location = map_member(call.arguments, "location");
+        const Value* x = location ? map_member(*location, "x") : nullptr;
+        const Value* y = location ? map_member(*location, "y") : nullptr;
         if (!handle || !handle->as_i64() || !x || !y || !x->as_f64() || !y->as_f64())
             throw kit::PlatformException("invalid_argument", std::string("showContextMenu needs a menu handle and a location"));
         co_return co_await show(*handle->as_i64(), *x->as_f64(), *y->as_f64());
@@ -146,8 +146,8 @@ QCoro::Task<Value> NativeContextMenus::show(std::int64_t handle, double x, doubl
     if (open_) open_->close();
     auto* menu = new QMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (const Value* content = at(it->second, "content"))
-        if (const Value* children = at(*content, "children")) fill(*menu, *children);
+    if (const Value* content = map_member(it->second, "content"))
+        if (const Value* children = map_member(*content, "children")) fill(*menu, *children);
     auto selected = std::make_shared<bool>(false);
     auto closed = std::make_shared<kit::Completer<bool>>();
     QObject::connect(menu, &QMenu::triggered, menu, [selected](QAction*) { *selected = true; });

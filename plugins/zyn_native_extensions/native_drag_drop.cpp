@@ -3,10 +3,12 @@
 #include "plugins/zyn_native_extensions/native_clipboard.h"
 #include "plugins/zyn_native_extensions/native_engine.h"
 
+#include "host/panecraft/shell/platform/linux/drag_context.h"
 #include "host/panecraft/shell/platform/linux/platform_utils.h"
 #include "host/panecraft/shell/window_records.h"
 
 #include "kit/async/detached.h"
+#include "kit/codec/map_member.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/platform_exception.h"
 #include "kit/engine/root_window.h"
@@ -23,17 +25,14 @@
 
 namespace quillane::plugins {
 
+using panecraft::map_member;
 using panecraft::Value;
 using panecraft::ValueMap;
 
 namespace {
 
-constexpr const char* kUriList = "text/uri-list";
-
-const Value* at(const Value& v, std::string_view key) { return v.as_map() ? v.as_map()->find_key(key) : nullptr; }
-
 double numberAt(const Value& v, std::string_view key) {
-    const Value* n = at(v, key);
+    const Value* n = map_member(v, key);
     if (n && n->as_f64()) return *n->as_f64();
     if (n && n->as_i64()) return double(*n->as_i64());
     return 0;
@@ -78,8 +77,8 @@ QByteArray sessionKey(std::int64_t session) {
 }
 
 QImage imageOf(const Value& targeted, QRectF* rect) {
-    const Value* data = at(targeted, "imageData");
-    const Value* r = at(targeted, "rect");
+    const Value* data = map_member(targeted, "imageData");
+    const Value* r = map_member(targeted, "rect");
     if (!data || !r) return {};
     *rect = QRectF(numberAt(*r, "x"), numberAt(*r, "y"), numberAt(*r, "width"), numberAt(*r, "height"));
     auto record = panecraft::from_value<panecraft::ImageData>(*data);
@@ -87,7 +86,7 @@ QImage imageOf(const Value& targeted, QRectF* rect) {
     auto image = panecraft::image_from(*record);
     if (!image) return {};
     QImage out = *image;
-    const Value* ratio = at(*data, "devicePixelRatio");
+    const Value* ratio = map_member(*data, "devicePixelRatio");
     if (ratio && ratio->as_f64()) out.setDevicePixelRatio(*ratio->as_f64());
     return out;
 }
@@ -105,7 +104,7 @@ NativeDragDrop::~NativeDragDrop() {
 }
 
 void NativeDragDrop::checkEngine(const panecraft::MethodCall& call) const {
-    const Value* handle = at(call.arguments, "engineHandle");
+    const Value* handle = map_member(call.arguments, "engineHandle");
     if (!handle || !handle->as_i64() || *handle->as_i64() != engine_.handle())
         throw kit::PlatformException("invalid_argument", "a context for another engine");
 }
@@ -119,22 +118,22 @@ QCoro::Task<Value> NativeDragDrop::drag(panecraft::MethodCall call) {
     if (call.method != "startDrag") co_return Value();
     Outgoing outgoing;
     outgoing.session = nextSessionId();
-    const Value* configuration = at(call.arguments, "configuration");
-    const Value* items = configuration ? at(*configuration, "items") : nullptr;
+    const Value* configuration = map_member(call.arguments, "configuration");
+    const Value* items = configuration ? map_member(*configuration, "items") : nullptr;
     if (!items || !items->as_list()) throw kit::PlatformException("invalid_argument", "startDrag without items");
     for (const Value& item : *items->as_list()) {
-        const Value* id = at(item, "dataProviderId");
+        const Value* id = map_member(item, "dataProviderId");
         if (!id || !id->as_i64()) throw kit::PlatformException("invalid_argument", "a drag item without its data provider");
         outgoing.providers.push_back(*id->as_i64());
-        const Value* local = at(item, "localData");
+        const Value* local = map_member(item, "localData");
         outgoing.localData.push_back(local ? *local : Value());
     }
-    if (const Value* allowed = at(*configuration, "allowedOperations"); allowed && allowed->as_list())
+    if (const Value* allowed = map_member(*configuration, "allowedOperations"); allowed && allowed->as_list())
         for (const Value& op : *allowed->as_list())
             if (op.as_string()) outgoing.allowed |= actionOf(*op.as_string());
     QRectF rect;
-    if (const Value* combined = at(call.arguments, "combinedDragImage")) outgoing.image = imageOf(*combined, &rect);
-    if (const Value* position = at(call.arguments, "position"))
+    if (const Value* combined = map_member(call.arguments, "combinedDragImage")) outgoing.image = imageOf(*combined, &rect);
+    if (const Value* position = map_member(call.arguments, "position"))
         outgoing.hotSpot = QPointF(numberAt(*position, "x"), numberAt(*position, "y")) - rect.topLeft();
     const std::int64_t session = outgoing.session;
     // QDrag::exec runs its own event loop until the drop: it starts after this reply has gone.
@@ -193,7 +192,7 @@ QCoro::Task<Value> NativeDragDrop::drop(panecraft::MethodCall call) {
         co_return Value();
     }
     if (call.method == "registerDropFormats") {
-        const Value* formats = at(call.arguments, "formats");
+        const Value* formats = map_member(call.arguments, "formats");
         if (!formats || !formats->as_list()) throw kit::PlatformException("invalid_argument", "registerDropFormats takes a list");
         dropFormats_.clear();
         for (const Value& f : *formats->as_list())
@@ -277,7 +276,7 @@ void NativeDragDrop::performDrop(QDropEvent& event) {
     QStringList formats;
     if (mime) {
         for (const QString& f : offeredFormats(*mime))
-            if (dropFormats_.contains(f) || f == QLatin1String(kUriList)) {
+            if (dropFormats_.contains(f) || f == QLatin1String(panecraft::kUriListMimeType)) {
                 kept.setData(f, mime->data(f));
                 formats.push_back(f);
             }

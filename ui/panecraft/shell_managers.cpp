@@ -1,6 +1,7 @@
 #include "ui/panecraft/shell_managers.h"
 
 #include "kit/async/detached.h"
+#include "kit/codec/map_member.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/method_channel.h"
 
@@ -8,11 +9,9 @@ namespace panecraft::client {
 
 namespace {
 
-const Value* member(const Value& v, std::string_view key) { return v.as_map() ? v.as_map()->find_key(key) : nullptr; }
-
 QRectF rectOf(const Value* v) {
     auto n = [&](const char* key) {
-        const Value* m = v ? member(*v, key) : nullptr;
+        const Value* m = v ? map_member(*v, key) : nullptr;
         if (!m) return 0.0;
         if (const auto* d = m->as_f64()) return *d;
         if (const auto* i = m->as_i64()) return double(*i);
@@ -53,9 +52,9 @@ QCoro::Task<> ShellManagers::refreshScreens() {
     std::vector<Screen> out;
     if (const auto* list = reply.as_list()) {
         for (const Value& s : *list) {
-            const Value* id = member(s, "id");
-            const Value* scale = member(s, "scalingFactor");
-            out.push_back(Screen{id && id->as_i64() ? *id->as_i64() : 0, rectOf(member(s, "frame")), rectOf(member(s, "workArea")),
+            const Value* id = map_member(s, "id");
+            const Value* scale = map_member(s, "scalingFactor");
+            out.push_back(Screen{id && id->as_i64() ? *id->as_i64() : 0, rectOf(map_member(s, "frame")), rectOf(map_member(s, "workArea")),
                                  scale && scale->as_f64() ? *scale->as_f64() : 1.0});
         }
     }

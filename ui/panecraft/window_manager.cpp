@@ -3,6 +3,7 @@
 #include "ui/panecraft/shell_managers.h"
 
 #include "kit/async/detached.h"
+#include "kit/codec/map_member.h"
 #include "kit/engine/app_lifecycle.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/platform_exception.h"
@@ -16,16 +17,14 @@ namespace panecraft::client {
 
 namespace {
 
-const Value* member(const Value& v, std::string_view key) { return v.as_map() ? v.as_map()->find_key(key) : nullptr; }
-
 std::optional<std::int64_t> intMember(const Value& v, std::string_view key) {
-    const Value* m = member(v, key);
+    const Value* m = map_member(v, key);
     if (!m || !m->as_i64()) return std::nullopt;
     return *m->as_i64();
 }
 
 std::optional<std::string> textMember(const Value& v, std::string_view key) {
-    const Value* m = member(v, key);
+    const Value* m = map_member(v, key);
     if (!m || !m->as_string()) return std::nullopt;
     return *m->as_string();
 }
@@ -52,12 +51,12 @@ QCoro::Task<Value> WindowMethodDispatcher::invokeMethod(std::string method, Wind
     auto sent = channel_.send(Value(std::move(envelope)));
     const Value reply = co_await std::move(sent);
     if (!reply.as_map()) throw kit::PlatformException("format", std::string("Invalid response format"));
-    const Value* code = member(reply, "code");
+    const Value* code = map_member(reply, "code");
     if (code && !code->is_null()) {
         const auto message = textMember(reply, "message");
         throw kit::PlatformException(code->as_string() ? *code->as_string() : std::string("error"), message);
     }
-    const Value* result = member(reply, "result");
+    const Value* result = map_member(reply, "result");
     co_return result ? *result : Value();
 }
 
@@ -77,7 +76,7 @@ QCoro::Task<Value> WindowMethodDispatcher::handleMessage(Value envelope) {
         const auto channel = textMember(envelope, "channel").value_or(std::string());
         const auto method = textMember(envelope, "method");
         const auto message = textMember(envelope, "message");
-        const Value* arguments = member(envelope, "arguments");
+        const Value* arguments = map_member(envelope, "arguments");
         auto handle = [&](const char* key) -> std::optional<WindowHandle> {
             if (auto v = intMember(envelope, key)) return WindowHandle{*v};
             return std::nullopt;
@@ -292,9 +291,9 @@ QCoro::Task<> WindowManager::initialize() {
     co_await ShellManagers::of(engine_).initialize();
     const Value reply = co_await dispatcher_.invokeMethod("WindowManager.initWindow", kWindowManagerHandle);
     const auto current = intMember(reply, "currentWindow");
-    const Value* all = member(reply, "allWindows");
+    const Value* all = map_member(reply, "allWindows");
     if (!current || !all || !all->as_list()) throw kit::PlatformException("format", std::string("Invalid response format"));
-    const Value* initData = member(reply, "initData");
+    const Value* initData = map_member(reply, "initData");
     for (const Value& h : *all->as_list()) {
         if (!h.as_i64()) continue;
         const WindowHandle handle{*h.as_i64()};

@@ -1,6 +1,7 @@
 #include "ui/panecraft/window_records.h"
 
 #include "kit/async/exception.h"
+#include "kit/codec/map_member.h"
 #include "kit/engine/platform_exception.h"
 
 #include <algorithm>
@@ -19,20 +20,18 @@ double number(const Value& v, const char* what) {
     invalid(what);
 }
 
-const Value* member(const Value& v, std::string_view key) { return v.as_map() ? v.as_map()->find_key(key) : nullptr; }
-
 std::optional<QPointF> offsetOf(const Value* v) {
     if (!v || v->is_null()) return std::nullopt;
-    const Value* x = member(*v, "x");
-    const Value* y = member(*v, "y");
+    const Value* x = map_member(*v, "x");
+    const Value* y = map_member(*v, "y");
     if (!x || !y) invalid("offset");
     return QPointF(number(*x, "offset"), number(*y, "offset"));
 }
 
 std::optional<QSizeF> sizeOf(const Value* v) {
     if (!v || v->is_null()) return std::nullopt;
-    const Value* w = member(*v, "width");
-    const Value* h = member(*v, "height");
+    const Value* w = map_member(*v, "width");
+    const Value* h = map_member(*v, "height");
     if (!w || !h) invalid("size");
     return QSizeF(number(*w, "size"), number(*h, "size"));
 }
@@ -54,15 +53,15 @@ Value Geometry::toValue() const {
 
 Geometry Geometry::fromValue(const Value& value) {
     if (!value.as_map()) invalid("geometry");
-    return Geometry{offsetOf(member(value, "frameOrigin")),   sizeOf(member(value, "frameSize")),
-                    offsetOf(member(value, "contentOrigin")), sizeOf(member(value, "contentSize")),
-                    sizeOf(member(value, "minFrameSize")),    sizeOf(member(value, "maxFrameSize")),
-                    sizeOf(member(value, "minContentSize")),  sizeOf(member(value, "maxContentSize"))};
+    return Geometry{offsetOf(map_member(value, "frameOrigin")),   sizeOf(map_member(value, "frameSize")),
+                    offsetOf(map_member(value, "contentOrigin")), sizeOf(map_member(value, "contentSize")),
+                    sizeOf(map_member(value, "minFrameSize")),    sizeOf(map_member(value, "maxFrameSize")),
+                    sizeOf(map_member(value, "minContentSize")),  sizeOf(map_member(value, "maxContentSize"))};
 }
 
 GeometryFlags GeometryFlags::fromValue(const Value& value) {
     auto flag = [&](const char* key) {
-        const Value* v = member(value, key);
+        const Value* v = map_member(value, key);
         if (!v || !v->as_bool()) invalid("geometry flags");
         return *v->as_bool();
     };
@@ -80,10 +79,10 @@ BoolTransition boolTransitionFromText(const QString& text) {
 
 WindowStateFlags WindowStateFlags::fromValue(const Value& value) {
     auto transition = [&](const char* key) {
-        const Value* v = member(value, key);
+        const Value* v = map_member(value, key);
         return v && v->as_string() ? boolTransitionFromText(QString::fromStdString(*v->as_string())) : BoolTransition::no;
     };
-    const Value* active = member(value, "active");
+    const Value* active = map_member(value, "active");
     return WindowStateFlags{transition("maximized"), transition("minimized"), transition("fullScreen"),
                             active && active->as_bool() && *active->as_bool()};
 }

@@ -44,6 +44,8 @@ public:
     // Removes the node; its children take its place (or become roots).
     bool remove(const T& node);
 
+    // True when the node is in the forest, as a root or as some node's child.
+    bool contains(const T& node) const { return children_.contains(node); }
     std::optional<T> getParent(const T& node) const;
     QList<T> getChildren(const T& node) const;
     bool hasChildren(const T& node) const;

@@ -9,7 +9,7 @@
 
 namespace panecraft {
 namespace {
-constexpr const char* kLogTarget = "panecraft::shell::engine_manager";
+constexpr const char* kEngineManagerLogTarget = "panecraft::shell::engine_manager";
 
 // Whether the absence of this plug-in class has not been logged yet in this process.
 bool first_absence(const std::string& platform_class) {
@@ -28,14 +28,14 @@ PlatformEngine::PlatformEngine(const std::vector<PlatformPlugin>& plugins, kit::
         if (!registerPlugin) {
             // The table lists plug-ins of every platform; one without an implementation here is
             // expected, so it is noted once per process and quietly.
-            if (first_absence(plugin.platform_class)) log(LogLevel::Debug, kLogTarget, named + " not found");
+            if (first_absence(plugin.platform_class)) log(LogLevel::Debug, kEngineManagerLogTarget, named + " not found");
             continue;
         }
         auto registrar = engine_->registrarForPlugin(plugin.name);
         try {
             registerPlugin(registrar);
         } catch (const std::exception& error) {
-            log(LogLevel::Warning, kLogTarget, named + " failed to load: " + error.what());
+            log(LogLevel::Warning, kEngineManagerLogTarget, named + " failed to load: " + error.what());
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "host/panecraft/shell/hot_key_manager.h"
 
+#include "host/panecraft/shell/platform/linux/platform_utils.h"
 #include "host/panecraft/util/ok_log.h"
 
 #include <QAbstractNativeEventFilter>
@@ -45,13 +46,6 @@ constexpr std::array<std::uint16_t, 4> kLockCombinations = {0, XCB_MOD_MASK_LOCK
                                                             XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 constexpr std::uint16_t kRelevantModifiers =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
-
-xcb_connection_t* x11_connection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_window_t root_window(xcb_connection_t* connection) {
     const xcb_setup_t* setup = xcb_get_setup(connection);

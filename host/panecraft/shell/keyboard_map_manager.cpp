@@ -1,6 +1,7 @@
 #include "host/panecraft/shell/keyboard_map_manager.h"
 
 #include "host/panecraft/shell/hot_key_manager.h"
+#include "host/panecraft/shell/platform/linux/platform_utils.h"
 #include "host/panecraft/util/ok_log.h"
 
 #include <QAbstractNativeEventFilter>
@@ -15,13 +16,6 @@
 
 namespace panecraft {
 namespace {
-
-xcb_connection_t* x11_connection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 struct KeymapSource {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const kLogTarget = "panecraft::shell::menu_manager";
+const char* const kMenuManagerLogTarget = "panecraft::shell::menu_manager";
 
 // Named keys a user can write in an accelerator label, lowercased.
 const std::map<std::string, int>& named_keys() {
@@ -72,7 +72,7 @@ std::optional<QKeySequence> accelerator_key_sequence(const Accelerator& accelera
     } else if (label.size() == 1 || (label.size() == 2 && label.at(0).isHighSurrogate())) {
         key = int(label.toUpper().toUcs4().value(0));
     } else {
-        log(LogLevel::Warning, kLogTarget, "No key for accelerator label \"" + accelerator.label + "\"; the item gets no shortcut");
+        log(LogLevel::Warning, kMenuManagerLogTarget, "No key for accelerator label \"" + accelerator.label + "\"; the item gets no shortcut");
         return std::nullopt;
     }
     return QKeySequence(QKeyCombination(modifiers_of(accelerator), Qt::Key(key)));

@@ -6,7 +6,7 @@
 
 namespace panecraft {
 namespace {
-const char* const kLogTarget = "panecraft::shell::window_method_channel";
+const char* const kWindowMethodChannelLogTarget = "panecraft::shell::window_method_channel";
 }  // namespace
 
 void WindowMethodCallReply::send(const MethodCallResult& result) const {
@@ -93,7 +93,7 @@ void WindowMethodChannel::on_message(const ContextRef& context, const Handlers& 
     if (!call) {
         std::string text(kInvalidMethodCall);
         text.append(": ").append(message.debug());
-        log(LogLevel::Warning, kLogTarget, text);
+        log(LogLevel::Warning, kWindowMethodChannelLogTarget, text);
         return;
     }
     if (auto handler = handlers->find(call->channel); handler != handlers->end()) {

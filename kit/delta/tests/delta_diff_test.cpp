@@ -9,8 +9,8 @@ namespace {
 
 const QString kGrinning = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600, two units
 const QString kSmiley = QString::fromUtf8("\xF0\x9F\x98\x83");    // U+1F603, same high surrogate
-const Json kImage = {{"image", "a.png"}};
-const Json kOther = {{"image", "b.png"}};
+const Json kImageA = {{"image", "a.png"}};
+const Json kImageB = {{"image", "b.png"}};
 
 struct DiffCase {
     const char* name;
@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DiffCase{"identical", Delta().insert("abc", bold()), Delta().insert("abc", bold()), Delta()},
         DiffCase{"from_empty", Delta(), Delta().insert("ab"), Delta().insert("ab")},
-        DiffCase{"to_empty", Delta().insert("ab").insertEmbed(kImage), Delta(), Delta().remove(3)},
+        DiffCase{"to_empty", Delta().insert("ab").insertEmbed(kImageA), Delta(), Delta().remove(3)},
         DiffCase{"one_character", Delta().insert("hello world"), Delta().insert("hello, world"), Delta().retain(5).insert(",")},
         DiffCase{"format_change_is_a_retain", Delta().insert("ab"), Delta().insert("a").insert("b", bold()),
                  Delta().retain(1).retain(1, bold())},
@@ -42,9 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"surrogate_pair_never_split", Delta().insert("a" + kGrinning + "b"), Delta().insert("a" + kSmiley + "b"),
                  Delta().retain(1).insert(kSmiley).remove(2)},
         DiffCase{"pair_in_suffix", Delta().insert("x" + kGrinning), Delta().insert("y" + kGrinning), Delta().insert("y").remove(1)},
-        DiffCase{"embeds_compared_by_data", Delta().insert("a").insertEmbed(kImage), Delta().insert("a").insertEmbed(kOther),
-                 Delta().retain(1).insertEmbed(kOther).remove(1)},
-        DiffCase{"embed_kept", Delta().insertEmbed(kImage).insert("a"), Delta().insertEmbed(kImage).insert("ba"), Delta().retain(1).insert("b")}),
+        DiffCase{"embeds_compared_by_data", Delta().insert("a").insertEmbed(kImageA), Delta().insert("a").insertEmbed(kImageB),
+                 Delta().retain(1).insertEmbed(kImageB).remove(1)},
+        DiffCase{"embed_kept", Delta().insertEmbed(kImageA).insert("a"), Delta().insertEmbed(kImageA).insert("ba"), Delta().retain(1).insert("b")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeltaDiff, EditScriptIsShortest) {

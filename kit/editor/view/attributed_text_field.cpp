@@ -3,6 +3,7 @@
 #include "kit/async/clock.h"
 #include "kit/editor/input/text_input_client.h"
 #include "kit/editor/model/text_boundaries.h"
+#include "kit/editor/view/caret_blink.h"
 #include "kit/widgets/window_context.h"
 
 #include <QApplication>
@@ -19,8 +20,6 @@ namespace kit::editor {
 using Result = TextFieldKeyboardHandlerResult;
 
 namespace {
-
-constexpr auto kBlinkPeriod = std::chrono::milliseconds(500);
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -386,7 +385,7 @@ void AttributedTextField::restartBlink() {
     update();
     if (!props_.blinkCaret) return;
     QPointer<AttributedTextField> self(this);
-    blink_ = kit::WindowContext::of(this).timers().startPeriodic(kBlinkPeriod, [self] {
+    blink_ = kit::WindowContext::of(this).timers().startPeriodic(kCaretBlinkPeriod, [self] {
         if (!self) return;
         self->caretVisible_ = !self->caretVisible_;
         self->update();

@@ -5,6 +5,7 @@
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/selection_requests.h"
+#include "kit/editor/view/caret_blink.h"
 #include "kit/editor/view/clipboard.h"
 #include "kit/editor/view/editor_plugin.h"
 #include "kit/editor/view/editor_popover.h"
@@ -26,7 +27,6 @@
 namespace kit::editor {
 
 namespace {
-constexpr auto kBlinkPeriod = std::chrono::milliseconds(500);
 
 // Extents go into the column on a grid of 1/64 px, the text layout's own unit: their sums in
 // the offset index are then exact in any order, so a node's top is where the one above ends and
@@ -623,7 +623,7 @@ void DocumentEditorView::restartBlink() {
     caret_->update();
     if (!hasFocus() || !props_.blinkCaret) return;
     QPointer<CaretLayer> caret(caret_);
-    caret_->timer = kit::WindowContext::of(this).timers().startPeriodic(kBlinkPeriod, [caret] {
+    caret_->timer = kit::WindowContext::of(this).timers().startPeriodic(kCaretBlinkPeriod, [caret] {
         if (!caret) return;
         caret->on = !caret->on;
         caret->update();

@@ -3,6 +3,7 @@
 #include "ui/nlp/src/date_time/date_util.h"
 #include "ui/nlp/src/numbers/number_with_unit_tokenizer.h"
 #include "ui/nlp/tests/qstring_printer.h"
+#include "ui/nlp/tests/reference_times.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,7 @@ namespace {
 
 using namespace DurationParsingUtil;
 
-QDateTime at(int y, int m, int d, int h = 0, int mi = 0) {
-    return DateUtil::localDateTime(y, m, d, h, mi);
-}
+using tests::localAt;
 
 TEST(DurationParsingUtilTest, ReadsAndShiftsDurationTimexes) {
     using Map = std::vector<std::pair<QString, double>>;
@@ -25,16 +24,16 @@ TEST(DurationParsingUtilTest, ReadsAndShiftsDurationTimexes) {
     EXPECT_FALSE(isDateDuration(u"PT2H"_qs));
     EXPECT_TRUE(isDateDuration(u"P2D"_qs));
 
-    EXPECT_EQ(shiftDateTime(u"P1M"_qs, at(2024, 1, 31), true), at(2024, 2, 29));
-    EXPECT_EQ(shiftDateTime(u"P1Y"_qs, at(2024, 2, 29), true), at(2025, 3, 1));
-    EXPECT_EQ(shiftDateTime(u"P3D"_qs, at(2024, 5, 15, 10, 30), false), at(2024, 5, 12, 10, 30));
-    EXPECT_EQ(shiftDateTime(u"PT2H"_qs, at(2024, 5, 15, 10, 30), false), at(2024, 5, 15, 8, 30));
-    EXPECT_EQ(shiftDateTime(u"P0D"_qs, at(2024, 5, 15), true), at(2024, 5, 15));
+    EXPECT_EQ(shiftDateTime(u"P1M"_qs, localAt(2024, 1, 31), true), localAt(2024, 2, 29));
+    EXPECT_EQ(shiftDateTime(u"P1Y"_qs, localAt(2024, 2, 29), true), localAt(2025, 3, 1));
+    EXPECT_EQ(shiftDateTime(u"P3D"_qs, localAt(2024, 5, 15, 10, 30), false), localAt(2024, 5, 12, 10, 30));
+    EXPECT_EQ(shiftDateTime(u"PT2H"_qs, localAt(2024, 5, 15, 10, 30), false), localAt(2024, 5, 15, 8, 30));
+    EXPECT_EQ(shiftDateTime(u"P0D"_qs, localAt(2024, 5, 15), true), localAt(2024, 5, 15));
 
-    EXPECT_EQ(shiftDateTime(u"P2BD"_qs, at(2024, 5, 17), true), at(2024, 5, 21));
-    const auto back = getNthBusinessDay(at(2024, 5, 20), 2, false);
-    EXPECT_EQ(back.result, at(2024, 5, 16));
-    EXPECT_EQ(back.dateList, (std::vector<QDateTime>{at(2024, 5, 16), at(2024, 5, 17), at(2024, 5, 20)}));
+    EXPECT_EQ(shiftDateTime(u"P2BD"_qs, localAt(2024, 5, 17), true), localAt(2024, 5, 21));
+    const auto back = getNthBusinessDay(localAt(2024, 5, 20), 2, false);
+    EXPECT_EQ(back.result, localAt(2024, 5, 16));
+    EXPECT_EQ(back.dateList, (std::vector<QDateTime>{localAt(2024, 5, 16), localAt(2024, 5, 17), localAt(2024, 5, 20)}));
 }
 
 TEST(DateContextTest, GivesAPeriodsYearToItsDates) {
@@ -42,25 +41,25 @@ TEST(DateContextTest, GivesAPeriodsYearToItsDates) {
     context.year = 2030;
     DateTimeResolutionResult r;
     r.timex = u"XXXX-05-03"_qs;
-    r.futureValue = at(2024, 5, 3);
+    r.futureValue = localAt(2024, 5, 3);
     r.pastValue = DateUtil::minValue();
     context.ProcessDateEntityResolution(r);
     EXPECT_EQ(r.timex, u"2030-05-03"_qs);
-    EXPECT_EQ(r.futureDate(), at(2030, 5, 3));
+    EXPECT_EQ(r.futureDate(), localAt(2030, 5, 3));
     EXPECT_TRUE(DateUtil::isMinValue(r.pastDate()));  // an unresolved value stays recognisable
-    EXPECT_EQ(DateContext::SwiftDateObject(at(2024, 6, 1), at(2024, 5, 1)), at(2023, 6, 1));
+    EXPECT_EQ(DateContext::SwiftDateObject(localAt(2024, 6, 1), localAt(2024, 5, 1)), localAt(2023, 6, 1));
 
     DateTimeParseResult first;
     first.value = std::make_shared<DateTimeResolutionResult>();
-    first.value->futureValue = at(2028, 2, 29);
-    first.value->pastValue = at(2024, 2, 29);
+    first.value->futureValue = localAt(2028, 2, 29);
+    first.value->pastValue = localAt(2024, 2, 29);
     DateTimeParseResult second;
     second.value = std::make_shared<DateTimeResolutionResult>();
-    second.value->futureValue = at(2025, 3, 10);
-    second.value->pastValue = at(2024, 3, 10);
+    second.value->futureValue = localAt(2025, 3, 10);
+    second.value->pastValue = localAt(2024, 3, 10);
     DateContext{}.SyncYear(first, second);
-    EXPECT_EQ(second.value->futureDate(), at(2028, 3, 10));
-    EXPECT_EQ(second.value->pastDate(), at(2024, 3, 10));
+    EXPECT_EQ(second.value->futureDate(), localAt(2028, 3, 10));
+    EXPECT_EQ(second.value->pastDate(), localAt(2024, 3, 10));
 }
 
 TEST(NumberWithUnitTokenizerTest, SplitsNumbersFromUnits) {

@@ -11,9 +11,9 @@ namespace nlp {
 namespace {
 
 // Wednesday 2021-05-12 10:00.
-const QDateTime kReference = QDateTime(QDate(2021, 5, 12), QTime(10, 0), Qt::LocalTime);
+const QDateTime kDatePeriodReference = QDateTime(QDate(2021, 5, 12), QTime(10, 0), Qt::LocalTime);
 
-struct Expected {
+struct ExpectedRange {
     const char16_t* input;
     const char16_t* text;  // the date range found
     const char* timex;     // of the last resolution value
@@ -42,12 +42,12 @@ std::string describe(const DateTimeRecognizer& recognizer, const QString& input,
 
 class DatePeriodTest : public ::testing::Test {
 protected:
-    void check(const std::vector<Expected>& cases, const QDateTime& reference = kReference) {
+    void check(const std::vector<ExpectedRange>& cases, const QDateTime& reference = kDatePeriodReference) {
         check(recognizer, cases, reference);
     }
-    static void check(const DateTimeRecognizer& recognizer, const std::vector<Expected>& cases,
-                      const QDateTime& reference = kReference) {
-        for (const Expected& c : cases) {
+    static void check(const DateTimeRecognizer& recognizer, const std::vector<ExpectedRange>& cases,
+                      const QDateTime& reference = kDatePeriodReference) {
+        for (const ExpectedRange& c : cases) {
             const QString input = QString::fromUtf16(c.input);
             SCOPED_TRACE(input.toStdString());
             QString text;
@@ -118,11 +118,11 @@ TEST_F(DatePeriodTest, WeeksQuartersHalvesYearsDecadesAndCenturies) {
     // Seasons and fiscal years carry a timex only.
     for (const auto& [input, timex] : {std::pair{u"summer", u"SU"}, std::pair{u"next summer", u"2022-SU"},
                                        std::pair{u"fy 2021", u"FY2021"}}) {
-        const auto results = recognizer.recognizeDateTime(QString::fromUtf16(input), kReference);
+        const auto results = recognizer.recognizeDateTime(QString::fromUtf16(input), kDatePeriodReference);
         ASSERT_EQ(results.size(), 1u) << QString::fromUtf16(input).toStdString();
         EXPECT_EQ(results[0].resolution->values.back().get(u"timex"_qs), QString::fromUtf16(timex));
     }
-    EXPECT_EQ(describe(recognizer, u"in 1499"_qs, kReference), "none");
+    EXPECT_EQ(describe(recognizer, u"in 1499"_qs, kDatePeriodReference), "none");
 }
 
 TEST_F(DatePeriodTest, RangesBetweenPeriodsAndSharedYears) {
@@ -139,12 +139,12 @@ TEST_F(DatePeriodTest, RangesBetweenPeriodsAndSharedYears) {
          "2021-01-17", ""},
     });
     // Ends that have a timex but no days (seasons) give no range.
-    const auto seasons = recognizer.recognizeDateTime(u"between summer and winter"_qs, kReference);
+    const auto seasons = recognizer.recognizeDateTime(u"between summer and winter"_qs, kDatePeriodReference);
     ASSERT_EQ(seasons.size(), 1u);
     EXPECT_TRUE(!seasons[0].resolution || seasons[0].resolution->values.empty());
     // An end with a day the month lacks is no month of a two-digit year either ("june 31" is not
     // June of the year 31): the range is not resolved.
-    const auto june31 = recognizer.recognizeDateTime(u"from june 31 to july 5"_qs, kReference);
+    const auto june31 = recognizer.recognizeDateTime(u"from june 31 to july 5"_qs, kDatePeriodReference);
     ASSERT_EQ(june31.size(), 1u);
     EXPECT_TRUE(!june31[0].resolution || june31[0].resolution->values.empty());
     check({{u"june 99 to july 99", u"june 99 to july 99", "(1999-06,1999-07,P30D)", "1999-06-01", "1999-07-01", ""}});
@@ -163,10 +163,10 @@ TEST_F(DatePeriodTest, ExclusiveEndsWithoutTheSwitch) {
 }
 
 TEST_F(DatePeriodTest, TimexOnlyAndOpenPeriods) {
-    const auto fiscal = recognizer.recognizeDateTime(u"fiscal year"_qs, kReference);
+    const auto fiscal = recognizer.recognizeDateTime(u"fiscal year"_qs, kDatePeriodReference);
     ASSERT_EQ(fiscal.size(), 1u);
     EXPECT_EQ(fiscal[0].resolution->values.back().get(u"timex"_qs), u"FYXXXX"_qs);
-    const auto till = recognizer.recognizeDateTime(u"till date"_qs, kReference);
+    const auto till = recognizer.recognizeDateTime(u"till date"_qs, kDatePeriodReference);
     ASSERT_EQ(till.size(), 1u);
     EXPECT_EQ(till[0].resolution->values.back().get(u"timex"_qs), u"PRESENT_REF"_qs);
     EXPECT_EQ(till[0].resolution->values.back().get(u"end"_qs), u"2021-05-12"_qs);
@@ -179,7 +179,7 @@ TEST_F(DatePeriodTest, WeekAndMonthOfADateInText) {
         {u"week of march 5th 2021", u"week of march 5th 2021", "2021-03-05", "2021-03-01", "2021-03-07", ""},
         {u"month of june 1st", u"month of june 1st", "XXXX-06-01", "2021-06-01", "2021-06-30", ""},
     });
-    const auto ofMonth = recognizer.recognizeDateTime(u"5th of march"_qs, kReference);
+    const auto ofMonth = recognizer.recognizeDateTime(u"5th of march"_qs, kDatePeriodReference);
     ASSERT_EQ(ofMonth.size(), 1u);
     EXPECT_EQ(ofMonth[0].text, u"5th of march"_qs);
 }
@@ -190,7 +190,7 @@ protected:
     DateTimeParseResult parse(const char16_t* input) {
         const QString text = QString::fromUtf16(input);
         RecognitionScope scope;
-        return parser.parseDateTime(ExtractResult{0, text.size(), u"daterange"_qs, text, {}, {}}, kReference);
+        return parser.parseDateTime(ExtractResult{0, text.size(), u"daterange"_qs, text, {}, {}}, kDatePeriodReference);
     }
     static std::string range(const DateTimeValue& value) {
         const auto& [begin, end] = std::get<DateTimeRange>(value);

@@ -1,12 +1,13 @@
 #include "ui/nlp/src/date_time/base_date_time_extractor.h"
 #include "ui/nlp/tests/qstring_printer.h"
+#include "ui/nlp/tests/reference_times.h"
 
 #include <gtest/gtest.h>
 
 namespace nlp {
 namespace {
 
-const QDateTime kReference = QDateTime(QDate(2024, 5, 15), QTime(10, 0), Qt::LocalTime);
+using tests::kReference;
 
 class DateTimeExtractorTest : public ::testing::Test {
 protected:

@@ -21,11 +21,11 @@ namespace nlp {
 namespace {
 
 // Wednesday 2024-05-01 10:00.
-const QDateTime kReference = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::LocalTime);
+const QDateTime kDateTimePeriodReference = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::LocalTime);
 
 // "text@start timex start end mod" of the first result's first resolution value.
 std::string describe(const DateTimeRecognizer& recognizer, const QString& input) {
-    const auto results = recognizer.recognizeDateTime(input, kReference);
+    const auto results = recognizer.recognizeDateTime(input, kDateTimePeriodReference);
     if (results.size() != 1 || !results[0].resolution || results[0].resolution->values.empty()) {
         return "results: " + std::to_string(results.size());
     }
@@ -155,11 +155,11 @@ TEST(DateTimePeriodExtractorTest, TimePeriodsJoinAPartOfTheDayLikeDates) {
     };
     for (const auto& [input, start, end] : cases) {
         const QString text = QString::fromUtf16(input);
-        ExtractResults list = dates.extractDateTime(text, kReference);
+        ExtractResults list = dates.extractDateTime(text, kDateTimePeriodReference);
         ASSERT_TRUE(list.empty()) << text.toStdString();
-        extractor.MergeTwoTimePoints(text, kReference, list, {});
+        extractor.MergeTwoTimePoints(text, kDateTimePeriodReference, list, {});
         ASSERT_FALSE(list.empty()) << text.toStdString();
-        const auto tokens = extractor.MatchTimeOfDay(text, kReference, list);
+        const auto tokens = extractor.MatchTimeOfDay(text, kDateTimePeriodReference, list);
         const bool found = std::any_of(tokens.begin(), tokens.end(),
                                        [&](const Token& t) { return t.start == start && t.end == end; });
         EXPECT_TRUE(found) << text.toStdString();
@@ -179,7 +179,7 @@ TEST(DateTimePeriodExtractorTest, HolidaysAndMealtimesJoinOnlyInTheTasksMode) {
                                             DateTimeOptions{DateTimeOptions::TasksMode}, &holidays);
     auto spans = [&](const BaseDateTimePeriodExtractor& extractor, const QString& text) {
         std::vector<std::string> out;
-        for (const ExtractResult& r : extractor.extractDateTime(text, kReference)) {
+        for (const ExtractResult& r : extractor.extractDateTime(text, kDateTimePeriodReference)) {
             out.push_back(std::to_string(r.start) + ":" + r.text.toStdString());
         }
         return out;
@@ -233,7 +233,7 @@ protected:
     std::vector<std::string> spans(const QString& text) const {
         RecognitionScope scope;
         std::vector<std::string> out;
-        for (const ExtractResult& r : extractor.extractDateTime(text, kReference)) {
+        for (const ExtractResult& r : extractor.extractDateTime(text, kDateTimePeriodReference)) {
             EXPECT_EQ(r.type, u"datetimerange"_qs);
             out.push_back(std::to_string(r.start) + ":" + r.text.toStdString());
         }
@@ -289,9 +289,9 @@ TEST_F(DateTimePeriodExtractorSpansTest, SpansOfPeriodsOnADayOrAroundNow) {
 TEST_F(DateTimePeriodExtractorSpansTest, OnlyABlankGapOrOnBeforeADateJoinsATimePeriod) {
     RecognitionScope scope;
     auto merged = [&](const QString& text) {
-        ExtractResults list = dates.extractDateTime(text, kReference);
-        const ExtractResults found = times.extractDateTime(text, kReference);
-        return extractor.MergeTwoTimePoints(text, kReference, list, found).size();
+        ExtractResults list = dates.extractDateTime(text, kDateTimePeriodReference);
+        const ExtractResults found = times.extractDateTime(text, kDateTimePeriodReference);
+        return extractor.MergeTwoTimePoints(text, kDateTimePeriodReference, list, found).size();
     };
     EXPECT_EQ(merged(u"3-5pm on tuesday"_qs), 1u);
     EXPECT_EQ(merged(u"tuesday 3-5pm"_qs), 1u);
@@ -348,31 +348,31 @@ TEST_F(DateTimePeriodParserTest, BareHourRanges) {
     };
     for (const auto& [input, expected] : cases) {
         const QString text = QString::fromUtf16(input);
-        EXPECT_EQ(range(parser.ParsePureNumberCases(text, kReference)), expected) << text.toStdString();
+        EXPECT_EQ(range(parser.ParsePureNumberCases(text, kDateTimePeriodReference)), expected) << text.toStdString();
     }
 }
 
 TEST_F(DateTimePeriodParserTest, CasesInTheirOrder) {
     // The first case that succeeds gives the result.
-    EXPECT_EQ(range(parser.MergeDateWithSingleTimePeriod(u"saturday at 5-6pm"_qs, kReference)),
+    EXPECT_EQ(range(parser.MergeDateWithSingleTimePeriod(u"saturday at 5-6pm"_qs, kDateTimePeriodReference)),
               "(XXXX-WXX-6T17,XXXX-WXX-6T18,PT1H) 2024-05-04T17:00:00 2024-05-04T18:00:00 ");
-    EXPECT_EQ(range(parser.MergeDateWithSingleTimePeriod(u"tomorrow 5-6pm and 7-8pm"_qs, kReference)), "fails");
-    EXPECT_EQ(range(parser.ParseSpecificTimeOfDay(u"early tonight"_qs, kReference)), "fails");
-    EXPECT_EQ(range(parser.ParseSpecificTimeOfDay(u"tomorrow early evening"_qs, kReference)),
+    EXPECT_EQ(range(parser.MergeDateWithSingleTimePeriod(u"tomorrow 5-6pm and 7-8pm"_qs, kDateTimePeriodReference)), "fails");
+    EXPECT_EQ(range(parser.ParseSpecificTimeOfDay(u"early tonight"_qs, kDateTimePeriodReference)), "fails");
+    EXPECT_EQ(range(parser.ParseSpecificTimeOfDay(u"tomorrow early evening"_qs, kDateTimePeriodReference)),
               "2024-05-02TEV 2024-05-02T16:00:00 2024-05-02T18:00:00 early");
-    const auto before = parser.ParseDateWithTimePeriodSuffix(u"tomorrow before 5pm"_qs, kReference);
+    const auto before = parser.ParseDateWithTimePeriodSuffix(u"tomorrow before 5pm"_qs, kDateTimePeriodReference);
     ASSERT_TRUE(before.success);
     EXPECT_EQ(before.mod, u"before"_qs);
     EXPECT_EQ(before.futureDate(), QDateTime(QDate(2024, 5, 2), QTime(17, 0), Qt::LocalTime));
-    EXPECT_FALSE(parser.ParseDateWithTimePeriodSuffix(u"tomorrow 5pm"_qs, kReference).success);
-    EXPECT_FALSE(parser.ParseDuration(u"rest of the day"_qs, kReference).success);
-    EXPECT_EQ(range(parser.ParseRelativeUnit(u"rest of the day"_qs, kReference)),
+    EXPECT_FALSE(parser.ParseDateWithTimePeriodSuffix(u"tomorrow 5pm"_qs, kDateTimePeriodReference).success);
+    EXPECT_FALSE(parser.ParseDuration(u"rest of the day"_qs, kDateTimePeriodReference).success);
+    EXPECT_EQ(range(parser.ParseRelativeUnit(u"rest of the day"_qs, kDateTimePeriodReference)),
               "(2024-05-01T10:00:00,2024-05-01T23:59:59,PT50399.0S) 2024-05-01T10:00:00 2024-05-01T23:59:59 ");
-    const auto next = parser.ParseDuration(u"next 3 hours"_qs, kReference);
+    const auto next = parser.ParseDuration(u"next 3 hours"_qs, kDateTimePeriodReference);
     ASSERT_EQ(next.subDateTimeEntities.size(), 1u);
     EXPECT_EQ(next.subDateTimeEntities[0].value->mod, u"after"_qs);  // the mod goes to the duration
     EXPECT_TRUE(next.mod.isEmpty());
-    const auto within = parser.ParseDuration(u"within the next 3 hours"_qs, kReference);
+    const auto within = parser.ParseDuration(u"within the next 3 hours"_qs, kDateTimePeriodReference);
     ASSERT_EQ(within.subDateTimeEntities.size(), 1u);
     EXPECT_TRUE(within.subDateTimeEntities[0].value->mod.isEmpty());
 }
@@ -429,7 +429,7 @@ TEST(DateTimePeriodPatternsTest, WordsOfTimeRangesAndPartsOfTheDay) {
 
 TEST(DateTimePeriodTest, HyphenDatesAreNotHourRanges) {
     const DateTimeRecognizer recognizer;
-    const auto results = recognizer.recognizeDateTime(u"10-12-2020"_qs, kReference);
+    const auto results = recognizer.recognizeDateTime(u"10-12-2020"_qs, kDateTimePeriodReference);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].typeName, u"datetimeV2.date"_qs);
 }

@@ -1,5 +1,6 @@
 #include "ui/nlp/date_time_recognizer.h"
 #include "ui/nlp/tests/qstring_printer.h"
+#include "ui/nlp/tests/reference_times.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,9 @@ namespace nlp {
 namespace {
 
 // Wednesday 2024-05-15 10:00 (Europe/Berlin, pinned by the test environment).
-const QDateTime kReference = QDateTime(QDate(2024, 5, 15), QTime(10, 0), Qt::LocalTime);
+using tests::kReference;
 
-struct Expected {
+struct ExpectedResult {
     const char16_t* text;
     qsizetype start;
     qsizetype end;  // inclusive
@@ -19,9 +20,9 @@ struct Expected {
     std::vector<std::pair<const char*, const char*>> values;
 };
 
-struct Case {
+struct RecognitionCase {
     const char16_t* input;
-    std::vector<Expected> results;
+    std::vector<ExpectedResult> results;
 };
 
 std::string valueOf(const StringMap& m) {
@@ -33,14 +34,14 @@ std::string valueOf(const StringMap& m) {
     return {};
 }
 
-void check(const DateTimeRecognizer& recognizer, const Case& c) {
+void check(const DateTimeRecognizer& recognizer, const RecognitionCase& c) {
     const QString input = QString::fromUtf16(c.input);
     SCOPED_TRACE(input.toStdString());
     const auto results = recognizer.recognizeDateTime(input, kReference);
     ASSERT_EQ(results.size(), c.results.size());
     for (size_t i = 0; i < results.size(); ++i) {
         const ModelResult& r = results[i];
-        const Expected& e = c.results[i];
+        const ExpectedResult& e = c.results[i];
         EXPECT_EQ(r.text, QString::fromUtf16(e.text));
         EXPECT_EQ(r.start, e.start);
         EXPECT_EQ(r.end, e.end);
@@ -55,7 +56,7 @@ void check(const DateTimeRecognizer& recognizer, const Case& c) {
 }
 
 TEST(DateTimeRecognizerTest, Dates) {
-    const Case cases[] = {
+    const RecognitionCase cases[] = {
         {u"next friday", {{u"next friday", 0, 10, "datetimeV2.date", {{"2024-05-24", "2024-05-24"}}}}},
         {u"buy milk tomorrow", {{u"tomorrow", 9, 16, "datetimeV2.date", {{"2024-05-16", "2024-05-16"}}}}},
         {u"Buy milk Tomorrow", {{u"Tomorrow", 9, 16, "datetimeV2.date", {{"2024-05-16", "2024-05-16"}}}}},
@@ -89,7 +90,7 @@ TEST(DateTimeRecognizerTest, Dates) {
 }
 
 TEST(DateTimeRecognizerTest, TimesDateTimesAndDurations) {
-    const Case cases[] = {
+    const RecognitionCase cases[] = {
         {u"at 5pm", {{u"5pm", 3, 5, "datetimeV2.time", {{"T17", "17:00:00"}}}}},
         {u"noon", {{u"noon", 0, 3, "datetimeV2.time", {{"T12", "12:00:00"}}}}},
         {u"call mom at 5", {{u"5", 12, 12, "datetimeV2.time", {{"T05", "05:00:00"}, {"T17", "17:00:00"}}}}},
@@ -115,7 +116,7 @@ TEST(DateTimeRecognizerTest, TimesDateTimesAndDurations) {
 }
 
 TEST(DateTimeRecognizerTest, Modifiers) {
-    const Case cases[] = {
+    const RecognitionCase cases[] = {
         {u"before friday",
          {{u"before friday", 0, 12, "datetimeV2.daterange", {{"XXXX-WXX-5", "2024-05-10"}, {"XXXX-WXX-5", "2024-05-17"}}}}},
         {u"on or before friday",
@@ -187,14 +188,14 @@ TEST(DateTimeRecognizerTest, OddTextsKeepOffsetsInsideTheText) {
 
 TEST(DateTimeRecognizerTest, TimeRanges) {
     // A range's main value below is its end.
-    const Case cases[] = {
+    const RecognitionCase cases[] = {
         {u"between 2 and 4pm", {{u"between 2 and 4pm", 0, 16, "datetimeV2.timerange", {{"(T14,T16,PT2H)", "16:00:00"}}}}},
         {u"call mom in the morning", {{u"in the morning", 9, 22, "datetimeV2.timerange", {{"TMO", "12:00:00"}}}}},
         {u"standup 10 to 12pm", {{u"10 to 12pm", 8, 17, "datetimeV2.timerange", {{"(T10,T12,PT2H)", "12:00:00"}}}}},
         {u"gym from 6pm to 9pm", {{u"from 6pm to 9pm", 4, 18, "datetimeV2.timerange", {{"(T18,T21,PT3H)", "21:00:00"}}}}},
     };
     const DateTimeRecognizer recognizer;
-    for (const Case& c : cases) {
+    for (const RecognitionCase& c : cases) {
         check(recognizer, c);
     }
 }
@@ -202,7 +203,7 @@ TEST(DateTimeRecognizerTest, TimeRanges) {
 TEST(DateTimeRecognizerTest, TaskTitlesAsTheDueDateFieldReadsThem) {
     // Built as the due-date field builds it: whole periods end on their last day. A range's main
     // value below is its end.
-    const Case cases[] = {
+    const RecognitionCase cases[] = {
         {u"call mom tomorrow at 5pm",
          {{u"tomorrow at 5pm", 9, 23, "datetimeV2.datetime", {{"2024-05-16T17", "2024-05-16 17:00:00"}}}}},
         {u"next week", {{u"next week", 0, 8, "datetimeV2.daterange", {{"2024-W21", "2024-05-26"}}}}},
@@ -221,7 +222,7 @@ TEST(DateTimeRecognizerTest, TaskTitlesAsTheDueDateFieldReadsThem) {
          {{u"tonight", 9, 15, "datetimeV2.datetimerange", {{"2024-05-15TNI", "2024-05-15 23:59:59"}}}}},
     };
     const DateTimeRecognizer recognizer(DateTimeOptions{DateTimeOptions::None, true});
-    for (const Case& c : cases) {
+    for (const RecognitionCase& c : cases) {
         check(recognizer, c);
     }
 }

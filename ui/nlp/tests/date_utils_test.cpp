@@ -2,6 +2,7 @@
 #include "ui/nlp/src/date_time/date_util.h"
 #include "ui/nlp/src/date_time/token.h"
 #include "ui/nlp/tests/qstring_printer.h"
+#include "ui/nlp/tests/reference_times.h"
 
 #include <gtest/gtest.h>
 
@@ -11,34 +12,32 @@ namespace {
 using namespace DateTimeFormatUtil;
 using namespace DateTimeExtensions;
 
-QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
-    return DateUtil::localDateTime(y, m, d, h, mi, s);
-}
+using tests::localAt;
 
 TEST(DateTimeFormatUtilTest, TimexAndPlainForms) {
-    EXPECT_EQ(formatDate(at(2024, 5, 3)), u"2024-05-03"_qs);
+    EXPECT_EQ(formatDate(localAt(2024, 5, 3)), u"2024-05-03"_qs);
     EXPECT_EQ(formatDate(DateUtil::minValue()), u"0001-01-01"_qs);
-    EXPECT_EQ(formatTime(at(2024, 5, 3, 7, 5, 9)), u"07:05:09"_qs);
-    EXPECT_EQ(formatDateTime(at(2024, 5, 3, 7, 5, 9)), u"2024-05-03 07:05:09"_qs);
+    EXPECT_EQ(formatTime(localAt(2024, 5, 3, 7, 5, 9)), u"07:05:09"_qs);
+    EXPECT_EQ(formatDateTime(localAt(2024, 5, 3, 7, 5, 9)), u"2024-05-03 07:05:09"_qs);
     EXPECT_EQ(luisDateFromComponents(2024, 5, 3), u"2024-05-03"_qs);
     EXPECT_EQ(luisDateFromComponents(-1, 5, 3), u"XXXX-05-03"_qs);
     EXPECT_EQ(luisDateFromComponents(2024, -1, -1), u"2024-XX-XX"_qs);
     EXPECT_EQ(luisDateFromComponents(2024, 5), u"2024-05"_qs);
     EXPECT_EQ(luisDateFromComponents(-1, 5, -1), u"XXXX-05-XX"_qs);
-    EXPECT_EQ(luisDateFromDateTime(at(2024, 5, 3), at(2023, 5, 3)), u"XXXX-05-03"_qs);
+    EXPECT_EQ(luisDateFromDateTime(localAt(2024, 5, 3), localAt(2023, 5, 3)), u"XXXX-05-03"_qs);
     EXPECT_EQ(ShortTime(9), u"T09"_qs);
     EXPECT_EQ(ShortTime(9, 5), u"T09:05"_qs);
     EXPECT_EQ(ShortTime(9, 5, 7), u"T09:05:07"_qs);
-    EXPECT_EQ(FormatShortTime(at(2024, 1, 1, 14, 0, 15)), u"T14:00:15"_qs);
+    EXPECT_EQ(FormatShortTime(localAt(2024, 1, 1, 14, 0, 15)), u"T14:00:15"_qs);
 }
 
 TEST(DateTimeFormatUtilTest, IsoWeeks) {
-    EXPECT_EQ(toIsoWeekTimex(at(2024, 12, 29)), u"2024-W52"_qs);
-    EXPECT_EQ(toIsoWeekTimex(at(2024, 12, 30)), u"2025-W01"_qs);
-    EXPECT_EQ(toIsoWeekTimex(at(2021, 1, 1)), u"2020-W53"_qs);
+    EXPECT_EQ(toIsoWeekTimex(localAt(2024, 12, 29)), u"2024-W52"_qs);
+    EXPECT_EQ(toIsoWeekTimex(localAt(2024, 12, 30)), u"2025-W01"_qs);
+    EXPECT_EQ(toIsoWeekTimex(localAt(2021, 1, 1)), u"2020-W53"_qs);
     EXPECT_EQ(TimexUtility::generateWeekTimex(std::nullopt), u"XXXX-WXX"_qs);
     // Right after midnight following a daylight-saving change the calendar day still counts.
-    EXPECT_EQ(dayOfYear(at(2024, 4, 1, 0, 30)), 92);
+    EXPECT_EQ(dayOfYear(localAt(2024, 4, 1, 0, 30)), 92);
 }
 
 TEST(DateTimeFormatUtilTest, AfternoonRewrites) {
@@ -58,41 +57,41 @@ TEST(DateUtilTest, CalendarChecksAndSafeDates) {
     EXPECT_FALSE(DateUtil::isValidDate(2023, 2, 30));  // no roll-over into March
     EXPECT_FALSE(DateUtil::isValidDate(2024, 6, 31));
     EXPECT_TRUE(DateUtil::isMinValue(DateUtil::createSafeDate(2023, 2, 29)));
-    EXPECT_EQ(DateUtil::createSafeDate(2024, 2, 29), at(2024, 2, 29));
+    EXPECT_EQ(DateUtil::createSafeDate(2024, 2, 29), localAt(2024, 2, 29));
     EXPECT_TRUE(DateUtil::isMinValue(DateUtil::createSafeDate(2024, 13, 1)));
-    EXPECT_EQ(DateUtil::tryParse(u"2024-05-03"_qs), at(2024, 5, 3));
+    EXPECT_EQ(DateUtil::tryParse(u"2024-05-03"_qs), localAt(2024, 5, 3));
     EXPECT_FALSE(DateUtil::tryParse(u"soon"_qs));
 }
 
 TEST(DateTimeExtensionsTest, MonthsWeekdaysAndDaylightSaving) {
-    EXPECT_EQ(AddMonths(at(2024, 1, 31), 1), at(2024, 2, 29));
-    EXPECT_EQ(AddMonths(at(2024, 1, 31), -2), at(2023, 11, 30));
-    EXPECT_EQ(AddMonths(at(2024, 1, 31), 13), at(2025, 2, 28));
-    const QDateTime wednesday = at(2024, 5, 15);
-    EXPECT_EQ(Upcoming(wednesday, 3), at(2024, 5, 22));
-    EXPECT_EQ(Past(wednesday, 3), at(2024, 5, 8));
-    EXPECT_EQ(This(at(2024, 5, 13), 7), at(2024, 5, 19));
-    EXPECT_EQ(This(at(2024, 5, 13), 0), at(2024, 5, 19));
+    EXPECT_EQ(AddMonths(localAt(2024, 1, 31), 1), localAt(2024, 2, 29));
+    EXPECT_EQ(AddMonths(localAt(2024, 1, 31), -2), localAt(2023, 11, 30));
+    EXPECT_EQ(AddMonths(localAt(2024, 1, 31), 13), localAt(2025, 2, 28));
+    const QDateTime wednesday = localAt(2024, 5, 15);
+    EXPECT_EQ(Upcoming(wednesday, 3), localAt(2024, 5, 22));
+    EXPECT_EQ(Past(wednesday, 3), localAt(2024, 5, 8));
+    EXPECT_EQ(This(localAt(2024, 5, 13), 7), localAt(2024, 5, 19));
+    EXPECT_EQ(This(localAt(2024, 5, 13), 0), localAt(2024, 5, 19));
     // Berlin leaves summer time on 27 October 2024: the clock time stays.
-    EXPECT_EQ(AddDays(at(2024, 10, 26, 12), 1), at(2024, 10, 27, 12));
+    EXPECT_EQ(AddDays(localAt(2024, 10, 26, 12), 1), localAt(2024, 10, 27, 12));
 }
 
 TEST(DateContextTest, FutureAndPastReadings) {
-    auto [f1, p1] = DateContext::GenerateDates(true, at(2024, 3, 1), 2024, 2, 29);
-    EXPECT_EQ(f1, at(2028, 2, 29));
-    EXPECT_EQ(p1, at(2024, 2, 29));
-    auto [f2, p2] = DateContext::GenerateDates(true, at(2024, 1, 15), 2024, 2, 29);
-    EXPECT_EQ(f2, at(2024, 2, 29));
-    EXPECT_EQ(p2, at(2020, 2, 29));
-    auto [f3, p3] = DateContext::GenerateDates(true, at(2023, 6, 1), 2023, 2, 29);
-    EXPECT_EQ(f3, at(2024, 2, 29));
-    EXPECT_EQ(p3, at(2020, 2, 29));
-    auto [f4, p4] = DateContext::GenerateDates(true, at(2024, 6, 10), 2024, 6, 10);
-    EXPECT_EQ(f4, at(2024, 6, 10));
-    EXPECT_EQ(p4, at(2023, 6, 10));
-    auto [f5, p5] = DateContext::GenerateDates(true, at(2024, 6, 10, 14, 30), 2024, 6, 10);
-    EXPECT_EQ(f5, at(2025, 6, 10));
-    EXPECT_EQ(p5, at(2024, 6, 10));
+    auto [f1, p1] = DateContext::GenerateDates(true, localAt(2024, 3, 1), 2024, 2, 29);
+    EXPECT_EQ(f1, localAt(2028, 2, 29));
+    EXPECT_EQ(p1, localAt(2024, 2, 29));
+    auto [f2, p2] = DateContext::GenerateDates(true, localAt(2024, 1, 15), 2024, 2, 29);
+    EXPECT_EQ(f2, localAt(2024, 2, 29));
+    EXPECT_EQ(p2, localAt(2020, 2, 29));
+    auto [f3, p3] = DateContext::GenerateDates(true, localAt(2023, 6, 1), 2023, 2, 29);
+    EXPECT_EQ(f3, localAt(2024, 2, 29));
+    EXPECT_EQ(p3, localAt(2020, 2, 29));
+    auto [f4, p4] = DateContext::GenerateDates(true, localAt(2024, 6, 10), 2024, 6, 10);
+    EXPECT_EQ(f4, localAt(2024, 6, 10));
+    EXPECT_EQ(p4, localAt(2023, 6, 10));
+    auto [f5, p5] = DateContext::GenerateDates(true, localAt(2024, 6, 10, 14, 30), 2024, 6, 10);
+    EXPECT_EQ(f5, localAt(2025, 6, 10));
+    EXPECT_EQ(p5, localAt(2024, 6, 10));
 }
 
 TEST(TokenTest, MergeKeepsTheFirstLongestSpans) {

@@ -9,7 +9,7 @@
 namespace nlp {
 namespace {
 
-const QDateTime kReference = QDateTime(QDate(2024, 5, 15), QTime(10, 30), Qt::LocalTime);
+const QDateTime kDurationReference = QDateTime(QDate(2024, 5, 15), QTime(10, 30), Qt::LocalTime);
 
 TEST(DurationExtractorTest, FindsAndMergesDurations) {
     struct Case {
@@ -43,7 +43,7 @@ TEST(DurationExtractorTest, FindsAndMergesDurations) {
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
-        const ExtractResults results = DurationExtractor({}, c.merge).extractDateTime(text, kReference);
+        const ExtractResults results = DurationExtractor({}, c.merge).extractDateTime(text, kDurationReference);
         ASSERT_EQ(results.size(), c.expected.size()) << text.toStdString();
         for (size_t i = 0; i < results.size(); ++i) {
             EXPECT_EQ(results[i].text, c.expected[i].first) << text.toStdString();
@@ -52,7 +52,7 @@ TEST(DurationExtractorTest, FindsAndMergesDurations) {
         }
     }
     const ExtractResults calendar =
-        DurationExtractor(DateTimeOptions{DateTimeOptions::CalendarMode}).extractDateTime(u"for the week"_qs, kReference);
+        DurationExtractor(DateTimeOptions{DateTimeOptions::CalendarMode}).extractDateTime(u"for the week"_qs, kDurationReference);
     ASSERT_EQ(calendar.size(), 1u);
     EXPECT_EQ(calendar[0].text, u"for the week"_qs);
 }
@@ -93,20 +93,20 @@ TEST(DurationParserTest, ResolvesTimexAndSeconds) {
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
         ExtractResult er{0, text.size(), u"duration"_qs, text, {}, {}};
-        const DateTimeParseResult pr = parser.parseDateTime(er, kReference);
+        const DateTimeParseResult pr = parser.parseDateTime(er, kDurationReference);
         ASSERT_TRUE(pr.value) << text.toStdString();
         EXPECT_EQ(pr.timexStr, QString::fromLatin1(c.timex)) << text.toStdString();
         EXPECT_DOUBLE_EQ(std::get<double>(pr.value->futureValue), c.seconds) << text.toStdString();
         EXPECT_EQ(pr.value->futureResolution->get(u"duration"_qs), formatNumber(c.seconds)) << text.toStdString();
     }
     ExtractResult more{0, 6, u"duration"_qs, u"3 days"_qs, u"more"_qs, {}};
-    EXPECT_EQ(parser.parseDateTime(more, kReference).value->mod, u"more"_qs);
+    EXPECT_EQ(parser.parseDateTime(more, kDurationReference).value->mod, u"more"_qs);
     ExtractResult other{0, 6, u"date"_qs, u"3 days"_qs, {}, {}};
-    const auto none = parser.parseDateTime(other, kReference);
+    const auto none = parser.parseDateTime(other, kDurationReference);
     EXPECT_FALSE(none.value);
     EXPECT_EQ(none.timexStr, QString());
     ExtractResult weekdays{0, 10, u"duration"_qs, u"3 weekdays"_qs, {}, {}};
-    EXPECT_FALSE(parser.parseDateTime(weekdays, kReference).value);
+    EXPECT_FALSE(parser.parseDateTime(weekdays, kDurationReference).value);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "ui/nlp/src/date_time/base_date_extractor.h"
 #include "ui/nlp/src/date_time/base_holiday_extractor.h"
 #include "ui/nlp/src/date_time/base_time_extractor.h"
+#include "ui/nlp/tests/reference_times.h"
 
 #include "ui/nlp/tests/qstring_printer.h"
 
@@ -11,7 +12,7 @@ namespace nlp {
 namespace {
 
 // Wednesday.
-const QDateTime kReference = QDateTime(QDate(2024, 5, 15), QTime(10, 0), Qt::LocalTime);
+using tests::kReference;
 
 std::vector<QString> texts(const ExtractResults& results) {
     std::vector<QString> t;

@@ -1,6 +1,7 @@
 #include "ui/nlp/date_time_recognizer.h"
 #include "ui/nlp/src/duration/duration_extractor.h"
 #include "ui/nlp/tests/qstring_printer.h"
+#include "ui/nlp/tests/reference_times.h"
 #include "ui/zyn_logger/logger_registry.h"
 #include "kit/async/clock.h"
 
@@ -9,16 +10,16 @@
 namespace nlp {
 namespace {
 
-const QDateTime kReference = QDateTime(QDate(2024, 5, 15), QTime(10, 0), Qt::LocalTime);
+using tests::kReference;
 
 struct Captured {
     std::vector<zyn::LogRecord> records;
 };
 
 // The recognizer's log records at a root level, in a registry of their own.
-class Capture {
+class LogCapture {
 public:
-    explicit Capture(zyn::Level level) : scope_(registry_), captured_(std::make_shared<Captured>()) {
+    explicit LogCapture(zyn::Level level) : scope_(registry_), captured_(std::make_shared<Captured>()) {
         registry_.root().setLevel(level);
         registry_.root().onRecord([captured = captured_](const zyn::LogRecord& r) { captured->records.push_back(r); });
     }
@@ -51,7 +52,7 @@ TEST(RecognizerLoggingTest, TheDurationExtractorReadsTheClockOnlyForItsFineLine)
         CountingClock clock;
         kit::QtTimerFactory timers;
         const kit::ClockScope clockScope(clock, timers);
-        const Capture captured(c.level);
+        const LogCapture captured(c.level);
         const ExtractResults found = DurationExtractor().extract(u"in 3 days"_qs);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].text, u"3 days"_qs);
@@ -64,7 +65,7 @@ TEST(RecognizerLoggingTest, TheDurationExtractorReadsTheClockOnlyForItsFineLine)
 }
 
 TEST(RecognizerLoggingTest, TheUsersTextIsNeverLoggedAtInfo) {
-    const Capture captured(zyn::Level::INFO);
+    const LogCapture captured(zyn::Level::INFO);
     DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow at 5pm"_qs, kReference);
     DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow 5-6pm, this evening from 7 to 9"_qs, kReference);
     for (const auto& r : captured.records()) {
@@ -73,7 +74,7 @@ TEST(RecognizerLoggingTest, TheUsersTextIsNeverLoggedAtInfo) {
 }
 
 TEST(RecognizerLoggingTest, FineShowsTheModelAndPatternTrace) {
-    const Capture captured(zyn::Level::FINE);
+    const LogCapture captured(zyn::Level::FINE);
     DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow"_qs, kReference);
     auto has = [&](const QString& logger, const QString& message) {
         return std::any_of(captured.records().begin(), captured.records().end(), [&](const zyn::LogRecord& r) {
@@ -90,7 +91,7 @@ TEST(RecognizerLoggingTest, FineShowsTheModelAndPatternTrace) {
 }
 
 TEST(RecognizerLoggingTest, PeriodsOnADayTellWhichCaseResolvedThem) {
-    const Capture captured(zyn::Level::FINE);
+    const LogCapture captured(zyn::Level::FINE);
     DateTimeRecognizer().recognizeDateTime(u"buy milk tomorrow 5-6pm"_qs, kReference);
     auto find = [&](const QString& logger, const QString& start) -> const zyn::LogRecord* {
         for (const auto& r : captured.records()) {

@@ -2,13 +2,14 @@
 #include "ui/nlp/src/date_time/base_time_parser.h"
 #include "ui/nlp/src/date_time/date_time_model.h"
 #include "ui/nlp/tests/qstring_printer.h"
+#include "ui/nlp/tests/reference_times.h"
 
 #include <gtest/gtest.h>
 
 namespace nlp {
 namespace {
 
-const QDateTime kReference = QDateTime(QDate(2024, 5, 15), QTime(10, 0), Qt::LocalTime);
+using tests::kReference;
 
 ExtractResult span(const char16_t* text, const char16_t* type) {
     const QString t = QString::fromUtf16(text);

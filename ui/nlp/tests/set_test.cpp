@@ -10,12 +10,12 @@
 namespace nlp {
 namespace {
 
-const QDateTime kReference = QDateTime(QDate(2021, 5, 12), QTime(10, 0), Qt::LocalTime);
+const QDateTime kSetReference = QDateTime(QDate(2021, 5, 12), QTime(10, 0), Qt::LocalTime);
 
 // "text@start timex" of each result of the input.
 std::vector<std::string> describe(const DateTimeRecognizer& recognizer, const char16_t* input) {
     std::vector<std::string> out;
-    for (const ModelResult& r : recognizer.recognizeDateTime(QString::fromUtf16(input), kReference)) {
+    for (const ModelResult& r : recognizer.recognizeDateTime(QString::fromUtf16(input), kSetReference)) {
         QString timex;
         if (r.resolution && !r.resolution->values.empty()) {
             timex = r.resolution->values.back().get(u"timex"_qs).value_or(QString());
@@ -76,11 +76,11 @@ TEST(SetParserTest, FrequencyWordsAndEmptyDurations) {
     BaseDurationParser durationParser(numbers);
     const BaseSetParser parser(DateTimeOptions{}, BaseSetParser::Parts{.duration = {&durations, &durationParser}});
     const QString text = u"every 3 weekdays"_qs;
-    const DateTimeParseResult r = parser.parseDateTime(ExtractResult{0, text.size(), u"set"_qs, text, {}, {}}, kReference);
+    const DateTimeParseResult r = parser.parseDateTime(ExtractResult{0, text.size(), u"set"_qs, text, {}, {}}, kSetReference);
     EXPECT_FALSE(r.value);
     EXPECT_EQ(r.timexStr, QString());
     const QString hours = u"every 3 hours"_qs;
-    const DateTimeParseResult h = parser.parseDateTime(ExtractResult{0, hours.size(), u"set"_qs, hours, {}, {}}, kReference);
+    const DateTimeParseResult h = parser.parseDateTime(ExtractResult{0, hours.size(), u"set"_qs, hours, {}, {}}, kSetReference);
     ASSERT_TRUE(h.value);
     EXPECT_EQ(h.value->futureResolution->get(u"set"_qs), u"Set: PT3H"_qs);
 }

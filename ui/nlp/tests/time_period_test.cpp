@@ -2,15 +2,17 @@
 #include "ui/nlp/src/date_time/base_time_period_parser.h"
 #include "ui/nlp/src/core/recognition_scope.h"
 #include "ui/nlp/tests/qstring_printer.h"
+#include "ui/nlp/tests/reference_times.h"
 
 #include <gtest/gtest.h>
 
 namespace nlp {
 namespace {
 
-const QDateTime kReference = QDateTime(QDate(2024, 5, 15), QTime(10, 0), Qt::LocalTime);
+using tests::kReference;
 
-QDateTime at(int day, int hour, int minute = 0, int second = 0) {
+// A local time on a day of May 2024.
+QDateTime mayAt(int day, int hour, int minute = 0, int second = 0) {
     return QDateTime(QDate(2024, 5, day), QTime(hour, minute, second), Qt::LocalTime);
 }
 
@@ -81,31 +83,31 @@ TEST(TimePeriodParserTest, RangesWithinADay) {
         const char* comment;
     };
     const Case cases[] = {
-        {u"5 to 7pm", "(T17,T19,PT2H)", at(15, 17), at(15, 19), ""},
-        {u"10 to 11am", "(T10,T11,PT1H)", at(15, 10), at(15, 11), ""},
-        {u"11 to 3am", "(T23,T03,PT4H)", at(15, 23), at(15, 3), ""},
+        {u"5 to 7pm", "(T17,T19,PT2H)", mayAt(15, 17), mayAt(15, 19), ""},
+        {u"10 to 11am", "(T10,T11,PT1H)", mayAt(15, 10), mayAt(15, 11), ""},
+        {u"11 to 3am", "(T23,T03,PT4H)", mayAt(15, 23), mayAt(15, 3), ""},
         // 12pm is noon.
-        {u"10 to 12pm", "(T10,T12,PT2H)", at(15, 10), at(15, 12), ""},
-        {u"between 2 and 4pm", "(T14,T16,PT2H)", at(15, 14), at(15, 16), ""},
-        {u"from 10 to 11 in the morning", "(T10,T11,PT1H)", at(15, 10), at(15, 11), ""},
-        {u"5 to 7", "(T05,T07,PT2H)", at(15, 5), at(15, 7), "ampm"},
-        {u"9:30 to 11", "(T09:30,T11,PT1H30M)", at(15, 9, 30), at(15, 11), "ampm"},
-        {u"from 6pm to 9pm", "(T18,T21,PT3H)", at(15, 18), at(15, 21), ""},
-        {u"10 to 11:30am", "(T10,T11:30,PT1H30M)", at(15, 10), at(15, 11, 30), ""},
-        {u"11pm to 2am", "(T23,T02,PT3H)", at(15, 23), at(16, 2), ""},
-        {u"8pm to 9", "(T20,T21,PT1H)", at(15, 20), at(15, 21), ""},
-        {u"6pm to 1", "(T18,T01,PT7H)", at(15, 18), at(16, 1), ""},
-        {u"12 to 3", "(T00,T03,PT3H)", at(15, 0), at(15, 3), "ampm"},
-        {u"3 to 1", "(T03,T13,PT10H)", at(15, 3), at(15, 13), "ampm"},
-        {u"9:30 to 9:30", "(T09:30,T09:30,PT)", at(15, 9, 30), at(15, 9, 30), "ampm"},
-        {u"between 0930 and 1130", "(T09:30,T11:30,PT2H)", at(15, 9, 30), at(15, 11, 30), "ampm"},
-        {u"half past 5 to 7", "(T05:30,T07,PT1H30M)", at(15, 5, 30), at(15, 7), "ampm"},
-        {u"9am till noon", "(T09,T12,PT3H)", at(15, 9), at(15, 12), ""},
-        {u"early morning", "TMO", at(15, 8), at(15, 10), "early"},
-        {u"late morning", "TMO", at(15, 10), at(15, 12), "late"},
-        {u"night", "TNI", at(15, 20), at(15, 23, 59, 59), ""},
-        {u"early night", "TNI", at(15, 20), at(15, 22), "early"},
-        {u"late night", "TNI", at(15, 22), at(15, 23, 59, 59), "late"},
+        {u"10 to 12pm", "(T10,T12,PT2H)", mayAt(15, 10), mayAt(15, 12), ""},
+        {u"between 2 and 4pm", "(T14,T16,PT2H)", mayAt(15, 14), mayAt(15, 16), ""},
+        {u"from 10 to 11 in the morning", "(T10,T11,PT1H)", mayAt(15, 10), mayAt(15, 11), ""},
+        {u"5 to 7", "(T05,T07,PT2H)", mayAt(15, 5), mayAt(15, 7), "ampm"},
+        {u"9:30 to 11", "(T09:30,T11,PT1H30M)", mayAt(15, 9, 30), mayAt(15, 11), "ampm"},
+        {u"from 6pm to 9pm", "(T18,T21,PT3H)", mayAt(15, 18), mayAt(15, 21), ""},
+        {u"10 to 11:30am", "(T10,T11:30,PT1H30M)", mayAt(15, 10), mayAt(15, 11, 30), ""},
+        {u"11pm to 2am", "(T23,T02,PT3H)", mayAt(15, 23), mayAt(16, 2), ""},
+        {u"8pm to 9", "(T20,T21,PT1H)", mayAt(15, 20), mayAt(15, 21), ""},
+        {u"6pm to 1", "(T18,T01,PT7H)", mayAt(15, 18), mayAt(16, 1), ""},
+        {u"12 to 3", "(T00,T03,PT3H)", mayAt(15, 0), mayAt(15, 3), "ampm"},
+        {u"3 to 1", "(T03,T13,PT10H)", mayAt(15, 3), mayAt(15, 13), "ampm"},
+        {u"9:30 to 9:30", "(T09:30,T09:30,PT)", mayAt(15, 9, 30), mayAt(15, 9, 30), "ampm"},
+        {u"between 0930 and 1130", "(T09:30,T11:30,PT2H)", mayAt(15, 9, 30), mayAt(15, 11, 30), "ampm"},
+        {u"half past 5 to 7", "(T05:30,T07,PT1H30M)", mayAt(15, 5, 30), mayAt(15, 7), "ampm"},
+        {u"9am till noon", "(T09,T12,PT3H)", mayAt(15, 9), mayAt(15, 12), ""},
+        {u"early morning", "TMO", mayAt(15, 8), mayAt(15, 10), "early"},
+        {u"late morning", "TMO", mayAt(15, 10), mayAt(15, 12), "late"},
+        {u"night", "TNI", mayAt(15, 20), mayAt(15, 23, 59, 59), ""},
+        {u"early night", "TNI", mayAt(15, 20), mayAt(15, 22), "early"},
+        {u"late night", "TNI", mayAt(15, 22), mayAt(15, 23, 59, 59), "late"},
     };
     const BaseTimePeriodParser parser;
     for (const auto& c : cases) {

@@ -16,9 +16,9 @@
 
 namespace quillane {
 
-// The row's symbols live in an inline namespace of their own: the IPC's Message (ipc_message.h)
-// has the same name, and one program links both. Code names it Message as ever; a translation
-// unit that sees both names is refused by the compiler instead of mixing them at link time.
+// The row's symbols live in an inline namespace of their own, and code names it Message as
+// ever: another quillane::Message of the program would be refused by the compiler in a unit that
+// sees both, instead of being mixed with this one at link time.
 inline namespace rows {
 
 // One chat message of a task. Its JSON keys are the field names ("taskId").

@@ -101,13 +101,19 @@ QSet<QString> ZynDatabase::readSetOf(const queries::NamedQuery& query) {
     return tables;
 }
 
+// The list's first placeholder carries its number, the others are bare "?", which SQLite numbers
+// on from the highest so far: the same parameters as numbering each, but SQLite looks every
+// numbered placeholder up in a list of those it has seen when it codes the statement, so that a
+// list numbered throughout cost the square of its length to prepare.
 QString ZynDatabase::statementText(const queries::NamedQuery& query, std::size_t listSize) {
     if (!query.hasList()) return QLatin1String(query.sql);
-    QStringList placeholders;
-    for (std::size_t i = 0; i < listSize; ++i) {
-        placeholders << QStringLiteral("?%1").arg(static_cast<qsizetype>(query.scalarsBeforeList) + static_cast<qsizetype>(i) + 1);
+    QString text = QLatin1String(query.sql);
+    if (listSize > 0) {
+        text.reserve(text.size() + 8 + 3 * qsizetype(listSize) + qsizetype(qstrlen(query.listSuffix)));
+        text += QStringLiteral("?%1").arg(static_cast<qsizetype>(query.scalarsBeforeList) + 1);
+        for (std::size_t i = 1; i < listSize; ++i) text += QLatin1String(", ?");
     }
-    return QLatin1String(query.sql) + placeholders.join(QStringLiteral(", ")) + QLatin1String(query.listSuffix);
+    return text + QLatin1String(query.listSuffix);
 }
 
 // One statement for a query, or one per chunk when the list would pass the host-parameter limit.

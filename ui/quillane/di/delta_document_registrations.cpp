@@ -2,11 +2,14 @@
 // and the job queue, with its delta-documents channel, error-context service and synchronizer;
 // a client's RealtimeDocumentSyncEngine is the configuration's proxy on
 // "RealtimeDocumentSyncEngine", and the other rows, which need the server's socket and queue,
-// are never asked for there. Every editor gets a ForegroundDeltaDocument of its own.
+// are never asked for there. The body read use cases go through the engine's own repository.
+// Every editor gets a ForegroundDeltaDocument of its own.
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
+#include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_synchronizer.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
 #include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
@@ -17,6 +20,7 @@
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/di/delta_document_registrations.h"
 #include "ui/quillane/di/registration_rows.h"
 
@@ -67,7 +71,11 @@ void registerDeltaDocumentRows(DIContainer& container, const State&) {
                                                            c.get<ErrorReportingService>());
     });
     container.registerFactory<WatchPresentUsersInDocumentUseCase>(
-        [](DIContainer&) { return std::make_shared<WatchPresentUsersInDocumentUseCase>(); });
+        [](DIContainer& c) { return std::make_shared<WatchPresentUsersInDocumentUseCase>(c.get<UsersRepository>()); });
+    container.registerFactory<GetPersistedDeltaDocumentUseCase>(
+        [](DIContainer& c) { return std::make_shared<GetPersistedDeltaDocumentUseCase>(c.get<DeltaDocumentsRepository>()); });
+    container.registerFactory<WatchDocumentsForestUseCase>(
+        [](DIContainer& c) { return std::make_shared<WatchDocumentsForestUseCase>(c.get<DeltaDocumentsRepository>()); });
     // One per open editor.
     container.registerFactory<ForegroundDeltaDocument>([](DIContainer& c) {
         return std::make_shared<ForegroundDeltaDocument>(c.get<RealtimeDocumentSyncEngine>(), c.get<RealtimeDocumentService>(),

@@ -51,7 +51,11 @@ public:
     const QString& clientId() const override { return clientId_; }
 
     QCoro::Task<> sendMessage(IpcBytes payload) override {
-        Value arguments = ValueMap{{"payload", std::move(payload)}, {"clientId", ipcUtf8(clientId_)}};
+        // Inserted one by one: a braced list of entries would copy the payload.
+        ValueMap arguments;
+        arguments.reserve(2);
+        arguments.insert("payload", Value(std::move(payload)));
+        arguments.insert("clientId", Value(ipcUtf8(clientId_)));
         auto sent = channel_.invokeMethod("sendMessage", std::move(arguments));
         co_await std::move(sent);
     }
@@ -140,8 +144,8 @@ public:
     }
     ~HostServer() override { channel_.setMethodCallHandler({}); }
 
-    QCoro::Task<> sendMessage(Message message) override {
-        auto sent = channel_.invokeMethod("sendMessage", message.serialize());
+    QCoro::Task<> sendMessage(IpcEnvelope message) override {
+        auto sent = channel_.invokeMethod("sendMessage", std::move(message).serialize());
         co_await std::move(sent);
     }
 
@@ -156,7 +160,7 @@ private:
             } else if (call.method == "onClientDisconnected") {
                 if (textArgument(call.arguments, clientId)) delegate_.onClientDisconnected(clientId);
             } else if (call.method == "onMessageReceived") {
-                delegate_.onMessageReceived(Message::deserialize(call.arguments));
+                delegate_.onMessageReceived(IpcEnvelope::deserialize(std::move(call.arguments)));
             }
         } catch (...) {
             kit::reportError(std::current_exception());

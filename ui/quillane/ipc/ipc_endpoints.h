@@ -34,7 +34,7 @@ public:
     virtual ~ServerDelegate() = default;
     virtual void onClientConnected(const ClientInfo& client) = 0;
     virtual void onClientDisconnected(const QString& clientId) = 0;
-    virtual void onMessageReceived(const Message& message) = 0;
+    virtual void onMessageReceived(const IpcEnvelope& message) = 0;
 };
 
 // A client engine's side of "com.quillane/ipc/client". Made, it has installed its host-call
@@ -65,7 +65,7 @@ public:
 
     // Completes when the host has taken the frame; throws kit::PlatformException with the host's
     // refusal ("client_not_found").
-    virtual QCoro::Task<> sendMessage(Message message) = 0;
+    virtual QCoro::Task<> sendMessage(IpcEnvelope message) = 0;
 };
 
 }  // namespace quillane

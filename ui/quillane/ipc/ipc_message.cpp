@@ -53,46 +53,77 @@ constexpr std::array<const char*, 8> kCaseKeys = {"methodCall",    "methodCallRe
                                                   "streamListen",  "streamCancel",     "streamMessage",
                                                   "streamError",   "streamClose"};
 
-IpcValue caseMap(const detail::MethodCall& c) {
-    return ValueMap{{"id", c.id}, {"channel", text(c.channel)}, {"methodName", text(c.methodName)}, {"argument", c.argument}};
+void put(ValueMap&) {}
+template <class V, class... Rest>
+void put(ValueMap& map, const char* key, V&& value, Rest&&... rest) {
+    map.insert(key, IpcValue(std::forward<V>(value)));
+    put(map, std::forward<Rest>(rest)...);
 }
-IpcValue caseMap(const detail::MethodCallResult& c) { return ValueMap{{"id", c.id}, {"result", c.result}}; }
-IpcValue caseMap(const detail::MethodCallError& c) {
-    return ValueMap{{"id", c.id},
-                    {"exceptionMessage", text(c.exceptionMessage)},
-                    {"exceptionType", text(c.exceptionType)},
-                    {"stackTrace", text(c.stackTrace)}};
-}
-IpcValue caseMap(const detail::StreamListen& c) {
-    return ValueMap{{"streamId", c.streamId}, {"channelName", text(c.channelName)}, {"method", text(c.method)}, {"arguments", c.arguments}};
-}
-IpcValue caseMap(const detail::StreamCancel& c) { return ValueMap{{"streamId", c.streamId}}; }
-IpcValue caseMap(const detail::StreamMessage& c) { return ValueMap{{"streamId", c.streamId}, {"message", c.message}}; }
-IpcValue caseMap(const detail::StreamError& c) {
-    return ValueMap{{"streamId", c.streamId},
-                    {"exceptionMessage", text(c.exceptionMessage)},
-                    {"exceptionType", text(c.exceptionType)},
-                    {"stackTrace", c.stackTrace ? text(*c.stackTrace) : IpcValue()}};
-}
-IpcValue caseMap(const detail::StreamClose& c) { return ValueMap{{"streamId", c.streamId}}; }
 
-detail::MessageCase readCase(detail::MessageType type, const ValueMap& m) {
+// A map of text keys and values, given in turn; the values are moved in where a braced list of
+// entries would copy them.
+template <class... Entries>
+ValueMap mapOf(Entries&&... entries) {
+    ValueMap map;
+    map.reserve(sizeof...(entries) / 2);
+    put(map, std::forward<Entries>(entries)...);
+    return map;
+}
+
+// Each case by value: serialize() copies the case into it, serialize() && moves it.
+IpcValue caseMap(detail::MethodCall c) {
+    return mapOf("id", c.id, "channel", text(c.channel), "methodName", text(c.methodName), "argument", std::move(c.argument));
+}
+IpcValue caseMap(detail::MethodCallResult c) { return mapOf("id", c.id, "result", std::move(c.result)); }
+IpcValue caseMap(detail::MethodCallError c) {
+    return mapOf("id", c.id, "exceptionMessage", text(c.exceptionMessage), "exceptionType", text(c.exceptionType), "stackTrace",
+                 text(c.stackTrace));
+}
+IpcValue caseMap(detail::StreamListen c) {
+    return mapOf("streamId", c.streamId, "channelName", text(c.channelName), "method", text(c.method), "arguments",
+                 std::move(c.arguments));
+}
+IpcValue caseMap(detail::StreamCancel c) { return mapOf("streamId", c.streamId); }
+IpcValue caseMap(detail::StreamMessage c) { return mapOf("streamId", c.streamId, "message", std::move(c.message)); }
+IpcValue caseMap(detail::StreamError c) {
+    return mapOf("streamId", c.streamId, "exceptionMessage", text(c.exceptionMessage), "exceptionType", text(c.exceptionType),
+                 "stackTrace", c.stackTrace ? text(*c.stackTrace) : IpcValue());
+}
+IpcValue caseMap(detail::StreamClose c) { return mapOf("streamId", c.streamId); }
+
+IpcValue messageMap(detail::MessageCase message) {
+    const std::size_t index = message.index();
+    ValueMap map;
+    map.reserve(9);
+    map.insert("type", std::int64_t(index));
+    for (std::size_t i = 0; i < kCaseKeys.size(); ++i) map.insert(kCaseKeys[i], IpcValue());
+    map.insert(kCaseKeys[index], std::visit([](auto& c) { return caseMap(std::move(c)); }, message));
+    return map;
+}
+
+// The argument, result or message entry of a case map: copied from a map that stays, moved out
+// of one that is taken apart.
+const IpcValue& payloadField(const ValueMap& map, const char* key) { return field(map, key); }
+IpcValue payloadField(ValueMap& map, const char* key) { return map.take_key(key); }
+
+template <class Map>
+detail::MessageCase readCase(detail::MessageType type, Map& m) {
     using T = detail::MessageType;
     switch (type) {
         case T::methodCall:
-            return detail::MethodCall{intField(m, "id"), textField(m, "channel"), textField(m, "methodName"), field(m, "argument")};
+            return detail::MethodCall{intField(m, "id"), textField(m, "channel"), textField(m, "methodName"), payloadField(m, "argument")};
         case T::methodCallResult:
-            return detail::MethodCallResult{intField(m, "id"), field(m, "result")};
+            return detail::MethodCallResult{intField(m, "id"), payloadField(m, "result")};
         case T::methodCallError:
             return detail::MethodCallError{intField(m, "id"), textField(m, "exceptionMessage"), textField(m, "exceptionType"),
                                            textField(m, "stackTrace")};
         case T::streamListen:
             return detail::StreamListen{intField(m, "streamId"), textField(m, "channelName"), textField(m, "method"),
-                                        field(m, "arguments")};
+                                        payloadField(m, "arguments")};
         case T::streamCancel:
             return detail::StreamCancel{intField(m, "streamId")};
         case T::streamMessage:
-            return detail::StreamMessage{intField(m, "streamId"), field(m, "message")};
+            return detail::StreamMessage{intField(m, "streamId"), payloadField(m, "message")};
         case T::streamError:
             return detail::StreamError{intField(m, "streamId"), textField(m, "exceptionMessage"), textField(m, "exceptionType"),
                                        optionalTextField(m, "stackTrace")};
@@ -102,15 +133,36 @@ detail::MessageCase readCase(detail::MessageType type, const ValueMap& m) {
     fail(QStringLiteral("unknown type"));
 }
 
+// The case map of a message map whose type reads; `Map` is const for a map that stays.
+template <class Map>
+detail::IpcMessage readMessage(Map& map) {
+    const std::int64_t type = intField(map, "type");
+    if (type < 0 || type >= std::int64_t(kCaseKeys.size())) fail(QStringLiteral("type %1 is out of range").arg(type));
+    const char* key = kCaseKeys[std::size_t(type)];
+    auto* caseValue = map.find(IpcValue(key));
+    auto* cases = caseValue ? caseValue->as_map() : nullptr;
+    if (!cases) fail(QString::fromLatin1(key) + QStringLiteral(" is not a map"));
+    return detail::IpcMessage{readCase(detail::MessageType(type), *cases)};
+}
+
 }  // namespace
 
-IpcValue Message::serialize() const { return ValueMap{{"clientId", text(clientId)}, {"payload", payload}}; }
+IpcValue IpcEnvelope::serialize() const& { return ValueMap{{"clientId", text(clientId)}, {"payload", payload}}; }
+IpcValue IpcEnvelope::serialize() && { return mapOf("clientId", text(clientId), "payload", std::move(payload)); }
 
-Message Message::deserialize(const IpcValue& value) {
+IpcEnvelope IpcEnvelope::deserialize(const IpcValue& value) {
     const ValueMap& map = requireMap(value, "the host message");
     const auto* payload = field(map, "payload").as_u8_list();
     if (!payload) fail(QStringLiteral("\"payload\" is not a byte array"));
-    return Message{textField(map, "clientId"), *payload};
+    return IpcEnvelope{textField(map, "clientId"), *payload};
+}
+
+IpcEnvelope IpcEnvelope::deserialize(IpcValue&& value) {
+    requireMap(value, "the host message");
+    IpcValue* payload = value.as_map()->find(IpcValue("payload"));
+    auto* bytes = payload ? payload->as_u8_list() : nullptr;
+    if (!bytes) fail(QStringLiteral("\"payload\" is not a byte array"));
+    return IpcEnvelope{textField(*value.as_map(), "clientId"), std::move(*bytes)};
 }
 
 ClientInfo ClientInfo::deserialize(const IpcValue& value) {
@@ -121,24 +173,18 @@ QString ClientInfo::toString() const { return QStringLiteral("ClientInfo (id: %1
 
 namespace detail {
 
-IpcValue IpcMessage::serialize() const {
-    ValueMap map;
-    map.reserve(9);
-    map.insert("type", std::int64_t(value.index()));
-    for (std::size_t i = 0; i < kCaseKeys.size(); ++i) map.insert(kCaseKeys[i], IpcValue());
-    map.insert(kCaseKeys[value.index()], std::visit([](const auto& c) { return caseMap(c); }, value));
-    return map;
-}
+IpcValue IpcMessage::serialize() const& { return messageMap(value); }
+IpcValue IpcMessage::serialize() && { return messageMap(std::move(value)); }
 
-IpcMessage IpcMessage::deserialize(const IpcValue& value) {
-    const ValueMap& map = requireMap(value, "the message");
-    const std::int64_t type = intField(map, "type");
-    if (type < 0 || type >= std::int64_t(kCaseKeys.size())) fail(QStringLiteral("type %1 is out of range").arg(type));
-    const ValueMap& caseValue = requireMap(field(map, kCaseKeys[std::size_t(type)]), kCaseKeys[std::size_t(type)]);
-    return IpcMessage{readCase(MessageType(type), caseValue)};
+IpcMessage IpcMessage::deserialize(const IpcValue& value) { return readMessage(requireMap(value, "the message")); }
+
+IpcMessage IpcMessage::deserialize(IpcValue&& value) {
+    requireMap(value, "the message");
+    return readMessage(*value.as_map());
 }
 
 IpcBytes encodeMessage(const IpcMessage& message) { return StandardMethodCodec::encode_message(message.serialize()); }
+IpcBytes encodeMessage(IpcMessage&& message) { return StandardMethodCodec::encode_message(std::move(message).serialize()); }
 
 IpcMessage decodeMessage(const IpcBytes& bytes) {
     // The whole payload must be exactly one value: trailing bytes mean a corrupt frame.
@@ -151,7 +197,7 @@ IpcMessage decodeMessage(const IpcBytes& bytes) {
                  : QStringLiteral("the payload is not one codec value (it ends early)"));
     }
     if (!reader.at_end()) fail(QStringLiteral("the payload is not one codec value (bytes follow it)"));
-    return IpcMessage::deserialize(*value);
+    return IpcMessage::deserialize(std::move(*value));
 }
 
 namespace {

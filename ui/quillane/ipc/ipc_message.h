@@ -16,14 +16,18 @@ using IpcBytes = std::vector<std::uint8_t>;
 
 // What travels between an engine and its host: the client engine's IPC identity and one encoded
 // IPC message. Map form {"clientId": string, "payload": bytes}.
-struct Message {
+struct IpcEnvelope {
     QString clientId;
     IpcBytes payload;
 
-    IpcValue serialize() const;
+    IpcValue serialize() const&;
+    // As serialize(), the payload moved into the map rather than copied.
+    IpcValue serialize() &&;
     // Throws kit::FormatException when the map lacks a text "clientId" or a byte "payload".
-    static Message deserialize(const IpcValue& map);
-    bool operator==(const Message&) const = default;
+    static IpcEnvelope deserialize(const IpcValue& map);
+    // As deserialize(const IpcValue&), the payload moved out of the map.
+    static IpcEnvelope deserialize(IpcValue&& map);
+    bool operator==(const IpcEnvelope&) const = default;
 };
 
 // A connected client as the host reports it; map form {"clientId": string}.
@@ -116,14 +120,20 @@ struct IpcMessage {
     MessageType type() const { return MessageType(value.index()); }
     // The nine-entry map: "type", then the eight case keys in wire order, all but the present
     // one null.
-    IpcValue serialize() const;
+    IpcValue serialize() const&;
+    // As serialize(), the case's argument, result or message moved into the map.
+    IpcValue serialize() &&;
     // Reads "type" and only that case's map. Throws kit::FormatException for anything else than
     // a map with an integer type 0..7 and a case map with its required fields.
     static IpcMessage deserialize(const IpcValue& map);
+    // As deserialize(const IpcValue&), the case's argument, result or message moved out of the map.
+    static IpcMessage deserialize(IpcValue&& map);
     bool operator==(const IpcMessage&) const = default;
 };
 
 IpcBytes encodeMessage(const IpcMessage& message);
+// As encodeMessage(const IpcMessage&), without copying the message's values first.
+IpcBytes encodeMessage(IpcMessage&& message);
 // The type and call id of a method call, result or error that does not decode as a whole (an
 // argument nested too deeply, a field of the wrong kind), read from the entries before the
 // fault; none when they do not read.

@@ -142,7 +142,7 @@ public:
         }
     }
 
-    void onMessageReceived(const Message& message) override {
+    void onMessageReceived(const IpcEnvelope& message) override {
         detail::IpcMessage decoded;
         try {
             decoded = detail::decodeMessage(message.payload);
@@ -240,7 +240,7 @@ private:
 
     QCoro::Task<> send(const QString& clientId, detail::MessageCase message) {
         if (!server_) throw kit::StateError(QStringLiteral("The server engine has shut down"));
-        Message envelope{clientId, detail::encodeMessage(detail::IpcMessage{std::move(message)})};
+        IpcEnvelope envelope{clientId, detail::encodeMessage(detail::IpcMessage{std::move(message)})};
         auto sent = server_->sendMessage(std::move(envelope));
         co_await std::move(sent);
     }

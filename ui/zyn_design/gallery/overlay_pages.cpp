@@ -1,5 +1,7 @@
 #include "ui/zyn_design/gallery/overlay_pages.h"
 
+#include "ui/zyn_design/gallery/gallery_pages.h"
+
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/input_fields/input_field.h"
@@ -50,15 +52,6 @@ protected:
     }
 };
 
-QLabel* caption(const QString& text, QWidget* page) {
-    auto* label = new QLabel(text, page);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QuillaneTheme::of(page).colorScheme().textSecondary);
-    label->setPalette(palette);
-    label->setFont(QuillaneTheme::of(page).textTheme().metadataSingle.toFont());
-    return label;
-}
-
 // A decoration drawn as if hovered and/or focused (one window has one focus).
 InputFieldDecoration lookOf(bool hovered, bool focused, QString hint = {}) {
     auto d = InputFieldDecoration::make();
@@ -89,18 +82,18 @@ QWidget* fieldsPage(bool dark, QWidget* parent) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    column->addWidget(caption("idle, hint", page));
+    column->addWidget(galleryCaption("idle, hint", page));
     column->addWidget(field(page, lookOf(false, false, "Enter a name")));
-    column->addWidget(caption("hovered, text", page));
+    column->addWidget(galleryCaption("hovered, text", page));
     column->addWidget(field(page, lookOf(true, false), "Groceries"));
-    column->addWidget(caption("focused (look), text", page));
+    column->addWidget(galleryCaption("focused (look), text", page));
     column->addWidget(field(page, lookOf(false, true), "Weekly review"));
     auto disabled = lookOf(false, false, "Disabled");
     disabled.isEnabled = false;
-    column->addWidget(caption("disabled", page));
+    column->addWidget(galleryCaption("disabled", page));
     column->addWidget(field(page, disabled));
     auto* focused = field(page, InputFieldDecoration::make(), "Real focus shows the caret and clear button");
-    column->addWidget(caption("focused", page));
+    column->addWidget(galleryCaption("focused", page));
     column->addWidget(focused);
     if (!dark) focused->focusNode().requestFocus();
     return page;
@@ -144,9 +137,9 @@ QWidget* popoversPage(bool dark, QWidget* parent) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    column->addWidget(caption("menu rows (corner topLeft)", page));
+    column->addWidget(galleryCaption("menu rows (corner topLeft)", page));
     column->addWidget(panel(page, menuContent(), RectCornerType::topLeft));
-    column->addWidget(caption("selection popover", page));
+    column->addWidget(galleryCaption("selection popover", page));
     SelectionPopoverConfig config;
     const char* titles[] = {"Errands", "Home", "Reading", "Work", "Travel", "Garden", "Music", "Health"};
     for (int i = 0; i < 8; ++i) {
@@ -168,7 +161,7 @@ QWidget* popoversPage(bool dark, QWidget* parent) {
     };
     auto* selection = new SelectionPopover(std::move(config));
     column->addWidget(panel(page, selection));
-    column->addWidget(caption("sheet headers (titled with Clear and Done; bare handle)", page));
+    column->addWidget(galleryCaption("sheet headers (titled with Clear and Done; bare handle)", page));
     column->addWidget(new MobilePopoverHeader({.title = "Labels", .onDone = [] {}, .onClear = [] {}}, page));
     column->addWidget(new MobilePopoverHeader({}, page));
     return page;
@@ -221,7 +214,7 @@ QWidget* snackbarsPage(bool dark, QWidget* parent) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    column->addWidget(caption("banners: one line with an action and dismiss; two lines", content));
+    column->addWidget(galleryCaption("banners: one line with an action and dismiss; two lines", content));
     const auto c = QuillaneTheme::of(page).colorScheme();
     auto icon = [] { return new QuillaneIcon({QuillaneIcons::check, 20.0}); };
     column->addWidget(makeZynBanner(icon(), "Tasks you finish move to the bottom.", c.textPrimary, std::nullopt,
@@ -311,19 +304,19 @@ QWidget* barsPage(bool dark, QWidget* parent) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    column->addWidget(caption("tab bar", page));
+    column->addWidget(galleryCaption("tab bar", page));
     static ZynTabBarController controllers[2] = {ZynTabBarController(1), ZynTabBarController(2)};
     ZynTabBar::Props tabs;
     tabs.tabs = {{"All"}, {"Assigned to me"}, {"Today", QuillaneIcons::check}, TabLabel::search()};
     tabs.controller = &controllers[0];
     tabs.searchHint = "Search...";
     column->addWidget(new ZynTabBar(tabs, page));
-    column->addWidget(caption("tab bar, searching", page));
+    column->addWidget(galleryCaption("tab bar, searching", page));
     auto searching = tabs;
     searching.controller = &controllers[1];
     controllers[1].setSelectedIndex(3);
     column->addWidget(new ZynTabBar(searching, page));
-    column->addWidget(caption("tab bar, too many tabs: at the start, and scrolled to the middle", page));
+    column->addWidget(galleryCaption("tab bar, too many tabs: at the start, and scrolled to the middle", page));
     static ZynTabBarController many[2] = {ZynTabBarController(0), ZynTabBarController(2)};
     for (int i = 0; i < 2; ++i) {
         ZynTabBar::Props crowded;
@@ -340,7 +333,7 @@ QWidget* barsPage(bool dark, QWidget* parent) {
             });
         }
     }
-    column->addWidget(caption("action bar (leading button, selected bold)", page));
+    column->addWidget(galleryCaption("action bar (leading button, selected bold)", page));
     ActionBar::Props bar;
     bar.items = {ActionBarButtonItem{true, [] {}, QuillaneIcons::text_bold},
                  ActionBarButtonItem{false, [] {}, QuillaneIcons::text_italic},
@@ -350,7 +343,7 @@ QWidget* barsPage(bool dark, QWidget* parent) {
     bar.leading = [] { return new QuillaneIcon({QuillaneIcons::text_bold, 20.0}); };
     bar.leadingContentBuilder = [](std::function<void()>) { return new QWidget; };
     column->addWidget(new ActionBar(bar, page));
-    column->addWidget(caption("editor toolbar: format mode (edge bottomLeft), URL display, URL editing", page));
+    column->addWidget(galleryCaption("editor toolbar: format mode (edge bottomLeft), URL display, URL editing", page));
     EditorToolbar::Props format;
     format.activeAttributions = {"bold"};
     format.isLinkActive = true;
@@ -368,7 +361,7 @@ QWidget* barsPage(bool dark, QWidget* parent) {
     editing.url.reset();
     editing.urlPlaceholder = "Enter a URL";
     column->addWidget(new EditorToolbar(editing, page), 0, Qt::AlignLeft);
-    column->addWidget(caption("form fields: error with message, success", page));
+    column->addWidget(galleryCaption("form fields: error with message, success", page));
     FormInputField::Props error;
     error.primaryLabel = "E-mail";
     error.tertiaryLabel = "This is not an e-mail address";

@@ -2,6 +2,7 @@
 #include "ui/zyn_native_extensions/tests/native_side.h"
 
 #include "kit/async/detached.h"
+#include "kit/codec/map_member.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,10 @@ using panecraft::ValueMap;
 using testing::NativeSide;
 using testing::run;
 
-const Value& key(const Value& v, const char* k) {
+// The value under a text key of a map, Null when there is none.
+const Value& memberOrNull(const Value& v, const char* k) {
     static const Value none;
-    const Value* found = v.as_map() ? v.as_map()->find_key(k) : nullptr;
+    const Value* found = panecraft::map_member(v, k);
     return found ? *found : none;
 }
 
@@ -57,8 +59,8 @@ TEST_F(MenuContextTest, MenusSerialiseEveryElementKind) {
     const auto registered = native_.callsOf(kMenuManagerChannel, "registerMenu");
     ASSERT_EQ(registered.size(), 1u);
     const Value& root = registered[0].arguments;
-    EXPECT_EQ(key(root, "type"), Value("menu"));
-    const Value::List& children = *key(key(root, "content"), "children").as_list();
+    EXPECT_EQ(memberOrNull(root, "type"), Value("menu"));
+    const Value::List& children = *memberOrNull(memberOrNull(root, "content"), "children").as_list();
     ASSERT_EQ(children.size(), 4u);
     EXPECT_EQ(children[0], Value(ValueMap{{"type", "action"},
                                           {"content", ValueMap{{"uniqueId", open->uniqueId()},
@@ -69,9 +71,9 @@ TEST_F(MenuContextTest, MenusSerialiseEveryElementKind) {
                                                                {"state", "none"},
                                                                {"activator", Value()}}}}));
     EXPECT_EQ(children[1], Value(ValueMap{{"type", "separator"}, {"content", ValueMap{{"title", Value()}}}}));
-    EXPECT_EQ(key(key(children[2], "content"), "children"), Value(Value::List{}));
-    EXPECT_EQ(key(key(children[3], "content"), "image"), Value(ValueMap{{"type", "system"}, {"name", "trash"}}));
-    EXPECT_EQ(key(key(children[3], "content"), "activator"),
+    EXPECT_EQ(memberOrNull(memberOrNull(children[2], "content"), "children"), Value(Value::List{}));
+    EXPECT_EQ(memberOrNull(memberOrNull(children[3], "content"), "image"), Value(ValueMap{{"type", "system"}, {"name", "trash"}}));
+    EXPECT_EQ(memberOrNull(memberOrNull(children[3], "content"), "activator"),
               Value(ValueMap{{"trigger", "X"}, {"alt", false}, {"meta", true}, {"shift", false}, {"control", true}}));
     EXPECT_LT(open->uniqueId(), trash->uniqueId());
 }

@@ -5,6 +5,7 @@
 
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
+#include "kit/codec/map_member.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 namespace zyn {
 namespace {
 
+using panecraft::map_member;
 using panecraft::MethodCall;
 using panecraft::Value;
 using panecraft::ValueMap;
@@ -29,8 +31,6 @@ int modeOf(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
     return int(st.st_mode & 0777);
 }
-
-const Value* key(const Value& v, const char* k) { return v.as_map() ? v.as_map()->find_key(k) : nullptr; }
 
 TEST(NativeExtensionsContextTest, ARefusedEngineGetsNoChannelAndTheHandleIsAskedOnce) {
     NativeSide native;
@@ -81,7 +81,7 @@ TEST(DataProviderTest, RegistrationSendsTheProviderAndDisposalUnregistersOnceAft
     const Value expected = ValueMap{{"representations", Value(Value::List{ValueMap{{"type", "simple"}, {"format", "text/plain"}, {"data", "hi"}}})},
                                     {"suggestedName", Value()}};
     EXPECT_EQ(registered[0].arguments, expected);
-    ASSERT_NE(key(registered[0].arguments, "suggestedName"), nullptr);
+    ASSERT_NE(map_member(registered[0].arguments, "suggestedName"), nullptr);
 
     handle->onDispose().addListener([&] { order.push_back("notified"); });
     auto first = handle->dispose();
@@ -176,8 +176,8 @@ TEST_F(ReaderTest, ItemsAreAskedOnceAndReceiversListReadFormatsFirst) {
     EXPECT_EQ(receivers, (std::vector<std::pair<QString, K>>{{"a", K::read}, {"b", K::read}, {"c", K::copy}}));
     const auto asked = native_.callsOf(kDataReaderManagerChannel, "getItemInfo");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(*key(asked[0].arguments, "timeoutMillis"), Value(10));
-    EXPECT_EQ(*key(asked[0].arguments, "itemHandles"), Value(Value::List{101}));
+    EXPECT_EQ(*map_member(asked[0].arguments, "timeoutMillis"), Value(10));
+    EXPECT_EQ(*map_member(asked[0].arguments, "itemHandles"), Value(Value::List{101}));
 }
 
 TEST_F(ReaderTest, ProgressFollowsTheNativeSideUntilTheReplyAndADisposedReaderSendsNothing) {
@@ -240,7 +240,7 @@ TEST_F(ReaderTest, AFailedCopyLeavesNoFolderAndAGoodOneIsRemovedOnClose) {
                   {{"getItems", [](const MethodCall&) { return Value(Value::List{101}); }},
                    {"getItemInfo", [](const MethodCall&) { return Value(ValueMap{{"items", Value(Value::List{itemMap(101, {}, {"c"})})}}); }},
                    {"copyVirtualFile", [&](const MethodCall& call) -> Value {
-                        const QString folder = QString::fromStdString(*key(call.arguments, "targetFolder")->as_string());
+                        const QString folder = QString::fromStdString(*map_member(call.arguments, "targetFolder")->as_string());
                         if (copiedTo.isEmpty()) {
                             copiedTo = folder;
                             return Value(42);  // not a path: the copy fails

@@ -14,6 +14,7 @@ namespace {
 namespace talk = quillane::zynpowers::talk::v1;
 namespace meeting = quillane::zynpowers::meeting::v1;
 using zyn::testing::fromHex;
+using zyn::testing::kTalkClient;
 using zyn::testing::toHex;
 
 struct EncodeCase {
@@ -41,7 +42,6 @@ std::function<void(google::protobuf::Message&)> as(std::function<void(T&)> fill)
   return [fill](google::protobuf::Message& m) { fill(static_cast<T&>(m)); };
 }
 
-constexpr char kTalkClient[] = "quillane.zynpowers.talk.v1.ClientMessage";
 constexpr char kTalkServer[] = "quillane.zynpowers.talk.v1.ServerMessage";
 constexpr char kMeetingClient[] = "quillane.zynpowers.meeting.v1.ClientMessage";
 constexpr char kMeetingServer[] = "quillane.zynpowers.meeting.v1.ServerMessage";

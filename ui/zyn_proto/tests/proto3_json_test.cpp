@@ -15,10 +15,10 @@ namespace {
 using zyn::JsonReadMode;
 using zyn::Proto3Json;
 using zyn::ProtoParseException;
+using zyn::testing::kAttachmentEvent;
+using zyn::testing::kTalkClient;
+using zyn::testing::kTaskEvent;
 
-constexpr char kTaskEvent[] = "quillane.tasks.TaskEvent";
-constexpr char kTalkClient[] = "quillane.zynpowers.talk.v1.ClientMessage";
-constexpr char kAttachmentEvent[] = "quillane.attachments.Event";
 constexpr char kMonitorUpdate[] = "quillane.monitor.Update";
 
 TEST(Proto3JsonWriteTest, WritesSetFieldsAtTheirDefaultAndOmitsUnsetAndEmptyOnes) {

@@ -12,6 +12,8 @@ namespace {
 
 using zyn::JsonReadMode;
 using zyn::Proto3Json;
+using zyn::testing::kAttachmentEvent;
+using zyn::testing::kTaskEvent;
 using zyn::testing::newMessage;
 using zyn::testing::toHex;
 
@@ -79,7 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"app_required_version":"2.0","maintenance_mode":true})",
                  "0A 03 32 2E 30 10 01"}));
 
-constexpr char kTaskEvent[] = "quillane.tasks.TaskEvent";
 constexpr char kRequestTasks[] = "quillane.tasks.RequestTasksEvents";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -300,7 +301,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr char kAccountEvent[] = "quillane.account.Event";
 constexpr char kTeamEvent[] = "quillane.teams.Event";
-constexpr char kAttachmentEvent[] = "quillane.attachments.Event";
 
 INSTANTIATE_TEST_SUITE_P(
     AccountTeamsAttachments, WireMessageTest,

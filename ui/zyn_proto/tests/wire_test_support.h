@@ -11,6 +11,11 @@
 
 namespace zyn::testing {
 
+// Full names of the messages that several tests look up.
+inline constexpr char kTaskEvent[] = "quillane.tasks.TaskEvent";
+inline constexpr char kAttachmentEvent[] = "quillane.attachments.Event";
+inline constexpr char kTalkClient[] = "quillane.zynpowers.talk.v1.ClientMessage";
+
 // A fresh instance of a generated message type, looked up by its full name. The test binary
 // links the whole library, so every type is registered.
 inline std::unique_ptr<google::protobuf::Message> newMessage(const std::string& fullName) {

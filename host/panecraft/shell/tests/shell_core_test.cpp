@@ -1,6 +1,7 @@
 #include "host/panecraft/shell/async_handlers.h"
 #include "host/panecraft/shell/context.h"
 #include "host/panecraft/shell/event_channel.h"
+#include "host/panecraft/shell/tests/shell_test_support.h"
 
 #include "kit/async/detached.h"
 #include "kit/async/fake_clock.h"
@@ -19,15 +20,10 @@ namespace panecraft {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::pump_until;
 
 const char* const kGreeterChannel = "test/greeter";
 const char* const kTickerChannel = "test/ticker";
-
-// Processes posted work until `done` holds; a bounded number of passes, never a sleep.
-bool pump_until(const std::function<bool()>& done) {
-    for (int pass = 0; pass < 2000 && !done(); ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return done();
-}
 
 // A native method channel: answers "greet" with the caller's engine, drops everything else.
 class Greeter : public MethodCallHandler {

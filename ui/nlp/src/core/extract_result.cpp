@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace nlp {
 
 namespace {
@@ -139,6 +141,20 @@ QString ModelResult::toString() const {
         .arg(start)
         .arg(end)
         .arg(typeName, res);
+}
+
+void sortByStart(ExtractResults& results) {
+    std::stable_sort(results.begin(), results.end(),
+                     [](const ExtractResult& a, const ExtractResult& b) { return a.start < b.start; });
+}
+
+DateTimeResolutionResult rangeResolution(const QString& timex, const QDateTime& begin, const QDateTime& end) {
+    DateTimeResolutionResult r;
+    r.timex = timex;
+    r.futureValue = DateTimeRange{begin, end};
+    r.pastValue = DateTimeRange{begin, end};
+    r.success = true;
+    return r;
 }
 
 }  // namespace nlp

@@ -46,6 +46,9 @@ struct ExtractResult {
 
 using ExtractResults = std::vector<ExtractResult>;
 
+// Orders results by where they start; results that start together keep their order.
+void sortByStart(ExtractResults& results);
+
 // An insertion-ordered map of texts (resolution maps keep their order).
 class StringMap {
 public:
@@ -85,6 +88,9 @@ struct DateTimeResolutionResult {
     QDateTime pastDate() const;
     QString toString() const;
 };
+
+// A successful resolution to the range from begin to end, as both its future and its past value.
+DateTimeResolutionResult rangeResolution(const QString& timex, const QDateTime& begin, const QDateTime& end);
 
 // The resolution map of a model result: {"values": [...]}.
 struct Resolution {

@@ -11,15 +11,6 @@ namespace nlp {
 
 namespace {
 
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-void sortByStart(ExtractResults& results) {
-    std::stable_sort(results.begin(), results.end(),
-                     [](const ExtractResult& a, const ExtractResult& b) { return a.start < b.start; });
-}
-
 }  // namespace
 
 const std::vector<Regex>& BaseDatePeriodExtractor::SimpleCasesRegexes() {
@@ -124,7 +115,7 @@ std::optional<qsizetype> BaseDatePeriodExtractor::HasDigitNumberBeforeDash(const
         if (text[i] == u' ') {
             continue;
         }
-        if (isDigit(text[i])) {
+        if (isAsciiDigit(text[i])) {
             digit = true;
             continue;
         }
@@ -139,7 +130,7 @@ std::optional<qsizetype> BaseDatePeriodExtractor::HasDigitNumberAfterDash(const 
         if (text[i] == u' ') {
             continue;
         }
-        if (isDigit(text[i])) {
+        if (isAsciiDigit(text[i])) {
             digit = true;
             continue;
         }

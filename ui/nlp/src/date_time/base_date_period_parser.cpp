@@ -30,19 +30,6 @@ constexpr int kFriday = 5;
 constexpr int kSaturday = 6;
 constexpr int kSunday = 7;
 
-bool found(const char16_t* pattern, const QString& text) {
-    return datePattern(pattern).hasMatch(text);
-}
-
-Result rangeResult(const QString& timex, const QDateTime& begin, const QDateTime& end) {
-    Result r;
-    r.timex = timex;
-    r.futureValue = DateTimeRange{begin, end};
-    r.pastValue = DateTimeRange{begin, end};
-    r.success = true;
-    return r;
-}
-
 std::optional<int> mapped(const NumberMap& map, const QString& key) {
     auto v = lookup(map, key);
     return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
@@ -57,7 +44,7 @@ bool termTest(const QString& input, const QStringList& terms) {
         }
     }
     for (const QString& term : terms) {
-        if (text.contains(u' ' + term + u' ') && found(u"AfterNextSuffixRegex", text)) {
+        if (text.contains(u' ' + term + u' ') && datePatternFound(u"AfterNextSuffixRegex", text)) {
             return true;
         }
     }
@@ -112,10 +99,10 @@ QDateTime BaseDatePeriodParser::weekEnd(const QDateTime& monday) const {
 
 int BaseDatePeriodParser::GetSwiftYear(const QString& input) {
     const QString text = trimmed(input);
-    if (found(u"AfterNextSuffixRegex", text)) return 2;
-    if (found(u"NextPrefixRegex", text)) return 1;
-    if (found(u"PreviousPrefixRegex", text)) return -1;
-    if (found(u"ThisPrefixRegex", text)) return 0;
+    if (datePatternFound(u"AfterNextSuffixRegex", text)) return 2;
+    if (datePatternFound(u"NextPrefixRegex", text)) return 1;
+    if (datePatternFound(u"PreviousPrefixRegex", text)) return -1;
+    if (datePatternFound(u"ThisPrefixRegex", text)) return 0;
     return -10;
 }
 
@@ -142,7 +129,7 @@ bool BaseDatePeriodParser::IsMonthOnly(const QString& text) {
 
 bool BaseDatePeriodParser::IsYearOnly(const QString& text) {
     return termTest(text, {u"year"_qs}) ||
-           (trimmed(text).endsWith(u'y') && found(u"UnspecificEndOfRangeRegex", trimmed(text)));
+           (trimmed(text).endsWith(u'y') && datePatternFound(u"UnspecificEndOfRangeRegex", trimmed(text)));
 }
 
 DateTimeParseResult BaseDatePeriodParser::parseDateTime(const ExtractResult& er, const QDateTime& reference) const {
@@ -207,7 +194,7 @@ DateContext BaseDatePeriodParser::GetYearContext(const QString& startText, const
     const NlpRegex& yearRegex = datePattern<u"YearRegex">();
     auto endYear = RegExpComposer::firstMatch(yearRegex, endText);
     const bool endIsYear = endYear && endYear->length == endText.size();
-    const bool relative = found(u"RelativeRegex", startText) || found(u"RelativeRegex", endText);
+    const bool relative = datePatternFound(u"RelativeRegex", startText) || datePatternFound(u"RelativeRegex", endText);
     DateContext context;
     if (!endIsYear && !relative) {
         int year = DateTimeConstants::UnsetValue;
@@ -250,7 +237,7 @@ Result BaseDatePeriodParser::ParseSingleTimePoint(const QString& text, const QDa
         r.futureValue = pr.value->futureValue;
         r.pastValue = pr.value->pastValue;
         r.success = true;
-        if (!found(u"SpecialDayRegex", dates.front().text)) {
+        if (!datePatternFound(u"SpecialDayRegex", dates.front().text)) {
             context.ProcessDateEntityResolution(r);
         }
         return r;
@@ -395,7 +382,7 @@ Result BaseDatePeriodParser::ParseMonthWithYear(const QString& text, const QDate
     const QDateTime begin = createSafeDate(year, *month, 1);
     const QDateTime next = AddMonths(begin, 1);
     const QDateTime end = exclusiveEnd(AddDays(next, -1));
-    return rangeResult(DateTimeFormatUtil::luisDateFromComponents(year, *month), begin, end);
+    return rangeResolution(DateTimeFormatUtil::luisDateFromComponents(year, *month), begin, end);
 }
 
 Result BaseDatePeriodParser::ParseSimpleCases(const QString& text, const QDateTime& reference) const {
@@ -510,7 +497,7 @@ Result BaseDatePeriodParser::ParseOneWordPeriod(const QString& text, const QDate
     }
     const bool hasMonth = match->getGroup(u"month"_qs).success();
     int swift = hasMonth ? GetSwiftYear(t) : GetSwiftDayOrMonth(t);
-    if (found(u"UnspecificEndOfRangeRegex", match->value)) {
+    if (datePatternFound(u"UnspecificEndOfRangeRegex", match->value)) {
         r.mod = u"end"_qs;
         t = match->value;
         late = true;
@@ -741,7 +728,7 @@ Result BaseDatePeriodParser::MergeTwoTimePoints(const QString& text, const QDate
             context.SyncYear(first, second);
         }
         for (DateTimeParseResult* pr : {&first, &second}) {
-            if (!found(u"SpecialDayRegex", pr->text)) {
+            if (!datePatternFound(u"SpecialDayRegex", pr->text)) {
                 context.ProcessDateEntityParsingResult(*pr);
             }
         }
@@ -801,7 +788,7 @@ Result BaseDatePeriodParser::ParseDuration(const QString& text, const QDateTime&
             }
             ModAndDateResult mad{reference, reference, {}, {}};
             bool matched = false;
-            if (found(u"PreviousPrefixRegex", before) || found(u"PreviousPrefixRegex", after)) {
+            if (datePatternFound(u"PreviousPrefixRegex", before) || datePatternFound(u"PreviousPrefixRegex", after)) {
                 mad = ModAndDateResult::GetModAndDate(reference, reference, d, false);
                 begin = mad.BeginDate;
             }
@@ -818,7 +805,7 @@ Result BaseDatePeriodParser::ParseDuration(const QString& text, const QDateTime&
                 end = mad.EndDate;
                 matched = true;
             }
-            if (found(u"FutureSuffixRegex", after)) {
+            if (datePatternFound(u"FutureSuffixRegex", after)) {
                 mad = ModAndDateResult::GetModAndDate(end, reference, d, true);
                 begin = mad.BeginDate;
                 end = mad.EndDate;
@@ -844,7 +831,7 @@ Result BaseDatePeriodParser::ParseDuration(const QString& text, const QDateTime&
         }
     }
     auto finish = [&] {
-        Result r = rangeResult(u'(' + DateTimeFormatUtil::luisDateFromDateTime(begin) + u',' +
+        Result r = rangeResolution(u'(' + DateTimeFormatUtil::luisDateFromDateTime(begin) + u',' +
                                    DateTimeFormatUtil::luisDateFromDateTime(end) + u',' + timexPart + u')',
                                begin, end);
         r.subDateTimeEntities = subs;
@@ -916,8 +903,8 @@ std::pair<bool, bool> BaseDatePeriodParser::MatchWithinNextPrefix(const QString&
     if (auto m = RegExpComposer::firstMatch(datePattern<u"WithinNextPrefixRegex">(), text)) {
         within = !(m->getGroup(u"next"_qs).success() && isAgo);
     }
-    within = within || found(u"LessThanRegex", text);
-    return {within, found(u"MoreThanRegex", text)};
+    within = within || datePatternFound(u"LessThanRegex", text);
+    return {within, datePatternFound(u"MoreThanRegex", text)};
 }
 
 Result BaseDatePeriodParser::ParseDatePointWithAgoAndLater(const QString& text, const QDateTime& reference) const {
@@ -927,14 +914,14 @@ Result BaseDatePeriodParser::ParseDatePointWithAgoAndLater(const QString& text, 
     }
     const ExtractResult& er = dates.front();
     const QString before = trimmed(QStringView(text).left(er.start));
-    const bool ago = found(u"AgoRegex", er.text);
-    const bool later = found(u"LaterRegex", er.text);
+    const bool ago = datePatternFound(u"AgoRegex", er.text);
+    const bool later = datePatternFound(u"LaterRegex", er.text);
     if (before.isEmpty() || (!ago && !later)) {
         return {};
     }
-    const auto [within, more] = found(u"TodayNowRegex", er.text)
+    const auto [within, more] = datePatternFound(u"TodayNowRegex", er.text)
                                     ? MatchWithinNextPrefix(before, ago)
-                                    : std::pair{found(u"LessThanRegex", before), found(u"MoreThanRegex", before)};
+                                    : std::pair{datePatternFound(u"LessThanRegex", before), datePatternFound(u"MoreThanRegex", before)};
     const DateTimeParseResult pr = parts_.dateParser.parseDateTime(er, reference);
     const ExtractResults durations = parts_.durationExtractor.extractDateTime(er.text, reference);
     if (!pr.value || durations.empty()) {
@@ -951,7 +938,7 @@ Result BaseDatePeriodParser::ParseDatePointWithAgoAndLater(const QString& text, 
         if (!begin.isValid() || !end.isValid()) {
             return {};
         }
-        return rangeResult(u'(' + DateTimeFormatUtil::luisDateFromDateTime(begin) + u',' +
+        return rangeResolution(u'(' + DateTimeFormatUtil::luisDateFromDateTime(begin) + u',' +
                                DateTimeFormatUtil::luisDateFromDateTime(end) + u',' + duration.value->timex + u')',
                            begin, end);
     }
@@ -969,7 +956,7 @@ Result BaseDatePeriodParser::ParseDatePointWithAgoAndLater(const QString& text, 
 
 Result BaseDatePeriodParser::ParseYear(const QString& text, const QDateTime&) const {
     const auto period = RegExpComposer::firstMatch(datePattern<u"YearPeriodRegex">(), text);
-    const bool monthYear = found(u"MonthWithYear", text);
+    const bool monthYear = datePatternFound(u"MonthWithYear", text);
     QDateTime begin;
     QDateTime end;
     Result r;
@@ -998,7 +985,7 @@ Result BaseDatePeriodParser::ParseYear(const QString& text, const QDateTime&) co
         }
         begin = createSafeDate(year, 1, 1);
         end = exclusiveEnd(createSafeDate(year, 12, 31));
-        return rangeResult(DateTimeFormatUtil::luisDateFromYear(year), begin, end);
+        return rangeResolution(DateTimeFormatUtil::luisDateFromYear(year), begin, end);
     }
     const auto years = RegExpComposer::getMatchesSimple(datePattern<u"YearRegex">(), text);
     if (years.size() != 2) {
@@ -1014,7 +1001,7 @@ Result BaseDatePeriodParser::ParseYear(const QString& text, const QDateTime&) co
     if (inclusiveEndPeriod_) {
         end = AddDays(end, -1);
     }
-    return rangeResult(TimexUtility::GenerateDatePeriodTimex(begin, end, DatePeriodTimexType::ByYear), begin, end);
+    return rangeResolution(TimexUtility::GenerateDatePeriodTimex(begin, end, DatePeriodTimexType::ByYear), begin, end);
 }
 
 Result BaseDatePeriodParser::ParseWeekOfMonth(const QString& text, const QDateTime& reference) const {
@@ -1089,7 +1076,7 @@ Result BaseDatePeriodParser::ParseWeekOfYear(const QString& text, const QDateTim
         begin = AddDays(mondayOf(firstThursday(year)), 7 * (*n - 1));
         timex = TimexUtility::GenerateWeekOfYearTimex(year, *n);
     }
-    return rangeResult(timex, begin, weekEnd(begin));
+    return rangeResolution(timex, begin, weekEnd(begin));
 }
 
 Result BaseDatePeriodParser::ParseWhichWeek(const QString& text, const QDateTime& reference) const {
@@ -1107,12 +1094,12 @@ Result BaseDatePeriodParser::ParseWhichWeek(const QString& text, const QDateTime
         year = reference.date().year() + (swift >= -1 ? swift : 0);
     }
     const QDateTime begin = AddDays(mondayOf(firstThursday(year)), 7 * (n - 1));
-    return rangeResult(DateTimeFormatUtil::pad4(year) + u"-W"_qs + DateTimeFormatUtil::pad2(n), begin, AddDays(begin, 7));
+    return rangeResolution(DateTimeFormatUtil::pad4(year) + u"-W"_qs + DateTimeFormatUtil::pad2(n), begin, AddDays(begin, 7));
 }
 
 std::optional<DateTimeParseResult> BaseDatePeriodParser::singleDateAfter(const char16_t* phrase, const QString& text,
                                                                           const QDateTime& reference) const {
-    if (!found(phrase, text)) {
+    if (!datePatternFound(phrase, text)) {
         return std::nullopt;
     }
     const ExtractResults dates = parts_.dateExtractor.extractDateTime(text, reference);
@@ -1180,7 +1167,7 @@ Result BaseDatePeriodParser::ParseHalfYear(const QString& text, const QDateTime&
     }
     const QDateTime begin = createSafeDate(year, 6 * *n - 5, 1);
     const QDateTime end = AddMonths(createSafeDate(year, 6 * *n, 1), 1);
-    return rangeResult(TimexUtility::GenerateDatePeriodTimex(begin, end, DatePeriodTimexType::ByMonth), begin, end);
+    return rangeResolution(TimexUtility::GenerateDatePeriodTimex(begin, end, DatePeriodTimexType::ByMonth), begin, end);
 }
 
 Result BaseDatePeriodParser::ParseQuarter(const QString& text, const QDateTime& reference) const {
@@ -1357,7 +1344,7 @@ Result BaseDatePeriodParser::ParseOrdinalNumberWithCenturySuffix(const QString& 
     const int n = static_cast<int>(*number.value);
     const QDateTime begin = createSafeDate(100 * n - 100, 1, 1);
     const QDateTime end = createSafeDate(100 * n, 1, 1);
-    return rangeResult(u'(' + DateTimeFormatUtil::luisDateFromDateTime(begin) + u',' +
+    return rangeResolution(u'(' + DateTimeFormatUtil::luisDateFromDateTime(begin) + u',' +
                            DateTimeFormatUtil::luisDateFromDateTime(end) + u",P100Y)"_qs,
                        begin, end);
 }

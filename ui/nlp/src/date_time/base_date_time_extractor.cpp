@@ -2,15 +2,12 @@
 
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/src/date_time/extraction_utils.h"
+#include "ui/nlp/src/date_time/token.h"
 #include "ui/nlp/src/regular_expressions/text_utility.h"
 
 namespace nlp {
 
 namespace {
-
-void append(std::vector<Token>& to, const std::vector<Token>& from) {
-    to.insert(to.end(), from.begin(), from.end());
-}
 
 }  // namespace
 
@@ -28,13 +25,13 @@ ExtractResults BaseDateTimeExtractor::extractDateTime(const QString& input, cons
     const QString text = lowerCase(input);
     std::vector<Token> tokens = mergeDateAndTime(text, reference, false);
     if (options_.match(DateTimeOptions::TasksMode)) {
-        append(tokens, mergeDateAndTime(text, reference, true));
+        appendTokens(tokens, mergeDateAndTime(text, reference, true));
     }
-    append(tokens, basicRegexMatch(text));
-    append(tokens, timeOfTodayBefore(text, reference));
-    append(tokens, timeOfTodayAfter(text, reference));
-    append(tokens, specialTimeOfDate(text, reference));
-    append(tokens, durationWithBeforeAndAfter(text, reference));
+    appendTokens(tokens, basicRegexMatch(text));
+    appendTokens(tokens, timeOfTodayBefore(text, reference));
+    appendTokens(tokens, timeOfTodayAfter(text, reference));
+    appendTokens(tokens, specialTimeOfDate(text, reference));
+    appendTokens(tokens, durationWithBeforeAndAfter(text, reference));
     return Token::mergeAllTokens(std::move(tokens), input, u"datetime"_qs);
 }
 
@@ -157,7 +154,7 @@ std::vector<Token> BaseDateTimeExtractor::timeOfTodayBefore(const QString& text,
             tokens.push_back(Token{text, m->start, t.end(), std::nullopt});
         }
     }
-    append(tokens, Token::getTokenFromRegex(datePattern<u"SimpleTimeOfTodayBeforeRegex">(), text));
+    appendTokens(tokens, Token::getTokenFromRegex(datePattern<u"SimpleTimeOfTodayBeforeRegex">(), text));
     return tokens;
 }
 
@@ -172,7 +169,7 @@ std::vector<Token> BaseDateTimeExtractor::timeOfTodayAfter(const QString& text, 
             tokens.push_back(Token{text, t.start, t.end() + m->length(), std::nullopt});
         }
     }
-    append(tokens, Token::getTokenFromRegex(datePattern<u"SimpleTimeOfTodayAfterRegex">(), text));
+    appendTokens(tokens, Token::getTokenFromRegex(datePattern<u"SimpleTimeOfTodayAfterRegex">(), text));
     return tokens;
 }
 
@@ -185,7 +182,7 @@ std::vector<Token> BaseDateTimeExtractor::specialTimeOfDate(const QString& text,
             tokens.push_back(Token{text, d.start, d.end() + m2->end, std::nullopt});
         }
     }
-    append(tokens, Token::getTokenFromRegex(datePattern<u"UnspecificEndOfRegex">(), text));
+    appendTokens(tokens, Token::getTokenFromRegex(datePattern<u"UnspecificEndOfRegex">(), text));
     return tokens;
 }
 

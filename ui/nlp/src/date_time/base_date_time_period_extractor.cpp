@@ -18,7 +18,7 @@ bool prepositionOrBlank(const QString& middle) {
     return middle.isEmpty() || NlpRegExp::matchExact(datePattern<u"PrepositionRegex">(), middle, true).has_value();
 }
 
-constexpr const char* kLogger = "BaseDateTimePeriodExtractor";
+constexpr const char* kDateTimePeriodExtractorLogger = "BaseDateTimePeriodExtractor";
 
 QString listText(const ExtractResults& results) {
     QStringList parts;
@@ -51,12 +51,12 @@ ExtractResults BaseDateTimePeriodExtractor::datesOf(const QString& text, const Q
     ExtractResults dates = dateExtractor_.extractDateTime(text, reference);
     // The found spans carry the user's text: FINE, not INFO.
     if (logged) {
-        logFine(kLogger, [&] { return u"SingleDateExtractor extracted "_qs + listText(dates); });
+        logFine(kDateTimePeriodExtractorLogger, [&] { return u"SingleDateExtractor extracted "_qs + listText(dates); });
     }
     if (tasksMode()) {
         const ExtractResults holidays = holidayExtractor_->extractDateTime(text, reference);
         if (logged) {
-            logFine(kLogger, [&] { return u"Adding holidates: "_qs + listText(holidays); });
+            logFine(kDateTimePeriodExtractorLogger, [&] { return u"Adding holidates: "_qs + listText(holidays); });
         }
         dates.insert(dates.end(), holidays.begin(), holidays.end());
     }
@@ -64,7 +64,7 @@ ExtractResults BaseDateTimePeriodExtractor::datesOf(const QString& text, const Q
 }
 
 std::vector<Token> BaseDateTimePeriodExtractor::MatchSimpleCases(const QString& text, const QDateTime& reference) const {
-    logFine(kLogger, [&] {
+    logFine(kDateTimePeriodExtractorLogger, [&] {
         return u"MatchSimpleCases(\""_qs + text + u"\", reference: "_qs + reference.toString(Qt::ISODate) + u')';
     });
     std::vector<Token> tokens;
@@ -75,7 +75,7 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchSimpleCases(const QString& 
                 const ExtractResults dates = datesOf(before, reference, false);
                 if (!dates.empty()) {
                     const ExtractResult& last = dates.back();
-                    logFiner(kLogger, [&] {
+                    logFiner(kDateTimePeriodExtractorLogger, [&] {
                         return QStringLiteral("MatchSimpleCases: SingleDateExtractor returned %1 results, using %2")
                             .arg(dates.size())
                             .arg(last.toString());
@@ -83,8 +83,8 @@ std::vector<Token> BaseDateTimePeriodExtractor::MatchSimpleCases(const QString& 
                     const QString middle = trimmed(QStringView(before).mid(last.end()));
                     if (prepositionOrBlank(middle)) {
                         const Token token{text, last.start, m.end, std::nullopt};
-                        logFiner(kLogger, [&] { return u"MatchSimpleCases: Adding token from SingleDateExtractor: "_qs + token.toString(); });
-                        logFiner(kLogger, [&] { return u"MatchSimpleCases: middleStr: \""_qs + middle + u'"'; });
+                        logFiner(kDateTimePeriodExtractorLogger, [&] { return u"MatchSimpleCases: Adding token from SingleDateExtractor: "_qs + token.toString(); });
+                        logFiner(kDateTimePeriodExtractorLogger, [&] { return u"MatchSimpleCases: middleStr: \""_qs + middle + u'"'; });
                         tokens.push_back(token);
                         continue;
                     }

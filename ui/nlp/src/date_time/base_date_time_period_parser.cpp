@@ -18,7 +18,7 @@ namespace {
 using Result = DateTimeResolutionResult;
 using DateTimeExtensions::AddDays;
 
-constexpr const char* kLogger = "BaseDateTimePeriodParser";
+constexpr const char* kDateTimePeriodParserLogger = "BaseDateTimePeriodParser";
 
 QDateTime onDay(const QDateTime& day, int hour, int minute = 0, int second = 0) {
     const QDate d = day.date();
@@ -127,11 +127,11 @@ int BaseDateTimePeriodParser::GetSwiftPrefix(const QString& input) {
 DateTimeParseResult BaseDateTimePeriodParser::parseDateTime(const ExtractResult& er, const QDateTime& reference) const {
     std::shared_ptr<Result> value;
     if (er.type != u"datetimerange") {
-        logAt(kLogger, zyn::Level::INFO, [&] { return u"Mismatched parser name: "_qs + er.type + u" != datetimerange"_qs; });
+        logAt(kDateTimePeriodParserLogger, zyn::Level::INFO, [&] { return u"Mismatched parser name: "_qs + er.type + u" != datetimerange"_qs; });
     } else {
         Result r = InternalParse(er.text, reference);
         // The values carry the user's text: FINE, not INFO.
-        logFine(kLogger, [&] { return u"Processing inner result: "_qs + r.toString(); });
+        logFine(kDateTimePeriodParserLogger, [&] { return u"Processing inner result: "_qs + r.toString(); });
         if (r.success && (r.mod == u"before" || r.mod == u"after") && std::holds_alternative<QDateTime>(r.futureValue)) {
             const QString key = r.mod == u"after" ? u"startDateTime"_qs : u"endDateTime"_qs;
             StringMap future;
@@ -156,7 +156,7 @@ DateTimeParseResult BaseDateTimePeriodParser::parseDateTime(const ExtractResult&
             value = std::make_shared<Result>(std::move(r));
         }
         if (value) {
-            logFine(kLogger, [&] { return u"Success: "_qs + value->toString(); });
+            logFine(kDateTimePeriodParserLogger, [&] { return u"Success: "_qs + value->toString(); });
         }
     }
     return makeParseResult(er, std::move(value));
@@ -177,7 +177,7 @@ Result BaseDateTimePeriodParser::InternalParse(const QString& text, const QDateT
     for (const auto& [c, name] : cases) {
         r = (this->*c)(text, reference);
         if (r.success) {
-            logAt(kLogger, zyn::Level::INFO, [&] { return u"Successful result from "_qs + QLatin1String(name); });
+            logAt(kDateTimePeriodParserLogger, zyn::Level::INFO, [&] { return u"Successful result from "_qs + QLatin1String(name); });
             break;
         }
     }
@@ -188,7 +188,7 @@ Result BaseDateTimePeriodParser::MergeDateWithSingleTimePeriod(const QString& in
     const QString text = trimmed(input);
     const ExtractResults periods = parts_.timePeriodExtractor.extractDateTime(text, reference);
     if (periods.empty()) {
-        logAt(kLogger, zyn::Level::INFO,
+        logAt(kDateTimePeriodParserLogger, zyn::Level::INFO,
               [] { return u"Time period extractor returned no results, returning ParsePureNumberCases"_qs; });
         return ParsePureNumberCases(input, reference);
     }
@@ -335,14 +335,14 @@ Result BaseDateTimePeriodParser::ParsePureNumberCases(const QString& input, cons
     const QString text = trimmed(input);
     auto m = RegExpComposer::firstMatch(datePattern<u"PureNumFromTo">(), text);
     if (m) {
-        logFine(kLogger, [&] { return u"Matched using PureNumberFromToRegex: "_qs + m->value; });
+        logFine(kDateTimePeriodParserLogger, [&] { return u"Matched using PureNumberFromToRegex: "_qs + m->value; });
     } else {
         m = RegExpComposer::firstMatch(datePattern<u"PureNumBetweenAnd">(), text);
     }
     if (!m) {
         return {};
     }
-    logFiner(kLogger, [&] { return u"Found match: "_qs + m->value; });
+    logFiner(kDateTimePeriodParserLogger, [&] { return u"Found match: "_qs + m->value; });
     if (m->index != 0 && m->end() != text.size()) {
         return {};
     }
@@ -714,12 +714,12 @@ Result BaseDateTimePeriodParser::ParseDuration(const QString& text, const QDateT
         return {};
     }
     const ExtractResults durations = parts_.durationExtractor.extractDateTime(text, reference);
-    logFiner(kLogger, [&] { return QStringLiteral("DurationExtractor extracted %1 results").arg(durations.size()); });
+    logFiner(kDateTimePeriodParserLogger, [&] { return QStringLiteral("DurationExtractor extracted %1 results").arg(durations.size()); });
     if (durations.size() != 1) {
         return {};
     }
     DateTimeParseResult d = parts_.durationParser.parseDateTime(durations.front(), reference);
-    logFiner(kLogger, [&] { return u"DurationParser returned "_qs + d.toString() + u" from first extraction result"_qs; });
+    logFiner(kDateTimePeriodParserLogger, [&] { return u"DurationParser returned "_qs + d.toString() + u" from first extraction result"_qs; });
     QString before = trimmed(QStringView(text).left(d.start));
     const QString after = trimmed(QStringView(text).mid(d.start + d.length));
     const ExtractResults numbers = CardinalExtractor::getInstance().extract(before);

@@ -12,11 +12,6 @@ namespace nlp {
 
 namespace {
 
-void sortByStart(ExtractResults& results) {
-    std::stable_sort(results.begin(), results.end(),
-                     [](const ExtractResult& a, const ExtractResult& b) { return a.start < b.start; });
-}
-
 Metadata withMod(const std::optional<Metadata>& metadata) {
     Metadata m = metadata.value_or(Metadata{});
     m.hasMod = true;

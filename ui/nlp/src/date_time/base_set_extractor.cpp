@@ -1,6 +1,7 @@
 #include "ui/nlp/src/date_time/base_set_extractor.h"
 
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
+#include "ui/nlp/src/date_time/token.h"
 #include "ui/nlp/src/numbers/number_extractors.h"
 #include "ui/nlp/src/regular_expressions/text_utility.h"
 
@@ -8,25 +9,21 @@ namespace nlp {
 
 namespace {
 
-void append(std::vector<Token>& to, const std::vector<Token>& from) {
-    to.insert(to.end(), from.begin(), from.end());
-}
-
 }  // namespace
 
 ExtractResults BaseSetExtractor::extractDateTime(const QString& input, const QDateTime& reference) const {
     const QString text = lowerCase(input);
     std::vector<Token> tokens = MatchEachUnit(text);
-    append(tokens, MatchEachDuration(text, reference));
-    append(tokens, TimeEveryday(text, reference));
+    appendTokens(tokens, MatchEachDuration(text, reference));
+    appendTokens(tokens, TimeEveryday(text, reference));
     if (options_.match(DateTimeOptions::TasksMode)) {
-        append(tokens, DayEveryweek(text, reference));
+        appendTokens(tokens, DayEveryweek(text, reference));
     }
     for (const DateTimeExtractor* extractor : {parts_.dateExtractor, parts_.timeExtractor, parts_.dateTimeExtractor,
                                                parts_.datePeriodExtractor, parts_.timePeriodExtractor,
                                                parts_.dateTimePeriodExtractor}) {
         if (extractor) {
-            append(tokens, MatchEach(*extractor, text, reference));
+            appendTokens(tokens, MatchEach(*extractor, text, reference));
         }
     }
     return Token::mergeAllTokens(std::move(tokens), text, u"set"_qs);

@@ -10,10 +10,6 @@ namespace nlp {
 
 namespace {
 
-bool found(const char16_t* pattern, const QString& text) {
-    return datePattern(pattern).hasMatch(text);
-}
-
 QString unitCode(const char16_t* word) {
     return EnglishDateTimeMaps::UnitMap().get(QString::fromUtf16(word)).value_or(QString());
 }
@@ -73,9 +69,9 @@ DateTimeParseResult BaseSetParser::parseDateTime(const ExtractResult& er, const 
 std::optional<QString> BaseSetParser::GetMatchedDailyTimex(const QString& input) {
     const QString t = trimmed(input);
     double multiplier = 1;
-    if (found(u"DoubleMultiplierRegex", t)) {
+    if (datePatternFound(u"DoubleMultiplierRegex", t)) {
         multiplier = 2;
-    } else if (found(u"HalfMultiplierRegex", t)) {
+    } else if (datePatternFound(u"HalfMultiplierRegex", t)) {
         multiplier = 0.5;
     }
     struct Kind {
@@ -89,7 +85,7 @@ std::optional<QString> BaseSetParser::GetMatchedDailyTimex(const QString& input)
         {u"QuarterTypeRegex", u"m", 3},       {u"YearTypeRegex", u"y", 1},
     };
     for (const Kind& k : kinds) {
-        if (found(k.pattern, t)) {
+        if (datePatternFound(k.pattern, t)) {
             const QString unit = unitCode(k.unitWord);
             if (unit.isEmpty()) {
                 return std::nullopt;
@@ -102,7 +98,7 @@ std::optional<QString> BaseSetParser::GetMatchedDailyTimex(const QString& input)
 
 BaseSetParser::Result BaseSetParser::ParseEachUnit(const QString& text) const {
     std::optional<QString> timex;
-    if (found(u"PeriodicRegex", text)) {
+    if (datePatternFound(u"PeriodicRegex", text)) {
         timex = GetMatchedDailyTimex(text);
     } else {
         auto m = RegExpComposer::matchExact(datePattern<u"EachUnitRegex">(), text);
@@ -135,7 +131,7 @@ BaseSetParser::Result BaseSetParser::ParseEachDuration(const QString& text, cons
     if (durations.size() != 1 || !isBlank(QStringView(text).mid(durations.front().end()))) {
         return {};
     }
-    if (!found(u"EachPrefixRegex", text.left(durations.front().start))) {
+    if (!datePatternFound(u"EachPrefixRegex", text.left(durations.front().start))) {
         return {};
     }
     const DateTimeParseResult pr = parts_.duration.parser->parseDateTime(durations.front(), reference);
@@ -202,7 +198,7 @@ BaseSetParser::Result BaseSetParser::ParserDayEveryweek(const QString& text, con
     const QString rest = QString(text).remove(dates.front().text);
     ExtractResults times = parts_.time.extractor ? parts_.time.extractor->extractDateTime(rest, reference) : ExtractResults{};
     // A time range found instead of a time adds nothing: only times give a time timex here.
-    if (!found(u"EachUnitRegex", rest) && !found(u"PeriodicRegex", text)) {
+    if (!datePatternFound(u"EachUnitRegex", rest) && !datePatternFound(u"PeriodicRegex", text)) {
         return {};
     }
     QString timex = parts_.date.parser->parseDateTime(dates.front(), reference).timexStr;
@@ -225,7 +221,7 @@ BaseSetParser::Result BaseSetParser::ParserSingleNumberMonth(const QString& text
     }
     const QString replaced = QString(text).replace(trimmed(m->value), u"this"_qs);
     auto single = wholeResult(*parts_.date.extractor, replaced, reference);
-    if (!single || (!found(u"EachUnitRegex", text) && !found(u"PeriodicRegex", text))) {
+    if (!single || (!datePatternFound(u"EachUnitRegex", text) && !datePatternFound(u"PeriodicRegex", text))) {
         return {};
     }
     if (options_.match(DateTimeOptions::TasksMode)) {

@@ -37,15 +37,6 @@ QDateTime onDate(const QDateTime& reference, int hour, int minute = 0, int secon
     return DateUtil::createSafeDate(d.year(), d.month(), d.day(), hour, minute, second);
 }
 
-DateTimeResolutionResult rangeResult(const QString& timex, const QDateTime& begin, const QDateTime& end) {
-    DateTimeResolutionResult r;
-    r.timex = timex;
-    r.futureValue = DateTimeRange{begin, end};
-    r.pastValue = DateTimeRange{begin, end};
-    r.success = true;
-    return r;
-}
-
 bool inside(const Capture& c, const NlpMatchGroup& span) {
     return c.index >= span.index && c.index + c.length <= span.index + span.length;
 }
@@ -165,7 +156,7 @@ DateTimeResolutionResult BaseTimePeriodParser::ParsePureNumCases(const QString& 
     }
     const int span = endHour - beginHour + (endHour < beginHour ? 24 : 0);
     const QString timex = u"(T"_qs + pad2(beginHour) + u",T"_qs + pad2(endHour) + u",PT"_qs + QString::number(span) + u"H)"_qs;
-    return rangeResult(timex, onDate(reference, beginHour), onDate(reference, endHour));
+    return rangeResolution(timex, onDate(reference, beginHour), onDate(reference, endHour));
 }
 
 DateTimeResolutionResult BaseTimePeriodParser::ParseSpecificTimeCases(const QString& text, const QDateTime& reference) const {

@@ -30,4 +30,9 @@ struct Token {
     static ExtractResults mergeAllTokens(std::vector<Token> tokens, const QString& text, const QString& type);
 };
 
+// Appends the tokens of `from` to `to`.
+inline void appendTokens(std::vector<Token>& to, const std::vector<Token>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
 }  // namespace nlp

@@ -25,10 +25,6 @@ QString keyAlternation(const NumberMap& map) {
     return keys.join(u'|');
 }
 
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
 // A list of numbers where remove() takes the oldest and pop() the newest.
 class Stack {
 public:
@@ -147,7 +143,7 @@ double BaseNumberParser::getDigitalValue(const QString& text, double power) {
             sum = 0;
             continue;
         }
-        if (!isDigit(c)) {
+        if (!isAsciiDigit(c)) {
             if (c == u'.' || (c == u',' && !skippableComma)) {
                 decimal = true;
                 scale = 0.1;
@@ -302,7 +298,7 @@ ParseResult BaseNumberParser::powerNumberParse(const ExtractResult& er) const {
             scale = 10;
             decimal = false;
             negative = false;
-        } else if (!isDigit(c)) {
+        } else if (!isAsciiDigit(c)) {
             if (c == u'.') {
                 decimal = true;
                 scale = 0.1;

@@ -6,7 +6,7 @@ namespace nlp {
 
 namespace {
 
-constexpr PatternDefinition kDefinitions[] = {
+constexpr PatternDefinition kNumberDefinitions[] = {
     {u"placeholder", uR"~((?=\d)|\b)~"},
     {u"BaseNumbers.NumberMultiplierRegex", uR"~((K|k|MM?|mil|G|T|B|b))~"},
     {u"BaseNumbers.MultiplierLookupRegex", uR"~((k|m(il|m)?|t|g|b))~"},
@@ -59,8 +59,8 @@ constexpr PatternDefinition kDefinitions[] = {
     {u"HalfADozenRegex", uR"~(half\s+a\s+dozen)~"},
 };
 
-const PatternTable& table() {
-    static const PatternTable instance(kDefinitions);
+const PatternTable& numberTable() {
+    static const PatternTable instance(kNumberDefinitions);
     return instance;
 }
 
@@ -86,15 +86,15 @@ NumberMap makeMap(std::initializer_list<std::pair<const char16_t*, qint64>> entr
 }  // namespace
 
 const QString& EnglishNumeric::definition(const QString& name) {
-    return table().definition(name);
+    return numberTable().definition(name);
 }
 
 const Regex& EnglishNumeric::regex(const QString& name) {
-    return table().regex(name);
+    return numberTable().regex(name);
 }
 
 QStringList EnglishNumeric::definitionNames() {
-    return table().names();
+    return numberTable().names();
 }
 
 QString EnglishNumeric::longFormatDefinition(const QString& thousandsMark, const QString& decimalMark) {

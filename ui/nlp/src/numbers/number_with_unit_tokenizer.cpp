@@ -10,15 +10,11 @@ bool isLetter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
 }  // namespace
 
 bool NumberWithUnitTokenizer::isSplittableUnit(QChar current, QChar previous) {
-    return (isLetter(current) && isDigit(previous)) || (isDigit(current) && isLetter(previous)) ||
-           (isDigit(current) && previous == u'$') || (current == u'$' && isDigit(previous));
+    return (isLetter(current) && isAsciiDigit(previous)) || (isAsciiDigit(current) && isLetter(previous)) ||
+           (isAsciiDigit(current) && previous == u'$') || (current == u'$' && isAsciiDigit(previous));
 }
 
 std::vector<Token> NumberWithUnitTokenizer::tokenize(const QString& text) const {
@@ -32,7 +28,7 @@ std::vector<Token> NumberWithUnitTokenizer::tokenize(const QString& text) const 
                 tokens.push_back(Token{text, start, i, std::nullopt});
                 open = false;
             }
-        } else if (c != u'$' && !isLetter(c) && !isDigit(c)) {
+        } else if (c != u'$' && !isLetter(c) && !isAsciiDigit(c)) {
             if (open) {
                 tokens.push_back(Token{text, start, i, std::nullopt});
                 open = false;

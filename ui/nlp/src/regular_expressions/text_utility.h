@@ -8,6 +8,8 @@ namespace nlp {
 // White space as the recognizer understands it (ASCII controls 9-13, blanks and the Unicode
 // space separators, line and paragraph separators, the byte-order mark).
 bool isWhitespace(QChar c);
+// The digits 0-9 (no other script's digits).
+inline bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool isBlank(QStringView text);  // empty or white space only
 QString trimmed(QStringView text);
 QString trimmedStart(QStringView text);

@@ -19,7 +19,7 @@ namespace {
 QString countText(std::optional<std::int64_t> count) { return count ? QString::number(*count) : QStringLiteral("null"); }
 
 template <class T>
-T read(const kit::Json& payload) {
+T readLenient(const kit::Json& payload) {
     T message;
     zyn::Proto3Json::merge(payload, message, zyn::JsonReadMode::Lenient);
     return message;
@@ -97,7 +97,7 @@ struct MissingDeltaDocumentHistoryFetcher::State {
         auto& log = deltaDocumentSynchronizerLogger();
         switch (kind) {
             case Kind::updates: {
-                const auto batch = read<dd::SyncUpdateBatch>(payload);
+                const auto batch = readLenient<dd::SyncUpdateBatch>(payload);
                 if (QString::fromStdString(batch.ref_id()) != *s->ref) return;
                 log.info(QStringLiteral("Received update batch: ") + kit::dumpJsonText(payload));
                 s->arm([s] { streamTimedOut(s); });
@@ -107,7 +107,7 @@ struct MissingDeltaDocumentHistoryFetcher::State {
                 break;
             }
             case Kind::readModels: {
-                const auto batch = read<dd::SyncReadModelBatch>(payload);
+                const auto batch = readLenient<dd::SyncReadModelBatch>(payload);
                 if (QString::fromStdString(batch.ref_id()) != *s->ref) return;
                 log.info(QStringLiteral("Received read model batch: ") + kit::dumpJsonText(payload));
                 s->arm([s] { streamTimedOut(s); });
@@ -117,7 +117,7 @@ struct MissingDeltaDocumentHistoryFetcher::State {
                 break;
             }
             case Kind::end: {
-                const auto end = read<dd::EndOfStream>(payload);
+                const auto end = readLenient<dd::EndOfStream>(payload);
                 if (end.type() != dd::EndOfStream::UPDATES && end.type() != dd::EndOfStream::READ_MODELS) {
                     throw kit::StateError(QStringLiteral("Unknown type: ") + QString::number(int(end.type())));
                 }

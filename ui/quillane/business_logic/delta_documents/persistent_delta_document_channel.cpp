@@ -22,7 +22,7 @@ const QString kRequestRangeHistory = QStringLiteral("RequestRangeHistory");
 dd::DeltaDocumentType wireType(const DocumentIdentifier& identifier) { return identifier.isDocument() ? dd::LIST : dd::TASK; }
 
 template <class T>
-T read(const kit::Json& payload) {
+T readStrict(const kit::Json& payload) {
     T message;
     zyn::Proto3Json::merge(payload, message, zyn::JsonReadMode::Strict);
     return message;
@@ -122,7 +122,7 @@ QCoro::Task<PushDocumentChangeResponse> PersistentDeltaDocumentChannel::pushDocu
     if (std::holds_alternative<QuillaneChannelPushResponseTimeout>(reply)) co_return PushDocumentChangeResponseTimeout{};
     const auto* error = std::get_if<QuillaneChannelPushResponseError>(&reply);
     if (error == nullptr) co_return PushDocumentChangeResponseException{};
-    const auto message = read<dd::Error>(error->payload);
+    const auto message = readStrict<dd::Error>(error->payload);
     if (message.reason() == "already_processed") co_return PushDocumentChangeResponseChangeAlreadyProcessed{};
     PushDocumentChangeResponseChangeRejected rejected;
     rejected.errorId = QString::fromStdString(message.error_id());
@@ -144,7 +144,7 @@ QCoro::Task<std::vector<DeltaDocumentUpdate>> PersistentDeltaDocumentChannel::re
     const QuillaneChannelPushResponse reply = co_await channel->push(kRequestRangeHistory, payload);
     const auto* success = std::get_if<QuillaneChannelPushResponseSuccess>(&reply);
     if (success == nullptr) throw kit::StateError(QStringLiteral("Could not request history."));
-    const auto updates = read<dd::Updates>(success->payload);
+    const auto updates = readStrict<dd::Updates>(success->payload);
     std::vector<DeltaDocumentUpdate> out;
     for (const auto& update : updates.updates()) out.push_back(DeltaDocumentUpdate::fromProto(update));
     co_return out;
@@ -157,12 +157,12 @@ QCoro::Task<MissingDeltaDocumentHistory> PersistentDeltaDocumentChannel::request
 }
 
 kit::Stream<DeltaDocumentUpdate> PersistentDeltaDocumentChannel::watchUpdates() {
-    return kit::map(joined()->watch(kUpdate), [](const kit::Json& payload) { return DeltaDocumentUpdate::fromProto(read<dd::Update>(payload)); });
+    return kit::map(joined()->watch(kUpdate), [](const kit::Json& payload) { return DeltaDocumentUpdate::fromProto(readStrict<dd::Update>(payload)); });
 }
 
 kit::Stream<DeltaDocumentReadModel> PersistentDeltaDocumentChannel::watchReadModels() {
     return kit::map(joined()->watch(kReadModel),
-                    [](const kit::Json& payload) { return DeltaDocumentReadModel::fromProto(read<dd::ReadModel>(payload)); });
+                    [](const kit::Json& payload) { return DeltaDocumentReadModel::fromProto(readStrict<dd::ReadModel>(payload)); });
 }
 
 }  // namespace quillane

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
 
+#include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "kit/phoenix/phoenix_socket.h"
 
 #include "kit/async/behavior_subject.h"
@@ -15,7 +16,6 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-const QString kCategory = QStringLiteral("websocket");
 }  // namespace
 
 kit::Json pushResponseToJson(const QuillaneChannelPushResponse& response) {
@@ -115,7 +115,7 @@ PhoenixQuillaneChannel::PresenceFactory PhoenixQuillaneChannel::defaultPresenceF
 
 void PhoenixQuillaneChannel::logUnknownResponse(const kit::PhoenixReply& reply) {
     const QString text = QStringLiteral("PhoenixQuillaneChannel._mapResponse() received unknown response");
-    errorReporting_->leaveBreadcrumb(text, kCategory,
+    errorReporting_->leaveBreadcrumb(text, kWebsocketBreadcrumbCategory,
                                      kit::Json{{"topic", topic()},
                                                {"params", channel_->params()},
                                                {"status", reply.status},

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 
+#include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
 #include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
@@ -9,8 +10,6 @@
 namespace quillane {
 
 namespace {
-const QString kCategory = QStringLiteral("websocket");
-
 
 QString eventText(const kit::PhoenixSocketEvent& event) {
     static const char* kinds[] = {"open", "close", "error"};
@@ -111,7 +110,7 @@ PhoenixQuillaneUserSocket::PhoenixQuillaneUserSocket(QUrl endpoint, ParamsProvid
 PhoenixQuillaneUserSocket::~PhoenixQuillaneUserSocket() = default;
 
 void PhoenixQuillaneUserSocket::crumb(const QString& message) {
-    errorReporting_->leaveBreadcrumb(redactSecrets(message), kCategory);
+    errorReporting_->leaveBreadcrumb(redactSecrets(message), kWebsocketBreadcrumbCategory);
 }
 
 void PhoenixQuillaneUserSocket::initialize() {

@@ -7,12 +7,11 @@
 namespace quillane {
 
 namespace {
-const QString kWebsocket = QStringLiteral("websocket");
 
 void crumb(ErrorReportingService& errors, kit::Json data) {
     Breadcrumb breadcrumb;
-    breadcrumb.category = kWebsocket;
-    breadcrumb.type = kWebsocket;
+    breadcrumb.category = kWebsocketBreadcrumbCategory;
+    breadcrumb.type = kWebsocketBreadcrumbCategory;
     breadcrumb.data = std::move(data);
     kit::startDetached(errors.addBreadcrumb(std::move(breadcrumb)));
 }
@@ -27,7 +26,7 @@ void WebsocketErrorLogger::pushResponseError(int code, const QString& detail, co
     crumb(*errorReporting_, kit::Json{{"event", {{"type", eventTypeName(type)}, {"name", name}, {"payload", payload}}},
                                       {"error", {{"code", code}, {"title", title}, {"detail", detail}}}});
     errorReporting_->report(std::make_exception_ptr(SendEventFailedException(code, title + QStringLiteral(": ") + detail)),
-                            {kWebsocket, QStringLiteral("push"), QString::number(code)}, stackTrace);
+                            {kWebsocketBreadcrumbCategory, QStringLiteral("push"), QString::number(code)}, stackTrace);
 }
 
 void WebsocketErrorLogger::pushFutureException(const QString& name, const QString& exception) {

@@ -8,6 +8,10 @@
 
 namespace quillane {
 
+// The category (and type) of the socket's breadcrumbs, and the first part of its reports'
+// fingerprints.
+inline const QString kWebsocketBreadcrumbCategory = QStringLiteral("websocket");
+
 class ErrorReportingService;
 
 // Which kind of push a failure report concerns.

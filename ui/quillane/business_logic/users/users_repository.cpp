@@ -3,6 +3,7 @@
 #include "kit/async/stream_operators.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
+#include "ui/quillane/business_logic/users/user_ipc_values.h"
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -50,6 +51,11 @@ std::vector<User> usersOf(const std::vector<kit::SqlRow>& rows) {
 
 QCoro::Task<std::vector<User>> ZynDatabaseUsersRepository::getAllUsers() { co_return usersOf(database_.select(queries::allUsers)); }
 
+QCoro::Task<IpcValue> ZynDatabaseUsersRepository::getAllUsersInIpcForm() {
+    if (auto direct = readUsersAsIpcValue(database_.sql(), QString::fromLatin1(queries::allUsers.sql))) co_return std::move(*direct);
+    co_return usersToIpcValue(usersOf(database_.select(queries::allUsers)));
+}
+
 kit::Stream<std::vector<User>> ZynDatabaseUsersRepository::watchAllUsers(bool includeServiceAccounts) {
     const auto& query = includeServiceAccounts ? queries::allUsersIncludingServiceAccounts : queries::allUsers;
     return kit::distinct(database_.watch<std::vector<User>>(query, {}, {}, usersOf).stream());
@@ -75,25 +81,7 @@ QCoro::Task<std::optional<DateTime>> ZynDatabaseUsersRepository::getLastUpdatedA
 
 namespace {
 
-kit::Json usersJson(const std::vector<User>& users) {
-    kit::Json list = kit::Json::array();
-    for (const User& user : users) list.push_back(user.toJson());
-    return list;
-}
-
-kit::Json userOrNullJson(const std::optional<User>& user) { return user ? user->toJson() : kit::Json(nullptr); }
-
-// The rows of a list of user maps; `name` is the argument's name in the error.
-std::vector<User> usersFromJson(const kit::Json& json, const QString& name) {
-    if (!json.is_array()) throw kit::ArgumentError(kit::dumpJsonText(json), name, QStringLiteral("Expected a list of users"));
-    std::vector<User> users;
-    users.reserve(json.size());
-    for (const auto& user : json) {
-        if (!user.is_object()) throw kit::ArgumentError(kit::dumpJsonText(user), name, QStringLiteral("Expected a user map"));
-        users.push_back(User::fromJson(user));
-    }
-    return users;
-}
+IpcValue userOrNullValue(const std::optional<User>& user) { return user ? userToIpcValue(*user) : IpcValue(); }
 
 std::optional<User> userOrNullFromJson(const kit::Json& json) {
     if (json.is_null()) return std::nullopt;
@@ -127,12 +115,12 @@ IpcUsersRepository::IpcUsersRepository(EngineContext& context)
     : channel_(std::make_shared<ClientMethodChannel>(context, kUsersRepositoryChannel)) {}
 
 QCoro::Task<> IpcUsersRepository::upsert(User user) {
-    const IpcValue argument = jsonToIpcValue(user.toJson());
+    const IpcValue argument = userToIpcValue(user);
     co_await channel_->invokeMethod(QStringLiteral("upsert"), argument);
 }
 
 QCoro::Task<> IpcUsersRepository::upsertMultiple(std::vector<User> users) {
-    const IpcValue argument = jsonToIpcValue(usersJson(users));
+    const IpcValue argument = usersToIpcValue(users);
     co_await channel_->invokeMethod(QStringLiteral("upsertMultiple"), argument);
 }
 
@@ -149,12 +137,12 @@ QCoro::Task<std::optional<User>> IpcUsersRepository::getUserById(QString id) {
 
 QCoro::Task<std::vector<User>> IpcUsersRepository::getAllUsers() {
     const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getAllUsers"));
-    co_return usersFromJson(ipcValueToJson(answer), QStringLiteral("getAllUsers"));
+    co_return usersFromIpcValue(answer, QStringLiteral("getAllUsers"));
 }
 
 kit::Stream<std::vector<User>> IpcUsersRepository::watchAllUsers(bool includeServiceAccounts) {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchAllUsers"), IpcValue(includeServiceAccounts)),
-                    [](const IpcValue& value) { return usersFromJson(ipcValueToJson(value), QStringLiteral("watchAllUsers")); });
+                    [](const IpcValue& value) { return usersFromIpcValue(value, QStringLiteral("watchAllUsers")); });
 }
 
 QCoro::Task<std::vector<User>> IpcUsersRepository::getUsersByIds(QStringList ids) {
@@ -162,7 +150,7 @@ QCoro::Task<std::vector<User>> IpcUsersRepository::getUsersByIds(QStringList ids
     for (const QString& id : ids) list.push_back(id.toStdString());
     const IpcValue argument = jsonToIpcValue(list);
     const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getUsersByIds"), argument);
-    co_return usersFromJson(ipcValueToJson(answer), QStringLiteral("getUsersByIds"));
+    co_return usersFromIpcValue(answer, QStringLiteral("getUsersByIds"));
 }
 
 QCoro::Task<std::optional<DateTime>> IpcUsersRepository::getLastUpdatedAt() {
@@ -188,29 +176,33 @@ IpcUsersRepositoryHandler::IpcUsersRepositoryHandler(EngineContext& context, std
                  throw kit::ArgumentError(kit::dumpJsonText(flag), QStringLiteral("arguments"), QStringLiteral("Expected a Boolean"));
              }
              return kit::map(repository->watchAllUsers(flag.get<bool>()),
-                             [](const std::vector<User>& users) { return jsonToIpcValue(usersJson(users)); });
+                             [](const std::vector<User>& users) { return usersToIpcValue(users); });
          }},
         {QStringLiteral("watchUserById"), [repository](const IpcValue& arguments) {
              return kit::map(repository->watchUserById(textArgument(arguments)),
-                             [](const std::optional<User>& user) { return jsonToIpcValue(userOrNullJson(user)); });
+                             [](const std::optional<User>& user) { return userOrNullValue(user); });
          }}};
     std::map<QString, Handler::MethodAnswer> answers{
         {QStringLiteral("getAllUsers"),
-         [repository](IpcValue) -> QCoro::Task<IpcValue> {
+         [repository, direct = std::dynamic_pointer_cast<UsersInIpcForm>(repository)](IpcValue) -> QCoro::Task<IpcValue> {
+             if (direct) {
+                 IpcValue answer = co_await direct->getAllUsersInIpcForm();
+                 co_return answer;
+             }
              const auto users = co_await repository->getAllUsers();
-             co_return jsonToIpcValue(usersJson(users));
+             co_return usersToIpcValue(users);
          }},
         {QStringLiteral("getUserById"),
          [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
              const QString id = textArgument(arguments);
              const auto user = co_await repository->getUserById(id);
-             co_return jsonToIpcValue(userOrNullJson(user));
+             co_return userOrNullValue(user);
          }},
         {QStringLiteral("getUsersByIds"),
          [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
              const QStringList ids = textsArgument(arguments);
              const auto users = co_await repository->getUsersByIds(ids);
-             co_return jsonToIpcValue(usersJson(users));
+             co_return usersToIpcValue(users);
          }},
         {QStringLiteral("upsert"),
          [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
@@ -222,7 +214,7 @@ IpcUsersRepositoryHandler::IpcUsersRepositoryHandler(EngineContext& context, std
         {QStringLiteral("upsertMultiple"),
          [repository](IpcValue arguments) -> QCoro::Task<IpcValue> {
              // Every map read before anything is written: one bad row writes none.
-             auto users = usersFromJson(ipcValueToJson(arguments), QStringLiteral("arguments"));
+             auto users = usersFromIpcValue(arguments, QStringLiteral("arguments"));
              co_await repository->upsertMultiple(std::move(users));
              co_return IpcValue();
          }},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "kit/codec/value.h"
 #include "ui/quillane/database/user.h"
 
 #include <QString>
@@ -47,8 +48,17 @@ public:
     virtual kit::Stream<std::optional<User>> watchUserById(QString id) = 0;
 };
 
+// Storage that reads getAllUsers' list straight into the form it crosses the IPC in (the list
+// of user maps), with no User rows in between; the IPC handler answers with it where its
+// repository has it.
+class UsersInIpcForm {
+public:
+    virtual ~UsersInIpcForm() = default;
+    virtual QCoro::Task<panecraft::Value> getAllUsersInIpcForm() = 0;
+};
+
 // The server engine's users over its database.
-class ZynDatabaseUsersRepository final : public UsersRepository {
+class ZynDatabaseUsersRepository final : public UsersRepository, public UsersInIpcForm {
 public:
     explicit ZynDatabaseUsersRepository(ZynDatabase& database) : database_(database) {}
 
@@ -61,6 +71,9 @@ public:
     QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) override;
     QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
     kit::Stream<std::optional<User>> watchUserById(QString id) override;
+    // The rows read into their maps where SQLite holds them; rows only User reads alike (see
+    // readUsersAsIpcValue) take the way through getAllUsers().
+    QCoro::Task<panecraft::Value> getAllUsersInIpcForm() override;
 
 private:
     ZynDatabase& database_;

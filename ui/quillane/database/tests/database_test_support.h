@@ -4,6 +4,7 @@
 #include "ui/quillane/database/database_error_reporting.h"
 #include "ui/quillane/database/task.h"
 #include "ui/quillane/database/zyn_database.h"
+#include "ui/quillane/utils/tests/qstring_printer.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,10 +13,6 @@
 
 #include <memory>
 
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace quillane::testing {
 

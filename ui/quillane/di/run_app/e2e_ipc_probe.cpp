@@ -1,5 +1,6 @@
 #include "ui/quillane/di/run_app/e2e_ipc_probe.h"
 
+#include "ui/quillane/di/run_app/e2e_probe_commands.h"
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -10,7 +11,6 @@
 
 #include <QString>
 
-#include <cstdio>
 #include <map>
 #include <unistd.h>
 #include <vector>
@@ -22,11 +22,6 @@ namespace {
 constexpr const char* kProbeChannel = "quillane.e2e/probe";
 constexpr std::chrono::milliseconds kTickPeriod{200};
 constexpr int kEchoAttempts = 5;
-
-void printLine(const QString& line) {
-    std::printf("IPC-PROBE %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 std::int64_t field(const IpcValue& value, const char* key) {
     const panecraft::ValueMap* map = value.as_map();
@@ -41,7 +36,7 @@ public:
             [this](const QString&, IpcMethodCall call) { return onMethodCall(std::move(call)); });
         channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { startTicks(sink); },
                                       [this](const ServerEventSinkPtr& sink) { ticks_.erase(sink->id()); });
-        printLine(QStringLiteral("server serving pid=%1").arg(::getpid()));
+        printProbeLine("IPC-PROBE ", QStringLiteral("server serving pid=%1").arg(::getpid()));
     }
     ~ServerProbe() {
         for (auto& [id, timer] : ticks_) timer->cancel();
@@ -53,7 +48,7 @@ private:
             co_return panecraft::ValueMap{{"answer", call.arguments}, {"pid", std::int64_t(::getpid())}};
         }
         if (call.method == QLatin1String("hold")) {
-            printLine(QStringLiteral("server holding"));
+            printProbeLine("IPC-PROBE ", QStringLiteral("server holding"));
             held_.emplace_back();
             auto never = held_.back().future();
             co_await std::move(never);
@@ -87,7 +82,7 @@ public:
 
     void start() {
         deepLinks_ = HelperInterfaceClient::instance(context_).onDeepLink().listen(
-            [](const QUrl& url) { printLine(QStringLiteral("deep-link %1").arg(url.toString())); });
+            [](const QUrl& url) { printProbeLine("IPC-PROBE ", QStringLiteral("deep-link %1").arg(url.toString())); });
         kit::startDetached(echo());
         ticks_ = channel_.receiveBroadcastStream("ticks").listen([this](const IpcValue& tick) { onTick(tick); });
     }
@@ -103,12 +98,12 @@ private:
             auto answered = channel_.invokeMethod("echo", "ping");
             const IpcValue answer = co_await std::move(answered);
             const panecraft::Value* text = answer.as_map() ? answer.as_map()->find_key("answer") : nullptr;
-            printLine(QStringLiteral("echo %1 pid=%2")
+            printProbeLine("IPC-PROBE ", QStringLiteral("echo %1 pid=%2")
                           .arg(text && text->as_string() ? ipcText(*text->as_string()) : QStringLiteral("?"))
                           .arg(field(answer, "pid")));
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            printLine(QStringLiteral("echo failed: %1").arg(errorMessage(failure)));
+            printProbeLine("IPC-PROBE ", QStringLiteral("echo failed: %1").arg(errorMessage(failure)));
             try {
                 std::rethrow_exception(failure);
             } catch (const UnexpectedDisconnectException&) {
@@ -123,18 +118,18 @@ private:
     QCoro::Task<> askLastWindow(std::int64_t pid) {
         auto asked = HelperInterfaceClient::instance(context_).isLastClientWindow();
         const bool last = co_await std::move(asked);
-        printLine(QStringLiteral("last-window %1 pid=%2").arg(last ? "true" : "false").arg(pid));
+        printProbeLine("IPC-PROBE ", QStringLiteral("last-window %1 pid=%2").arg(last ? "true" : "false").arg(pid));
     }
 
     // Sent once, to the first helper: its restart must fail it.
     QCoro::Task<> hold() {
-        printLine(QStringLiteral("hold sent"));
+        printProbeLine("IPC-PROBE ", QStringLiteral("hold sent"));
         try {
             auto held = channel_.invokeMethod("hold");
             co_await std::move(held);
-            printLine(QStringLiteral("hold answered"));
+            printProbeLine("IPC-PROBE ", QStringLiteral("hold answered"));
         } catch (...) {
-            printLine(QStringLiteral("hold failed: %1").arg(errorMessage(std::current_exception())));
+            printProbeLine("IPC-PROBE ", QStringLiteral("hold failed: %1").arg(errorMessage(std::current_exception())));
         }
         // A reconnect can reach the dying helper's socket before it is gone, so the first call
         // after a restart may fail with "Server disconnected" too; the channel does not retry
@@ -147,7 +142,7 @@ private:
 
     void onTick(const IpcValue& tick) {
         const std::int64_t pid = field(tick, "pid");
-        printLine(QStringLiteral("tick stream=%1 pid=%2 n=%3").arg(field(tick, "streamId")).arg(pid).arg(field(tick, "n")));
+        printProbeLine("IPC-PROBE ", QStringLiteral("tick stream=%1 pid=%2 n=%3").arg(field(tick, "streamId")).arg(pid).arg(field(tick, "n")));
         if (pid == lastPid_) return;
         if (lastPid_ < 0) kit::startDetached(hold());
         lastPid_ = pid;

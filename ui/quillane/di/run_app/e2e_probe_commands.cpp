@@ -2,6 +2,8 @@
 
 #include "kit/async/exception.h"
 
+#include <cstdio>
+
 namespace quillane {
 
 QString probeText(const kit::Json& command, const char* key) {
@@ -14,6 +16,11 @@ QString probeText(const kit::Json& command, const char* key) {
 std::optional<QString> probeOptionalText(const kit::Json& command, const char* key) {
     if (!command.contains(key) || command[key].is_null()) return std::nullopt;
     return probeText(command, key);
+}
+
+void printProbeLine(const char* mark, const QString& line) {
+    std::printf("%s%s\n", mark, line.toUtf8().constData());
+    std::fflush(stdout);
 }
 
 }  // namespace quillane

@@ -26,4 +26,8 @@ QString probeText(const kit::Json& command, const char* key);
 // The text at `key`, or none when the key is absent or null.
 std::optional<QString> probeOptionalText(const kit::Json& command, const char* key);
 
+// Writes one probe line to standard output at once (flushed), so that the test reading the
+// program's output sees it as soon as it is written; `mark` ("IPC-PROBE ", say) goes first.
+void printProbeLine(const char* mark, const QString& line);
+
 }  // namespace quillane

@@ -1,5 +1,6 @@
 #include "ui/quillane/di/run_app/e2e_sign_in_probe.h"
 
+#include "ui/quillane/di/run_app/e2e_probe_commands.h"
 #include "kit/async/detached.h"
 #include "ui/quillane/business_logic/account/account_http_service.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
@@ -13,16 +14,10 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 
-#include <cstdio>
 
 namespace quillane {
 
 namespace {
-
-void printLine(const QString& line) {
-    std::printf("SIGN-IN %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 class SignInProbe {
 public:
@@ -31,7 +26,7 @@ public:
     void start() {
         states_ = container_.get<AppStateService>()->watchState().listen(
             [this](const ApplicationState& state) { onState(state); },
-            [](std::exception_ptr error) { printLine(QStringLiteral("app-state failed %1").arg(errorMessage(error))); });
+            [](std::exception_ptr error) { printProbeLine("SIGN-IN ", QStringLiteral("app-state failed %1").arg(errorMessage(error))); });
         const QString email = qEnvironmentVariable("QUILLANE_E2E_SIGN_IN_EMAIL");
         const QString link = qEnvironmentVariable("QUILLANE_E2E_SIGN_IN_LINK");
         if (!email.isEmpty() && !link.isEmpty()) kit::startDetached(login(container_.get<AuthService>(), email, link));
@@ -46,20 +41,20 @@ private:
             failure = std::current_exception();
         }
         if (failure) {
-            printLine(QStringLiteral("login failed %1").arg(errorTypeName(failure)));
+            printProbeLine("SIGN-IN ", QStringLiteral("login failed %1").arg(errorTypeName(failure)));
         } else {
-            printLine(QStringLiteral("login ok"));
+            printProbeLine("SIGN-IN ", QStringLiteral("login ok"));
         }
     }
 
     void onState(const ApplicationState& state) {
-        printLine(QStringLiteral("app-state %1").arg(serialize(state)));
+        printProbeLine("SIGN-IN ", QStringLiteral("app-state %1").arg(serialize(state)));
         if (std::holds_alternative<ApplicationOnboarding>(state)) kit::startDetached(fetchOrCreateAccount());
         if (std::holds_alternative<ApplicationAuthenticated>(state)) {
             auto connection = container_.get<AuthenticatedService>();
             // A state read while the first sync still loads is followed by the later ones.
             connectionStates_ = connection->watchState().listen(
-                [](AuthenticatedState later) { printLine(QStringLiteral("authenticated-state %1").arg(static_cast<int>(later))); });
+                [](AuthenticatedState later) { printProbeLine("SIGN-IN ", QStringLiteral("authenticated-state %1").arg(static_cast<int>(later))); });
             kit::startDetached(reportConnection(std::move(connection)));
         }
     }
@@ -79,15 +74,15 @@ private:
             failure = std::current_exception();
         }
         if (failure) {
-            printLine(QStringLiteral("account fetch failed %1").arg(errorMessage(failure)));
+            printProbeLine("SIGN-IN ", QStringLiteral("account fetch failed %1").arg(errorMessage(failure)));
             co_return;
         }
         if (std::holds_alternative<GetAccountResponseSuccess>(*response)) {
-            printLine(QStringLiteral("account fetched"));
+            printProbeLine("SIGN-IN ", QStringLiteral("account fetched"));
             co_return;
         }
         if (!std::holds_alternative<GetAccountResponseQuillaneUserNotFound>(*response)) {
-            printLine(QStringLiteral("account fetch failed %1").arg(response->index()));
+            printProbeLine("SIGN-IN ", QStringLiteral("account fetch failed %1").arg(response->index()));
             co_return;
         }
         if (qEnvironmentVariable("QUILLANE_E2E_SIGN_IN_CREATE_ACCOUNT") == QLatin1String("1")) co_await createAccount();
@@ -106,9 +101,9 @@ private:
             failure = std::current_exception();
         }
         if (failure) {
-            printLine(QStringLiteral("account failed %1").arg(errorMessage(failure)));
+            printProbeLine("SIGN-IN ", QStringLiteral("account failed %1").arg(errorMessage(failure)));
         } else {
-            printLine(QStringLiteral("account created"));
+            printProbeLine("SIGN-IN ", QStringLiteral("account created"));
         }
     }
 
@@ -123,10 +118,10 @@ private:
             failure = std::current_exception();
         }
         if (failure) {
-            printLine(QStringLiteral("authenticated-state failed %1").arg(errorMessage(failure)));
+            printProbeLine("SIGN-IN ", QStringLiteral("authenticated-state failed %1").arg(errorMessage(failure)));
             co_return;
         }
-        printLine(QStringLiteral("authenticated-state %1").arg(static_cast<int>(state)));
+        printProbeLine("SIGN-IN ", QStringLiteral("authenticated-state %1").arg(static_cast<int>(state)));
     }
 
     DIContainer& container_;

@@ -1,5 +1,6 @@
 #include "ui/quillane/di/run_app/e2e_task_probe.h"
 
+#include "ui/quillane/di/run_app/e2e_probe_commands.h"
 #include "kit/async/detached.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/review_use_cases.h"
@@ -28,23 +29,17 @@
 #include <QSocketNotifier>
 #include <QUrl>
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace quillane {
 
 namespace {
 
-void printLine(const QString& line) {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
 // Reads standard input line by line for the probe of a window engine.
 class StdinTaskProbe {
 public:
     StdinTaskProbe(std::shared_ptr<SyncEngine<TaskEvent>> engine, TaskProbe::UseCases useCases, ProbeCommands extra)
-        : probe_(std::move(engine), printLine, std::move(useCases), std::move(extra)), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+        : probe_(std::move(engine), [](const QString& line) { printProbeLine("", line); }, std::move(useCases), std::move(extra)), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
         QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { readAvailable(); });
     }
 
@@ -83,7 +78,7 @@ public:
     }
 public slots:
     void open(const QUrl& url) {
-        printLine(QStringLiteral("TASK-PROBE ") + QString::fromStdString(kit::Json::object({{"opened", url.toString().toStdString()}}).dump()));
+        printProbeLine("", QStringLiteral("TASK-PROBE ") + QString::fromStdString(kit::Json::object({{"opened", url.toString().toStdString()}}).dump()));
     }
 };
 

@@ -176,6 +176,8 @@ const QStringList kRegistrationOrder = {
     "quillane::ZynRealtimeDocumentSyncEngine",
     "quillane::DeltaDocumentSynchronizer",
     "quillane::WatchPresentUsersInDocumentUseCase",
+    "quillane::GetPersistedDeltaDocumentUseCase",
+    "quillane::WatchDocumentsForestUseCase",
     "quillane::ForegroundDeltaDocument",
     "quillane::SidebarRepository",
     "quillane::SidebarEventHandler",

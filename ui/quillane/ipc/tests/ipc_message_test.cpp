@@ -61,7 +61,14 @@ TEST(IpcMessageTest, EveryCaseSurvivesTheRoundTrip) {
         {detail::StreamClose{std::int64_t(1) << 40}},
     };
     for (const auto& message : messages) {
-        EXPECT_EQ(detail::decodeMessage(detail::encodeMessage(message)), message) << int(message.type());
+        const IpcBytes bytes = detail::encodeMessage(message);
+        EXPECT_EQ(detail::decodeMessage(bytes), message) << int(message.type());
+        // The moving forms write and read what the copying ones do, and leave nothing behind.
+        IpcMessage moved = message;
+        EXPECT_EQ(detail::encodeMessage(std::move(moved)), bytes) << int(message.type());
+        const Value map = message.serialize();
+        Value taken = map;
+        EXPECT_EQ(IpcMessage::deserialize(std::move(taken)), IpcMessage::deserialize(map)) << int(message.type());
     }
 }
 
@@ -113,9 +120,15 @@ TEST(IpcMessageTest, ReadsOnlyTheCaseItsTypeNames) {
 }
 
 TEST(IpcMessageTest, HostEnvelopeAndClientInfo) {
-    const Message message{"id-1", {1, 2}};
-    EXPECT_EQ(Message::deserialize(message.serialize()), message);
-    EXPECT_THROW(Message::deserialize(ValueMap{{"clientId", "a"}, {"payload", "not bytes"}}), kit::FormatException);
+    const IpcEnvelope message{"id-1", {1, 2}};
+    EXPECT_EQ(IpcEnvelope::deserialize(message.serialize()), message);
+    IpcEnvelope moved = message;
+    const Value movedMap = std::move(moved).serialize();
+    EXPECT_EQ(StandardMethodCodec::encode_message(movedMap), StandardMethodCodec::encode_message(message.serialize()));
+    EXPECT_EQ(IpcEnvelope::deserialize(Value(movedMap)), message);
+    const Value notBytes = ValueMap{{"clientId", "a"}, {"payload", "not bytes"}};
+    EXPECT_THROW(IpcEnvelope::deserialize(notBytes), kit::FormatException);
+    EXPECT_THROW(IpcEnvelope::deserialize(ValueMap{{"clientId", "a"}, {"payload", "not bytes"}}), kit::FormatException);
     EXPECT_EQ(ClientInfo::deserialize(ValueMap{{"clientId", "c"}}).toString(), "ClientInfo (id: c)");
 }
 

@@ -8,6 +8,7 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/tests/in_process_relay.h"
+#include "ui/quillane/utils/tests/qstring_printer.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -15,10 +16,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace quillane::testing {
 

@@ -17,4 +17,14 @@ const kit::Curve& QuillaneCurves::spring01() {
     return curve;
 }
 
+const kit::Curve& QuillaneCurves::colorChange() {
+    static const kit::Curve curve = kit::Curve::cubic(0.24, 0.22, 0.13, 1.0);
+    return curve;
+}
+
+const kit::Curve& QuillaneCurves::press() {
+    static const kit::Curve curve = kit::Curve::cubic(0.74, 0.08, 0.25, 0.93);
+    return curve;
+}
+
 }  // namespace zyn

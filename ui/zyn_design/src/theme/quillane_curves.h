@@ -20,6 +20,12 @@ private:
 namespace QuillaneCurves {
 // The shared spring curve, created on first use.
 const kit::Curve& spring01();
+// The ease of a control's colour changes (background, foreground, border): cubic 0.24, 0.22,
+// 0.13, 1.
+const kit::Curve& colorChange();
+// The ease of a control's press feedback (a button's scale, a checkbox's mark): cubic 0.74,
+// 0.08, 0.25, 0.93.
+const kit::Curve& press();
 }  // namespace QuillaneCurves
 
 }  // namespace zyn

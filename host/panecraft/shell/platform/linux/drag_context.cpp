@@ -18,7 +18,7 @@
 namespace panecraft {
 namespace {
 
-const char* const kLogTarget = "panecraft::shell::platform::linux::drag_context";
+const char* const kDragContextLogTarget = "panecraft::shell::platform::linux::drag_context";
 
 bool has_key(const ValueMap& map, const char* key) { return map.find_key(key) != nullptr; }
 
@@ -96,7 +96,7 @@ void FilesDragDataAdapter::retrieve_drag_data(const QMimeData& pasteboard, Value
         if (!local_path_bytes(uri)) continue;
         auto path = local_path(uri);
         if (!path) {
-            log(LogLevel::Warning, kLogTarget, "Dragged file path is not valid UTF-8, left out: " + uri.toStdString());
+            log(LogLevel::Warning, kDragContextLogTarget, "Dragged file path is not valid UTF-8, left out: " + uri.toStdString());
             continue;
         }
         paths.push_back(std::move(*path));
@@ -151,17 +151,17 @@ void FallThroughDragDataAdapter::retrieve_drag_data(const QMimeData& pasteboard,
     Reader reader(bytes_of(data));
     auto value = StandardMethodCodec::read_value(reader);
     if (!value) {
-        log(LogLevel::Warning, kLogTarget, "Unreadable drag data in " + type_.toStdString());
+        log(LogLevel::Warning, kDragContextLogTarget, "Unreadable drag data in " + type_.toStdString());
         return;
     }
     const ValueMap* map = value->as_map();
     if (!map) {
-        log(LogLevel::Warning, kLogTarget, "Unexpected value in clipboard " + value->debug());
+        log(LogLevel::Warning, kDragContextLogTarget, "Unexpected value in clipboard " + value->debug());
         return;
     }
     for (const auto& [key, entry] : *map) {
         if (!key.as_string()) {
-            log(LogLevel::Warning, kLogTarget, "Unexpected key type " + key.debug());
+            log(LogLevel::Warning, kDragContextLogTarget, "Unexpected key type " + key.debug());
             continue;
         }
         properties.insert(key, entry);

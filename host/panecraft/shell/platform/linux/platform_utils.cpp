@@ -1,5 +1,6 @@
 #include "host/panecraft/shell/platform/linux/platform_utils.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QWidget>
 
@@ -7,6 +8,13 @@
 #include <cstdint>
 
 namespace panecraft {
+
+xcb_connection_t* x11_connection() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return nullptr;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 
 std::expected<QImage, ValueError> image_from(const ImageData& image) {
     const auto invalid = [] { return std::unexpected(ValueError::message(kInvalidImageData)); };

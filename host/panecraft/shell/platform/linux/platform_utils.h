@@ -10,7 +10,13 @@
 #include <limits>
 #include <vector>
 
+struct xcb_connection_t;
+
 namespace panecraft {
+
+// The X11 connection of the running Qt application; null without a QGuiApplication or on a
+// platform other than xcb.
+xcb_connection_t* x11_connection();
 
 // The error for an image record whose sizes do not fit its bytes.
 inline constexpr const char* kInvalidImageData =

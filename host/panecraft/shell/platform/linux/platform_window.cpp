@@ -23,7 +23,7 @@
 namespace panecraft {
 namespace {
 
-const char* const kLogTarget = "panecraft::shell::platform::linux::platform_window";
+const char* const kPlatformWindowLogTarget = "panecraft::shell::platform::linux::platform_window";
 constexpr int kResizeBorder = 4;
 
 Size size_of(const QSize& s) { return Size{double(s.width()), double(s.height())}; }
@@ -471,7 +471,7 @@ Result<std::string> PlatformWindow::save_position_to_string() const {
 
 Result<> PlatformWindow::restore_position_from_string(const std::string& text) {
     if (window_ && !window_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(text))))
-        log(LogLevel::Warning, kLogTarget, "Saved window position could not be read: " + text);
+        log(LogLevel::Warning, kPlatformWindowLogTarget, "Saved window position could not be read: " + text);
     return {};
 }
 

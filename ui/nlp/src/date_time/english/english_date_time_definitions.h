@@ -26,6 +26,9 @@ inline const NlpRegex& datePattern(const char16_t* name) {
         QString::fromRawData(reinterpret_cast<const QChar*>(name), qsizetype(std::char_traits<char16_t>::length(name))));
 }
 
+// Whether the definition of that name matches somewhere in the text.
+inline bool datePatternFound(const char16_t* name, const QString& text) { return datePattern(name).hasMatch(text); }
+
 // A definition name written in the code, as a template argument.
 template <size_t N>
 struct PatternName {

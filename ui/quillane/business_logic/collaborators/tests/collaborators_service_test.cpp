@@ -126,6 +126,73 @@ TEST_F(CollaboratorsServiceTest, ASharedTaskMakesEachAUsersRowOfTheOther) {
     EXPECT_TRUE(errors->reports.empty());
 }
 
+// Bob's own account events (names, photo, deletion) change the directory of those he shares
+// with: Alice's joined channel hears "Updates", and her row of Bob follows each one.
+TEST_F(CollaboratorsServiceTest, ANewNameAPhotoAndADeletionReachThoseWhoShareWithTheAccount) {
+    aliceSharesATaskWithBob();
+    waitFor(alice->service.join());
+    ASSERT_TRUE(userOf(*alice, bob->userId).has_value());
+    auto account = bob->socket->channel(QStringLiteral("account:") + bob->userId);
+    waitFor(account->join());
+    const auto push = [&](const char* kind, const kit::Json& fields) {
+        const kit::Json event{{"ulid", UlidGenerator::create().toStdString()}, {kind, fields}};
+        return std::holds_alternative<QuillaneChannelPushResponseSuccess>(waitFor(account->push("Event", event)));
+    };
+    const auto bobAtAlice = [&] { return userOf(*alice, bob->userId).value_or(User{}); };
+
+    ASSERT_TRUE(push("profileChanged", {{"firstName", "Robert"}, {"lastName", "Brown"}}));
+    EXPECT_TRUE(until([&] { return bobAtAlice().firstName == "Robert"; })) << bobAtAlice().toString().toStdString();
+    EXPECT_EQ(bobAtAlice().lastName, "Brown");
+    EXPECT_EQ(bobAtAlice().status, UserStatus::active);
+
+    ASSERT_TRUE(push("avatarChanged", {{"photoUrl", "https://example.com/bob.png"}}));
+    EXPECT_TRUE(until([&] { return bobAtAlice().photoUrl == "https://example.com/bob.png"; })) << bobAtAlice().toString().toStdString();
+    EXPECT_EQ(bobAtAlice().firstName, "Robert") << "a later event keeps the names";
+
+    ASSERT_TRUE(push("deleted", kit::Json::object()));
+    EXPECT_TRUE(until([&] { return bobAtAlice().status == UserStatus::deleted; })) << bobAtAlice().toString().toStdString();
+    EXPECT_EQ(bobAtAlice().email, "bob@example.com");
+
+    // Bob's own directory does not name him, and Alice's row is what a fresh join reads.
+    const CollaboratorsUpdate requested = waitFor(alice->service.requestSyncEvents());
+    ASSERT_EQ(requested.users.size(), 1u);
+    EXPECT_EQ(requested.users[0].firstName, "Robert");
+    EXPECT_EQ(requested.users[0].status, UserStatus::deleted);
+    EXPECT_TRUE(errors->reports.empty());
+}
+
+// A team's new name and its deletion change its members' directories.
+TEST_F(CollaboratorsServiceTest, ATeamsNewNameAndItsDeletionReachItsMembers) {
+    waitFor(bob->service.join());
+    std::optional<CollaboratorTeam> crew;
+    const std::string team = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const auto watching = bob->teams->watchCollaboratorTeamById(QString::fromStdString(team)).listen([&](const std::optional<CollaboratorTeam>& row) {
+        crew = row;
+    });
+    auto teams = alice->socket->channel(QStringLiteral("teams:") + alice->userId);
+    waitFor(teams->join());
+    const auto push = [&](const char* kind, const kit::Json& fields) {
+        const kit::Json event{{"uuid", team}, {"ulid", UlidGenerator::create().toStdString()}, {kind, fields}};
+        return std::holds_alternative<QuillaneChannelPushResponseSuccess>(waitFor(teams->push("Event", event)));
+    };
+
+    ASSERT_TRUE(push("created", {{"name", "Crew"}, {"memberUuids", {bob->userId.toStdString()}}}));
+    ASSERT_TRUE(until([&] { return crew && crew->name == "Crew"; })) << (crew ? crew->name.toStdString() : "no row");
+    EXPECT_EQ(crew->status, CollaboratorTeamStatus::active);
+    ASSERT_TRUE(push("nameChanged", {{"name", "Crew 2"}}));
+    EXPECT_TRUE(until([&] { return crew && crew->name == "Crew 2"; })) << (crew ? crew->name.toStdString() : "no row");
+    // A deleted team leaves the watch; its row stays, marked.
+    ASSERT_TRUE(push("deleted", kit::Json::object()));
+    const auto status = [&] {
+        const auto rows = bob->database->sql().select(QStringLiteral("SELECT name, status FROM collaborator_teams WHERE id = ?1"),
+                                                      {QString::fromStdString(team)});
+        return rows.empty() ? QString() : rows[0].text("name") + u' ' + rows[0].text("status");
+    };
+    EXPECT_TRUE(until([&] { return status() == "Crew 2 deleted"; })) << status().toStdString();
+    EXPECT_EQ(crew, std::nullopt);
+    EXPECT_TRUE(errors->reports.empty());
+}
+
 TEST_F(CollaboratorsServiceTest, ARefusedJoinFailsAndTheNextJoinTriesAgain) {
     server.control(QStringLiteral("join-fault"), {{"kind", "collaborators"}, {"payload", {{"status", 500}, {"detail", "busy"}}}});
     EXPECT_THROW(waitFor(bob->service.join()), FailedToJoinChannelException);

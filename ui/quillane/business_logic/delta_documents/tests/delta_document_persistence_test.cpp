@@ -6,32 +6,14 @@
 namespace quillane::testing {
 namespace {
 
-const DocumentIdentifier kTask = DocumentIdentifier::task("task-1");
-
 // Passes everything to the database repository, except that the next updates can be made to
 // fail after they were handed on.
-class FlakyRepository final : public DeltaDocumentsRepository {
+class FlakyRepository final : public DelegatingDeltaDocumentsRepository {
 public:
-    explicit FlakyRepository(std::shared_ptr<DeltaDocumentsRepository> inner) : inner_(std::move(inner)) {}
+    using DelegatingDeltaDocumentsRepository::DelegatingDeltaDocumentsRepository;
     int failNextUpdates = 0;
     std::vector<DeltaDocumentFields> updates;
 
-    kit::Stream<std::optional<PersistedDeltaDocument>> watch(DocumentIdentifier i) override { return inner_->watch(i); }
-    QCoro::Task<std::optional<PersistedDeltaDocument>> get(DocumentIdentifier i) override { return inner_->get(i); }
-    QCoro::Task<std::vector<PersistedDeltaDocument>> getAll() override { return inner_->getAll(); }
-    QCoro::Task<QStringList> getDeltaDocumentIds() override { return inner_->getDeltaDocumentIds(); }
-    QCoro::Task<std::optional<DateTime>> getLatestUpdatedTimestamp() override { return inner_->getLatestUpdatedTimestamp(); }
-    QCoro::Task<QStringList> getSublistIdsByDocumentParentId(QString p) override { return inner_->getSublistIdsByDocumentParentId(p); }
-    QCoro::Task<std::vector<std::pair<QString, QStringList>>> getSublistIdsByDocumentIds() override {
-        return inner_->getSublistIdsByDocumentIds();
-    }
-    kit::Stream<BulkTaskData<PersistedDeltaDocument>> watchTaskDeltaDocumentsByTaskIds(QStringList ids) override {
-        return inner_->watchTaskDeltaDocumentsByTaskIds(ids);
-    }
-    QCoro::Task<> insert(DocumentIdentifier i, kit::Delta c, std::optional<DateTime> l, std::int64_t v, std::optional<kit::Delta> p,
-                         std::optional<kit::Delta> q, std::optional<std::vector<QString>> o) override {
-        return inner_->insert(i, c, l, v, p, q, o);
-    }
     QCoro::Task<> update(DocumentIdentifier i, DeltaDocumentFields f) override {
         updates.push_back(f);
         if (failNextUpdates > 0) {
@@ -40,13 +22,6 @@ public:
         }
         co_await inner_->update(i, f);
     }
-    QCoro::Task<> deleteByIdentifier(DocumentIdentifier i) override { return inner_->deleteByIdentifier(i); }
-    QCoro::Task<> clear() override { return inner_->clear(); }
-    QCoro::Task<std::vector<PersistedDeltaDocument>> createInitialDeltaDocuments() override { return inner_->createInitialDeltaDocuments(); }
-    kit::Stream<std::vector<DeltaDocumentsRepositoryEvent>> watchEvents() override { return inner_->watchEvents(); }
-
-private:
-    std::shared_ptr<DeltaDocumentsRepository> inner_;
 };
 
 class DeltaDocumentPersistenceTest : public DeltaDocumentsFixture {

@@ -22,8 +22,7 @@ using kit::Delta;
 using Node = DeltaDocumentNode;
 using namespace std::chrono_literals;
 // Text typed into the paragraph "n1" carries its node id.
-const kit::DeltaAttributes kN1{{QStringLiteral("node_id"), "n1"}};
-const DocumentIdentifier kList = DocumentIdentifier::document("0b7c3c9e-7d1e-4f51-9f7e-2a1f0c3d4e5f");
+const DocumentIdentifier kUuidList = DocumentIdentifier::document("0b7c3c9e-7d1e-4f51-9f7e-2a1f0c3d4e5f");
 
 // This device makes no local changes here: any push would be a fault of the test.
 class NoPushes final : public PersistentJobQueue {
@@ -44,7 +43,7 @@ struct Device {
         channel = std::make_shared<PersistentDeltaDocumentChannel>(socket, [userId] { return userId; }, errors);
         synchronizer = std::make_shared<DeltaDocumentSynchronizer>(persistence, [c = channel] { return c; }, engine, nullptr, errors);
     }
-    std::optional<PersistedDeltaDocument> row() const { return persistence->get(kList); }
+    std::optional<PersistedDeltaDocument> row() const { return persistence->get(kUuidList); }
 
     std::shared_ptr<ErrorReportingService> errors;
     QTemporaryDir dir;
@@ -80,7 +79,7 @@ protected:
     }
     // Another session of the same user pushes the change on `version`; the server takes it.
     void push(std::int64_t version, const Delta& change) {
-        const auto reply = await(writer->pushDocumentChange(change, kList, QStringLiteral("job-%1").arg(version), version));
+        const auto reply = await(writer->pushDocumentChange(change, kUuidList, QStringLiteral("job-%1").arg(version), version));
         ASSERT_TRUE(std::holds_alternative<PushDocumentChangeResponseSuccess>(reply)) << version;
     }
     bool until(const std::function<bool()>& done) { return kit::testing::networkUntil(done); }
@@ -101,7 +100,7 @@ TEST_F(SynchronizerAgainstDevServer, LiveUpdatesRestartsAndGapsAllEndAtTheServer
     push(0, Node::paragraph("n1", "Milk").delta());
     push(1, Delta().retain(4).insert(" and eggs", kN1));
 
-    await(device.persistence->preload(kList));
+    await(device.persistence->preload(kUuidList));
     await(device.synchronizer->join());
     await(device.synchronizer->startSynchronizing());
     EXPECT_FALSE(device.row().has_value());  // nothing named, nothing streamed
@@ -129,7 +128,7 @@ TEST_F(SynchronizerAgainstDevServer, LiveUpdatesRestartsAndGapsAllEndAtTheServer
     push(7, Delta().insert("- ", kN1));
     connectDevice();
     await(device.synchronizer->join());
-    const auto history = await(writer->requestHistoryRange(kList, 7, 7));
+    const auto history = await(writer->requestHistoryRange(kUuidList, 7, 7));
     ASSERT_EQ(history.size(), 1u);
     await(device.synchronizer->applyRemoteChanges(history));
     EXPECT_EQ(device.row()->version, 8);
@@ -151,7 +150,7 @@ public:
 
 class SynchronizerHistoryChecks : public DeltaDocumentsFixture {
 protected:
-    static DeltaDocumentUpdate update(std::int64_t version, const DocumentIdentifier& identifier = kList) {
+    static DeltaDocumentUpdate update(std::int64_t version, const DocumentIdentifier& identifier = kUuidList) {
         return updateOf(identifier, version, Delta().insert(QString::number(version)));
     }
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
@@ -167,14 +166,14 @@ TEST_F(SynchronizerHistoryChecks, ABrokenHistoryReplyIsRefusedAndNothingApplied)
         QString failure;
     };
     const std::vector<Case> cases = {
-        {{update(5), update(6, other)}, "StateError: Mismatching identifiers. Got: [" + kList.toString() + ", " + other.toString() + "]"},
+        {{update(5), update(6, other)}, "StateError: Mismatching identifiers. Got: [" + kUuidList.toString() + ", " + other.toString() + "]"},
         {{}, "StateError: The version of the first missing change should be 5, but it was null instead."},
         {{update(4), update(5)}, "StateError: The version of the first missing change should be 5, but it was 4 instead."},
         {{update(5), update(7)}, "StateError: The returned missing change versions are not sequential. Got: [5, 7]"},
         {{update(5)}, "StateError: The version of the last missing change should be 6, but it was 5 instead."},
     };
-    await(device.persistence->preload(kList));
-    device.persistence->insert(kList, Node::paragraph("n1", "x").delta(), std::nullopt, 5);
+    await(device.persistence->preload(kUuidList));
+    device.persistence->insert(kUuidList, Node::paragraph("n1", "x").delta(), std::nullopt, 5);
     pump();
     for (const auto& row : cases) {
         SCOPED_TRACE(row.failure.toStdString());
@@ -197,7 +196,6 @@ TEST_F(SynchronizerHistoryChecks, ABrokenHistoryReplyIsRefusedAndNothingApplied)
     EXPECT_EQ(device.row()->contents, Delta().insert("765").concat(Node::paragraph("n1", "x").delta()));
 }
 
-
 // The delta-documents channel, scripted: the test answers the start-up stream and sends the live
 // messages.
 class ScriptedDeltaDocumentsChannel final : public ScriptedQuillaneChannel {
@@ -211,15 +209,15 @@ public:
 };
 
 kit::Json liveUpdate(int version, kit::Json operations) {
-    return {{"uuid", kList.id().toStdString()}, {"type", "LIST"}, {"version", version}, {"operations", std::move(operations)},
+    return {{"uuid", kUuidList.id().toStdString()}, {"type", "LIST"}, {"version", version}, {"operations", std::move(operations)},
             {"timestamp", "2026-01-02T03:04:05.000006Z"}};
 }
 
 class SynchronizerOnAScriptedChannel : public DeltaDocumentsFixture {
 protected:
     void SetUp() override {
-        await(device.persistence->preload(kList));
-        device.persistence->insert(kList, Node::paragraph("n1", "x").delta(), std::nullopt, 5);
+        await(device.persistence->preload(kUuidList));
+        device.persistence->insert(kUuidList, Node::paragraph("n1", "x").delta(), std::nullopt, 5);
         pump();
         await(channel->join());
     }

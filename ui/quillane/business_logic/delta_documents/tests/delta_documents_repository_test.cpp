@@ -12,7 +12,6 @@ namespace {
 
 using Events = std::vector<DeltaDocumentsRepositoryEvent>;
 const DocumentIdentifier kList = DocumentIdentifier::document("list-1");
-const DocumentIdentifier kTask = DocumentIdentifier::task("task-1");
 
 class DeltaDocumentsRepositoryTest : public DeltaDocumentsFixture {};
 

@@ -14,6 +14,11 @@
 
 namespace quillane::testing {
 
+// The task and the list most tests work on, and a node's attributes.
+inline const DocumentIdentifier kTask = DocumentIdentifier::task("task-1");
+inline const DocumentIdentifier kDoc = DocumentIdentifier::document("list-1");
+inline const kit::DeltaAttributes kN1{{QStringLiteral("node_id"), "n1"}};
+
 inline kit::Delta bodyOf(std::initializer_list<DeltaDocumentNode> nodes) {
     kit::Delta delta;
     for (const auto& node : nodes) node.insertTo(delta);
@@ -92,6 +97,37 @@ public:
 };
 
 // A real database file in a temporary folder, with the engines of the IPC fixture.
+// Passes every call to another repository; a test overrides the calls it scripts.
+class DelegatingDeltaDocumentsRepository : public DeltaDocumentsRepository {
+public:
+    explicit DelegatingDeltaDocumentsRepository(std::shared_ptr<DeltaDocumentsRepository> inner) : inner_(std::move(inner)) {}
+
+    kit::Stream<std::optional<PersistedDeltaDocument>> watch(DocumentIdentifier i) override { return inner_->watch(i); }
+    QCoro::Task<std::optional<PersistedDeltaDocument>> get(DocumentIdentifier i) override { return inner_->get(i); }
+    QCoro::Task<std::vector<PersistedDeltaDocument>> getAll() override { return inner_->getAll(); }
+    QCoro::Task<QStringList> getDeltaDocumentIds() override { return inner_->getDeltaDocumentIds(); }
+    QCoro::Task<std::optional<DateTime>> getLatestUpdatedTimestamp() override { return inner_->getLatestUpdatedTimestamp(); }
+    QCoro::Task<QStringList> getSublistIdsByDocumentParentId(QString p) override { return inner_->getSublistIdsByDocumentParentId(p); }
+    QCoro::Task<std::vector<std::pair<QString, QStringList>>> getSublistIdsByDocumentIds() override {
+        return inner_->getSublistIdsByDocumentIds();
+    }
+    kit::Stream<BulkTaskData<PersistedDeltaDocument>> watchTaskDeltaDocumentsByTaskIds(QStringList ids) override {
+        return inner_->watchTaskDeltaDocumentsByTaskIds(ids);
+    }
+    QCoro::Task<> insert(DocumentIdentifier i, kit::Delta c, std::optional<DateTime> l, std::int64_t v, std::optional<kit::Delta> p,
+                         std::optional<kit::Delta> q, std::optional<std::vector<QString>> o) override {
+        return inner_->insert(i, c, l, v, p, q, o);
+    }
+    QCoro::Task<> update(DocumentIdentifier i, DeltaDocumentFields f) override { return inner_->update(i, f); }
+    QCoro::Task<> deleteByIdentifier(DocumentIdentifier i) override { return inner_->deleteByIdentifier(i); }
+    QCoro::Task<> clear() override { return inner_->clear(); }
+    QCoro::Task<std::vector<PersistedDeltaDocument>> createInitialDeltaDocuments() override { return inner_->createInitialDeltaDocuments(); }
+    kit::Stream<std::vector<DeltaDocumentsRepositoryEvent>> watchEvents() override { return inner_->watchEvents(); }
+
+protected:
+    std::shared_ptr<DeltaDocumentsRepository> inner_;
+};
+
 class DeltaDocumentsFixture : public IpcFixture {
 protected:
     DeltaDocumentsFixture() { database->sql(); }

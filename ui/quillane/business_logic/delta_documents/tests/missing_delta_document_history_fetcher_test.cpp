@@ -14,7 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 kit::Json updateBatch(const char* ref, std::vector<int> versions) {
     kit::Json updates = kit::Json::array();
     for (int v : versions) {

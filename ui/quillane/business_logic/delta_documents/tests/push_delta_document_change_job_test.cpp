@@ -11,7 +11,6 @@ namespace quillane::testing {
 namespace {
 
 using kit::Delta;
-const DocumentIdentifier kDoc = DocumentIdentifier::document("list-1");
 
 // The server side of the push, scripted.
 class ScriptedChannel final : public PersistentDeltaDocumentChannel {

@@ -9,7 +9,6 @@ namespace quillane::testing {
 namespace {
 
 using kit::Delta;
-const DocumentIdentifier kDoc = DocumentIdentifier::document("list-1");
 
 DeltaDocumentUpdate update(std::int64_t version, Delta change, const DocumentIdentifier& identifier = kDoc) {
     return updateOf(identifier, version, std::move(change));

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/document/event_sourcing/documents_service.h"
 
+#include "ui/quillane/business_logic/event_sourcing/proto_texts.h"
 #include "kit/async/detached.h"
 #include "ui/quillane/business_logic/document/event_sourcing/document_event_mapper.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
@@ -27,12 +28,6 @@ const QString kRequestName = QStringLiteral("RequestListsEvents");
 const QString kServiceName = QStringLiteral("DocumentsService");
 
 QString idsText(const QStringList& ids) { return QLatin1Char('[') + ids.join(QStringLiteral(", ")) + QLatin1Char(']'); }
-
-QStringList textList(const google::protobuf::RepeatedPtrField<std::string>& items) {
-    QStringList list;
-    for (const auto& item : items) list.push_back(QString::fromStdString(item));
-    return list;
-}
 
 }  // namespace
 

@@ -4,12 +4,9 @@
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/realtime/testing/socket_params_sources.h"
+#include "ui/quillane/utils/tests/qstring_printer.h"
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace quillane::testing {
 namespace {

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event_mapper.h"
 
+#include "ui/quillane/business_logic/event_sourcing/proto_texts.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/tasks/models/task_repetition.h"
 #include "ui/quillane/utils/ulid.h"
@@ -13,13 +14,6 @@ namespace {
 
 std::string text(const QString& value) { return value.toStdString(); }
 QString text(const std::string& value) { return QString::fromStdString(value); }
-
-QStringList textList(const google::protobuf::RepeatedPtrField<std::string>& items) {
-    QStringList list;
-    list.reserve(items.size());
-    for (const auto& item : items) list.push_back(text(item));
-    return list;
-}
 
 template <class Field>
 void fillTexts(Field* field, const QStringList& items) {

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_service.h"
 
+#include "ui/quillane/business_logic/event_sourcing/proto_texts.h"
 #include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/realtime/missing_events_fetcher.h"
@@ -21,12 +22,6 @@ namespace quillane {
 namespace {
 
 const QString kTasksTopicPrefix = QStringLiteral("tasks:");
-
-QStringList textList(const google::protobuf::RepeatedPtrField<std::string>& items) {
-    QStringList list;
-    for (const auto& item : items) list.push_back(QString::fromStdString(item));
-    return list;
-}
 
 // Built outside the coroutine: g++ 12 cannot keep a braced list's array in a coroutine frame.
 QStringList leaveFingerprint() { return {QStringLiteral("TasksService"), QStringLiteral("leave")}; }

@@ -13,13 +13,6 @@ namespace quillane {
 
 namespace {
 
-// Ids in first-insertion order without repeats.
-void appendUnique(QStringList& ids, const QStringList& more) {
-    for (const auto& id : more) {
-        if (!ids.contains(id)) ids << id;
-    }
-}
-
 bool countsMayChange(const Task& before, const Task& after) {
     return before.completedAt != after.completedAt || before.deletedAt != after.deletedAt;
 }
@@ -289,26 +282,69 @@ void TaskRepositoryWithEvents::deliverPosted() {
     }
 }
 
-void TaskRepositoryWithEvents::updateCountsOfParentsOf(const QStringList& taskIds) {
-    QStringList parents;
-    for (const auto& id : taskIds) appendUnique(parents, inner_->parentIdsOf(id));
-    updateSubtaskCounts(parents);
+void TaskRepositoryWithEvents::updateCountsOfParentsOf(const QStringList& taskIds) { oweCounts(taskIds, true); }
+
+void TaskRepositoryWithEvents::updateSubtaskCounts(const QStringList& parentIds) { oweCounts(parentIds, false); }
+
+void TaskRepositoryWithEvents::oweCounts(const QStringList& ids, bool ofParents) {
+    if (ids.isEmpty()) return;
+    const std::size_t mark = owedCounts_.size();
+    const std::uint64_t before = owedGeneration_;
+    for (const auto& id : ids) owedCounts_.push_back({id, ofParents});
+    const std::uint64_t mine = ++owedGeneration_;
+    std::weak_ptr<bool> alive = alive_;
+    // Only the newest hook pays, so the counts follow every other event of the transaction; a
+    // rolled-back savepoint takes back what it owed, and the hook before it pays again.
+    inner_->database().sql().addTransactionHook(
+        [this, alive, mine] {
+            const auto live = alive.lock();
+            if (live && *live && mine == owedGeneration_) payOwedCounts();
+        },
+        [this, alive, mark, before] {
+            const auto live = alive.lock();
+            if (!live || !*live) return;
+            owedCounts_.resize(mark);
+            owedGeneration_ = before;
+        });
 }
 
-void TaskRepositoryWithEvents::updateSubtaskCounts(const QStringList& parentIds) { broadcastAll(subtaskCountEvents(parentIds)); }
+void TaskRepositoryWithEvents::payOwedCounts() {
+    const auto owed = std::exchange(owedCounts_, {});
+    QStringList subtasks;
+    QSet<QString> seenSubtasks;
+    for (const auto& [id, ofParents] : owed) {
+        if (ofParents && !seenSubtasks.contains(id)) {
+            seenSubtasks.insert(id);
+            subtasks << id;
+        }
+    }
+    QHash<QString, QStringList> parentsOf;
+    for (auto& [parent, subtask] : inner_->linksOfSubtasks(subtasks)) parentsOf[subtask] << std::move(parent);
+    QStringList parents;
+    QSet<QString> seenParents;
+    const auto add = [&](const QString& id) {
+        if (seenParents.contains(id)) return;
+        seenParents.insert(id);
+        parents << id;
+    };
+    for (const auto& [id, ofParents] : owed) {
+        if (!ofParents) {
+            add(id);
+        } else if (const auto it = parentsOf.constFind(id); it != parentsOf.constEnd()) {
+            for (const auto& parent : *it) add(parent);
+        }
+    }
+    broadcastAll(subtaskCountEvents(parents));
+}
 
 std::vector<TaskRepositoryEvent> TaskRepositoryWithEvents::subtaskCountEvents(const QStringList& parentIds) {
     std::vector<TaskRepositoryEvent> events;
     if (parentIds.isEmpty()) return events;
-    const auto totals = inner_->totalSubtaskCounts(parentIds);
-    const auto completed = inner_->completedSubtaskCounts(parentIds);
-    const auto countOf = [](const BulkTaskData<std::int64_t>& counts, const QString& id) {
-        const auto it = counts.dataByTaskId.find(id);
-        return it == counts.dataByTaskId.end() ? std::int64_t(0) : it->second;
-    };
+    const auto counts = inner_->subtaskCounts(parentIds);
     events.reserve(std::size_t(parentIds.size()));
     for (const auto& parent : parentIds) {
-        events.push_back(TaskRepositoryEventUpdateSubtaskCount{parent, countOf(totals, parent), countOf(completed, parent)});
+        const auto count = counts.value(parent);
+        events.push_back(TaskRepositoryEventUpdateSubtaskCount{parent, count.total, count.completed});
     }
     return events;
 }

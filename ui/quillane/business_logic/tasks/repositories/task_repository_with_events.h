@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -31,8 +32,10 @@ struct WrittenTasks {
 // mutex of its own: the sync engine's transaction calls in while it holds the lock, and such a
 // call runs inside that transaction. Cache changes made inside a transaction are seen by reads
 // within it and are undone when it (or the savepoint they were made in) rolls back; events are
-// broadcast once the outermost transaction commits, and never for a rolled-back one. Listeners
-// get each event after the broadcasting step, in order; nothing is replayed.
+// broadcast once the outermost transaction commits, and never for a rolled-back one. The subtask
+// counts a transaction's writes change are read once it commits, for every parent at once, and
+// follow its other events: one count event per parent, with its committed counts. Listeners get
+// each event after the broadcasting step, in order; nothing is replayed.
 class TaskRepositoryWithEvents final : public TasksRepository {
 public:
     explicit TaskRepositoryWithEvents(std::shared_ptr<ZynDatabaseTasksRepository> inner);
@@ -109,8 +112,12 @@ private:
     void post(std::shared_ptr<std::vector<TaskRepositoryEvent>> events);
     std::vector<TaskRepositoryEvent> subtaskCountEvents(const QStringList& parentIds);
     void deliverPosted();
+    // The subtask counts of the parents of taskIds, or of parentIds, are owed: they are read and
+    // broadcast once, after every other event, when the open transaction commits.
     void updateCountsOfParentsOf(const QStringList& taskIds);
     void updateSubtaskCounts(const QStringList& parentIds);
+    void oweCounts(const QStringList& ids, bool ofParents);
+    void payOwedCounts();
 
     std::shared_ptr<ZynDatabaseTasksRepository> inner_;
     // Each cached row in its packed form (see task_repository_with_events.cpp).
@@ -119,6 +126,14 @@ private:
     // The committed lists not yet delivered, in commit order.
     std::vector<std::shared_ptr<std::vector<TaskRepositoryEvent>>> outbox_;
     bool deliveryPosted_ = false;
+    // Counts owed by the open transaction: a parent's own, or those of a task's parents.
+    struct OwedCount {
+        QString id;
+        bool ofParents;
+    };
+    std::vector<OwedCount> owedCounts_;
+    // Counts each owing; the hook of the newest one pays.
+    std::uint64_t owedGeneration_ = 0;
     QObject context_;
     // Hooks left in the database's open transaction check it before touching this object.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -23,6 +23,15 @@ constexpr q::NamedQuery tasksByIds{"tasksByIds", "SELECT * FROM tasks WHERE id I
 constexpr q::NamedQuery taskById{"taskById", "SELECT * FROM tasks WHERE id = ?1", nullptr, 0, QueryKind::select, "tasks"};
 constexpr q::NamedQuery parentIdsOfSubtask{"parentIdsOfSubtask", "SELECT task_id FROM tasks_subtasks WHERE subtask_id = ?1",
                                            nullptr, 0, QueryKind::select, "tasks_subtasks"};
+constexpr q::NamedQuery subtaskLinksIn{"subtaskLinksIn", "SELECT task_id, subtask_id FROM tasks_subtasks WHERE subtask_id IN (", ")", 0,
+                                       QueryKind::select, "tasks_subtasks"};
+// Both counts of getTotalSubtaskCountsByParentTaskIds and getCompletedSubtaskCountsByParentTaskIds
+// in one pass.
+constexpr q::NamedQuery subtaskCountsIn{"subtaskCountsIn",
+                                        "SELECT ts.task_id AS task_id, count(ts.task_id) AS total, count(t.completed_at) AS completed "
+                                        "FROM tasks_subtasks AS ts INNER JOIN tasks AS t ON ts.subtask_id = t.id WHERE ts.task_id IN (",
+                                        ") AND t.deleted_at IS NULL AND t.archived_at IS NULL GROUP BY ts.task_id", 0, QueryKind::select,
+                                        "tasks_subtasks,tasks"};
 constexpr q::NamedQuery changeDeletedAt{"changeTaskDeletedAt", "UPDATE tasks SET deleted_at = ?1 WHERE id IN (", ")", 1,
                                         QueryKind::update, "tasks"};
 constexpr q::NamedQuery deleteMessagesOfTask{"deleteMessagesOfTask", "DELETE FROM messages WHERE task_id = ?1", nullptr, 0,
@@ -196,76 +205,62 @@ ColumnValue<std::int64_t> givenSequenceId(std::optional<std::int64_t> sequenceId
 
 ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::linkSubtask(const QString& taskId, const QString& subtaskId,
                                                                           std::optional<std::int64_t> sequenceId, const DateTime& updatedAt) {
-    return database_->sql().transaction([&] {
-        auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
-        database_->write(q::addSubtask, {taskId, subtaskId});
-        return touched;
-    });
+    auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
+    database_->write(q::addSubtask, {taskId, subtaskId});
+    return touched;
 }
 
 ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::unlinkSubtask(const QString& taskId, const QString& subtaskId,
                                                                             std::optional<std::int64_t> sequenceId, const DateTime& updatedAt,
                                                                             bool removeRelationLocally) {
-    return database_->sql().transaction([&] {
-        auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
-        if (removeRelationLocally) database_->write(q::removeSubtask, {taskId, subtaskId});
-        return touched;
-    });
+    auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
+    if (removeRelationLocally) database_->write(q::removeSubtask, {taskId, subtaskId});
+    return touched;
 }
 
 ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::linkLabels(const QStringList& labels, const QString& taskId,
                                                                          const ColumnValue<std::int64_t>& sequenceId,
                                                                          const ColumnValue<DateTime>& updatedAt) {
-    return database_->sql().transaction([&] {
-        auto touched = touch(taskId, sequenceId, updatedAt);
-        for (const auto& title : labels) {
-            std::int64_t labelId = 0;
-            if (const auto row = database_->selectOneOrNone(q::getLabelIdForTitle, {title})) {
-                labelId = row->integer(QStringLiteral("id"));
-            } else {
-                labelId = database_->write(q::insertLabel, {title});
-            }
-            database_->write(q::associateLabelIdWithTaskId, {taskId, labelId});
+    auto touched = touch(taskId, sequenceId, updatedAt);
+    for (const auto& title : labels) {
+        std::int64_t labelId = 0;
+        if (const auto row = database_->selectOneOrNone(q::getLabelIdForTitle, {title})) {
+            labelId = row->integer(QStringLiteral("id"));
+        } else {
+            labelId = database_->write(q::insertLabel, {title});
         }
-        return touched;
-    });
+        database_->write(q::associateLabelIdWithTaskId, {taskId, labelId});
+    }
+    return touched;
 }
 
 ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::unlinkLabels(const QStringList& labels, const QString& taskId,
                                                                            const ColumnValue<std::int64_t>& sequenceId,
                                                                            const ColumnValue<DateTime>& updatedAt) {
-    return database_->sql().transaction([&] {
-        auto touched = touch(taskId, sequenceId, updatedAt);
-        database_->write(q::removeLabelsForTaskIdMatchingTitles, {taskId}, listOf(labels));
-        return touched;
-    });
+    auto touched = touch(taskId, sequenceId, updatedAt);
+    database_->write(q::removeLabelsForTaskIdMatchingTitles, {taskId}, listOf(labels));
+    return touched;
 }
 
 ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::unlinkAllLabels(const QString& taskId, const ColumnValue<std::int64_t>& sequenceId,
                                                                               const ColumnValue<DateTime>& updatedAt) {
-    return database_->sql().transaction([&] {
-        auto touched = touch(taskId, sequenceId, updatedAt);
-        database_->write(q::clearLabelsForTaskId, {taskId});
-        return touched;
-    });
+    auto touched = touch(taskId, sequenceId, updatedAt);
+    database_->write(q::clearLabelsForTaskId, {taskId});
+    return touched;
 }
 
 ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::linkAttachment(const QString& attachmentId, const QString& taskId,
                                                                              std::optional<std::int64_t> sequenceId, const DateTime& updatedAt) {
-    return database_->sql().transaction([&] {
-        auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
-        database_->write(q::addAttachmentToTask, {taskId, attachmentId});
-        return touched;
-    });
+    auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
+    database_->write(q::addAttachmentToTask, {taskId, attachmentId});
+    return touched;
 }
 
 ZynDatabaseTasksRepository::Touch ZynDatabaseTasksRepository::unlinkAttachment(const QString& attachmentId, const QString& taskId,
                                                                                std::optional<std::int64_t> sequenceId, const DateTime& updatedAt) {
-    return database_->sql().transaction([&] {
-        auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
-        database_->write(q::removeAttachmentFromTask, {taskId, attachmentId});
-        return touched;
-    });
+    auto touched = touch(taskId, givenSequenceId(sequenceId), updatedAt);
+    database_->write(q::removeAttachmentFromTask, {taskId, attachmentId});
+    return touched;
 }
 
 void ZynDatabaseTasksRepository::writeAccessList(const std::vector<TaskAccess>& accessList, const QString& taskId) {
@@ -301,6 +296,24 @@ void ZynDatabaseTasksRepository::writeAccess(const QString& taskId, const QStrin
 
 QStringList ZynDatabaseTasksRepository::parentIdsOf(const QString& subtaskId) const {
     return column(database_->select(parentIdsOfSubtask, {subtaskId}), QStringLiteral("task_id"));
+}
+
+std::vector<std::pair<QString, QString>> ZynDatabaseTasksRepository::linksOfSubtasks(const QStringList& subtaskIds) const {
+    std::vector<std::pair<QString, QString>> links;
+    if (subtaskIds.isEmpty()) return links;
+    for (const auto& row : database_->select(subtaskLinksIn, {}, listOf(subtaskIds))) {
+        links.emplace_back(row.text(QStringLiteral("task_id")), row.text(QStringLiteral("subtask_id")));
+    }
+    return links;
+}
+
+QHash<QString, ZynDatabaseTasksRepository::SubtaskCounts> ZynDatabaseTasksRepository::subtaskCounts(const QStringList& parentIds) const {
+    QHash<QString, SubtaskCounts> counts;
+    if (parentIds.isEmpty()) return counts;
+    for (const auto& row : database_->select(subtaskCountsIn, {}, listOf(parentIds))) {
+        counts.insert(row.text(QStringLiteral("task_id")), {row.integer(QStringLiteral("total")), row.integer(QStringLiteral("completed"))});
+    }
+    return counts;
 }
 
 BulkTaskData<std::int64_t> ZynDatabaseTasksRepository::totalSubtaskCounts(const QStringList& parentIds) const {

@@ -3,6 +3,11 @@
 #include "kit/async/operation_errors.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 
+#include <QHash>
+
+#include <utility>
+#include <vector>
+
 namespace quillane {
 
 class ZynDatabase;
@@ -73,9 +78,10 @@ public:
     void removeTask(const QString& id);
     void writeDeletedAt(const QStringList& taskIds, const std::optional<DateTime>& deletedAt);
     // The link operations also touch the parent row (its sequence id when given, its update
-    // time). Each returns the change that touch made, so that a cached row can follow without
-    // being read again: an empty update when it wrote nothing, none when it cannot be told that
-    // way (no row took it, or the update time went NULL).
+    // time); the caller's transaction keeps the link and its touch together. Each returns the
+    // change that touch made, so that a cached row can follow without being read again: an
+    // empty update when it wrote nothing, none when it cannot be told that way (no row took it,
+    // or the update time went NULL).
     using Touch = std::optional<TaskRowUpdate>;
     Touch linkSubtask(const QString& taskId, const QString& subtaskId, std::optional<std::int64_t> sequenceId, const DateTime& updatedAt);
     Touch unlinkSubtask(const QString& taskId, const QString& subtaskId, std::optional<std::int64_t> sequenceId,
@@ -92,6 +98,15 @@ public:
     void writeAccessList(const std::vector<TaskAccess>& accessList, const QString& taskId);
     void writeAccess(const QString& taskId, const QString& accessorId, TaskAccessorType accessorType, std::int64_t refCount);
     QStringList parentIdsOf(const QString& subtaskId) const;
+    // Every link (parent id, subtask id) of the given subtasks: one pass over the links for all of
+    // them, where parentIdsOf makes one per subtask.
+    std::vector<std::pair<QString, QString>> linksOfSubtasks(const QStringList& subtaskIds) const;
+    // The total and completed subtask counts of each parent that has subtasks, read together.
+    struct SubtaskCounts {
+        std::int64_t total = 0;
+        std::int64_t completed = 0;
+    };
+    QHash<QString, SubtaskCounts> subtaskCounts(const QStringList& parentIds) const;
     BulkTaskData<std::int64_t> totalSubtaskCounts(const QStringList& parentIds) const;
     BulkTaskData<std::int64_t> completedSubtaskCounts(const QStringList& parentIds) const;
 

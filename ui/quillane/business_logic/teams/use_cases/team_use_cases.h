@@ -6,6 +6,7 @@
 #include "kit/async/stream.h"
 #include "ui/quillane/business_logic/attachments/attachment_values.h"
 #include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
+#include "ui/quillane/business_logic/document/models/cover_image.h"
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 #include "ui/quillane/business_logic/teams/team_event.h"
 #include "ui/quillane/business_logic/teams/teams_repository.h"
@@ -29,13 +30,6 @@ class CollaboratorsService;
 class SpacesRepository;
 
 using TeamsSyncEngine = SyncEngine<TeamEvent>;
-
-// A picture that shows: its attachment and the URL it loads from.
-struct CoverImage {
-    QString attachmentId;
-    QString url;
-    friend bool operator==(const CoverImage&, const CoverImage&) = default;
-};
 
 // Creates a team with the caller's id and images; the members become invitations and the
 // creator an accepted member. An id of a live stored team fails with kit::StateError "Attempted

@@ -1,5 +1,6 @@
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 
+#include "ui/quillane/di/run_app/tests/run_app_test_support.h"
 #include "kit/async/stream_controller.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/utils/loggers.h"
@@ -19,13 +20,6 @@ public:
     kit::Stream<QUrl> watchDeepLinks() override { return links.stream(); }
     kit::StreamController<QUrl> links{kit::StreamKind::Broadcast};
 };
-
-void pump() {
-    for (int round = 0; round < 20; ++round) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
 
 class DeepLinkRouteInfoProviderTest : public ::testing::Test {
 protected:
@@ -72,7 +66,7 @@ TEST_F(DeepLinkRouteInfoProviderTest, FeedbackLinksOpenTheBoardTheBackendNamesIn
     auto provider = make(std::nullopt);
     source->links.add(QUrl("quillane://app/frill"));
     source->links.add(QUrl("quillane://app/frill?redirect=https%3A%2F%2Fboard.example%2Fpost%2F1"));
-    pump();
+    pumpPostedEvents();
     EXPECT_EQ(asked, (std::vector<QString>{"https://board.example/default", "https://board.example/post/1"}));
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], QUrl("https://board.example/sso?to=https://board.example/post/1"));

@@ -1,5 +1,6 @@
 #include "ui/quillane/di/run_app/logger_setup.h"
 
+#include "ui/quillane/di/run_app/tests/run_app_test_support.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_logger/logger.h"
@@ -13,13 +14,6 @@
 
 namespace quillane {
 namespace {
-
-void pump() {
-    for (int round = 0; round < 20; ++round) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
 
 class LoggerSetupTest : public ::testing::Test {
 protected:
@@ -60,7 +54,7 @@ TEST_F(LoggerSetupTest, TheOutputModeChoosesTheWriters) {
         fresh.setConsoleOutput([this](const QByteArray& line) { console.push_back(line); });
         startupLogger(fresh).onRecord([this](const zyn::LogRecord& record) { warnings.push_back(record.message); });
         initLoggers(fresh, LoggerSettings{c.output, "true", std::nullopt}, debugLog, reporter);
-        pump();
+        pumpPostedEvents();
         databaseLogger(fresh).info(QStringLiteral("written"));
         EXPECT_EQ(console.size(), c.consoleLines) << c.output.toStdString();
         EXPECT_EQ(reported.size(), c.reportedRecords) << c.output.toStdString();
@@ -83,7 +77,7 @@ TEST_F(LoggerSetupTest, FileOutputTurnsRecordsIntoDebugLogEntries) {
         fresh.setConsoleOutput([](const QByteArray&) {});
         initLoggers(fresh, LoggerSettings{output, "true", std::nullopt}, repository);
         databaseLogger(fresh).info(QStringLiteral("opened"));
-        pump();
+        pumpPostedEvents();
         if (output == QLatin1String("console")) {
             EXPECT_TRUE(entries.empty());
             continue;

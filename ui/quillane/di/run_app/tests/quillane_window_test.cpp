@@ -1,5 +1,6 @@
 #include "ui/quillane/di/run_app/quillane_window.h"
 
+#include "ui/quillane/di/run_app/tests/run_app_test_support.h"
 #include "kit/async/detached.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/stream_controller.h"
@@ -65,13 +66,6 @@ struct FakeWindow final : MainWindowPort {
     int leaves = 0, hides = 0, closes = 0;
 };
 
-void pump() {
-    for (int round = 0; round < 20; ++round) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 class QuillaneWindowTest : public ::testing::Test {
 protected:
     QuillaneWindowTest() {
@@ -112,7 +106,7 @@ TEST_F(QuillaneWindowTest, CornersFollowTheWindowsShareOfTheWorkAreaWithOneCallP
         main.geometryChanged();
         EXPECT_EQ(main.cornerRadiusDisabled(), squareCorners) << size.width() << "x" << size.height();
     }
-    pump();
+    pumpPostedEvents();
     EXPECT_EQ(effects, (std::vector<std::string>{"enableAppCornerRadius", "disableAppCornerRadius", "enableAppCornerRadius"}));
 }
 
@@ -207,7 +201,7 @@ TEST_F(QuillaneWindowTest, TheWindowAnswersReopenAndCloseRequests) {
     reopen();
     EXPECT_EQ(window.ops, (std::vector<std::string>{"show", "activate"}));
     closeRequests.add(std::monostate{});
-    pump();
+    pumpPostedEvents();
     EXPECT_EQ(window.closes, 1);
 }
 

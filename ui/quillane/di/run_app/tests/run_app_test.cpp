@@ -1,5 +1,6 @@
 #include "ui/quillane/di/run_app/run_app.h"
 
+#include "ui/quillane/di/run_app/tests/run_app_test_support.h"
 #include "kit/codec/standard_codec.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"
@@ -59,13 +60,6 @@ struct HostAppState {
     bool listening = false;
 };
 
-void pump() {
-    for (int round = 0; round < 50; ++round) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 class RunAppTest : public ::testing::Test {
 protected:
     // The application-support folder goes to the test's own data folder.
@@ -94,14 +88,14 @@ TEST_F(RunAppTest, TheHelperKeepsItsLaunchUrlForTheFirstWindow) {
     HostAppState serverHost(serverEngine, "zynhelper", true, "quillane://tasks/1");
     EngineContext& server = start(serverEngine, true);
     EXPECT_TRUE(server.isolateInfo().isServer);
-    pump();
+    pumpPostedEvents(50);
     // No window yet: the helper asks the host to launch the application.
     EXPECT_EQ(serverHost.launches, 1);
     EXPECT_NE(DIContainer::of(server).get<ZynDatabase>(), nullptr);
 
     HostAppState windowHost(windowEngine, "quillane", false, std::nullopt);
     EngineContext& window = start(windowEngine, false);
-    pump();
+    pumpPostedEvents(50);
     EXPECT_EQ(HelperInterfaceServer::instance(server).clientIds().size(), 1u);
     // The window's start-up took the link as its initial route; the helper hands it out once.
     ASSERT_TRUE(EngineStartState::of(window).launched);
@@ -134,7 +128,7 @@ TEST_F(RunAppTest, OnlyTheServerEngineInitialisesTheCloudBackEnd) {
 TEST_F(RunAppTest, TheServerEngineTracksThatTheAppOpened) {
     HostAppState serverHost(serverEngine, "zynhelper", true, std::nullopt);
     start(serverEngine, true);
-    pump();
+    pumpPostedEvents(50);
     const auto anonymousId = JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey);
     ASSERT_TRUE(anonymousId);
     EXPECT_FALSE(anonymousId->isEmpty());
@@ -156,7 +150,7 @@ TEST_F(RunAppTest, UncaughtErrorsArePrintedUntilErrorReportingIsUpThenReported) 
     kit::runPostedUntilDone(startEngine(server, options), 5000);
     ::testing::internal::CaptureStderr();
     reportUncaught(server, std::make_exception_ptr(kit::StateError("late failure")));
-    pump();
+    pumpPostedEvents(50);
     EXPECT_EQ(::testing::internal::GetCapturedStderr().find("late failure"), std::string::npos);
     QFile reports(dir.filePath("reports.jsonl"));
     ASSERT_TRUE(reports.open(QIODevice::ReadOnly));
@@ -170,7 +164,7 @@ TEST_F(RunAppTest, HostNotificationsReachTheirEngines) {
     start(serverEngine, true);
     HostAppState windowHost(windowEngine, "quillane", false, std::nullopt);
     EngineContext& window = start(windowEngine, false);
-    pump();
+    pumpPostedEvents(50);
     ASSERT_TRUE(serverHost.listening && windowHost.listening);
 
     std::vector<QUrl> links;
@@ -187,7 +181,7 @@ TEST_F(RunAppTest, HostNotificationsReachTheirEngines) {
                                {"detail", Value()},
                                {"appInfo", ValueMap{{"name", "Mail"}, {"bundleId", "com.example.mail"}, {"icon", Value()}}}});
     windowHost.notify(ValueMap{{"event", "reopen-request"}, {"detail", Value()}, {"appInfo", Value()}});
-    pump();
+    pumpPostedEvents(50);
     EXPECT_EQ(links, std::vector<QUrl>{QUrl("quillane://lists/2")});
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(apps[0].toString(), "Mail (com.example.mail)");

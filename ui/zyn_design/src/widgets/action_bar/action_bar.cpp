@@ -15,17 +15,17 @@
 namespace zyn {
 
 namespace {
-constexpr int kHeight = 48;
+constexpr int kActionBarHeight = 48;
 constexpr int kLeadingWidth = 61;
 
 // The leading button: the block-type icon in a circle, then the double caret.
 class LeadingButton final : public QWidget {
 public:
     LeadingButton(QWidget* icon, std::function<void()> onTap) : onTap_(std::move(onTap)) {
-        setFixedSize(kLeadingWidth, kHeight);
+        setFixedSize(kLeadingWidth, kActionBarHeight);
         if (icon) {
             icon->setParent(this);
-            icon->setGeometry(kLeadingWidth - 18 - 26 + 3, kHeight / 2 - 10, 20, 20);
+            icon->setGeometry(kLeadingWidth - 18 - 26 + 3, kActionBarHeight / 2 - 10, 20, 20);
         }
     }
 
@@ -35,11 +35,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const auto theme = QuillaneTheme::of(this);
         const double size = pressed_ ? 24 : 26;
-        const QPointF centre(kLeadingWidth - 18 - 13 + 2, kHeight / 2.0);
+        const QPointF centre(kLeadingWidth - 18 - 13 + 2, kActionBarHeight / 2.0);
         painter.setPen(Qt::NoPen);
         painter.setBrush(pressed_ ? theme.colorScheme().textPrimary : theme.colorScheme().textSecondary);
         painter.drawEllipse(centre, size / 2, size / 2);
-        paintQuillaneIcon(painter, QRectF(kLeadingWidth - 17, kHeight / 2.0 - 8, 16, 16),
+        paintQuillaneIcon(painter, QRectF(kLeadingWidth - 17, kActionBarHeight / 2.0 - 8, 16, 16),
                           {QuillaneIcons::double_caret, 16.0, theme.colorScheme().textSecondary}, theme.iconTheme());
     }
     void mousePressEvent(QMouseEvent*) override {
@@ -113,7 +113,7 @@ QWidget* makeActionBarButton(bool isSelected, std::function<void()> onPressed, c
 }
 
 ActionBar::ActionBar(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
-    setFixedHeight(kHeight);
+    setFixedHeight(kActionBarHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QuillaneTextFieldTapRegion::wrap(this);
     build();
@@ -210,7 +210,7 @@ void ActionBar::place() {
     const int content = std::max(view, items_->sizeHint().width());
     const double maxScroll = content - view;
     scroll_ = std::clamp(scroll_, 0.0, maxScroll);
-    items_->setGeometry(left - int(scroll_), 0, content, kHeight);
+    items_->setGeometry(left - int(scroll_), 0, content, kActionBarHeight);
     const auto masks = dynamicOverflowMaskWidths(width() > 0 ? std::optional(scroll_) : std::nullopt, maxScroll);
     startMask_ = masks.start;
     endMask_ = masks.end;

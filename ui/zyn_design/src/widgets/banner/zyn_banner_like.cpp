@@ -15,7 +15,7 @@
 namespace zyn {
 
 namespace {
-constexpr double kGap = 10;
+constexpr double kBannerGap = 10;
 constexpr double kActionGap = 4;
 double stripHeight() { return platformAdaptiveValue(40.0, 44.0); }
 
@@ -62,7 +62,7 @@ void ZynBannerLike::rebuildLeading() {
 }
 
 double ZynBannerLike::messageWidthFor(double width) const {
-    double used = 2 * padding() + 2 * kGap;
+    double used = 2 * padding() + 2 * kBannerGap;
     if (leading_) used += leading_->sizeHint().width();
     for (std::size_t i = 0; i < actions_.size(); ++i) used += actions_[i]->sizeHint().width() + (i ? kActionGap : 0);
     return std::max(1.0, width - used);
@@ -81,7 +81,7 @@ QSizeF ZynBannerLike::stripSizeFor(double width) const {
     const int lines = props_.maxLines ? std::min(metrics.lineCount(), *props_.maxLines) : metrics.lineCount();
     const double textHeight = lines * style.lineHeight();
     double contentHeight = textHeight;
-    double natural = 2 * padding() + 2 * kGap + (props_.expand ? messageMax : std::min(messageMax, metrics.longestLine));
+    double natural = 2 * padding() + 2 * kBannerGap + (props_.expand ? messageMax : std::min(messageMax, metrics.longestLine));
     if (leading_) {
         natural += leading_->sizeHint().width();
         contentHeight = std::max(contentHeight, double(leading_->sizeHint().height()));
@@ -165,7 +165,7 @@ void ZynBannerLike::paintEvent(QPaintEvent*) {
     const kit::TextStyle style =
         theme.textTheme().controlsMulti.withColor(props_.textColor.value_or(theme.colorScheme().textPrimary));
     const double p = padding();
-    double x = stripRect().left() + p + (leading_ ? leading_->sizeHint().width() : 0) + kGap;
+    double x = stripRect().left() + p + (leading_ ? leading_->sizeHint().width() : 0) + kBannerGap;
     const double messageWidth = messageWidthFor(width());
     const int lines = lineCountFor(width());
     const double textHeight = lines * style.lineHeight();

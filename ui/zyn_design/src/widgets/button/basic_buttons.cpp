@@ -2,6 +2,7 @@
 
 #include "kit/widgets/pointer.h"
 #include "kit/widgets/transform_effect.h"
+#include "ui/zyn_design/src/theme/quillane_curves.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card_toolbar_state.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
@@ -15,14 +16,6 @@
 namespace zyn {
 
 namespace {
-const kit::Curve& colorCurve() {
-    static const kit::Curve curve = kit::Curve::cubic(0.24, 0.22, 0.13, 1.0);
-    return curve;
-}
-const kit::Curve& pressCurve() {
-    static const kit::Curve curve = kit::Curve::cubic(0.74, 0.08, 0.25, 0.93);
-    return curve;
-}
 QSize ceilSize(QSizeF size) {
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
@@ -32,8 +25,8 @@ QSize ceilSize(QSizeF size) {
 
 ZynIconButton::ZynIconButton(Props props, QWidget* parent)
     : QWidget(parent), props_(std::move(props)), interaction_(new kit::ButtonInteraction(this)),
-      background_(this, 60, colorCurve(), [this] { update(); }),
-      border_(this, 60, colorCurve(), [this] { update(); }),
+      background_(this, 60, QuillaneCurves::colorChange(), [this] { update(); }),
+      border_(this, 60, QuillaneCurves::colorChange(), [this] { update(); }),
       scale_(this, 10, kit::curves::linear(), [this] { update(); }) {
     interaction_->setOnStateChanged([this](const InteractionState&) { applyState(true); });
     QuillaneTheme::depend(this, [this] { applyState(true); });
@@ -115,7 +108,7 @@ void ZynIconButton::paintEvent(QPaintEvent*) {
 
 Tactile::Tactile(QWidget* child, Props props, QWidget* parent)
     : QWidget(parent), props_(props), frame_(new QWidget(this)), child_(child),
-      listener_(nullptr), scale_(this, props.durationMs, pressCurve(), [this] { applyScale(); }) {
+      listener_(nullptr), scale_(this, props.durationMs, QuillaneCurves::press(), [this] { applyScale(); }) {
     if (child_) {
         child_->setParent(frame_);
         child_->show();

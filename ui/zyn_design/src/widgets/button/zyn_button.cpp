@@ -2,6 +2,7 @@
 
 #include "kit/widgets/color_math.h"
 #include "kit/widgets/paint.h"
+#include "ui/zyn_design/src/theme/quillane_curves.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 #include "ui/zyn_utils/host_platform.h"
@@ -14,10 +15,6 @@
 namespace zyn {
 
 namespace {
-const kit::Curve& colorCurve() {
-    static const kit::Curve curve = kit::Curve::cubic(0.24, 0.22, 0.13, 1.0);
-    return curve;
-}
 bool finite(double v) { return std::isfinite(v); }
 }  // namespace
 
@@ -67,9 +64,9 @@ QMarginsF ZynButton::resolveContentPadding(const Props& props) {
 
 ZynButton::ZynButton(Props props, QWidget* parent)
     : QWidget(parent), props_(std::move(props)), interaction_(new kit::ButtonInteraction(this)),
-      background_(this, 60, colorCurve(), [this] { update(); }),
-      foreground_(this, 60, colorCurve(), [this] { update(); }),
-      border_(this, 60, colorCurve(), [this] { update(); }),
+      background_(this, 60, QuillaneCurves::colorChange(), [this] { update(); }),
+      foreground_(this, 60, QuillaneCurves::colorChange(), [this] { update(); }),
+      border_(this, 60, QuillaneCurves::colorChange(), [this] { update(); }),
       scale_(this, 50, kit::curves::linear(), [this] { update(); }),
       opacity_(this, 150, kit::curves::linear(), [this] {
           update();

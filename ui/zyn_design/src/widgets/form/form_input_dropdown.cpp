@@ -22,7 +22,7 @@ namespace zyn {
 
 namespace {
 
-constexpr int kRowHeight = 32;
+constexpr int kDropdownRowHeight = 32;
 
 void paintTitleRow(QPainter& painter, const QRectF& row, const QMarginsF& padding, const QString& title, QColor titleColor,
                    QColor chevronColor, const QuillaneIconData& chevron, const QuillaneThemeData& theme) {
@@ -40,7 +40,7 @@ class DropdownEntryRow final : public QWidget {
 public:
     DropdownEntryRow(FormInputDropdownItem item, std::function<void(const FormInputDropdownItem&)> choose)
         : item_(std::move(item)), choose_(std::move(choose)) {
-        setFixedHeight(kRowHeight);
+        setFixedHeight(kDropdownRowHeight);
         setFocusPolicy(item_.isEnabled ? Qt::StrongFocus : Qt::NoFocus);
         if (item_.isEnabled) setCursor(Qt::PointingHandCursor);
     }

@@ -6,8 +6,8 @@
 namespace zyn {
 
 namespace {
-constexpr double kMargin = 8;
-constexpr double kGap = 2;
+constexpr double kScreenMargin = 8;
+constexpr double kAnchorGap = 2;
 constexpr double kSmallRadius = 4;
 }  // namespace
 
@@ -106,14 +106,14 @@ QPointF PopoverLayoutDelegate::positionFor(QSizeF size, double childHeight) cons
         case PopoverPositioningType::leftAligned:
             x = a.left();
             if (x + width > W) x = a.right() - width;
-            y = a.bottom() + kGap;
-            if (y + h > H) y = a.top() - kGap - h;
-            if (y < 0) y = a.top() - kGap > H / 2 ? (H - h) / 2 : a.top() - kGap - h / 2;
+            y = a.bottom() + kAnchorGap;
+            if (y + h > H) y = a.top() - kAnchorGap - h;
+            if (y < 0) y = a.top() - kAnchorGap > H / 2 ? (H - h) / 2 : a.top() - kAnchorGap - h / 2;
             break;
         case PopoverPositioningType::rightAligned:
             x = a.left();
-            y = a.top() + kGap;
-            if (y + h > H) y = a.top() - kGap - h;
+            y = a.top() + kAnchorGap;
+            if (y + h > H) y = a.top() - kAnchorGap - h;
             break;
         case PopoverPositioningType::center:
             x = W / 2 - width / 2;
@@ -121,14 +121,14 @@ QPointF PopoverLayoutDelegate::positionFor(QSizeF size, double childHeight) cons
             break;
     }
     const QRectF screen = closestScreen(subScreens(QRectF(0, 0, W, H), avoidBounds), a.center());
-    if (x < screen.left() + kMargin)
-        x = screen.left() + kMargin;
-    else if (x + width > screen.right() - kMargin)
-        x = screen.right() - width - kMargin;
-    if (y < screen.top() + kMargin)
-        y = screen.top() + kMargin;
-    else if (y + h > screen.bottom() - kMargin)
-        y = screen.bottom() - h - kMargin;
+    if (x < screen.left() + kScreenMargin)
+        x = screen.left() + kScreenMargin;
+    else if (x + width > screen.right() - kScreenMargin)
+        x = screen.right() - width - kScreenMargin;
+    if (y < screen.top() + kScreenMargin)
+        y = screen.top() + kScreenMargin;
+    else if (y + h > screen.bottom() - kScreenMargin)
+        y = screen.bottom() - h - kScreenMargin;
     return {x, y};
 }
 
@@ -142,8 +142,8 @@ RelativeRect relativeRectOf(const QRectF& field, const QRectF& overlay) {
 }
 
 QSizeF dropdownMenuMaxSize(QSizeF overlay, QMarginsF padding) {
-    return {std::max(0.0, overlay.width() - 2 * kMargin - padding.left() - padding.right()),
-            std::max(0.0, overlay.height() - 2 * kMargin - padding.top() - padding.bottom())};
+    return {std::max(0.0, overlay.width() - 2 * kScreenMargin - padding.left() - padding.right()),
+            std::max(0.0, overlay.height() - 2 * kScreenMargin - padding.top() - padding.bottom())};
 }
 
 QPointF dropdownMenuPosition(QSizeF overlay, std::optional<RelativeRect> field, QSizeF body, QMarginsF padding,

@@ -12,10 +12,6 @@
 namespace zyn {
 
 namespace {
-const kit::Curve& pressCurve() {
-    static const kit::Curve curve = kit::Curve::cubic(0.74, 0.08, 0.25, 0.93);
-    return curve;
-}
 constexpr kit::SpringDescription kSpring{1, 405, 27};
 }  // namespace
 
@@ -77,7 +73,7 @@ void ZynCheckbox::setProps(Props props) {
     update();
 }
 
-double ZynCheckbox::markOpacity() const { return pressCurve().transform(opacity_->value()); }
+double ZynCheckbox::markOpacity() const { return QuillaneCurves::press().transform(opacity_->value()); }
 
 QSize ZynCheckbox::sizeHint() const {
     const QMarginsF p = props_.padding;
@@ -143,7 +139,7 @@ ZynToggleButton::ZynToggleButton(Props props, QWidget* parent)
     : QWidget(parent), props_(std::move(props)), interaction_(new kit::ButtonInteraction(this)),
       knob_(this, 888, QuillaneCurves::spring01(), [this] { update(); }),
       track_(this, 888, QuillaneCurves::spring01(), [this] { update(); }),
-      scale_(this, 80, pressCurve(), [this] { update(); }) {
+      scale_(this, 80, QuillaneCurves::press(), [this] { update(); }) {
     interaction_->setActivationKeys(false);
     interaction_->setOnStateChanged([this](const kit::InteractionState& state) {
         scale_.setTarget(state.pressed ? 0.92 : 1.0);

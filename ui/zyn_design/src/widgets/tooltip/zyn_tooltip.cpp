@@ -19,8 +19,8 @@ namespace zyn {
 
 namespace {
 
-constexpr double kHeight = 28;
-constexpr double kMargin = 10;
+constexpr double kTooltipHeight = 28;
+constexpr double kTooltipMargin = 10;
 const QMarginsF kPadding(10, 6, 10, 6);
 
 // The label: a bordered box with the message, fading with the tooltip's driver.
@@ -34,7 +34,7 @@ public:
     QSize sizeHint() const override {
         const kit::TextMetrics m = kit::layoutText(message_, style(), 0);
         return QSize(static_cast<int>(std::ceil(m.longestLine + kPadding.left() + kPadding.right())),
-                     static_cast<int>(std::max(kHeight, std::ceil(m.height + kPadding.top() + kPadding.bottom()))));
+                     static_cast<int>(std::max(kTooltipHeight, std::ceil(m.height + kPadding.top() + kPadding.bottom()))));
     }
 
 protected:
@@ -69,13 +69,13 @@ const kit::Curve& fadeIn() {
 
 QPointF tooltipPosition(QSizeF overlay, QSizeF label, QPointF target, double v, bool preferBelow) {
     const double w = label.width(), h = label.height();
-    const bool fitsBelow = target.y() + v + h <= overlay.height() - kMargin;
-    const bool fitsAbove = target.y() - v - h >= kMargin;
+    const bool fitsBelow = target.y() + v + h <= overlay.height() - kTooltipMargin;
+    const bool fitsAbove = target.y() - v - h >= kTooltipMargin;
     const bool below = fitsBelow == fitsAbove ? preferBelow : fitsBelow;
-    const double y = below ? std::min(target.y() + v, overlay.height() - kMargin)
-                           : std::max(target.y() - v - h, kMargin);
+    const double y = below ? std::min(target.y() + v, overlay.height() - kTooltipMargin)
+                           : std::max(target.y() - v - h, kTooltipMargin);
     const double free = overlay.width() - w;
-    const double x = free <= 2 * kMargin ? free / 2 : std::clamp(target.x() - w / 2, kMargin, free - kMargin);
+    const double x = free <= 2 * kTooltipMargin ? free / 2 : std::clamp(target.x() - w / 2, kTooltipMargin, free - kTooltipMargin);
     return {x, y};
 }
 

@@ -26,8 +26,6 @@ namespace {
 
 using E = DocumentEvent;
 using N = DeltaDocumentNode;
-const DateTime kAt = DateTime(zyn::UtcDateTime(2025, 4, 1, 12, 30));
-const DateTime kEarlier = DateTime(zyn::UtcDateTime(2025, 3, 1));
 
 // Keeps every attachment event as "<case> <id>" and applies its deletion time to the row, as
 // the attachments' handler does.

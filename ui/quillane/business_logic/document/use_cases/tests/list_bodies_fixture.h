@@ -7,6 +7,10 @@
 
 namespace quillane::testing {
 
+// The moment the deletion and lifecycle tests act at, and one a month before it.
+inline const DateTime kAt = DateTime(zyn::UtcDateTime(2025, 4, 1, 12, 30));
+inline const DateTime kEarlier = DateTime(zyn::UtcDateTime(2025, 3, 1));
+
 // A real database file with the real rich-text sync engine over it (its pushes kept, never
 // sent) and the lists' and tasks' repositories.
 class ListBodiesFixture : public DeltaDocumentsFixture {

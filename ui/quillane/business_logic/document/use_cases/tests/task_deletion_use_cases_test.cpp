@@ -15,10 +15,8 @@ namespace quillane::testing {
 namespace {
 
 using N = DeltaDocumentNode;
-const DocumentIdentifier kList = DocumentIdentifier::document("L");
-const DocumentIdentifier kParentNotes = DocumentIdentifier::task("Q");
-const DateTime kAt = DateTime(zyn::UtcDateTime(2025, 4, 1, 12, 30));
-const DateTime kEarlier = DateTime(zyn::UtcDateTime(2025, 3, 1));
+const DocumentIdentifier kListL = DocumentIdentifier::document("L");
+const DocumentIdentifier kNotesOfQ = DocumentIdentifier::task("Q");
 
 // Task P sits in list L and in the notes of task Q; below it hang live C and, below C, live G,
 // and D, deleted on its own before.
@@ -38,8 +36,8 @@ protected:
         await(tasks->addSubtask("P", "C", std::nullopt, linked));
         await(tasks->addSubtask("C", "G", std::nullopt, linked));
         await(tasks->addSubtask("P", "D", std::nullopt, linked));
-        store(kList, withLine());
-        store(kParentNotes, withLine());
+        store(kListL, withLine());
+        store(kNotesOfQ, withLine());
     }
     static kit::Delta withLine() { return bodyOf({N::paragraph("p", "Intro"), N::task("n", "P", "P")}); }
     static kit::Delta withoutLine() { return bodyOf({N::paragraph("p", "Intro")}); }
@@ -75,15 +73,15 @@ TEST_F(TaskDeletion, ATaskGoesWithItsLiveSubtreeAtOneInstantAndLeavesItsParents)
         std::optional<DocumentIdentifier> source;
         kit::Delta listAfter;
     } cases[] = {
-        {"from the list's editor: the list's line is the editor's to remove", kList, withLine()},
+        {"from the list's editor: the list's line is the editor's to remove", kListL, withLine()},
         {"from elsewhere: both bodies lose the line", std::nullopt, withoutLine()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         taskEngine->sent.clear();
         documentsEngine->queued.clear();
-        store(kList, withLine());
-        store(kParentNotes, withLine());
+        store(kListL, withLine());
+        store(kNotesOfQ, withLine());
         await(deletion().call({"P"}, "editor", c.source, kAt));
         for (const char* id : {"P", "C", "G"}) EXPECT_EQ(deletedAt(id), kAt) << id;
         EXPECT_EQ(deletedAt("D"), kEarlier) << "deleted on its own before: keeps its instant";
@@ -97,8 +95,8 @@ TEST_F(TaskDeletion, ATaskGoesWithItsLiveSubtreeAtOneInstantAndLeavesItsParents)
         EXPECT_EQ(taskEngine->sent[3].event, TaskEvent::subtaskRemoved({.id = "Q", .subtaskId = "P", .removeRelationLocally = false}));
         EXPECT_EQ(documentsEngine->queued,
                   (std::vector<DocumentEvent>{DocumentEvent::taskRemoved({.id = "L", .taskId = "P", .removeRelationLocally = false})}));
-        EXPECT_EQ(body(kParentNotes), withoutLine());
-        EXPECT_EQ(body(kList), c.listAfter);
+        EXPECT_EQ(body(kNotesOfQ), withoutLine());
+        EXPECT_EQ(body(kListL), c.listAfter);
         // Restoring them all again for the next case.
         await(tasks->changeTaskDeletedAt({"P", "C", "G"}, std::nullopt));
     }
@@ -108,8 +106,8 @@ TEST_F(TaskDeletion, WithoutLeavingParentsOnlyRowsAndDeletedEventsChangeAndAGive
     await(deletion().call({"P", "C"}, "sidebar", std::nullopt, kAt, false));
     EXPECT_EQ(taskEvents(), (std::vector<QString>{"deleted G", "deleted C", "deleted P", "deleted C"}));
     EXPECT_TRUE(documentsEngine->queued.empty());
-    EXPECT_EQ(body(kList), withLine());
-    EXPECT_EQ(body(kParentNotes), withLine());
+    EXPECT_EQ(body(kListL), withLine());
+    EXPECT_EQ(body(kNotesOfQ), withLine());
 
     // Now leaving parents: C's parent P is deleted in the same call, so C is taken from no one.
     taskEngine->sent.clear();
@@ -131,7 +129,7 @@ TEST_F(TaskDeletion, TheDefaultInstantIsNowInWholeMilliseconds) {
 }
 
 TEST_F(TaskDeletion, RestoringBringsBackExactlyWhatWentWithTheTaskAndPutsOnlyItBack) {
-    await(deletion().call({"P"}, "editor", kList, kAt));
+    await(deletion().call({"P"}, "editor", kListL, kAt));
     taskEngine->sent.clear();
     documentsEngine->queued.clear();
     EXPECT_THROW(await(restoration().call({"nope", "P"})), kit::StateError);

@@ -224,6 +224,51 @@ TEST_F(WithEvents, ARolledBackSyncLeavesNeitherCacheChangesNorEvents) {
     EXPECT_EQ(takeEvents(), Events{R"({"type":"upsertTask","task":"t"})"});
 }
 
+// The counts a transaction changes are read once it commits: one event per parent, after the
+// transaction's other events; a savepoint rolled back at the end takes back what it owed.
+TEST_F(WithEvents, CountsChangedInOneTransactionAreReadOncePerParentAtItsCommit) {
+    const DateTime done = zyn::UtcDateTime(2025, 3, 3);
+    const DateTime utc = zyn::UtcDateTime(2025, 3, 2);
+    for (const char* id : {"p", "q", "c1", "c2", "c3"}) run(repository.upsertTask(taskRow(id)));
+    run(repository.addSubtask("p", "c1", std::nullopt, utc));
+    run(repository.addSubtask("p", "c2", std::nullopt, utc));
+    run(repository.addSubtask("q", "c1", std::nullopt, utc));
+    takeEvents();
+    run(database.sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        co_await repository.updateTask("c1", TaskRowUpdate{.completedAt = done});
+        co_await repository.updateTask("c2", TaskRowUpdate{.completedAt = done});
+        co_await repository.addSubtask("q", "c2", std::nullopt, utc);
+        try {
+            database.sql().transaction([&] {
+                run(repository.upsertTask(taskRow("r")));
+                run(repository.addSubtask("r", "c3", std::nullopt, utc));
+                throw std::runtime_error("undone");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    }));
+    EXPECT_EQ(takeEvents(), (Events{R"({"type":"upsertTask","task":"c1"})", R"({"type":"upsertTask","task":"c2"})",
+                                    R"({"type":"addSubtask","task":"q","subtaskId":"c2"})",
+                                    R"({"type":"subtaskCount","taskId":"p","subtaskCount":2,"completedSubtaskCount":2})",
+                                    R"({"type":"subtaskCount","taskId":"q","subtaskCount":2,"completedSubtaskCount":2})"}));
+    EXPECT_EQ(count("SELECT count(*) FROM tasks WHERE id = 'r'"), 0);
+
+    // A transaction that owes nothing more after its rolled-back part still pays what it owed.
+    run(database.sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        co_await repository.updateTask("c2", TaskRowUpdate{.completedAt = ColumnValue<DateTime>::empty()});
+        try {
+            database.sql().transaction([&] {
+                run(repository.addSubtask("p", "c3", std::nullopt, utc));
+                throw std::runtime_error("undone");
+            });
+        } catch (const std::runtime_error&) {
+        }
+    }));
+    EXPECT_EQ(takeEvents(), (Events{R"({"type":"upsertTask","task":"c2"})",
+                                    R"({"type":"subtaskCount","taskId":"p","subtaskCount":2,"completedSubtaskCount":1})",
+                                    R"({"type":"subtaskCount","taskId":"q","subtaskCount":2,"completedSubtaskCount":1})"}));
+}
+
 TEST_F(WithEvents, TwoWritesOfOneTaskBothLandInTheCacheAndTheirEvents) {
     run(repository.upsertTask(taskRow("t")));
     Gate network;

@@ -89,6 +89,14 @@ TEST_F(Repo, SubtaskLinksTouchTheParentAndCountOnlyLiveSubtasks) {
     EXPECT_EQ(run(inner->getTotalSubtaskCountsByParentTaskIds({"p", "open"})).dataByTaskId,
               (std::map<QString, std::int64_t>{{"open", 0}, {"p", 2}}));
     EXPECT_EQ(run(inner->getCompletedSubtaskCountsByParentTaskIds({"p"})).dataByTaskId, (std::map<QString, std::int64_t>{{"p", 1}}));
+    // Both counts in one read, for the parents that have live subtasks; the links of several
+    // subtasks at once.
+    const auto counts = inner->subtaskCounts({"p", "open", "lonely"});
+    EXPECT_EQ(counts.size(), 1);
+    EXPECT_EQ(counts.value("p").total, 2);
+    EXPECT_EQ(counts.value("p").completed, 1);
+    EXPECT_EQ(inner->linksOfSubtasks({"done", "gone", "lonely"}),
+              (std::vector<std::pair<QString, QString>>{{"p", "done"}, {"p", "gone"}}));
     const auto sorted = [](QStringList ids) {
         ids.sort();
         return ids;
