@@ -97,8 +97,10 @@ void end_pid(pid_t pid) {
 
 Xvfb::Xvfb() {
     // The server picks a free display itself and writes its number on standard output once it
-    // takes connections, so that tests running side by side never race for one display.
-    process_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    // takes connections, so that tests running side by side never race for one display. It does not
+    // reset when its last client leaves (as an X server does by default): a client that connects
+    // while it resets, say xdotool right after a window closed, could not open the display.
+    process_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
     if (!process_.waitForStarted(5000)) return;
     QElapsedTimer clock;
     clock.start();
