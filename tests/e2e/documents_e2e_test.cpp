@@ -262,7 +262,7 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     EXPECT_EQ(listPushesHolding(userId_, "Queued offline"), 0);
     ASSERT_EQ(server_.control("reset").status, 200);
     EXPECT_TRUE(until([&] { return jobs(a) == json(0) && storedEvents(l, "Queued offline").size() == 1; }, 90000))
-        << jobs(a).dump() << "\n" << a.log().toStdString();
+        << jobs(a).dump() << "\n" << a.wholeLog().right(30000).toStdString();
     EXPECT_EQ(row(a, l, "title"), "Queued offline");
     EXPECT_EQ(listPushesHolding(userId_, "Queued offline"), 1) << "sent once";
 
