@@ -20,6 +20,7 @@
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/di/delta_document_registrations.h"
 #include "ui/quillane/di/registration_rows.h"
 
@@ -70,7 +71,7 @@ void registerDeltaDocumentRows(DIContainer& container, const State&) {
                                                            c.get<ErrorReportingService>());
     });
     container.registerFactory<WatchPresentUsersInDocumentUseCase>(
-        [](DIContainer&) { return std::make_shared<WatchPresentUsersInDocumentUseCase>(); });
+        [](DIContainer& c) { return std::make_shared<WatchPresentUsersInDocumentUseCase>(c.get<UsersRepository>()); });
     container.registerFactory<GetPersistedDeltaDocumentUseCase>(
         [](DIContainer& c) { return std::make_shared<GetPersistedDeltaDocumentUseCase>(c.get<DeltaDocumentsRepository>()); });
     container.registerFactory<WatchDocumentsForestUseCase>(

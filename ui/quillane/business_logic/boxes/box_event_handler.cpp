@@ -308,8 +308,8 @@ void BatchedBoxesRepository::commit() {
     });
 }
 
-QCoro::Task<> BatchedBoxEventHandler::call(std::vector<BoxEvent> events) {
-    for (auto& event : events) co_await handler_.call(std::move(event));
+QCoro::Task<> BatchedBoxEventHandler::call(const std::vector<BoxEvent>& events) {
+    for (const auto& event : events) co_await handler_.call(event);
     repository_->commit();
 }
 

@@ -138,7 +138,7 @@ class BatchedBoxEventHandler final : public BatchedEventHandler<BoxEvent> {
 public:
     explicit BatchedBoxEventHandler(ZynDatabase* database, WaitingLocalEvents<BoxEvent> waiting = {})
         : repository_(std::make_shared<BatchedBoxesRepository>(database)), handler_(repository_, std::move(waiting)) {}
-    QCoro::Task<> call(std::vector<BoxEvent> events) override;
+    QCoro::Task<> call(const std::vector<BoxEvent>& events) override;
 
 private:
     std::shared_ptr<BatchedBoxesRepository> repository_;

@@ -59,7 +59,7 @@ void ForegroundDeltaDocument::attach(DocumentIdentifier identifier, std::shared_
     channel_ = service_->channel(identifier.topic());
     if (presentUsersChanged && presentUsers_) {
         presence_ = presentUsers_->call(channel_).listen(
-            [callback = std::move(presentUsersChanged)](const QStringList& userIds) { callback(userIds); });
+            [callback = std::move(presentUsersChanged)](const std::vector<User>& users) { callback(users); });
     }
     kit::startDetached(channel_->join());
 }

@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/delta_documents/delta_filterer.h"
 #include "ui/quillane/business_logic/delta_documents/delta_throttler.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
+#include "ui/quillane/database/user.h"
 
 #include <QSet>
 #include <QStringList>
@@ -48,7 +49,8 @@ inline const QString kRedoOrigin = QStringLiteral("redo");
 class ForegroundDeltaDocument final : public DeltaDocumentObserver, public std::enable_shared_from_this<ForegroundDeltaDocument> {
 public:
     using RejectionCallback = std::function<void()>;
-    using PresentUsersCallback = std::function<void(const QStringList& userIds)>;
+    // The stored rows of the users who have the body open.
+    using PresentUsersCallback = std::function<void(const std::vector<User>& users)>;
 
     ForegroundDeltaDocument(std::shared_ptr<RealtimeDocumentSyncEngine> engine, std::shared_ptr<RealtimeDocumentService> service,
                             std::shared_ptr<DeltaDocumentPersistence> persistence,

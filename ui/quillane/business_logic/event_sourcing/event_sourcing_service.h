@@ -65,12 +65,14 @@ using EventDefaultUpdater = std::function<T(const T&)>;
 template <class T>
 using EventHandler = std::function<QCoro::Task<>(const T&)>;
 
-// Applies a list of events in order in one database batch.
+// Applies a list of events in order in one database batch. The list stays the caller's, who
+// awaits the call and keeps it for the regular handler should the batch fail: a first sync's
+// list is every event of the domain, too large to copy.
 template <class T>
 class BatchedEventHandler {
 public:
     virtual ~BatchedEventHandler() = default;
-    virtual QCoro::Task<> call(std::vector<T> events) = 0;
+    virtual QCoro::Task<> call(const std::vector<T>& events) = 0;
 };
 
 // A batched handler only while batched handling is allowed, else nothing.

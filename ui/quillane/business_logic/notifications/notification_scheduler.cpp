@@ -5,6 +5,9 @@
 #include "ui/quillane/business_logic/auth/secret_store.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace quillane {
 
@@ -38,20 +41,28 @@ NotificationScheduler::~NotificationScheduler() {
 
 QCoro::Task<> NotificationScheduler::start() {
     const auto store = store_;
-    const auto stored = co_await store->read(kStoreKey);
     std::map<int, ScheduledNotification> pending;
-    if (stored) {
-        const kit::Json list = kit::parseJson(*stored);
-        if (!list.is_array()) throw kit::FormatException(QStringLiteral("The pending notifications are not a list"));
-        for (const auto& item : list) {
-            auto n = ScheduledNotification::fromJson(item);
-            pending[n.id] = std::move(n);
+    {
+        const auto stored = co_await store->read(kStoreKey);
+        if (stored) {
+            const kit::Json list = kit::parseJson(*stored);
+            if (!list.is_array()) throw kit::FormatException(QStringLiteral("The pending notifications are not a list"));
+            for (const auto& item : list) {
+                auto n = ScheduledNotification::fromJson(item);
+                pending[n.id] = std::move(n);
+            }
         }
     }
     // Scheduled meanwhile (before start finished) stays.
     pending.merge(pending_);
     pending_ = std::move(pending);
     arm();
+#ifdef __GLIBC__
+    // The stored list's text and its parsed document were as large as the pending list itself
+    // and are freed now; hand the heap they leave behind back to the system rather than keep it
+    // resident for the helper's whole run (with 10,000 reminders, about 7 MB).
+    malloc_trim(0);
+#endif
 }
 
 QCoro::Task<> NotificationScheduler::schedule(ScheduledNotification notification) {

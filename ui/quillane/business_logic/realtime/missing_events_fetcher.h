@@ -44,6 +44,12 @@ public:
         s->onAccessDenied = std::move(onAccessDenied);
         const auto watchKind = [&](const char* event, Kind kind) {
             s->subscriptions.push_back(channel.watch(QString::fromLatin1(event)).listen([this, s, kind](const kit::Json& m) {
+                // Once the answer is in, a message is handled where it lies; only what comes
+                // before it is copied to wait.
+                if (s->refId && s->held.empty()) {
+                    handle(s, kind, m);
+                    return;
+                }
                 s->held.push_back({kind, m});
                 drain(s);
             }));
@@ -64,10 +70,15 @@ public:
                                                 .arg(s->snapshots.size())
                                                 .arg(s->batches.size())
                                                 .arg(name_));
-        // The batches leave the state as they are handed back, so none outlives this call.
+        // The batches leave the state as they are handed back, so none outlives this call; the
+        // list is sized once, as it holds a first sync's every event.
+        std::size_t total = s->snapshots.size();
+        for (const auto& batch : s->batches) total += batch.size();
         std::vector<T> out = std::move(s->snapshots);
+        out.reserve(total);
         for (auto& batch : std::exchange(s->batches, {})) {
             for (auto& e : batch) out.push_back(std::move(e));
+            std::vector<T>().swap(batch);
         }
         co_return out;
     }
@@ -125,45 +136,61 @@ private:
     void drain(const std::shared_ptr<State>& s) {
         if (!s->refId || s->sync.isCompleted()) return;
         for (auto& [kind, message] : std::exchange(s->held, {})) {
-            if (message.value("refId", std::string()) != *s->refId) continue;
-            try {
-                switch (kind) {
-                case Kind::snapshot:
-                    s->snapshots.push_back(s->snapshotMapper(message));
-                    arm(s, [this, s] { streamTimeout(s); });
-                    break;
-                case Kind::accessDenied: {
-                    QStringList uuids;
-                    for (const auto& u : message.value("uuids", kit::Json::array())) uuids << QString::fromStdString(u.template get<std::string>());
-                    s->onAccessDenied(uuids);
-                    break;
-                }
-                case Kind::batch: {
-                    std::vector<T> batch;
-                    for (const auto& e : message.value("events", kit::Json::array())) batch.push_back(s->eventMapper(e));
-                    s->batches.push_back(std::move(batch));
-                    arm(s, [this, s] { streamTimeout(s); });
-                    break;
-                }
-                case Kind::end:
-                    s->expectedBatches = message.value("totalBatches", 0);
-                    s->expectedSnapshots = message.value("totalSnapshots", 0);
-                    missingEventsRequesterLogger().info(QStringLiteral("Expected %1 snapshots and %2 batches of type %3.")
-                                                            .arg(*s->expectedSnapshots)
-                                                            .arg(*s->expectedBatches)
-                                                            .arg(name_));
-                    break;
-                }
-            } catch (...) {
-                fail(s, std::current_exception());
-                return;
-            }
-            if (s->expectedBatches && int(s->batches.size()) == *s->expectedBatches &&
-                (!s->snapshotMapper || int(s->snapshots.size()) == s->expectedSnapshots.value_or(0))) {
-                s->sync.complete();
-                return;
-            }
+            if (!handle(s, kind, message)) return;
         }
+    }
+
+    // Takes one message of the stream; false once the fetch has ended (completed or failed).
+    bool handle(const std::shared_ptr<State>& s, Kind kind, const kit::Json& message) {
+        if (s->sync.isCompleted()) return false;
+        if (message.value("refId", std::string()) != *s->refId) return true;
+        try {
+            switch (kind) {
+            case Kind::snapshot:
+                s->snapshots.push_back(s->snapshotMapper(message));
+                arm(s, [this, s] { streamTimeout(s); });
+                break;
+            case Kind::accessDenied: {
+                QStringList uuids;
+                for (const auto& u : member(message, "uuids")) uuids << QString::fromStdString(u.template get<std::string>());
+                s->onAccessDenied(uuids);
+                break;
+            }
+            case Kind::batch: {
+                const kit::Json& events = member(message, "events");
+                std::vector<T> batch;
+                batch.reserve(events.size());
+                for (const auto& e : events) batch.push_back(s->eventMapper(e));
+                s->batches.push_back(std::move(batch));
+                arm(s, [this, s] { streamTimeout(s); });
+                break;
+            }
+            case Kind::end:
+                s->expectedBatches = message.value("totalBatches", 0);
+                s->expectedSnapshots = message.value("totalSnapshots", 0);
+                missingEventsRequesterLogger().info(QStringLiteral("Expected %1 snapshots and %2 batches of type %3.")
+                                                        .arg(*s->expectedSnapshots)
+                                                        .arg(*s->expectedBatches)
+                                                        .arg(name_));
+                break;
+            }
+        } catch (...) {
+            fail(s, std::current_exception());
+            return false;
+        }
+        if (s->expectedBatches && int(s->batches.size()) == *s->expectedBatches &&
+            (!s->snapshotMapper || int(s->snapshots.size()) == s->expectedSnapshots.value_or(0))) {
+            s->sync.complete();
+            return false;
+        }
+        return true;
+    }
+
+    // A list member read where it lies; a missing one reads as an empty list.
+    static const kit::Json& member(const kit::Json& message, const char* key) {
+        static const kit::Json empty = kit::Json::array();
+        const auto it = message.find(key);
+        return it == message.end() ? empty : *it;
     }
 
     // Touches the fetcher only while the fetch runs (the caller then still awaits it); a reply

@@ -44,31 +44,38 @@ constexpr const char* kUpdatedAt = "updated_at";
 constexpr std::size_t kUserEntries = 8;
 // The text entries, first in the map.
 constexpr const char* kUserKeys[] = {kId, kEmail, kFirstName, kLastName, kPhotoUrl};
+constexpr const char* kAllKeys[] = {kId, kEmail, kFirstName, kLastName, kPhotoUrl, kStatus, kServiceAccount, kUpdatedAt};
 
 // A user map's fields where they lie; none when the map is not one User::fromJson reads without
 // a fault (then that reading says why).
 class UserMapReader {
 public:
-    explicit UserMapReader(const ValueMap& map) : map_(map) {}
+    explicit UserMapReader(const ValueMap& map) : map_(map) {
+        // ipcValueToJson refuses a key that is not text anywhere in the map.
+        inOrder_ = map_.size() == kUserEntries;
+        for (std::size_t i = 0; i < map_.size(); ++i) {
+            const auto key = map_.entries()[i].first.string_view();
+            keysAreText_ = keysAreText_ && key;
+            inOrder_ = inOrder_ && key && *key == kAllKeys[i];
+        }
+    }
 
     std::optional<User> read() const {
-        // ipcValueToJson refuses a key that is not text anywhere in the map.
-        for (const auto& [key, value] : map_) {
-            if (key.type() != IpcValue::Type::String) return std::nullopt;
-        }
+        if (!keysAreText_) return std::nullopt;
         User user;
-        const std::int64_t* status = integer(kStatus);
-        if (!text(kId, user.id) || !text(kEmail, user.email) || !text(kFirstName, user.firstName) ||
-            !text(kLastName, user.lastName) || !text(kPhotoUrl, user.photoUrl) || !status || *status < 0 || *status > 2) {
+        const IpcValue* status = entry(Field::status);
+        const std::int64_t* index = status ? status->as_i64() : nullptr;
+        if (!text(Field::id, user.id) || !text(Field::email, user.email) || !text(Field::firstName, user.firstName) ||
+            !text(Field::lastName, user.lastName) || !text(Field::photoUrl, user.photoUrl) || !index || *index < 0 || *index > 2) {
             return std::nullopt;
         }
-        user.status = UserStatus(*status);
-        const IpcValue* service = find(kServiceAccount);
+        user.status = UserStatus(*index);
+        const IpcValue* service = entry(Field::serviceAccount);
         if (service && !service->is_null()) {
             if (!service->as_bool()) return std::nullopt;
             user.serviceAccount = *service->as_bool();
         }
-        const IpcValue* updated = find(kUpdatedAt);
+        const IpcValue* updated = entry(Field::updatedAt);
         if (updated && !updated->is_null()) {
             const auto iso = updated->string_view();
             if (!iso) return std::nullopt;
@@ -80,20 +87,26 @@ public:
     }
 
 private:
-    const IpcValue* find(const char* key) const { return map_.find_key(key); }
-    bool text(const char* key, QString& out) const {
-        const IpcValue* value = find(key);
+    // Positions in kAllKeys.
+    enum class Field : std::size_t { id, email, firstName, lastName, photoUrl, status, serviceAccount, updatedAt };
+
+    // A map as userToIpcValue writes it holds its entries in kAllKeys' order and no others, and
+    // is read by place; any other is searched.
+    const IpcValue* entry(Field field) const {
+        const auto at = std::size_t(field);
+        return inOrder_ ? &map_.entries()[at].second : map_.find_key(kAllKeys[at]);
+    }
+    bool text(Field field, QString& out) const {
+        const IpcValue* value = entry(field);
         const auto bytes = value ? value->string_view() : std::nullopt;
         if (!bytes) return false;
         out = QString::fromUtf8(bytes->data(), qsizetype(bytes->size()));
         return true;
     }
-    const std::int64_t* integer(const char* key) const {
-        const IpcValue* value = find(key);
-        return value ? value->as_i64() : nullptr;
-    }
 
     const ValueMap& map_;
+    bool keysAreText_ = true;
+    bool inOrder_ = false;
 };
 
 // The reading every malformed answer gets.
@@ -141,7 +154,7 @@ std::optional<IpcValue> readUsersAsIpcValue(kit::SqlDatabase& database, const QS
     IpcValue lastTimeValue;
     kit::readRows(database, sql, [&](const kit::SqlRowView& row) {
         if (columns.empty()) {
-            for (const char* key : {kId, kEmail, kFirstName, kLastName, kPhotoUrl, kStatus, kServiceAccount, kUpdatedAt}) {
+            for (const char* key : kAllKeys) {
                 columns.push_back(row.column(key));
                 if (columns.back() < 0) return plain = false;
             }
@@ -176,7 +189,8 @@ std::optional<IpcValue> readUsersAsIpcValue(kit::SqlDatabase& database, const QS
                 const auto read = zyn::readIso8601(QString::fromUtf8(text.data(), qsizetype(text.size())));
                 if (!read) return plain = false;
                 lastTime.assign(text);
-                lastTimeValue = IpcValue(utf8Of(converters::dateTimeToSql(*read)));
+                // Shared storage: the rows that repeat it copy a reference, not the text.
+                lastTimeValue = IpcValue::shared_text_unchecked(panecraft::SharedBytes::of(converters::dateTimeToSql(*read).toUtf8()));
             }
             map.insert(kUpdatedAt, lastTimeValue);
         } else {

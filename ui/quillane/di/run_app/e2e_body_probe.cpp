@@ -128,9 +128,11 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
                 if (auto b = weak.lock()) ++b->rejections;
             },
             resolver,
-            [weak, print, topic](const QStringList& ids) {
+            [weak, print, topic](const std::vector<User>& users) {
                 auto b = weak.lock();
                 if (!b) return;
+                QStringList ids;
+                for (const User& user : users) ids << user.id;
                 b->present = ids;
                 if (b->window) b->window->setPresent(ids);
                 print(kit::Json{{"body", topic.toStdString()}, {"present", idsJson(ids)}});

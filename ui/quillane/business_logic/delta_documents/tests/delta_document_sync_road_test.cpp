@@ -12,6 +12,7 @@
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
 #include "ui/quillane/business_logic/delta_documents/tests/editor_view.h"
 #include "ui/quillane/business_logic/delta_documents/watch_present_users_in_document_use_case.h"
+#include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 #include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
@@ -232,16 +233,33 @@ protected:
         Waiting type(const Delta& change) { return view->type(*document, change); }
         QStringList presentNow() const { return present.empty() ? QStringList() : present.back(); }
     };
+    // Rows of these users in the device's file.
+    void knowUsers(SyncDevice& device, const QStringList& ids) {
+        std::vector<User> rows;
+        for (const QString& id : ids) {
+            User row;
+            row.id = id;
+            row.email = id + QStringLiteral("@example.com");
+            rows.push_back(row);
+        }
+        ZynDatabaseUsersRepository users(*device.database);
+        waitFor(users.upsertMultiple(rows));
+    }
     std::unique_ptr<OpenEditor> open(SyncDevice& device) {
         auto editor = std::make_unique<OpenEditor>();
         auto service = std::make_shared<RealtimeDocumentService>(device.socket, [] { return std::shared_ptr<ZynBackend>(); });
+        auto users = std::make_shared<ZynDatabaseUsersRepository>(*device.database);
         editor->document = std::make_shared<ForegroundDeltaDocument>(device.engine, service, device.persistence,
-                                                                     std::make_shared<WatchPresentUsersInDocumentUseCase>());
+                                                                     std::make_shared<WatchPresentUsersInDocumentUseCase>(users));
         auto resolver = std::make_shared<UndoRedoSideEffectResolver>(UndoRedoSideEffectCallbacks{
             [](const QSet<QString>&) {}, [](const QSet<QString>&, const QString&) {}, [](const TaskTitleUpdateData&) {},
             [](const QSet<QString>&) {}, [](const QSet<QString>&) {}, {}, {}, {}, {}});
         OpenEditor* raw = editor.get();
-        editor->document->attach(body, editor->view, [] {}, resolver, [raw](const QStringList& ids) { raw->present.push_back(ids); });
+        editor->document->attach(body, editor->view, [] {}, resolver, [raw](const std::vector<User>& rows) {
+            QStringList ids;
+            for (const User& row : rows) ids << row.id;
+            raw->present.push_back(ids);
+        });
         return editor;
     }
 
@@ -304,6 +322,8 @@ TEST_F(DeltaDocumentSyncRoad, PresenceListsWhoElseHasTheBodyOpen) {
     SyncDevice bobDevice(bobHome.path(), errors);
     waitFor(aliceDevice.online(server, *alice));
     waitFor(bobDevice.online(server, bob));
+    // Both know each other's rows, as their collaborators' directories write them.
+    for (SyncDevice* device : {&aliceDevice, &bobDevice}) knowUsers(*device, {alice->userId, bob.userId});
 
     auto aliceEditor = open(aliceDevice);
     ASSERT_TRUE(until([&] { return aliceEditor->presentNow() == QStringList{alice->userId}; }));
@@ -319,6 +339,7 @@ TEST_F(DeltaDocumentSyncRoad, PresenceListsWhoElseHasTheBodyOpen) {
     QTemporaryDir eveHome;
     SyncDevice eveDevice(eveHome.path(), errors);
     waitFor(eveDevice.online(server, eve));
+    knowUsers(eveDevice, {alice->userId, eve.userId});
     auto eveEditor = open(eveDevice);
     kit::testing::networkUntil(clock, [] { return false; }, 1s);
     EXPECT_TRUE(eveEditor->presentNow().isEmpty());

@@ -12,6 +12,7 @@
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
 #include "ui/quillane/business_logic/delta_documents/tests/editor_view.h"
 #include "ui/quillane/business_logic/delta_documents/watch_present_users_in_document_use_case.h"
+#include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/business_logic/document/undo_redo/local_document_history.h"
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 #include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
@@ -70,7 +71,11 @@ protected:
         pump();
     }
     void open() {
-        document->attach(list, editor, [this] { ++rejections; }, resolver, [this](const QStringList& ids) { present.push_back(ids); });
+        document->attach(list, editor, [this] { ++rejections; }, resolver, [this](const std::vector<User>& rows) {
+            QStringList ids;
+            for (const User& row : rows) ids << row.id;
+            present.push_back(ids);
+        });
         pump();
     }
     Waiting type(Delta change) { return editor->type(*document, std::move(change)); }
@@ -115,8 +120,9 @@ protected:
         [](const QSet<QString>&) {}, [](const QSet<QString>&, const QString&) {}, [](const TaskTitleUpdateData&) {},
         [](const QSet<QString>&) {}, [](const QSet<QString>&) {}, {}, {}, {}, {}});
     std::shared_ptr<EditorView> editor = std::make_shared<EditorView>();
+    std::shared_ptr<ZynDatabaseUsersRepository> users = std::make_shared<ZynDatabaseUsersRepository>(*database);
     std::shared_ptr<ForegroundDeltaDocument> document = std::make_shared<ForegroundDeltaDocument>(
-        windowEngine, service, windowPersistence, std::make_shared<WatchPresentUsersInDocumentUseCase>());
+        windowEngine, service, windowPersistence, std::make_shared<WatchPresentUsersInDocumentUseCase>(users));
     int rejections = 0;
     std::vector<QStringList> present;
 };
@@ -315,10 +321,18 @@ TEST_F(ForegroundDeltaDocumentTest, AttachIsOnceAndDetachHandsThePendingEditsOnA
     } catch (const kit::StateError& error) {
         EXPECT_EQ(error.message(), "A ForegroundDeltaDocument should only be initialized once.");
     }
-    // The refused join is ignored; who is present reaches the page, each user once.
+    // The refused join is ignored; who is present reaches the page as their stored rows, each
+    // user once; one who has no row here is left out.
     auto& channel = channels.at("document:list-1");
     EXPECT_EQ(channel->joins, 1);
-    channel->present.add({{"u1"}, {"u2"}, {"u1"}});
+    std::vector<User> known(2);
+    known[0].id = "u1";
+    known[0].firstName = "Ann";
+    known[1].id = "u2";
+    known[1].firstName = "Ben";
+    await(users->upsertMultiple(known));
+    channel->present.add({{"u1"}, {"u2"}, {"u1"}, {"u3"}});
+    pump();
     ASSERT_FALSE(present.empty());
     EXPECT_EQ(present.back(), (QStringList{"u1", "u2"}));
 

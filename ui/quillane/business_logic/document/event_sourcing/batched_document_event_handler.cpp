@@ -203,7 +203,7 @@ QCoro::Task<> BatchedDocumentsRepository::commit() {
     });
 }
 
-QCoro::Task<> BatchedDocumentEventHandler::call(std::vector<DocumentEvent> events) {
+QCoro::Task<> BatchedDocumentEventHandler::call(const std::vector<DocumentEvent>& events) {
     // A first sync is mostly link events: one allocation for their links instead of a growing
     // list that moves every link held so far each time it is full.
     repository_->reserveLinks(events.size());
@@ -212,7 +212,7 @@ QCoro::Task<> BatchedDocumentEventHandler::call(std::vector<DocumentEvent> event
         if (event.kind() == DocumentEvent::Case::created) created.insert(event.id());
     }
     repository_->setCreatedInBatch(std::move(created));
-    for (auto& event : events) co_await handler_->call(std::move(event));
+    for (const auto& event : events) co_await handler_->call(event);
     co_await repository_->commit();
 }
 

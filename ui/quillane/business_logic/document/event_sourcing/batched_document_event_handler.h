@@ -78,7 +78,7 @@ class BatchedDocumentEventHandler final : public BatchedEventHandler<DocumentEve
 public:
     BatchedDocumentEventHandler(std::shared_ptr<DocumentsEventHandler> handler, std::shared_ptr<BatchedDocumentsRepository> repository)
         : handler_(std::move(handler)), repository_(std::move(repository)) {}
-    QCoro::Task<> call(std::vector<DocumentEvent> events) override;
+    QCoro::Task<> call(const std::vector<DocumentEvent>& events) override;
 
 private:
     std::shared_ptr<DocumentsEventHandler> handler_;

@@ -154,7 +154,7 @@ TEST_F(SyncEngineTest, SynchronousSendsApplyOnlyWhatTheServerAccepted) {
 class FailingBatch final : public BatchedEventHandler<TestEvent> {
 public:
     int calls = 0;
-    QCoro::Task<> call(std::vector<TestEvent>) override {
+    QCoro::Task<> call(const std::vector<TestEvent>&) override {
         ++calls;
         throw kit::Exception(QStringLiteral("commit failed"));
         co_return;

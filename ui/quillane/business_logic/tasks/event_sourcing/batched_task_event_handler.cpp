@@ -52,12 +52,19 @@ private:
 
 }  // namespace
 
+bool BatchedTaskRepository::live(std::size_t slot) const {
+    const auto it = taskIndex_.constFind(tasks_[slot].id);
+    return it != taskIndex_.constEnd() && *it == slot;
+}
+
+void BatchedTaskRepository::reserveTasks(std::size_t count) { tasks_.reserve(tasks_.size() + count); }
+
 Task& BatchedTaskRepository::held(const QString& id, const ColumnValue<std::int64_t>& sequenceId) {
     const auto it = taskIndex_.constFind(id);
-    if (it == taskIndex_.constEnd() || !tasks_[*it]) {
+    if (it == taskIndex_.constEnd()) {
         throw kit::StateError(QStringLiteral("Task %1 not found (sequenceId: %2)").arg(id, sequenceText(sequenceId.value())));
     }
-    return *tasks_[*it];
+    return tasks_[*it];
 }
 
 void BatchedTaskRepository::update(const QString& id, const ColumnValue<std::int64_t>& sequenceId,
@@ -206,7 +213,7 @@ QCoro::Task<> BatchedTaskRepository::deleteMessage(QString messageId) {
 
 void BatchedTaskRepository::forgetTask(const QString& taskId) {
     if (const auto it = taskIndex_.constFind(taskId); it != taskIndex_.constEnd()) {
-        tasks_[*it].reset();
+        tasks_[*it] = Task();
         taskIndex_.erase(it);
     }
     eraseIf(subtaskLinks_, [&](const auto& link) { return link.first == taskId || link.second == taskId; });
@@ -222,8 +229,8 @@ void BatchedTaskRepository::forgetTask(const QString& taskId) {
 
 std::vector<Task> BatchedTaskRepository::heldTasks() const {
     std::vector<Task> list;
-    for (const auto& task : tasks_) {
-        if (task) list.push_back(*task);
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        if (live(i)) list.push_back(tasks_[i]);
     }
     return list;
 }
@@ -234,8 +241,8 @@ QCoro::Task<> BatchedTaskRepository::commit() {
 
 void BatchedTaskRepository::writeAll() {
     using Mode = ZynDatabase::InsertMode;
-    for (const auto& task : tasks_) {
-        if (task) database_->insert(task->toCompanion(), Mode::insert);
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        if (live(i)) database_->insert(tasks_[i].toCompanion(), Mode::insert);
     }
     for (const auto& [task, subtask] : subtaskLinks_) {
         database_->insert(Companion::of(QStringLiteral("tasks_subtasks"), {{QStringLiteral("task_id"), task}, {QStringLiteral("subtask_id"), subtask}}),
@@ -278,12 +285,17 @@ void BatchedTaskRepository::writeAll() {
 
 WrittenTasks BatchedTaskRepository::written() {
     WrittenTasks written;
-    written.tasks.reserve(tasks_.size());
-    for (auto& task : tasks_) {
-        if (task) written.tasks.push_back(std::move(*task));
+    // The live rows close up and the list itself is handed on: a first sync's rows are never
+    // held twice.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        if (!live(i)) continue;
+        if (kept != i) tasks_[kept] = std::move(tasks_[i]);
+        ++kept;
     }
-    tasks_.clear();
-    taskIndex_.clear();
+    tasks_.erase(tasks_.begin() + std::ptrdiff_t(kept), tasks_.end());
+    written.tasks = std::exchange(tasks_, {});
+    taskIndex_ = {};
     // Each task's titles in the order they were linked.
     QHash<std::int64_t, QString> titleOf;
     for (const auto& [id, title] : labels_) titleOf.insert(id, title);
@@ -334,7 +346,12 @@ kit::Stream<std::vector<ZynAttachment>> BatchedTaskRepository::watchAttachmentsB
 kit::Stream<std::vector<TaskAccess>> BatchedTaskRepository::watchAccessList(QString) { refuse("watchAccessList"); }
 QCoro::Task<> BatchedTaskRepository::setAccessList(std::vector<TaskAccess>, QString) { refuse("setAccessList"); }
 
-QCoro::Task<> BatchedTaskEventHandler::call(std::vector<TaskEvent> events) {
+QCoro::Task<> BatchedTaskEventHandler::call(const std::vector<TaskEvent>& events) {
+    std::size_t created = 0;
+    for (const auto& event : events) {
+        if (event.kind() == TaskEvent::Case::created) ++created;
+    }
+    repository_->reserveTasks(created);
     for (const auto& event : events) co_await handler_->call(event);
     co_await repository_->commit();
 }

@@ -54,6 +54,9 @@ public:
                                 ColumnValue<QString> dismissChoice, ColumnValue<bool> read) override;
     QCoro::Task<> deleteMessage(QString messageId) override;
 
+    // Room for this many tasks, so that a first sync's rows are laid out once.
+    void reserveTasks(std::size_t count);
+
     // Drops a task deleted for good within the batch with all that hangs on it: its links in
     // both directions, access entries and messages.
     void forgetTask(const QString& taskId);
@@ -107,9 +110,11 @@ private:
     ZynDatabase* database_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
     std::shared_ptr<TaskRepositoryWithEvents> announcer_;
-    // Tasks in order of first insertion; a forgotten one leaves an empty slot.
-    std::vector<std::optional<Task>> tasks_;
+    // Tasks in order of first insertion; a forgotten one leaves a dead slot, one the index no
+    // longer points at.
+    std::vector<Task> tasks_;
     QHash<QString, std::size_t> taskIndex_;
+    bool live(std::size_t slot) const;
     std::vector<std::pair<QString, QString>> subtaskLinks_;
     std::vector<std::pair<std::int64_t, QString>> labels_;  // id, title
     std::vector<std::pair<QString, std::int64_t>> labelLinks_;  // task id, label id
@@ -126,7 +131,7 @@ public:
     BatchedTaskEventHandler(std::shared_ptr<TasksEventHandler> handler, std::shared_ptr<BatchedTaskRepository> repository)
         : handler_(std::move(handler)), repository_(std::move(repository)) {}
     // Fails with the first failing event (nothing held is written) or with a failing commit.
-    QCoro::Task<> call(std::vector<TaskEvent> events) override;
+    QCoro::Task<> call(const std::vector<TaskEvent>& events) override;
 
 private:
     std::shared_ptr<TasksEventHandler> handler_;

@@ -316,8 +316,9 @@ QCoro::Task<> TasksEventHandler::messageCreated(const TaskEvent::MessageCreated&
     co_await messages_->insertMessage(message);
 
     auto update = withSeq(e.sequenceId);
-    const bool mentioned = e.mentionedIds && e.mentionedIds->contains(userId());
-    if (isMe(e.actorId) || mentioned) update.subscribed = true;
+    // The account is read once for the author (a read decodes the stored account state).
+    const bool mentioned = !mine && e.mentionedIds && e.mentionedIds->contains(userId());
+    if (mine || mentioned) update.subscribed = true;
     co_await tasks_->updateTask(e.id, update);
     if (audio) co_await tasks_->addAttachmentToTask(*e.attachmentId, e.id, ts);
 }

@@ -262,24 +262,52 @@ void TaskRepositoryWithEvents::broadcastAll(std::vector<TaskRepositoryEvent> eve
     inner_->database().sql().addTransactionHook([this, alive, held]() mutable {
         const auto live = alive.lock();
         if (!live || !*live || !held) return;
-        post(std::move(held));
+        post({std::move(held), nullptr});
     });
 }
 
-void TaskRepositoryWithEvents::post(std::shared_ptr<std::vector<TaskRepositoryEvent>> events) {
+void TaskRepositoryWithEvents::post(Posted posted) {
     // The list is kept whole: a transaction of many writes commits thousands of events, each
     // large enough that moving them one by one into a queue cost an allocation apiece.
-    outbox_.push_back(std::move(events));
+    outbox_.push_back(std::move(posted));
     if (std::exchange(deliveryPosted_, true)) return;
     QMetaObject::invokeMethod(&context_, [this] { deliverPosted(); }, Qt::QueuedConnection);
 }
 
 void TaskRepositoryWithEvents::deliverPosted() {
     deliveryPosted_ = false;
-    const auto lists = std::exchange(outbox_, {});
-    for (const auto& list : lists) {
-        for (auto& event : *list) events_.add(std::move(event));
+    auto lists = std::exchange(outbox_, {});
+    for (auto& posted : lists) {
+        if (posted.events) {
+            for (auto& event : *posted.events) events_.add(std::move(event));
+        } else if (posted.announced) {
+            deliverAnnounced(*posted.announced);
+        }
+        // Each list goes once delivered.
+        posted = {};
     }
+}
+
+// The events of an announced batch, made one at a time as they are delivered: each row, its
+// labels, each subtask link with its parent's row, the parents' counts.
+void TaskRepositoryWithEvents::deliverAnnounced(Announced& announced) {
+    auto& written = announced.written;
+    // A row no link needs later goes into its event as it is.
+    for (auto& task : written.tasks) {
+        if (announced.parents.contains(task.id)) {
+            events_.add(TaskRepositoryEventUpsertTask{task});
+        } else {
+            events_.add(TaskRepositoryEventUpsertTask{std::move(task)});
+        }
+    }
+    for (auto& [taskId, titles] : written.labels) {
+        if (!titles.isEmpty()) events_.add(TaskRepositoryEventAddLabels{taskId, std::move(titles)});
+    }
+    for (const auto& [parentId, subtaskId] : written.subtaskLinks) {
+        const auto row = announced.rowOf.constFind(parentId);
+        if (row != announced.rowOf.constEnd()) events_.add(TaskRepositoryEventAddSubtask{written.tasks[*row], subtaskId});
+    }
+    for (auto& count : announced.counts) events_.add(std::move(count));
 }
 
 void TaskRepositoryWithEvents::updateCountsOfParentsOf(const QStringList& taskIds) { oweCounts(taskIds, true); }
@@ -350,34 +378,29 @@ std::vector<TaskRepositoryEvent> TaskRepositoryWithEvents::subtaskCountEvents(co
 }
 
 void TaskRepositoryWithEvents::announceWritten(WrittenTasks written) {
-    std::vector<TaskRepositoryEvent> events;
-    events.reserve(written.tasks.size() + written.labels.size() + 2 * written.subtaskLinks.size());
-    QHash<QString, std::size_t> rowOf;
-    rowOf.reserve(qsizetype(written.tasks.size()));
-    for (auto& task : written.tasks) {
-        cacheErase(task.id);
-        rowOf.insert(task.id, events.size());
-        events.push_back(TaskRepositoryEventUpsertTask{std::move(task)});
-    }
-    for (auto& [taskId, titles] : written.labels) {
-        if (!titles.isEmpty()) events.push_back(TaskRepositoryEventAddLabels{taskId, std::move(titles)});
+    if (written.tasks.empty() && written.labels.empty() && written.subtaskLinks.empty()) return;
+    // The batch's events are made as they are delivered, from its rows, not all at once here:
+    // a first sync's run of events is larger than its rows.
+    auto announced = std::make_shared<Announced>();
+    announced->rowOf.reserve(qsizetype(written.tasks.size()));
+    for (std::size_t i = 0; i < written.tasks.size(); ++i) {
+        cacheErase(written.tasks[i].id);
+        announced->rowOf.insert(written.tasks[i].id, i);
     }
     QStringList parents;
-    QSet<QString> seenParents;
     for (const auto& [parentId, subtaskId] : written.subtaskLinks) {
-        const auto row = rowOf.constFind(parentId);
-        if (row == rowOf.constEnd()) continue;
-        Task parent = std::get<TaskRepositoryEventUpsertTask>(events[*row]).task;
-        events.push_back(TaskRepositoryEventAddSubtask{std::move(parent), subtaskId});
-        if (!seenParents.contains(parentId)) {
-            seenParents.insert(parentId);
-            parents << parentId;
-        }
+        if (!announced->rowOf.contains(parentId) || announced->parents.contains(parentId)) continue;
+        announced->parents.insert(parentId);
+        parents << parentId;
     }
-    written.tasks.clear();
-    auto counts = subtaskCountEvents(parents);
-    std::move(counts.begin(), counts.end(), std::back_inserter(events));
-    broadcastAll(std::move(events));
+    announced->counts = subtaskCountEvents(parents);
+    announced->written = std::move(written);
+    std::weak_ptr<bool> alive = alive_;
+    inner_->database().sql().addTransactionHook([this, alive, announced]() mutable {
+        const auto live = alive.lock();
+        if (!live || !*live || !announced) return;
+        post({nullptr, std::move(announced)});
+    });
 }
 
 // Rows.

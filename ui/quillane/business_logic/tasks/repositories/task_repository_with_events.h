@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <cstdint>
 #include <deque>
@@ -90,7 +91,8 @@ public:
     // Called inside the open transaction that wrote `written` straight to the database (the
     // batched first sync): drops their cached rows and, once that transaction commits, hands the
     // listeners the whole batch as one run of events (each row, its labels, each subtask link
-    // with its parent's row, the parents' counts), delivered in one step after the commit.
+    // with its parent's row, the parents' counts, read inside the transaction), delivered in
+    // one step after the commit and made from the rows one by one as they go out.
     // Nothing is announced when the transaction rolls back.
     void announceWritten(WrittenTasks written);
 
@@ -109,7 +111,20 @@ private:
     void broadcast(TaskRepositoryEvent event);
     // Broadcasts events in order, under one transaction hook.
     void broadcastAll(std::vector<TaskRepositoryEvent> events);
-    void post(std::shared_ptr<std::vector<TaskRepositoryEvent>> events);
+    // A committed list of events, or an announced batch whose events are made as they are
+    // delivered.
+    struct Announced {
+        WrittenTasks written;
+        QHash<QString, std::size_t> rowOf;
+        QSet<QString> parents;
+        std::vector<TaskRepositoryEvent> counts;
+    };
+    struct Posted {
+        std::shared_ptr<std::vector<TaskRepositoryEvent>> events;
+        std::shared_ptr<Announced> announced;
+    };
+    void post(Posted posted);
+    void deliverAnnounced(Announced& announced);
     std::vector<TaskRepositoryEvent> subtaskCountEvents(const QStringList& parentIds);
     void deliverPosted();
     // The subtask counts of the parents of taskIds, or of parentIds, are owed: they are read and
@@ -124,7 +139,7 @@ private:
     QHash<QString, QByteArray> cache_;
     kit::StreamController<TaskRepositoryEvent> events_{kit::StreamKind::Broadcast};
     // The committed lists not yet delivered, in commit order.
-    std::vector<std::shared_ptr<std::vector<TaskRepositoryEvent>>> outbox_;
+    std::vector<Posted> outbox_;
     bool deliveryPosted_ = false;
     // Counts owed by the open transaction: a parent's own, or those of a task's parents.
     struct OwedCount {

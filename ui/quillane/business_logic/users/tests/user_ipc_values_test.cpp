@@ -98,6 +98,8 @@ TEST(UserIpcValues, AnyOtherListReadsAsTheJsonReadingDoes) {
         map.erase(IpcValue(key));
         return IpcValue(IpcValue::List{IpcValue(std::move(map))});
     };
+    ValueMap reordered;
+    for (auto it = good.as_map()->entries().rbegin(); it != good.as_map()->entries().rend(); ++it) reordered.insert(it->first, it->second);
     ValueMap numberKey = *good.as_map();
     numberKey.insert(IpcValue(7), IpcValue("a key that is no text"));
     const struct {
@@ -117,6 +119,7 @@ TEST(UserIpcValues, AnyOtherListReadsAsTheJsonReadingDoes) {
         {"a time in milliseconds", with("updated_at", IpcValue(std::int64_t{1714557600000}))},
         {"no time", without("updated_at")},
         {"an entry more", with("nickname", IpcValue("Countess"))},
+        {"the entries in another order", IpcValue(IpcValue::List{IpcValue(reordered)})},
         {"a key that is no text", IpcValue(IpcValue::List{IpcValue(numberKey)})},
     };
     for (const auto& c : cases) {
