@@ -1,4 +1,5 @@
 # Shared settings for every target of the project.
+set(QUILLANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(QUILLANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(QUILLANE_WERROR)
   list(APPEND QUILLANE_WARNINGS -Werror)
@@ -47,11 +48,17 @@ function(quillane_library name)
   quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
 endfunction()
 
-# quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] SOURCES ... DEPS ... [ENV ...] [TIMEOUT s])
+# quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] [EACH_CASE] [SERIAL] SOURCES ... DEPS ...
+#               [ENV ...] [TIMEOUT s])
 #   One GoogleTest executable per library, run by CTest as one test. Widget code runs on the
-#   offscreen platform unless a test starts its own X server.
+#   offscreen platform unless a test starts its own X server. EACH_CASE: every case of the
+#   executable is a CTest test of its own (<name>.<Suite>.<Case>, QuillaneTestCases.cmake), for the
+#   long executables whose cases wait on other processes, so that `ctest -j` runs them side by
+#   side; they start before the short tests. SERIAL: the test (each case) runs with no other test
+#   beside it; only for a test that needs the machine to itself (say which resource in its
+#   CMakeLists).
 function(quillane_test name)
-  cmake_parse_arguments(ARG "GUI;NO_UNITY" "TIMEOUT;UNITY_BATCH" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL" "TIMEOUT;UNITY_BATCH" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE quillane_test_main_gui)
@@ -66,9 +73,29 @@ function(quillane_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLANE_STAGE_DIR=${QUILLANE_STAGE_DIR};${ARG_ENV}")
+  set(environment QT_QPA_PLATFORM=offscreen QUILLANE_STAGE_DIR=${QUILLANE_STAGE_DIR} ${ARG_ENV})
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
+  if(ARG_EACH_CASE)
+    # CTest starts the tests of highest cost first; without the costs of an earlier run, the
+    # long waiting cases go first and the short tests fill the slots beside them.
+    list(APPEND properties COST 1000)
+    set(cases_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake)
+    file(GENERATE OUTPUT ${cases_file} CONTENT
+"set(quillane_cases_executable [==[$<TARGET_FILE:${name}>]==])
+set(quillane_cases_name [==[${name}]==])
+set(quillane_cases_environment [==[${environment}]==])
+set(quillane_cases_properties [==[${properties}]==])
+set(quillane_cases_cmake [==[${CMAKE_COMMAND}]==])
+include([==[${QUILLANE_CMAKE_DIR}/QuillaneTestCases.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${cases_file})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" ${properties})
+  endif()
 endfunction()
 
 # quillane_benchmark(<name> SOURCES ... DEPS ...)

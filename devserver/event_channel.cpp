@@ -41,6 +41,7 @@ constexpr char kCollaboratorsKind[] = "collaborators";
 // The collaborators topic's message of a changed directory.
 constexpr char kUpdates[] = "Updates";
 constexpr char kDeltaDocumentsKind[] = "delta-documents";
+constexpr char kListsKind[] = "lists";
 
 ChannelReply invalid(const QString& detail) {
     return ChannelReply::error(errorResult(422, QStringLiteral("Unprocessable event"), detail));
@@ -193,6 +194,17 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
             message.add_uuids(EventStore::resourceId(*childDomain, child.key).toStdString());
             deniedChildren.emplace_back(child.kind, child.users, Proto3Json::write(message));
         }
+        // A list the event shows someone for the first time (shared with them or their team, a
+        // sublist put into a list they see, a team's list when they join it) comes with its
+        // rich-text body, which they do not hold: changes to it reach only those who could see it
+        // when they were made.
+        std::vector<std::pair<QString, QSet<QString>>> newBodies;
+        if (domain.kind == QLatin1String(kListsKind) && !outcome.gained.isEmpty())
+            newBodies.emplace_back(EventStore::resourceId(domain, key), outcome.gained);
+        for (const auto& child : outcome.gainedChildren) {
+            if (child.kind == QLatin1String(kListsKind))
+                newBodies.emplace_back(EventStore::resourceId(*domainByKind(child.kind), child.key), child.users);
+        }
         const QSet<QString> audience = outcome.recipients - outcome.revoked;
         const QList<FeedEntry> feed = feed_.entriesFor(domain, *event, userId, audience, outcome.event.processedAt);
         // Whoever can now see the resource for the first time, and everyone who could, may have
@@ -217,7 +229,7 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
             }
         }
         afterReply = [this, recipients = outcome.recipients, revoked = outcome.revoked, stored, denied, eventName, origin,
-                      kind = domain.kind, feed, directories, deniedChildren] {
+                      kind = domain.kind, feed, directories, deniedChildren, newBodies] {
             for (const auto& [user, directory] : directories)
                 router_->sendToUser(user, QLatin1String(kCollaboratorsKind) + u':' + user, QString::fromLatin1(kUpdates), directory);
             for (const auto& user : recipients)
@@ -226,6 +238,9 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
             for (const auto& entry : feed)
                 router_->sendToUser(entry.userId, updates.kind + u':' + entry.userId,
                                     QString::fromStdString(updates.eventName()), entry.event);
+            if (deltas_) {
+                for (const auto& [list, users] : newBodies) deltas_->sendStoredBody(list, users);
+            }
             for (const auto& [childKind, users, message] : deniedChildren) {
                 for (const auto& user : users)
                     router_->sendToUser(user, childKind + u':' + user, QString::fromLatin1(kAccessDenied), message);

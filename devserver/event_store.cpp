@@ -117,6 +117,47 @@ std::vector<std::pair<QString, QString>> EventStore::containedResources(const QS
     return found;
 }
 
+bool EventStore::changesAccess(const Domain& domain, const google::protobuf::Message& event) {
+    const std::string member = setMember(event);
+    return member == "token_access_granted" ||
+           std::any_of(domain.accessRules.begin(), domain.accessRules.end(), [&](const AccessRule& rule) { return rule.member == member; });
+}
+
+std::vector<StoreOutcome::ChildAccess> EventStore::childAccess(const Domain& domain, const QString& key,
+                                                               const google::protobuf::Message& event) {
+    std::vector<std::pair<QString, QString>> resources = containedResources(domain.kind, key);
+    if (domain.kind == QLatin1String("teams")) {
+        // A team's readers are those of what it owns or is shared with, and what those contain.
+        for (const auto& row : db_.select(QStringLiteral("SELECT domain, resource FROM resources WHERE owner_kind = ?1 AND owner = ?2 "
+                                                         "UNION SELECT domain, resource FROM grants WHERE subject_kind = ?1 AND subject = ?2"),
+                                          {QString::fromLatin1(kTeam), key})) {
+            resources.emplace_back(row.text("domain"), row.text("resource"));
+            for (auto& inner : containedResources(row.text("domain"), row.text("resource"))) resources.push_back(std::move(inner));
+        }
+    }
+    const std::string member = setMember(event);
+    for (const auto& rule : domain.accessRules) {
+        if (rule.member != member || rule.effect != AccessRule::Effect::adoptChild) continue;
+        for (const auto& id : memberStrings(event, rule.member, rule.field)) {
+            if (id.isEmpty()) continue;
+            const QString childKind = QString::fromLatin1(rule.childKind);
+            resources.emplace_back(childKind, id);
+            for (auto& inner : containedResources(childKind, id)) resources.push_back(std::move(inner));
+        }
+    }
+    std::vector<StoreOutcome::ChildAccess> found;
+    QSet<QString> seen{domain.kind + u' ' + key};
+    for (auto& [kind, child] : resources) {
+        if (seen.contains(kind + u' ' + child)) continue;
+        seen.insert(kind + u' ' + child);
+        QSet<QString> users;
+        QSet<QString> visited;
+        collectUsers(kind, child, users, visited);
+        found.push_back({std::move(kind), std::move(child), std::move(users)});
+    }
+    return found;
+}
+
 bool EventStore::hasAccess(const Domain& domain, const QString& key, const QString& userId) {
     return usersWithAccess(domain, key).contains(userId);
 }
@@ -313,6 +354,10 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
         // Whoever joins through the share link gains access by this event, although the grant
         // is written before the recipients are taken.
         bool joinedByLink = false;
+        // Who sees each contained resource the event may hand out or take away, taken before the
+        // share link's grant below.
+        std::vector<StoreOutcome::ChildAccess> children;
+        if (changesAccess(domain, event)) children = childAccess(domain, key, event);
         // A list's share link: whoever holds its current token may join the list by asking.
         if (const auto* request = memberOf(event, "token_access_granted"); request && !hasAccess(domain, key, userId)) {
             if (!known) {
@@ -353,29 +398,19 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
                     {domain.kind, key, sequenceId, ulid.isEmpty() ? kit::sqlNull() : kit::SqlValue(ulid), processedAt,
                      userId, QString::fromStdString(payload)});
-        // An event that narrows access can also take contained lists and tasks away from
-        // users; only those are checked, so other events cost nothing more.
-        const std::string member = setMember(event);
-        const bool narrows = std::any_of(domain.accessRules.begin(), domain.accessRules.end(), [&](const AccessRule& rule) {
-            return rule.member == member && (rule.effect == AccessRule::Effect::revokeUser || rule.effect == AccessRule::Effect::revokeTeam ||
-                                             rule.effect == AccessRule::Effect::releaseChild || rule.effect == AccessRule::Effect::ownership);
-        });
-        std::vector<StoreOutcome::LostChild> children;
-        if (narrows) {
-            for (const auto& [childKind, childKey] : containedResources(domain.kind, key)) {
-                QSet<QString> users;
-                QSet<QString> visited;
-                collectUsers(childKind, childKey, users, visited);
-                children.push_back({childKind, childKey, users});
-            }
-        }
         applyAccess(domain, key, event);
+        // An event that changes access can also hand out or take away the contained lists and
+        // tasks; only those are checked, so other events cost nothing more.
         for (auto& child : children) {
             QSet<QString> users;
             QSet<QString> visited;
             collectUsers(child.kind, child.key, users, visited);
+            StoreOutcome::ChildAccess gained{child.kind, child.key, users - child.users};
             child.users.subtract(users);
-            if (!child.users.isEmpty()) outcome.lostChildren.push_back(std::move(child));
+            // Only what a list or task contains is denied to those who lost it; what a team holds
+            // stays on its former members' devices.
+            if (!child.users.isEmpty() && domain.kind != QLatin1String("teams")) outcome.lostChildren.push_back(std::move(child));
+            if (!gained.users.isEmpty()) outcome.gainedChildren.push_back(std::move(gained));
         }
         if (const auto* enabled = memberOf(event, "share_link_enabled")) {
             db_.execute(QStringLiteral("REPLACE INTO share_links VALUES (?1, ?2, ?3)"), {domain.kind, key, stringField(*enabled, "token")});

@@ -34,15 +34,20 @@ struct StoreOutcome {
     QSet<QString> revoked;
     // Users who can see the resource after the event and could not before.
     QSet<QString> gained;
-    // Resources contained in this one (its sublists and tasks, at any depth) that users lost
-    // through the event, such as a sublist taken out of a shared list: domain, resource key and
-    // the users who lost it.
-    struct LostChild {
+    // A resource contained in this one (a sublist or task, at any depth) and users whose access
+    // to it the event changed: domain, resource key and those users.
+    struct ChildAccess {
         QString kind;
         QString key;
         QSet<QString> users;
     };
-    std::vector<LostChild> lostChildren;
+    // Contained resources users lost through the event, such as a sublist taken out of a shared
+    // list.
+    std::vector<ChildAccess> lostChildren;
+    // Contained resources users can see for the first time after the event: those of a list
+    // shared with them, a sublist put into a list they see, or (for a team event) what the team
+    // they joined holds.
+    std::vector<ChildAccess> gainedChildren;
 };
 
 // The event store: every event of every resource with its per-resource sequence id (from 1), who
@@ -85,6 +90,12 @@ private:
     void applyAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event);
     // The resources that this one contains, at any depth (a containment cycle stops).
     std::vector<std::pair<QString, QString>> containedResources(const QString& kind, const QString& key);
+    // Whether the event is one that can change who sees the resource or what it contains.
+    bool changesAccess(const Domain& domain, const google::protobuf::Message& event);
+    // The resources whose readers the event may change, each with its readers now: what the
+    // resource contains, a child the event adds with what that child contains, and what a team
+    // owns or is shared with.
+    std::vector<StoreOutcome::ChildAccess> childAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event);
     // Removes the user's activity-feed entries that point at the list or task `id` of `kind`.
     void dropFeedEntries(const QString& userId, const QString& kind, const QString& id);
     // The users of usersWithAccess; `visited` keeps a containment cycle from looping.

@@ -1223,6 +1223,88 @@ TEST_F(DevServerTest, RichTextStreamsSendUnnamedBodiesWholeAndBroadcastsCanBeDro
                                  {"reason", "version_conflict"}, {"version", 3}}));
 }
 
+// A list someone may see for the first time reaches his delta-documents topic whole, once, with
+// its sublists: shared with him or with his team, put into a list he sees, or held by a team he
+// joins. Nobody who could see
+// it already hears it again, and a list without a body sends nothing.
+TEST_F(DevServerTest, AListShownToSomeoneForTheFirstTimeSendsHimItsBodyOnce) {
+    const QString topic = QStringLiteral("delta-documents:") + alice.userId;
+    const QString bobTopic = QStringLiteral("delta-documents:") + bob.userId;
+    auto lists = joinedClient(alice, QStringLiteral("lists"));
+    PhoenixTestClient writer;
+    PhoenixTestClient reader;
+    ASSERT_TRUE(writer.open(server.socketUrl(alice.token)) && reader.open(server.socketUrl(bob.token)));
+    ASSERT_EQ((*writer.join(topic))["status"], "ok");
+    ASSERT_EQ((*reader.join(bobTopic))["status"], "ok");
+    const auto listWithBody = [&](const char* title, const char* text) {
+        const QString list = newUuid();
+        EXPECT_EQ(pushListEvent(*lists, alice, list, {{"created", {{"title", title}}}})["status"], "ok");
+        if (text) {
+            EXPECT_EQ((*writer.call(topic, "Update", {{"uuid", list.toStdString()}, {"type", "LIST"}, {"version", 0},
+                                                      {"operations", json::array({{{"insert", {{"text", text}}}}})}}))["status"],
+                      "ok");
+        }
+        return list;
+    };
+    const auto share = [&](const QString& list, const json& member) { EXPECT_EQ(pushListEvent(*lists, alice, list, member)["status"], "ok"); };
+    const json withBob = {{"accessGranted", {{"userUuid", bob.userId.toStdString()}}}};
+    // The whole bodies Bob has been sent since the last look, by list id: [version, operations].
+    const auto bodiesSent = [&] {
+        EXPECT_TRUE(reader.heartbeat());  // answered after whatever the pushes before sent him
+        json sent = json::object();
+        while (reader.hasQueued(bobTopic, "ReadModel")) {
+            const auto model = reader.next(bobTopic, "ReadModel");
+            EXPECT_FALSE(sent.contains((*model)["uuid"].get<std::string>())) << "sent twice: " << model->dump();
+            sent[(*model)["uuid"].get<std::string>()] = json::array({(*model)["version"], (*model)["operations"]});
+        }
+        return sent;
+    };
+    const auto whole = [](const char* text) { return json::array({1, json::array({{{"text", text}}})}); };
+
+    const QString l = listWithBody("L", "Body of L");
+    const QString s = listWithBody("S", "Body of S");
+    const QString bare = listWithBody("Bare", nullptr);
+    share(l, {{"sublistAdded", {{"sublistUuid", s.toStdString()}}}});
+    share(l, {{"sublistAdded", {{"sublistUuid", bare.toStdString()}}}});
+    EXPECT_EQ(bodiesSent(), json::object()) << "Bob sees none of them yet";
+    share(l, withBob);
+    EXPECT_EQ(bodiesSent(), (json{{l.toStdString(), whole("Body of L")}, {s.toStdString(), whole("Body of S")}}));
+    EXPECT_TRUE(writer.heartbeat());
+    EXPECT_FALSE(writer.hasQueued(topic, "ReadModel")) << "Alice could see them all along";
+    share(l, withBob);
+    share(l, {{"titleChanged", {{"title", "L again"}}}});
+    EXPECT_EQ(bodiesSent(), json::object()) << "Bob holds them already";
+
+    // A sublist put into the shared list, and a list shared with Bob's team.
+    const QString t = listWithBody("T", "Body of T");
+    share(t, {{"sublistAdded", {{"sublistUuid", bare.toStdString()}}}});
+    share(l, {{"sublistAdded", {{"sublistUuid", t.toStdString()}}}});
+    EXPECT_EQ(bodiesSent(), (json{{t.toStdString(), whole("Body of T")}}));
+    auto teams = joinedClient(alice, QStringLiteral("teams"));
+    const auto teamEvent = [&](const QString& team, const json& member) {
+        json event{{"uuid", team.toStdString()}, {"ulid", newUlid()}};
+        for (const auto& [name, value] : member.items()) event[name] = value;
+        EXPECT_EQ((*teams->call(QStringLiteral("teams:") + alice.userId, "Event", event))["status"], "ok");
+    };
+    const QString team = newUuid();
+    teamEvent(team, {{"created", {{"name", "Crew"}, {"memberUuids", json::array({bob.userId.toStdString()})}}}});
+    const QString forTeam = listWithBody("For the team", "Body for the team");
+    share(forTeam, {{"teamAccessGranted", {{"teamUuid", team.toStdString()}}}});
+    EXPECT_EQ(bodiesSent(), (json{{forTeam.toStdString(), whole("Body for the team")}}));
+    // A team Bob joins when it holds a list already, and that list's sublist.
+    const QString later = newUuid();
+    teamEvent(later, {{"created", {{"name", "Later"}}}});
+    const QString ofLater = listWithBody("Of the later team", "Body of the later team");
+    const QString inLater = listWithBody("In it", "Body in it");
+    share(ofLater, {{"sublistAdded", {{"sublistUuid", inLater.toStdString()}}}});
+    share(ofLater, {{"teamAccessGranted", {{"teamUuid", later.toStdString()}}}});
+    EXPECT_EQ(bodiesSent(), json::object());
+    teamEvent(later, {{"memberInvited", {{"accountUuid", bob.userId.toStdString()}}}});
+    EXPECT_EQ(bodiesSent(), (json{{ofLater.toStdString(), whole("Body of the later team")}, {inLater.toStdString(), whole("Body in it")}}));
+    share(bare, withBob);
+    EXPECT_EQ(bodiesSent(), json::object()) << "a list without a body";
+}
+
 // REST ------------------------------------------------------------------------------------
 
 TEST_F(DevServerTest, ChecksTheClientHeadersAndTheBearer) {

@@ -329,10 +329,24 @@ TEST_F(AttachmentsAcrossProcesses, DeletionUndeletionAndAccessDeniedReachTheOthe
     EXPECT_TRUE(until([&] { return row(b, ids[0])["deletedAt"].is_null() && row(a, ids[0])["deletedAt"].is_null(); }, 60000)) << row(b, ids[0]).dump();
     EXPECT_TRUE(row(b, ids[1])["deletedAt"].is_string());
 
-    // The stand-in denies access to the first: its rows go on both devices, the other stays.
+    // The stand-in denies access to the first: its rows go on both devices, the other stays. The
+    // denial is sent once both devices hold every event of the first (A's undeletion acknowledged,
+    // both rows at its sequence id): a device still catching up on it would fetch its events
+    // again after the denial, and this stand-in, which denies nothing, would hand them back.
+    const auto sequenceId = [&](const Device& device) {
+        return databaseValue(device.databaseFile(), QStringLiteral("SELECT sequence_id FROM attachments WHERE id = ?"), QString::fromStdString(ids[0]));
+    };
+    ASSERT_TRUE(until([&] {
+        return databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0) && sequenceId(a).is_number() &&
+               sequenceId(a) == sequenceId(b);
+    }, 60000)) << "A at " << sequenceId(a).dump() << ", B at " << sequenceId(b).dump();
     const json denied = {{"topic", "attachments:" + userId_}, {"event", "AccessDenied"}, {"payload", {{"uuids", {ids[0]}}}}};
-    ASSERT_EQ(server_.control("broadcast", denied).status, 200);
-    EXPECT_TRUE(until([&] { return row(a, ids[0]).is_null() && row(b, ids[0]).is_null(); }, 30000));
+    const auto broadcast = server_.control("broadcast", denied);
+    ASSERT_EQ(broadcast.status, 200);
+    EXPECT_EQ(broadcast.json()["reached"], json(2)) << "both devices' sessions have joined the channel";
+    EXPECT_TRUE(until([&] { return row(a, ids[0]).is_null() && row(b, ids[0]).is_null(); }, 30000))
+        << "A " << row(a, ids[0]).dump() << "\nB " << row(b, ids[0]).dump() << "\n--- A ---\n" << a.log().toStdString()
+        << "\n--- B ---\n" << b.log().toStdString();
     EXPECT_TRUE(row(a, ids[1]).is_object());
     EXPECT_TRUE(row(b, ids[1]).is_object());
 

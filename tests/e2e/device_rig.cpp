@@ -142,7 +142,14 @@ void StandInDevices::SetUp() {
     ASSERT_TRUE(server_.start()) << server_.errorString().toStdString();
 }
 
-void StandInDevices::TearDown() { devices_.clear(); }
+void StandInDevices::TearDown() {
+    // Every window is ended first, so that the helpers' one-second grace after their last window
+    // runs out for all of them at once, not one device after another.
+    for (auto& device : devices_)
+        if (device->app.state() != QProcess::NotRunning) device->app.terminate();
+    for (auto& device : devices_) end_process(device->app);
+    devices_.clear();
+}
 
 void LoggingStandInDevices::SetUp() {
     qputenv("QUILLANE_E2E_LOG_ALL_LOGGERS", "1");

@@ -90,6 +90,11 @@ protected:
     static json bodyRows(const Device& device, const std::string& id) {
         return databaseValue(device.databaseFile(), QStringLiteral("SELECT count(*) FROM delta_documents WHERE parent_id = ?"), QString::fromStdString(id));
     }
+    // A column of the list's body row in the device's file.
+    static json body(const Device& device, const std::string& id, const char* column) {
+        return databaseValue(device.databaseFile(), QStringLiteral("SELECT %1 FROM delta_documents WHERE parent_id = ?").arg(QLatin1String(column)),
+                             QString::fromStdString(id));
+    }
     // The activity-feed entries of the device that point at the list.
     static json feedRows(const Device& device, const std::string& id) {
         return databaseRows(device.databaseFile(), QStringLiteral(R"(SELECT id FROM updates WHERE type LIKE '%"listId":"' || ? || '"%' ORDER BY id)"),
@@ -126,6 +131,10 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
         return databaseValue(a.databaseFile(), QStringLiteral("SELECT email FROM users WHERE id = ?"), QString::fromStdString(id));
     };
     EXPECT_EQ(knownUser(bob), nullptr);
+    // Bob's rich-text sync has fetched what he may see before the share: L's body can reach him
+    // only live.
+    ASSERT_TRUE(until([&] { return b.wholeLog().contains(QLatin1String("initial delta documents created.")); }, 60000))
+        << b.wholeLog().right(3000).toStdString();
     ok(a, {{"method", "shareDocument"}, {"documentId", l}, {"userId", bob}, {"email", "bob@example.com"}});
     settled(a);
     EXPECT_EQ(knownUser(bob), "bob@example.com") << "the share records Bob among Alice's users";
@@ -142,15 +151,11 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     EXPECT_EQ(links(b, "documents_sublists", "sublist_id", l), json::array({json::array({s})}));
 
     // Bob's file holds the stand-in's feed entry of his invite to L, an invite to another list,
-    // and L's body. The body reaches him live only when one of Alice's body pushes comes after
-    // the share; else it is put into his file here, as his rich-text sync would fetch it.
+    // and L's body, which the share sent him whole: as Alice holds it, her sublist line in it.
     EXPECT_TRUE(until([&] { return !feedRows(b, l).empty(); }, 60000)) << "the stand-in's invite to L";
-    ASSERT_EQ(databaseWrite(b.databaseFile(),
-                            QStringLiteral("INSERT OR IGNORE INTO delta_documents (parent_id, parent_type, version, contents) VALUES (?, 'document', 1, ?)"),
-                            {QString::fromStdString(l), QStringLiteral(R"([{"insert":"\n"}])")})
-                  .toStdString(),
-              "");
-    ASSERT_EQ(bodyRows(b, l), json(1));
+    ASSERT_TRUE(until([&] { return bodyRows(b, l) == json(1); }, 60000)) << "L's body reaches Bob\n" << b.log().toStdString();
+    EXPECT_EQ(body(b, l, "version"), body(a, l, "version"));
+    EXPECT_NE(body(b, l, "contents").dump().find(s), std::string::npos) << body(b, l, "contents").dump();
     const std::string otherInvite = newId(), elsewhere = newId();
     ASSERT_EQ(seedInvite(b, otherInvite, elsewhere, userId_).toStdString(), "");
 
@@ -262,7 +267,7 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     EXPECT_EQ(listPushesHolding(userId_, "Queued offline"), 0);
     ASSERT_EQ(server_.control("reset").status, 200);
     EXPECT_TRUE(until([&] { return jobs(a) == json(0) && storedEvents(l, "Queued offline").size() == 1; }, 90000))
-        << jobs(a).dump() << "\n" << a.log().toStdString();
+        << jobs(a).dump() << "\n" << a.wholeLog().right(30000).toStdString();
     EXPECT_EQ(row(a, l, "title"), "Queued offline");
     EXPECT_EQ(listPushesHolding(userId_, "Queued offline"), 1) << "sent once";
 

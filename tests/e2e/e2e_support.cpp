@@ -70,7 +70,16 @@ void end_process(QProcess& process) {
     }
 }
 
-bool process_alive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+bool process_alive(pid_t pid) {
+    if (pid <= 0 || ::kill(pid, 0) != 0) return false;
+    // A process that has ended stays a zombie until its parent reaps it. The helpers are reaped by
+    // the init process, which may do so only a second or two later; a zombie runs no more.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return ::kill(pid, 0) == 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state <= 1 || state >= line.size() || line[state] != 'Z';
+}
 
 bool wait_for_exit(pid_t pid, int timeout_ms) {
     for (int waited = 0; waited < timeout_ms; waited += 20) {
@@ -87,16 +96,25 @@ void end_pid(pid_t pid) {
 }
 
 Xvfb::Xvfb() {
-    for (int display = 91; display < 140; ++display) {
-        if (QFile::exists(QString("/tmp/.X%1-lock").arg(display))) continue;
-        process_.start("Xvfb", {QString(":%1").arg(display), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-        if (!process_.waitForStarted(5000)) return;
-        if (wait_for_file("/tmp/.X11-unix/X" + std::to_string(display), 10000)) {
-            display_ = QString(":%1").arg(display);
-            return;
-        }
-        end_process(process_);
+    // The server picks a free display itself and writes its number on standard output once it
+    // takes connections, so that tests running side by side never race for one display. It does not
+    // reset when its last client leaves (as an X server does by default): a client that connects
+    // while it resets, say xdotool right after a window closed, could not open the display.
+    process_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    if (!process_.waitForStarted(5000)) return;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray written;
+    while (!written.contains('\n') && clock.elapsed() < 10000 && process_.state() == QProcess::Running) {
+        if (process_.waitForReadyRead(int(10000 - clock.elapsed()))) written += process_.readAllStandardOutput();
     }
+    bool number = false;
+    const int display = written.trimmed().toInt(&number);
+    if (!written.contains('\n') || !number) {
+        end_process(process_);
+        return;
+    }
+    display_ = QString(":%1").arg(display);
 }
 
 Xvfb::~Xvfb() { end_process(process_); }

@@ -38,6 +38,7 @@ mode_t mode_of(const std::string& path);
 bool wait_for_file(const std::string& path, int timeout_ms);
 // Ends a process the test started, if it still runs.
 void end_process(QProcess& process);
+// Whether the process still runs (one that ended and waits to be reaped does not).
 bool process_alive(pid_t pid);
 // Waits until the process is gone; false when it still runs after the time.
 bool wait_for_exit(pid_t pid, int timeout_ms);

@@ -34,7 +34,9 @@
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -53,30 +55,38 @@ struct XServer {
     bool running = false;
 
     XServer() {
-        int display = 0;
-        for (display = 70; display < 120; ++display) {
-            if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display)) &&
-                !std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-                break;
-        }
-        const std::string name = ":" + std::to_string(display);
-        std::vector<std::string> args = {"Xvfb", name, "-nolisten", "tcp", "-screen", "0", "1280x800x24", "-nocursor"};
+        // Xvfb picks a free display itself (-displayfd) and writes its number into the pipe once
+        // it takes connections, so that executables starting side by side never race for one.
+        int written[2];
+        if (pipe2(written, O_CLOEXEC) != 0) return;
+        const std::string fd = std::to_string(written[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1280x800x24", "-nocursor"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid = fork();
-        if (pid < 0) return;
+        if (pid < 0) {
+            close(written[0]);
+            close(written[1]);
+            return;
+        }
         if (pid == 0) {
             // The server goes with this process, also when a test crashes.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
+            fcntl(written[1], F_SETFD, 0);
             execvp("Xvfb", argv.data());
             _exit(127);
         }
-        // Bounded wait for the server's socket: an external process, not a timer of the shell.
-        const auto socket = "/tmp/.X11-unix/X" + std::to_string(display);
-        for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        if (!std::filesystem::exists(socket)) return;
+        close(written[1]);
+        // Bounded wait for the server's display number: an external process, not a timer of the
+        // shell.
+        std::string number;
+        pollfd ready{written[0], POLLIN, 0};
+        char c = 0;
+        while (number.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0 && read(written[0], &c, 1) == 1) number += c;
+        close(written[0]);
+        if (number.find('\n') == std::string::npos) return;
+        const std::string name = ":" + number.substr(0, number.find('\n'));
         setenv("DISPLAY", name.c_str(), 1);
         // No desktop bus in this session: tray icons go to the X11 tray the test runs.
         unsetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -15,6 +15,7 @@
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
+#include "ui/quillane/utils/freed_memory.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/quillane/utils/retry.h"
 
@@ -342,6 +343,9 @@ QCoro::Task<> ZynAuthenticatedService::syncWithServer() {
     c_.jobQueue->wakeUp();
     syncInProgress_ = false;
     attempts_ = 0;
+    // A catch-up parses and applies every missed event in one burst of small allocations, which
+    // the allocator would otherwise keep at their peak long after they are freed.
+    releaseFreedMemory();
 }
 
 QCoro::Task<> ZynAuthenticatedService::backOffAndStop() {

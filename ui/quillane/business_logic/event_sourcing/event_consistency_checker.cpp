@@ -4,10 +4,43 @@
 
 namespace quillane {
 
+namespace {
+
+// The UUID an id spells in the canonical lower-case form ("8-4-4-4-12" hex digits), else
+// nothing: only then do the text and the 16 bytes stand for each other one to one.
+std::optional<QUuid> canonicalUuid(const QString& id) {
+    if (id.size() != 36) return std::nullopt;
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        const char16_t c = id[i].unicode();
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != u'-' : !((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return std::nullopt;
+    }
+    return QUuid::fromString(QStringView(id));
+}
+
+}  // namespace
+
 void EventConsistencyChecker::update(const std::vector<EventReference>& references) {
-    last_.clear();
+    byUuid_.clear();
+    byText_.clear();
     for (const auto& ref : references) {
-        if (ref.sequenceId) last_.insert(ref.uuid, *ref.sequenceId);
+        if (ref.sequenceId) record(ref.uuid, *ref.sequenceId);
+    }
+}
+
+void EventConsistencyChecker::record(const QString& uuid, std::int64_t sequenceId) {
+    if (const auto key = canonicalUuid(uuid)) {
+        byUuid_.insert(*key, sequenceId);
+    } else {
+        byText_.insert(uuid, sequenceId);
+    }
+}
+
+void EventConsistencyChecker::remove(const QString& uuid) {
+    if (const auto key = canonicalUuid(uuid)) {
+        byUuid_.remove(*key);
+    } else {
+        byText_.remove(uuid);
     }
 }
 
@@ -22,11 +55,11 @@ std::vector<EventReference> EventConsistencyChecker::detectInconsistencies(const
         if (!s) continue;
         const auto last = lastSequenceId(uuid);
         if ((last && *last == 0) || *s == 1) {
-            last_.insert(uuid, *s);
+            record(uuid, *s);
         } else if (!last) {
             put(uuid, std::nullopt);
         } else if (*s - *last <= 1) {
-            last_.insert(uuid, *s);
+            record(uuid, *s);
         } else {
             put(uuid, *last);
         }
@@ -38,16 +71,21 @@ std::vector<EventReference> EventConsistencyChecker::detectInconsistencies(const
 }
 
 std::optional<std::int64_t> EventConsistencyChecker::lastSequenceId(const QString& uuid) const {
-    auto it = last_.constFind(uuid);
-    if (it == last_.constEnd()) return std::nullopt;
+    if (const auto key = canonicalUuid(uuid)) {
+        const auto it = byUuid_.constFind(*key);
+        if (it == byUuid_.constEnd()) return std::nullopt;
+        return *it;
+    }
+    const auto it = byText_.constFind(uuid);
+    if (it == byText_.constEnd()) return std::nullopt;
     return *it;
 }
 
 void EventConsistencyChecker::setLastSequenceId(const QString& uuid, std::optional<std::int64_t> sequenceId) {
     if (sequenceId) {
-        last_.insert(uuid, *sequenceId);
+        record(uuid, *sequenceId);
     } else {
-        last_.remove(uuid);
+        remove(uuid);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/event_sourcing/event_reference.h"
 
 #include <QHash>
+#include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
@@ -22,10 +23,18 @@ public:
 
     std::optional<std::int64_t> lastSequenceId(const QString& uuid) const;
     void setLastSequenceId(const QString& uuid, std::optional<std::int64_t> sequenceId);
-    void remove(const QString& uuid) { last_.remove(uuid); }
+    void remove(const QString& uuid);
 
 private:
-    QHash<QString, std::int64_t> last_;
+    void record(const QString& uuid, std::int64_t sequenceId);
+
+    // The map outlives every catch-up and holds an entry per resource. A resource id that is a
+    // UUID in its lower-case text (as the server writes every id) is kept as its 16 bytes: kept
+    // as text, each entry would hold on to the id of an event parsed in the middle of the
+    // catch-up, and those scattered small blocks keep the pages of everything freed around them
+    // from going back to the system. Any other id is kept as text.
+    QHash<QUuid, std::int64_t> byUuid_;
+    QHash<QString, std::int64_t> byText_;
 };
 
 // Deletes a resource locally; the base forgets it in the checker, so that its next event counts

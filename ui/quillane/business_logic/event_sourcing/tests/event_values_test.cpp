@@ -62,6 +62,38 @@ TEST(EventConsistencyChecker, DetectsGapsAndRecordsTheRest) {
     EXPECT_EQ(checker.lastSequenceId("y"), std::nullopt);
 }
 
+// Server ids (lower-case UUID texts) are kept in another form than other ids: every spelling is
+// still its own resource, and each operation reaches the same entry.
+TEST(EventConsistencyChecker, EverySpellingOfAnIdIsItsOwnResource) {
+    const QString lower = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const std::vector<QString> ids = {lower,
+                                      lower.toUpper(),
+                                      QLatin1Char('{') + lower + QLatin1Char('}'),
+                                      QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950g"),
+                                      QStringLiteral("0f8fad5b+d9cb-469f-a165-70867728950e"),
+                                      QStringLiteral("a")};
+    EventConsistencyChecker checker;
+    for (std::size_t i = 0; i < ids.size(); ++i) checker.setLastSequenceId(ids[i], std::int64_t(10 * (i + 1)));
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(checker.lastSequenceId(ids[i]), std::int64_t(10 * (i + 1))) << ids[i].toStdString();
+
+    // One step on records it, a jump is a gap from what was known, for each spelling alone.
+    EXPECT_TRUE(checker.detectInconsistencies({{lower, 11}}).empty());
+    EXPECT_EQ(checker.detectInconsistencies({{lower.toUpper(), 25}}), (std::vector<EventReference>{{lower.toUpper(), 20}}));
+    EXPECT_EQ(checker.lastSequenceId(lower), 11);
+    EXPECT_EQ(checker.lastSequenceId(lower.toUpper()), 20);
+
+    checker.remove(lower);
+    checker.setLastSequenceId(QStringLiteral("a"), std::nullopt);
+    EXPECT_EQ(checker.lastSequenceId(lower), std::nullopt);
+    EXPECT_EQ(checker.lastSequenceId(QStringLiteral("a")), std::nullopt);
+    EXPECT_EQ(checker.lastSequenceId(lower.toUpper()), 20);
+    EXPECT_EQ(checker.detectInconsistencies({{lower, 3}}), (std::vector<EventReference>{{lower, std::nullopt}}));
+
+    checker.update({{ids[3], 7}});
+    EXPECT_EQ(checker.lastSequenceId(lower.toUpper()), std::nullopt);
+    EXPECT_EQ(checker.lastSequenceId(ids[3]), 7);
+}
+
 }  // namespace
 }  // namespace quillane
 
