@@ -7,6 +7,8 @@ namespace quillane {
 
 inline const QString kAccountSyncEngineChannel = QStringLiteral("AccountSyncEngine");
 
+QUILLANE_EXTERN_IPC_SYNC_DOMAIN(AccountEvent);
+
 // A window's account sync engine: every operation goes to the server engine's over
 // "AccountSyncEngine".
 class IpcAccountSyncEngine final : public IpcSyncEngine<AccountEvent> {

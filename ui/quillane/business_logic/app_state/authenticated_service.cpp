@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 
+#include "ui/quillane/utils/text_or_null.h"
 #include "kit/async/completer.h"
 #include <QCoreApplication>
 #include "kit/async/detached.h"
@@ -24,10 +25,6 @@ namespace {
 
 const QString kCategory = QStringLiteral("AuthenticatedService");
 
-QString shown(const std::optional<bool>& value) {
-    if (!value) return QStringLiteral("null");
-    return *value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 bool isSyncTimeout(const std::exception_ptr& error) {
     try {
@@ -209,7 +206,7 @@ void ZynAuthenticatedService::onConnectionStatus(SocketConnectionStatus status) 
 QCoro::Task<> ZynAuthenticatedService::onUpdatedMonitorChannel(MonitorFlags flags) {
     const auto self = shared_from_this();
     applicationStateLogger().info(QStringLiteral("Monitor channel updated: upgradeNeeded: %1, maintenanceMode: %2, initialSyncDone: %3")
-                                      .arg(shown(flags.upgradeNeeded), shown(flags.maintenanceMode), shown(flags.initialSyncDone)));
+                                      .arg(textOrNull(flags.upgradeNeeded), textOrNull(flags.maintenanceMode), textOrNull(flags.initialSyncDone)));
     if (flags.maintenanceMode == true) {
         if (state_ == AuthenticatedState::maintenanceMode) co_return;
         applicationStateLogger().info(QStringLiteral("Server is currently undergoing maintenance"));

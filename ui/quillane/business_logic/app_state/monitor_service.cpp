@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
 
+#include "ui/quillane/utils/text_or_null.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/app_state/connection_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
@@ -16,16 +17,6 @@
 
 
 namespace quillane {
-
-namespace {
-
-QString shown(const std::optional<QString>& value) { return value ? *value : QStringLiteral("null"); }
-QString shown(const std::optional<bool>& value) {
-    if (!value) return QStringLiteral("null");
-    return *value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-}  // namespace
 
 std::optional<bool> checkUpgradeNeeded(const std::optional<QString>& requiredVersion, const QString& appVersionName) {
     try {
@@ -69,14 +60,14 @@ QCoro::Task<> ZynMonitorService::leave() {
 
 kit::Stream<std::optional<QString>> ZynMonitorService::watchAppRequiredVersion() {
     return kit::map(versionSubject_.stream(), [](const std::optional<QString>& value) {
-        eventSourcingLogger().info(QStringLiteral("Received app required version: %1").arg(shown(value)));
+        eventSourcingLogger().info(QStringLiteral("Received app required version: %1").arg(textOrNull(value)));
         return value;
     });
 }
 
 kit::Stream<std::optional<bool>> ZynMonitorService::watchMaintenanceMode() {
     return kit::map(maintenanceSubject_.stream(), [](const std::optional<bool>& value) {
-        eventSourcingLogger().info(QStringLiteral("Received maintenance mode: %1").arg(shown(value)));
+        eventSourcingLogger().info(QStringLiteral("Received maintenance mode: %1").arg(textOrNull(value)));
         return value;
     });
 }

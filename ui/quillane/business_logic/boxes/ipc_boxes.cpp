@@ -226,3 +226,5 @@ QCoro::Task<IpcValue> IpcBoxesRepositoryHandler::handle(IpcMethodCall call) {
 }
 
 }  // namespace quillane
+
+QUILLANE_INSTANTIATE_IPC_SYNC_DOMAIN(quillane::BoxEvent);

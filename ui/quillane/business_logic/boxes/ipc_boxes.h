@@ -62,6 +62,8 @@ private:
     std::unique_ptr<ServerMethodChannel> channel_;
 };
 
+QUILLANE_EXTERN_IPC_SYNC_DOMAIN(BoxEvent);
+
 // A window's box sync engine: every operation goes to the server engine's over
 // "SyncEngine<BoxEvent>".
 class IpcBoxesSyncEngine final : public IpcSyncEngine<BoxEvent> {

@@ -71,38 +71,19 @@ public:
     IpcSyncEngine(EngineContext& context, QString channelName, RemoteExceptionTranslator translator = {})
         : channel_(std::make_shared<ClientMethodChannel>(context, std::move(channelName))), translator_(std::move(translator)) {}
 
-    kit::Stream<SyncingStatus> syncingStatus() override {
-        return kit::map(channel_->receiveBroadcastStream(QStringLiteral("syncingStatus")), [](const IpcValue& value) {
-            const auto* name = value.as_string();
-            if (!name) throw kit::FormatException(QStringLiteral("Expected a status name"), QString::fromStdString(value.debug()));
-            return syncingStatusFromName(QString::fromStdString(*name));
-        });
-    }
-    QCoro::Task<> sendEvent(T event, std::optional<QString> ulid = std::nullopt) override {
-        co_await channel_->invokeMethod(QStringLiteral("sendEvent"), detail::ipcEventCall(event.toJson(), ulid));
-    }
-    QCoro::Task<> sendSynchronousEvent(T event, std::optional<QString> ulid = std::nullopt) override {
-        co_await translator_.run(channel_->invokeMethod(QStringLiteral("sendSynchronousEvent"), detail::ipcEventCall(event.toJson(), ulid)));
-    }
-    QCoro::Task<> join() override { co_await channel_->invokeMethod(QStringLiteral("join")); }
-    QCoro::Task<> leave() override { co_await channel_->invokeMethod(QStringLiteral("leave")); }
-    QCoro::Task<std::vector<T>> requestSyncEvents() override {
-        const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("requestSyncEvents"));
-        co_return detail::eventsOfJson<T>(ipcValueToJson(answer));
-    }
-    QCoro::Task<> handleSyncEvents(std::vector<T> events) override {
-        kit::Json arguments = kit::Json::object();
-        arguments["events"] = detail::eventsJson(events);
-        co_await channel_->invokeMethod(QStringLiteral("handleSyncEvents"), jsonToIpcValue(arguments));
-    }
+    kit::Stream<SyncingStatus> syncingStatus() override;
+    QCoro::Task<> sendEvent(T event, std::optional<QString> ulid = std::nullopt) override;
+    QCoro::Task<> sendSynchronousEvent(T event, std::optional<QString> ulid = std::nullopt) override;
+    QCoro::Task<> join() override;
+    QCoro::Task<> leave() override;
+    QCoro::Task<std::vector<T>> requestSyncEvents() override;
+    QCoro::Task<> handleSyncEvents(std::vector<T> events) override;
     // The status lives in the server engine; a window has nothing to reset.
     void resetSyncingStatus() override {}
 
     // One call as it crosses the channel, its arguments in their JSON form, unchecked here (for a
     // peer that speaks the wire form itself, like the cross-process probe).
-    QCoro::Task<> callAsSent(QString method, kit::Json arguments) {
-        co_await channel_->invokeMethod(std::move(method), jsonToIpcValue(arguments));
-    }
+    QCoro::Task<> callAsSent(QString method, kit::Json arguments);
 
 private:
     std::shared_ptr<ClientMethodChannel> channel_;
@@ -141,46 +122,112 @@ private:
         return T::fromJson(arguments.at("event"));
     }
 
-    QCoro::Task<IpcValue> handle(IpcMethodCall call) {
-        const QString& method = call.method;
-        const kit::Json arguments = ipcValueToJson(call.arguments);
-        if (method == QLatin1String("join")) {
-            co_await engine_()->join();
-        } else if (method == QLatin1String("leave")) {
-            co_await engine_()->leave();
-        } else if (method == QLatin1String("sendEvent")) {
-            T event = eventOf(arguments);
-            co_await engine_()->sendEvent(std::move(event), ulidOf(arguments));
-        } else if (method == QLatin1String("sendSynchronousEvent")) {
-            T event = eventOf(arguments);
-            co_await engine_()->sendSynchronousEvent(std::move(event), ulidOf(arguments));
-        } else if (method == QLatin1String("requestSyncEvents")) {
-            const auto events = co_await engine_()->requestSyncEvents();
-            co_return jsonToIpcValue(detail::eventsJson(events));
-        } else if (method == QLatin1String("handleSyncEvents")) {
-            auto events = detail::eventsOfJson<T>(arguments.is_object() ? arguments.value("events", kit::Json()) : kit::Json());
-            co_await engine_()->handleSyncEvents(std::move(events));
-        } else {
-            throw cannotHandleMethodCall(method);
-        }
-        co_return IpcValue();
-    }
-
-    void listen(const ServerEventSinkPtr& sink) {
-        if (sink->method() != QLatin1String("syncingStatus")) {
-            sink->addError(std::make_exception_ptr(
-                kit::ArgumentError(sink->method(), QStringLiteral("sink.method"), QStringLiteral("Cannot handle event sink method!"))));
-            sink->close();
-            return;
-        }
-        subscriptions_[sink->id()] = serveStream(engine_()->syncingStatus(), sink, [](SyncingStatus status) {
-            return IpcValue(syncingStatusName(status).toStdString());
-        });
-    }
+    QCoro::Task<IpcValue> handle(IpcMethodCall call);
+    void listen(const ServerEventSinkPtr& sink);
 
     EngineProvider engine_;
     std::map<QString, kit::Subscription> subscriptions_;
     ServerMethodChannel channel_;
 };
 
+// The members, out of the classes so that a domain's extern template keeps every other file from
+// compiling them (coroutines defined in a class body are compiled wherever they are seen).
+
+template <SyncEvent T>
+kit::Stream<SyncingStatus> IpcSyncEngine<T>::syncingStatus() {
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("syncingStatus")), [](const IpcValue& value) {
+        const auto* name = value.as_string();
+        if (!name) throw kit::FormatException(QStringLiteral("Expected a status name"), QString::fromStdString(value.debug()));
+        return syncingStatusFromName(QString::fromStdString(*name));
+    });
+}
+
+template <SyncEvent T>
+QCoro::Task<> IpcSyncEngine<T>::sendEvent(T event, std::optional<QString> ulid) {
+    co_await channel_->invokeMethod(QStringLiteral("sendEvent"), detail::ipcEventCall(event.toJson(), ulid));
+}
+
+template <SyncEvent T>
+QCoro::Task<> IpcSyncEngine<T>::sendSynchronousEvent(T event, std::optional<QString> ulid) {
+    co_await translator_.run(channel_->invokeMethod(QStringLiteral("sendSynchronousEvent"), detail::ipcEventCall(event.toJson(), ulid)));
+}
+
+template <SyncEvent T>
+QCoro::Task<> IpcSyncEngine<T>::join() {
+    co_await channel_->invokeMethod(QStringLiteral("join"));
+}
+
+template <SyncEvent T>
+QCoro::Task<> IpcSyncEngine<T>::leave() {
+    co_await channel_->invokeMethod(QStringLiteral("leave"));
+}
+
+template <SyncEvent T>
+QCoro::Task<std::vector<T>> IpcSyncEngine<T>::requestSyncEvents() {
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("requestSyncEvents"));
+    co_return detail::eventsOfJson<T>(ipcValueToJson(answer));
+}
+
+template <SyncEvent T>
+QCoro::Task<> IpcSyncEngine<T>::handleSyncEvents(std::vector<T> events) {
+    kit::Json arguments = kit::Json::object();
+    arguments["events"] = detail::eventsJson(events);
+    co_await channel_->invokeMethod(QStringLiteral("handleSyncEvents"), jsonToIpcValue(arguments));
+}
+
+template <SyncEvent T>
+QCoro::Task<> IpcSyncEngine<T>::callAsSent(QString method, kit::Json arguments) {
+    co_await channel_->invokeMethod(std::move(method), jsonToIpcValue(arguments));
+}
+
+template <SyncEvent T>
+QCoro::Task<IpcValue> IpcSyncEngineHandler<T>::handle(IpcMethodCall call) {
+    const QString& method = call.method;
+    const kit::Json arguments = ipcValueToJson(call.arguments);
+    if (method == QLatin1String("join")) {
+        co_await engine_()->join();
+    } else if (method == QLatin1String("leave")) {
+        co_await engine_()->leave();
+    } else if (method == QLatin1String("sendEvent")) {
+        T event = eventOf(arguments);
+        co_await engine_()->sendEvent(std::move(event), ulidOf(arguments));
+    } else if (method == QLatin1String("sendSynchronousEvent")) {
+        T event = eventOf(arguments);
+        co_await engine_()->sendSynchronousEvent(std::move(event), ulidOf(arguments));
+    } else if (method == QLatin1String("requestSyncEvents")) {
+        const auto events = co_await engine_()->requestSyncEvents();
+        co_return jsonToIpcValue(detail::eventsJson(events));
+    } else if (method == QLatin1String("handleSyncEvents")) {
+        auto events = detail::eventsOfJson<T>(arguments.is_object() ? arguments.value("events", kit::Json()) : kit::Json());
+        co_await engine_()->handleSyncEvents(std::move(events));
+    } else {
+        throw cannotHandleMethodCall(method);
+    }
+    co_return IpcValue();
+}
+
+template <SyncEvent T>
+void IpcSyncEngineHandler<T>::listen(const ServerEventSinkPtr& sink) {
+    if (sink->method() != QLatin1String("syncingStatus")) {
+        sink->addError(std::make_exception_ptr(
+            kit::ArgumentError(sink->method(), QStringLiteral("sink.method"), QStringLiteral("Cannot handle event sink method!"))));
+        sink->close();
+        return;
+    }
+    subscriptions_[sink->id()] = serveStream(engine_()->syncingStatus(), sink, [](SyncingStatus status) {
+        return IpcValue(syncingStatusName(status).toStdString());
+    });
+}
+
 }  // namespace quillane
+
+// A domain compiles its IPC proxy and handler once, in one .cpp of its own, instead of in every
+// file that includes its header (the container's configuration and the tests include all eight):
+//   the domain's header:   QUILLANE_EXTERN_IPC_SYNC_DOMAIN(TeamEvent);
+//   one .cpp of the domain: QUILLANE_INSTANTIATE_IPC_SYNC_DOMAIN(quillane::TeamEvent);
+#define QUILLANE_EXTERN_IPC_SYNC_DOMAIN(Event)                    \
+    extern template class ::quillane::IpcSyncEngine<Event>;       \
+    extern template class ::quillane::IpcSyncEngineHandler<Event>
+#define QUILLANE_INSTANTIATE_IPC_SYNC_DOMAIN(Event)        \
+    template class ::quillane::IpcSyncEngine<Event>;       \
+    template class ::quillane::IpcSyncEngineHandler<Event>

@@ -51,7 +51,7 @@ std::optional<QString> optionalTextOf(const IpcValue& value) {
     return QString::fromStdString(*text);
 }
 
-QString textOf(const IpcValue& value) {
+QString requiredTextArgument(const IpcValue& value) {
     const auto text = optionalTextOf(value);
     if (!text) throw kit::ArgumentError(std::nullopt, QStringLiteral("arguments"), QStringLiteral("Expected text"));
     return *text;
@@ -213,7 +213,7 @@ std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_
              }(r);
          }},
         {QStringLiteral("setDisabledSpaces"), afterwards(r, [](Repository& s, IpcValue v) { return s.setDisabledSpaces(ipcTextsOf(v)); })},
-        {QStringLiteral("removeTeamEntry"), afterwards(r, [](Repository& s, IpcValue v) { return s.removeTeamEntry(textOf(v)); })},
+        {QStringLiteral("removeTeamEntry"), afterwards(r, [](Repository& s, IpcValue v) { return s.removeTeamEntry(requiredTextArgument(v)); })},
     };
     std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
         {QStringLiteral("watchDisabledSpaces"), [r](const IpcValue&) { return kit::map(r->watchDisabledSpaces(), ipcTextList); }},
@@ -254,7 +254,7 @@ std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::share
                  co_return hash ? textValue(*hash) : IpcValue();
              }(r);
          }},
-        {QStringLiteral("setUserHash"), afterwards(r, [](Repository& s, IpcValue v) { return s.setUserHash(textOf(v)); })},
+        {QStringLiteral("setUserHash"), afterwards(r, [](Repository& s, IpcValue v) { return s.setUserHash(requiredTextArgument(v)); })},
         {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
     };
     return std::make_shared<IpcStreamChannelHandler>(context, kIntercomRepositoryChannel,

@@ -16,7 +16,7 @@ void store(Preference<T>& entry, const T& value) {
     if (!entry.setValue(value)) throw kit::StateError(QStringLiteral("Could not store the setting %1").arg(entry.key()));
 }
 
-QString textOf(const IpcValue& value) {
+QString textValueOf(const IpcValue& value) {
     const auto* text = value.as_string();
     if (!text) throw kit::ArgumentError(QString::fromStdString(value.debug()), QStringLiteral("value"), QStringLiteral("Expected text"));
     return QString::fromStdString(*text);
@@ -30,7 +30,7 @@ bool boolOf(const IpcValue& value) {
 
 IpcValue text(const QString& value) { return IpcValue(value.toStdString()); }
 IpcValue orderingValue(const OrderingOption& option) { return text(orderingOptionName(option)); }
-OrderingOption orderingOf(const IpcValue& value) { return orderingOptionByName(textOf(value)); }
+OrderingOption orderingOf(const IpcValue& value) { return orderingOptionByName(textValueOf(value)); }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ QCoro::Task<> IpcSettingsRepository::initialize() {
     const auto firstOf = [&arrived](std::size_t index) { return [signal = arrived[index]]() mutable { signal.complete(); }; };
     const auto watchText = [this](const char* method, std::function<void(const QString&)> keep, std::function<void()> first) {
         watches_.push_back(channel_->receiveBroadcastStream(QString::fromLatin1(method)).listen([keep, first](const IpcValue& value) {
-            keep(textOf(value));
+            keep(textValueOf(value));
             first();
         }));
     };
@@ -161,13 +161,13 @@ kit::Stream<bool> IpcSettingsRepository::watchShowCoverImage() {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchShowCoverImage")), boolOf);
 }
 kit::Stream<QString> IpcSettingsRepository::watchPlatform() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchPlatform")), textOf);
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchPlatform")), textValueOf);
 }
 kit::Stream<QString> IpcSettingsRepository::watchDeviceUuid() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchDeviceUuid")), textOf);
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchDeviceUuid")), textValueOf);
 }
 kit::Stream<QString> IpcSettingsRepository::watchCountry() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchCountry")), textOf);
+    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchCountry")), textValueOf);
 }
 
 QCoro::Task<> IpcSettingsRepository::addDoNotShowAgainDialog(DoNotShowAgainDialogType type) {
@@ -204,16 +204,16 @@ std::shared_ptr<IpcStreamChannelHandler> serveSettingsRepository(EngineContext& 
     };
     std::map<QString, Answer> answers{
         {QStringLiteral("clear"), written([](Repository s, IpcValue) { return s->clear(); })},
-        {QStringLiteral("setCountry"), written([](Repository s, IpcValue v) { return s->setCountry(textOf(v)); })},
-        {QStringLiteral("setDeviceUuid"), written([](Repository s, IpcValue v) { return s->setDeviceUuid(textOf(v)); })},
-        {QStringLiteral("setPlatform"), written([](Repository s, IpcValue v) { return s->setPlatform(textOf(v)); })},
+        {QStringLiteral("setCountry"), written([](Repository s, IpcValue v) { return s->setCountry(textValueOf(v)); })},
+        {QStringLiteral("setDeviceUuid"), written([](Repository s, IpcValue v) { return s->setDeviceUuid(textValueOf(v)); })},
+        {QStringLiteral("setPlatform"), written([](Repository s, IpcValue v) { return s->setPlatform(textValueOf(v)); })},
         {QStringLiteral("updateInboxOrderingOption"), written([](Repository s, IpcValue v) { return s->updateInboxOrderingOption(orderingOf(v)); })},
         {QStringLiteral("updateTodayOrderingOption"), written([](Repository s, IpcValue v) { return s->updateTodayOrderingOption(orderingOf(v)); })},
         {QStringLiteral("updateAllTasksOrderingOption"),
          written([](Repository s, IpcValue v) { return s->updateAllTasksOrderingOption(orderingOf(v)); })},
         {QStringLiteral("updateShowCoverImage"), written([](Repository s, IpcValue v) { return s->updateShowCoverImage(boolOf(v)); })},
         {QStringLiteral("addDoNotShowAgainDialog"),
-         written([](Repository s, IpcValue v) { return s->addDoNotShowAgainDialog(dialogTypeByName(textOf(v))); })},
+         written([](Repository s, IpcValue v) { return s->addDoNotShowAgainDialog(dialogTypeByName(textValueOf(v))); })},
         {QStringLiteral("getDoNotShowAgainDialogs"), [r](IpcValue) -> QCoro::Task<IpcValue> {
              return [](Repository s) -> QCoro::Task<IpcValue> {
                  const DialogSet dialogs = co_await s->getDoNotShowAgainDialogs();

@@ -174,3 +174,5 @@ IpcValue IpcSidebarRepositoryHandler::handle(const IpcMethodCall& call) {
 }
 
 }  // namespace quillane
+
+QUILLANE_INSTANTIATE_IPC_SYNC_DOMAIN(quillane::SidebarEvent);

@@ -70,6 +70,8 @@ private:
     std::unique_ptr<ServerMethodChannel> channel_;
 };
 
+QUILLANE_EXTERN_IPC_SYNC_DOMAIN(SidebarEvent);
+
 // A window's sidebar sync engine over "SidebarSyncEngine".
 class IpcSidebarSyncEngine final : public IpcSyncEngine<SidebarEvent> {
 public:

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/sidebar/sidebar_event.h"
 
+#include "ui/quillane/utils/text_or_null.h"
 #include "kit/json/json_union.h"
 #include "ui/quillane/business_logic/event_sourcing/event_json_fields.h"
 
@@ -121,7 +122,6 @@ inline constexpr kit::JsonUnion<SidebarEvent::Snapshot, SidebarEvent::SequenceId
                       {"snapshot", "sequenceIdChanged", "groupAdded", "groupRemoved", "groupMoved", "groupTitleChanged",
                        "groupExpandedChanged", "visibleChanged", "itemAdded", "itemRemoved", "itemMoved", "listSectionCreated"}};
 
-QString optionalText(const std::optional<QString>& value) { return value ? *value : QStringLiteral("null"); }
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 QString itemText(const std::optional<SidebarItem>& value) { return value ? value->toString() : QStringLiteral("null"); }
 QString identifierText(const std::optional<Identifier>& value) { return value ? value->toString() : QStringLiteral("null"); }
@@ -142,7 +142,7 @@ QStringList ownFields(const SidebarEvent::Case& event) {
             } else if constexpr (std::is_same_v<C, SidebarEvent::GroupRemoved>) {
                 return {QStringLiteral("groupId: ") + c.groupId};
             } else if constexpr (std::is_same_v<C, SidebarEvent::GroupMoved>) {
-                return {QStringLiteral("groupId: ") + c.groupId, QStringLiteral("afterGroupId: ") + optionalText(c.afterGroupId)};
+                return {QStringLiteral("groupId: ") + c.groupId, QStringLiteral("afterGroupId: ") + textOrNull(c.afterGroupId)};
             } else if constexpr (std::is_same_v<C, SidebarEvent::GroupExpandedChanged>) {
                 return {QStringLiteral("groupIdentifier: ") + c.groupIdentifier.toString(), QStringLiteral("expanded: ") + boolText(c.expanded)};
             } else if constexpr (std::is_same_v<C, SidebarEvent::VisibleChanged>) {
@@ -158,7 +158,7 @@ QStringList ownFields(const SidebarEvent::Case& event) {
                         QStringLiteral("afterItem: ") + itemText(c.afterItem)};
             } else {
                 static_assert(std::is_same_v<C, SidebarEvent::ListSectionCreated>, "every sidebar case prints");
-                return {QStringLiteral("item: ") + c.item.toString(), QStringLiteral("afterGroupId: ") + optionalText(c.afterGroupId),
+                return {QStringLiteral("item: ") + c.item.toString(), QStringLiteral("afterGroupId: ") + textOrNull(c.afterGroupId),
                         QStringLiteral("fromGroupIdentifier: ") + identifierText(c.fromGroupIdentifier)};
             }
         },
@@ -208,9 +208,9 @@ QString SidebarEvent::toString() const {
     const QString sequence = sequenceId_ ? QString::number(*sequenceId_) : QStringLiteral("null");
     QStringList fields;
     if (std::holds_alternative<Snapshot>(event_)) fields << QStringLiteral("sequenceId: ") + sequence;
-    fields << QStringLiteral("id: ") + id_ << QStringLiteral("origin: ") + optionalText(origin_);
+    fields << QStringLiteral("id: ") + id_ << QStringLiteral("origin: ") + textOrNull(origin_);
     if (!std::holds_alternative<Snapshot>(event_)) fields << QStringLiteral("sequenceId: ") + sequence;
-    fields << QStringLiteral("actorId: ") + optionalText(actorId_)
+    fields << QStringLiteral("actorId: ") + textOrNull(actorId_)
            << QStringLiteral("timestamp: ") + (timestamp_ ? timestamp_->toIso8601String() : QStringLiteral("null"));
     fields << ownFields(event_);
     return baseName() + u'.' + caseName() + u'(' + fields.join(QStringLiteral(", ")) + u')';

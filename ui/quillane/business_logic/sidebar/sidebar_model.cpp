@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/sidebar/sidebar_model.h"
 
+#include "ui/quillane/utils/text_or_null.h"
 #include "kit/async/exception.h"
 #include "kit/json/checked_from_json_exception.h"
 #include "kit/json/json_union.h"
@@ -26,8 +27,6 @@ QString requiredText(const kit::Json& json, std::string_view key, std::string_vi
     if (it == json.end() || !it->is_string()) fieldError(className, key, QStringLiteral("Expected a string"));
     return QString::fromStdString(it->get<std::string>());
 }
-
-QString optionalText(const std::optional<QString>& text) { return text ? *text : QStringLiteral("null"); }
 
 }  // namespace
 
@@ -148,7 +147,7 @@ SidebarGroup SidebarGroup::fromJson(const kit::Json& json) {
 QString SidebarGroup::toString() const {
     const QString open = expanded ? (*expanded ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null");
     return QStringLiteral("SidebarGroup(identifier: %1, items: %2, expanded: %3, title: %4)")
-        .arg(identifier.toString(), sidebarItemsText(items), open, optionalText(title));
+        .arg(identifier.toString(), sidebarItemsText(items), open, textOrNull(title));
 }
 
 std::size_t SidebarGroup::hash() const { return qHash(kit::dumpJsonText(toJson())); }

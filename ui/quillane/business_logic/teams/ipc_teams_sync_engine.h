@@ -8,6 +8,8 @@ namespace quillane {
 
 inline const QString kTeamsSyncEngineChannel = QStringLiteral("TeamsSyncEngine");
 
+QUILLANE_EXTERN_IPC_SYNC_DOMAIN(TeamEvent);
+
 // A window's teams sync engine: every operation goes to the server engine's over
 // "TeamsSyncEngine".
 class IpcTeamsSyncEngine final : public IpcSyncEngine<TeamEvent> {

@@ -8,6 +8,8 @@ namespace quillane {
 
 inline const QString kUpdatesSyncEngineChannel = QStringLiteral("SyncEngine<UpdateEvent>");
 
+QUILLANE_EXTERN_IPC_SYNC_DOMAIN(UpdateEvent);
+
 // A window's feed sync engine: every operation goes to the server engine's over
 // "SyncEngine<UpdateEvent>".
 class IpcUpdatesSyncEngine final : public IpcSyncEngine<UpdateEvent> {

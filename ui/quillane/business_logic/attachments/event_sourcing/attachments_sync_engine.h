@@ -13,6 +13,8 @@ namespace quillane {
 
 inline const QString kAttachmentsSyncEngineChannel = QStringLiteral("AttachmentsSyncEngine");
 
+QUILLANE_EXTERN_IPC_SYNC_DOMAIN(AttachmentEvent);
+
 // A window's attachments sync engine: every operation goes to the server engine's over
 // "AttachmentsSyncEngine".
 class IpcAttachmentsSyncEngine final : public IpcSyncEngine<AttachmentEvent> {

@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/document/utils/delta_document_node.h"
+#include "ui/quillane/business_logic/document/utils/tests/delta_document_test_support.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
@@ -18,12 +19,6 @@ namespace quillane::testing {
 inline const DocumentIdentifier kTask = DocumentIdentifier::task("task-1");
 inline const DocumentIdentifier kDoc = DocumentIdentifier::document("list-1");
 inline const kit::DeltaAttributes kN1{{QStringLiteral("node_id"), "n1"}};
-
-inline kit::Delta bodyOf(std::initializer_list<DeltaDocumentNode> nodes) {
-    kit::Delta delta;
-    for (const auto& node : nodes) node.insertTo(delta);
-    return delta;
-}
 
 inline kit::Delta listWithSublists(const QStringList& sublists) {
     kit::Delta delta = DeltaDocumentNode::paragraph("title", "Groceries").delta();

@@ -1,4 +1,5 @@
 // Drops as a Qt drop's data delivers them: the payload of an in-application drag, links and
+#include "ui/quillane/business_logic/drag_and_drop/tests/drag_test_support.h"
 // text from other applications, and dropped files read into attachment sources.
 #include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 
@@ -16,8 +17,6 @@
 
 namespace quillane::testing {
 namespace {
-
-kit::Json parse(std::string_view text) { return kit::parseJson(text); }
 
 void pump() {
     for (int round = 0; round < 10; ++round) {

@@ -1,4 +1,5 @@
 // The drag payload and its locations: the JSON and text of every case, reading back, and the
+#include "ui/quillane/business_logic/drag_and_drop/tests/drag_test_support.h"
 // reading failures.
 #include "ui/quillane/business_logic/drag_and_drop/local_drag_data.h"
 
@@ -10,8 +11,6 @@
 
 namespace quillane::testing {
 namespace {
-
-kit::Json parse(std::string_view text) { return kit::parseJson(text); }
 
 using L = LocalDragData;
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -10,6 +12,15 @@
 #include <vector>
 
 namespace quillane::testing {
+
+// Runs the event loop (the session bus's replies among its events) until `done` holds or 5 s
+// have passed; whether it holds.
+template <class Pred>
+bool busUntil(Pred done) {
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
 
 // A private session bus for a test: its own dbus-daemon, stopped with the object.
 class PrivateSessionBus {

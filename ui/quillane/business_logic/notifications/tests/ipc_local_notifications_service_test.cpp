@@ -24,12 +24,7 @@ QCoro::Task<bool> finished(QCoro::Task<> call) {
     co_return true;
 }
 
-template <class Pred>
-bool busUntil(Pred done) {
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using testing::busUntil;
 
 class IpcLocalNotificationsTest : public testing::IpcFixture {
 protected:

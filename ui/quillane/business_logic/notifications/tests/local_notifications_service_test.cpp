@@ -22,12 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Runs bus traffic until done holds (bounded in real time); whether it held.
-template <class Pred>
-bool busUntil(Pred done) {
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using testing::busUntil;
 
 template <class T>
 T run(QCoro::Task<T> task) {

@@ -13,7 +13,7 @@ namespace quillane {
 
 namespace {
 
-constexpr std::string_view kClassName = "TaskDue";
+constexpr std::string_view kTaskDueClassName = "TaskDue";
 constexpr int kDateDueHour = 9;
 
 zyn::UtcDateTime nineInTheMorning(const zyn::LocalDate& date) {
@@ -62,12 +62,12 @@ kit::Json TaskDue::toJson() const {
 }
 
 TaskDue TaskDue::fromJson(const kit::Json& json) {
-    const kit::Json* tag = kit::detail::findRuntimeType(json, kClassName);
-    if (tag && *tag == "date") return date(zyn::LocalDateSerializer::fromJson(kit::readField<QString>(json, "date", kClassName)));
+    const kit::Json* tag = kit::detail::findRuntimeType(json, kTaskDueClassName);
+    if (tag && *tag == "date") return date(zyn::LocalDateSerializer::fromJson(kit::readField<QString>(json, "date", kTaskDueClassName)));
     if (tag && *tag == "dateWithTime") {
-        return dateWithTime(zyn::UtcDateTime::fromIso8601String(kit::readField<QString>(json, "dateWithTime", kClassName)));
+        return dateWithTime(zyn::UtcDateTime::fromIso8601String(kit::readField<QString>(json, "dateWithTime", kTaskDueClassName)));
     }
-    kit::detail::throwUnknownUnionCase(kClassName, tag);
+    kit::detail::throwUnknownUnionCase(kTaskDueClassName, tag);
 }
 
 QString TaskDue::toString() const {

@@ -74,7 +74,7 @@ zyn::LocalDate nextDayOfWeek(const DaysOfWeekRepetition& rule, const zyn::LocalD
     return day;
 }
 
-constexpr std::string_view kClassName = "TaskRepetition";
+constexpr std::string_view kTaskRepetitionClassName = "TaskRepetition";
 
 }  // namespace
 
@@ -137,12 +137,12 @@ zyn::UtcDateTime getNextDueDateWithTime(const TaskRepetition& repetition, const 
 kit::Json taskRepetitionJson(const TaskRepetition& value) { return taskRepetitionToJson(value); }
 
 TaskRepetition readTaskRepetitionJson(const kit::Json& json) {
-    const kit::Json* tag = kit::detail::findRuntimeType(json, kClassName);
+    const kit::Json* tag = kit::detail::findRuntimeType(json, kTaskRepetitionClassName);
     static const char* const cases[] = {"daily", "daysOfWeek", "weekly", "monthly"};
     if (tag && tag->is_string() && std::any_of(std::begin(cases), std::end(cases), [&](const char* c) { return *tag == c; })) {
         return taskRepetitionFromJson(json);
     }
-    kit::detail::throwUnknownUnionCase(kClassName, tag);
+    kit::detail::throwUnknownUnionCase(kTaskRepetitionClassName, tag);
 }
 
 kit::SqlValue TaskRepetitionConverter::toSql(const std::optional<TaskRepetition>& value) {

@@ -13,7 +13,7 @@ kit::Json titles(const QStringList& labels) {
     return list;
 }
 
-QStringList titlesOf(const kit::Json& json) {
+QStringList titlesOfJson(const kit::Json& json) {
     const auto& list = json.contains("labels") ? json["labels"] : kit::Json();
     if (!list.is_array()) throw kit::FormatException(QStringLiteral("Expected a list of labels"), kit::dumpJsonText(json));
     QStringList labels;
@@ -59,9 +59,9 @@ TaskRepositoryEvent taskRepositoryEventFromJson(const kit::Json& json) {
     const QString type = json.is_object() && json.contains("type") && json["type"].is_string()
                              ? QString::fromStdString(json["type"].get<std::string>())
                              : QStringLiteral("null");
-    if (type == QLatin1String("addLabels")) return TaskRepositoryEventAddLabels{text(json, "taskId"), titlesOf(json)};
+    if (type == QLatin1String("addLabels")) return TaskRepositoryEventAddLabels{text(json, "taskId"), titlesOfJson(json)};
     if (type == QLatin1String("clearLabels")) return TaskRepositoryEventClearLabels{text(json, "taskId")};
-    if (type == QLatin1String("removeLabels")) return TaskRepositoryEventRemoveLabels{text(json, "taskId"), titlesOf(json)};
+    if (type == QLatin1String("removeLabels")) return TaskRepositoryEventRemoveLabels{text(json, "taskId"), titlesOfJson(json)};
     if (type == QLatin1String("subtaskCount")) {
         return TaskRepositoryEventUpdateSubtaskCount{text(json, "taskId"), kit::readField<std::int64_t>(json, "subtaskCount"),
                                                      kit::readField<std::int64_t>(json, "completedSubtaskCount")};

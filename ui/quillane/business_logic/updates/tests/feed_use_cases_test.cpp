@@ -1,4 +1,5 @@
 // The feed as the screens get it: entries grouped by what they point at, reminder entries once
+#include "ui/quillane/business_logic/updates/tests/updates_test_support.h"
 // their time has come (on the fake clock, a month ahead too), and the marks sent through the
 // feed's engine.
 #include "ui/quillane/business_logic/updates/feed_use_cases.h"
@@ -24,10 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-UpdateType type(std::string_view json) { return UpdateType::fromJson(kit::parseJson(json)); }
 
 Update row(QString id, std::string_view kind, zyn::UtcDateTime time, bool read = false) {
-    return Update{.id = std::move(id), .sequenceId = 1, .type = type(kind), .read = read, .timestamp = DateTime(time), .quickActionDone = false};
+    return Update{.id = std::move(id), .sequenceId = 1, .type = updateTypeOf(kind), .read = read, .timestamp = DateTime(time), .quickActionDone = false};
 }
 
 const zyn::UtcDateTime kTen(2026, 12, 17, 10, 0);
@@ -48,7 +48,7 @@ TEST(FeedGroupingTest, TheNewestRowOfEachThingStandsForTheOthers) {
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].id, "B");
     EXPECT_TRUE(entries[0].read);
-    EXPECT_EQ(entries[0].type, type(kMention));
+    EXPECT_EQ(entries[0].type, updateTypeOf(kMention));
     EXPECT_EQ(entries[0].siblingIds, (QStringList{"A", "C"}));
     // Of two rows at one time the one visited last wins, carrying the other.
     EXPECT_EQ(entries[1].id, "L2");

@@ -1,4 +1,5 @@
 // The feed's values: the stored JSON of its events and kinds, the wire mapping and the shown entry.
+#include "ui/quillane/business_logic/updates/tests/updates_test_support.h"
 #include "ui/quillane/business_logic/updates/update_event.h"
 #include "ui/quillane/business_logic/updates/update_event_mapper.h"
 #include "ui/quillane/business_logic/updates/update_model.h"
@@ -17,12 +18,11 @@ namespace quillane::testing {
 namespace {
 
 kit::Json parse(std::string_view json) { return kit::parseJson(json); }
-UpdateType type(std::string_view json) { return UpdateType::fromJson(parse(json)); }
 
 const zyn::UtcDateTime kWhen = zyn::UtcDateTime::fromIso8601String("2026-12-17T08:30:00.000Z");
 
 TEST(UpdateEventTest, EveryCaseWritesEveryKeyInOrderAndReadsBackEqual) {
-    const UpdateType message = type(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"a","text":"hi","messageId":"m"})");
+    const UpdateType message = updateTypeOf(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"a","text":"hi","messageId":"m"})");
     const struct {
         UpdateEvent event;
         std::string_view json;
@@ -83,28 +83,28 @@ TEST(UpdateEventTest, ACopyClearsOptionalFieldsButACreationKeepsItsRequiredOnes)
     const UpdateEvent read(UpdateEvent::Read{}, "u", 4, kWhen);
     EXPECT_EQ(read.copyWith({.sequenceId = std::optional<std::int64_t>()}).sequenceId(), std::nullopt);
     EXPECT_EQ(read.copyWith({}).sequenceId(), 4);
-    const UpdateEvent created(UpdateEvent::Created{type(R"({"runtimeType":"UpdateJoinedList","listId":"l","actorId":"a"})")}, "u", 4, kWhen);
+    const UpdateEvent created(UpdateEvent::Created{updateTypeOf(R"({"runtimeType":"UpdateJoinedList","listId":"l","actorId":"a"})")}, "u", 4, kWhen);
     const auto copy = created.copyWith({.sequenceId = std::optional<std::int64_t>(), .timestamp = std::optional<zyn::UtcDateTime>()});
     EXPECT_EQ(copy, created);
 }
 
 TEST(UpdateTypeTest, KindsGroupCompareAndShowAsTheFeedNeeds) {
-    const UpdateType a = type(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m1"})");
-    const UpdateType b = type(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m2"})");
+    const UpdateType a = updateTypeOf(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m1"})");
+    const UpdateType b = updateTypeOf(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m2"})");
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.hash(), b.hash());
-    EXPECT_NE(a, type(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"ho"})"));
-    const UpdateType mention = type(R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"@you","actorId":"x"})");
+    EXPECT_NE(a, updateTypeOf(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"ho"})"));
+    const UpdateType mention = updateTypeOf(R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"@you","actorId":"x"})");
     EXPECT_EQ(kit::dumpJson(mention.toJson()),
               R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"@you","actorId":"x","messageId":null})");
     EXPECT_EQ(mention.messageId(), std::nullopt);
     EXPECT_EQ(a.messageId(), "m1");
     EXPECT_EQ(mention.toString(), "UpdateNewMention{taskId: t, text: @you, actorId: x}");
 
-    const UpdateType reminder = type(R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"hour","value":2}})");
+    const UpdateType reminder = updateTypeOf(R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"hour","value":2}})");
     EXPECT_EQ(reminder.toString(), "UpdateTaskReminderChanged{taskId: t, reminderOffset: ReminderOffset(type: hour, value: 2)}");
-    const UpdateType list = type(R"({"runtimeType":"UpdateNewListInvite","listId":"l","actorId":"x"})");
-    const UpdateType team = type(R"({"runtimeType":"UpdateInvitedToTeam","teamId":"g","actorId":"x"})");
+    const UpdateType list = updateTypeOf(R"({"runtimeType":"UpdateNewListInvite","listId":"l","actorId":"x"})");
+    const UpdateType team = updateTypeOf(R"({"runtimeType":"UpdateInvitedToTeam","teamId":"g","actorId":"x"})");
     EXPECT_EQ(team.toString(), "UpdateInvitedToTeam{teamId: g, actorId: x}");
     // The groupings by what an entry points at.
     EXPECT_EQ(reminder.taskId(), "t");
@@ -114,7 +114,7 @@ TEST(UpdateTypeTest, KindsGroupCompareAndShowAsTheFeedNeeds) {
     EXPECT_EQ(team.taskId(), std::nullopt);
     EXPECT_EQ(team.listId(), std::nullopt);
     EXPECT_EQ(team.teamId(), "g");
-    EXPECT_EQ(type(R"({"runtimeType":"UpdateTaskCompleted","taskId":"t","actorId":"x"})").messageId(), std::nullopt);
+    EXPECT_EQ(updateTypeOf(R"({"runtimeType":"UpdateTaskCompleted","taskId":"t","actorId":"x"})").messageId(), std::nullopt);
 }
 
 TEST(UpdateTypeTest, EachKindIsSeenThroughTheGroupingsOfWhatItPointsAt) {
@@ -137,7 +137,7 @@ TEST(UpdateTypeTest, EachKindIsSeenThroughTheGroupingsOfWhatItPointsAt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.json));
-        const UpdateType t = type(c.json);
+        const UpdateType t = updateTypeOf(c.json);
         const auto withTask = t.as<UpdateTypeWithTask>();
         const auto withList = t.as<UpdateTypeWithList>();
         const auto withMessage = t.as<UpdateTypeWithMessage>();
@@ -168,11 +168,11 @@ TEST(UpdateTypeTest, EachKindIsSeenThroughTheGroupingsOfWhatItPointsAt) {
         if (withMessage) isTheType(*withMessage);
     }
     // Groupings compare as their types: the message kinds leave the message's id out.
-    const auto a = type(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m1"})");
-    const auto b = type(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m2"})");
+    const auto a = updateTypeOf(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m1"})");
+    const auto b = updateTypeOf(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"x","text":"hi","messageId":"m2"})");
     EXPECT_EQ(a.as<UpdateTypeWithMessage>(), b.as<UpdateTypeWithMessage>());
     EXPECT_NE(a.as<UpdateTypeWithMessage>()->messageId(), b.as<UpdateTypeWithMessage>()->messageId());
-    EXPECT_NE(a.as<UpdateTypeWithTask>(), type(R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"hi","actorId":"x"})").as<UpdateTypeWithTask>());
+    EXPECT_NE(a.as<UpdateTypeWithTask>(), updateTypeOf(R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"hi","actorId":"x"})").as<UpdateTypeWithTask>());
 }
 
 TEST(UpdateTypeTest, EachKindsValueMakesItsStoredFormAndIsReadBackFromIt) {
@@ -198,7 +198,7 @@ TEST(UpdateTypeTest, EachKindsValueMakesItsStoredFormAndIsReadBackFromIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.json));
         EXPECT_EQ(kit::dumpJson(c.made.toJson()), c.json);
-        EXPECT_EQ(c.made, type(c.json));
+        EXPECT_EQ(c.made, updateTypeOf(c.json));
         // The column holds the same text, and reads back as the same kind.
         const QString column = UpdateTypeTypeConverter::toSql(c.made);
         EXPECT_EQ(column, QString::fromUtf8(c.json.data(), qsizetype(c.json.size())));
@@ -206,7 +206,7 @@ TEST(UpdateTypeTest, EachKindsValueMakesItsStoredFormAndIsReadBackFromIt) {
         EXPECT_EQ(UpdateTypeJsonConverter::fromJson(UpdateTypeJsonConverter::toJson(c.made)), c.made);
     }
 
-    const UpdateType mention = type(R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"@you","actorId":"x","messageId":"m"})");
+    const UpdateType mention = updateTypeOf(R"({"runtimeType":"UpdateNewMention","taskId":"t","text":"@you","actorId":"x","messageId":"m"})");
     const auto read = mention.as<UpdateNewMention>();
     ASSERT_TRUE(read);
     EXPECT_EQ(read->taskId, "t");
@@ -215,8 +215,8 @@ TEST(UpdateTypeTest, EachKindsValueMakesItsStoredFormAndIsReadBackFromIt) {
     EXPECT_EQ(read->messageId, "m");
     EXPECT_FALSE(mention.as<UpdateNewMessage>());
     // Kinds of one shape stay apart.
-    EXPECT_FALSE(type(R"({"runtimeType":"UpdateTaskCompleted","taskId":"t","actorId":"x"})").as<UpdateNewAssignment>());
-    EXPECT_EQ(type(R"({"runtimeType":"UpdateJoinedList","listId":"l","actorId":"x"})").as<UpdateJoinedList>(),
+    EXPECT_FALSE(updateTypeOf(R"({"runtimeType":"UpdateTaskCompleted","taskId":"t","actorId":"x"})").as<UpdateNewAssignment>());
+    EXPECT_EQ(updateTypeOf(R"({"runtimeType":"UpdateJoinedList","listId":"l","actorId":"x"})").as<UpdateJoinedList>(),
               (UpdateJoinedList{"l", "x"}));
     EXPECT_EQ(UpdateType(UpdateTaskReminderChanged{"t", twoHours}).as<UpdateTaskReminderChanged>()->reminderOffset, twoHours);
     // A message kind's value compares as the type does, without its message id.
@@ -259,8 +259,8 @@ TEST(UpdateTypeTest, EqualityComparesKindAndEveryFieldButTheMessageId) {
          true},
     };
     for (const auto& c : cases) {
-        const UpdateType a = type(c.a);
-        const UpdateType b = type(c.b);
+        const UpdateType a = updateTypeOf(c.a);
+        const UpdateType b = updateTypeOf(c.b);
         EXPECT_EQ(a == b, c.equal) << c.a << " / " << c.b;
         EXPECT_EQ(b == a, c.equal) << c.b << " / " << c.a;
         // Equality agrees with the compared JSON, and with the hash where equal.
@@ -290,13 +290,13 @@ TEST(UpdateEventMapperTest, WireEventsBecomeFeedEventsAndOnlyMarksAreSent) {
         UpdateEvent expected;
     } cases[] = {
         {R"({"uuid":"e","ulid":")" + u + R"(","sequenceId":2,"newMessage":{"taskUuid":"t","text":"hi","actorUuid":"a","messageUuid":"m"}})",
-         UpdateEvent(UpdateEvent::Created{type(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"a","text":"hi","messageId":"m"})")}, "e", 2, time)},
+         UpdateEvent(UpdateEvent::Created{updateTypeOf(R"({"runtimeType":"UpdateNewMessage","taskId":"t","actorId":"a","text":"hi","messageId":"m"})")}, "e", 2, time)},
         {R"({"uuid":"e","ulid":")" + u + R"(","sequenceId":1,"taskReminderChanged":{"taskUuid":"t","offsetInMinutes":120}})",
-         UpdateEvent(UpdateEvent::Created{type(R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"hour","value":2}})")}, "e", 1, time)},
+         UpdateEvent(UpdateEvent::Created{updateTypeOf(R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"hour","value":2}})")}, "e", 1, time)},
         {R"({"uuid":"e","ulid":")" + u + R"(","sequenceId":1,"taskReminderChanged":{"taskUuid":"t","offsetInMinutes":1440}})",
-         UpdateEvent(UpdateEvent::Created{type(R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"day","value":1}})")}, "e", 1, time)},
+         UpdateEvent(UpdateEvent::Created{updateTypeOf(R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"t","reminderOffset":{"type":"day","value":1}})")}, "e", 1, time)},
         {R"({"uuid":"e","ulid":")" + u + R"(","sequenceId":1,"invitedToTeam":{"teamUuid":"g","actorUuid":"a"}})",
-         UpdateEvent(UpdateEvent::Created{type(R"({"runtimeType":"UpdateInvitedToTeam","teamId":"g","actorId":"a"})")}, "e", 1, time)},
+         UpdateEvent(UpdateEvent::Created{updateTypeOf(R"({"runtimeType":"UpdateInvitedToTeam","teamId":"g","actorId":"a"})")}, "e", 1, time)},
         {R"({"uuid":"e","ulid":")" + u + R"(","sequenceId":5,"read":{}})", UpdateEvent(UpdateEvent::Read{}, "e", 5, time)},
         {R"({"uuid":"e","ulid":")" + u + R"(","sequenceId":6,"unread":{}})", UpdateEvent(UpdateEvent::Unread{}, "e", 6, time)},
         {R"({"uuid":"e","ulid":")" + u + R"(","sequenceId":6,"deleted":{}})", UpdateEvent(UpdateEvent::DeletedPermanently{}, "e")},
@@ -316,7 +316,7 @@ TEST(UpdateEventMapperTest, WireEventsBecomeFeedEventsAndOnlyMarksAreSent) {
 }
 
 TEST(UpdateModelTest, AnEntryTakesItsRowsFieldsAndDefaults) {
-    const Update row{.id = "u", .sequenceId = 1, .type = type(R"({"runtimeType":"UpdateJoinedList","listId":"l","actorId":"a"})"),
+    const Update row{.id = "u", .sequenceId = 1, .type = updateTypeOf(R"({"runtimeType":"UpdateJoinedList","listId":"l","actorId":"a"})"),
                      .read = std::nullopt, .timestamp = DateTime(kWhen), .quickActionDone = std::nullopt};
     const UpdateModel model = UpdateModel::fromUpdate(row);
     EXPECT_FALSE(model.read);

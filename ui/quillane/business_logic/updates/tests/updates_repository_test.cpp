@@ -1,4 +1,5 @@
 // The feed's rows on a real database file: the repository, the event handler and the deleter,
+#include "ui/quillane/business_logic/updates/tests/updates_test_support.h"
 // and the repository's IPC pair on the in-process relay.
 #include "ui/quillane/business_logic/updates/update_sync_parts.h"
 #include "ui/quillane/business_logic/updates/updates_repository.h"
@@ -19,7 +20,6 @@
 namespace quillane::testing {
 namespace {
 
-UpdateType type(std::string_view json) { return UpdateType::fromJson(kit::parseJson(json)); }
 zyn::UtcDateTime at(int hour) { return zyn::UtcDateTime(2026, 12, 17, hour, 0); }
 
 class UpdatesRepositoryTest : public IpcFixture {
@@ -27,7 +27,7 @@ protected:
     UpdatesRepositoryTest() { database->sql(); }
 
     void create(const QString& id, std::string_view kind, int hour, std::optional<std::int64_t> sequenceId = std::nullopt) {
-        UpdateEvent event(UpdateEvent::Created{type(kind)}, id, sequenceId.value_or(1), at(hour));
+        UpdateEvent event(UpdateEvent::Created{updateTypeOf(kind)}, id, sequenceId.value_or(1), at(hour));
         await(handler.call(std::move(event)));
     }
     QStringList ids() {
@@ -168,7 +168,7 @@ TEST_F(UpdatesRepositoryTest, AWindowWatchesTheFeedAndMarksEntriesButCannotWrite
     pump();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].id, "u2");
-    EXPECT_EQ(shown[0].type, type(kReminder));
+    EXPECT_EQ(shown[0].type, updateTypeOf(kReminder));
     EXPECT_EQ(shown[1].type.messageId(), "m1");
 
     await(client.markUpdatesReadByIds({"u1", "u2"}));

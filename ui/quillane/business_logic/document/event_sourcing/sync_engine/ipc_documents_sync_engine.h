@@ -8,6 +8,8 @@ namespace quillane {
 
 inline const QString kDocumentsSyncEngineChannel = QStringLiteral("DocumentsSyncEngine");
 
+QUILLANE_EXTERN_IPC_SYNC_DOMAIN(DocumentEvent);
+
 // A window's documents sync engine: every operation goes to the server engine's engine over
 // "DocumentsSyncEngine", events as their JSON. A synchronous send refused in the server engine
 // fails here with the same exception (ServerRejectedEventException with the server's code).

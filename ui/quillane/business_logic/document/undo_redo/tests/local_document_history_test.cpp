@@ -1,4 +1,5 @@
 #include "ui/quillane/business_logic/document/undo_redo/local_document_history.h"
+#include "ui/quillane/business_logic/document/utils/tests/delta_document_test_support.h"
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 #include "ui/quillane/business_logic/document/utils/delta_document_node.h"
 #include "ui/quillane/business_logic/document/utils/invalid_delta_document_error.h"
@@ -19,12 +20,6 @@ using namespace std::chrono_literals;
 
 // Text typed into the paragraph "n" carries its node id, as the editor's inserts do.
 const kit::DeltaAttributes kN{{QStringLiteral("node_id"), "n"}};
-
-Delta bodyOf(std::initializer_list<Node> nodes) {
-    Delta delta;
-    for (const auto& node : nodes) node.insertTo(delta);
-    return delta;
-}
 
 QStringList sorted(const QSet<QString>& ids) {
     QStringList list(ids.begin(), ids.end());

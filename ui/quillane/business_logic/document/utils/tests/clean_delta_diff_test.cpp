@@ -1,4 +1,5 @@
 #include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
+#include "ui/quillane/business_logic/document/utils/tests/delta_document_test_support.h"
 #include "ui/quillane/business_logic/document/utils/delta_document_node.h"
 
 #include "kit/delta/tests/delta_test_support.h"
@@ -13,12 +14,6 @@ namespace {
 
 using kit::Delta;
 using Node = DeltaDocumentNode;
-
-Delta bodyOf(std::initializer_list<Node> nodes) {
-    Delta delta;
-    for (const auto& node : nodes) node.insertTo(delta);
-    return delta;
-}
 
 struct CleanDiffCase {
     const char* name;

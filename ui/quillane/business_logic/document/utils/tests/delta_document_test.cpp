@@ -1,4 +1,5 @@
 #include "ui/quillane/business_logic/document/utils/delta_document.h"
+#include "ui/quillane/business_logic/document/utils/tests/delta_document_test_support.h"
 #include "ui/quillane/business_logic/document/utils/divider_randomizer.h"
 #include "ui/quillane/business_logic/document/utils/invalid_delta_document_error.h"
 
@@ -13,12 +14,6 @@ namespace {
 
 using kit::Delta;
 using Node = DeltaDocumentNode;
-
-Delta bodyOf(std::initializer_list<Node> nodes) {
-    Delta delta;
-    for (const auto& node : nodes) node.insertTo(delta);
-    return delta;
-}
 
 TEST(DeltaDocument, EmptyBodyIsValid) {
     DeltaDocument doc{Delta()};

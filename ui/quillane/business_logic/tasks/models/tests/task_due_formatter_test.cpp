@@ -1,4 +1,5 @@
 // Due texts, typed times of day, the time picker's times and sorting by due.
+#include "ui/quillane/business_logic/tasks/models/tests/task_models_test_support.h"
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
 
 #include "kit/async/fake_clock.h"
@@ -10,13 +11,6 @@ namespace quillane {
 namespace {
 
 using zyn::LocalDate;
-
-struct Today {
-    explicit Today(LocalDate day, int hour = 12)
-        : clock(zyn::LocalDateTime(day.year(), day.month(), day.day(), hour).toUtcDateTime().microsecondsSinceEpoch()) {}
-    kit::FakeClock clock;
-    kit::ClockScope scope{clock, clock};
-};
 
 TEST(TaskDueFormatterTest, DatesReadRelativeToToday) {
     Today today(LocalDate(2025, 3, 10));

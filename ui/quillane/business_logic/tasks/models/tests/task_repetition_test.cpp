@@ -1,4 +1,5 @@
 // The next-due rules of repeating tasks and the three stored forms of a repetition.
+#include "ui/quillane/business_logic/tasks/models/tests/task_models_test_support.h"
 #include "ui/quillane/business_logic/tasks/models/task_repetition.h"
 
 #include "kit/async/operation_errors.h"
@@ -13,14 +14,6 @@ namespace quillane {
 namespace {
 
 using zyn::LocalDate;
-
-// A fake clock at local noon of the given day, so "today" is that day in any zone.
-struct Today {
-    explicit Today(LocalDate day)
-        : clock(zyn::LocalDateTime(day.year(), day.month(), day.day(), 12).toUtcDateTime().microsecondsSinceEpoch()) {}
-    kit::FakeClock clock;
-    kit::ClockScope scope{clock, clock};
-};
 
 TEST(TaskRepetitionTest, NextDueDayFollowsEachRule) {
     const LocalDate monday(2025, 3, 10);
