@@ -1,10 +1,14 @@
 // The signed-in application's small services: the support messenger (its anonymous service, the
 // hash, the identity verification and the help centre's links), the cover images (the photo
 // library's search and choice) with the favicon of a link, the update notice, and the list
-// views' orderings and task lists.
+// views' orderings and task lists, the small settings (cover image, dialogs never shown again,
+// switched-off spaces) and the marketing service, which reports nothing on this platform.
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/app_services/app_update_use_cases.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/cover_image_search.h"
+#include "ui/quillane/business_logic/app_services/marketing_service.h"
+#include "ui/quillane/business_logic/app_services/small_settings_use_cases.h"
 #include "ui/quillane/business_logic/app_services/support_messenger.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
@@ -60,11 +64,26 @@ void registerListViewRows(DIContainer& container) {
     });
 }
 
+void registerSmallSettingsRows(DIContainer& container) {
+    container.registerSingleton<MarketingService>(std::make_shared<NoopMarketingService>());
+    registerUseCaseOver<WatchShowCoverImageUseCase, SettingsRepository>(container);
+    container.registerFactory<ToggleShowCoverImageUseCase>([](DIContainer& c) {
+        auto settings = c.get<SettingsRepository>();
+        auto track = c.get<TrackEventUseCase>();
+        return std::make_shared<ToggleShowCoverImageUseCase>(std::move(settings), std::move(track));
+    });
+    registerUseCaseOver<GetDoNotShowAgainDialogsUseCase, SettingsRepository>(container);
+    registerUseCaseOver<AddDoNotShowAgainDialogUseCase, SettingsRepository>(container);
+    registerUseCaseOver<WatchDisabledSpacesUseCase, SpacesRepository>(container);
+    registerUseCaseOver<SetDisabledSpacesUseCase, SpacesRepository>(container);
+}
+
 }  // namespace
 
 void registerAppServiceRows(DIContainer& container) {
     registerUpdateNoticeRows(container);
     registerListViewRows(container);
+    registerSmallSettingsRows(container);
 
     container.registerLazySingleton<IntercomService>([](DIContainer& c) -> std::shared_ptr<IntercomService> {
         auto backend = c.get<ZynBackend>();

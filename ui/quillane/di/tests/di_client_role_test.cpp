@@ -23,6 +23,7 @@
 #include "ui/quillane/business_logic/integrations/integrations_service.h"
 #include "ui/quillane/business_logic/integrations/models/integration_use_cases.h"
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
+#include "ui/quillane/business_logic/app_services/small_settings_use_cases.h"
 #include "ui/zyn_utils/local_date_time.h"
 #include "ui/quillane/business_logic/teams/ipc_teams_sync_engine.h"
 #include "ui/quillane/business_logic/teams/teams_repository.h"
@@ -285,6 +286,30 @@ TEST_F(RoleRegistrationsTest, AWindowsProxiesReachTheServersObjects) {
     ASSERT_FALSE(integrations.empty());
     ASSERT_EQ(integrations.back().size(), 1u);
     EXPECT_EQ(integrations.back()[0].id, "linear");
+}
+
+TEST_F(RoleRegistrationsTest, AWindowsSmallSettingsAreTheServersStoredOnes) {
+    DIContainer& serverContainer = containerOf(*server_);
+    EngineContext& window = startClient();
+    DIContainer& windowContainer = containerOf(window);
+
+    std::vector<QSet<QString>> spaces;
+    const kit::Subscription watching = windowContainer.get<WatchDisabledSpacesUseCase>()->call().listen(
+        [&](const QSet<QString>& ids) { spaces.push_back(ids); });
+    pump();
+    await(windowContainer.get<SetDisabledSpacesUseCase>()->call(QStringList{"team-1", "personal_space"}));
+    pump();
+    await(windowContainer.get<SetDisabledSpacesUseCase>()->call(QStringList{"personal_space", "team-1"}));
+    pump();
+    EXPECT_EQ(spaces, (std::vector<QSet<QString>>{{}, {"personal_space", "team-1"}}));
+    EXPECT_EQ(await(serverContainer.get<SpacesRepository>()->getDisabledSpaces()), (QStringList{"personal_space", "team-1"}));
+
+    await(windowContainer.get<AddDoNotShowAgainDialogUseCase>()->call(DoNotShowAgainDialogType::convertTaskConfirmation));
+    pump();
+    EXPECT_EQ(await(serverContainer.get<GetDoNotShowAgainDialogsUseCase>()->call()), DialogSet{DoNotShowAgainDialogType::convertTaskConfirmation});
+    EXPECT_EQ(await(windowContainer.get<GetDoNotShowAgainDialogsUseCase>()->call()), DialogSet{DoNotShowAgainDialogType::convertTaskConfirmation});
+    JsonFilePreferencesStore stored(dir.filePath("preferences.json"));
+    EXPECT_EQ(stored.getString("do_not_show_again_dialogs"), QStringLiteral(R"(["convertTaskConfirmation"])"));
 }
 
 TEST_F(RoleRegistrationsTest, AClientCannotMakeTheDatabase) {
