@@ -3,11 +3,9 @@
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/auth/secret_store.h"
+#include "ui/quillane/utils/freed_memory.h"
 
 #include <algorithm>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace quillane {
 
@@ -57,12 +55,10 @@ QCoro::Task<> NotificationScheduler::start() {
     pending.merge(pending_);
     pending_ = std::move(pending);
     arm();
-#ifdef __GLIBC__
     // The stored list's text and its parsed document were as large as the pending list itself
     // and are freed now; hand the heap they leave behind back to the system rather than keep it
     // resident for the helper's whole run (with 10,000 reminders, about 7 MB).
-    malloc_trim(0);
-#endif
+    releaseFreedMemory();
 }
 
 QCoro::Task<> NotificationScheduler::schedule(ScheduledNotification notification) {
