@@ -158,7 +158,7 @@ void registerServiceRows(DIContainer& container, const State& state) {
     // client's the proxy.
     registerConfigurationSingleton(container, state, &DIConfiguration::jobQueue, "jobQueue");
 
-    container.registerFactory<DeviceInfoService>([](DIContainer&) { return std::make_shared<PlatformDeviceInfoService>(); });
+    container.registerFactory<DeviceInfoService>([](DIContainer&) { return std::make_shared<DeviceInfoPlusService>(); });
 
     // The engine's in-application notifications and its opener of outside addresses.
     container.registerLazySingleton<UserNotificationService>([](DIContainer&) { return std::make_shared<UserNotificationService>(); });
