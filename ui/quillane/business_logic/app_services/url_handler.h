@@ -4,10 +4,9 @@
 
 #include <QString>
 
+#include <optional>
 
 namespace quillane {
-
-#include <optional>
 
 // How an address is opened; on this platform both ways hand it to the desktop's handler.
 enum class UrlHandlerLaunchMode { externalApplication };
