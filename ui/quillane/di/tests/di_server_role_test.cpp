@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/microphone/system_audio_service.h"
 #include "ui/quillane/business_logic/microphone/microphone_use_cases.h"
 #include "ui/quillane/business_logic/app_services/foreground_app_service.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/app_services/wakelock_service.h"
 #include "kit/engine/engine_instance.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
@@ -145,6 +146,7 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_TRUE(recordingDone) << "the server records nothing";
     // The wake lock does nothing here; the application in front is one object for the engine.
     EXPECT_NE(std::dynamic_pointer_cast<NoopWakelockService>(c.get<WakelockService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<UrlHandlerImpl>(c.get<UrlHandler>()), nullptr);
     EXPECT_EQ(c.get<ForegroundAppService>(), c.get<ForegroundAppService>());
     EXPECT_FALSE(c.get<ForegroundAppService>()->foregroundApp());
     const QString anonymousId = await(c.get<AnalyticsRepository>()->anonymousId());
