@@ -285,7 +285,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // sign-in, the device and the active feature flags (the collaborators in the order the use
     // case asks them).
     const GetQuillaneUserSocketParamsUseCase::AuthServiceProvider authService = configuration.authServiceBuilder;
-    const std::shared_ptr<DeviceInfoService> deviceInfo = std::make_shared<PlatformDeviceInfoService>();
+    const std::shared_ptr<DeviceInfoService> deviceInfo = std::make_shared<DeviceInfoPlusService>();
     const GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeysProvider activeFeatureFlagKeys = [server] {
         return GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeys(
             [keys = DIContainer::of(*server).get<GetActiveFeatureFlagKeysUseCase>()] { return keys->call(); });

@@ -124,6 +124,12 @@ TEST_F(RoleRegistrationsTest, AClientResolvesEveryRowItsConfigurationFills) {
         // The captures need the window's engine and its plug-ins; this client has a bare
         // messenger, so its microphone is the no-op one.
         {"quillane::SystemAudioService", "systemAudioServiceBuilder is not set in the client configuration"},
+        {"quillane::CheckSystemAudioPermissionUseCase", "systemAudioServiceBuilder is not set in the client configuration"},
+        {"quillane::RequestSystemAudioPermissionUseCase", "systemAudioServiceBuilder is not set in the client configuration"},
+        {"quillane::OpenSystemAudioAppSettingsUseCase", "systemAudioServiceBuilder is not set in the client configuration"},
+        {"quillane::StartSystemAudioUseCase", "systemAudioServiceBuilder is not set in the client configuration"},
+        {"quillane::StopSystemAudioUseCase", "systemAudioServiceBuilder is not set in the client configuration"},
+        {"quillane::WatchSystemAudioPermissionUseCase", "systemAudioServiceBuilder is not set in the client configuration"},
     };
     EXPECT_EQ(resolveEveryRow(c), expected);
     EXPECT_NE(std::dynamic_pointer_cast<IpcRealtimeDocumentSyncEngine>(c.get<RealtimeDocumentSyncEngine>()), nullptr);
