@@ -274,6 +274,20 @@ QString toString(MessageType type) {
     return {};
 }
 
+#define QUILLANE_TE_NONE(type, name)
+#define QUILLANE_TE_CTOR(name, Type, FIELDS) \
+    TaskEvent::TaskEvent(Type value) : value_(std::in_place_type<Type>, std::move(value)) {}
+QUILLANE_TASK_EVENT_CASES(QUILLANE_TE_CTOR, QUILLANE_TE_NONE)
+#undef QUILLANE_TE_CTOR
+#undef QUILLANE_TE_NONE
+TaskEvent::TaskEvent(const TaskEvent& other) = default;
+TaskEvent::TaskEvent(TaskEvent&& other) noexcept = default;
+TaskEvent& TaskEvent::operator=(const TaskEvent& other) = default;
+TaskEvent& TaskEvent::operator=(TaskEvent&& other) noexcept = default;
+TaskEvent::~TaskEvent() = default;
+
+bool operator==(const TaskEvent& a, const TaskEvent& b) { return a.value_ == b.value_; }
+
 QString TaskEvent::caseName() const { return kCaseNames[value_.index()]; }
 
 const QString& TaskEvent::id() const {

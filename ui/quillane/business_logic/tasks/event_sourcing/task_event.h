@@ -136,12 +136,19 @@ public:
 #undef QUILLANE_TE_ENUM
     };
 
-#define QUILLANE_TE_CTOR(name, Type, FIELDS)                                         \
-    TaskEvent(Type value) : value_(std::in_place_type<Type>, std::move(value)) {} \
+    // The constructors, copies, comparison and destructor are compiled once, in task_event.cpp:
+    // inline, each file that makes or copies an event compiled the variant's code for all cases.
+#define QUILLANE_TE_CTOR(name, Type, FIELDS) \
+    TaskEvent(Type value);                   \
     static TaskEvent name(Type value) { return TaskEvent(std::move(value)); }
     QUILLANE_TASK_EVENT_CASES(QUILLANE_TE_CTOR, QUILLANE_TE_MEMBER)
 #undef QUILLANE_TE_CTOR
 #undef QUILLANE_TE_MEMBER
+    TaskEvent(const TaskEvent& other);
+    TaskEvent(TaskEvent&& other) noexcept;
+    TaskEvent& operator=(const TaskEvent& other);
+    TaskEvent& operator=(TaskEvent&& other) noexcept;
+    ~TaskEvent();
 
     Case kind() const { return static_cast<Case>(value_.index()); }
     // The case's name, as "runtimeType" holds it ("completed", "titleChanged", ...).
@@ -174,7 +181,7 @@ public:
     // "TaskEvent.completed(id: t1, origin: null, sequenceId: 7, actorId: u1, timestamp: null)"
     QString toString() const;
     std::size_t hashCode() const;
-    friend bool operator==(const TaskEvent& a, const TaskEvent& b) { return a.value_ == b.value_; }
+    friend bool operator==(const TaskEvent& a, const TaskEvent& b);
 
     // A copy with the actor and the time replaced: std::nullopt keeps the field, an inner
     // std::nullopt clears it.
