@@ -40,7 +40,7 @@ struct AppServicesServer {
         auto preferences = std::make_shared<quillane::StreamingPreferences>(
             std::make_shared<quillane::JsonFilePreferencesStore>(data + QStringLiteral("/preferences.json")));
         auto settings = std::make_shared<quillane::LocalSettingsRepository>(std::make_shared<quillane::LocalSettings>(preferences));
-        handlers.push_back(quillane::serveSettingsRepository(context, settings));
+        handlers.push_back(std::make_shared<quillane::IpcSettingsRepositoryHandler>(context, settings));
         database = std::make_shared<quillane::ZynDatabase>(data + QStringLiteral("/db.sqlite"));
         handlers.push_back(std::make_shared<quillane::IpcUsersRepositoryHandler>(context, std::make_shared<quillane::ZynDatabaseUsersRepository>(*database)));
         auto notifications = std::make_shared<quillane::ZynLocalNotificationsService>(

@@ -6,11 +6,13 @@
 #include "plugins/pulse/testing/fake_audio_backend.h"
 
 #include "ui/quillane/business_logic/microphone/microphone_service.h"
+#include "ui/quillane/business_logic/microphone/microphone_use_cases.h"
 #include "ui/quillane/business_logic/microphone/system_audio_service.h"
 #include "ui/zyn_audio_recorder/audio_recorder.h"
 #include "ui/zyn_permissions/permissions.h"
 #include "ui/zyn_system_audio/zyn_system_audio_platform.h"
 
+#include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/method_channel.h"
@@ -397,6 +399,140 @@ TEST(AudioThroughFakeServerTest, TheClientGetsContainersOfBothSourcesFromTheReal
     ASSERT_TRUE(runUntil([&] { return recording.containers.size() == 2; }, std::chrono::seconds(5)));
     EXPECT_EQ(recording.containers[0], (AudioContainer{AudioSource::system, microseconds(0), bytes}));
     EXPECT_EQ(recording.containers[1], (AudioContainer{AudioSource::mic, microseconds(32), bytes}));
+}
+
+// The screens' use cases over a window's microphone on the test's sound server: each call reaches
+// the recorder or the permissions plug-in, as the service's own calls do.
+TEST_F(AudioCaptureTest, TheMicrophoneUseCasesAskTheGrantAndStartPauseResumeAndStopTheRecording) {
+    CaptureEngine capture;
+    auto microphone = std::make_shared<ZynMicrophoneService>(std::make_unique<zyn::AudioRecorder>(capture.engine),
+                                                             zyn::MicrophonePermission(capture.engine));
+    microphone->initialize();
+    EXPECT_EQ(kit::runPostedUntilDone(CheckMicrophonePermissionUseCase(microphone).call()), zyn::MicrophonePermissionStatus::granted);
+    EXPECT_EQ(kit::runPostedUntilDone(RequestMicrophonePermissionUseCase(microphone).call()), zyn::MicrophonePermissionStatus::granted);
+    kit::runPostedUntilDone(OpenMicrophoneAppSettingsUseCase(microphone).call());
+
+    std::size_t chunks = 0;
+    bool done = false;
+    const kit::Subscription take = kit::runPostedUntilDone(StartMicrophoneStreamUseCase(microphone).call())
+                                       .listen([&](const QByteArray&) { ++chunks; }, {}, [&] { done = true; });
+    ASSERT_TRUE(runUntil([&] { return chunks > 2; }, std::chrono::seconds(10)));
+    EXPECT_THROW(kit::runPostedUntilDone(StartMicrophoneStreamUseCase(microphone).call()), MicrophoneBusyException);
+
+    kit::runPostedUntilDone(PauseMicrophoneStreamUseCase(microphone).call());
+    EXPECT_EQ(microphone->state(), MicrophoneState::paused);
+    EXPECT_EQ(ourRecordings(daemon), 0);
+    kit::runPostedUntilDone(ResumeMicrophoneStreamUseCase(microphone).call());
+    EXPECT_EQ(microphone->state(), MicrophoneState::recording);
+    EXPECT_EQ(ourRecordings(daemon), 1);
+    const std::size_t atResume = chunks;
+    ASSERT_TRUE(runUntil([&] { return chunks > atResume; }, std::chrono::seconds(10)));
+
+    kit::runPostedUntilDone(StopMicrophoneStreamUseCase(microphone).call());
+    EXPECT_TRUE(done) << "the stop is awaited until the recording's stream ended";
+    EXPECT_EQ(microphone->state(), MicrophoneState::stopped);
+    EXPECT_EQ(ourRecordings(daemon), 0);
+}
+
+// Without a grant: the windows' microphone with no sound server, and the server engine's.
+TEST(MicrophoneUseCasesWithoutGrantTest, EveryQueryAnswersDeniedAndOnlyTheWorkingServiceRefusesTheStart) {
+    PulseDaemon daemon;  // never started
+    daemon.useInThisProcess();
+    CaptureEngine capture;
+    auto working = std::make_shared<ZynMicrophoneService>(std::make_unique<zyn::AudioRecorder>(capture.engine),
+                                                          zyn::MicrophonePermission(capture.engine));
+    working->initialize();
+    const std::vector<std::pair<const char*, std::shared_ptr<MicrophoneService>>> services = {
+        {"ZynMicrophoneService", working}, {"NoopMicrophoneService", std::make_shared<NoopMicrophoneService>()}};
+    for (const auto& [name, service] : services) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(kit::runPostedUntilDone(CheckMicrophonePermissionUseCase(service).call()), zyn::MicrophonePermissionStatus::denied);
+        EXPECT_EQ(kit::runPostedUntilDone(RequestMicrophonePermissionUseCase(service).call()), zyn::MicrophonePermissionStatus::denied);
+        kit::runPostedUntilDone(OpenMicrophoneAppSettingsUseCase(service).call());
+    }
+    EXPECT_THROW(kit::runPostedUntilDone(StartMicrophoneStreamUseCase(working).call()), MicrophonePermissionException);
+    EXPECT_EQ(working->state(), MicrophoneState::stopped);
+    bool done = false;
+    kit::runPostedUntilDone(StartMicrophoneStreamUseCase(services[1].second).call()).listen([](const QByteArray&) {}, {}, [&] { done = true; });
+    EXPECT_TRUE(done) << "the server engine's recording is empty";
+}
+
+TEST_F(AudioCaptureTest, TheSystemAudioUseCasesCaptureBothSourcesAndStopTheCapture) {
+    CaptureEngine capture;
+    auto service = std::make_shared<ZynSystemAudioService>(zyn::ZynSystemAudio(capture.engine), zyn::SystemAudioPermission(capture.engine));
+    EXPECT_EQ(kit::runPostedUntilDone(CheckSystemAudioPermissionUseCase(service).call()), zyn::SystemAudioPermissionStatus::granted);
+    EXPECT_EQ(kit::runPostedUntilDone(RequestSystemAudioPermissionUseCase(service).call()), zyn::SystemAudioPermissionStatus::granted);
+    kit::runPostedUntilDone(OpenSystemAudioAppSettingsUseCase(service).call());
+    Recording recording;
+    recording.listen(kit::runPostedUntilDone(StartSystemAudioUseCase(service).call()));
+    ASSERT_TRUE(runUntil([&] { return !recording.of(AudioSource::system).empty() && !recording.of(AudioSource::mic).empty(); },
+                         std::chrono::seconds(10)));
+    EXPECT_EQ(ourRecordings(daemon), 2);
+    kit::runPostedUntilDone(StopSystemAudioUseCase(service).call());
+    EXPECT_EQ(ourRecordings(daemon), 0);
+}
+
+// The permission watch on a virtual second over the real permissions plug-in: the sound server
+// coming and going is the grant the user gives and takes back in the system settings.
+TEST(WatchSystemAudioPermissionTest, ChecksOnceASecondAfterTheListenAndPassesOnOnlyChanges) {
+    PulseDaemon daemon;  // not started: the permission answers denied
+    daemon.useInThisProcess();
+    CaptureEngine capture;
+    auto service = std::make_shared<ZynSystemAudioService>(zyn::ZynSystemAudio(capture.engine), zyn::SystemAudioPermission(capture.engine));
+    kit::FakeClock clock;
+    std::vector<zyn::SystemAudioPermissionStatus> seen;
+    int errors = 0;
+    kit::Subscription watch;
+    {
+        kit::ClockScope scope(clock, clock);
+        watch = WatchSystemAudioPermissionUseCase(service).call().listen(
+            [&](zyn::SystemAudioPermissionStatus status) { seen.push_back(status); }, [&](std::exception_ptr) { ++errors; });
+    }
+    // Lets the checks that are under way reach the plug-in and come back.
+    const auto settle = [] { runUntil([] { return false; }, std::chrono::milliseconds(300)); };
+
+    clock.elapse(std::chrono::milliseconds(999));
+    settle();
+    EXPECT_TRUE(seen.empty()) << "nothing is checked during the first second";
+    clock.elapse(std::chrono::milliseconds(1));
+    ASSERT_TRUE(runUntil([&] { return seen.size() == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(seen[0], zyn::SystemAudioPermissionStatus::denied);
+    for (int second = 0; second < 3; ++second) {
+        clock.elapse(std::chrono::seconds(1));
+        settle();
+    }
+    EXPECT_EQ(seen.size(), 1u) << "an unchanged status is not passed on again";
+
+    std::string log;
+    ASSERT_TRUE(daemon.start(&log)) << log;
+    clock.elapse(std::chrono::seconds(1));
+    ASSERT_TRUE(runUntil([&] { return seen.size() == 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(seen[1], zyn::SystemAudioPermissionStatus::granted);
+
+    daemon.stop();
+    clock.elapse(std::chrono::seconds(1));
+    ASSERT_TRUE(runUntil([&] { return seen.size() == 3; }, std::chrono::seconds(5)));
+    EXPECT_EQ(seen[2], zyn::SystemAudioPermissionStatus::denied);
+    EXPECT_EQ(errors, 0);
+
+    watch.cancel();
+    EXPECT_EQ(clock.pendingTimers(), 0u) << "cancelling the watch stops its checks";
+}
+
+TEST(WatchSystemAudioPermissionTest, OverTheServerEnginesServiceItIsAnEmptyStreamForEveryListener) {
+    kit::FakeClock clock;
+    kit::ClockScope scope(clock, clock);
+    const auto stream = WatchSystemAudioPermissionUseCase(std::make_shared<NoopSystemAudioService>()).call();
+    EXPECT_TRUE(stream.isBroadcast());
+    for (int listener = 0; listener < 2; ++listener) {
+        int values = 0;
+        bool done = false;
+        stream.listen([&](zyn::SystemAudioPermissionStatus) { ++values; }, {}, [&] { done = true; });
+        clock.elapse(std::chrono::seconds(3));
+        EXPECT_TRUE(done);
+        EXPECT_EQ(values, 0);
+    }
+    EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QUuid>
 #include <QtEndian>
 
 #include <algorithm>
@@ -20,8 +19,6 @@ namespace {
 
 using namespace e2e;
 using devserver::testing::DevServerProcess;
-
-std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 // A PNG of `width` x `height` whose signature and header chunk are real, padded to `size` bytes.
 QByteArray png(int width, int height, qsizetype size) {

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QStandardPaths>
-#include <QUuid>
 
 namespace quillane::host {
 namespace {
@@ -45,7 +44,7 @@ protected:
     };
     SharedTask aliceSharesATaskWithBob() {
         auto [a, b, bob] = aliceAndBobDevices();
-        const std::string t = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        const std::string t = newId();
         EXPECT_EQ(ok(a, {{"method", "createTask"}, {"title", "Shopping"}, {"taskId", t}}).value("taskId", std::string()), t);
         ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
         return {a, b, bob, t, bodyOf(t)};
@@ -118,7 +117,7 @@ TEST_F(BodyAcrossProcesses, ASharedListsBodyTakesALostReplyTwoRemoteChangesAndAn
     Device& a = firstDeviceOfAlice("A");
     Device& b = firstDevice("B", QStringLiteral("bob@example.com"));
     const std::string bob = userIdOf("bob@example.com");
-    const std::string l = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const std::string l = newId();
     ok(a, {{"method", "createDocument"}, {"documentId", l}, {"title", "Groceries"}});
     ok(a, {{"method", "sendDocumentEvent"}, {"synchronous", true},
            {"event", {{"runtimeType", "accessGranted"}, {"subscriberId", bob}, {"id", l}}}});

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QUuid>
 
 namespace quillane::host {
 namespace {
@@ -15,7 +14,6 @@ using namespace e2e;
 
 class ChatAcrossProcesses : public StandInDevices {
 protected:
-    static std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
     // Waits for a conversation line of `taskId` whose message list satisfies `holds`.
     std::optional<json> chat(Device& device, const std::string& taskId, const std::function<bool(const json&)>& holds) {

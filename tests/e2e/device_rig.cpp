@@ -11,10 +11,13 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUuid>
 
 #include <vector>
 
 namespace quillane::host::e2e {
+
+std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 using devserver::testing::DevServerProcess;
 

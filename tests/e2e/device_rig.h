@@ -48,6 +48,9 @@ struct Device {
     ~Device();
 };
 
+// A fresh id (a UUID without braces) for a task, list, group or attachment a test creates.
+std::string newId();
+
 // The probe's JSON after "TASK-PROBE ", or null for another line.
 json probeJson(const QString& line);
 

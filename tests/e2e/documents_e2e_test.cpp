@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QUuid>
 
 #include <csignal>
 #include <utility>
@@ -17,8 +16,6 @@ namespace quillane::host {
 namespace {
 
 using namespace e2e;
-
-std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 // The windows and helpers started here print every logger, the sync engine's among them.
 class ListsAcrossProcesses : public LoggingStandInDevices {

@@ -5,14 +5,11 @@
 #include "tests/e2e/device_rig.h"
 
 #include <QFile>
-#include <QUuid>
 
 namespace quillane::host {
 namespace {
 
 using namespace e2e;
-
-std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 // A group identifier and a list item as the record stores them (key order included).
 json customGroup(const std::string& id) { return {{"id", id}, {"runtimeType", "custom"}}; }

@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
-#include <QUuid>
 
 #include <memory>
 
@@ -65,7 +64,6 @@ protected:
     json repositoryCall(Device& device, const std::string& call, const json& arguments) {
         return command(device, {{"method", "repository"}, {"call", call}, {"arguments", arguments}});
     }
-    static std::string newTaskId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 };
 
 TEST_F(TaskRoadAcrossProcesses, ATaskCompletedInAWindowReachesTheOtherDeviceAndTheSharee) {
@@ -91,7 +89,7 @@ TEST_F(TaskRoadAcrossProcesses, ATaskCompletedInAWindowReachesTheOtherDeviceAndT
 
     // B's and Bob's windows watch T before it exists: their tasks tables are empty, so T reaches
     // them through the first (batched) sync, which their windows see as it commits.
-    const std::string t = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const std::string t = newId();
     EXPECT_EQ(command(b, {{"method", "watchTask"}, {"taskId", t}}).value("ok", false), true);
     EXPECT_EQ(command(sharee, {{"method", "watchTask"}, {"taskId", t}}).value("ok", false), true);
 
@@ -150,7 +148,7 @@ TEST_F(TaskRoadAcrossProcesses, ADailyTaskCompletedInAWindowMovesItsDueOnEveryDe
     Device& b = nextDevice("B", "ruth@example.com");
     const auto ruth = server_.mintToken("ruth@example.com");
     ASSERT_TRUE(ruth);
-    const std::string t = newTaskId();
+    const std::string t = newId();
     EXPECT_EQ(command(b, {{"method", "watchTask"}, {"taskId", t}}).value("ok", false), true);
 
     // Due the day after tomorrow, every day: completing it moves it to the day after.
@@ -190,8 +188,8 @@ TEST_F(TaskRoadAcrossProcesses, TheWindowsRepositoryAnswersAsTheServerEngineAndR
     Device& a = firstDevice("A", "carol@example.com");
     const auto carol = server_.mintToken("carol@example.com");
     ASSERT_TRUE(carol);
-    const std::string parent = newTaskId();
-    const std::string sub = newTaskId();
+    const std::string parent = newId();
+    const std::string sub = newId();
     for (const auto& [id, title] : {std::pair{parent, "Parent"}, std::pair{sub, "Sub"}}) {
         ASSERT_EQ(command(a, {{"method", "createTask"}, {"title", title}, {"taskId", id}}).value("taskId", std::string()), id);
     }
@@ -227,7 +225,7 @@ TEST_F(TaskRoadAcrossProcesses, TheWindowsRepositoryAnswersAsTheServerEngineAndR
     const json reads[][2] = {
         {"getTaskById", {{"taskId", parent}}},
         {"getTaskById", {{"taskId", sub}}},
-        {"getTaskById", {{"taskId", newTaskId()}}},
+        {"getTaskById", {{"taskId", newId()}}},
         {"getTasksByIds", {{"taskIds", {parent, sub, "missing"}}}},
         {"getTaskSubtaskIds", {{"taskId", parent}}},
         {"getTaskIdsThatContainSubtask", {{"subtaskId", sub}}},
@@ -312,7 +310,7 @@ TEST_F(TaskRoadAcrossProcesses, TheWindowsRepositoryAnswersAsTheServerEngineAndR
     const auto webOnly = openedLines();
     ASSERT_EQ(webOnly.size(), 1u);
     EXPECT_EQ(webOnly[0].rfind("http", 0), 0u) << webOnly[0];
-    EXPECT_EQ(printed(newTaskId()).value("snackbars", json()), error);
+    EXPECT_EQ(printed(newId()).value("snackbars", json()), error);
     const auto reply = server_.control("rest-fault", {{"path", "/short-link/tasks/" + sub},
                                                       {"method", "GET"},
                                                       {"status", 200},
@@ -334,7 +332,7 @@ TEST_F(TaskRoadAcrossProcesses, AFreshDeviceOfASeededAccountSyncsEveryTaskForIts
     ASSERT_TRUE(until([&] { return count(a.databaseFile(), "SELECT count(*) FROM tasks") == json(2000); }, 60000))
         << a.databaseFile().toStdString() << ": " << count(a.databaseFile(), "SELECT count(*) FROM tasks").dump();
     const QString aDb = a.databaseFile();
-    const std::string gone = newTaskId();
+    const std::string gone = newId();
     ASSERT_EQ(command(a, {{"method", "createTask"}, {"title", "Gone"}, {"taskId", gone}}).value("taskId", std::string()), gone);
     EXPECT_EQ(command(a, {{"method", "sendEvent"}, {"event", {{"id", gone}, {"runtimeType", "permanentlyDeleted"}}}}).value("ok", false), true);
     ASSERT_TRUE(until([&] { return count(aDb, "SELECT count(*) FROM jobs") == json(0); }));
@@ -384,7 +382,7 @@ protected:
     json jobs(Device& d) { return databaseValue(d.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")); }
     // A task the device created and the server numbered.
     std::string createdTask(Device& d, const std::string& title) {
-        const std::string t = newTaskId();
+        const std::string t = newId();
         EXPECT_EQ(command(d, {{"method", "createTask"}, {"title", title}, {"taskId", t}}).value("taskId", std::string()), t);
         EXPECT_TRUE(until([&] { return column(d, "sequence_id", t) == json(1) && jobs(d) == json(0); }, 60000))
             << column(d, "sequence_id", t).dump() << ", jobs " << jobs(d).dump();

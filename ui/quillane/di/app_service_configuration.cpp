@@ -42,7 +42,7 @@ QCoro::Task<std::shared_ptr<AuthService>> createServerAuthService(EngineContext&
         std::make_shared<FirebaseAuthService>(kOfferedSignInMethods, endpoints.appUrl, provider, errorReporting);
     configuration.authService = auth;
     configuration.authServiceBuilder = [auth] { return auth; };
-    configuration.handlers.push_back(serveAuthService(context, [auth] { return auth; }));
+    configuration.handlers.push_back(std::make_shared<IpcAuthServiceHandler>(context, [auth] { return auth; }));
     co_return auth;
 }
 
@@ -51,7 +51,7 @@ void configureServerAuthRepository(EngineContext& context, DIConfiguration& conf
     const std::shared_ptr<AuthRepository> repository =
         std::make_shared<ZynAuthRepository>(std::move(resetDatabase), std::move(preferences), std::move(secrets));
     configuration.authRepository = repository;
-    configuration.handlers.push_back(serveAuthRepository(context, repository));
+    configuration.handlers.push_back(std::make_shared<IpcAuthRepositoryHandler>(context, repository));
 }
 
 void configureServerConnection(EngineContext& context, DIConfiguration& configuration, std::shared_ptr<AuthService> auth,
@@ -59,7 +59,7 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
                                std::shared_ptr<PersistentJobQueue> jobQueue, std::shared_ptr<AccountRepository> accounts) {
     const auto monitor = std::make_shared<ZynMonitorService>(socket, errorReporting);
     configuration.monitorService = monitor;
-    configuration.handlers.push_back(serveMonitorService(context, [monitor] { return monitor; }));
+    configuration.handlers.push_back(std::make_shared<IpcMonitorServiceHandler>(context, [monitor] { return monitor; }));
 
     const QString version = PackageInfoExtensions::versionName();
     ZynAuthenticatedService::Collaborators c;
@@ -88,7 +88,7 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
     c.jobQueue = jobQueue;
     const std::shared_ptr<AuthenticatedService> connection = std::make_shared<ZynAuthenticatedService>(std::move(c));
     configuration.authenticatedService = connection;
-    configuration.handlers.push_back(serveAuthenticatedService(context, [connection] { return connection; }));
+    configuration.handlers.push_back(std::make_shared<IpcAuthenticatedServiceHandler>(context, [connection] { return connection; }));
 
     ZynAppStateService::Collaborators a;
     a.authenticatedService = connection;
@@ -102,7 +102,7 @@ void configureServerConnection(EngineContext& context, DIConfiguration& configur
     a.clearAccount = makeClearAccount(context, errorReporting);
     const std::shared_ptr<AppStateService> appState = std::make_shared<ZynAppStateService>(std::move(a));
     configuration.appStateService = appState;
-    configuration.handlers.push_back(serveAppStateService(context, [appState] { return appState; }));
+    configuration.handlers.push_back(std::make_shared<IpcAppStateServiceHandler>(context, [appState] { return appState; }));
 }
 
 void configureClientAppServices(EngineContext& context, DIConfiguration& configuration) {

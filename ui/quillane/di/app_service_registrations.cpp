@@ -7,11 +7,14 @@
 #include "ui/quillane/business_logic/app_services/app_update_use_cases.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/cover_image_search.h"
+#include "ui/quillane/business_logic/app_services/foreground_app_service.h"
 #include "ui/quillane/business_logic/app_services/marketing_service.h"
+#include "ui/quillane/business_logic/app_services/wakelock_service.h"
 #include "ui/quillane/business_logic/app_services/small_settings_use_cases.h"
 #include "ui/quillane/business_logic/app_services/support_messenger.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/microphone/microphone_use_cases.h"
 #include "ui/quillane/business_logic/settings/app_preference_repositories.h"
 #include "ui/quillane/business_logic/settings/app_update_repositories.h"
 #include "ui/quillane/business_logic/settings/app_update_service.h"
@@ -79,6 +82,29 @@ void registerSmallSettingsRows(DIContainer& container) {
 }
 
 }  // namespace
+
+void registerDeviceServiceRows(DIContainer& container, const State& state) {
+    container.registerLazySingleton<WakelockService>([](DIContainer&) { return std::make_shared<NoopWakelockService>(); });
+    registerUseCaseOver<ToggleWakelockUseCase, WakelockService>(container);
+    // Follows the shell from when it is first asked for: the quick-create window asks at once.
+    container.registerLazySingleton<ForegroundAppService>([state](DIContainer&) {
+        const auto& frontmost = state->configuration.frontmostApplications;
+        return std::make_shared<ForegroundAppService>(frontmost ? frontmost() : kit::Stream<ForegroundApp>::never());
+    });
+    registerUseCaseOver<CheckMicrophonePermissionUseCase, MicrophoneService>(container);
+    registerUseCaseOver<RequestMicrophonePermissionUseCase, MicrophoneService>(container);
+    registerUseCaseOver<OpenMicrophoneAppSettingsUseCase, MicrophoneService>(container);
+    registerUseCaseOver<StartMicrophoneStreamUseCase, MicrophoneService>(container);
+    registerUseCaseOver<StopMicrophoneStreamUseCase, MicrophoneService>(container);
+    registerUseCaseOver<PauseMicrophoneStreamUseCase, MicrophoneService>(container);
+    registerUseCaseOver<ResumeMicrophoneStreamUseCase, MicrophoneService>(container);
+    registerUseCaseOver<CheckSystemAudioPermissionUseCase, SystemAudioService>(container);
+    registerUseCaseOver<RequestSystemAudioPermissionUseCase, SystemAudioService>(container);
+    registerUseCaseOver<OpenSystemAudioAppSettingsUseCase, SystemAudioService>(container);
+    registerUseCaseOver<StartSystemAudioUseCase, SystemAudioService>(container);
+    registerUseCaseOver<StopSystemAudioUseCase, SystemAudioService>(container);
+    registerUseCaseOver<WatchSystemAudioPermissionUseCase, SystemAudioService>(container);
+}
 
 void registerAppServiceRows(DIContainer& container) {
     registerUpdateNoticeRows(container);

@@ -25,6 +25,7 @@ void registerClosingRows(DIContainer& container, const State& state) {
     registerUserRows(container);
     registerLinkRows(container);
     registerAppServiceRows(container);
+    registerDeviceServiceRows(container, state);
     container.registerLazySingleton<integrations::IntegrationsApi>([](DIContainer& c) {
         return integrations::IntegrationsApi::create(restClientOf(c, EndpointUrlConfig::builtIn().integrationsUrl));
     });

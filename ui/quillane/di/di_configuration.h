@@ -10,6 +10,10 @@
 #include "ui/quillane/business_logic/teams/team_event.h"
 #include "ui/quillane/business_logic/updates/update_event.h"
 
+#include "ui/quillane/business_logic/app_services/foreground_app.h"
+
+#include "kit/async/stream.h"
+
 #include <QString>
 
 #include <functional>
@@ -131,6 +135,10 @@ struct DIConfiguration {
     // service it builds.
     Builder<MicrophoneService> microphoneServiceBuilder;
     Builder<SystemAudioService> systemAudioServiceBuilder;
+    // Every engine: the window shell's applications as each comes to the front, from the
+    // engine's application notifications (set by the start-up); none leaves ForegroundAppService
+    // with nothing to follow.
+    std::function<kit::Stream<ForegroundApp>()> frontmostApplications;
     std::shared_ptr<AppUpdateScheduleRepository> appUpdateScheduleRepository;
     std::shared_ptr<AppVersionRepository> appVersionRepository;
     // The server: the debug log over the database (its pending jobs) and the temporary

@@ -2,6 +2,7 @@
 // the documents sync engine, the rich-text sync engine and the repositories are the helper's
 // proxies, so a body patch made here runs its patch function in the window.
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_services/marketing_service.h"
 #include "ui/quillane/business_logic/app_services/marketing_use_cases.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
@@ -111,15 +112,17 @@ void registerSublistRows(DIContainer& container) {
 }
 
 void registerSharingAndReadRows(DIContainer& container) {
-    // Nothing is tracked after a share until the marketing reports exist.
     container.registerFactory<ShareDocumentWithUserUseCase>([](DIContainer& c) {
         auto users = c.get<UsersRepository>();
         auto engine = c.get<SyncEngine<DocumentEvent>>();
         auto track = c.get<TrackMarketingShareEventsUseCase>();
         return std::make_shared<ShareDocumentWithUserUseCase>(std::move(users), std::move(engine), std::move(track));
     });
-    container.registerFactory<TrackMarketingShareEventsUseCase>(
-        [](DIContainer&) { return std::make_shared<TrackMarketingShareEventsUseCase>(); });
+    container.registerFactory<TrackMarketingShareEventsUseCase>([](DIContainer& c) {
+        auto marketing = c.get<MarketingService>();
+        auto account = c.get<AccountRepository>();
+        return std::make_shared<TrackMarketingShareEventsUseCase>(std::move(marketing), std::move(account));
+    });
     registerUseCaseOver<UnshareDocumentWithUserUseCase, SyncEngine<DocumentEvent>>(container);
     registerUseCaseOver<ShareDocumentWithTeamUseCase, SyncEngine<DocumentEvent>>(container);
     registerUseCaseOver<UnshareDocumentWithTeamUseCase, SyncEngine<DocumentEvent>>(container);
@@ -310,8 +313,12 @@ void registerDocumentContentUseCaseRows(DIContainer& container) {
         auto engine = c.get<SyncEngine<DocumentEvent>>();
         return std::make_shared<LeaveDocumentUseCase>(std::move(unstar), std::move(account), std::move(engine));
     });
-    container.registerFactory<TrackMarketingListCreatedEventsUseCase>(
-        [](DIContainer&) { return std::make_shared<TrackMarketingListCreatedEventsUseCase>(); });
+    container.registerFactory<TrackMarketingListCreatedEventsUseCase>([](DIContainer& c) {
+        auto documents = c.get<DocumentsRepository>();
+        auto marketing = c.get<MarketingService>();
+        auto account = c.get<AccountRepository>();
+        return std::make_shared<TrackMarketingListCreatedEventsUseCase>(std::move(documents), std::move(marketing), std::move(account));
+    });
     container.registerFactory<CreateNewDocumentUseCase>([](DIContainer& c) {
         auto engine = c.get<SyncEngine<DocumentEvent>>();
         auto realtime = c.get<RealtimeDocumentSyncEngine>();

@@ -115,6 +115,9 @@ void registerUserRows(DIContainer& container);
 void registerIntegrationRows(DIContainer& container, const State& state);
 // The support messenger, the cover images and favicons, the update notice and the list views.
 void registerAppServiceRows(DIContainer& container);
+// The device: the wake lock, the application in front, and the microphone and system-audio use
+// cases over the engine's services.
+void registerDeviceServiceRows(DIContainer& container, const State& state);
 // The links of lists and tasks, identifiers, shared content and the titles of web pages.
 void registerLinkRows(DIContainer& container);
 

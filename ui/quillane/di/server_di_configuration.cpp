@@ -168,10 +168,10 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     configuration.handlers.push_back(std::make_shared<IpcTeamsRepositoryHandler>(context, teams));
     const std::shared_ptr<IntegrationRepository> integrations = makeKeeping<ZynDatabaseIntegrationRepository>(database, database.get());
     configuration.integrationRepository = integrations;
-    configuration.handlers.push_back(serveIntegrationRepository(context, [integrations] { return integrations; }));
+    configuration.handlers.push_back(std::make_shared<IpcIntegrationRepositoryHandler>(context, [integrations] { return integrations; }));
     const std::shared_ptr<FeatureFlagsRepository> featureFlags = makeKeeping<ZynDatabaseFeatureFlagsRepository>(database, database.get());
     configuration.featureFlagsRepository = featureFlags;
-    configuration.handlers.push_back(serveFeatureFlagsRepository(context, featureFlags));
+    configuration.handlers.push_back(std::make_shared<IpcFeatureFlagsRepositoryHandler>(context, featureFlags));
     const std::shared_ptr<AttachmentsRepository> attachments = makeKeeping<ZynDatabaseAttachmentsRepository>(database, *database);
     configuration.attachmentsRepositoryBuilder = [attachments] { return attachments; };
     configuration.handlers.push_back(std::make_shared<IpcAttachmentsRepositoryHandler>(context, attachments));
@@ -187,7 +187,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     configuration.handlers.push_back(std::make_shared<IpcAccountRepositoryHandler>(context, account));
     const auto settings = std::make_shared<LocalSettingsRepository>(std::make_shared<LocalSettings>(streamingPreferences));
     configuration.settingsRepository = settings;
-    configuration.handlers.push_back(serveSettingsRepository(context, settings));
+    configuration.handlers.push_back(std::make_shared<IpcSettingsRepositoryHandler>(context, settings));
     configuration.sidebarPreferences = std::make_shared<SidebarSharedPreferences>(streamingPreferences, errorReporting);
     const auto sidebar = std::make_shared<ZynSidebarRepository>(configuration.sidebarPreferences);
     configuration.sidebarRepository = sidebar;
@@ -200,7 +200,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     configuration.handlers.push_back(serveSpacesRepository(context, spaces));
     const std::shared_ptr<InAppReviewRepository> review = std::make_shared<SharedPreferencesInAppReviewRepository>(preferences);
     configuration.inAppReviewRepository = review;
-    configuration.handlers.push_back(serveInAppReviewRepository(context, review));
+    configuration.handlers.push_back(std::make_shared<IpcInAppReviewRepositoryHandler>(context, review));
     const std::shared_ptr<IntercomRepository> intercom = std::make_shared<SharedPreferencesIntercomRepository>(preferences);
     configuration.intercomRepository = intercom;
     configuration.handlers.push_back(serveIntercomRepository(context, intercom));
@@ -209,10 +209,10 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     const std::shared_ptr<AppUpdateScheduleRepository> updateSchedule =
         std::make_shared<SharedPreferencesAppUpdateScheduleRepository>(streamingPreferences);
     configuration.appUpdateScheduleRepository = updateSchedule;
-    configuration.handlers.push_back(serveAppUpdateScheduleRepository(context, updateSchedule));
+    configuration.handlers.push_back(std::make_shared<IpcAppUpdateScheduleRepositoryHandler>(context, updateSchedule));
     const std::shared_ptr<AppVersionRepository> appVersion = std::make_shared<SharedPreferencesAppVersionRepository>(preferences);
     configuration.appVersionRepository = appVersion;
-    configuration.handlers.push_back(serveAppVersionRepository(context, appVersion));
+    configuration.handlers.push_back(std::make_shared<IpcAppVersionRepositoryHandler>(context, appVersion));
     const auto analytics = std::make_shared<SharedPreferencesAnalyticsRepository>(preferences);
     configuration.analyticsRepository = analytics;
     configuration.handlers.push_back(std::make_shared<IpcAnalyticsRepositoryHandler>(context, analytics));
@@ -277,7 +277,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // No messaging service on this desktop: push messages have no permission, token or links.
     const auto push = std::make_shared<NoopPushNotificationsService>();
     configuration.pushNotificationsService = push;
-    configuration.handlers.push_back(servePushNotificationsService(context, [push] { return push; }));
+    configuration.handlers.push_back(std::make_shared<IpcPushNotificationsServiceHandler>(context, [push] { return push; }));
     configuration.handlers.push_back(std::make_shared<IpcQuickCommandHandler>(context));
 
     // The realtime socket, served with its channels. Every connection attempt gathers its
@@ -285,7 +285,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
     // sign-in, the device and the active feature flags (the collaborators in the order the use
     // case asks them).
     const GetQuillaneUserSocketParamsUseCase::AuthServiceProvider authService = configuration.authServiceBuilder;
-    const std::shared_ptr<DeviceInfoService> deviceInfo = std::make_shared<PlatformDeviceInfoService>();
+    const std::shared_ptr<DeviceInfoService> deviceInfo = std::make_shared<DeviceInfoPlusService>();
     const GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeysProvider activeFeatureFlagKeys = [server] {
         return GetQuillaneUserSocketParamsUseCase::ActiveFeatureFlagKeys(
             [keys = DIContainer::of(*server).get<GetActiveFeatureFlagKeysUseCase>()] { return keys->call(); });
@@ -325,7 +325,7 @@ QCoro::Task<DIConfiguration> createServerConfiguration(EngineContext& context, Q
         context, [engine] { return DIContainer::of(*engine).get<CollaboratorsService>(); }));
     // The integrations channel's service, likewise.
     configuration.handlers.push_back(
-        serveIntegrationsService(context, [engine] { return DIContainer::of(*engine).get<IntegrationsService>(); }));
+        std::make_shared<IpcIntegrationsServiceHandler>(context, [engine] { return DIContainer::of(*engine).get<IntegrationsService>(); }));
     // The teams' sync engine, likewise.
     configuration.handlers.push_back(std::make_shared<IpcTeamsSyncEngineHandler>(
         context, [engine] { return DIContainer::of(*engine).get<SyncEngine<TeamEvent>>(); }));

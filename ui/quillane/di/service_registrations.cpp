@@ -158,11 +158,11 @@ void registerServiceRows(DIContainer& container, const State& state) {
     // client's the proxy.
     registerConfigurationSingleton(container, state, &DIConfiguration::jobQueue, "jobQueue");
 
-    container.registerFactory<DeviceInfoService>([](DIContainer&) { return std::make_shared<PlatformDeviceInfoService>(); });
+    container.registerFactory<DeviceInfoService>([](DIContainer&) { return std::make_shared<DeviceInfoPlusService>(); });
 
     // The engine's in-application notifications and its opener of outside addresses.
     container.registerLazySingleton<UserNotificationService>([](DIContainer&) { return std::make_shared<UserNotificationService>(); });
-    container.registerLazySingleton<UrlHandler>([](DIContainer&) { return std::make_shared<UrlHandler>(); });
+    container.registerLazySingleton<UrlHandler>([](DIContainer&) { return std::make_shared<UrlHandlerImpl>(); });
     // The engine's own image cache over the folder that every engine of both processes shares.
     container.registerLazySingleton<zyn::ImageCacheService>([](DIContainer&) { return std::make_shared<zyn::ImageCacheService>(); });
     // The rich-text bodies' sync engine: a window's proxy from the configuration, else the

@@ -79,7 +79,8 @@ public:
         channel->notifier.setValue(state_);
     }
 
-    QCoro::Task<IpcValue> invokeMethod(QString channelName, IpcMethodCall call) {
+    QCoro::Task<IpcValue> invokeMethod(QString channelName, IpcMethodCall call,
+                                       BaseClientMethodChannel::EncodedResultReader read = {}) {
         auto self = shared_from_this();
         // Without a connection that is up, a call could only go out on one that is ending, and
         // wait there for an answer that never comes.
@@ -87,6 +88,7 @@ public:
         const std::int64_t id = context_.nextCallId();
         kit::Completer<IpcValue> answer;
         pending_.emplace(id, answer);
+        if (read) readers_.emplace(id, std::move(read));
         auto answered = answer.future();
         std::exception_ptr refusal;
         try {
@@ -97,6 +99,7 @@ public:
         }
         if (refusal) {
             pending_.erase(id);
+            readers_.erase(id);
             std::rethrow_exception(translateRefusal(refusal));
         }
         IpcValue result = co_await std::move(answered);
@@ -129,6 +132,7 @@ public:
         const auto channels = channels_;
         for (const auto& channel : channels) channel->notifier.setValue(state);
         if (state != IpcConnectionState::disconnected) return;
+        readers_.clear();
         auto pending = std::exchange(pending_, {});
         for (auto& entry : pending) entry.second.completeError(serverDisconnected());
         auto streams = std::exchange(streams_, {});
@@ -139,6 +143,7 @@ public:
     }
 
     void onMessageReceived(const IpcBytes& payload) override {
+        if (!readers_.empty() && readEncodedResult(payload)) return;
         detail::IpcMessage decoded;
         try {
             decoded = detail::decodeMessage(payload);
@@ -152,6 +157,19 @@ public:
     }
 
 private:
+    // A result its call reads from the bytes: taken, the call answers null.
+    bool readEncodedResult(const IpcBytes& payload) {
+        const auto found = detail::findMethodCallResult(payload);
+        if (!found) return false;
+        const auto reader = readers_.find(found->id);
+        if (reader == readers_.end() || !pending_.contains(found->id)) return false;
+        const BaseClientMethodChannel::EncodedResultReader read = std::move(reader->second);
+        readers_.erase(reader);
+        if (!read(found->result)) return false;
+        if (auto call = takePending(found->id)) call->complete(IpcValue());
+        return true;
+    }
+
     // As on the server: a call whose id reads is answered with the decoding failure, an answer
     // whose id reads fails its call with it; the rest is dropped.
     void answerUndecodable(const IpcBytes& payload, const std::exception_ptr& failure) {
@@ -203,6 +221,7 @@ private:
     }
 
     std::optional<kit::Completer<IpcValue>> takePending(std::int64_t id) {
+        readers_.erase(id);
         const auto found = pending_.find(id);
         if (found == pending_.end()) {
             kit::reportError(std::make_exception_ptr(kit::StateError(QStringLiteral("No pending call %1").arg(id))));
@@ -274,6 +293,8 @@ private:
     std::vector<std::shared_ptr<detail::ClientChannelState>> channels_;
     QHash<QString, std::shared_ptr<detail::ClientChannelState>> byName_;
     std::map<std::int64_t, kit::Completer<IpcValue>> pending_;
+    // The pending calls that read their result from its bytes.
+    std::map<std::int64_t, BaseClientMethodChannel::EncodedResultReader> readers_;
     std::map<std::int64_t, Controller> streams_;
 };
 
@@ -289,6 +310,10 @@ const QString& BaseClientMethodChannel::name() const { return state_->name; }
 
 QCoro::Task<IpcValue> BaseClientMethodChannel::invokeMethod(QString method, IpcValue arguments) {
     return manager_->invokeMethod(state_->name, IpcMethodCall{std::move(method), std::move(arguments)});
+}
+
+QCoro::Task<IpcValue> BaseClientMethodChannel::invokeMethodReadingResult(QString method, IpcValue arguments, EncodedResultReader read) {
+    return manager_->invokeMethod(state_->name, IpcMethodCall{std::move(method), std::move(arguments)}, std::move(read));
 }
 
 kit::Stream<IpcValue> BaseClientMethodChannel::receiveBroadcastStream(QString method, IpcValue arguments) {
@@ -447,15 +472,20 @@ ClientMethodChannel::ClientMethodChannel(EngineContext& context, QString name)
 ClientMethodChannel::~ClientMethodChannel() { state_->notifier.removeListener(observer_); }
 
 QCoro::Task<IpcValue> ClientMethodChannel::invokeMethod(QString method, IpcValue arguments) {
+    return invokeMethodReadingResult(std::move(method), std::move(arguments), {});
+}
+
+QCoro::Task<IpcValue> ClientMethodChannel::invokeMethodReadingResult(QString method, IpcValue arguments, EncodedResultReader read) {
     if (state_->notifier.value() == IpcConnectionState::connected) {
-        auto called = BaseClientMethodChannel::invokeMethod(std::move(method), std::move(arguments));
+        auto called = BaseClientMethodChannel::invokeMethodReadingResult(std::move(method), std::move(arguments), std::move(read));
         IpcValue result = co_await std::move(called);
         co_return result;
     }
     kit::Completer<IpcValue> pending;
     auto answered = pending.future();
     deferred_->actions.push_back([manager = std::weak_ptr<ClientMethodChannelManager>(manager_), name = state_->name,
-                                  call = IpcMethodCall{std::move(method), std::move(arguments)}, pending]() mutable {
+                                  call = IpcMethodCall{std::move(method), std::move(arguments)}, read = std::move(read),
+                                  pending]() mutable {
         auto self = manager.lock();
         if (!self) return;
         auto forward = [](QCoro::Task<IpcValue> call, kit::Completer<IpcValue> out) -> QCoro::Task<> {
@@ -466,7 +496,7 @@ QCoro::Task<IpcValue> ClientMethodChannel::invokeMethod(QString method, IpcValue
                 out.completeError(std::current_exception());
             }
         };
-        kit::startDetached(forward(self->invokeMethod(name, call), pending));
+        kit::startDetached(forward(self->invokeMethod(name, call, read), pending));
     });
     IpcValue result = co_await std::move(answered);
     co_return result;

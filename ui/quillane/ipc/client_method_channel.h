@@ -35,6 +35,13 @@ public:
     const QString& name() const;
     // The server handler's result; a server-side failure arrives as RemoteException.
     QCoro::Task<IpcValue> invokeMethod(QString method, IpcValue arguments = {});
+    // As invokeMethod, for a caller that reads a large result into its own form: a result in
+    // the message form the channels write reaches `read` first as the bytes of its encoded value
+    // (see detail::findMethodCallResult), before any value is built from them. When `read`
+    // takes them (returns true) the call answers null; when it declines, and for any other
+    // message, the call answers as invokeMethod does.
+    using EncodedResultReader = std::function<bool(panecraft::ByteView result)>;
+    QCoro::Task<IpcValue> invokeMethodReadingResult(QString method, IpcValue arguments, EncodedResultReader read);
     // The server stream's values; a server-side error arrives as RemoteException and the stream
     // goes on; the server's end ends it. Listening sends the listen; the last cancel sends the
     // cancel.
@@ -58,6 +65,7 @@ public:
     ~ClientMethodChannel();
 
     QCoro::Task<IpcValue> invokeMethod(QString method, IpcValue arguments = {});
+    QCoro::Task<IpcValue> invokeMethodReadingResult(QString method, IpcValue arguments, EncodedResultReader read);
     kit::Stream<IpcValue> receiveBroadcastStream(QString method, IpcValue arguments = {});
 
 private:

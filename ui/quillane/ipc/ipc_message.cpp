@@ -3,6 +3,7 @@
 #include "kit/codec/standard_codec.h"
 #include "kit/async/exception.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quillane {
@@ -246,6 +247,88 @@ std::optional<CallHead> readCallHead(const IpcBytes& bytes) {
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+void writeText(panecraft::Writer& writer, const char* text) { StandardMethodCodec::write_value(writer, IpcValue(text)); }
+
+// The message map's bytes of a method call's result up to its value, and those after it.
+struct ResultFrame {
+    IpcBytes head;  // the map's header through the "result" key, without the id
+    IpcBytes tail;  // the null entries of the cases after the result's
+};
+
+const ResultFrame& resultFrame() {
+    static const ResultFrame frame = [] {
+        ResultFrame f;
+        panecraft::Writer head;
+        head.write_u8(13);
+        head.write_size(kCaseKeys.size() + 1);
+        writeText(head, "type");
+        StandardMethodCodec::write_value(head, IpcValue(std::int64_t(MessageType::methodCallResult)));
+        writeText(head, kCaseKeys[0]);
+        head.write_u8(0);
+        writeText(head, kCaseKeys[1]);
+        head.write_u8(13);
+        head.write_size(2);
+        writeText(head, "id");
+        f.head = head.take();
+        panecraft::Writer tail;
+        for (std::size_t i = 2; i < kCaseKeys.size(); ++i) {
+            writeText(tail, kCaseKeys[i]);
+            tail.write_u8(0);
+        }
+        f.tail = tail.take();
+        return f;
+    }();
+    return frame;
+}
+
+const IpcBytes& resultKey() {
+    static const IpcBytes key = StandardMethodCodec::encode_message(IpcValue("result"));
+    return key;
+}
+
+bool startsWith(panecraft::ByteView bytes, const IpcBytes& prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+}  // namespace
+
+IpcBytes encodeMethodCallResult(std::int64_t id, const IpcBytes& encodedResult) {
+    const ResultFrame& frame = resultFrame();
+    panecraft::Writer writer;
+    writer.bytes().reserve(frame.head.size() + 9 + resultKey().size() + encodedResult.size() + frame.tail.size());
+    writer.write_bytes(frame.head.data(), frame.head.size());
+    StandardMethodCodec::write_value(writer, IpcValue(id));
+    writer.write_bytes(resultKey().data(), resultKey().size());
+    writer.write_bytes(encodedResult.data(), encodedResult.size());
+    writer.write_bytes(frame.tail.data(), frame.tail.size());
+    return writer.take();
+}
+
+std::optional<EncodedCallResult> findMethodCallResult(const IpcBytes& bytes) {
+    const ResultFrame& frame = resultFrame();
+    panecraft::ByteView view(bytes);
+    if (!startsWith(view, frame.head)) return std::nullopt;
+    panecraft::Reader reader(view, frame.head.size());
+    const auto tag = reader.read_u8();
+    std::int64_t id = 0;
+    if (tag == 3) {
+        std::int32_t narrow;
+        if (!reader.read_bytes(&narrow, 4)) return std::nullopt;
+        id = narrow;
+    } else if (tag == 4) {
+        if (!reader.read_bytes(&id, 8)) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    const std::size_t start = reader.position() + resultKey().size();
+    if (!startsWith(view.subspan(reader.position()), resultKey()) || view.size() < start + frame.tail.size()) return std::nullopt;
+    const std::size_t end = view.size() - frame.tail.size();
+    if (!std::equal(frame.tail.begin(), frame.tail.end(), view.begin() + std::ptrdiff_t(end)) || end <= start) return std::nullopt;
+    return EncodedCallResult{id, view.subspan(start, end - start)};
 }
 
 }  // namespace detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/codec/shared_bytes.h"
 #include "kit/codec/value.h"
 
 #include <QString>
@@ -145,6 +146,22 @@ std::optional<CallHead> readCallHead(const IpcBytes& bytes);
 // Throws kit::FormatException when the bytes are not one codec value (the decoder is
 // bounds-checked and depth-limited) or the value is not a message.
 IpcMessage decodeMessage(const IpcBytes& bytes);
+
+// A method call's result sent as bytes already encoded: the same message bytes as
+// encodeMessage of MethodCallResult{id, value}, where `encodedResult` is the standard codec's
+// bytes of `value` (StandardMethodCodec::encode_message). The value must hold no double and no
+// typed number list, the only values whose bytes depend on where they lie in the message.
+IpcBytes encodeMethodCallResult(std::int64_t id, const IpcBytes& encodedResult);
+
+// The id of a method call's result and the bytes of its result value where they lie in the
+// message, for a message exactly in the form encodeMessage writes (the nine entries in their
+// order, the other cases null); none for anything else, which decodeMessage reads. The result's
+// bytes are not checked here.
+struct EncodedCallResult {
+    std::int64_t id;
+    panecraft::ByteView result;
+};
+std::optional<EncodedCallResult> findMethodCallResult(const IpcBytes& bytes);
 
 }  // namespace detail
 

@@ -20,6 +20,7 @@ namespace detail {
 struct ServerChannelState {
     QString name;
     ServerMethodChannel::MethodCallHandler methodCallHandler;
+    std::map<QString, ServerMethodChannel::EncodedMethodCallHandler> encodedHandlers;
     ServerMethodChannel::ClientDisconnectedCallback clientDisconnected;
     ServerMethodChannel::EventSinkHandler onListen;
     ServerMethodChannel::EventSinkHandler onCancel;
@@ -239,8 +240,11 @@ private:
     }
 
     QCoro::Task<> send(const QString& clientId, detail::MessageCase message) {
+        return sendEncoded(clientId, detail::encodeMessage(detail::IpcMessage{std::move(message)}));
+    }
+    QCoro::Task<> sendEncoded(const QString& clientId, IpcBytes message) {
         if (!server_) throw kit::StateError(QStringLiteral("The server engine has shut down"));
-        IpcEnvelope envelope{clientId, detail::encodeMessage(detail::IpcMessage{std::move(message)})};
+        IpcEnvelope envelope{clientId, std::move(message)};
         auto sent = server_->sendMessage(std::move(envelope));
         co_await std::move(sent);
     }
@@ -263,6 +267,14 @@ private:
         try {
             const auto channel = self->byName_.value(call.channel);
             if (!channel) throw ChannelNotFoundException(QStringLiteral("Channel \"%1\" not found").arg(call.channel));
+            if (const auto encoded = channel->encodedHandlers.find(call.methodName); encoded != channel->encodedHandlers.end()) {
+                const auto handler = encoded->second;
+                auto handled = handler(clientId, IpcMethodCall{call.methodName, call.argument});
+                const IpcBytes result = co_await std::move(handled);
+                auto sent = self->sendEncoded(clientId, detail::encodeMethodCallResult(call.id, result));
+                co_await std::move(sent);
+                co_return;
+            }
             if (!channel->methodCallHandler) {
                 throw HandlerNotSetException(QStringLiteral("Handler not set for ServerMethodChannel %1").arg(channel->name));
             }
@@ -338,6 +350,7 @@ ServerMethodChannel::ServerMethodChannel(EngineContext& context, QString name)
 
 ServerMethodChannel::~ServerMethodChannel() {
     state_->methodCallHandler = nullptr;
+    state_->encodedHandlers.clear();
     state_->clientDisconnected = nullptr;
     state_->onListen = nullptr;
     state_->onCancel = nullptr;
@@ -345,6 +358,9 @@ ServerMethodChannel::~ServerMethodChannel() {
 
 const QString& ServerMethodChannel::name() const { return state_->name; }
 void ServerMethodChannel::setMethodCallHandler(MethodCallHandler handler) { state_->methodCallHandler = std::move(handler); }
+void ServerMethodChannel::setEncodedMethodCallHandler(QString method, EncodedMethodCallHandler handler) {
+    state_->encodedHandlers[std::move(method)] = std::move(handler);
+}
 void ServerMethodChannel::setClientDisconnectedCallback(ClientDisconnectedCallback callback) {
     state_->clientDisconnected = std::move(callback);
 }

@@ -67,6 +67,11 @@ public:
 
     const QString& name() const;
     void setMethodCallHandler(MethodCallHandler handler);
+    // Answers calls of `method` with a result already encoded (see detail::encodeMethodCallResult
+    // for what it may hold), for a large answer written straight to its bytes. Its failures are
+    // answered as the method call handler's are; other methods go to that handler.
+    using EncodedMethodCallHandler = std::function<QCoro::Task<IpcBytes>(const QString& clientId, IpcMethodCall call)>;
+    void setEncodedMethodCallHandler(QString method, EncodedMethodCallHandler handler);
     void setClientDisconnectedCallback(ClientDisconnectedCallback callback);
     void setEventSinkHandlers(EventSinkHandler onListen, EventSinkHandler onCancel);
 

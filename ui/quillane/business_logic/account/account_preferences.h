@@ -8,6 +8,8 @@
 namespace quillane {
 
 inline const QString kAccountPreferenceKey = QStringLiteral("account");
+// The lists the signed-in account shared with someone, by id, as a JSON list of texts.
+inline const QString kAccountSharedListsPreferenceKey = QStringLiteral("account_shared_list_ids");
 
 // The one entry "account": the state as its JSON text, the empty state by default.
 class AccountPreference {
@@ -27,12 +29,29 @@ private:
     Preference<AccountState> entry_;
 };
 
+// The entry "account_shared_list_ids": the ids of the lists this account shared, in the order
+// they were first shared; none by default.
+class AccountSharedListsPreference {
+public:
+    explicit AccountSharedListsPreference(std::shared_ptr<StreamingPreferences> preferences);
+
+    // A stored text that is not a list of texts fails with kit::FormatException.
+    QStringList getIds() const { return entry_.getValue(); }
+    bool setIds(const QStringList& ids) { return entry_.setValue(ids); }
+    bool clear() { return entry_.clear(); }
+
+private:
+    Preference<QStringList> entry_;
+};
+
 // The account's preferences, made once over the server's streaming preferences.
 struct AccountSharedPreferences {
     explicit AccountSharedPreferences(std::shared_ptr<StreamingPreferences> preferences)
-        : account(std::make_shared<AccountPreference>(std::move(preferences))) {}
+        : account(std::make_shared<AccountPreference>(preferences)),
+          sharedLists(std::make_shared<AccountSharedListsPreference>(std::move(preferences))) {}
 
     std::shared_ptr<AccountPreference> account;
+    std::shared_ptr<AccountSharedListsPreference> sharedLists;
 };
 
 }  // namespace quillane

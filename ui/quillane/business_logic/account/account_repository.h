@@ -37,6 +37,11 @@ public:
     virtual QCoro::Task<> clear() = 0;
     virtual QCoro::Task<bool> getInitialSyncDone() = 0;
     virtual QCoro::Task<> updateInitialSyncDone(bool done) = 0;
+    // Counts a list as shared by this account (kept with the account's state and cleared with
+    // it); true when it was not counted before.
+    virtual QCoro::Task<bool> addSharedList(QString documentId) = 0;
+    // How many different lists this account shared.
+    virtual QCoro::Task<std::int64_t> getSharedListCount() = 0;
 
     virtual kit::Stream<std::optional<QString>> watchAccountId() = 0;
     // Absent settings as nothing (no default applied).

@@ -107,6 +107,18 @@ QCoro::Task<> IpcAccountRepository::updateInitialSyncDone(bool done) {
     co_await channel_->invokeMethod(QStringLiteral("updateInitialSyncDone"), IpcValue(done));
 }
 
+QCoro::Task<bool> IpcAccountRepository::addSharedList(QString documentId) {
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("addSharedList"), IpcValue(documentId.toStdString()));
+    co_return boolOf(answer, "added");
+}
+
+QCoro::Task<std::int64_t> IpcAccountRepository::getSharedListCount() {
+    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getSharedListCount"));
+    const auto* count = answer.as_i64();
+    if (!count) throw kit::FormatException(QStringLiteral("Expected the shared-list count"), QString::fromStdString(answer.debug()));
+    co_return *count;
+}
+
 kit::Stream<std::optional<QString>> IpcAccountRepository::watchAccountId() {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchAccount")), optionalTextOf);
 }
@@ -166,6 +178,15 @@ QCoro::Task<IpcValue> IpcAccountRepositoryHandler::handle(IpcMethodCall call) {
         co_return IpcValue(co_await repository_->getInitialSyncDone());
     } else if (method == QLatin1String("updateInitialSyncDone")) {
         co_await repository_->updateInitialSyncDone(boolOf(call.arguments, "done"));
+    } else if (method == QLatin1String("addSharedList")) {
+        const auto* id = call.arguments.as_string();
+        if (!id) {
+            throw kit::ArgumentError(QString::fromStdString(call.arguments.debug()), QStringLiteral("documentId"),
+                                     QStringLiteral("Expected text"));
+        }
+        co_return IpcValue(co_await repository_->addSharedList(QString::fromStdString(*id)));
+    } else if (method == QLatin1String("getSharedListCount")) {
+        co_return IpcValue(co_await repository_->getSharedListCount());
     } else {
         throw cannotHandleMethodCall(method);
     }

@@ -37,6 +37,8 @@ public:
     QCoro::Task<> clear() override;
     QCoro::Task<bool> getInitialSyncDone() override;
     QCoro::Task<> updateInitialSyncDone(bool done) override;
+    QCoro::Task<bool> addSharedList(QString documentId) override;
+    QCoro::Task<std::int64_t> getSharedListCount() override;
 
     kit::Stream<std::optional<QString>> watchAccountId() override;
     kit::Stream<std::optional<AccountSettings>> watchAccountSettings() override;
@@ -56,7 +58,8 @@ private:
 
 // Serves the server engine's repository on "AccountRepository": the methods "clear",
 // "setSequenceId", "setAccountId", "setAccountSettings", "addDismissedBannerIds",
-// "getInitialSyncDone" and "updateInitialSyncDone" (each answered once its store is done, so a
+// "getInitialSyncDone", "updateInitialSyncDone", "addSharedList" (the list id; answers whether
+// it was new) and "getSharedListCount" (each answered once its store is done, so a
 // failed store reaches the caller), and the streams "watchAccount", "watchAccountSettings",
 // "watchBannerIsDismissed" (the banner id as argument) and "watchInitialSyncDone". Other methods
 // fail with "Cannot handle method call!", other streams with "Cannot register event sink

@@ -54,9 +54,24 @@ QCoro::Task<> ZynAccountRepository::addDismissedBannerIds(QStringList ids) {
 }
 
 QCoro::Task<> ZynAccountRepository::clear() {
+    // Both entries are tried: the next account must not count this one's shared lists.
+    const bool sharedListsCleared = preferences_.sharedLists->clear();
     if (!preferences_.account->clear()) throw kit::StateError(QStringLiteral("Failed to clear the account state"));
+    if (!sharedListsCleared) throw kit::StateError(QStringLiteral("Failed to clear the account's shared lists"));
     co_return;
 }
+
+QCoro::Task<bool> ZynAccountRepository::addSharedList(QString documentId) {
+    QStringList ids = preferences_.sharedLists->getIds();
+    if (ids.contains(documentId)) co_return false;
+    ids.push_back(documentId);
+    if (!preferences_.sharedLists->setIds(ids)) {
+        throw kit::StateError(QStringLiteral("Failed to store the shared list ") + documentId);
+    }
+    co_return true;
+}
+
+QCoro::Task<std::int64_t> ZynAccountRepository::getSharedListCount() { co_return preferences_.sharedLists->getIds().size(); }
 
 QCoro::Task<bool> ZynAccountRepository::getInitialSyncDone() { co_return state().initialSyncDone; }
 

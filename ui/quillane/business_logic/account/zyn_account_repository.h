@@ -26,6 +26,8 @@ public:
     QCoro::Task<> clear() override;
     QCoro::Task<bool> getInitialSyncDone() override;
     QCoro::Task<> updateInitialSyncDone(bool done) override;
+    QCoro::Task<bool> addSharedList(QString documentId) override;
+    QCoro::Task<std::int64_t> getSharedListCount() override;
 
     kit::Stream<std::optional<QString>> watchAccountId() override;
     kit::Stream<std::optional<AccountSettings>> watchAccountSettings() override;

@@ -1,5 +1,8 @@
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
 
+#include "kit/async/exception.h"
+#include "ui/zyn_utils/host_platform.h"
+
 #include <QFile>
 #include <QHashFunctions>
 #include <QSysInfo>
@@ -30,7 +33,11 @@ QString DeviceInfo::toString() const {
 
 std::size_t DeviceInfo::hash() const { return qHashMulti(0, model, osVersion); }
 
-QCoro::Task<DeviceInfo> PlatformDeviceInfoService::deviceInfo() {
+QCoro::Task<DeviceInfo> DeviceInfoPlusService::deviceInfo() {
+    // The machine facts are those of the desktop build the backend knows; any other platform's
+    // build has none to give.
+    const QString system = zyn::hostPlatform().operatingSystem;
+    if (system != QLatin1String("macos")) throw kit::StateError(QStringLiteral("No device info for %1").arg(system));
     QString model = firstLineOf(sysRoot_ + QStringLiteral("/sys/class/dmi/id/product_name"));
     const QString vendor = firstLineOf(sysRoot_ + QStringLiteral("/sys/class/dmi/id/sys_vendor"));
     if (!model.isEmpty() && !vendor.isEmpty() && !model.startsWith(vendor)) model = vendor + QLatin1Char(' ') + model;

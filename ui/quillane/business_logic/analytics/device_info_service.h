@@ -38,10 +38,11 @@ public:
 // Reads the model from the firmware's product name (/sys/class/dmi/id, vendor and product, or
 // the board's device-tree model) and the release from the kernel, falling back to the CPU
 // architecture as model when the machine tells nothing. `sysRoot` prefixes every path read
-// (empty: the real root).
-class PlatformDeviceInfoService final : public DeviceInfoService {
+// (empty: the real root). On a platform other than the desktop's ("macos", see
+// zyn::hostPlatform()) it fails with kit::StateError "No device info for <operating system>".
+class DeviceInfoPlusService final : public DeviceInfoService {
 public:
-    explicit PlatformDeviceInfoService(QString sysRoot = {}) : sysRoot_(std::move(sysRoot)) {}
+    explicit DeviceInfoPlusService(QString sysRoot = {}) : sysRoot_(std::move(sysRoot)) {}
     QCoro::Task<DeviceInfo> deviceInfo() override;
 
 private:

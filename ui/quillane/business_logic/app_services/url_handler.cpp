@@ -15,7 +15,7 @@ bool UrlHandler::mayOpen(const QString& url) {
     return scheme == QLatin1String("mailto") && !address.path().isEmpty() && address.host().isEmpty();
 }
 
-void UrlHandler::openUrl(const QString& url, std::optional<UrlHandlerLaunchMode>) {
+void UrlHandlerImpl::openUrl(const QString& url, std::optional<UrlHandlerLaunchMode>) {
     if (!mayOpen(url) || !QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) throw kit::Exception(QStringLiteral("Could not open ") + url);
 }
 

@@ -4,26 +4,31 @@
 
 #include <QString>
 
+#include <optional>
 
 namespace quillane {
-
-#include <optional>
 
 // How an address is opened; on this platform both ways hand it to the desktop's handler.
 enum class UrlHandlerLaunchMode { externalApplication };
 
-// Opens outside addresses with the system's handler: only web addresses (http, https) and
-// mail addresses (mailto). A server may name the address, so no other scheme's handler (files,
-// scripts, other applications' links) is ever started from here.
+// Opens outside addresses in the system's handler.
 class UrlHandler {
 public:
     virtual ~UrlHandler() = default;
-    // Fails with "Could not open <url>" when the address is of another kind or the system
-    // cannot open it.
-    virtual void openUrl(const QString& url, std::optional<UrlHandlerLaunchMode> mode = std::nullopt);
+    // Fails with "Could not open <url>" when the address cannot be opened.
+    virtual void openUrl(const QString& url, std::optional<UrlHandlerLaunchMode> mode = std::nullopt) = 0;
 
-    // Whether openUrl hands `url` on.
+    // Whether an address is one that may be handed to the system at all: web addresses (http,
+    // https, with a host) and mail addresses (mailto).
     static bool mayOpen(const QString& url);
+};
+
+// The desktop's opener: only what mayOpen allows, so that an address a server names never
+// starts another scheme's handler (files, scripts, other applications' links); also fails when
+// the desktop has no handler for it.
+class UrlHandlerImpl final : public UrlHandler {
+public:
+    void openUrl(const QString& url, std::optional<UrlHandlerLaunchMode> mode = std::nullopt) override;
 };
 
 }  // namespace quillane

@@ -257,7 +257,7 @@ kit::Stream<QString> IpcAppStateService::watchUserIdentifier() {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchUserIdentifier")), textOf);
 }
 
-std::shared_ptr<IpcStreamChannelHandler> serveAppStateService(EngineContext& context, std::function<std::shared_ptr<AppStateService>()> service) {
+IpcAppStateServiceHandler::IpcAppStateServiceHandler(EngineContext& context, std::function<std::shared_ptr<AppStateService>()> service) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     std::map<QString, Answer> answers{
         {QStringLiteral("getState"), [service](IpcValue) -> QCoro::Task<IpcValue> {
@@ -281,9 +281,9 @@ std::shared_ptr<IpcStreamChannelHandler> serveAppStateService(EngineContext& con
              return kit::map(service()->watchUserIdentifier(), [](const QString& id) { return IpcValue(id.toStdString()); });
          }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kAppStateServiceChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::ignore);
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAppStateServiceChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::ignore);
 }
 
 }  // namespace quillane

@@ -20,7 +20,6 @@ class AuthService;
 class ClientMethodChannel;
 class EngineContext;
 class ErrorReportingService;
-class IpcStreamChannelHandler;
 class AccountRepository;
 
 inline const QString kAppStateServiceChannel = QStringLiteral("AppStateService");
@@ -136,6 +135,14 @@ private:
 
 // Serves the container's service on "AppStateService"; another method is answered with null,
 // another stream is ignored.
-std::shared_ptr<IpcStreamChannelHandler> serveAppStateService(EngineContext& context, std::function<std::shared_ptr<AppStateService>()> service);
+class IpcAppStateServiceHandler {
+public:
+    IpcAppStateServiceHandler(EngineContext& context, std::function<std::shared_ptr<AppStateService>()> service);
+    IpcAppStateServiceHandler(const IpcAppStateServiceHandler&) = delete;
+    IpcAppStateServiceHandler& operator=(const IpcAppStateServiceHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

@@ -456,8 +456,7 @@ kit::Stream<AuthenticatedState> IpcAuthenticatedService::watchState() {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchState")), stateAt);
 }
 
-std::shared_ptr<IpcStreamChannelHandler> serveAuthenticatedService(EngineContext& context,
-                                                                   std::function<std::shared_ptr<AuthenticatedService>()> service) {
+IpcAuthenticatedServiceHandler::IpcAuthenticatedServiceHandler(EngineContext& context, std::function<std::shared_ptr<AuthenticatedService>()> service) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     std::map<QString, Answer> answers{
         {QStringLiteral("startConnection"), [service](IpcValue) -> QCoro::Task<IpcValue> {
@@ -481,8 +480,8 @@ std::shared_ptr<IpcStreamChannelHandler> serveAuthenticatedService(EngineContext
     std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
         {QStringLiteral("watchState"), [service](const IpcValue&) { return kit::map(service()->watchState(), positionOf); }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kAuthenticatedServiceChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAuthenticatedServiceChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
 }
 
 }  // namespace quillane

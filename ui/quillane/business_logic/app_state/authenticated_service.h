@@ -26,7 +26,6 @@ class ErrorReportingService;
 class AccountRepository;
 class GetMaintenanceModeUseCase;
 class GetUpgradeNeededUseCase;
-class IpcStreamChannelHandler;
 class JoinChannelsUseCase;
 class JoinMonitorChannelUseCase;
 class LeaveChannelsUseCase;
@@ -158,7 +157,14 @@ private:
 // "stopConnection", "getState" (the state's position) and the stream "watchState". Another
 // method fails with "Cannot handle method call!", another stream with "Cannot register event
 // sink handler!".
-std::shared_ptr<IpcStreamChannelHandler> serveAuthenticatedService(EngineContext& context,
-                                                                   std::function<std::shared_ptr<AuthenticatedService>()> service);
+class IpcAuthenticatedServiceHandler {
+public:
+    IpcAuthenticatedServiceHandler(EngineContext& context, std::function<std::shared_ptr<AuthenticatedService>()> service);
+    IpcAuthenticatedServiceHandler(const IpcAuthenticatedServiceHandler&) = delete;
+    IpcAuthenticatedServiceHandler& operator=(const IpcAuthenticatedServiceHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

@@ -117,7 +117,7 @@ kit::Stream<std::optional<bool>> IpcMonitorService::watchMaintenanceMode() {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("watchMaintenanceMode")), optionalBool);
 }
 
-std::shared_ptr<IpcStreamChannelHandler> serveMonitorService(EngineContext& context, std::function<std::shared_ptr<MonitorService>()> service) {
+IpcMonitorServiceHandler::IpcMonitorServiceHandler(EngineContext& context, std::function<std::shared_ptr<MonitorService>()> service) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     std::map<QString, Answer> answers{
         {QStringLiteral("join"), [service](IpcValue) -> QCoro::Task<IpcValue> { return [](std::shared_ptr<MonitorService> s) -> QCoro::Task<IpcValue> {
@@ -139,9 +139,9 @@ std::shared_ptr<IpcStreamChannelHandler> serveMonitorService(EngineContext& cont
         {QStringLiteral("watchAppRequiredVersion"), [service](const IpcValue&) { return kit::map(service()->watchAppRequiredVersion(), textValue); }},
         {QStringLiteral("watchMaintenanceMode"), [service](const IpcValue&) { return kit::map(service()->watchMaintenanceMode(), boolValue); }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kMonitorServiceChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::cannotHandle);
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kMonitorServiceChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::cannotHandle);
 }
 
 }  // namespace quillane

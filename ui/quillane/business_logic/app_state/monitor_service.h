@@ -17,7 +17,6 @@ namespace quillane {
 class ClientMethodChannel;
 class EngineContext;
 class ErrorReportingService;
-class IpcStreamChannelHandler;
 class QuillaneChannel;
 class QuillaneUserSocket;
 
@@ -76,7 +75,15 @@ private:
 
 // Serves the container's monitor service on "MonitorService"; another method fails with
 // "Cannot handle method call!", another stream with "Cannot handle event sink method!".
-std::shared_ptr<IpcStreamChannelHandler> serveMonitorService(EngineContext& context, std::function<std::shared_ptr<MonitorService>()> service);
+class IpcMonitorServiceHandler {
+public:
+    IpcMonitorServiceHandler(EngineContext& context, std::function<std::shared_ptr<MonitorService>()> service);
+    IpcMonitorServiceHandler(const IpcMonitorServiceHandler&) = delete;
+    IpcMonitorServiceHandler& operator=(const IpcMonitorServiceHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 // Whether the application must be upgraded for a required version: none for none (and for ""
 // or a text that is no version, which the reading use cases report); false for a development

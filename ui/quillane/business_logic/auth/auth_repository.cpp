@@ -83,7 +83,7 @@ QCoro::Task<> IpcAuthRepository::setLoginLink(QString link) {
 
 QCoro::Task<> IpcAuthRepository::removeLoginLink() { co_await channel_->invokeMethod(QStringLiteral("removeLoginLink")); }
 
-std::shared_ptr<IpcStreamChannelHandler> serveAuthRepository(EngineContext& context, std::shared_ptr<AuthRepository> repository) {
+IpcAuthRepositoryHandler::IpcAuthRepositoryHandler(EngineContext& context, std::shared_ptr<AuthRepository> repository) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     const auto r = repository;
     std::map<QString, Answer> answers{
@@ -118,8 +118,8 @@ std::shared_ptr<IpcStreamChannelHandler> serveAuthRepository(EngineContext& cont
              }(r);
          }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kAuthRepositoryChannel, std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers));
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAuthRepositoryChannel, std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers));
 }
 
 }  // namespace quillane

@@ -11,7 +11,6 @@ namespace quillane {
 
 class EngineContext;
 class ClientMethodChannel;
-class IpcStreamChannelHandler;
 class SecretStore;
 class StreamingPreferences;
 class ZynDatabase;
@@ -71,6 +70,14 @@ private:
 };
 
 // Serves the repository on "AuthRepository"; another method is answered with null.
-std::shared_ptr<IpcStreamChannelHandler> serveAuthRepository(EngineContext& context, std::shared_ptr<AuthRepository> repository);
+class IpcAuthRepositoryHandler {
+public:
+    IpcAuthRepositoryHandler(EngineContext& context, std::shared_ptr<AuthRepository> repository);
+    IpcAuthRepositoryHandler(const IpcAuthRepositoryHandler&) = delete;
+    IpcAuthRepositoryHandler& operator=(const IpcAuthRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

@@ -125,7 +125,7 @@ QCoro::Task<QString> IpcAuthService::getToken(bool) {
     co_return textOf(answer, "the token");
 }
 
-std::shared_ptr<IpcStreamChannelHandler> serveAuthService(EngineContext& context, std::function<std::shared_ptr<AuthService>()> service) {
+IpcAuthServiceHandler::IpcAuthServiceHandler(EngineContext& context, std::function<std::shared_ptr<AuthService>()> service) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     using Starter = IpcStreamChannelHandler::StreamStarter;
     const auto answer = [service](auto body) -> Answer {
@@ -190,9 +190,9 @@ std::shared_ptr<IpcStreamChannelHandler> serveAuthService(EngineContext& context
                              [](const std::optional<QString>& id) { return id ? text(*id) : IpcValue(); });
          }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kAuthServiceChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::cannotHandle);
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAuthServiceChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::cannotHandle);
 }
 
 }  // namespace quillane

@@ -9,7 +9,6 @@ namespace quillane {
 
 class ClientMethodChannel;
 class EngineContext;
-class IpcStreamChannelHandler;
 
 // A client engine's authentication service: every call goes to the server engine on
 // "AuthService". The sign-in and token calls turn the server's failures back into the typed
@@ -45,6 +44,14 @@ std::exception_ptr restoreAuthException(std::exception_ptr error);
 // Serves the container's authentication service on "AuthService". Its arguments (addresses,
 // links, passwords) are never logged. Another method is answered with null; another stream
 // fails with "Cannot handle event sink method!".
-std::shared_ptr<IpcStreamChannelHandler> serveAuthService(EngineContext& context, std::function<std::shared_ptr<AuthService>()> service);
+class IpcAuthServiceHandler {
+public:
+    IpcAuthServiceHandler(EngineContext& context, std::function<std::shared_ptr<AuthService>()> service);
+    IpcAuthServiceHandler(const IpcAuthServiceHandler&) = delete;
+    IpcAuthServiceHandler& operator=(const IpcAuthServiceHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

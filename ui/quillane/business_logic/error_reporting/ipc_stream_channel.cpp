@@ -25,6 +25,12 @@ IpcStreamChannelHandler::IpcStreamChannelHandler(EngineContext& context, QString
                                   [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(sink->id()); });
 }
 
+void IpcStreamChannelHandler::answerEncoded(QString method, EncodedAnswer answer) {
+    channel_.setEncodedMethodCallHandler(std::move(method), [answer = std::move(answer)](const QString&, IpcMethodCall call) {
+        return answer(std::move(call.arguments));
+    });
+}
+
 void IpcStreamChannelHandler::listen(const ServerEventSinkPtr& sink) {
     try {
         const auto starter = streams_.find(sink->method());

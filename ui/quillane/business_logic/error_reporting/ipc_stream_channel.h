@@ -34,6 +34,11 @@ public:
                             MethodCalls methodCalls = MethodCalls::refuse, std::map<QString, MethodAnswer> answers = {},
                             OtherStreams otherStreams = OtherStreams::cannotRegister);
 
+    // Answers `method` with its result already encoded (ServerMethodChannel's encoded handler),
+    // in place of an answer of the same name.
+    using EncodedAnswer = std::function<QCoro::Task<IpcBytes>(IpcValue arguments)>;
+    void answerEncoded(QString method, EncodedAnswer answer);
+
 private:
     void listen(const ServerEventSinkPtr& sink);
 

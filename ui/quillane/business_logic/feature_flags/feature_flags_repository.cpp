@@ -155,7 +155,7 @@ QCoro::Task<> IpcFeatureFlagsRepository::clearFeatureFlags() {
     co_await channel->invokeMethod(QStringLiteral("clearFeatureFlags"));
 }
 
-std::shared_ptr<void> serveFeatureFlagsRepository(EngineContext& context, std::shared_ptr<FeatureFlagsRepository> repository) {
+IpcFeatureFlagsRepositoryHandler::IpcFeatureFlagsRepositoryHandler(EngineContext& context, std::shared_ptr<FeatureFlagsRepository> repository) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     using Repository = std::shared_ptr<FeatureFlagsRepository>;
     const Repository r = std::move(repository);
@@ -200,9 +200,9 @@ std::shared_ptr<void> serveFeatureFlagsRepository(EngineContext& context, std::s
         {QStringLiteral("watchFeatureFlagByKey"),
          [r](const IpcValue& key) { return kit::map(r->watchFeatureFlagByKey(keyOf(key)), flagValue); }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kFeatureFlagsRepositoryChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::ignore);
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kFeatureFlagsRepositoryChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::ignore);
 }
 
 }  // namespace quillane

@@ -73,6 +73,14 @@ private:
 
 // Serves the repository on "FeatureFlagsRepository". Other methods are answered with null and
 // other streams get nothing, as the channel's clients expect.
-std::shared_ptr<void> serveFeatureFlagsRepository(EngineContext& context, std::shared_ptr<FeatureFlagsRepository> repository);
+class IpcFeatureFlagsRepositoryHandler {
+public:
+    IpcFeatureFlagsRepositoryHandler(EngineContext& context, std::shared_ptr<FeatureFlagsRepository> repository);
+    IpcFeatureFlagsRepositoryHandler(const IpcFeatureFlagsRepositoryHandler&) = delete;
+    IpcFeatureFlagsRepositoryHandler& operator=(const IpcFeatureFlagsRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

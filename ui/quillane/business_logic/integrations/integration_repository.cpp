@@ -141,7 +141,7 @@ QCoro::Task<> IpcIntegrationRepository::clear() {
     co_await channel->invokeMethod(QStringLiteral("clear"));
 }
 
-std::shared_ptr<void> serveIntegrationRepository(EngineContext& context, std::function<std::shared_ptr<IntegrationRepository>()> repository) {
+IpcIntegrationRepositoryHandler::IpcIntegrationRepositoryHandler(EngineContext& context, std::function<std::shared_ptr<IntegrationRepository>()> repository) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     using Repository = std::shared_ptr<IntegrationRepository>;
     std::map<QString, Answer> answers{
@@ -178,9 +178,9 @@ std::shared_ptr<void> serveIntegrationRepository(EngineContext& context, std::fu
              return kit::map(repository()->watchIntegration(ipcTextArgument(arguments, "integrationId")), integrationValue);
          }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kIntegrationRepositoryChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::cannotHandle);
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kIntegrationRepositoryChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::cannotHandle);
 }
 
 }  // namespace quillane

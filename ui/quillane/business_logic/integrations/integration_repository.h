@@ -70,6 +70,14 @@ private:
 // Serves the container's repository (taken at each call) on "IntegrationRepository"; another
 // method fails with "Cannot handle method call!", another stream with "Cannot handle event sink
 // method!".
-std::shared_ptr<void> serveIntegrationRepository(EngineContext& context, std::function<std::shared_ptr<IntegrationRepository>()> repository);
+class IpcIntegrationRepositoryHandler {
+public:
+    IpcIntegrationRepositoryHandler(EngineContext& context, std::function<std::shared_ptr<IntegrationRepository>()> repository);
+    IpcIntegrationRepositoryHandler(const IpcIntegrationRepositoryHandler&) = delete;
+    IpcIntegrationRepositoryHandler& operator=(const IpcIntegrationRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

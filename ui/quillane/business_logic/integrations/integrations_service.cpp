@@ -65,7 +65,7 @@ QCoro::Task<> IpcIntegrationsService::leave() {
     co_await channel->invokeMethod(QStringLiteral("leave"));
 }
 
-std::shared_ptr<void> serveIntegrationsService(EngineContext& context, std::function<std::shared_ptr<IntegrationsService>()> service) {
+IpcIntegrationsServiceHandler::IpcIntegrationsServiceHandler(EngineContext& context, std::function<std::shared_ptr<IntegrationsService>()> service) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     using Service = std::shared_ptr<IntegrationsService>;
     std::map<QString, Answer> answers{
@@ -82,9 +82,9 @@ std::shared_ptr<void> serveIntegrationsService(EngineContext& context, std::func
              }(service());
          }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kIntegrationsServiceChannel, std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::cannotHandle);
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kIntegrationsServiceChannel, std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
+                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::cannotHandle);
 }
 
 }  // namespace quillane

@@ -69,6 +69,14 @@ private:
 // Serves the container's service (taken at each call) on "IntegrationsService": "join" and
 // "leave" answer null once done; another method fails with "Cannot handle method call!", and
 // every stream with "Cannot handle event sink method!".
-std::shared_ptr<void> serveIntegrationsService(EngineContext& context, std::function<std::shared_ptr<IntegrationsService>()> service);
+class IpcIntegrationsServiceHandler {
+public:
+    IpcIntegrationsServiceHandler(EngineContext& context, std::function<std::shared_ptr<IntegrationsService>()> service);
+    IpcIntegrationsServiceHandler(const IpcIntegrationsServiceHandler&) = delete;
+    IpcIntegrationsServiceHandler& operator=(const IpcIntegrationsServiceHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

@@ -149,7 +149,7 @@ kit::Stream<QString> IpcPushNotificationsService::onNotificationLink() {
                     [](const IpcValue& value) { return optionalTextOf(value).value_or(QString()); });
 }
 
-std::shared_ptr<void> servePushNotificationsService(EngineContext& context, std::function<std::shared_ptr<PushNotificationsService>()> service) {
+IpcPushNotificationsServiceHandler::IpcPushNotificationsServiceHandler(EngineContext& context, std::function<std::shared_ptr<PushNotificationsService>()> service) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     using Service = std::shared_ptr<PushNotificationsService>;
     std::map<QString, Answer> answers{
@@ -183,9 +183,9 @@ std::shared_ptr<void> servePushNotificationsService(EngineContext& context, std:
              return kit::map(service()->onNotificationLink(), [](const QString& path) { return IpcValue(path.toStdString()); });
          }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kPushNotificationsServiceChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::cannotHandle);
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kPushNotificationsServiceChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::cannotHandle);
 }
 
 }  // namespace quillane

@@ -102,6 +102,14 @@ private:
 
 // Serves the service the function gives at every call on "PushNotificationsService" (other
 // methods: "Cannot handle method call!", other streams: "Cannot handle event sink method!").
-std::shared_ptr<void> servePushNotificationsService(EngineContext& context, std::function<std::shared_ptr<PushNotificationsService>()> service);
+class IpcPushNotificationsServiceHandler {
+public:
+    IpcPushNotificationsServiceHandler(EngineContext& context, std::function<std::shared_ptr<PushNotificationsService>()> service);
+    IpcPushNotificationsServiceHandler(const IpcPushNotificationsServiceHandler&) = delete;
+    IpcPushNotificationsServiceHandler& operator=(const IpcPushNotificationsServiceHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

@@ -223,7 +223,7 @@ std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_
                                                      IpcStreamChannelHandler::OtherStreams::unsupported);
 }
 
-std::shared_ptr<void> serveInAppReviewRepository(EngineContext& context, std::shared_ptr<InAppReviewRepository> repository) {
+IpcInAppReviewRepositoryHandler::IpcInAppReviewRepositoryHandler(EngineContext& context, std::shared_ptr<InAppReviewRepository> repository) {
     using Repository = InAppReviewRepository;
     const std::shared_ptr<Repository> r = std::move(repository);
     std::map<QString, Answer> answers{
@@ -239,9 +239,9 @@ std::shared_ptr<void> serveInAppReviewRepository(EngineContext& context, std::sh
          })},
         {QStringLiteral("clear"), afterwards(r, [](Repository& s, IpcValue) { return s.clear(); })},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kInAppReviewRepositoryChannel,
-                                                     std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kInAppReviewRepositoryChannel,
+                                                         std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
+                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
 }
 
 std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::shared_ptr<IntercomRepository> repository) {

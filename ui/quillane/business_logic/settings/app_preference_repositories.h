@@ -128,10 +128,20 @@ private:
 };
 
 // The server's handlers: "SpacesRepository" (unknown methods and streams refused as
-// "Unsupported ..."), "InAppReviewRepository" (unknown methods: "Cannot handle method call!"),
-// "IntercomRepository" (methods only; unknown ones answer null).
+// "Unsupported ..."), "IntercomRepository" (methods only; unknown ones answer null).
 std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_ptr<SharedPreferencesSpacesRepository> repository);
-std::shared_ptr<void> serveInAppReviewRepository(EngineContext& context, std::shared_ptr<InAppReviewRepository> repository);
 std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::shared_ptr<IntercomRepository> repository);
+
+// Serves the repository on "InAppReviewRepository": the time as integer milliseconds since the
+// epoch or null; another method fails with "Cannot handle method call!".
+class IpcInAppReviewRepositoryHandler {
+public:
+    IpcInAppReviewRepositoryHandler(EngineContext& context, std::shared_ptr<InAppReviewRepository> repository);
+    IpcInAppReviewRepositoryHandler(const IpcInAppReviewRepositoryHandler&) = delete;
+    IpcInAppReviewRepositoryHandler& operator=(const IpcInAppReviewRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

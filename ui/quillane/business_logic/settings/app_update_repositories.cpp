@@ -82,7 +82,7 @@ QCoro::Task<> IpcAppVersionRepository::setLastSeenAppVersion(QString version) {
     co_await channel->invokeMethod(QStringLiteral("setLastSeenVersion"), IpcValue(version.toStdString()));
 }
 
-std::shared_ptr<void> serveAppUpdateScheduleRepository(EngineContext& context, std::shared_ptr<AppUpdateScheduleRepository> repository) {
+IpcAppUpdateScheduleRepositoryHandler::IpcAppUpdateScheduleRepositoryHandler(EngineContext& context, std::shared_ptr<AppUpdateScheduleRepository> repository) {
     using Repository = std::shared_ptr<AppUpdateScheduleRepository>;
     const Repository r = std::move(repository);
     std::map<QString, IpcStreamChannelHandler::MethodAnswer> answers{
@@ -96,12 +96,12 @@ std::shared_ptr<void> serveAppUpdateScheduleRepository(EngineContext& context, s
     std::map<QString, IpcStreamChannelHandler::StreamStarter> streams{
         {QStringLiteral("watchNextCheckTime"), [r](const IpcValue&) { return kit::map(r->watchNextCheckTime(), millisValue); }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kAppUpdateScheduleChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::ignore);
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAppUpdateScheduleChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::ignore);
 }
 
-std::shared_ptr<void> serveAppVersionRepository(EngineContext& context, std::shared_ptr<AppVersionRepository> repository) {
+IpcAppVersionRepositoryHandler::IpcAppVersionRepositoryHandler(EngineContext& context, std::shared_ptr<AppVersionRepository> repository) {
     using Repository = std::shared_ptr<AppVersionRepository>;
     const Repository r = std::move(repository);
     std::map<QString, IpcStreamChannelHandler::MethodAnswer> answers{
@@ -120,10 +120,10 @@ std::shared_ptr<void> serveAppVersionRepository(EngineContext& context, std::sha
              }(r, QString::fromStdString(*text));
          }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kAppVersionRepositoryChannel,
-                                                     std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
-                                                     IpcStreamChannelHandler::OtherStreams::ignore);
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAppVersionRepositoryChannel,
+                                                         std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
+                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                         IpcStreamChannelHandler::OtherStreams::ignore);
 }
 
 }  // namespace quillane

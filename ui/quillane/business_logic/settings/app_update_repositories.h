@@ -82,8 +82,28 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Both handlers answer other methods with null and register no other streams.
-std::shared_ptr<void> serveAppUpdateScheduleRepository(EngineContext& context, std::shared_ptr<AppUpdateScheduleRepository> repository);
-std::shared_ptr<void> serveAppVersionRepository(EngineContext& context, std::shared_ptr<AppVersionRepository> repository);
+// Serves the repository on "AppUpdateScheduleRepository"; other methods are answered with null
+// and no other stream is registered.
+class IpcAppUpdateScheduleRepositoryHandler {
+public:
+    IpcAppUpdateScheduleRepositoryHandler(EngineContext& context, std::shared_ptr<AppUpdateScheduleRepository> repository);
+    IpcAppUpdateScheduleRepositoryHandler(const IpcAppUpdateScheduleRepositoryHandler&) = delete;
+    IpcAppUpdateScheduleRepositoryHandler& operator=(const IpcAppUpdateScheduleRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
+
+// Serves the repository on "AppVersionRepository"; other methods are answered with null and no
+// other stream is registered.
+class IpcAppVersionRepositoryHandler {
+public:
+    IpcAppVersionRepositoryHandler(EngineContext& context, std::shared_ptr<AppVersionRepository> repository);
+    IpcAppVersionRepositoryHandler(const IpcAppVersionRepositoryHandler&) = delete;
+    IpcAppVersionRepositoryHandler& operator=(const IpcAppVersionRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

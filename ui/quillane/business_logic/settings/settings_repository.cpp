@@ -190,7 +190,7 @@ QCoro::Task<> IpcSettingsRepository::clear() {
     co_await channel_->invokeMethod(QStringLiteral("clear"));
 }
 
-std::shared_ptr<IpcStreamChannelHandler> serveSettingsRepository(EngineContext& context, std::shared_ptr<LocalSettingsRepository> repository) {
+IpcSettingsRepositoryHandler::IpcSettingsRepositoryHandler(EngineContext& context, std::shared_ptr<LocalSettingsRepository> repository) {
     using Answer = IpcStreamChannelHandler::MethodAnswer;
     using Repository = std::shared_ptr<LocalSettingsRepository>;
     const Repository r = repository;
@@ -234,8 +234,8 @@ std::shared_ptr<IpcStreamChannelHandler> serveSettingsRepository(EngineContext& 
          [r](const IpcValue&) { return kit::map(r->watchAllTasksOrderingOption(), orderingValue); }},
         {QStringLiteral("watchShowCoverImage"), [r](const IpcValue&) { return kit::map(r->watchShowCoverImage(), [](const bool& v) { return IpcValue(v); }); }},
     };
-    return std::make_shared<IpcStreamChannelHandler>(context, kSettingsRepositoryChannel, std::move(streams),
-                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
+    channel_ = std::make_shared<IpcStreamChannelHandler>(context, kSettingsRepositoryChannel, std::move(streams),
+                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers));
 }
 
 }  // namespace quillane

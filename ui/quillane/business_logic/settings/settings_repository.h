@@ -14,7 +14,6 @@ namespace quillane {
 
 class ClientMethodChannel;
 class EngineContext;
-class IpcStreamChannelHandler;
 
 inline const QString kSettingsRepositoryChannel = QStringLiteral("SettingsRepository");
 
@@ -124,6 +123,14 @@ private:
 // Serves the repository on "SettingsRepository": every write is awaited and its failure
 // replied; another method fails with "Cannot handle method call!", another stream with
 // "Cannot register event sink handler!".
-std::shared_ptr<IpcStreamChannelHandler> serveSettingsRepository(EngineContext& context, std::shared_ptr<LocalSettingsRepository> repository);
+class IpcSettingsRepositoryHandler {
+public:
+    IpcSettingsRepositoryHandler(EngineContext& context, std::shared_ptr<LocalSettingsRepository> repository);
+    IpcSettingsRepositoryHandler(const IpcSettingsRepositoryHandler&) = delete;
+    IpcSettingsRepositoryHandler& operator=(const IpcSettingsRepositoryHandler&) = delete;
+
+private:
+    std::shared_ptr<void> channel_;
+};
 
 }  // namespace quillane

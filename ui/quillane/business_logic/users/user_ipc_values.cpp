@@ -6,6 +6,8 @@
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/zyn_utils/date_converters.h"
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
 #include <string_view>
 
@@ -144,14 +146,57 @@ IpcValue usersToIpcValue(const std::vector<User>& users) {
     return list;
 }
 
-std::optional<IpcValue> readUsersAsIpcValue(kit::SqlDatabase& database, const QString& sql) {
-    IpcValue::List list;
+namespace {
+
+// The codec's tags of the values a user map holds.
+constexpr std::uint8_t kNullTag = 0;
+constexpr std::uint8_t kTrueTag = 1;
+constexpr std::uint8_t kFalseTag = 2;
+constexpr std::uint8_t kInt32Tag = 3;
+constexpr std::uint8_t kStringTag = 7;
+constexpr std::uint8_t kListTag = 12;
+constexpr std::uint8_t kMapTag = 13;
+
+// The encoded keys of a user map, each as the codec writes it.
+const std::vector<IpcBytes>& encodedKeys() {
+    static const std::vector<IpcBytes> keys = [] {
+        std::vector<IpcBytes> out;
+        for (const char* key : kAllKeys) out.push_back(panecraft::StandardMethodCodec::encode_message(IpcValue(key)));
+        return out;
+    }();
+    return keys;
+}
+
+void writeText(panecraft::Writer& writer, std::string_view text) {
+    writer.write_u8(kStringTag);
+    writer.write_size(text.size());
+    writer.write_bytes(text.data(), text.size());
+}
+
+void writeKey(panecraft::Writer& writer, std::size_t index) {
+    const IpcBytes& key = encodedKeys()[index];
+    writer.write_bytes(key.data(), key.size());
+}
+
+// The size of the last list written, so that the next one is written into room made once.
+std::atomic<std::size_t> lastEncodedSize{0};
+
+// Room for the list's header, written once the rows are counted: a tag and the longest size form.
+constexpr std::size_t kListHeaderRoom = 6;
+
+}  // namespace
+
+std::optional<IpcBytes> encodeUsersRows(kit::SqlDatabase& database, const QString& sql) {
+    panecraft::Writer writer;
+    writer.bytes().reserve(std::max<std::size_t>(lastEncodedSize.load(std::memory_order_relaxed) + 4096, 4096));
+    writer.bytes().resize(kListHeaderRoom);
+    std::size_t rows = 0;
     bool plain = true;
     // The column of each entry, in the map's order; found on the first row.
     std::vector<int> columns;
-    // Rows written together share their update time: the last text and the map value it gives.
+    // Rows written together share their update time: the last text and the text it is written as.
     std::string lastTime;
-    IpcValue lastTimeValue;
+    std::optional<std::string> lastTimeWritten;
     kit::readRows(database, sql, [&](const kit::SqlRowView& row) {
         if (columns.empty()) {
             for (const char* key : kAllKeys) {
@@ -159,49 +204,150 @@ std::optional<IpcValue> readUsersAsIpcValue(kit::SqlDatabase& database, const QS
                 if (columns.back() < 0) return plain = false;
             }
         }
-        ValueMap map;
-        map.reserve(kUserEntries);
+        writer.write_u8(kMapTag);
+        writer.write_size(kUserEntries);
         for (std::size_t i = 0; i < 5; ++i) {
             // The type first: reading the text converts a value of another type in place.
             if (row.type(columns[i]) != kit::SqlType::text) return plain = false;
             const std::string_view text = row.utf8(columns[i]);
             if (!validUtf8(text)) return plain = false;
-            map.insert(kUserKeys[i], std::string(text));
+            writeKey(writer, i);
+            writeText(writer, text);
         }
         const int status = columns[5];
         if (row.type(status) != kit::SqlType::integer || row.integer(status) < 0 || row.integer(status) > 2) return plain = false;
-        map.insert(kStatus, row.integer(status));
+        writeKey(writer, 5);
+        const std::int32_t index = std::int32_t(row.integer(status));
+        writer.write_u8(kInt32Tag);
+        writer.write_bytes(&index, 4);
         const int service = columns[6];
+        writeKey(writer, 6);
         if (row.type(service) == kit::SqlType::null) {
-            map.insert(kServiceAccount, IpcValue());
+            writer.write_u8(kNullTag);
         } else if (row.type(service) == kit::SqlType::integer) {
-            map.insert(kServiceAccount, row.integer(service) != 0);
+            writer.write_u8(row.integer(service) != 0 ? kTrueTag : kFalseTag);
         } else {
             return plain = false;
         }
         const int updated = columns[7];
+        writeKey(writer, 7);
         if (row.type(updated) == kit::SqlType::null) {
-            map.insert(kUpdatedAt, IpcValue());
+            writer.write_u8(kNullTag);
         } else if (row.type(updated) == kit::SqlType::text) {
             const std::string_view text = row.utf8(updated);
             if (!validUtf8(text)) return plain = false;
-            if (lastTimeValue.is_null() || text != lastTime) {
+            if (!lastTimeWritten || text != lastTime) {
                 const auto read = zyn::readIso8601(QString::fromUtf8(text.data(), qsizetype(text.size())));
                 if (!read) return plain = false;
                 lastTime.assign(text);
-                // Shared storage: the rows that repeat it copy a reference, not the text.
-                lastTimeValue = IpcValue::shared_text_unchecked(panecraft::SharedBytes::of(converters::dateTimeToSql(*read).toUtf8()));
+                lastTimeWritten = converters::dateTimeToSql(*read).toStdString();
             }
-            map.insert(kUpdatedAt, lastTimeValue);
+            writeText(writer, *lastTimeWritten);
         } else {
             return plain = false;
         }
-        list.push_back(std::move(map));
+        ++rows;
         return true;
     });
     if (!plain) return std::nullopt;
-    return IpcValue(std::move(list));
+    // The list's header, right before the rows, and the unused room before it dropped.
+    panecraft::Writer header;
+    header.write_u8(kListTag);
+    header.write_size(rows);
+    IpcBytes bytes = writer.take();
+    const std::size_t unused = kListHeaderRoom - header.position();
+    std::copy(header.bytes().begin(), header.bytes().end(), bytes.begin() + std::ptrdiff_t(unused));
+    bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(unused));
+    lastEncodedSize.store(bytes.size(), std::memory_order_relaxed);
+    return bytes;
 }
+
+namespace {
+
+// Reads encoded user maps exactly in the form usersToIpcValue's list encodes; any step that
+// meets something else fails, and the caller reads the decoded value instead.
+class EncodedUsersReader {
+public:
+    explicit EncodedUsersReader(panecraft::ByteView bytes) : reader_(bytes) {}
+
+    std::optional<std::vector<User>> read() {
+        std::optional<std::size_t> count;
+        // Every user map takes more bytes than its keys alone: a larger count cannot be honest.
+        if (reader_.read_u8() != kListTag || !(count = reader_.read_size()) || *count > reader_.remaining() / kLeastUserBytes) {
+            return std::nullopt;
+        }
+        std::vector<User> users(*count);
+        for (User& user : users) {
+            if (!readUser(user)) return std::nullopt;
+        }
+        if (!reader_.at_end()) return std::nullopt;
+        return users;
+    }
+
+private:
+    static constexpr std::size_t kLeastUserBytes = 64;
+
+    bool readUser(User& user) {
+        if (reader_.read_u8() != kMapTag || reader_.read_size() != kUserEntries) return false;
+        if (!key(0) || !text(user.id) || !key(1) || !text(user.email) || !key(2) || !text(user.firstName) || !key(3) ||
+            !text(user.lastName) || !key(4) || !text(user.photoUrl) || !key(5)) {
+            return false;
+        }
+        std::int32_t status;
+        if (reader_.read_u8() != kInt32Tag || !reader_.read_bytes(&status, 4) || status < 0 || status > 2) return false;
+        user.status = UserStatus(status);
+        if (!key(6)) return false;
+        const auto service = reader_.read_u8();
+        if (service == kTrueTag || service == kFalseTag) {
+            user.serviceAccount = service == kTrueTag;
+        } else if (service != kNullTag) {
+            return false;
+        }
+        if (!key(7)) return false;
+        const auto updated = reader_.read_u8();
+        if (updated == kStringTag) {
+            const auto bytes = utf8();
+            if (!bytes) return false;
+            if (!lastTime_ || *bytes != lastTimeText_) {
+                lastTime_ = zyn::readIso8601(QString::fromUtf8(bytes->data(), qsizetype(bytes->size())));
+                if (!lastTime_) return false;
+                lastTimeText_.assign(*bytes);
+            }
+            user.updatedAt = lastTime_;
+        } else if (updated != kNullTag) {
+            return false;
+        }
+        return true;
+    }
+
+    bool key(std::size_t index) {
+        const IpcBytes& expected = encodedKeys()[index];
+        const auto bytes = reader_.take(expected.size());
+        return bytes && std::equal(expected.begin(), expected.end(), bytes->begin());
+    }
+    // A text's bytes after its tag, when they are valid UTF-8.
+    std::optional<std::string_view> utf8() {
+        const auto size = reader_.read_size();
+        const auto bytes = size ? reader_.take(*size) : std::nullopt;
+        if (!bytes || !panecraft::is_valid_utf8(*bytes)) return std::nullopt;
+        return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    }
+    bool text(QString& out) {
+        if (reader_.read_u8() != kStringTag) return false;
+        const auto bytes = utf8();
+        if (!bytes) return false;
+        out = QString::fromUtf8(bytes->data(), qsizetype(bytes->size()));
+        return true;
+    }
+
+    panecraft::Reader reader_;
+    std::string lastTimeText_;
+    std::optional<DateTime> lastTime_;
+};
+
+}  // namespace
+
+std::optional<std::vector<User>> usersFromEncoded(panecraft::ByteView bytes) { return EncodedUsersReader(bytes).read(); }
 
 std::vector<User> usersFromIpcValue(const IpcValue& value, const QString& name) {
     if (const IpcValue::List* list = value.as_list()) {

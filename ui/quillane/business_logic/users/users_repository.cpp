@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/users/users_repository.h"
 
 #include "kit/async/stream_operators.h"
+#include "kit/codec/standard_codec.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/business_logic/users/user_ipc_values.h"
@@ -51,9 +52,9 @@ std::vector<User> usersOf(const std::vector<kit::SqlRow>& rows) {
 
 QCoro::Task<std::vector<User>> ZynDatabaseUsersRepository::getAllUsers() { co_return usersOf(database_.select(queries::allUsers)); }
 
-QCoro::Task<IpcValue> ZynDatabaseUsersRepository::getAllUsersInIpcForm() {
-    if (auto direct = readUsersAsIpcValue(database_.sql(), QString::fromLatin1(queries::allUsers.sql))) co_return std::move(*direct);
-    co_return usersToIpcValue(usersOf(database_.select(queries::allUsers)));
+QCoro::Task<IpcBytes> ZynDatabaseUsersRepository::getAllUsersEncoded() {
+    if (auto direct = encodeUsersRows(database_.sql(), QString::fromLatin1(queries::allUsers.sql))) co_return std::move(*direct);
+    co_return panecraft::StandardMethodCodec::encode_message(usersToIpcValue(usersOf(database_.select(queries::allUsers))));
 }
 
 kit::Stream<std::vector<User>> ZynDatabaseUsersRepository::watchAllUsers(bool includeServiceAccounts) {
@@ -136,7 +137,14 @@ QCoro::Task<std::optional<User>> IpcUsersRepository::getUserById(QString id) {
 }
 
 QCoro::Task<std::vector<User>> IpcUsersRepository::getAllUsers() {
-    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("getAllUsers"));
+    // The answer's bytes read straight into the users where they are in the usual form.
+    auto direct = std::make_shared<std::optional<std::vector<User>>>();
+    const IpcValue answer = co_await channel_->invokeMethodReadingResult(QStringLiteral("getAllUsers"), IpcValue(),
+                                                                         [direct](panecraft::ByteView bytes) {
+                                                                             *direct = usersFromEncoded(bytes);
+                                                                             return direct->has_value();
+                                                                         });
+    if (*direct) co_return std::move(**direct);
     co_return usersFromIpcValue(answer, QStringLiteral("getAllUsers"));
 }
 
@@ -184,11 +192,7 @@ IpcUsersRepositoryHandler::IpcUsersRepositoryHandler(EngineContext& context, std
          }}};
     std::map<QString, Handler::MethodAnswer> answers{
         {QStringLiteral("getAllUsers"),
-         [repository, direct = std::dynamic_pointer_cast<UsersInIpcForm>(repository)](IpcValue) -> QCoro::Task<IpcValue> {
-             if (direct) {
-                 IpcValue answer = co_await direct->getAllUsersInIpcForm();
-                 co_return answer;
-             }
+         [repository](IpcValue) -> QCoro::Task<IpcValue> {
              const auto users = co_await repository->getAllUsers();
              co_return usersToIpcValue(users);
          }},
@@ -222,7 +226,12 @@ IpcUsersRepositoryHandler::IpcUsersRepositoryHandler(EngineContext& context, std
              const auto latest = co_await repository->getLastUpdatedAt();
              co_return latest ? IpcValue(converters::dateTimeToSql(*latest).toStdString()) : IpcValue();
          }}};
-    channel_ = std::make_shared<Handler>(context, kUsersRepositoryChannel, std::move(streams), Handler::MethodCalls::refuse, std::move(answers));
+    auto channel = std::make_shared<Handler>(context, kUsersRepositoryChannel, std::move(streams), Handler::MethodCalls::refuse, std::move(answers));
+    // Storage that writes the list's bytes itself answers with them.
+    if (auto direct = std::dynamic_pointer_cast<UsersInIpcForm>(repository)) {
+        channel->answerEncoded(QStringLiteral("getAllUsers"), [direct](IpcValue) { return direct->getAllUsersEncoded(); });
+    }
+    channel_ = std::move(channel);
 }
 
 IpcUsersRepositoryHandler::~IpcUsersRepositoryHandler() = default;

@@ -3,6 +3,7 @@
 #include "kit/async/stream.h"
 #include "kit/codec/value.h"
 #include "ui/quillane/database/user.h"
+#include "ui/quillane/ipc/ipc_message.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,13 +49,13 @@ public:
     virtual kit::Stream<std::optional<User>> watchUserById(QString id) = 0;
 };
 
-// Storage that reads getAllUsers' list straight into the form it crosses the IPC in (the list
-// of user maps), with no User rows in between; the IPC handler answers with it where its
-// repository has it.
+// Storage that writes getAllUsers' list straight to the bytes it crosses the IPC in (the
+// encoded list of user maps), with no User rows or values in between; the IPC handler answers
+// with them where its repository has them.
 class UsersInIpcForm {
 public:
     virtual ~UsersInIpcForm() = default;
-    virtual QCoro::Task<panecraft::Value> getAllUsersInIpcForm() = 0;
+    virtual QCoro::Task<IpcBytes> getAllUsersEncoded() = 0;
 };
 
 // The server engine's users over its database.
@@ -71,9 +72,9 @@ public:
     QCoro::Task<std::vector<User>> getUsersByIds(QStringList ids) override;
     QCoro::Task<std::optional<DateTime>> getLastUpdatedAt() override;
     kit::Stream<std::optional<User>> watchUserById(QString id) override;
-    // The rows read into their maps where SQLite holds them; rows only User reads alike (see
-    // readUsersAsIpcValue) take the way through getAllUsers().
-    QCoro::Task<panecraft::Value> getAllUsersInIpcForm() override;
+    // The rows written to their bytes where SQLite holds them; rows only User reads alike (see
+    // encodeUsersRows) take the way through getAllUsers().
+    QCoro::Task<IpcBytes> getAllUsersEncoded() override;
 
 private:
     ZynDatabase& database_;

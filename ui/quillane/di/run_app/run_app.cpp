@@ -1,6 +1,7 @@
 #include "ui/quillane/di/run_app/run_app.h"
 
 #include "kit/async/detached.h"
+#include "kit/async/stream_operators.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/event_channel.h"
 #include "kit/engine/method_channel.h"
@@ -153,6 +154,12 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     DIConfiguration configuration = co_await std::move(configured);
     if (kit::EngineInstance* engine = EngineStartState::of(context).engine; engine && !info.isServer)
         configureWindowCaptures(configuration, *engine);
+    // The shell's frontmost applications, as the engine's application notifications bring them.
+    EngineStartState* startState = &EngineStartState::of(context);
+    configuration.frontmostApplications = [startState] {
+        return kit::map(startState->currentAppInfo.stream(),
+                        [](const AppInfo& app) { return ForegroundApp{app.name, app.bundleId, app.icon}; });
+    };
 
     startup.info(QStringLiteral("Initializing panecraft"));
     EngineContext* contextPtr = &context;

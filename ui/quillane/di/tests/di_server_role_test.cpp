@@ -3,6 +3,10 @@
 #include "ui/quillane/business_logic/messages/messages_repository.h"
 #include "ui/quillane/business_logic/microphone/microphone_service.h"
 #include "ui/quillane/business_logic/microphone/system_audio_service.h"
+#include "ui/quillane/business_logic/microphone/microphone_use_cases.h"
+#include "ui/quillane/business_logic/app_services/foreground_app_service.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/business_logic/app_services/wakelock_service.h"
 #include "kit/engine/engine_instance.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
 
@@ -134,6 +138,17 @@ TEST_F(RoleRegistrationsTest, TheServerResolvesEveryRegisteredRow) {
     EXPECT_EQ(c.get<MicrophoneService>(), c.get<MicrophoneService>());
     EXPECT_EQ(await(c.get<MicrophoneService>()->permissionStatus()), zyn::MicrophonePermissionStatus::denied);
     EXPECT_NE(std::dynamic_pointer_cast<NoopSystemAudioService>(c.get<SystemAudioService>()), nullptr);
+    bool watchDone = false;
+    c.get<WatchSystemAudioPermissionUseCase>()->call().listen([](zyn::SystemAudioPermissionStatus) {}, {}, [&] { watchDone = true; });
+    EXPECT_TRUE(watchDone) << "the server's system-audio permission watch is empty";
+    bool recordingDone = false;
+    await(c.get<StartMicrophoneStreamUseCase>()->call()).listen([](const QByteArray&) {}, {}, [&] { recordingDone = true; });
+    EXPECT_TRUE(recordingDone) << "the server records nothing";
+    // The wake lock does nothing here; the application in front is one object for the engine.
+    EXPECT_NE(std::dynamic_pointer_cast<NoopWakelockService>(c.get<WakelockService>()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<UrlHandlerImpl>(c.get<UrlHandler>()), nullptr);
+    EXPECT_EQ(c.get<ForegroundAppService>(), c.get<ForegroundAppService>());
+    EXPECT_FALSE(c.get<ForegroundAppService>()->foregroundApp());
     const QString anonymousId = await(c.get<AnalyticsRepository>()->anonymousId());
     EXPECT_EQ(JsonFilePreferencesStore(dir.filePath("preferences.json")).getString(kAnalyticsAnonymousIdKey), anonymousId);
 }

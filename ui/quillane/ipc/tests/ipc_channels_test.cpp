@@ -105,6 +105,49 @@ TEST_F(IpcChannelsTest, ServerFailuresArriveAsRemoteExceptions) {
     }
 }
 
+// A large answer can be written straight to its bytes by the server and read straight from
+// them by the window; a reader that declines, a failure and the other methods answer as always.
+TEST_F(IpcChannelsTest, AResultSentEncodedReachesItsReaderAsItsBytes) {
+    EchoServer echo(*server_);
+    const Value big = Value::List{ValueMap{{"id", "ada"}, {"n", 1}}, ValueMap{{"id", "zoë"}, {"n", 2}}};
+    echo.channel.setEncodedMethodCallHandler("encoded", [&big](const QString&, IpcMethodCall call) -> QCoro::Task<IpcBytes> {
+        if (call.arguments == Value("fail")) throw kit::StateError("Broken on purpose");
+        co_return panecraft::StandardMethodCodec::encode_message(big);
+    });
+    EngineContext& client = startClient();
+    ClientMethodChannel channel(client, "Echo");
+    std::vector<IpcBytes> seen;
+    const auto reader = [&seen](bool take) {
+        return [&seen, take](panecraft::ByteView bytes) {
+            seen.emplace_back(bytes.begin(), bytes.end());
+            return take;
+        };
+    };
+    // Made before the connection is up: it waits, then reads like the others.
+    auto early = start(channel.invokeMethodReadingResult("encoded", Value(), reader(true)));
+    pump();
+    ASSERT_TRUE(early.done());
+    EXPECT_EQ(**early.value, Value());
+    EXPECT_EQ(await(channel.invokeMethodReadingResult("encoded", Value(), reader(false))), big);
+    EXPECT_EQ(await(channel.invokeMethod("encoded")), big);
+    // The general handler answers the other methods, their readers declining or not.
+    EXPECT_EQ(await(channel.invokeMethodReadingResult("echo", Value(5), reader(false))), Value(5));
+    EXPECT_EQ(await(channel.invokeMethodReadingResult("echo", Value(6), reader(true))), Value());
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], panecraft::StandardMethodCodec::encode_message(big));
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[2], panecraft::StandardMethodCodec::encode_message(Value(5)));
+    try {
+        await(channel.invokeMethodReadingResult("encoded", Value("fail"), reader(true)));
+        ADD_FAILURE() << "no failure";
+    } catch (const RemoteException& e) {
+        EXPECT_EQ(e.message(), "Broken on purpose");
+        EXPECT_EQ(e.originalExceptionClass(), "StateError");
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(reported_.empty());
+}
+
 // A window can be announced while the helper's engine is still making its channels: what it
 // sends to a channel not made yet waits for the end of the start instead of failing.
 TEST_F(IpcChannelsTest, CallsOnChannelsTheStartingServerHasNotMadeYetWaitForItsStart) {

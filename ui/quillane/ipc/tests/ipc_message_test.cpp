@@ -119,6 +119,42 @@ TEST(IpcMessageTest, ReadsOnlyTheCaseItsTypeNames) {
     EXPECT_EQ(IpcMessage::deserialize(message), (IpcMessage{detail::StreamCancel{9}}));
 }
 
+TEST(IpcMessageTest, AResultSentEncodedIsTheMessageOfItsValueAndIsFoundAgain) {
+    const Value users = Value::List{ValueMap{{"id", "ada"}, {"status", 0}, {"service_account", Value()}},
+                                    ValueMap{{"id", "zoë 😀"}, {"status", 2}, {"service_account", true}}};
+    const Value results[] = {Value(), Value(7), Value(std::int64_t{1} << 40), Value("text"), users,
+                             Value(std::vector<std::uint8_t>{1, 2, 3}), Value(Value::List{})};
+    for (const std::int64_t id : {std::int64_t{0}, std::int64_t{5}, std::int64_t{-3}, std::int64_t{1} << 40}) {
+        for (const Value& result : results) {
+            const IpcBytes encoded = StandardMethodCodec::encode_message(result);
+            const IpcBytes message = detail::encodeMethodCallResult(id, encoded);
+            EXPECT_EQ(message, detail::encodeMessage(IpcMessage{detail::MethodCallResult{id, result}})) << id << result.debug();
+            const auto found = detail::findMethodCallResult(message);
+            ASSERT_TRUE(found) << id << result.debug();
+            EXPECT_EQ(found->id, id);
+            EXPECT_EQ(IpcBytes(found->result.begin(), found->result.end()), encoded);
+        }
+    }
+    // Every other message, and a result's message changed anywhere outside its value, is not one.
+    IpcBytes result = detail::encodeMessage(IpcMessage{detail::MethodCallResult{9, users}});
+    const auto changed = [&result](std::size_t at, std::uint8_t byte) {
+        IpcBytes bytes = result;
+        bytes[at] = byte;
+        return bytes;
+    };
+    const IpcBytes others[] = {
+        detail::encodeMessage(IpcMessage{detail::MethodCall{9, "Users", "getAllUsers", Value()}}),
+        detail::encodeMessage(IpcMessage{detail::MethodCallError{9, "broken", "StateError", ""}}),
+        detail::encodeMessage(IpcMessage{detail::StreamMessage{9, users}}),
+        changed(1, 8),                  // another entry count
+        changed(result.size() - 1, 1),  // the last case not null
+        IpcBytes(result.begin(), result.end() - 1),
+        IpcBytes(result.begin(), result.begin() + 40),
+        IpcBytes{},
+    };
+    for (const IpcBytes& other : others) EXPECT_FALSE(detail::findMethodCallResult(other)) << other.size();
+}
+
 TEST(IpcMessageTest, HostEnvelopeAndClientInfo) {
     const IpcEnvelope message{"id-1", {1, 2}};
     EXPECT_EQ(IpcEnvelope::deserialize(message.serialize()), message);

@@ -123,6 +123,35 @@ TEST_F(AccountRepositoryTest, AFailedStoreFailsTheWrite) {
     EXPECT_EQ(broken->state(), AccountState());
 }
 
+// The lists the account shared are counted once each, kept beside the account's record, and go
+// with it at sign-out.
+TEST_F(AccountRepositoryTest, EachSharedListCountsOnceUntilTheAccountIsCleared) {
+    repository->setAccountId(QStringLiteral("acc"));
+    const struct {
+        const char* list;
+        bool added;
+        std::int64_t count;
+    } shares[] = {{"a", true, 1}, {"b", true, 2}, {"a", false, 2}, {"c", true, 3}, {"b", false, 3}};
+    for (const auto& share : shares) {
+        EXPECT_EQ(await(repository->addSharedList(QString::fromLatin1(share.list))), share.added) << share.list;
+        EXPECT_EQ(await(repository->getSharedListCount()), share.count) << share.list;
+    }
+    EXPECT_EQ(store->getString(kAccountSharedListsPreferenceKey), QStringLiteral(R"(["a","b","c"])"));
+    EXPECT_EQ(repository->state().accountId, "acc") << "the account's record is left as it was";
+    EXPECT_EQ(await(repositoryOver(store)->getSharedListCount()), 3) << "a restarted server reads the stored lists";
+
+    await(repository->clear());
+    EXPECT_EQ(await(repository->getSharedListCount()), 0);
+    EXPECT_FALSE(store->getString(kAccountSharedListsPreferenceKey));
+    EXPECT_TRUE(await(repository->addSharedList(QStringLiteral("a"))));
+
+    store->setString(kAccountSharedListsPreferenceKey, QStringLiteral(R"({"a":1})"));
+    EXPECT_THROW(await(repository->getSharedListCount()), kit::FormatException);
+    const auto broken = unwritableRepository();
+    EXPECT_THROW(await(broken->addSharedList(QStringLiteral("a"))), kit::StateError);
+    EXPECT_EQ(await(broken->getSharedListCount()), 0);
+}
+
 class IpcAccountRepositoryTest : public AccountRepositoryTest {
 protected:
     std::shared_ptr<IpcAccountRepository> initializedClient() {
@@ -179,7 +208,14 @@ TEST_F(IpcAccountRepositoryTest, AClientReadsFromItsCacheAndWritesThroughTheServ
     EXPECT_EQ(banner.values, std::vector<bool>{true});
     EXPECT_EQ(syncDone.values, std::vector<bool>{true});
 
+    EXPECT_TRUE(await(client->addSharedList(QStringLiteral("list-1"))));
+    EXPECT_FALSE(await(other->addSharedList(QStringLiteral("list-1"))));
+    EXPECT_TRUE(await(other->addSharedList(QStringLiteral("list-2"))));
+    EXPECT_EQ(await(client->getSharedListCount()), 2);
+    EXPECT_EQ(await(repository->getSharedListCount()), 2);
+
     await(client->clear());
+    EXPECT_EQ(await(client->getSharedListCount()), 0);
     EXPECT_EQ(repository->state(), AccountState());
     EXPECT_EQ(client->sequenceId(), 0);
     EXPECT_EQ(client->accountIdOrNull(), std::nullopt);
@@ -200,7 +236,8 @@ TEST_F(UnwritableIpcAccountRepositoryTest, AFailedStoreReachesTheClient) {
     const auto client = initializedClient();
     for (const auto& write : std::vector<std::function<QCoro::Task<>()>>{
              [&] { return client->addDismissedBannerIds({QStringLiteral("x")}); },
-             [&] { return client->updateInitialSyncDone(true); }}) {
+             [&] { return client->updateInitialSyncDone(true); },
+             [&]() -> QCoro::Task<> { co_await client->addSharedList(QStringLiteral("x")); }}) {
         try {
             await(write());
             ADD_FAILURE() << "a write reported as done that was not stored";

@@ -11,6 +11,7 @@
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/zyn_utils/host_platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,7 @@ TEST(DeviceInfoTest, EqualByModelAndVersionWhateverTheUserAgent) {
                                                  "userAgentBrowserName: null, userAgentBrowserVersion: null}"));
 }
 
-TEST(PlatformDeviceInfoService, ModelFromTheFirmwareAndReleaseFromTheKernel) {
+TEST(DeviceInfoPlusService, ModelFromTheFirmwareAndReleaseFromTheKernel) {
     QTemporaryDir root;
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("sys/class/dmi/id")));
     const auto write = [&](const char* path, const QByteArray& text) {
@@ -96,13 +97,25 @@ TEST(PlatformDeviceInfoService, ModelFromTheFirmwareAndReleaseFromTheKernel) {
     };
     write("sys/class/dmi/id/product_name", "ThinkPad X1\n");
     write("sys/class/dmi/id/sys_vendor", "LENOVO\n");
-    auto info = awaitNetwork(PlatformDeviceInfoService(root.path()).deviceInfo());
+    auto info = awaitNetwork(DeviceInfoPlusService(root.path()).deviceInfo());
     EXPECT_EQ(info.model, QStringLiteral("LENOVO ThinkPad X1"));
     EXPECT_EQ(info.osVersion, QSysInfo::kernelVersion());
     EXPECT_EQ(info.toMap(), (QMap<QString, QString>{{"device_model", info.model}, {"os_version", info.osVersion}}));
 
     QTemporaryDir empty;
-    EXPECT_EQ(awaitNetwork(PlatformDeviceInfoService(empty.path()).deviceInfo()).model, QSysInfo::currentCpuArchitecture());
+    EXPECT_EQ(awaitNetwork(DeviceInfoPlusService(empty.path()).deviceInfo()).model, QSysInfo::currentCpuArchitecture());
+}
+
+TEST(DeviceInfoPlusService, AnotherPlatformsBuildHasNoDeviceInfo) {
+    zyn::HostPlatform windows;
+    windows.operatingSystem = QStringLiteral("windows");
+    const zyn::HostPlatformScope scope(windows);
+    try {
+        awaitNetwork(DeviceInfoPlusService().deviceInfo());
+        ADD_FAILURE() << "answered device info for windows";
+    } catch (const kit::StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("No device info for windows"));
+    }
 }
 
 class FixedDevice final : public DeviceInfoService {

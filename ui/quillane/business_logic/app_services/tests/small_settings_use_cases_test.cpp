@@ -62,7 +62,7 @@ protected:
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
     std::shared_ptr<TrackEventUseCase> tracking = std::make_shared<TrackEventUseCase>(
         std::make_shared<SharedPreferencesAnalyticsRepository>(file), analytics,
-        std::make_shared<PlatformDeviceInfoService>());
+        std::make_shared<DeviceInfoPlusService>());
 };
 
 TEST_F(SmallSettings, TogglingTheCoverImageTwiceRestoresItTrackingHideThenShow) {

@@ -26,7 +26,7 @@ public slots:
 
 TEST(UrlHandlerTest, OpensWebAndMailAddressesOnly) {
     OpenedAddresses opened;
-    UrlHandler handler;
+    UrlHandlerImpl handler;
     const std::vector<std::pair<const char*, bool>> cases{
         {"https://quillane.example/help", true},
         {"http://127.0.0.1:8080/legal", true},

@@ -229,7 +229,7 @@ TEST_F(AppStateServiceTest, ASignInWithoutAnAccountOnboardsUntilTheAccountExists
 }
 
 TEST_F(AppStateServiceTest, AWindowSeesTheServersStateFirstAndInitializingWhileTheHelperIsGone) {
-    const auto handler = serveAppStateService(*server_, [this] { return service; });
+    IpcAppStateServiceHandler handler(*server_, [this] { return service; });
     accounts->setAccountId(QStringLiteral("acc"));
     IpcAppStateService client(startClient());
     std::vector<QString> seen;

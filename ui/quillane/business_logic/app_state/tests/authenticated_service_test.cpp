@@ -221,7 +221,7 @@ TEST_F(AuthenticatedServiceTest, AForbiddenAccountSignsOutWithoutReconnecting) {
 }
 
 TEST_F(AuthenticatedServiceTest, TheStateCrossesTheIpcByPosition) {
-    const auto handler = serveAuthenticatedService(*server_, [this] { return service; });
+    IpcAuthenticatedServiceHandler handler(*server_, [this] { return service; });
     IpcAuthenticatedService client(startClient());
     EXPECT_EQ(await(client.getState()), AuthenticatedState::ok);
     std::vector<AuthenticatedState> seen;

@@ -23,7 +23,7 @@ protected:
     int resets = 0;
     std::shared_ptr<AuthRepository> repository = std::make_shared<ZynAuthRepository>(
         [this] { ++resets; }, std::make_shared<StreamingPreferences>(store), secrets);
-    std::shared_ptr<IpcStreamChannelHandler> handler = serveAuthRepository(*server_, repository);
+    IpcAuthRepositoryHandler handler{*server_, repository};
 };
 
 TEST_F(AuthRepositoryTest, TheLinkLivesInTheSecretStoreAndSignOutForgetsEverything) {

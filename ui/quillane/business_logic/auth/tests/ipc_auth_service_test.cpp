@@ -51,7 +51,7 @@ public:
 class IpcAuthServiceTest : public testing::IpcFixture {
 protected:
     std::shared_ptr<ServerAuth> server = std::make_shared<ServerAuth>();
-    std::shared_ptr<IpcStreamChannelHandler> handler = serveAuthService(*server_, [this] { return server; });
+    IpcAuthServiceHandler handler{*server_, [this] { return server; }};
 };
 
 template <class E>

@@ -13,7 +13,7 @@ QCoro::Task<> ShareDocumentWithUserUseCase::call(QString documentId, User user) 
     auto event = E::accessGranted({.id = documentId, .subscriberId = user.id});
     co_await engine_->sendSynchronousEvent(std::move(event));
     co_await users_->upsert(std::move(user));
-    if (trackShare_) kit::startDetached(trackShare_->call());
+    if (trackShare_) kit::startDetached(trackShare_->call(documentId));
 }
 
 QCoro::Task<> UnshareDocumentWithUserUseCase::call(QString documentId, QString userToRemoveId) {

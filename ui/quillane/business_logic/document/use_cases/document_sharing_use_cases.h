@@ -22,7 +22,8 @@ using DocumentSyncEngine = SyncEngine<DocumentEvent>;
 
 class ShareDocumentWithUserUseCase {
 public:
-    // `trackShare` is started after a stored share, not awaited (none: nothing is tracked).
+    // `trackShare` is started with the list after a stored share, not awaited (none: nothing is
+    // tracked).
     ShareDocumentWithUserUseCase(std::shared_ptr<UsersRepository> users, std::shared_ptr<DocumentSyncEngine> engine,
                                  std::shared_ptr<TrackMarketingShareEventsUseCase> trackShare = nullptr)
         : users_(std::move(users)), engine_(std::move(engine)), trackShare_(std::move(trackShare)) {}

@@ -14,7 +14,7 @@ namespace quillane::testing {
 class FeatureFlagsWindowFixture : public IpcFixture {
 protected:
     FeatureFlagsWindowFixture() {
-        handler_ = serveFeatureFlagsRepository(*server_, repository_);
+        handler_ = std::make_shared<IpcFeatureFlagsRepositoryHandler>(*server_, repository_);
         window_ = std::make_shared<IpcFeatureFlagsRepository>(startClient());
     }
 

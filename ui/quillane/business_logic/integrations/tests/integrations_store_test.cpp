@@ -44,7 +44,7 @@ std::vector<QString> idsOf(const std::vector<Integration>& integrations) {
 class IntegrationRepositoryTest : public testing::IpcFixture {
 protected:
     IntegrationRepositoryTest() {
-        handler_ = serveIntegrationRepository(*server_, [r = repository_] { return r; });
+        handler_ = std::make_shared<IpcIntegrationRepositoryHandler>(*server_, [r = repository_] { return r; });
         window_ = std::make_shared<IpcIntegrationRepository>(startClient());
     }
 

@@ -93,7 +93,7 @@ TEST_F(PushNotificationsTest, TokenProblemsEndInABreadcrumbOrOneWarning) {
 }
 
 TEST_F(PushNotificationsTest, AWindowHearsOpenedPathsAndAMessageWithoutOneLeadsHome) {
-    const auto handler = servePushNotificationsService(*server_, [this]() -> std::shared_ptr<PushNotificationsService> { return service_; });
+    IpcPushNotificationsServiceHandler handler(*server_, [this]() -> std::shared_ptr<PushNotificationsService> { return service_; });
     IpcPushNotificationsService window(startClient());
     std::vector<QString> links;
     auto watching = window.onNotificationLink().listen([&](const QString& path) { links.push_back(path); });

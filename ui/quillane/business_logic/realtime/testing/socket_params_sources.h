@@ -71,7 +71,7 @@ struct SocketParamsSources {
                 ++authAsked;
                 return std::static_pointer_cast<AuthTokenSource>(auth);
             },
-            std::make_shared<PlatformDeviceInfoService>(dir.path()), std::move(errors),
+            std::make_shared<DeviceInfoPlusService>(dir.path()), std::move(errors),
             [this] {
                 ++flagsAsked;
                 return [this]() -> QCoro::Task<QStringList> { co_return QStringList(flags); };  // a copy: the member stays

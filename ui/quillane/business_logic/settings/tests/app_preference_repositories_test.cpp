@@ -15,7 +15,7 @@ class AppPreferenceRepositoriesTest : public testing::IpcFixture {
 protected:
     AppPreferenceRepositoriesTest() {
         handlers_.push_back(serveSpacesRepository(*server_, spaces_));
-        handlers_.push_back(serveInAppReviewRepository(*server_, std::make_shared<SharedPreferencesInAppReviewRepository>(store_)));
+        handlers_.push_back(std::make_shared<IpcInAppReviewRepositoryHandler>(*server_, std::make_shared<SharedPreferencesInAppReviewRepository>(store_)));
         handlers_.push_back(serveIntercomRepository(*server_, std::make_shared<SharedPreferencesIntercomRepository>(store_)));
     }
 

@@ -14,9 +14,9 @@ namespace {
 class AppUpdateTest : public testing::IpcFixture {
 protected:
     AppUpdateTest() {
-        handlers_.push_back(serveAppUpdateScheduleRepository(
+        handlers_.push_back(std::make_shared<IpcAppUpdateScheduleRepositoryHandler>(
             *server_, std::make_shared<SharedPreferencesAppUpdateScheduleRepository>(std::make_shared<StreamingPreferences>(store_))));
-        handlers_.push_back(serveAppVersionRepository(*server_, std::make_shared<SharedPreferencesAppVersionRepository>(store_)));
+        handlers_.push_back(std::make_shared<IpcAppVersionRepositoryHandler>(*server_, std::make_shared<SharedPreferencesAppVersionRepository>(store_)));
     }
 
     std::shared_ptr<testing::MemoryPreferencesStore> store_ = std::make_shared<testing::MemoryPreferencesStore>();

@@ -19,7 +19,7 @@ class SettingsRepositoryTest : public testing::IpcFixture {
 protected:
     std::shared_ptr<LocalSettingsRepository> serve(std::shared_ptr<PreferencesStore> store) {
         auto repository = std::make_shared<LocalSettingsRepository>(std::make_shared<LocalSettings>(std::make_shared<StreamingPreferences>(store)));
-        handler_ = serveSettingsRepository(*server_, repository);
+        handler_ = std::make_shared<IpcSettingsRepositoryHandler>(*server_, repository);
         return repository;
     }
     std::shared_ptr<IpcSettingsRepository> window() {
@@ -28,7 +28,7 @@ protected:
         return proxy;
     }
 
-    std::shared_ptr<IpcStreamChannelHandler> handler_;
+    std::shared_ptr<IpcSettingsRepositoryHandler> handler_;
 };
 
 TEST_F(SettingsRepositoryTest, AFreshInstallationReadsTheDefaults) {

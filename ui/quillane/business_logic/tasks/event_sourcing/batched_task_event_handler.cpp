@@ -285,6 +285,29 @@ void BatchedTaskRepository::writeAll() {
 
 WrittenTasks BatchedTaskRepository::written() {
     WrittenTasks written;
+    // Each task's titles in the order they were linked, found by the task's slot. A task with
+    // one label shares that title's list with every other such task (a second title copies it).
+    QHash<std::int64_t, QStringList> single;
+    for (const auto& [id, title] : labels_) single.insert(id, QStringList{title});
+    std::vector<std::int32_t> entryOfSlot(labelLinks_.empty() ? 0 : tasks_.size(), -1);
+    // At most one entry a link: the list is laid out once, not grown by doubling at the peak.
+    written.labels.reserve(labelLinks_.size());
+    for (const auto& [task, label] : labelLinks_) {
+        // Every linked task is held (a link is made only to a held task, and a forgotten task's
+        // links went with it).
+        const auto slot = taskIndex_.constFind(task);
+        if (slot == taskIndex_.constEnd()) continue;
+        auto& entry = entryOfSlot[*slot];
+        if (entry < 0) {
+            entry = std::int32_t(written.labels.size());
+            written.labels.emplace_back(task, single.value(label));
+        } else {
+            written.labels[std::size_t(entry)].second << single.value(label).front();
+        }
+    }
+    std::vector<std::int32_t>().swap(entryOfSlot);
+    // The rest of what the labels were made from goes now, before the announcement's own.
+    std::vector<std::pair<QString, std::int64_t>>().swap(labelLinks_);
     // The live rows close up and the list itself is handed on: a first sync's rows are never
     // held twice.
     std::size_t kept = 0;
@@ -296,19 +319,7 @@ WrittenTasks BatchedTaskRepository::written() {
     tasks_.erase(tasks_.begin() + std::ptrdiff_t(kept), tasks_.end());
     written.tasks = std::exchange(tasks_, {});
     taskIndex_ = {};
-    // Each task's titles in the order they were linked.
-    QHash<std::int64_t, QString> titleOf;
-    for (const auto& [id, title] : labels_) titleOf.insert(id, title);
-    QHash<QString, std::size_t> entryOf;
-    for (const auto& [task, label] : labelLinks_) {
-        auto entry = entryOf.constFind(task);
-        if (entry == entryOf.constEnd()) {
-            entry = entryOf.insert(task, written.labels.size());
-            written.labels.emplace_back(task, QStringList());
-        }
-        written.labels[*entry].second << titleOf.value(label);
-    }
-    written.subtaskLinks = subtaskLinks_;
+    written.subtaskLinks = std::exchange(subtaskLinks_, {});
     return written;
 }
 

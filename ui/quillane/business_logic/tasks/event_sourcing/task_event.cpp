@@ -276,7 +276,8 @@ QString toString(MessageType type) {
 
 #define QUILLANE_TE_NONE(type, name)
 #define QUILLANE_TE_CTOR(name, Type, FIELDS) \
-    TaskEvent::TaskEvent(Type value) : value_(std::in_place_type<Type>, std::move(value)) {}
+    TaskEvent::TaskEvent(Type value)         \
+        : value_(std::in_place_type<std::shared_ptr<const Type>>, std::make_shared<const Type>(std::move(value))) {}
 QUILLANE_TASK_EVENT_CASES(QUILLANE_TE_CTOR, QUILLANE_TE_NONE)
 #undef QUILLANE_TE_CTOR
 #undef QUILLANE_TE_NONE
@@ -286,24 +287,38 @@ TaskEvent& TaskEvent::operator=(const TaskEvent& other) = default;
 TaskEvent& TaskEvent::operator=(TaskEvent&& other) noexcept = default;
 TaskEvent::~TaskEvent() = default;
 
-bool operator==(const TaskEvent& a, const TaskEvent& b) { return a.value_ == b.value_; }
+template <class F>
+decltype(auto) TaskEvent::visitCase(F&& f) const {
+    return std::visit([&](const auto& held) -> decltype(auto) { return f(*held); }, value_);
+}
+
+bool operator==(const TaskEvent& a, const TaskEvent& b) {
+    if (a.value_.index() != b.value_.index()) return false;
+    return std::visit(
+        [&](const auto& held) {
+            using Held = std::decay_t<decltype(held)>;
+            const auto& other = std::get<Held>(b.value_);
+            return held == other || *held == *other;
+        },
+        a.value_);
+}
 
 QString TaskEvent::caseName() const { return kCaseNames[value_.index()]; }
 
 const QString& TaskEvent::id() const {
-    return std::visit([](const auto& c) -> const QString& { return c.id; }, value_);
+    return visitCase([](const auto& c) -> const QString& { return c.id; });
 }
 const std::optional<QString>& TaskEvent::origin() const {
-    return std::visit([](const auto& c) -> const std::optional<QString>& { return c.origin; }, value_);
+    return visitCase([](const auto& c) -> const std::optional<QString>& { return c.origin; });
 }
 const std::optional<std::int64_t>& TaskEvent::sequenceId() const {
-    return std::visit([](const auto& c) -> const std::optional<std::int64_t>& { return c.sequenceId; }, value_);
+    return visitCase([](const auto& c) -> const std::optional<std::int64_t>& { return c.sequenceId; });
 }
 const std::optional<QString>& TaskEvent::actorId() const {
-    return std::visit([](const auto& c) -> const std::optional<QString>& { return c.actorId; }, value_);
+    return visitCase([](const auto& c) -> const std::optional<QString>& { return c.actorId; });
 }
 const std::optional<DateTime>& TaskEvent::timestampValue() const {
-    return std::visit([](const auto& c) -> const std::optional<DateTime>& { return c.timestamp; }, value_);
+    return visitCase([](const auto& c) -> const std::optional<DateTime>& { return c.timestamp; });
 }
 
 std::optional<zyn::UtcDateTime> TaskEvent::timestamp() const {
@@ -314,7 +329,7 @@ std::optional<zyn::UtcDateTime> TaskEvent::timestamp() const {
 }
 
 kit::Json TaskEvent::toJson() const {
-    return std::visit([](const auto& c) { return toJsonOf(c); }, value_);
+    return visitCase([](const auto& c) { return toJsonOf(c); });
 }
 
 TaskEvent TaskEvent::fromJson(const kit::Json& json) {
@@ -334,23 +349,21 @@ TaskEvent TaskEvent::fromJson(const kit::Json& json) {
 }
 
 QString TaskEvent::toString() const {
-    return std::visit([](const auto& c) { return toStringOf(c); }, value_);
+    return visitCase([](const auto& c) { return toStringOf(c); });
 }
 
 std::size_t TaskEvent::hashCode() const {
-    return std::visit([&](const auto& c) { return hashOfCase(c, std::hash<std::size_t>{}(value_.index() + 1)); },
-                      value_);
+    return visitCase([&](const auto& c) { return hashOfCase(c, std::hash<std::size_t>{}(value_.index() + 1)); });
 }
 
 TaskEvent TaskEvent::copyWith(std::optional<std::optional<QString>> actorId,
                               std::optional<std::optional<DateTime>> timestamp) const {
-    return std::visit(
-        [&](auto c) {
-            if (actorId) c.actorId = *actorId;
-            if (timestamp) c.timestamp = *timestamp;
-            return TaskEvent(std::move(c));
-        },
-        value_);
+    return visitCase([&](const auto& fields) {
+        auto c = fields;
+        if (actorId) c.actorId = *actorId;
+        if (timestamp) c.timestamp = *timestamp;
+        return TaskEvent(std::move(c));
+    });
 }
 
 }  // namespace quillane

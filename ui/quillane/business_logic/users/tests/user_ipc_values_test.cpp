@@ -7,6 +7,7 @@
 #include "kit/async/wait.h"
 #include "kit/codec/standard_codec.h"
 #include "kit/sql/sql_database.h"
+#include "ui/quillane/business_logic/users/tests/users_outcome.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -64,16 +65,7 @@ std::vector<User> readThroughJson(const IpcValue& value) {
     return users;
 }
 
-// The users a read gives, or its error's type and message.
-std::string outcome(const std::function<std::vector<User>()>& read) {
-    try {
-        std::string text;
-        for (const User& user : read()) text += user.toString().toStdString() + "\n";
-        return text;
-    } catch (...) {
-        return "failed: " + kit::describeException(std::current_exception()).toStdString();
-    }
-}
+std::string outcome(const std::function<std::vector<User>()>& read) { return testing::usersOutcome(read); }
 
 TEST(UserIpcValues, UsersCrossAsTheirJsonMapsWouldAndReadBackWhole) {
     kit::Json list = kit::Json::array();
@@ -138,10 +130,12 @@ protected:
     std::string throughUsers() {
         return outcome([&] { return kit::runPostedUntilDone(repository.getAllUsers(), 10000); });
     }
-    std::string inIpcForm() {
-        return outcome([&] { return readThroughJson(kit::runPostedUntilDone(repository.getAllUsersInIpcForm(), 10000)); });
+    std::string inIpcForm() { return outcome([&] { return readThroughJson(encoded(repository)); }); }
+    std::optional<IpcBytes> direct() { return encodeUsersRows(database.sql(), QString::fromLatin1(queries::allUsers.sql)); }
+    // The encoded list the handler answers with, decoded.
+    static IpcValue encoded(ZynDatabaseUsersRepository& users) {
+        return *StandardMethodCodec::decode_message(kit::runPostedUntilDone(users.getAllUsersEncoded(), 10000));
     }
-    std::optional<IpcValue> direct() { return readUsersAsIpcValue(database.sql(), QString::fromLatin1(queries::allUsers.sql)); }
 
     QTemporaryDir dir;
     ZynDatabase database{dir.filePath(ZynDatabase::fileName)};
@@ -156,8 +150,9 @@ TEST_F(UserRowsTest, RowsReadStraightIntoTheirMapsWriteWhatTheUserRowsDo) {
     ASSERT_EQ(users.size(), 4u);
     const auto read = direct();
     ASSERT_TRUE(read);
-    EXPECT_EQ(bytesOf(*read), bytesOf(usersToIpcValue(users)));
-    EXPECT_EQ(bytesOf(kit::runPostedUntilDone(repository.getAllUsersInIpcForm(), 10000)), bytesOf(usersToIpcValue(users)));
+    EXPECT_EQ(*read, bytesOf(usersToIpcValue(users)));
+    EXPECT_EQ(kit::runPostedUntilDone(repository.getAllUsersEncoded(), 10000), bytesOf(usersToIpcValue(users)));
+    EXPECT_EQ(usersFromEncoded(*read), users);
 }
 
 TEST_F(UserRowsTest, RowsOnlyTheUserRowsReadAlikeTakeThatWay) {
@@ -175,8 +170,8 @@ TEST_F(UserRowsTest, RowsOnlyTheUserRowsReadAlikeTakeThatWay) {
         ZynDatabaseUsersRepository users(db);
         kit::runPostedUntilDone(users.upsertMultiple(people()), 10000);
         db.sql().executeScript(QString::fromLatin1(change));
-        EXPECT_FALSE(readUsersAsIpcValue(db.sql(), QString::fromLatin1(queries::allUsers.sql))) << change;
-        EXPECT_EQ(outcome([&] { return readThroughJson(kit::runPostedUntilDone(users.getAllUsersInIpcForm(), 10000)); }),
+        EXPECT_FALSE(encodeUsersRows(db.sql(), QString::fromLatin1(queries::allUsers.sql))) << change;
+        EXPECT_EQ(outcome([&] { return readThroughJson(encoded(users)); }),
                   outcome([&] { return kit::runPostedUntilDone(users.getAllUsers(), 10000); }))
             << change;
     }

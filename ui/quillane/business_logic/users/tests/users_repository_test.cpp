@@ -3,14 +3,23 @@
 // the helper; a malformed argument writes nothing.
 #include "ui/quillane/business_logic/users/users_repository.h"
 
+#include "kit/async/exception.h"
 #include "kit/async/operation_errors.h"
 #include "ui/quillane/database/zyn_database.h"
+#include "kit/codec/standard_codec.h"
+#include "ui/quillane/business_logic/users/tests/users_outcome.h"
+#include "ui/quillane/business_logic/users/user_ipc_values.h"
 #include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/server_method_channel.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <string>
 
 namespace quillane {
 inline void PrintTo(const User& user, std::ostream* out) { *out << user.toString().toStdString(); }
@@ -158,6 +167,105 @@ TEST_F(UsersRepositoryTest, TheHelperRefusesWhatItDoesNotServeAndWritesNothingOf
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->contains(r.says)) << error->toStdString();
     }
+}
+
+// A helper whose "getAllUsers" answers with the bytes a test gives, already encoded.
+class EncodedUsersAnswerTest : public IpcFixture {
+protected:
+    EncodedUsersAnswerTest() {
+        channel.setEncodedMethodCallHandler("getAllUsers", [this](const QString&, IpcMethodCall) -> QCoro::Task<IpcBytes> {
+            co_return answer;
+        });
+    }
+
+    static std::string outcome(const std::function<std::vector<User>()>& read) { return usersOutcome(read); }
+    // How a window read the answer before: the whole message decoded, then the users of its
+    // result.
+    static std::string readAsBefore(const IpcBytes& bytes) {
+        return outcome([&] {
+            const detail::IpcMessage message = detail::decodeMessage(detail::encodeMethodCallResult(1, bytes));
+            return usersFromIpcValue(std::get<detail::MethodCallResult>(message.value).result, "getAllUsers");
+        });
+    }
+
+    ServerMethodChannel channel{*server_, kUsersRepositoryChannel};
+    IpcBytes answer;
+};
+
+// The bytes of `from` with the first run `what` replaced by `with`.
+IpcBytes replaced(IpcBytes from, const IpcBytes& what, const IpcBytes& with) {
+    const auto at = std::search(from.begin(), from.end(), what.begin(), what.end());
+    EXPECT_NE(at, from.end());
+    if (at == from.end()) return from;
+    const auto offset = at - from.begin();
+    from.erase(at, at + std::ptrdiff_t(what.size()));
+    from.insert(from.begin() + offset, with.begin(), with.end());
+    return from;
+}
+
+TEST_F(EncodedUsersAnswerTest, TheAnswersBytesReadAsTheDecodedAnswerDid) {
+    User ada = user("ada", "Ada");
+    ada.updatedAt = converters::dateTimeFromSql(QStringLiteral("2024-05-01T10:00:00.456789Z"));
+    User zoe = user("zoë", QStringLiteral("Zoë 😀"), UserStatus::pending, true);
+    zoe.updatedAt = ada.updatedAt;
+    User local = user("local", "", UserStatus::deleted);
+    local.updatedAt = converters::dateTimeFromSql(QStringLiteral("2024-05-01T10:00:00"));
+    const std::vector<User> people{ada, zoe, local, user("plain", "Plain")};
+    const auto encode = [](const IpcValue& value) { return panecraft::StandardMethodCodec::encode_message(value); };
+    const IpcBytes good = encode(usersToIpcValue(people));
+    const auto changedUser = [&](const char* key, IpcValue value) {
+        IpcValue list = usersToIpcValue(people);
+        panecraft::ValueMap map = *(*list.as_list())[1].as_map();
+        map.insert(key, std::move(value));
+        (*list.as_list())[1] = IpcValue(std::move(map));
+        return encode(list);
+    };
+    panecraft::ValueMap reordered;
+    const IpcValue adaAlone = usersToIpcValue({ada});
+    for (const auto& [key, value] : *adaAlone.as_list()->front().as_map()) reordered.insert(key, value);
+    reordered.erase(IpcValue("id"));
+    reordered.insert("id", "ada");
+    const IpcBytes statusKey = encode(IpcValue("status"));
+    const IpcBytes serviceKey = encode(IpcValue("service_account"));
+    const auto withKey = [](IpcBytes key, std::initializer_list<std::uint8_t> value) {
+        key.insert(key.end(), value);
+        return key;
+    };
+    IpcBytes longer = good;
+    longer[1] = std::uint8_t(people.size() + 1);
+    IpcBytes shorter = good;
+    shorter[1] = std::uint8_t(people.size() - 1);
+    IpcBytes trailing = good;
+    trailing.push_back(0);
+    const struct {
+        const char* name;
+        IpcBytes bytes;
+    } cases[] = {
+        {"the usual form", good},
+        {"no users", encode(IpcValue(IpcValue::List{}))},
+        {"a name that is not UTF-8", replaced(good, encode(IpcValue("Plain")), encode(IpcValue("Pl\xed\xa0\x80\xf0\x80\x80\x80\xe2\x82" "in")))},
+        {"a status written as a long integer", replaced(good, withKey(statusKey, {3, 1, 0, 0, 0}), withKey(statusKey, {4, 1, 0, 0, 0, 0, 0, 0, 0}))},
+        {"a service flag of an unknown kind", replaced(good, withKey(serviceKey, {1}), withKey(serviceKey, {20}))},
+        {"a service flag as a number", changedUser("service_account", IpcValue(1))},
+        {"a status as a double", changedUser("status", IpcValue(1.0))},
+        {"an unknown status", changedUser("status", IpcValue(7))},
+        {"a time that is no date", changedUser("updated_at", IpcValue("garbage"))},
+        {"a null name", changedUser("first_name", IpcValue())},
+        {"an entry more", changedUser("nickname", IpcValue("Countess"))},
+        {"the entries in another order", encode(IpcValue(IpcValue::List{IpcValue(reordered)}))},
+        {"a list that claims a user more", longer},
+        {"a list that claims a user less", shorter},
+        {"a byte after the list", trailing},
+        {"the list cut short", IpcBytes(good.begin(), good.end() - 3)},
+        {"no list", encode(IpcValue("users"))},
+    };
+    IpcUsersRepository window(startClient());
+    for (const auto& c : cases) {
+        answer = c.bytes;
+        EXPECT_EQ(outcome([&] { return await(window.getAllUsers()); }), readAsBefore(c.bytes)) << c.name;
+    }
+    answer = good;
+    EXPECT_EQ(await(window.getAllUsers()), people);
 }
 
 }  // namespace

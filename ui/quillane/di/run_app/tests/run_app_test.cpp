@@ -7,6 +7,7 @@
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/method_channel.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
+#include "ui/quillane/business_logic/app_services/foreground_app_service.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
@@ -173,6 +174,8 @@ TEST_F(RunAppTest, HostNotificationsReachTheirEngines) {
     auto appSubscription = EngineStartState::of(window).currentAppInfo.stream().listen([&](const AppInfo& app) { apps.push_back(app); });
     int reopened = 0;
     EngineStartState::of(window).reopenAction = [&] { ++reopened; };
+    const auto foreground = DIContainer::of(window).get<ForegroundAppService>();
+    ASSERT_FALSE(foreground->foregroundApp());
 
     // Only the server engine acts on URLs opened from outside.
     windowHost.notify(ValueMap{{"event", "url-open-request"}, {"detail", "quillane://ignored"}, {"appInfo", Value()}});
@@ -187,6 +190,17 @@ TEST_F(RunAppTest, HostNotificationsReachTheirEngines) {
     EXPECT_EQ(apps[0].toString(), "Mail (com.example.mail)");
     EXPECT_EQ(reopened, 1);
     EXPECT_EQ(serverHost.launches, 0);
+    // The window's foreground application follows the shell, and this application's own
+    // windows, as the shell names them, are not where a task comes from.
+    ASSERT_TRUE(foreground->foregroundApp());
+    EXPECT_EQ(foreground->foregroundApp()->toString(), "ForegroundApp(name: Mail, bundleId: com.example.mail)");
+    windowHost.notify(
+        ValueMap{{"event", "application-changed"},
+                 {"detail", Value()},
+                 {"appInfo", ValueMap{{"name", "Quillane"}, {"bundleId", ForegroundAppService::shellApplicationId().toStdString()}}}});
+    pumpPostedEvents(50);
+    EXPECT_EQ(apps.size(), 2u);
+    EXPECT_FALSE(foreground->foregroundApp());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Deleting a list with its tree at one instant and restoring exactly that tree: real rows and
 // links on a real database file, the real rich-text engine, the real task deletion and sidebar
 // unstar over recording sync engines.
+#include "ui/quillane/business_logic/app_services/testing/recording_marketing_service.h"
 #include "ui/quillane/business_logic/document/use_cases/document_lifecycle_use_cases.h"
 
 #include "kit/async/exception.h"
@@ -188,9 +189,10 @@ TEST_F(DocumentLifecycle, LeavingUnstarsThenRevokesTheAccountsAccess) {
 TEST_F(DocumentLifecycle, ANewListIsCreatedThenItsEmptyBodyStarted) {
     auto account = std::make_shared<ZynAccountRepository>(
         AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
+    const auto marketing = std::make_shared<RecordingMarketingService>();
     auto creation = [&] {
         return CreateNewDocumentUseCase(IdGenerator(), documentsEngine, realtime, account,
-                                        std::make_shared<TrackMarketingListCreatedEventsUseCase>());
+                                        std::make_shared<TrackMarketingListCreatedEventsUseCase>(documents, marketing, account));
     };
     EXPECT_THROW(await(creation().call()), kit::StateError) << "no signed-in account, no owner";
     EXPECT_TRUE(documentsEngine->queued.empty());
@@ -204,6 +206,8 @@ TEST_F(DocumentLifecycle, ANewListIsCreatedThenItsEmptyBodyStarted) {
     await(persistence->preload(DocumentIdentifier::document(id)));
     const auto started = persistence->get(DocumentIdentifier::document(id));
     ASSERT_TRUE(started) << "the body is started";
+    // The fixture's three lists are the signed-in user's (the recording engine stores no new row).
+    EXPECT_EQ(marketing->reports, (QStringList{"listCreated", "thirdListCreated"})) << "the creation is reported once it was sent";
     EXPECT_EQ(started->contents, kit::Delta());
 
     documentsEngine->queued.clear();

@@ -298,7 +298,7 @@ TEST(PrintDocument, OpensTheListsWebPageAndShowsTheErrorOtherwise) {
         }
         opened.urls.clear();
         QStringList shown;
-        kit::testing::awaitNetwork(PrintDocumentUseCase(backend, std::make_shared<UrlHandler>())
+        kit::testing::awaitNetwork(PrintDocumentUseCase(backend, std::make_shared<UrlHandlerImpl>())
                                        .call(QString::fromLatin1(c.list), [&shown](const QString& message) { shown << message; }));
         EXPECT_EQ(opened.urls, c.opened);
         EXPECT_EQ(shown, c.opened.isEmpty() ? error : QStringList());

@@ -4,12 +4,14 @@
 #include "ui/quillane/business_logic/document/testing/recording_documents_sync_engine.h"
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/app_services/marketing_use_cases.h"
+#include "ui/quillane/business_logic/app_services/testing/recording_marketing_service.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/database/zyn_database.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,14 +23,6 @@ using E = DocumentEvent;
 
 using RecordingEngine = RecordingDocumentsSyncEngine;
 
-// The share's marketing report, counting its starts.
-struct CountingShareTrack : TrackMarketingShareEventsUseCase {
-    QCoro::Task<> call() const override {
-        ++calls;
-        co_return;
-    }
-    mutable int calls = 0;
-};
 
 class DocumentSharingUseCasesTest : public ::testing::Test {
 protected:
@@ -51,7 +45,8 @@ TEST_F(DocumentSharingUseCasesTest, EachUseCaseSendsItsOneEventTheWayItsChangeNe
     User bob;
     bob.id = "bob";
     bob.email = "bob@example.com";
-    const auto track = std::make_shared<CountingShareTrack>();
+    const auto marketing = std::make_shared<RecordingMarketingService>();
+    const auto track = std::make_shared<TrackMarketingShareEventsUseCase>(marketing, account);
     run(ShareDocumentWithUserUseCase(users, engine, track).call("d", bob));
     run(UnshareDocumentWithUserUseCase(engine).call("d", "bob"));
     run(ShareDocumentWithTeamUseCase(engine).call("d", "t1"));
@@ -67,7 +62,9 @@ TEST_F(DocumentSharingUseCasesTest, EachUseCaseSendsItsOneEventTheWayItsChangeNe
                                        E::ownershipChanged({.id = "d", .owner = {"t1", OwnerType::team}}),
                                    }));
     EXPECT_TRUE(run(users->getUserById("bob")).has_value());
-    EXPECT_EQ(track->calls, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(marketing->reports, QStringList{"listShared"}) << "the stored share is reported";
+    EXPECT_EQ(run(account->getSharedListCount()), 1) << "and its list counted as shared";
 
     const auto time = zyn::UtcDateTime(2025, 3, 1, 9);
     run(UpdateDocumentTitleUseCase(engine).call("d", "T", time));
@@ -99,10 +96,13 @@ TEST_F(DocumentSharingUseCasesTest, ARefusedShareStoresNoUserAndReachesTheCaller
     engine->failure = std::make_exception_ptr(ServerRejectedEventException(403));
     User bob;
     bob.id = "bob";
-    const auto track = std::make_shared<CountingShareTrack>();
+    const auto marketing = std::make_shared<RecordingMarketingService>();
+    const auto track = std::make_shared<TrackMarketingShareEventsUseCase>(marketing, account);
     EXPECT_THROW(run(ShareDocumentWithUserUseCase(users, engine, track).call("d", bob)), ServerRejectedEventException);
     EXPECT_FALSE(run(users->getUserById("bob")).has_value());
-    EXPECT_EQ(track->calls, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(marketing->reports.isEmpty());
+    EXPECT_EQ(run(account->getSharedListCount()), 0) << "a refused share counts no list";
     engine->failure = std::make_exception_ptr(CannotReachServerException());
     EXPECT_THROW(run(ShareDocumentWithTeamUseCase(engine).call("d", "t")), CannotReachServerException);
 }

@@ -1,5 +1,6 @@
 // Moving sublists and converting tasks into sublists and back: real rows and links on a real
 // database file, the real rich-text engine over it, events to recording sync engines.
+#include "ui/quillane/business_logic/app_services/marketing_service.h"
 #include "ui/quillane/business_logic/document/use_cases/sublist_use_cases.h"
 
 #include "kit/async/exception.h"
@@ -64,7 +65,8 @@ protected:
     }
     ConvertTaskToSublistUseCase toSublist() {
         auto create = std::make_shared<CreateNewDocumentUseCase>(IdGenerator(), documentsEngine, realtime, account,
-                                                                 std::make_shared<TrackMarketingListCreatedEventsUseCase>());
+                                                                 std::make_shared<TrackMarketingListCreatedEventsUseCase>(
+                                                                     documents, std::make_shared<NoopMarketingService>(), account));
         return ConvertTaskToSublistUseCase({.sources = sources(),
                                             .addAttachment = std::make_shared<AddAttachmentToDocumentUseCase>(documentsEngine),
                                             .addSublist = std::make_shared<AddSublistToDocumentUseCase>(documentsEngine),

@@ -76,7 +76,7 @@ protected:
     // Prints the task; the snackbar messages shown.
     QStringList print(const QString& taskId) {
         QStringList shown;
-        kit::testing::awaitNetwork(PrintTaskUseCase(backend, std::make_shared<UrlHandler>())
+        kit::testing::awaitNetwork(PrintTaskUseCase(backend, std::make_shared<UrlHandlerImpl>())
                                        .call(taskId, [&shown](const QString& message) { shown << message; }));
         return shown;
     }

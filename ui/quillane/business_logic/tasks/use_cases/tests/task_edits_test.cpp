@@ -49,7 +49,7 @@ protected:
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
     std::shared_ptr<TrackEventUseCase> tracking = std::make_shared<TrackEventUseCase>(
         std::make_shared<SharedPreferencesAnalyticsRepository>(std::make_shared<JsonFilePreferencesStore>(dir.filePath("preferences.json"))),
-        analytics, std::make_shared<PlatformDeviceInfoService>());
+        analytics, std::make_shared<DeviceInfoPlusService>());
 
     testing::ReviewRules review = testing::reviewRules(tasks, QStringLiteral("me"));
     ChangeTaskCompletedUseCase completion() {

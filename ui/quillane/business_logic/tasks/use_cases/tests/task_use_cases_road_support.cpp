@@ -26,7 +26,7 @@ struct LocalAnalytics final : AnalyticsService {
 std::shared_ptr<TrackEventUseCase> localTracking(const QString& preferencesFile, std::shared_ptr<std::vector<QString>> tracked) {
     return std::make_shared<TrackEventUseCase>(
         std::make_shared<SharedPreferencesAnalyticsRepository>(std::make_shared<JsonFilePreferencesStore>(preferencesFile)),
-        std::make_shared<LocalAnalytics>(std::move(tracked)), std::make_shared<PlatformDeviceInfoService>());
+        std::make_shared<LocalAnalytics>(std::move(tracked)), std::make_shared<DeviceInfoPlusService>());
 }
 
 }  // namespace quillane::testing
