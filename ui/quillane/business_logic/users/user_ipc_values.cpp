@@ -2,6 +2,7 @@
 
 #include "kit/async/exception.h"
 #include "kit/codec/standard_codec.h"
+#include "kit/codec/standard_tags.h"
 #include "kit/sql/sql_row_reader.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/zyn_utils/date_converters.h"
