@@ -19,12 +19,12 @@ QByteArray PhoenixMessage::encode() const {
 }
 
 PhoenixMessage PhoenixMessage::decode(const QByteArray& text) {
-    const auto frame = parseJson(text);
+    auto frame = parseJson(text);
     if (!frame.is_array() || frame.size() != 5 || !frame[2].is_string() || !frame[3].is_string()) {
         throw FormatException(QStringLiteral("Not a Phoenix channels frame"), QString::fromUtf8(text.left(200)));
     }
     return {readOptionalText(frame[0]), readOptionalText(frame[1]), QString::fromStdString(frame[2].get<std::string>()),
-            QString::fromStdString(frame[3].get<std::string>()), frame[4]};
+            QString::fromStdString(frame[3].get<std::string>()), std::move(frame[4])};
 }
 
 }  // namespace kit

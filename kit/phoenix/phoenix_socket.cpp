@@ -178,7 +178,9 @@ void PhoenixSocket::onText(const QString& text) {
         reportError(std::current_exception());
         return;
     }
-    incoming_.add(message);
+    // Nobody listening gets nothing, as the broadcast stream would drop it; the copy a listener
+    // would get (a first sync's frame holds a hundred events) is not made for nobody.
+    if (incoming_.hasListener()) incoming_.add(message);
     if (message.topic == phoenix::kPhoenixTopic) {
         if (message.event == phoenix::kReply && message.ref == pendingHeartbeat_) {
             pendingHeartbeat_.reset();

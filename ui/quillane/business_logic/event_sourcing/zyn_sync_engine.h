@@ -181,20 +181,28 @@ public:
     // through outside(): a window's write meanwhile waits for the lock instead of joining that
     // transaction and rolling back with it.
     QCoro::Task<> handleEvents(std::vector<T> events, bool inCallersTransaction = false) {
-        // What the checker knew of these resources, to put back if applying fails: the
-        // rolled-back sequence ids must not count as seen.
-        QHash<QString, std::optional<std::int64_t>> before;
+        // What the checker knew of these resources before and after the gap check, to put back
+        // if applying fails: the rolled-back sequence ids must not count as seen. One entry a
+        // resource, both values in it.
+        struct Known {
+            std::optional<std::int64_t> before;
+            std::optional<std::int64_t> after;
+        };
+        QHash<QString, Known> known;
+        std::optional<QString> previous;
         for (const auto& e : events) {
-            if (!before.contains(e.id())) before.insert(e.id(), p_.checker->lastSequenceId(e.id()));
+            // A resource's run of events needs one look.
+            if (previous && e.id() == *previous) continue;
+            previous = e.id();
+            if (!known.contains(e.id())) known.insert(e.id(), Known{p_.checker->lastSequenceId(e.id()), std::nullopt});
         }
         auto toApply = co_await findAndTryToHandleInconsistentEvents(std::move(events), inCallersTransaction);
-        QHash<QString, std::optional<std::int64_t>> after;
-        for (auto it = before.cbegin(); it != before.cend(); ++it) after.insert(it.key(), p_.checker->lastSequenceId(it.key()));
+        for (auto it = known.begin(); it != known.end(); ++it) it->after = p_.checker->lastSequenceId(it.key());
         try {
             co_await apply(toApply);
         } catch (...) {
-            for (auto it = after.cbegin(); it != after.cend(); ++it) {
-                if (p_.checker->lastSequenceId(it.key()) == it.value()) p_.checker->setLastSequenceId(it.key(), before.value(it.key()));
+            for (auto it = known.cbegin(); it != known.cend(); ++it) {
+                if (p_.checker->lastSequenceId(it.key()) == it->after) p_.checker->setLastSequenceId(it.key(), it->before);
             }
             throw;
         }

@@ -68,18 +68,17 @@ public:
         stop(s);
         missingEventsRequesterLogger().info(QStringLiteral("Received %1 snapshots and %2 batches of type %3.")
                                                 .arg(s->snapshots.size())
-                                                .arg(s->batches.size())
+                                                .arg(s->batches)
                                                 .arg(name_));
-        // The batches leave the state as they are handed back, so none outlives this call; the
-        // list is sized once, as it holds a first sync's every event.
-        std::size_t total = s->snapshots.size();
-        for (const auto& batch : s->batches) total += batch.size();
-        std::vector<T> out = std::move(s->snapshots);
-        out.reserve(total);
-        for (auto& batch : std::exchange(s->batches, {})) {
-            for (auto& e : batch) out.push_back(std::move(e));
-            std::vector<T>().swap(batch);
+        // The events leave the state as they are handed back, so none outlives this call.
+        auto events = std::exchange(s->events, {});
+        if (s->snapshots.empty()) {
+            events.shrink_to_fit();
+            co_return events;
         }
+        std::vector<T> out = std::exchange(s->snapshots, {});
+        out.reserve(out.size() + events.size());
+        for (auto& e : events) out.push_back(std::move(e));
         co_return out;
     }
 
@@ -93,7 +92,10 @@ private:
         std::vector<std::pair<Kind, kit::Json>> held;
         std::optional<std::string> refId;
         std::vector<T> snapshots;
-        std::vector<std::vector<T>> batches;
+        // Every batch's events in their order, in one list: a first sync's list is never held
+        // twice, nor left behind as a batch's block of its own.
+        std::vector<T> events;
+        int batches = 0;
         std::optional<int> expectedSnapshots;
         std::optional<int> expectedBatches;
         std::shared_ptr<kit::Timer> timer;
@@ -130,7 +132,7 @@ private:
 
     void streamTimeout(const std::shared_ptr<State>& s) {
         fail(s, std::make_exception_ptr(EventSourcingSyncStreamTimeoutException(
-                    origin(), int(s->snapshots.size()), s->expectedSnapshots, int(s->batches.size()), s->expectedBatches)));
+                    origin(), int(s->snapshots.size()), s->expectedSnapshots, s->batches, s->expectedBatches)));
     }
 
     void drain(const std::shared_ptr<State>& s) {
@@ -157,11 +159,8 @@ private:
                 break;
             }
             case Kind::batch: {
-                const kit::Json& events = member(message, "events");
-                std::vector<T> batch;
-                batch.reserve(events.size());
-                for (const auto& e : events) batch.push_back(s->eventMapper(e));
-                s->batches.push_back(std::move(batch));
+                for (const auto& e : member(message, "events")) s->events.push_back(s->eventMapper(e));
+                ++s->batches;
                 arm(s, [this, s] { streamTimeout(s); });
                 break;
             }
@@ -178,7 +177,7 @@ private:
             fail(s, std::current_exception());
             return false;
         }
-        if (s->expectedBatches && int(s->batches.size()) == *s->expectedBatches &&
+        if (s->expectedBatches && s->batches == *s->expectedBatches &&
             (!s->snapshotMapper || int(s->snapshots.size()) == s->expectedSnapshots.value_or(0))) {
             s->sync.complete();
             return false;

@@ -156,9 +156,8 @@ QCoro::Task<> BatchedTaskRepository::removeAttachmentFromTask(QString attachment
 
 QCoro::Task<std::vector<TaskAccess>> BatchedTaskRepository::getAccessList(QString taskId) {
     std::vector<TaskAccess> list;
-    for (const auto& [id, entries] : access_) {
-        if (id != taskId) continue;
-        for (const auto& entry : entries) {
+    if (const auto it = accessIndex_.constFind(taskId); it != accessIndex_.constEnd()) {
+        for (const auto& entry : access_[*it].second) {
             if (entry.refCount >= 1) list.push_back(entry);
         }
     }
@@ -167,10 +166,14 @@ QCoro::Task<std::vector<TaskAccess>> BatchedTaskRepository::getAccessList(QStrin
 
 QCoro::Task<> BatchedTaskRepository::updateAccess(QString taskId, QString accessorId, TaskAccessorType accessorType,
                                                   std::int64_t refCount) {
-    auto task = std::find_if(access_.begin(), access_.end(), [&](const auto& entry) { return entry.first == taskId; });
+    const auto found = accessIndex_.constFind(taskId);
+    auto task = found == accessIndex_.constEnd() ? access_.end() : access_.begin() + std::ptrdiff_t(*found);
     const auto matches = [&](const TaskAccess& a) { return a.accessorId == accessorId && a.accessorType == accessorType; };
     if (refCount > 0) {
-        if (task == access_.end()) task = access_.insert(access_.end(), {taskId, {}});
+        if (task == access_.end()) {
+            accessIndex_.insert(taskId, access_.size());
+            task = access_.insert(access_.end(), {taskId, {}});
+        }
         auto entry = std::find_if(task->second.begin(), task->second.end(), matches);
         if (entry != task->second.end()) {
             entry->refCount = refCount;
@@ -219,7 +222,10 @@ void BatchedTaskRepository::forgetTask(const QString& taskId) {
     eraseIf(subtaskLinks_, [&](const auto& link) { return link.first == taskId || link.second == taskId; });
     eraseIf(labelLinks_, [&](const auto& link) { return link.first == taskId; });
     eraseIf(attachmentLinks_, [&](const auto& link) { return link.first == taskId; });
-    eraseIf(access_, [&](const auto& entry) { return entry.first == taskId; });
+    if (accessIndex_.remove(taskId)) {
+        eraseIf(access_, [&](const auto& entry) { return entry.first == taskId; });
+        for (std::size_t i = 0; i < access_.size(); ++i) accessIndex_[access_[i].first] = i;
+    }
     for (auto& message : messages_) {
         if (!message || message->taskId != taskId) continue;
         messageIndex_.remove(message->uuid);
@@ -285,6 +291,29 @@ void BatchedTaskRepository::writeAll() {
 
 WrittenTasks BatchedTaskRepository::written() {
     WrittenTasks written;
+    // Each task's titles in the order they were linked, found by the task's slot. A task with
+    // one label shares that title's list with every other such task (a second title copies it).
+    QHash<std::int64_t, QStringList> single;
+    for (const auto& [id, title] : labels_) single.insert(id, QStringList{title});
+    std::vector<std::int32_t> entryOfSlot(labelLinks_.empty() ? 0 : tasks_.size(), -1);
+    // At most one entry a link: the list is laid out once, not grown by doubling at the peak.
+    written.labels.reserve(labelLinks_.size());
+    for (const auto& [task, label] : labelLinks_) {
+        // Every linked task is held (a link is made only to a held task, and a forgotten task's
+        // links went with it).
+        const auto slot = taskIndex_.constFind(task);
+        if (slot == taskIndex_.constEnd()) continue;
+        auto& entry = entryOfSlot[*slot];
+        if (entry < 0) {
+            entry = std::int32_t(written.labels.size());
+            written.labels.emplace_back(task, single.value(label));
+        } else {
+            written.labels[std::size_t(entry)].second << single.value(label).front();
+        }
+    }
+    std::vector<std::int32_t>().swap(entryOfSlot);
+    // The rest of what the labels were made from goes now, before the announcement's own.
+    std::vector<std::pair<QString, std::int64_t>>().swap(labelLinks_);
     // The live rows close up and the list itself is handed on: a first sync's rows are never
     // held twice.
     std::size_t kept = 0;
@@ -296,19 +325,7 @@ WrittenTasks BatchedTaskRepository::written() {
     tasks_.erase(tasks_.begin() + std::ptrdiff_t(kept), tasks_.end());
     written.tasks = std::exchange(tasks_, {});
     taskIndex_ = {};
-    // Each task's titles in the order they were linked.
-    QHash<std::int64_t, QString> titleOf;
-    for (const auto& [id, title] : labels_) titleOf.insert(id, title);
-    QHash<QString, std::size_t> entryOf;
-    for (const auto& [task, label] : labelLinks_) {
-        auto entry = entryOf.constFind(task);
-        if (entry == entryOf.constEnd()) {
-            entry = entryOf.insert(task, written.labels.size());
-            written.labels.emplace_back(task, QStringList());
-        }
-        written.labels[*entry].second << titleOf.value(label);
-    }
-    written.subtaskLinks = subtaskLinks_;
+    written.subtaskLinks = std::exchange(subtaskLinks_, {});
     return written;
 }
 

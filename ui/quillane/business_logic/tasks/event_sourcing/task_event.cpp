@@ -274,22 +274,38 @@ QString toString(MessageType type) {
     return {};
 }
 
+template <class F>
+decltype(auto) TaskEvent::visitCase(F&& f) const {
+    return std::visit([&](const auto& held) -> decltype(auto) { return f(*held); }, value_);
+}
+
+bool operator==(const TaskEvent& a, const TaskEvent& b) {
+    if (a.value_.index() != b.value_.index()) return false;
+    return std::visit(
+        [&](const auto& held) {
+            using Held = std::decay_t<decltype(held)>;
+            const auto& other = std::get<Held>(b.value_);
+            return held == other || *held == *other;
+        },
+        a.value_);
+}
+
 QString TaskEvent::caseName() const { return kCaseNames[value_.index()]; }
 
 const QString& TaskEvent::id() const {
-    return std::visit([](const auto& c) -> const QString& { return c.id; }, value_);
+    return visitCase([](const auto& c) -> const QString& { return c.id; });
 }
 const std::optional<QString>& TaskEvent::origin() const {
-    return std::visit([](const auto& c) -> const std::optional<QString>& { return c.origin; }, value_);
+    return visitCase([](const auto& c) -> const std::optional<QString>& { return c.origin; });
 }
 const std::optional<std::int64_t>& TaskEvent::sequenceId() const {
-    return std::visit([](const auto& c) -> const std::optional<std::int64_t>& { return c.sequenceId; }, value_);
+    return visitCase([](const auto& c) -> const std::optional<std::int64_t>& { return c.sequenceId; });
 }
 const std::optional<QString>& TaskEvent::actorId() const {
-    return std::visit([](const auto& c) -> const std::optional<QString>& { return c.actorId; }, value_);
+    return visitCase([](const auto& c) -> const std::optional<QString>& { return c.actorId; });
 }
 const std::optional<DateTime>& TaskEvent::timestampValue() const {
-    return std::visit([](const auto& c) -> const std::optional<DateTime>& { return c.timestamp; }, value_);
+    return visitCase([](const auto& c) -> const std::optional<DateTime>& { return c.timestamp; });
 }
 
 std::optional<zyn::UtcDateTime> TaskEvent::timestamp() const {
@@ -300,7 +316,7 @@ std::optional<zyn::UtcDateTime> TaskEvent::timestamp() const {
 }
 
 kit::Json TaskEvent::toJson() const {
-    return std::visit([](const auto& c) { return toJsonOf(c); }, value_);
+    return visitCase([](const auto& c) { return toJsonOf(c); });
 }
 
 TaskEvent TaskEvent::fromJson(const kit::Json& json) {
@@ -320,23 +336,21 @@ TaskEvent TaskEvent::fromJson(const kit::Json& json) {
 }
 
 QString TaskEvent::toString() const {
-    return std::visit([](const auto& c) { return toStringOf(c); }, value_);
+    return visitCase([](const auto& c) { return toStringOf(c); });
 }
 
 std::size_t TaskEvent::hashCode() const {
-    return std::visit([&](const auto& c) { return hashOfCase(c, std::hash<std::size_t>{}(value_.index() + 1)); },
-                      value_);
+    return visitCase([&](const auto& c) { return hashOfCase(c, std::hash<std::size_t>{}(value_.index() + 1)); });
 }
 
 TaskEvent TaskEvent::copyWith(std::optional<std::optional<QString>> actorId,
                               std::optional<std::optional<DateTime>> timestamp) const {
-    return std::visit(
-        [&](auto c) {
-            if (actorId) c.actorId = *actorId;
-            if (timestamp) c.timestamp = *timestamp;
-            return TaskEvent(std::move(c));
-        },
-        value_);
+    return visitCase([&](const auto& fields) {
+        auto c = fields;
+        if (actorId) c.actorId = *actorId;
+        if (timestamp) c.timestamp = *timestamp;
+        return TaskEvent(std::move(c));
+    });
 }
 
 }  // namespace quillane

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -111,7 +112,8 @@ template <class R>
 class TaskEventMap;
 
 // One change to a task, made here or received from the server: exactly one of the cases of the
-// table above, immutable. Lists are Qt's implicitly shared lists, so copies share them.
+// table above, immutable. The case's fields live in one shared allocation of the case's own size,
+// so an event in a list costs its case, not the largest case, and a copy shares the fields.
 class TaskEvent {
 public:
 #define QUILLANE_TE_MEMBER(type, name) type name = task_event_detail::initialValue<type>();
@@ -124,7 +126,7 @@ public:
     QUILLANE_TASK_EVENT_CASES(QUILLANE_TE_STRUCT, QUILLANE_TE_MEMBER)
 #undef QUILLANE_TE_STRUCT
 
-#define QUILLANE_TE_TYPE(name, Type, FIELDS) , Type
+#define QUILLANE_TE_TYPE(name, Type, FIELDS) , std::shared_ptr<const Type>
     using Variant = typename task_event_detail::VariantOfRest<void QUILLANE_TASK_EVENT_CASES(
         QUILLANE_TE_TYPE, QUILLANE_TE_MEMBER)>::type;
 #undef QUILLANE_TE_TYPE
@@ -137,7 +139,8 @@ public:
     };
 
 #define QUILLANE_TE_CTOR(name, Type, FIELDS)                                         \
-    TaskEvent(Type value) : value_(std::in_place_type<Type>, std::move(value)) {} \
+    TaskEvent(Type value)                                                           \
+        : value_(std::in_place_type<std::shared_ptr<const Type>>, std::make_shared<const Type>(std::move(value))) {} \
     static TaskEvent name(Type value) { return TaskEvent(std::move(value)); }
     QUILLANE_TASK_EVENT_CASES(QUILLANE_TE_CTOR, QUILLANE_TE_MEMBER)
 #undef QUILLANE_TE_CTOR
@@ -160,9 +163,9 @@ public:
     // The case struct when the event is of that case, else nullptr.
     template <class C>
     const C* as() const {
-        return std::get_if<C>(&value_);
+        const auto* held = std::get_if<std::shared_ptr<const C>>(&value_);
+        return held ? held->get() : nullptr;
     }
-    const Variant& value() const { return value_; }
 
     // Every key, absent values as null, "id" first and "runtimeType" last.
     kit::Json toJson() const;
@@ -174,7 +177,7 @@ public:
     // "TaskEvent.completed(id: t1, origin: null, sequenceId: 7, actorId: u1, timestamp: null)"
     QString toString() const;
     std::size_t hashCode() const;
-    friend bool operator==(const TaskEvent& a, const TaskEvent& b) { return a.value_ == b.value_; }
+    friend bool operator==(const TaskEvent& a, const TaskEvent& b);
 
     // A copy with the actor and the time replaced: std::nullopt keeps the field, an inner
     // std::nullopt clears it.
@@ -186,6 +189,10 @@ public:
     R map(const TaskEventMap<R>& handlers) const;
 
 private:
+    // Calls f with the case's fields.
+    template <class F>
+    decltype(auto) visitCase(F&& f) const;
+
     Variant value_;
 };
 

@@ -294,7 +294,10 @@ C withCommon(const Common& common, C c) {
     return c;
 }
 
-TaskEvent fromPayload(const tasks::TaskEvent& m, const Common& k) {
+// A label's text, shared with an equal one read before when there are texts to share.
+QString labelText(const std::string& wire, WireTexts* texts) { return texts ? texts->label(wire) : text(wire); }
+
+TaskEvent fromPayload(const tasks::TaskEvent& m, const Common& k, WireTexts* texts) {
     using E = TaskEvent;
     using P = tasks::TaskEvent;
     switch (m.payload_case()) {
@@ -356,9 +359,9 @@ TaskEvent fromPayload(const tasks::TaskEvent& m, const Common& k) {
             return withCommon(k, std::move(c));
         }
         case P::kTaskLabelAdded:
-            return withCommon(k, E::LabelAdded{.label = text(m.task_label_added().label())});
+            return withCommon(k, E::LabelAdded{.label = labelText(m.task_label_added().label(), texts)});
         case P::kTaskLabelRemoved:
-            return withCommon(k, E::LabelRemoved{.label = text(m.task_label_removed().label())});
+            return withCommon(k, E::LabelRemoved{.label = labelText(m.task_label_removed().label(), texts)});
         case P::kTaskLabelsCleared:
             return withCommon(k, E::LabelsCleared{});
         case P::kTaskSourceChanged: {
@@ -438,14 +441,33 @@ bool hasAppPayload(const tasks::TaskEvent& m) {
 
 tasks::TaskEvent TaskEventMapper::toProto(const TaskEvent& event) { return event.map(ToProto{}); }
 
-TaskEvent TaskEventMapper::fromProto(const tasks::TaskEvent& event) {
+const QString& WireTexts::label(const std::string& wire) {
+    for (auto& slot : labels_) {
+        if (slot.set && slot.wire == wire) return slot.text;
+    }
+    auto& slot = labels_[nextLabel_];
+    nextLabel_ = (nextLabel_ + 1) % labels_.size();
+    return slot.of(wire);
+}
+
+namespace {
+
+TaskEvent fromWire(const tasks::TaskEvent& event, WireTexts* texts) {
+    const auto uuid = [&] { return texts ? texts->uuid(event.uuid()) : text(event.uuid()); };
     if (!hasAppPayload(event)) {
-        return TaskEvent::sequenceIdChanged({.id = text(event.uuid()), .sequenceId = std::int64_t(event.sequence_id())});
+        return TaskEvent::sequenceIdChanged({.id = uuid(), .sequenceId = std::int64_t(event.sequence_id())});
     }
     // The ULID first: an event whose ULID does not parse fails before any payload value is read.
     const auto at = UlidTimestampExtractor::toDateTime(text(event.ulid()));
-    const Common common{text(event.uuid()), std::int64_t(event.sequence_id()), text(event.actor_uuid()), DateTime(at)};
-    return fromPayload(event, common);
+    const Common common{uuid(), std::int64_t(event.sequence_id()), texts ? texts->actor(event.actor_uuid()) : text(event.actor_uuid()),
+                        DateTime(at)};
+    return fromPayload(event, common, texts);
 }
+
+}  // namespace
+
+TaskEvent TaskEventMapper::fromProto(const tasks::TaskEvent& event) { return fromWire(event, nullptr); }
+
+TaskEvent TaskEventMapper::fromProto(const tasks::TaskEvent& event, WireTexts& texts) { return fromWire(event, &texts); }
 
 }  // namespace quillane

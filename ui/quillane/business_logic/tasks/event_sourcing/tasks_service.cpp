@@ -195,8 +195,10 @@ QCoro::Task<std::vector<TaskEvent>> TasksService::requestEvents(std::vector<Even
     const kit::Json payload = zyn::Proto3Json::write(zyn::requestTasksEvents(entries, extend));
     eventSourcingLogger().info(QStringLiteral("requestEvents: RequestTasksEvents\n") + kit::dumpJsonText(payload));
     auto deserializer = std::make_shared<zyn::ProtobufEventDeserializer<synchronizer::StreamEvent>>();
-    MissingEventsFetcher<TaskEvent>::Mapper mapper = [deserializer](const kit::Json& streamEvent) {
-        return TaskEventMapper::fromProto(deserializer->call(streamEvent).task_event());
+    // A stream's events share their repeated texts (a first sync holds every one of them).
+    auto texts = std::make_shared<WireTexts>();
+    MissingEventsFetcher<TaskEvent>::Mapper mapper = [deserializer, texts](const kit::Json& streamEvent) {
+        return TaskEventMapper::fromProto(deserializer->call(streamEvent).task_event(), *texts);
     };
     MissingEventsFetcher<TaskEvent> fetcher(kTaskEventName, errorReporting_, errorLogger_);
     std::weak_ptr<bool> alive = alive_;

@@ -382,10 +382,12 @@ void TaskRepositoryWithEvents::announceWritten(WrittenTasks written) {
     // The batch's events are made as they are delivered, from its rows, not all at once here:
     // a first sync's run of events is larger than its rows.
     auto announced = std::make_shared<Announced>();
-    announced->rowOf.reserve(qsizetype(written.tasks.size()));
+    // Only the parents of the written links are looked up by id later; no other row is indexed.
+    QSet<QString> linkParents;
+    for (const auto& link : written.subtaskLinks) linkParents.insert(link.first);
     for (std::size_t i = 0; i < written.tasks.size(); ++i) {
         cacheErase(written.tasks[i].id);
-        announced->rowOf.insert(written.tasks[i].id, i);
+        if (linkParents.contains(written.tasks[i].id)) announced->rowOf.insert(written.tasks[i].id, i);
     }
     QStringList parents;
     for (const auto& [parentId, subtaskId] : written.subtaskLinks) {

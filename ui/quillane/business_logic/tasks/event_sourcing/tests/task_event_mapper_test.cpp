@@ -187,6 +187,39 @@ TEST(TaskEventMapper, EveryAppCaseComesBackFromTheWire) {
     }
 }
 
+// A stream's events read with shared texts are the events read one by one: a repeat shares the
+// text read before (the same task's next event, the actor, a label met among the last eight),
+// and a text that changes is never taken from an earlier event.
+TEST(TaskEventMapper, AStreamsEventsShareTheirRepeatedTextsAndReadTheSame) {
+    std::vector<tasks::TaskEvent> stream;
+    for (int i = 0; i < 24; ++i) {
+        // Tasks of two events each, then a run that alternates between two tasks; labels cycle
+        // through ten titles, more than are kept.
+        const std::string task = i < 12 ? "t" + std::to_string(i / 2) : (i % 2 ? "a" : "b");
+        const std::string actor = i % 5 == 4 ? "other" : "u";
+        const std::string payload = i % 3 == 0 ? R"("taskCreated":{"title":"x"})"
+                                                : R"("taskLabelAdded":{"label":"L)" + std::to_string(i % 10) + R"("})";
+        stream.push_back(wire(("{\"uuid\":\"" + task + R"(","ulid":"01ARZ3NDEKTSV4RRFFQ69G5FAV","sequenceId":)" + std::to_string(i + 1) +
+                               R"(,"actorUuid":")" + actor + "\"," + payload + "}").c_str()));
+    }
+    stream.push_back(wire(R"({"uuid":"b","sequenceId":40})"));
+    WireTexts texts;
+    std::vector<TaskEvent> shared;
+    for (const auto& m : stream) shared.push_back(TaskEventMapper::fromProto(m, texts));
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shared[i], TaskEventMapper::fromProto(stream[i])) << shared[i].toString().toStdString();
+    }
+    // t0's two events hold one id; a run of "u" is one text; L1, read again at event 11 after six
+    // other titles, is still among the last eight and shares its text.
+    EXPECT_EQ(shared[0].id().constData(), shared[1].id().constData());
+    EXPECT_EQ(shared[0].actorId()->constData(), shared[3].actorId()->constData());
+    EXPECT_NE(shared[1].id().constData(), shared[2].id().constData());
+    const auto label = [&](std::size_t i) { return shared[i].as<E::LabelAdded>()->label; };
+    EXPECT_EQ(label(1), QStringLiteral("L1"));
+    EXPECT_EQ(label(1).constData(), label(11).constData());
+}
+
 TEST(TaskEventMapper, ReadingFailures) {
     struct Case {
         const char* wire;
