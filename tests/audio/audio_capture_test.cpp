@@ -24,11 +24,14 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <tuple>
 
 namespace quillane::testing {
 namespace {
@@ -151,8 +154,103 @@ TEST_F(AudioCaptureTest, BothSourcesCarryTheirTonesAtSixteenKilohertzOnOneClock)
         EXPECT_NEAR(measureFrequency(second, 16'000), source == AudioSource::system ? 1000.0 : 440.0, 5.0);
     }
     EXPECT_EQ(earliest, microseconds(0)) << "the first event of the capture is its origin";
-    EXPECT_LT(std::chrono::abs(first[AudioSource::system] - first[AudioSource::mic]), microseconds(100'000));
+    // Both recordings run until the stop: their latest chunks are of about the same moment.
     EXPECT_LT(std::chrono::abs(recording.latest(AudioSource::system) - recording.latest(AudioSource::mic)), microseconds(100'000));
+}
+
+// The samples of one source in arrival order, each with the capture's time of it: its chunk's
+// stamp and its place in the chunk.
+struct TimedSamples {
+    std::vector<std::int16_t> values;
+    std::vector<double> micros;
+
+    explicit TimedSamples(const std::vector<AudioContainer>& containers) {
+        for (const auto& c : containers) {
+            for (std::size_t i = 0; i < c.data.size() / 2; ++i) {
+                std::int16_t sample;
+                std::memcpy(&sample, c.data.data() + 2 * i, 2);
+                values.push_back(sample);
+                micros.push_back(double(c.timestamp.count()) + double(i) * 1e6 / 16'000);
+            }
+        }
+    }
+    // The first loud sample, and the first of the silence after the last loud one (none: -1).
+    std::ptrdiff_t onset() const {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (loud(i)) return std::ptrdiff_t(i);
+        return -1;
+    }
+    std::ptrdiff_t end() const {
+        for (std::size_t i = values.size(); i-- > 0;)
+            if (loud(i)) return i + 1 < values.size() ? std::ptrdiff_t(i + 1) : -1;
+        return -1;
+    }
+    // Samples after `index`.
+    std::size_t after(std::ptrdiff_t index) const { return index < 0 ? 0 : values.size() - std::size_t(index) - 1; }
+    bool loud(std::size_t i) const { return std::abs(int(values[i])) > 2'000; }
+};
+
+// The server's index of the named source, empty when it has none.
+std::string sourceIndex(const PulseDaemon& daemon, const std::string& name) {
+    std::istringstream lines(daemon.pactl("list short sources"));
+    for (std::string index, source, rest; lines >> index >> source && std::getline(lines, rest);)
+        if (source == name) return index;
+    return {};
+}
+
+// Our recordings from the named source, by their index.
+std::vector<std::string> recordingsFrom(const PulseDaemon& daemon, const std::string& source) {
+    const std::string wanted = sourceIndex(daemon, source);
+    std::istringstream lines(daemon.pactl("list short source-outputs"));
+    std::vector<std::string> found;
+    for (std::string index, from, rest; lines >> index >> from && std::getline(lines, rest);)
+        if (from == wanted) found.push_back(index);
+    return found;
+}
+
+// "One clock": a chunk of the system audio and one of the microphone that hold the same moment
+// carry the same stamp, however much later one recording started than the other. The
+// microphone's room is suspended, so its recording stays empty while the system audio runs; it is
+// then moved to the speakers' monitor, and both record the same sound: the moments compared are
+// where a tone starts and where it stops.
+TEST_F(AudioCaptureTest, ChunksOfBothSourcesHoldingOneMomentCarryOneStamp) {
+    daemon.pactl("suspend-sink room 1");
+    CaptureEngine capture;
+    const zyn::ZynSystemAudio audio(capture.engine);
+    Recording recording;
+    recording.listen(kit::runPostedUntilDone(audio.start()));
+    const auto timed = [&](AudioSource source) { return TimedSamples(recording.of(source)); };
+    ASSERT_TRUE(runUntil([&] { return recording.latest(AudioSource::system) >= microseconds(300'000); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(recording.of(AudioSource::mic).empty()) << "the suspended room gave sound";
+    const auto fromRoom = recordingsFrom(daemon, "room.monitor");
+    ASSERT_EQ(fromRoom.size(), 1u) << daemon.pactl("list short source-outputs");
+    daemon.pactl("move-source-output " + fromRoom.front() + " speakers.monitor");
+
+    const auto both = [&](const std::function<bool(const TimedSamples&)>& holds) {
+        return holds(timed(AudioSource::system)) && holds(timed(AudioSource::mic));
+    };
+    // Silence on both first, so that the tone's start is in both recordings.
+    ASSERT_TRUE(runUntil([&] { return timed(AudioSource::mic).values.size() >= 1'600; }, std::chrono::seconds(10)))
+        << daemon.pactl("list short source-outputs");
+    ASSERT_TRUE(both([](const TimedSamples& s) { return s.onset() < 0; })) << "something played before the tone";
+    std::optional<TonePlayer> played(std::in_place, daemon.serverAddress(), "speakers", 1000);
+    ASSERT_TRUE(played->playing()) << played->error();
+    ASSERT_TRUE(runUntil([&] { return both([](const TimedSamples& s) { return s.after(s.onset()) >= 8'000; }); }, std::chrono::seconds(10)));
+    played.reset();
+    ASSERT_TRUE(runUntil([&] { return both([](const TimedSamples& s) { return s.after(s.end()) >= 4'000; }); }, std::chrono::seconds(10)));
+    kit::runPostedUntilDone(audio.stop());
+
+    const TimedSamples system = timed(AudioSource::system);
+    const TimedSamples mic = timed(AudioSource::mic);
+    EXPECT_EQ(system.micros.front(), 0.0) << "the system audio came first and is the origin";
+    EXPECT_GE(mic.micros.front(), 300'000.0) << "the microphone's first chunk is of when its recording began, after the move";
+    // The same sound: as long a tone in both.
+    EXPECT_NEAR(double(system.end() - system.onset()), double(mic.end() - mic.onset()), 16.0);
+    for (const auto& [moment, inSystem, inMic] : {std::tuple{"start", system.onset(), mic.onset()}, std::tuple{"stop", system.end(), mic.end()}}) {
+        SCOPED_TRACE(moment);
+        EXPECT_NEAR(system.micros[std::size_t(inSystem)], mic.micros[std::size_t(inMic)], 20'000.0)
+            << "the tone's " << moment << " is sample " << inSystem << " of the system audio and " << inMic << " of the microphone";
+    }
 }
 
 TEST_F(AudioCaptureTest, StopEndsTheEventsAndANewStartCountsFromZeroWithTwoRecordingsAtMost) {

@@ -1,8 +1,8 @@
 // The account domain's rows: its users, its channel service, event handler, deleter and sync
-// engine, the revival of its stored send jobs, and the collaborators (people and teams).
+// engine, the revival of its stored send jobs, and the collaborators (people and teams); the
+// teams' and the attachments' sync rows, which it registers among its own, are in
+// team_sync_registrations.cpp and attachment_sync_registrations.cpp.
 #include "ui/quillane/business_logic/account/account_event_handler.h"
-#include "ui/quillane/business_logic/attachments/event_sourcing/attachments_sync_engine.h"
-#include "ui/quillane/business_logic/attachments/services/attachments_service.h"
 #include "ui/quillane/business_logic/account/account_service.h"
 #include "ui/quillane/business_logic/account/account_sync_engine.h"
 #include "ui/quillane/business_logic/account/account_sync_parts.h"
@@ -10,11 +10,9 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/account/watch_account_user_use_case.h"
 #include "ui/quillane/business_logic/collaborators/collaborator_teams_repository.h"
+#include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
-#include "ui/quillane/business_logic/teams/team_sync_parts.h"
-#include "ui/quillane/business_logic/teams/team_sync_engine.h"
-#include "ui/quillane/business_logic/teams/teams_service.h"
-#include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
+#include "ui/quillane/business_logic/teams/teams_repository.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
@@ -55,93 +53,6 @@ std::shared_ptr<SyncEngine<AccountEvent>> buildAccountSyncEngine(DIContainer& c,
         c, state, SyncDomain::account, [updater = AccountEventDefaultUpdater(repository)](const AccountEvent& e) { return updater.call(e); },
         [handler](const AccountEvent& e) { return handler->call(e); }, std::make_shared<AccountEventReferencesProvider>(repository),
         std::move(deleter), std::move(service));
-}
-
-std::shared_ptr<SyncEngine<TeamEvent>> buildTeamsSyncEngine(DIContainer& c, const State& state) {
-    auto account = c.get<AccountRepository>();
-    auto teams = c.get<TeamsRepository>();
-    auto handler = c.get<TeamEventHandler>();
-    auto deleter = c.get<TeamDeleter>();
-    auto service = c.get<TeamsService>();
-    return buildSyncEngine<TeamEvent>(
-        c, state, SyncDomain::team, [updater = TeamEventDefaultUpdater(account)](const TeamEvent& e) { return updater.call(e); },
-        [handler](const TeamEvent& e) { return handler->call(e); }, std::make_shared<TeamsEventReferencesProvider>(teams),
-        std::move(deleter), std::move(service));
-}
-
-// The attachments: the deleter, the event handler, the channel service and the sync engine.
-void registerAttachmentServiceRows(DIContainer& container, const State& state) {
-    container.registerLazySingleton<AttachmentDeleter>([state](DIContainer& c) {
-        auto attachments = c.get<AttachmentsRepository>();
-        return std::make_shared<AttachmentDeleter>(state->checker(SyncDomain::attachment), std::move(attachments));
-    });
-    container.registerLazySingleton<AttachmentsEventHandler>([](DIContainer& c) {
-        auto deleter = c.get<AttachmentDeleter>();
-        auto attachments = c.get<AttachmentsRepository>();
-        return std::make_shared<AttachmentsEventHandler>(std::move(deleter), std::move(attachments));
-    });
-    container.registerLazySingleton<AttachmentsService>([](DIContainer& c) {
-        auto socket = c.get<QuillaneUserSocket>();
-        auto deleter = c.get<AttachmentDeleter>();
-        auto account = c.get<AccountRepository>();
-        auto errors = c.get<ErrorReportingService>();
-        auto logger = c.get<WebsocketErrorLogger>();
-        return std::make_shared<AttachmentsService>(std::move(socket), std::move(deleter), std::move(account), std::move(errors),
-                                                    std::move(logger));
-    });
-    container.registerLazySingleton<SyncEngine<AttachmentEvent>>([state](DIContainer& c) {
-        if (state->configuration.attachmentsSyncEngineBuilder) {
-            if (auto engine = state->configuration.attachmentsSyncEngineBuilder()) return engine;
-        }
-        auto account = c.get<AccountRepository>();
-        auto attachments = c.get<AttachmentsRepository>();
-        auto handler = c.get<AttachmentsEventHandler>();
-        auto deleter = c.get<AttachmentDeleter>();
-        auto service = c.get<AttachmentsService>();
-        return buildSyncEngine<AttachmentEvent>(
-            c, state, SyncDomain::attachment,
-            [updater = AttachmentEventDefaultUpdater(account)](const AttachmentEvent& e) { return updater.call(e); },
-            [handler](const AttachmentEvent& e) { return handler->call(e); },
-            std::make_shared<AttachmentsEventReferencesProvider>(attachments), std::move(deleter), std::move(service));
-    });
-}
-
-// A deleted team taken out of the hidden spaces by the container's use case, which lives as long
-// as its call.
-QCoro::Task<> updateDisabledSpacesWhenDeletingTeam(DIContainer* container, QString teamId) {
-    const auto useCase = container->get<UpdateDisabledSpacesWhenDeletingTeamUseCase>();
-    co_await useCase->call(std::move(teamId));
-}
-
-// The teams: the deleter (which first takes the team out of the hidden spaces), the event
-// handler, the channel service and the sync engine.
-void registerTeamServiceRows(DIContainer& container, const State& state) {
-    container.registerLazySingleton<TeamDeleter>([state](DIContainer& c) {
-        auto teams = c.get<TeamsRepository>();
-        DIContainer* owner = &c;
-        return std::make_shared<TeamDeleter>(state->checker(SyncDomain::team), std::move(teams),
-                                             [owner](QString teamId) { return updateDisabledSpacesWhenDeletingTeam(owner, std::move(teamId)); });
-    });
-    container.registerLazySingleton<TeamEventHandler>([](DIContainer& c) {
-        auto deleter = c.get<TeamDeleter>();
-        auto teams = c.get<TeamsRepository>();
-        return std::make_shared<TeamEventHandler>(std::move(deleter), std::move(teams));
-    });
-    container.registerLazySingleton<TeamsService>([](DIContainer& c) {
-        auto socket = c.get<QuillaneUserSocket>();
-        auto deleter = c.get<TeamDeleter>();
-        auto account = c.get<AccountRepository>();
-        auto errors = c.get<ErrorReportingService>();
-        auto logger = c.get<WebsocketErrorLogger>();
-        return std::make_shared<TeamsService>(std::move(socket), std::move(deleter), std::move(account), std::move(errors),
-                                              std::move(logger));
-    });
-    container.registerLazySingleton<SyncEngine<TeamEvent>>([state](DIContainer& c) {
-        if (state->configuration.teamsSyncEngineBuilder) {
-            if (auto engine = state->configuration.teamsSyncEngineBuilder()) return engine;
-        }
-        return buildTeamsSyncEngine(c, state);
-    });
 }
 
 }  // namespace
@@ -201,8 +112,8 @@ void registerAccountServiceRows(DIContainer& container, const State& state) {
     // Stored account and team jobs revive through the container, so they find the service and
     // deleter whenever the queue starts.
     registerJobRevival<AccountEvent, AccountDeleter, AccountService>(container, state);
-    registerJobRevival<TeamEvent, TeamDeleter, TeamsService>(container, state);
-    registerJobRevival<AttachmentEvent, AttachmentDeleter, AttachmentsService>(container, state);
+    registerTeamJobRevival(container, state);
+    registerAttachmentJobRevival(container, state);
     registerUpdatesServiceRows(container, state);
 }
 

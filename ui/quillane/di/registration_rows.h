@@ -94,6 +94,12 @@ void registerClosingRows(DIContainer& container, const State& state);
 void registerAccountRepositoryRows(DIContainer& container, const State& state);
 void registerAccountServiceRows(DIContainer& container, const State& state);
 void registerAccountUseCaseRows(DIContainer& container);
+// The teams' and the attachments' deleter, event handler, channel service and sync engine, and
+// the revival of their stored send jobs, registered by the account domain's service rows.
+void registerTeamServiceRows(DIContainer& container, const State& state);
+void registerTeamJobRevival(DIContainer& container, const State& state);
+void registerAttachmentServiceRows(DIContainer& container, const State& state);
+void registerAttachmentJobRevival(DIContainer& container, const State& state);
 // The activity feed's rows, registered by the account domain's functions after its own.
 void registerUpdatesRepositoryRows(DIContainer& container, const State& state);
 void registerUpdatesServiceRows(DIContainer& container, const State& state);

@@ -156,9 +156,8 @@ QCoro::Task<> BatchedTaskRepository::removeAttachmentFromTask(QString attachment
 
 QCoro::Task<std::vector<TaskAccess>> BatchedTaskRepository::getAccessList(QString taskId) {
     std::vector<TaskAccess> list;
-    for (const auto& [id, entries] : access_) {
-        if (id != taskId) continue;
-        for (const auto& entry : entries) {
+    if (const auto it = accessIndex_.constFind(taskId); it != accessIndex_.constEnd()) {
+        for (const auto& entry : access_[*it].second) {
             if (entry.refCount >= 1) list.push_back(entry);
         }
     }
@@ -167,10 +166,14 @@ QCoro::Task<std::vector<TaskAccess>> BatchedTaskRepository::getAccessList(QStrin
 
 QCoro::Task<> BatchedTaskRepository::updateAccess(QString taskId, QString accessorId, TaskAccessorType accessorType,
                                                   std::int64_t refCount) {
-    auto task = std::find_if(access_.begin(), access_.end(), [&](const auto& entry) { return entry.first == taskId; });
+    const auto found = accessIndex_.constFind(taskId);
+    auto task = found == accessIndex_.constEnd() ? access_.end() : access_.begin() + std::ptrdiff_t(*found);
     const auto matches = [&](const TaskAccess& a) { return a.accessorId == accessorId && a.accessorType == accessorType; };
     if (refCount > 0) {
-        if (task == access_.end()) task = access_.insert(access_.end(), {taskId, {}});
+        if (task == access_.end()) {
+            accessIndex_.insert(taskId, access_.size());
+            task = access_.insert(access_.end(), {taskId, {}});
+        }
         auto entry = std::find_if(task->second.begin(), task->second.end(), matches);
         if (entry != task->second.end()) {
             entry->refCount = refCount;
@@ -219,7 +222,10 @@ void BatchedTaskRepository::forgetTask(const QString& taskId) {
     eraseIf(subtaskLinks_, [&](const auto& link) { return link.first == taskId || link.second == taskId; });
     eraseIf(labelLinks_, [&](const auto& link) { return link.first == taskId; });
     eraseIf(attachmentLinks_, [&](const auto& link) { return link.first == taskId; });
-    eraseIf(access_, [&](const auto& entry) { return entry.first == taskId; });
+    if (accessIndex_.remove(taskId)) {
+        eraseIf(access_, [&](const auto& entry) { return entry.first == taskId; });
+        for (std::size_t i = 0; i < access_.size(); ++i) accessIndex_[access_[i].first] = i;
+    }
     for (auto& message : messages_) {
         if (!message || message->taskId != taskId) continue;
         messageIndex_.remove(message->uuid);

@@ -119,8 +119,10 @@ private:
     std::vector<std::pair<std::int64_t, QString>> labels_;  // id, title
     std::vector<std::pair<QString, std::int64_t>> labelLinks_;  // task id, label id
     std::vector<std::pair<QString, QString>> attachmentLinks_;
-    // Access entries per task, tasks in the order they first got one.
+    // Access entries per task, tasks in the order they first got one, found by task id (a
+    // shared account's first sync has an access event for most of its tasks).
     std::vector<std::pair<QString, std::vector<TaskAccess>>> access_;
+    QHash<QString, std::size_t> accessIndex_;
     std::vector<std::optional<rows::Message>> messages_;
     QHash<QString, std::size_t> messageIndex_;
 };

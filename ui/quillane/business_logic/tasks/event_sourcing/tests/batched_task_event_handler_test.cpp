@@ -124,6 +124,23 @@ TEST_F(Batched, ATaskCreatedAndPermanentlyDeletedInOneListLeavesNothing) {
     }
 }
 
+// The access counts of the tasks beside one deleted for good go on from where they were, both
+// for tasks that got theirs before it and after it.
+TEST_F(Batched, AccessCountsOfOtherTasksGoOnAfterATaskIsDeletedForGood) {
+    applyBatched({
+        created("a", 1), created("gone", 1), created("b", 1),
+        TaskEvent::individualAccessGranted({.id = "a", .sequenceId = 2, .userUuid = "bob"}),
+        TaskEvent::individualAccessGranted({.id = "gone", .sequenceId = 2, .userUuid = "bob"}),
+        TaskEvent::teamAccessGranted({.id = "b", .sequenceId = 2, .teamUuid = "team"}),
+        TaskEvent::permanentlyDeleted({.id = "gone", .sequenceId = 3}),
+        TaskEvent::teamAccessGranted({.id = "b", .sequenceId = 3, .teamUuid = "team"}),
+        TaskEvent::individualAccessRevoked({.id = "a", .sequenceId = 3, .userUuid = "bob"}),
+        TaskEvent::individualAccessGranted({.id = "a", .sequenceId = 4, .userUuid = "carol"}),
+    });
+    EXPECT_EQ(rows("SELECT task_id, accessor_id, accessor_type, ref_count FROM tasks_access ORDER BY task_id"),
+              (Rows{{"a", "carol", "individual", "1"}, {"b", "team", "team", "2"}}));
+}
+
 TEST_F(Batched, StoredLabelsAndMessagesWithoutTasksDoNotFailTheCommit) {
     database.sql().execute(QStringLiteral("INSERT INTO labels (id, title) VALUES (1, 'old'), (7, 'work')"));
     run(ZynDatabaseMessagesStore(&database).insertMessage([] {
