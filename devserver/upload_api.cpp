@@ -30,6 +30,7 @@ constexpr char kFilesFolder[] = "files";
 constexpr char kUploadsFolder[] = "uploads";
 constexpr qint64 kReadBufferBytes = 256 * 1024;
 constexpr int kSlowReadTickMs = 50;
+constexpr int kSlowReadKernelBufferBytes = 256 * 1024;
 
 bool isUlid(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^[0-7][0-9A-HJKMNP-TV-Z]{25}$"));
@@ -107,6 +108,9 @@ public:
         socket_->setReadBufferSize(kReadBufferBytes);
         connect(socket_, &QTcpSocket::readyRead, this, [this] { readAvailable(); });
         if (fault_ && fault_->action == QLatin1String("slow-read")) {
+            // A slow server holds back the client: a fixed kernel buffer, where the loopback's
+            // would otherwise grow (up to tcp_rmem's maximum) and take in the whole body at once.
+            socket_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSlowReadKernelBufferBytes);
             connect(&tick_, &QTimer::timeout, this, [this] {
                 budget_ = std::max<qint64>(1, fault_->bytesPerSecond * kSlowReadTickMs / 1000);
                 readAvailable();

@@ -152,7 +152,8 @@ TEST_F(AttachmentsAcrossProcesses, AnUploadReadSlowlyEndsAtTheStandInsRecordOnBo
 
 // The progress is what the window has handed to the connection. A 3 MB body fits into the
 // loopback's send buffers at once (Linux lets them grow to 4 MiB), so it is all handed over
-// within the first debounce; a body past those buffers, read at 1 MiB/s, shows its fractions.
+// within the first debounce; a body past those buffers, read at 1 MiB/s (by a stand-in whose
+// kernel buffer for it stays small), shows its fractions.
 TEST_F(AttachmentsAcrossProcesses, AnUploadPastTheSocketBuffersReportsFractionsOfItsProgress) {
     Device& a = firstDeviceOfAlice("A");
     const std::string id = newId();
@@ -168,7 +169,7 @@ TEST_F(AttachmentsAcrossProcesses, AnUploadPastTheSocketBuffersReportsFractionsO
         }
         return s == state("success");
     }, 90000)) << row(a, id).dump();
-    EXPECT_GE(fractions.size(), 2u) << json(fractions).dump();
+    EXPECT_GE(fractions.size(), 2u) << json(fractions).dump() << "\n" << logsOfEveryDevice();
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end())) << json(fractions).dump();
     for (double p : fractions) EXPECT_LT(p, 1.0);
 }

@@ -286,9 +286,19 @@ StandInDevices::AliceAndBob StandInDevices::aliceAndBobDevices() {
 }
 
 json StandInDevices::ok(Device& device, json probeCommand) {
+    const std::string asked = probeCommand.dump();
     const json answer = command(device, std::move(probeCommand));
-    EXPECT_EQ(answer.value("ok", false), true) << answer.dump();
+    EXPECT_EQ(answer.value("ok", false), true) << asked << " answered " << answer.dump() << "\n" << logsOfEveryDevice();
     return answer;
+}
+
+std::string StandInDevices::logsOfEveryDevice() const {
+    // A helper logs where the window that launched it does; a later window of its device logs
+    // only its own lines.
+    std::string logs;
+    for (const auto& device : devices_)
+        logs += "--- output and log of " + device->name.toStdString() + " ---\n" + device->wholeLog().right(8000).toStdString() + "\n";
+    return logs;
 }
 
 std::map<std::string, json> StandInDevices::pushes(const std::string& kind) {

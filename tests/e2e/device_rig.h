@@ -108,8 +108,10 @@ protected:
         std::string bobId;
     };
     AliceAndBob aliceAndBobDevices();
-    // A command that must succeed; its answer.
+    // A command that must succeed; its answer. A failure shows the command and every device's log.
     json ok(Device& device, json probeCommand);
+    // The end of what each device's window and helper logged, for failure messages.
+    std::string logsOfEveryDevice() const;
     // The distinct events pushed to the stand-in on the user's topic of `kind` (a resent job
     // counts once), by ULID: their payloads.
     std::map<std::string, json> pushes(const std::string& kind);

@@ -335,7 +335,8 @@ TEST_F(TaskRoadAcrossProcesses, AFreshDeviceOfASeededAccountSyncsEveryTaskForIts
     const std::string gone = newId();
     ASSERT_EQ(command(a, {{"method", "createTask"}, {"title", "Gone"}, {"taskId", gone}}).value("taskId", std::string()), gone);
     EXPECT_EQ(command(a, {{"method", "sendEvent"}, {"event", {{"id", gone}, {"runtimeType", "permanentlyDeleted"}}}}).value("ok", false), true);
-    ASSERT_TRUE(until([&] { return count(aDb, "SELECT count(*) FROM jobs") == json(0); }));
+    ASSERT_TRUE(until([&] { return count(aDb, "SELECT count(*) FROM jobs") == json(0); }))
+        << databaseRows(aDb, QStringLiteral("SELECT * FROM jobs")).dump() << "\n" << logsOfEveryDevice();
     const std::string seededTask = count(aDb, "SELECT id FROM tasks ORDER BY id LIMIT 1").get<std::string>();
 
     // A fresh device's window watches a seeded task from its sign-in on; its first sync brings

@@ -4,6 +4,7 @@
 // team_sync_registrations.cpp and attachment_sync_registrations.cpp.
 #include "ui/quillane/business_logic/account/account_event_handler.h"
 #include "ui/quillane/business_logic/account/account_service.h"
+#include "ui/quillane/business_logic/account/account_sync_engine.h"
 #include "ui/quillane/business_logic/account/account_sync_parts.h"
 #include "ui/quillane/business_logic/app_state/connection_use_cases.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"

@@ -1,5 +1,6 @@
 // The teams' sync rows: the deleter (which first takes a deleted team out of the hidden spaces),
 // the event handler, the channel service, the sync engine and the revival of stored team jobs.
+#include "ui/quillane/business_logic/teams/team_sync_engine.h"
 #include "ui/quillane/business_logic/teams/team_sync_parts.h"
 #include "ui/quillane/business_logic/teams/teams_service.h"
 #include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"

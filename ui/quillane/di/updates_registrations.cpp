@@ -9,6 +9,7 @@
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
 #include "ui/quillane/business_logic/updates/feed_use_cases.h"
 #include "ui/quillane/business_logic/updates/update_sync_parts.h"
+#include "ui/quillane/business_logic/updates/update_sync_engine.h"
 #include "ui/quillane/business_logic/updates/updates_service.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/registration_rows.h"

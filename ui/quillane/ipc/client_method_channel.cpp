@@ -232,10 +232,11 @@ private:
         return call;
     }
 
+    // The host's own sending task, without one of ours around it; a failure to start it throws
+    // here, inside the caller's handling.
     QCoro::Task<> send(detail::MessageCase message) {
         if (!client_) throw kit::StateError(QStringLiteral("The client engine has shut down"));
-        auto sent = client_->sendMessage(detail::encodeMessage(detail::IpcMessage{std::move(message)}));
-        co_await std::move(sent);
+        return client_->sendMessage(detail::encodeMessage(detail::IpcMessage{std::move(message)}));
     }
 
     // A refused listen ends the stream with the refusal (NotConnectedException for

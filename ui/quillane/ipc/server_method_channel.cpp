@@ -32,6 +32,14 @@ namespace {
 
 using Key = std::pair<QString, std::int64_t>;  // (client id, call or stream id)
 
+// Ids first: they differ from key to key, while the few client ids are long and alike.
+struct IdFirst {
+    bool operator()(const Key& a, const Key& b) const {
+        if (a.second != b.second) return a.second < b.second;
+        return a.first < b.first;
+    }
+};
+
 bool isHostRefusal(const kit::PlatformException& e, const char* code) { return e.code() == code; }
 
 bool isClientNotFound(const std::exception_ptr& error) {
@@ -239,14 +247,14 @@ private:
         return call;
     }
 
+    // The host's own sending task, without one of ours around it; a failure to start it throws
+    // here, inside the caller's handling.
     QCoro::Task<> send(const QString& clientId, detail::MessageCase message) {
         return sendEncoded(clientId, detail::encodeMessage(detail::IpcMessage{std::move(message)}));
     }
     QCoro::Task<> sendEncoded(const QString& clientId, IpcBytes message) {
         if (!server_) throw kit::StateError(QStringLiteral("The server engine has shut down"));
-        IpcEnvelope envelope{clientId, std::move(message)};
-        auto sent = server_->sendMessage(std::move(envelope));
-        co_await std::move(sent);
+        return server_->sendMessage(IpcEnvelope{clientId, std::move(message)});
     }
 
     static QCoro::Task<> sendIgnoringGoneClient(std::shared_ptr<ServerMethodChannelManager> self, QString clientId,
@@ -297,8 +305,8 @@ private:
     Server* server_ = nullptr;
     std::vector<std::shared_ptr<detail::ServerChannelState>> channels_;
     QHash<QString, std::shared_ptr<detail::ServerChannelState>> byName_;
-    std::map<Key, kit::Completer<IpcValue>> pending_;
-    std::map<Key, ServerEventSinkPtr> sinks_;
+    std::map<Key, kit::Completer<IpcValue>, IdFirst> pending_;
+    std::map<Key, ServerEventSinkPtr, IdFirst> sinks_;
     struct Held {
         QString clientId;
         std::variant<detail::MethodCall, detail::StreamListen> message;
@@ -339,7 +347,7 @@ void ServerMethodChannelEventSink::close() {
 }
 
 QString ServerMethodChannelEventSink::id() const {
-    return QStringLiteral("%1/%2/%3/%4").arg(channelName_, clientId_, QString::number(streamId_), method_);
+    return channelName_ + u'/' + clientId_ + u'/' + QString::number(streamId_) + u'/' + method_;
 }
 
 ServerMethodChannel::ServerMethodChannel(EngineContext& context, QString name)

@@ -22,7 +22,7 @@ IpcStreamChannelHandler::IpcStreamChannelHandler(EngineContext& context, QString
         co_return IpcValue();
     });
     channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listen(sink); },
-                                  [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(sink->id()); });
+                                  [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(keyOf(*sink)); });
 }
 
 void IpcStreamChannelHandler::answerEncoded(QString method, EncodedAnswer answer) {
@@ -40,7 +40,7 @@ void IpcStreamChannelHandler::listen(const ServerEventSinkPtr& sink) {
             if (otherStreams_ == OtherStreams::unsupported) throw unsupportedSinkMethod(sink->method());
             throw cannotRegisterEventSinkHandler(sink->method());
         }
-        subscriptions_[sink->id()] = serveStream(starter->second(sink->arguments()), sink, [](const IpcValue& value) { return value; });
+        subscriptions_[keyOf(*sink)] = serveStream(starter->second(sink->arguments()), sink, [](const IpcValue& value) { return value; });
     } catch (...) {
         sink->addError(std::current_exception());
         sink->close();

@@ -7,9 +7,11 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace quillane {
 
@@ -45,7 +47,18 @@ private:
     std::map<QString, StreamStarter> streams_;
     std::map<QString, MethodAnswer> answers_;
     OtherStreams otherStreams_;
-    std::map<QString, kit::Subscription> subscriptions_;
+    // A sink's stream id, client and method: what its id says on this channel, compared id first
+    // (ids differ from sink to sink, while the few client ids are long and alike).
+    struct SinkKey {
+        std::int64_t streamId;
+        QString clientId;
+        QString method;
+        bool operator<(const SinkKey& other) const {
+            return std::tie(streamId, clientId, method) < std::tie(other.streamId, other.clientId, other.method);
+        }
+    };
+    static SinkKey keyOf(const ServerMethodChannelEventSink& sink) { return SinkKey{sink.streamId(), sink.clientId(), sink.method()}; }
+    std::map<SinkKey, kit::Subscription> subscriptions_;
     ServerMethodChannel channel_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "kit/async/exception.h"
 #include "kit/codec/standard_codec.h"
+#include "kit/codec/standard_tags.h"
 #include "kit/sql/sql_row_reader.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/zyn_utils/date_converters.h"
@@ -149,13 +150,7 @@ IpcValue usersToIpcValue(const std::vector<User>& users) {
 namespace {
 
 // The codec's tags of the values a user map holds.
-constexpr std::uint8_t kNullTag = 0;
-constexpr std::uint8_t kTrueTag = 1;
-constexpr std::uint8_t kFalseTag = 2;
-constexpr std::uint8_t kInt32Tag = 3;
-constexpr std::uint8_t kStringTag = 7;
-constexpr std::uint8_t kListTag = 12;
-constexpr std::uint8_t kMapTag = 13;
+using namespace panecraft::standard_tags;
 
 // The encoded keys of a user map, each as the codec writes it.
 const std::vector<IpcBytes>& encodedKeys() {
@@ -168,7 +163,7 @@ const std::vector<IpcBytes>& encodedKeys() {
 }
 
 void writeText(panecraft::Writer& writer, std::string_view text) {
-    writer.write_u8(kStringTag);
+    writer.write_u8(kString);
     writer.write_size(text.size());
     writer.write_bytes(text.data(), text.size());
 }
@@ -204,7 +199,7 @@ std::optional<IpcBytes> encodeUsersRows(kit::SqlDatabase& database, const QStrin
                 if (columns.back() < 0) return plain = false;
             }
         }
-        writer.write_u8(kMapTag);
+        writer.write_u8(kMap);
         writer.write_size(kUserEntries);
         for (std::size_t i = 0; i < 5; ++i) {
             // The type first: reading the text converts a value of another type in place.
@@ -218,21 +213,21 @@ std::optional<IpcBytes> encodeUsersRows(kit::SqlDatabase& database, const QStrin
         if (row.type(status) != kit::SqlType::integer || row.integer(status) < 0 || row.integer(status) > 2) return plain = false;
         writeKey(writer, 5);
         const std::int32_t index = std::int32_t(row.integer(status));
-        writer.write_u8(kInt32Tag);
+        writer.write_u8(kInt32);
         writer.write_bytes(&index, 4);
         const int service = columns[6];
         writeKey(writer, 6);
         if (row.type(service) == kit::SqlType::null) {
-            writer.write_u8(kNullTag);
+            writer.write_u8(kNull);
         } else if (row.type(service) == kit::SqlType::integer) {
-            writer.write_u8(row.integer(service) != 0 ? kTrueTag : kFalseTag);
+            writer.write_u8(row.integer(service) != 0 ? kTrue : kFalse);
         } else {
             return plain = false;
         }
         const int updated = columns[7];
         writeKey(writer, 7);
         if (row.type(updated) == kit::SqlType::null) {
-            writer.write_u8(kNullTag);
+            writer.write_u8(kNull);
         } else if (row.type(updated) == kit::SqlType::text) {
             const std::string_view text = row.utf8(updated);
             if (!validUtf8(text)) return plain = false;
@@ -252,7 +247,7 @@ std::optional<IpcBytes> encodeUsersRows(kit::SqlDatabase& database, const QStrin
     if (!plain) return std::nullopt;
     // The list's header, right before the rows, and the unused room before it dropped.
     panecraft::Writer header;
-    header.write_u8(kListTag);
+    header.write_u8(kList);
     header.write_size(rows);
     IpcBytes bytes = writer.take();
     const std::size_t unused = kListHeaderRoom - header.position();
@@ -273,7 +268,7 @@ public:
     std::optional<std::vector<User>> read() {
         std::optional<std::size_t> count;
         // Every user map takes more bytes than its keys alone: a larger count cannot be honest.
-        if (reader_.read_u8() != kListTag || !(count = reader_.read_size()) || *count > reader_.remaining() / kLeastUserBytes) {
+        if (reader_.read_u8() != kList || !(count = reader_.read_size()) || *count > reader_.remaining() / kLeastUserBytes) {
             return std::nullopt;
         }
         std::vector<User> users(*count);
@@ -288,24 +283,24 @@ private:
     static constexpr std::size_t kLeastUserBytes = 64;
 
     bool readUser(User& user) {
-        if (reader_.read_u8() != kMapTag || reader_.read_size() != kUserEntries) return false;
+        if (reader_.read_u8() != kMap || reader_.read_size() != kUserEntries) return false;
         if (!key(0) || !text(user.id) || !key(1) || !text(user.email) || !key(2) || !text(user.firstName) || !key(3) ||
             !text(user.lastName) || !key(4) || !text(user.photoUrl) || !key(5)) {
             return false;
         }
         std::int32_t status;
-        if (reader_.read_u8() != kInt32Tag || !reader_.read_bytes(&status, 4) || status < 0 || status > 2) return false;
+        if (reader_.read_u8() != kInt32 || !reader_.read_bytes(&status, 4) || status < 0 || status > 2) return false;
         user.status = UserStatus(status);
         if (!key(6)) return false;
         const auto service = reader_.read_u8();
-        if (service == kTrueTag || service == kFalseTag) {
-            user.serviceAccount = service == kTrueTag;
-        } else if (service != kNullTag) {
+        if (service == kTrue || service == kFalse) {
+            user.serviceAccount = service == kTrue;
+        } else if (service != kNull) {
             return false;
         }
         if (!key(7)) return false;
         const auto updated = reader_.read_u8();
-        if (updated == kStringTag) {
+        if (updated == kString) {
             const auto bytes = utf8();
             if (!bytes) return false;
             if (!lastTime_ || *bytes != lastTimeText_) {
@@ -314,7 +309,7 @@ private:
                 lastTimeText_.assign(*bytes);
             }
             user.updatedAt = lastTime_;
-        } else if (updated != kNullTag) {
+        } else if (updated != kNull) {
             return false;
         }
         return true;
@@ -333,7 +328,7 @@ private:
         return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     }
     bool text(QString& out) {
-        if (reader_.read_u8() != kStringTag) return false;
+        if (reader_.read_u8() != kString) return false;
         const auto bytes = utf8();
         if (!bytes) return false;
         out = QString::fromUtf8(bytes->data(), qsizetype(bytes->size()));

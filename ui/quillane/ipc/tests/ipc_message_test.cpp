@@ -46,6 +46,8 @@ TEST(IpcMessageTest, CaseMapsKeepTheirKeyOrder) {
     EXPECT_TRUE(error.as_map()->find_key("streamError")->as_map()->find_key("stackTrace")->is_null());
 }
 
+IpcBytes encodeValue(const Value& value) { return StandardMethodCodec::encode_message(value); }
+
 TEST(IpcMessageTest, EveryCaseSurvivesTheRoundTrip) {
     const Value nested = ValueMap{{"list", Value::List{ValueMap{{"a", 1}}, 2.5}}, {Value(7), "int key"}};
     const std::vector<IpcMessage> messages = {
@@ -63,6 +65,8 @@ TEST(IpcMessageTest, EveryCaseSurvivesTheRoundTrip) {
     for (const auto& message : messages) {
         const IpcBytes bytes = detail::encodeMessage(message);
         EXPECT_EQ(detail::decodeMessage(bytes), message) << int(message.type());
+        // Written and read straight, the bytes are those of the message's map.
+        EXPECT_EQ(bytes, encodeValue(message.serialize())) << int(message.type());
         // The moving forms write and read what the copying ones do, and leave nothing behind.
         IpcMessage moved = message;
         EXPECT_EQ(detail::encodeMessage(std::move(moved)), bytes) << int(message.type());
@@ -71,8 +75,6 @@ TEST(IpcMessageTest, EveryCaseSurvivesTheRoundTrip) {
         EXPECT_EQ(IpcMessage::deserialize(std::move(taken)), IpcMessage::deserialize(map)) << int(message.type());
     }
 }
-
-IpcBytes encodeValue(const Value& value) { return StandardMethodCodec::encode_message(value); }
 
 Value withType(std::int64_t type, const char* key, Value caseMap) {
     ValueMap map = *IpcMessage{detail::StreamClose{1}}.serialize().as_map();

@@ -4,6 +4,7 @@
 // sequence ids; a join the server refuses with 403 signs the user out.
 #include "ui/quillane/business_logic/account/account_event_handler.h"
 #include "ui/quillane/business_logic/account/account_service.h"
+#include "ui/quillane/business_logic/account/account_sync_engine.h"
 #include "ui/quillane/business_logic/account/account_sync_parts.h"
 #include "ui/quillane/business_logic/account/join_account_channel_forbidden_exception.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"

@@ -185,6 +185,18 @@ const QString kTaskRemoved = QStringLiteral("taskRemoved");
 
 }  // namespace
 
+#define QUILLANE_DE_CTOR(name, Type, FIELDS) \
+    DocumentEvent::DocumentEvent(Type value) : value_(std::in_place_type<Type>, std::move(value)) {}
+QUILLANE_DOCUMENT_EVENT_CASES(QUILLANE_DE_CTOR, QUILLANE_DE_NONE)
+#undef QUILLANE_DE_CTOR
+DocumentEvent::DocumentEvent(const DocumentEvent& other) = default;
+DocumentEvent::DocumentEvent(DocumentEvent&& other) noexcept = default;
+DocumentEvent& DocumentEvent::operator=(const DocumentEvent& other) = default;
+DocumentEvent& DocumentEvent::operator=(DocumentEvent&& other) noexcept = default;
+DocumentEvent::~DocumentEvent() = default;
+
+bool operator==(const DocumentEvent& a, const DocumentEvent& b) { return a.value_ == b.value_; }
+
 QString DocumentEvent::caseName() const { return kCaseNames[value_.index()]; }
 
 const QString& DocumentEvent::id() const {

@@ -105,12 +105,20 @@ public:
 #undef QUILLANE_DE_ENUM
     };
 
-#define QUILLANE_DE_CTOR(name, Type, FIELDS)                                           \
-    DocumentEvent(Type value) : value_(std::in_place_type<Type>, std::move(value)) {} \
+    // The constructors, copies, comparison and destructor are compiled once, in
+    // document_event.cpp: inline, each file that makes or copies an event compiled the variant's
+    // code for all cases.
+#define QUILLANE_DE_CTOR(name, Type, FIELDS) \
+    DocumentEvent(Type value);               \
     static DocumentEvent name(Type value) { return DocumentEvent(std::move(value)); }
     QUILLANE_DOCUMENT_EVENT_CASES(QUILLANE_DE_CTOR, QUILLANE_DE_MEMBER)
 #undef QUILLANE_DE_CTOR
 #undef QUILLANE_DE_MEMBER
+    DocumentEvent(const DocumentEvent& other);
+    DocumentEvent(DocumentEvent&& other) noexcept;
+    DocumentEvent& operator=(const DocumentEvent& other);
+    DocumentEvent& operator=(DocumentEvent&& other) noexcept;
+    ~DocumentEvent();
 
     Case kind() const { return static_cast<Case>(value_.index()); }
     // The case's name, as "runtimeType" holds it.
@@ -142,7 +150,7 @@ public:
     // "DocumentEvent.seen(id: d1, origin: null, sequenceId: 7, actorId: u1, timestamp: null)"
     QString toString() const;
     std::size_t hashCode() const;
-    friend bool operator==(const DocumentEvent& a, const DocumentEvent& b) { return a.value_ == b.value_; }
+    friend bool operator==(const DocumentEvent& a, const DocumentEvent& b);
 
     // A copy with the actor and the time replaced: std::nullopt keeps the field, an inner
     // std::nullopt clears it.

@@ -13,7 +13,8 @@ namespace quillane::testing {
 
 // A documents sync engine for use-case tests: keeps what it is given, split by send kind, with
 // the ULID a queued send named; a synchronous send fails with `failure`, a queued one with
-// `queuedFailure`, when set. `apply` (when set) applies each queued event locally.
+// `queuedFailure`, when set. `apply` (when set) applies each queued event locally. Its
+// coroutines are compiled once, in the testing library (quillane_document_testing).
 class RecordingDocumentsSyncEngine final : public SyncEngine<DocumentEvent> {
 public:
     std::vector<DocumentEvent> queued;
@@ -24,23 +25,14 @@ public:
     std::function<QCoro::Task<>(const DocumentEvent&)> apply;
     kit::BehaviorSubject<SyncingStatus> status{SyncingStatus::initial};
 
-    kit::Stream<SyncingStatus> syncingStatus() override { return status.stream(); }
-    QCoro::Task<> sendEvent(DocumentEvent event, std::optional<QString> ulid) override {
-        if (queuedFailure) std::rethrow_exception(queuedFailure);
-        queued.push_back(event);
-        queuedUlids.push_back(std::move(ulid));
-        if (apply) co_await apply(event);
-    }
-    QCoro::Task<> sendSynchronousEvent(DocumentEvent event, std::optional<QString>) override {
-        if (failure) std::rethrow_exception(failure);
-        synchronous.push_back(std::move(event));
-        co_return;
-    }
-    QCoro::Task<> join() override { co_return; }
-    QCoro::Task<> leave() override { co_return; }
-    QCoro::Task<std::vector<DocumentEvent>> requestSyncEvents() override { co_return std::vector<DocumentEvent>{}; }
-    QCoro::Task<> handleSyncEvents(std::vector<DocumentEvent>) override { co_return; }
-    void resetSyncingStatus() override {}
+    kit::Stream<SyncingStatus> syncingStatus() override;
+    QCoro::Task<> sendEvent(DocumentEvent event, std::optional<QString> ulid) override;
+    QCoro::Task<> sendSynchronousEvent(DocumentEvent event, std::optional<QString>) override;
+    QCoro::Task<> join() override;
+    QCoro::Task<> leave() override;
+    QCoro::Task<std::vector<DocumentEvent>> requestSyncEvents() override;
+    QCoro::Task<> handleSyncEvents(std::vector<DocumentEvent>) override;
+    void resetSyncingStatus() override;
 };
 
 }  // namespace quillane::testing

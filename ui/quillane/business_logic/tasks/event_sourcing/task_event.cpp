@@ -274,6 +274,19 @@ QString toString(MessageType type) {
     return {};
 }
 
+#define QUILLANE_TE_NONE(type, name)
+#define QUILLANE_TE_CTOR(name, Type, FIELDS) \
+    TaskEvent::TaskEvent(Type value)         \
+        : value_(std::in_place_type<std::shared_ptr<const Type>>, std::make_shared<const Type>(std::move(value))) {}
+QUILLANE_TASK_EVENT_CASES(QUILLANE_TE_CTOR, QUILLANE_TE_NONE)
+#undef QUILLANE_TE_CTOR
+#undef QUILLANE_TE_NONE
+TaskEvent::TaskEvent(const TaskEvent& other) = default;
+TaskEvent::TaskEvent(TaskEvent&& other) noexcept = default;
+TaskEvent& TaskEvent::operator=(const TaskEvent& other) = default;
+TaskEvent& TaskEvent::operator=(TaskEvent&& other) noexcept = default;
+TaskEvent::~TaskEvent() = default;
+
 template <class F>
 decltype(auto) TaskEvent::visitCase(F&& f) const {
     return std::visit([&](const auto& held) -> decltype(auto) { return f(*held); }, value_);

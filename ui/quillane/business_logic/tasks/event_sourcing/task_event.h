@@ -138,13 +138,19 @@ public:
 #undef QUILLANE_TE_ENUM
     };
 
-#define QUILLANE_TE_CTOR(name, Type, FIELDS)                                         \
-    TaskEvent(Type value)                                                           \
-        : value_(std::in_place_type<std::shared_ptr<const Type>>, std::make_shared<const Type>(std::move(value))) {} \
+    // The constructors, copies, comparison and destructor are compiled once, in task_event.cpp:
+    // inline, each file that makes or copies an event compiled the variant's code for all cases.
+#define QUILLANE_TE_CTOR(name, Type, FIELDS) \
+    TaskEvent(Type value);                   \
     static TaskEvent name(Type value) { return TaskEvent(std::move(value)); }
     QUILLANE_TASK_EVENT_CASES(QUILLANE_TE_CTOR, QUILLANE_TE_MEMBER)
 #undef QUILLANE_TE_CTOR
 #undef QUILLANE_TE_MEMBER
+    TaskEvent(const TaskEvent& other);
+    TaskEvent(TaskEvent&& other) noexcept;
+    TaskEvent& operator=(const TaskEvent& other);
+    TaskEvent& operator=(TaskEvent&& other) noexcept;
+    ~TaskEvent();
 
     Case kind() const { return static_cast<Case>(value_.index()); }
     // The case's name, as "runtimeType" holds it ("completed", "titleChanged", ...).

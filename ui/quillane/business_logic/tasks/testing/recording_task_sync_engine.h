@@ -12,7 +12,8 @@ namespace quillane::testing {
 
 // A task sync engine for use-case tests: keeps every event sent, in order, and which send it
 // went through; `apply` (when set) applies each one locally, `failure` (when set) fails the
-// sends instead.
+// sends instead. Its coroutines are compiled once, in the testing library
+// (quillane_tasks_testing), not in every test that includes this.
 class RecordingTaskSyncEngine final : public SyncEngine<TaskEvent> {
 public:
     struct Sent {
@@ -23,27 +24,19 @@ public:
     std::function<QCoro::Task<>(const TaskEvent&)> apply;
     std::exception_ptr failure;
 
-    kit::Stream<SyncingStatus> syncingStatus() override { return kit::Stream<SyncingStatus>::never(); }
-    QCoro::Task<> sendEvent(TaskEvent event, std::optional<QString>) override { co_await record(std::move(event), false); }
-    QCoro::Task<> sendSynchronousEvent(TaskEvent event, std::optional<QString>) override { co_await record(std::move(event), true); }
-    QCoro::Task<> join() override { co_return; }
-    QCoro::Task<> leave() override { co_return; }
-    QCoro::Task<std::vector<TaskEvent>> requestSyncEvents() override { co_return std::vector<TaskEvent>{}; }
-    QCoro::Task<> handleSyncEvents(std::vector<TaskEvent>) override { co_return; }
-    void resetSyncingStatus() override {}
+    kit::Stream<SyncingStatus> syncingStatus() override;
+    QCoro::Task<> sendEvent(TaskEvent event, std::optional<QString>) override;
+    QCoro::Task<> sendSynchronousEvent(TaskEvent event, std::optional<QString>) override;
+    QCoro::Task<> join() override;
+    QCoro::Task<> leave() override;
+    QCoro::Task<std::vector<TaskEvent>> requestSyncEvents() override;
+    QCoro::Task<> handleSyncEvents(std::vector<TaskEvent>) override;
+    void resetSyncingStatus() override;
 
-    std::vector<QString> caseNames() const {
-        std::vector<QString> names;
-        for (const auto& s : sent) names.push_back(s.event.caseName());
-        return names;
-    }
+    std::vector<QString> caseNames() const;
 
 private:
-    QCoro::Task<> record(TaskEvent event, bool synchronous) {
-        if (failure) std::rethrow_exception(failure);
-        sent.push_back({event, synchronous});
-        if (apply) co_await apply(event);
-    }
+    QCoro::Task<> record(TaskEvent event, bool synchronous);
 };
 
 }  // namespace quillane::testing

@@ -20,6 +20,7 @@
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/teams/team_sync_parts.h"
+#include "ui/quillane/business_logic/teams/team_sync_engine.h"
 #include "ui/quillane/business_logic/teams/teams_service.h"
 #include "ui/quillane/business_logic/updates/testing/feed_channel_listener.h"
 #include "ui/quillane/database/zyn_database.h"
