@@ -66,8 +66,7 @@ Companion::ColumnValues Companion::columnValues() const {
 void Companion::appendPresent(kit::SqlParams& values, QByteArray& slotNumbers) const {
     const auto put = [&](std::size_t i) {
         values.push_back(*slots_[i]);
-        slotNumbers += char(i & 0xff);
-        slotNumbers += char((i >> 8) & 0xff);
+        appendSlotNumber(slotNumbers, i);
     };
     for (std::size_t i = 0; i < table_->columns.size(); ++i) {
         if (slots_[i]) put(i);
@@ -77,6 +76,16 @@ void Companion::appendPresent(kit::SqlParams& values, QByteArray& slotNumbers) c
 
 QString Companion::slotName(std::size_t number) const {
     return number < table_->columns.size() ? QString(QLatin1String(table_->columns[number].name)) : rowIdName;
+}
+
+void Companion::appendSlotNumber(QByteArray& slotNumbers, std::size_t number) {
+    slotNumbers += char(number & 0xff);
+    slotNumbers += char((number >> 8) & 0xff);
+}
+
+std::size_t Companion::slotNumberAt(QByteArrayView slotNumbers, std::size_t i) {
+    const auto at = qsizetype(2 * i);
+    return std::size_t(std::uint8_t(slotNumbers[at])) | (std::size_t(std::uint8_t(slotNumbers[at + 1])) << 8);
 }
 
 QString Companion::className() const {

@@ -4,6 +4,8 @@
 #include "kit/sql/sql_value.h"
 #include "ui/quillane/database/schema.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +55,9 @@ public:
     void appendPresent(kit::SqlParams& values, QByteArray& slotNumbers) const;
     // The SQL name of the slot of that number: a column's, or "rowid" after the columns.
     QString slotName(std::size_t number) const;
+    // Slot numbers as appendPresent writes them, two bytes each.
+    static void appendSlotNumber(QByteArray& slotNumbers, std::size_t number);
+    static std::size_t slotNumberAt(QByteArrayView slotNumbers, std::size_t i);
 
     // "TasksCompanion": the table's name in upper camel case.
     QString className() const;

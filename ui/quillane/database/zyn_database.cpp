@@ -297,39 +297,34 @@ std::int64_t ZynDatabase::insertRow(const queries::NamedQuery& query, const Colu
 
 namespace {
 
-// An insert's text and change notice for one table (by name), mode and list of present columns. A bulk
-// write (a first sync's thousands of link rows) repeats a few shapes, so each is built once.
+// An insert's text and change notice for one table (by name), mode and list of present slots. A
+// bulk write (a first sync's thousands of link rows) repeats a few shapes, so each is built once,
+// and the key is made of slot numbers without making any column's name.
 struct InsertShape {
-    std::string table;
-    ZynDatabase::InsertMode mode;
-    std::vector<QString> names;
     QString text;
     kit::TableUpdates updates;
 };
 
-const InsertShape& insertShapeOf(const schema::Table& table, ZynDatabase::InsertMode mode, const ZynDatabase::ColumnValues& columns) {
+const InsertShape& insertShapeOf(const Companion& row, ZynDatabase::InsertMode mode, const QByteArray& slotNumbers) {
     // The texts name schema tables and columns only, so every database of the thread shares them.
-    thread_local QHash<std::size_t, InsertShape> shapes;
-    std::size_t key = qHashMulti(0, QLatin1String(table.name), int(mode));
-    for (const auto& [name, _] : columns) key = qHashMulti(key, name);
-    const auto sameShape = [&](const InsertShape& shape) {
-        if (shape.table != table.name || shape.mode != mode || shape.names.size() != columns.size()) return false;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (shape.names[i] != columns[i].first) return false;
-        }
-        return true;
-    };
-    if (const auto cached = shapes.constFind(key); cached != shapes.constEnd() && sameShape(*cached)) return *cached;
+    thread_local QHash<QByteArray, InsertShape> shapes;
+    QByteArray key(row.table().name);
+    key += '\0';
+    key += char(mode);
+    key += slotNumbers;
+    if (const auto cached = shapes.constFind(key); cached != shapes.constEnd()) return *cached;
     const char* verb = mode == ZynDatabase::InsertMode::insertOrIgnore    ? "INSERT OR IGNORE INTO"
                        : mode == ZynDatabase::InsertMode::insertOrReplace ? "INSERT OR REPLACE INTO"
                                                                           : "INSERT INTO";
-    const QString name = QLatin1String(table.name);
+    const QString name = QLatin1String(row.table().name);
+    ZynDatabase::ColumnValues columns;
+    for (std::size_t i = 0; i < std::size_t(slotNumbers.size()) / 2; ++i) {
+        columns.emplace_back(row.slotName(Companion::slotNumberAt(slotNumbers, i)), kit::sqlNull());
+    }
     kit::SqlParams unused;
-    InsertShape shape{table.name, mode, {}, {}, {{name, kit::TableChangeKind::insert}}};
+    InsertShape shape{{}, {{name, kit::TableChangeKind::insert}}};
     shape.text = columns.empty() ? QStringLiteral("%1 \"%2\" DEFAULT VALUES").arg(QLatin1String(verb), name)
                                  : QStringLiteral("%1 \"%2\" ").arg(QLatin1String(verb), name) + columnsAndValues(columns, unused);
-    shape.names.reserve(columns.size());
-    for (const auto& [column, _] : columns) shape.names.push_back(column);
     if (shapes.size() > 256) shapes.clear();
     return *shapes.insert(key, std::move(shape));
 }
@@ -338,15 +333,17 @@ const InsertShape& insertShapeOf(const schema::Table& table, ZynDatabase::Insert
 
 std::int64_t ZynDatabase::insert(const Companion& row, InsertMode mode) {
     row.validate(true);
-    auto columns = row.columnValues();
+    kit::SqlParams values;
+    values.reserve(row.table().columns.size() + 2);
+    QByteArray slotNumbers;
+    row.appendPresent(values, slotNumbers);
     // The one default the schema does not hold: a message is a text message unless said otherwise.
     if (std::strcmp(row.table().name, "messages") == 0 && !row.isPresent(QStringLiteral("message_type"))) {
-        columns.emplace_back(QStringLiteral("message_type"), std::int64_t{0});
+        const auto slot = std::size_t(row.table().columnIndex(QStringLiteral("message_type")));
+        values.emplace_back(std::int64_t{0});
+        Companion::appendSlotNumber(slotNumbers, slot);
     }
-    const InsertShape& shape = insertShapeOf(row.table(), mode, columns);
-    kit::SqlParams values;
-    values.reserve(columns.size());
-    for (auto& [_, value] : columns) values.push_back(std::move(value));
+    const InsertShape& shape = insertShapeOf(row, mode, slotNumbers);
     auto& db = sql();
     db.write(shape.text, values, shape.updates);
     return db.lastInsertRowId();
@@ -384,8 +381,7 @@ std::int64_t ZynDatabase::update(const Companion& changes, const ColumnValues& w
         int number = 0;
         const std::size_t present = values.size() - where.size();
         for (std::size_t i = 0; i < present; ++i) {
-            const qsizetype at = slotsAt + qsizetype(2 * i);
-            const auto slot = std::size_t(std::uint8_t(shape[at])) | (std::size_t(std::uint8_t(shape[at + 1])) << 8);
+            const auto slot = Companion::slotNumberAt(QByteArrayView(shape).sliced(slotsAt), i);
             sets << QStringLiteral("\"%1\" = ?%2").arg(changes.slotName(slot)).arg(++number);
         }
         for (const auto& [name, value] : where) {
