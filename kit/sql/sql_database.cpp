@@ -92,8 +92,9 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i) {
     case SQLITE_FLOAT:
         return sqlite3_column_double(stmt, i);
     case SQLITE_TEXT: {
-        auto text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i));
-        return QString::fromUtf16(text, sqlite3_column_bytes16(stmt, i) / 2);
+        // Read in the database's own encoding (UTF-8), so SQLite neither converts nor copies it.
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
     }
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
@@ -109,6 +110,13 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i) {
 struct SqlDatabase::Cache {
     static constexpr std::size_t limit = 256;
     QHash<QString, sqlite3_stmt*> statements;
+    // The result column names a select last saw, by statement: shared by its rows and made again
+    // only when the statement's columns differ (a re-prepared `SELECT *` after a schema change).
+    struct Names {
+        std::vector<QByteArray> utf8;
+        std::shared_ptr<const std::vector<QString>> names;
+    };
+    QHash<sqlite3_stmt*, Names> columnNames;
 
     ~Cache() {
         for (auto* stmt : std::as_const(statements)) sqlite3_finalize(stmt);
@@ -117,6 +125,24 @@ struct SqlDatabase::Cache {
         if (static_cast<std::size_t>(statements.size()) < limit) return;
         for (auto* stmt : std::as_const(statements)) sqlite3_finalize(stmt);
         statements.clear();
+        columnNames.clear();
+    }
+    std::shared_ptr<const std::vector<QString>> namesOf(sqlite3_stmt* stmt) {
+        const int columns = sqlite3_column_count(stmt);
+        Names& entry = columnNames[stmt];
+        bool same = entry.names && entry.utf8.size() == static_cast<std::size_t>(columns);
+        for (int i = 0; same && i < columns; ++i) same = entry.utf8[std::size_t(i)] == sqlite3_column_name(stmt, i);
+        if (same) return entry.names;
+        entry.utf8.clear();
+        auto names = std::make_shared<std::vector<QString>>();
+        names->reserve(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            const char* name = sqlite3_column_name(stmt, i);
+            entry.utf8.emplace_back(name);
+            names->push_back(QString::fromUtf8(name));
+        }
+        entry.names = std::move(names);
+        return entry.names;
     }
 };
 
@@ -208,11 +234,7 @@ std::vector<SqlRow> SqlDatabase::select(const QString& sql, const SqlParams& par
     StatementReset reset{stmt};
     bindAll(db_, stmt, params, utf8);
     const int columns = sqlite3_column_count(stmt);
-    auto names = std::make_shared<std::vector<QString>>();
-    names->reserve(static_cast<std::size_t>(columns));
-    for (int i = 0; i < columns; ++i) {
-        names->push_back(QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(stmt, i))));
-    }
+    const auto names = cache_->namesOf(stmt);
     std::vector<SqlRow> rows;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

@@ -63,6 +63,22 @@ Companion::ColumnValues Companion::columnValues() const {
     return values;
 }
 
+void Companion::appendPresent(kit::SqlParams& values, QByteArray& slotNumbers) const {
+    const auto put = [&](std::size_t i) {
+        values.push_back(*slots_[i]);
+        slotNumbers += char(i & 0xff);
+        slotNumbers += char((i >> 8) & 0xff);
+    };
+    for (std::size_t i = 0; i < table_->columns.size(); ++i) {
+        if (slots_[i]) put(i);
+    }
+    if (slots_.back() && hasRowId()) put(table_->columns.size());
+}
+
+QString Companion::slotName(std::size_t number) const {
+    return number < table_->columns.size() ? QString(QLatin1String(table_->columns[number].name)) : rowIdName;
+}
+
 QString Companion::className() const {
     schema::Column asColumn{table_->name, "", ""};
     auto name = asColumn.fieldName();

@@ -47,6 +47,12 @@ public:
     bool hasRowId() const;
     // The present slots in column order, rowid last.
     ColumnValues columnValues() const;
+    // The present slots' values as columnValues() orders them, appended to values, and each one's
+    // slot number (two bytes; the rowid's is the column count) appended to slotNumbers: an
+    // update's shape without making a single column name.
+    void appendPresent(kit::SqlParams& values, QByteArray& slotNumbers) const;
+    // The SQL name of the slot of that number: a column's, or "rowid" after the columns.
+    QString slotName(std::size_t number) const;
 
     // "TasksCompanion": the table's name in upper camel case.
     QString className() const;

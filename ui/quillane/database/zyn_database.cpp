@@ -117,6 +117,19 @@ QString ZynDatabase::statementText(const queries::NamedQuery& query, std::size_t
 }
 
 // One statement for a query, or one per chunk when the list would pass the host-parameter limit.
+namespace {
+
+// The text of a query without a list, made once: a write or select on the regular path runs it
+// without converting its text or copying its parameters.
+QString plainTextOf(const queries::NamedQuery& query) {
+    thread_local QHash<const queries::NamedQuery*, QString> texts;
+    auto it = texts.constFind(&query);
+    if (it == texts.constEnd()) it = texts.insert(&query, QLatin1String(query.sql));
+    return *it;
+}
+
+}  // namespace
+
 std::vector<std::pair<QString, kit::SqlParams>> ZynDatabase::statements(const queries::NamedQuery& query,
                                                                         const kit::SqlParams& params,
                                                                         const kit::SqlParams& list) {
@@ -151,6 +164,7 @@ std::vector<std::pair<QString, kit::SqlParams>> ZynDatabase::statements(const qu
 
 std::vector<kit::SqlRow> ZynDatabase::select(const queries::NamedQuery& query, const kit::SqlParams& params,
                                              const kit::SqlParams& list) {
+    if (!query.hasList() && list.empty()) return sql().select(plainTextOf(query), params);
     const auto parts = statements(query, params, list);
     auto& db = sql();
     if (parts.size() == 1) return db.select(parts.front().first, parts.front().second);
@@ -233,8 +247,12 @@ std::int64_t ZynDatabase::write(const queries::NamedQuery& query, const kit::Sql
     if (query.kind == queries::QueryKind::select || query.kind == queries::QueryKind::rowInsert) {
         throw kit::ArgumentError(QLatin1String(query.name), QStringLiteral("query"), QStringLiteral("Not a write of that form"));
     }
-    const auto parts = statements(query, params, list);
     auto& db = sql();
+    if (!query.hasList() && list.empty()) {
+        const auto changed = db.write(plainTextOf(query), params, updatesOf(query));
+        return query.kind == queries::QueryKind::insert ? db.lastInsertRowId() : changed;
+    }
+    const auto parts = statements(query, params, list);
     const auto updates = updatesOf(query);
     auto run = [&] {
         std::int64_t changed = 0;
@@ -336,33 +354,40 @@ std::int64_t ZynDatabase::insert(const Companion& row, InsertMode mode) {
 
 std::int64_t ZynDatabase::update(const Companion& changes, const ColumnValues& where) {
     changes.validate(false);
-    const auto columns = changes.columnValues();
-    if (columns.empty()) return 0;
-    const QString table = QLatin1String(changes.table().name);
     kit::SqlParams values;
-    values.reserve(columns.size() + where.size());
-    // The text depends only on the table and the column names, which repeat from one update to
-    // the next: it is built once per shape.
-    QString shape = table;
-    for (const auto& [name, value] : columns) {
-        values.push_back(value);
-        shape += u' ';
-        shape += name;
-    }
-    shape += u'|';
+    values.reserve(8 + where.size());
+    // The text depends only on the table, the changed slots and the key columns, which repeat
+    // from one update to the next: it is built once per shape, and the shape's key is made
+    // without making any column's name.
+    QByteArray shape(changes.table().name);
+    shape += '\0';
+    const qsizetype slotsAt = shape.size();
+    changes.appendPresent(values, shape);
+    if (values.empty()) return 0;
+    shape += '|';
     for (const auto& [name, value] : where) {
         values.push_back(value);
-        shape += u' ';
-        shape += name;
+        shape += name.toUtf8();
+        shape += '\0';
     }
-    // Update texts by table, changed columns and key columns; they name schema columns only, so
-    // every database of the thread shares them.
-    thread_local QHash<QString, QString> updateTexts;
-    auto text = updateTexts.constFind(shape);
-    if (text == updateTexts.constEnd()) {
+    // Update texts and their change notice by shape; they name schema columns only, so every
+    // database of the thread shares them.
+    struct UpdateShape {
+        QString text;
+        kit::TableUpdates updates;
+    };
+    thread_local QHash<QByteArray, UpdateShape> updateShapes;
+    auto found = updateShapes.constFind(shape);
+    if (found == updateShapes.constEnd()) {
+        const QString table = QLatin1String(changes.table().name);
         QStringList sets, conditions;
         int number = 0;
-        for (const auto& column : columns) sets << QStringLiteral("\"%1\" = ?%2").arg(column.first).arg(++number);
+        const std::size_t present = values.size() - where.size();
+        for (std::size_t i = 0; i < present; ++i) {
+            const qsizetype at = slotsAt + qsizetype(2 * i);
+            const auto slot = std::size_t(std::uint8_t(shape[at])) | (std::size_t(std::uint8_t(shape[at + 1])) << 8);
+            sets << QStringLiteral("\"%1\" = ?%2").arg(changes.slotName(slot)).arg(++number);
+        }
         for (const auto& [name, value] : where) {
             // Column names come from the schema, never from the caller's text.
             if (name != QLatin1String("rowid") && !changes.table().column(name)) {
@@ -372,9 +397,9 @@ std::int64_t ZynDatabase::update(const Companion& changes, const ColumnValues& w
         }
         QString built = QStringLiteral("UPDATE \"%1\" SET %2").arg(table, sets.join(QStringLiteral(", ")));
         if (!conditions.isEmpty()) built += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        text = updateTexts.insert(shape, built);
+        found = updateShapes.insert(shape, UpdateShape{built, {{table, kit::TableChangeKind::update}}});
     }
-    return sql().write(*text, values, {{table, kit::TableChangeKind::update}});
+    return sql().write(found->text, values, found->updates);
 }
 
 }  // namespace quillane
