@@ -53,13 +53,27 @@ std::vector<EventReference> EventConsistencyChecker::detectInconsistencies(const
     };
     for (const auto& [uuid, s] : references) {
         if (!s) continue;
-        const auto last = lastSequenceId(uuid);
+        // The id is parsed once for both the look-up and the record.
+        const auto key = canonicalUuid(uuid);
+        std::optional<std::int64_t> last;
+        if (key) {
+            if (const auto it = byUuid_.constFind(*key); it != byUuid_.constEnd()) last = *it;
+        } else if (const auto it = byText_.constFind(uuid); it != byText_.constEnd()) {
+            last = *it;
+        }
+        const auto keep = [&] {
+            if (key) {
+                byUuid_.insert(*key, *s);
+            } else {
+                byText_.insert(uuid, *s);
+            }
+        };
         if ((last && *last == 0) || *s == 1) {
-            record(uuid, *s);
+            keep();
         } else if (!last) {
             put(uuid, std::nullopt);
         } else if (*s - *last <= 1) {
-            record(uuid, *s);
+            keep();
         } else {
             put(uuid, *last);
         }
