@@ -231,20 +231,35 @@ TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
     ASSERT_TRUE(saw(device, "SIGN-IN app-state unauthenticated"));
     EXPECT_TRUE(until([&] { return tracked("Logout") == 1; }));
 
-    // Every table empty but the flags; the stores' keys gone.
-    EXPECT_TRUE(until([&] { return !storedFile(device, "preferences.json").contains("sidebar"); }));
-    json filled = json::array();
-    for (const auto& table : databaseRows(device.databaseFile(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
-        const QString name = QString::fromStdString(table[0].get<std::string>());
-        if (databaseValue(device.databaseFile(), QStringLiteral("SELECT count(*) FROM \"%1\"").arg(name)) != json(0)) filled.push_back(name.toStdString());
-    }
-    EXPECT_EQ(filled, json::array({"feature_flags"}));
-    EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM feature_flags"), json(8));
-    const json preferences = storedFile(device, "preferences.json");
-    for (const char* key : keys) EXPECT_FALSE(preferences.is_object() && preferences.contains(key)) << key << " in " << preferences.dump();
+    // Every table empty but the flags; the stores' keys gone. The sign-out's steps write their stores
+    // one after another, so the wait is for all of them before each is checked on its own.
     const std::map<std::string, std::string> defaults{{"today_ordering_option", "\"groupByDueDate\""},
                                                       {"inbox_ordering_option", "\"none\""},
                                                       {"all_tasks_ordering_option", "\"none\""}};
+    const auto filledTables = [&] {
+        json filled = json::array();
+        for (const auto& table : databaseRows(device.databaseFile(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+            const QString name = QString::fromStdString(table[0].get<std::string>());
+            if (databaseValue(device.databaseFile(), QStringLiteral("SELECT count(*) FROM \"%1\"").arg(name)) != json(0)) filled.push_back(name.toStdString());
+        }
+        return filled;
+    };
+    const auto wiped = [&] {
+        const json stored = storedFile(device, "preferences.json");
+        if (!stored.is_object()) return false;
+        for (const char* key : keys)
+            if (stored.contains(key)) return false;
+        for (const auto& [key, value] : defaults)
+            if (stored.value(key, json()) != value) return false;
+        return storedFile(device, "secrets.json").dump().find("unused") == std::string::npos &&
+               storedFile(device, "notifications.json").dump().find("Later") == std::string::npos &&
+               filledTables() == json::array({"feature_flags"});
+    };
+    EXPECT_TRUE(until(wiped));
+    EXPECT_EQ(filledTables(), json::array({"feature_flags"}));
+    EXPECT_EQ(databaseValue(device.databaseFile(), "SELECT count(*) FROM feature_flags"), json(8));
+    const json preferences = storedFile(device, "preferences.json");
+    for (const char* key : keys) EXPECT_FALSE(preferences.is_object() && preferences.contains(key)) << key << " in " << preferences.dump();
     for (const auto& [key, value] : defaults) EXPECT_EQ(preferences.value(key, json()), value) << key << " in " << preferences.dump();
     EXPECT_EQ(storedFile(device, "secrets.json").dump().find("unused"), std::string::npos);
     EXPECT_EQ(storedFile(device, "notifications.json").dump().find("Later"), std::string::npos);
