@@ -1,4 +1,5 @@
 #include "kit/codec/standard_codec.h"
+#include "kit/codec/standard_tags.h"
 
 #include <QLoggingCategory>
 #include <QtGlobal>
@@ -11,22 +12,7 @@ namespace {
 // The category keeps the module path the host's log filter rules select by.
 Q_LOGGING_CATEGORY(codecLog, "panecraft::codec::standard_codec", QtDebugMsg)
 
-enum Tag : std::uint8_t {
-    kNull = 0,
-    kTrue = 1,
-    kFalse = 2,
-    kInt32 = 3,
-    kInt64 = 4,
-    kLargeInt = 5,
-    kFloat64 = 6,
-    kString = 7,
-    kUInt8List = 8,
-    kInt32List = 9,
-    kInt64List = 10,
-    kFloat64List = 11,
-    kList = 12,
-    kMap = 13,
-};
+using namespace standard_tags;
 
 // Reading fills values in place (no intermediate results to move): a message of many small
 // values is dominated by those moves otherwise. An error leaves `out` partly filled; callers
@@ -215,9 +201,7 @@ void append(Writer& w, const Value& value) {
         const std::string_view s = *value.string_view();
         // A shared text is valid UTF-8 by how it was made.
         if (w.vouching() && !value.shared_bytes()) w.note_text(is_valid_utf8(ByteView(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())));
-        w.write_u8(kString);
-        w.write_size(s.size());
-        w.write_bytes(s.data(), s.size());
+        write_text(w, s);
         break;
     }
     case Value::Type::U8List: {
@@ -273,9 +257,7 @@ namespace {
 void write_method_call(Writer& writer, const MethodCall& call) {
     // The name with its tag and size form, and room for typical arguments.
     writer.bytes().reserve(writer.position() + 6 + call.method.size() + 256);
-    writer.write_u8(kString);
-    writer.write_size(call.method.size());
-    writer.write_bytes(call.method.data(), call.method.size());
+    write_text(writer, call.method);
     if (writer.vouching())
         writer.note_text(is_valid_utf8(ByteView(reinterpret_cast<const std::uint8_t*>(call.method.data()), call.method.size())));
     StandardMethodCodec::write_value(writer, call.arguments);

@@ -200,9 +200,7 @@ using panecraft::standard_tags::kNull;
 using panecraft::standard_tags::kString;
 
 void writeKey(panecraft::Writer& writer, std::string_view key) {
-    writer.write_u8(kString);
-    writer.write_size(key.size());
-    writer.write_bytes(key.data(), key.size());
+    panecraft::standard_tags::write_text(writer, key);
 }
 
 // The bytes of a message of each type before its case map (the map's header, its type, the cases
@@ -262,9 +260,7 @@ public:
     CaseWriter& text(std::string_view key, const QString& value) {
         writeKey(writer_, key);
         const QByteArray utf8 = value.toUtf8();
-        writer_.write_u8(kString);
-        writer_.write_size(std::size_t(utf8.size()));
-        writer_.write_bytes(utf8.constData(), std::size_t(utf8.size()));
+        panecraft::standard_tags::write_text(writer_, std::string_view(utf8.constData(), std::size_t(utf8.size())));
         return *this;
     }
     CaseWriter& text(std::string_view key, const std::optional<QString>& value) {

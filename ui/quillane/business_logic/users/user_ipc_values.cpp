@@ -162,12 +162,6 @@ const std::vector<IpcBytes>& encodedKeys() {
     return keys;
 }
 
-void writeText(panecraft::Writer& writer, std::string_view text) {
-    writer.write_u8(kString);
-    writer.write_size(text.size());
-    writer.write_bytes(text.data(), text.size());
-}
-
 void writeKey(panecraft::Writer& writer, std::size_t index) {
     const IpcBytes& key = encodedKeys()[index];
     writer.write_bytes(key.data(), key.size());
@@ -207,7 +201,7 @@ std::optional<IpcBytes> encodeUsersRows(kit::SqlDatabase& database, const QStrin
             const std::string_view text = row.utf8(columns[i]);
             if (!validUtf8(text)) return plain = false;
             writeKey(writer, i);
-            writeText(writer, text);
+            panecraft::standard_tags::write_text(writer, text);
         }
         const int status = columns[5];
         if (row.type(status) != kit::SqlType::integer || row.integer(status) < 0 || row.integer(status) > 2) return plain = false;
@@ -237,7 +231,7 @@ std::optional<IpcBytes> encodeUsersRows(kit::SqlDatabase& database, const QStrin
                 lastTime.assign(text);
                 lastTimeWritten = converters::dateTimeToSql(*read).toStdString();
             }
-            writeText(writer, *lastTimeWritten);
+            panecraft::standard_tags::write_text(writer, *lastTimeWritten);
         } else {
             return plain = false;
         }
