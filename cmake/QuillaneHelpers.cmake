@@ -15,12 +15,13 @@ target_compile_options(quillane_pch PRIVATE ${QUILLANE_WARNINGS})
 target_link_libraries(quillane_pch PRIVATE Qt6::Core)
 target_precompile_headers(quillane_pch PRIVATE ${QUILLANE_PCH_HEADERS})
 
-# Unity builds (QUILLANE_UNITY, on in the test build): every target compiles its sources in
-# batches of QUILLANE_UNITY_BATCH (6) per translation unit, so the headers the files include are
-# read, and the inline and template code they share is compiled, once per batch. The files of a
+# Unity builds (QUILLANE_UNITY, on in the test build): every target compiles its sources in one
+# translation unit (QUILLANE_UNITY_BATCH 0), so the headers the files include are read, and the
+# inline and template code they share is compiled, once per target. The files of a
 # target must therefore not define equal names at file scope (anonymous namespaces included). A
 # target whose files still clash says NO_UNITY; a file that cannot join a batch gets the source
-# property SKIP_UNITY_BUILD_INCLUSION; UNITY_BATCH n sets another batch size for one target.
+# property SKIP_UNITY_BUILD_INCLUSION; UNITY_BATCH n splits a target whose one unit would take
+# more than about 20 s of CPU into batches of n sources.
 function(quillane_unity target no_unity batch)
   if(no_unity)
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
