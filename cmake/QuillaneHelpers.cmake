@@ -50,16 +50,20 @@ function(quillane_library name)
 endfunction()
 
 # quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] [EACH_CASE] [SERIAL] SOURCES ... DEPS ...
-#               [ENV ...] [TIMEOUT s])
+#               [ENV ...] [TIMEOUT s] [COST s])
 #   One GoogleTest executable per library, run by CTest as one test. Widget code runs on the
 #   offscreen platform unless a test starts its own X server. EACH_CASE: every case of the
 #   executable is a CTest test of its own (<name>.<Suite>.<Case>, QuillaneTestCases.cmake), for the
 #   long executables whose cases wait on other processes, so that `ctest -j` runs them side by
 #   side; they start before the short tests. SERIAL: the test (each case) runs with no other test
 #   beside it; only for a test that needs the machine to itself (say which resource in its
-#   CMakeLists).
+#   CMakeLists). COST: about the seconds the test (each case) takes in a two-core run of every
+#   test. CTest starts the tests of highest cost first, from the times of the build folder's last
+#   run where a test has no COST; a fresh folder has none, and a long test without a COST may
+#   start among the last and run on alone at the end. Given to the tests of five seconds or more;
+#   EACH_CASE cases cost 5 unless given another.
 function(quillane_test name)
-  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL" "TIMEOUT;UNITY_BATCH" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL" "TIMEOUT;UNITY_BATCH;COST" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE quillane_test_main_gui)
@@ -79,10 +83,13 @@ function(quillane_test name)
   if(ARG_SERIAL)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
+  if(ARG_EACH_CASE AND NOT ARG_COST)
+    set(ARG_COST 5)
+  endif()
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
   if(ARG_EACH_CASE)
-    # CTest starts the tests of highest cost first; without the costs of an earlier run, the
-    # long waiting cases go first and the short tests fill the slots beside them.
-    list(APPEND properties COST 1000)
     set(cases_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake)
     file(GENERATE OUTPUT ${cases_file} CONTENT
 "set(quillane_cases_executable [==[$<TARGET_FILE:${name}>]==])
