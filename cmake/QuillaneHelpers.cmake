@@ -16,7 +16,7 @@ target_link_libraries(quillane_pch PRIVATE Qt6::Core)
 target_precompile_headers(quillane_pch PRIVATE ${QUILLANE_PCH_HEADERS})
 
 # Unity builds (QUILLANE_UNITY, on in the test build): every target compiles its sources in one
-# translation unit (QUILLANE_UNITY_BATCH 0), so the headers the files include are read, and the
+# translation unit (QUILLANE_UNITY_SOURCES 0), so the headers the files include are read, and the
 # inline and template code they share is compiled, once per target. The files of a
 # target must therefore not define equal names at file scope (anonymous namespaces included). A
 # target whose files still clash says NO_UNITY; a file that cannot join a batch gets the source
