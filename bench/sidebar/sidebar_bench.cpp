@@ -4,7 +4,7 @@
 // beside the same events applied to the groups in memory with one final write of the record.
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_event_handler.h"
 

@@ -106,8 +106,11 @@ int ourRecordings(const PulseDaemon& daemon) {
     return count;
 }
 
+// A started sound server whose sinks render in short periods, so that a recording hears them at
+// once.
 class AudioCaptureTest : public ::testing::Test {
 protected:
+    explicit AudioCaptureTest(PulseDaemon::Sinks sinks = PulseDaemon::Sinks::steady) : daemon(sinks) {}
     void SetUp() override {
         daemon.useInThisProcess();
         std::string log;
@@ -116,7 +119,16 @@ protected:
     PulseDaemon daemon;
 };
 
-TEST_F(AudioCaptureTest, BothSourcesCarryTheirTonesAtSixteenKilohertzOnOneClock) {
+// The cases that check that the first event a listener gets is the capture's origin. The client
+// listens to the events after the start has answered, and what the plug-in sends before that
+// reaches no one; so these sinks are idle ones, whose first sound comes up to two seconds after
+// the start, well after the listen.
+class AudioCaptureOriginTest : public AudioCaptureTest {
+protected:
+    AudioCaptureOriginTest() : AudioCaptureTest(PulseDaemon::Sinks::idle) {}
+};
+
+TEST_F(AudioCaptureOriginTest, BothSourcesCarryTheirTonesAtSixteenKilohertzOnOneClock) {
     TonePlayer played(daemon.serverAddress(), "speakers", 1000);
     TonePlayer spoken(daemon.serverAddress(), "room", 440);
     ASSERT_TRUE(played.playing()) << played.error();
@@ -213,7 +225,7 @@ std::vector<std::string> recordingsFrom(const PulseDaemon& daemon, const std::st
 // microphone's room is suspended, so its recording stays empty while the system audio runs; it is
 // then moved to the speakers' monitor, and both record the same sound: the moments compared are
 // where a tone starts and where it stops.
-TEST_F(AudioCaptureTest, ChunksOfBothSourcesHoldingOneMomentCarryOneStamp) {
+TEST_F(AudioCaptureOriginTest, ChunksOfBothSourcesHoldingOneMomentCarryOneStamp) {
     daemon.pactl("suspend-sink room 1");
     CaptureEngine capture;
     const zyn::ZynSystemAudio audio(capture.engine);
@@ -276,7 +288,7 @@ TEST_F(AudioCaptureTest, StopEndsTheEventsAndANewStartCountsFromZeroWithTwoRecor
 }
 
 TEST(AudioWithoutServerTest, StartFailsAndPermissionsAreDeniedUntilTheServerComes) {
-    PulseDaemon daemon;  // not started yet
+    PulseDaemon daemon(PulseDaemon::Sinks::steady);  // not started yet
     daemon.useInThisProcess();
     CaptureEngine capture;
     const zyn::ZynSystemAudio audio(capture.engine);
@@ -421,7 +433,7 @@ TEST_F(AudioCaptureTest, AMicrophoneStartWhilePausedEndsThatRecordingAndStreamsA
 }
 
 TEST(MicrophoneWithoutServerTest, AStartWithoutTheGrantFailsBeforeRecordingAndWorksOnceTheServerComes) {
-    PulseDaemon daemon;  // not started yet: the permission plug-in answers denied
+    PulseDaemon daemon(PulseDaemon::Sinks::steady);  // not started yet: the permission plug-in answers denied
     daemon.useInThisProcess();
     CaptureEngine capture;
     Microphone microphone(capture);

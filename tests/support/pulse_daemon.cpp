@@ -46,7 +46,7 @@ void pauseBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(20))
 
 }  // namespace
 
-PulseDaemon::PulseDaemon() {
+PulseDaemon::PulseDaemon(Sinks sinks) : sinks_(sinks) {
     char pattern[] = "/tmp/quillane-pulse-XXXXXX";
     if (const char* made = ::mkdtemp(pattern)) folder_ = made;  // mkdtemp makes it 0700
     std::ofstream(folder_ + "/daemon.pa") << kScript;
@@ -90,7 +90,7 @@ bool PulseDaemon::start(std::string* log) {
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (socketAnswers(socketPath())) return true;
+        if (socketAnswers(socketPath())) return sinks_ == Sinks::idle || steady(log);
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
@@ -104,6 +104,28 @@ bool PulseDaemon::start(std::string* log) {
     }
     stop();
     return false;
+}
+
+// The silent playbacks ask each sink for 20 ms periods; a sink takes its period only at its next
+// render, so each is suspended and resumed, which renders at once.
+bool PulseDaemon::steady(std::string* log) {
+    for (const char* sink : {"speakers", "room"}) {
+        auto pacer = std::make_unique<TonePlayer>(serverAddress(), sink, 0, std::chrono::milliseconds(20));
+        if (!pacer->playing()) {
+            if (log) *log = "the silent playback into " + std::string(sink) + " did not open: " + pacer->error();
+            stop();
+            return false;
+        }
+        pacers_.push_back(std::move(pacer));
+        std::string answer = pactl("suspend-sink " + std::string(sink) + " 1");
+        answer += pactl("suspend-sink " + std::string(sink) + " 0");
+        if (!answer.empty()) {
+            if (log) *log = answer;
+            stop();
+            return false;
+        }
+    }
+    return true;
 }
 
 void PulseDaemon::stop() {
@@ -120,6 +142,9 @@ void PulseDaemon::stop() {
         pauseBriefly();
     }
     pid_ = -1;
+    // The silent playbacks end with their connection (one into a suspended sink would wait for
+    // room in its buffer forever).
+    pacers_.clear();
 }
 
 std::string PulseDaemon::pactl(const std::string& arguments) const {
@@ -133,13 +158,16 @@ std::string PulseDaemon::pactl(const std::string& arguments) const {
     return output;
 }
 
-TonePlayer::TonePlayer(std::string server, std::string sink, double hertz) {
-    thread_ = std::thread([this, server = std::move(server), sink = std::move(sink), hertz] {
+TonePlayer::TonePlayer(std::string server, std::string sink, double hertz, std::chrono::milliseconds buffer) {
+    thread_ = std::thread([this, server = std::move(server), sink = std::move(sink), hertz, buffer] {
         constexpr unsigned kRate = 48000;
         const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
+        pa_buffer_attr attributes{};
+        attributes.maxlength = attributes.prebuf = attributes.minreq = attributes.fragsize = std::uint32_t(-1);
+        attributes.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(buffer.count()) * 1000, &format));
         int error = 0;
-        pa_simple* stream =
-            pa_simple_new(server.c_str(), "Quillane tests", PA_STREAM_PLAYBACK, sink.c_str(), "tone", &format, nullptr, nullptr, &error);
+        pa_simple* stream = pa_simple_new(server.c_str(), "Quillane tests", PA_STREAM_PLAYBACK, sink.c_str(), "tone", &format, nullptr,
+                                          buffer.count() > 0 ? &attributes : nullptr, &error);
         if (!stream) {
             error_ = pa_strerror(error);
             settled_ = true;

@@ -3,7 +3,9 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +16,17 @@ namespace quillane::testing {
 // and home inside), with the native protocol on a socket there and two null sinks, "speakers"
 // (the default sink) and "room" (whose monitor is the default source). Nothing of a desktop
 // session is used; every wait is bounded and the daemon ends by its pid.
+class TonePlayer;
 class PulseDaemon {
 public:
-    PulseDaemon();
+    // How the null sinks render. An idle null sink renders two seconds ahead and sleeps, and a
+    // recording started on its monitor hears nothing until that sleep ends: up to two seconds
+    // later. `steady` keeps a silent playback of 20 ms latency in each sink, so that the sinks
+    // render in short periods from the start, as a sound card does, and a recording hears the
+    // sink at once.
+    enum class Sinks { idle, steady };
+
+    explicit PulseDaemon(Sinks sinks = Sinks::idle);
     // Stops the daemon and removes the folder.
     ~PulseDaemon();
     PulseDaemon(const PulseDaemon&) = delete;
@@ -24,8 +34,9 @@ public:
 
     // Points this process's libpulse at the folder's socket, whether or not a daemon runs there.
     void useInThisProcess() const;
-    // Starts the daemon and waits (at most 10 s) until its socket takes connections. False, with
-    // the daemon's log in `log`, when it does not come up.
+    // Starts the daemon and waits (at most 10 s) until its socket takes connections (and, with
+    // steady sinks, until both sinks render in short periods). False, with the daemon's log in
+    // `log`, when it does not come up.
     bool start(std::string* log = nullptr);
     // Ends the daemon by its pid: SIGTERM, then SIGKILL after 5 s.
     void stop();
@@ -37,16 +48,21 @@ public:
     std::string pactl(const std::string& arguments) const;
 
 private:
+    bool steady(std::string* log);
+
+    Sinks sinks_;
     std::string folder_;
     pid_t pid_ = -1;
+    std::vector<std::unique_ptr<TonePlayer>> pacers_;
 };
 
 // Plays a sine tone into a sink from a thread of its own through a libpulse playback stream
 // (48 kHz stereo, so the server resamples and downmixes for the 16 kHz mono recordings) until
-// it is destroyed.
+// it is destroyed. `buffer` is the stream's latency (zero: the server's default, two seconds);
+// a tone of 0 Hz is silence.
 class TonePlayer {
 public:
-    TonePlayer(std::string server, std::string sink, double hertz);
+    TonePlayer(std::string server, std::string sink, double hertz, std::chrono::milliseconds buffer = {});
     ~TonePlayer();
     TonePlayer(const TonePlayer&) = delete;
     TonePlayer& operator=(const TonePlayer&) = delete;

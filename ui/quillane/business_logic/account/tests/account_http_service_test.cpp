@@ -9,7 +9,7 @@
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/request_log.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/di/di_container.h"
 
 #include <gtest/gtest.h>

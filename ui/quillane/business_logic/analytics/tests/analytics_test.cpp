@@ -9,7 +9,7 @@
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/backend/auth_token_source.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/zyn_utils/host_platform.h"
 

@@ -10,7 +10,7 @@
 #include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 

@@ -6,7 +6,7 @@
 #include "kit/async/random.h"
 #include "ui/quillane/business_logic/account/join_account_channel_forbidden_exception.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"

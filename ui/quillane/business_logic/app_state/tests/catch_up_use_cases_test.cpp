@@ -9,7 +9,7 @@
 #include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 
 #include <gtest/gtest.h>
 

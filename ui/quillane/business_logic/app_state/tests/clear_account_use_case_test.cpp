@@ -5,7 +5,7 @@
 #include "kit/async/completer.h"
 #include "kit/async/exception.h"
 #include "kit/async/wait.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 #include "ui/quillane/business_logic/notifications/push_notifications_service.h"
 

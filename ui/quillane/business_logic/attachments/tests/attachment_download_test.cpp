@@ -8,7 +8,7 @@
 #include "ui/quillane/business_logic/backend/generated_mapping.h"
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/url_clients/testing/loopback_http_server.h"
 #include "ui/quillane/business_logic/url_clients/url_client_factory.h"
 #include "kit/sql/sql_database.h"

@@ -7,7 +7,7 @@
 #include "devserver/testing/dev_server_process.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"

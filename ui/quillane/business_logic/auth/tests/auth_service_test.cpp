@@ -1,7 +1,7 @@
 // The authentication service's rules over a scripted identity service, on a fake clock.
 #include "ui/quillane/business_logic/auth/auth_provider.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 
 #include "kit/async/detached.h"
 #include "kit/async/fake_clock.h"

@@ -2,7 +2,7 @@
 #include "ui/quillane/business_logic/auth/auth_provider.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/auth/secret_store.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/clock.h"

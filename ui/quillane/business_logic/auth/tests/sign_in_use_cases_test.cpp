@@ -8,7 +8,7 @@
 #include "ui/quillane/business_logic/auth/auth_repository.h"
 #include "ui/quillane/business_logic/auth/auth_service.h"
 #include "ui/quillane/business_logic/auth/secret_store.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 #include "ui/quillane/business_logic/backend/auth_token_source.h"
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"

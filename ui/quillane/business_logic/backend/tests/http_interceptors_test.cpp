@@ -4,7 +4,7 @@
 #include "kit/async/detached.h"
 #include "kit/http/testing/await_network.h"
 #include "kit/async/exception.h"
-#include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "ui/quillane/business_logic/backend/zyn_backend_answers.h"
 
 #include "kit/async/exception.h"
-#include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "kit/json/checked_from_json_exception.h"
 #include "ui/quillane/business_logic/backend/auth_token_source.h"
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
-#include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 #include "ui/quillane/di/di_container.h"
 
 #include <QUuid>

@@ -7,7 +7,7 @@
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/boxes/testing/applying_box_engine.h"
 #include "ui/quillane/business_logic/delta_documents/testing/recording_document_sync_engine.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/tasks/testing/recording_task_sync_engine.h"
 #include "ui/quillane/business_logic/users/users_repository.h"

@@ -6,7 +6,7 @@
 #include "kit/http/testing/await_network.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"

@@ -1,7 +1,7 @@
 // The engine's cache of bodies in front of a repository.
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 
 namespace quillane::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include "ui/quillane/business_logic/users/users_repository.h"
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 #include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"

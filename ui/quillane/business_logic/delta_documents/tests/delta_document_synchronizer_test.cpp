@@ -7,7 +7,7 @@
 #include "ui/quillane/business_logic/delta_documents/tests/channels_socket.h"
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
 #include "ui/quillane/business_logic/delta_documents/zyn_realtime_document_sync_engine.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "ui/quillane/business_logic/realtime/testing/scripted_quillane_channel.h"

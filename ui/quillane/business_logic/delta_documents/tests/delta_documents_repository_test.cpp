@@ -3,7 +3,7 @@
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository_with_events.h"
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
 #include "ui/quillane/business_logic/document/utils/invalid_delta_document_error.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 
 #include "kit/async/operation_errors.h"
 

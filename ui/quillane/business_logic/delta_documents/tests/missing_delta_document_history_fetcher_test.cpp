@@ -4,7 +4,7 @@
 
 #include "kit/async/detached.h"
 #include "kit/async/fake_clock.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/realtime/testing/scripted_quillane_channel.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
 #include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 

@@ -9,7 +9,7 @@
 #include "ui/quillane/business_logic/document/testing/recording_documents_sync_engine.h"
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/tests/list_bodies_fixture.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/tasks/testing/recording_task_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/use_cases/add_attachment_to_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_due_date_use_case.h"

@@ -1,7 +1,7 @@
 #include "ui/quillane/business_logic/error_reporting/ipc_error_reporting_service.h"
 #include "ui/quillane/ipc/ipc_values.h"
 
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 

@@ -12,7 +12,7 @@
 #include "kit/async/exception.h"
 #include "kit/async/stream_operators.h"
 #include "kit/http/testing/await_network.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 

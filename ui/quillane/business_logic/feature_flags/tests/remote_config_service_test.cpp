@@ -7,7 +7,7 @@
 #include "kit/async/random.h"
 #include "kit/async/detached.h"
 #include "kit/http/testing/await_network.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/url_clients/testing/loopback_http_server.h"
-#include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 #include "ui/quillane/business_logic/url_clients/url_client_factory.h"
 #include "ui/quillane/business_logic/url_clients/url_request_logger.h"
 

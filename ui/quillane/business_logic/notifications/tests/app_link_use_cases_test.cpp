@@ -12,7 +12,7 @@
 #include "ui/quillane/business_logic/auth/secret_store.h"
 #include "ui/quillane/business_logic/backend/tests/fixed_token_source.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/home_widgets/home_widget_service.h"
 #include "ui/quillane/business_logic/notifications/desktop_notifications.h"
 #include "ui/quillane/business_logic/notifications/push_notifications_service.h"

@@ -3,7 +3,7 @@
 
 #include "kit/async/publish_subject.h"
 #include "kit/async/random.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 

@@ -8,7 +8,7 @@
 
 #include "devserver/testing/dev_server_process.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "kit/async/random.h"
 #include "kit/async/stream_operators.h"
 #include "kit/phoenix/tests/wait_until.h"

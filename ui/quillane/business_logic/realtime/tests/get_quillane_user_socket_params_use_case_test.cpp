@@ -2,7 +2,7 @@
 
 #include "kit/async/exception.h"
 #include "kit/async/wait.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/realtime/testing/socket_params_sources.h"
 #include "ui/quillane/utils/tests/qstring_printer.h"
 

@@ -6,7 +6,7 @@
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "kit/http/testing/await_network.h"
 #include "kit/phoenix/tests/wait_until.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 

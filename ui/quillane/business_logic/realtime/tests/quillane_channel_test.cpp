@@ -9,7 +9,7 @@
 #include "kit/async/wait.h"
 #include "kit/http/testing/await_network.h"
 #include "kit/phoenix/phoenix_socket.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>

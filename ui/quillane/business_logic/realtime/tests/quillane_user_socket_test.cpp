@@ -7,7 +7,7 @@
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
 #include "kit/phoenix/tests/wait_until.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/realtime/testing/socket_params_sources.h"
 
 #include <gtest/gtest.h>

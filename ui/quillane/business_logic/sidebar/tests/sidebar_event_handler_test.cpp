@@ -5,7 +5,7 @@
 
 #include "kit/async/exception.h"
 #include "kit/async/wait.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 

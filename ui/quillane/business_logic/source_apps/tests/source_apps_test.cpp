@@ -8,7 +8,7 @@
 #include "devserver/testing/dev_server_process.h"
 #include "kit/http/http_client.h"
 #include "kit/http/testing/await_network.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 #include "ui/quillane/business_logic/backend/tests/fixed_token_source.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/backend/request_log.h"

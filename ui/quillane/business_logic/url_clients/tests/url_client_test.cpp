@@ -4,7 +4,7 @@
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/url_clients/testing/loopback_http_server.h"
-#include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 
 #include <QNetworkInterface>
 #include <gtest/gtest.h>

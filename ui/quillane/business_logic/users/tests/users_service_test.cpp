@@ -8,7 +8,7 @@
 #include "kit/http/http_client.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
-#include "ui/quillane/business_logic/auth/tests/recording_reports.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 #include "ui/quillane/business_logic/backend/tests/fixed_token_source.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"

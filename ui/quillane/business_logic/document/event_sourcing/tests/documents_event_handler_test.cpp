@@ -6,7 +6,7 @@
 #include "kit/async/operation_errors.h"
 #include "kit/async/wait.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/database/named_queries.h"

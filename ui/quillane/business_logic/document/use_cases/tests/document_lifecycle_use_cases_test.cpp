@@ -12,7 +12,7 @@
 #include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/tests/list_bodies_fixture.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/business_logic/tasks/testing/recording_task_sync_engine.h"

@@ -15,7 +15,7 @@
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_repository.h"
-#include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 #include "ui/quillane/database/attachment.h"
 #include "ui/quillane/database/companion.h"
 #include "ui/quillane/database/task.h"

@@ -6,7 +6,7 @@
 #include "ui/quillane/business_logic/app_services/marketing_use_cases.h"
 #include "ui/quillane/business_logic/app_services/testing/recording_marketing_service.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/database/zyn_database.h"

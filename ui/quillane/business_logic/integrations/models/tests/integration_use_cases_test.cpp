@@ -15,7 +15,7 @@
 #include "ui/quillane/business_logic/integrations/integration_repository.h"
 #include "ui/quillane/business_logic/integrations/integrations_http_service.h"
 #include "ui/quillane/business_logic/url_clients/testing/loopback_http_server.h"
-#include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 #include "ui/quillane/business_logic/url_clients/url_client_factory.h"
 #include "ui/quillane/business_logic/url_clients/url_request_logger.h"
 #include "ui/quillane/database/zyn_database.h"

@@ -3,7 +3,7 @@
 #include "ui/quillane/business_logic/tasks/event_sourcing/tests/tasks_event_handler_fixture.h"
 
 #include "kit/async/operation_errors.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 
 namespace quillane::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/backend/zyn_backend.h"
 #include "ui/quillane/business_logic/tasks/use_cases/print_task_use_case.h"
-#include "ui/quillane/business_logic/url_clients/testing/recording_error_reporting.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
 #include "ui/quillane/di/di_container.h"
 
 #include <QDesktopServices>

@@ -4,7 +4,7 @@
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
-#include "ui/quillane/business_logic/error_reporting/tests/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/batched_task_event_handler.h"
 
