@@ -14,13 +14,31 @@ add_library(quillane_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_compile_options(quillane_pch PRIVATE ${QUILLANE_WARNINGS})
 target_link_libraries(quillane_pch PRIVATE Qt6::Core)
 target_precompile_headers(quillane_pch PRIVATE ${QUILLANE_PCH_HEADERS})
+# The same headers and nlohmann/json, for the folders whose files nearly all read or write JSON
+# (their CMakeLists.txt sets QUILLANE_JSON_PCH): each of those files parsed the JSON header,
+# about 0.5 s of its compile. A file that reads no JSON pays about as much to load the larger
+# header, so folders where few files read JSON keep quillane_pch.
+add_library(quillane_pch_json STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_compile_options(quillane_pch_json PRIVATE ${QUILLANE_WARNINGS})
+target_link_libraries(quillane_pch_json PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
+target_precompile_headers(quillane_pch_json PRIVATE ${QUILLANE_PCH_HEADERS} <nlohmann/json.hpp>)
 
-# Unity builds (QUILLANE_UNITY, on in the test build): every target compiles its sources in
-# batches of QUILLANE_UNITY_BATCH (6) per translation unit, so the headers the files include are
-# read, and the inline and template code they share is compiled, once per batch. The files of a
+# Makes a target reuse the precompiled header of its folder.
+function(quillane_reuse_pch target)
+  if(QUILLANE_JSON_PCH)
+    target_precompile_headers(${target} REUSE_FROM quillane_pch_json)
+  else()
+    target_precompile_headers(${target} REUSE_FROM quillane_pch)
+  endif()
+endfunction()
+
+# Unity builds (QUILLANE_UNITY, on in the test build): every target compiles its sources in one
+# translation unit (QUILLANE_UNITY_SOURCES 0), so the headers the files include are read, and the
+# inline and template code they share is compiled, once per target. The files of a
 # target must therefore not define equal names at file scope (anonymous namespaces included). A
 # target whose files still clash says NO_UNITY; a file that cannot join a batch gets the source
-# property SKIP_UNITY_BUILD_INCLUSION; UNITY_BATCH n sets another batch size for one target.
+# property SKIP_UNITY_BUILD_INCLUSION; UNITY_BATCH n splits a target whose one unit would take
+# more than about 20 s of CPU into batches of n sources.
 function(quillane_unity target no_unity batch)
   if(no_unity)
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
@@ -43,22 +61,26 @@ function(quillane_library name)
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(NOT ARG_NO_PCH)
-    target_precompile_headers(${name} REUSE_FROM quillane_pch)
+    quillane_reuse_pch(${name})
   endif()
   quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
 endfunction()
 
 # quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] [EACH_CASE] [SERIAL] SOURCES ... DEPS ...
-#               [ENV ...] [TIMEOUT s])
+#               [ENV ...] [TIMEOUT s] [COST s])
 #   One GoogleTest executable per library, run by CTest as one test. Widget code runs on the
 #   offscreen platform unless a test starts its own X server. EACH_CASE: every case of the
 #   executable is a CTest test of its own (<name>.<Suite>.<Case>, QuillaneTestCases.cmake), for the
 #   long executables whose cases wait on other processes, so that `ctest -j` runs them side by
 #   side; they start before the short tests. SERIAL: the test (each case) runs with no other test
 #   beside it; only for a test that needs the machine to itself (say which resource in its
-#   CMakeLists).
+#   CMakeLists). COST: about the seconds the test (each case) takes in a two-core run of every
+#   test. CTest starts the tests of highest cost first, from the times of the build folder's last
+#   run where a test has no COST; a fresh folder has none, and a long test without a COST may
+#   start among the last and run on alone at the end. Given to the tests of five seconds or more;
+#   EACH_CASE cases cost 5 unless given another.
 function(quillane_test name)
-  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL" "TIMEOUT;UNITY_BATCH" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL" "TIMEOUT;UNITY_BATCH;COST" "SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE quillane_test_main_gui)
@@ -68,7 +90,7 @@ function(quillane_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLANE_TEST_BIN_DIR})
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} REUSE_FROM quillane_pch)
+  quillane_reuse_pch(${name})
   quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -78,10 +100,13 @@ function(quillane_test name)
   if(ARG_SERIAL)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
+  if(ARG_EACH_CASE AND NOT ARG_COST)
+    set(ARG_COST 5)
+  endif()
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
   if(ARG_EACH_CASE)
-    # CTest starts the tests of highest cost first; without the costs of an earlier run, the
-    # long waiting cases go first and the short tests fill the slots beside them.
-    list(APPEND properties COST 1000)
     set(cases_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.cmake)
     file(GENERATE OUTPUT ${cases_file} CONTENT
 "set(quillane_cases_executable [==[$<TARGET_FILE:${name}>]==])

@@ -22,8 +22,6 @@ using json = nlohmann::ordered_json;
 using testing::DevServerProcess;
 using testing::DevServerToken;
 
-QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
 std::string newUlid() {
     static int counter = 0;
     return QStringLiteral("01JTESTULID%1").arg(++counter, 15, 10, QChar(u'0')).toStdString();

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 namespace devserver::tests {
 
@@ -86,5 +87,7 @@ std::optional<PhoenixTestClient::json> PhoenixTestClient::next(const QString& to
         if (!waitFrame()) return std::nullopt;
     }
 }
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 }  // namespace devserver::tests

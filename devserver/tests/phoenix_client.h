@@ -54,4 +54,7 @@ private:
     QHash<QString, std::string> joinRefs_;
 };
 
+// A fresh UUID in its plain text form, for the ids the tests make up.
+QString newUuid();
+
 }  // namespace devserver::tests

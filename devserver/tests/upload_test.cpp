@@ -18,8 +18,6 @@ using testing::DevServerToken;
 
 constexpr char kUlid[] = "01HX0000000000000000000000";
 
-QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
 // A PNG header of the given size (enough for the stand-in to read its dimensions).
 QByteArray png(quint32 width, quint32 height) {
     QByteArray bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);

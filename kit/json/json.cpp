@@ -6,6 +6,14 @@
 #include <cmath>
 #include <system_error>
 
+// The one compiled copy of Json's members (json.h declares them extern).
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+template struct nlohmann::ordered_map<std::string, kit::Json>;
+template class std::vector<kit::Json>;
+template class nlohmann::detail::iter_impl<const kit::Json>;
+template class nlohmann::detail::json_ref<kit::Json>;
+template class nlohmann::detail::serializer<kit::Json>;
+
 namespace kit {
 namespace {
 

@@ -14,6 +14,21 @@ namespace kit {
 // JSON that is stored, sent or compared keeps its key order and keeps integers and floats apart.
 using Json = nlohmann::ordered_json;
 
+}  // namespace kit
+
+// Json's own members, its object map, its array and the const iterator are compiled once, in
+// json.cpp, instead of in every file that reads or writes JSON (about a tenth of the code of each
+// object that did). Member templates (get<T>, the constructors from values) are still compiled
+// where they are used.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+extern template struct nlohmann::ordered_map<std::string, kit::Json>;
+extern template class std::vector<kit::Json>;
+extern template class nlohmann::detail::iter_impl<const kit::Json>;
+extern template class nlohmann::detail::json_ref<kit::Json>;
+extern template class nlohmann::detail::serializer<kit::Json>;
+
+namespace kit {
+
 // Parses JSON text. Integers stay integers ("1"), numbers with a fraction or exponent are floats
 // ("1.0", "1e2"). Malformed text fails with kit::FormatException carrying the text and the byte
 // offset of the problem.

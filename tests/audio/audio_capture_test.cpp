@@ -12,6 +12,7 @@
 #include "ui/zyn_permissions/permissions.h"
 #include "ui/zyn_system_audio/zyn_system_audio_platform.h"
 
+#include "kit/async/event_wait.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/wait.h"
 #include "kit/engine/engine_instance.h"
@@ -75,14 +76,7 @@ struct Recording {
 };
 
 // Runs the event loop while real sound arrives, until `done` holds or `limit` passes.
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) { return kit::runEventsUntil(done, limit); }
 
 std::vector<std::int16_t> samplesOf(const std::vector<AudioContainer>& containers, microseconds from, std::size_t count) {
     std::vector<std::int16_t> samples;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/async/event_wait.h"
 #include "kit/async/exception.h"
 
 #include <QCoreApplication>
@@ -34,8 +35,7 @@ T awaitNetwork(QCoro::Task<T> task, std::chrono::milliseconds bound = std::chron
         }
     };
     auto running = runner();
-    QDeadlineTimer deadline(bound);
-    while (!result && !error && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    runEventsUntil([&] { return result || error; }, bound);
     if (error) std::rethrow_exception(error);
     if (!result) throw StateError(QStringLiteral("The network task did not finish in time"));
     if constexpr (!std::is_void_v<T>) return std::move(*result);
@@ -44,9 +44,7 @@ T awaitNetwork(QCoro::Task<T> task, std::chrono::milliseconds bound = std::chron
 // Runs real network traffic until `done` holds, bounded by `bound` of real time; whether it held.
 template <class Pred>
 bool networkUntil(Pred done, std::chrono::milliseconds bound = std::chrono::seconds(20)) {
-    QDeadlineTimer deadline(bound);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return runEventsUntil(done, bound);
 }
 
 // For tests whose real peer answers while the system's own timers run on a fake clock: runs
@@ -56,9 +54,10 @@ template <class FakeClockT, class Pred>
 bool networkUntil(FakeClockT& clock, Pred done, std::chrono::milliseconds bound) {
     using namespace std::chrono_literals;
     QDeadlineTimer deadline(bound);
+    EventWait wait;
     while (!done() && !deadline.hasExpired()) {
         QDeadlineTimer slice(25ms);
-        while (!done() && !slice.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (!done() && !slice.hasExpired()) wait.round();
         clock.advance(100ms);
     }
     return done();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "kit/async/event_wait.h"
 
 #include <chrono>
 
@@ -11,9 +10,7 @@ namespace kit::testing {
 // the system's own timers, which tests run on a FakeClock.
 template <class Pred>
 bool waitUntil(Pred done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-    QDeadlineTimer deadline(bound);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return runEventsUntil(done, bound);
 }
 
 }  // namespace kit::testing

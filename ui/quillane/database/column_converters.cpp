@@ -6,7 +6,7 @@ namespace quillane {
 
 namespace {
 
-const QString noEnumValue = QStringLiteral("No enum value with that name");
+const QString kNoEnumValue = QStringLiteral("No enum value with that name");
 
 QString fields(const zyn::ClockFields& f) {
     QString text = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", f.year(), f.month(), f.day(), f.hour(),
@@ -24,7 +24,7 @@ Enum fromName(const QString& name, const char* const (&names)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
         if (name == QLatin1String(names[i])) return static_cast<Enum>(i);
     }
-    throw kit::ArgumentError(name, QStringLiteral("name"), noEnumValue);
+    throw kit::ArgumentError(name, QStringLiteral("name"), kNoEnumValue);
 }
 
 constexpr const char* ownerTypeNames[] = {"account", "team"};

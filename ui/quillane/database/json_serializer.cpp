@@ -4,20 +4,20 @@
 
 namespace quillane {
 
-namespace {
-
-[[noreturn]] void typeError(const char* key, const char* expected, const kit::Json& value) {
+[[noreturn]] void throwJsonTypeError(const char* key, const char* expected, const kit::Json& value) {
     const QString where = key ? QStringLiteral(" under \"%1\"").arg(QLatin1String(key)) : QString();
     throw kit::StateError(QStringLiteral("Expected %1%2, got %3").arg(QLatin1String(expected), where, kit::dumpJsonText(value)));
 }
 
+namespace {
+
 QString textOf(const kit::Json& json, const char* key, const char* expected) {
-    if (!json.is_string()) typeError(key, expected, json);
+    if (!json.is_string()) throwJsonTypeError(key, expected, json);
     return QString::fromStdString(json.get<std::string>());
 }
 
 const kit::Json& objectOf(const kit::Json& json, const char* key) {
-    if (!json.is_object()) typeError(key, "a JSON object", json);
+    if (!json.is_object()) throwJsonTypeError(key, "a JSON object", json);
     return json;
 }
 
@@ -59,24 +59,24 @@ QString ZynDatabaseJsonSerializer::read(const kit::Json& json, const char* key, 
 }
 
 std::int64_t ZynDatabaseJsonSerializer::read(const kit::Json& json, const char* key, std::int64_t*) const {
-    if (!json.is_number_integer()) typeError(key, "an integer", json);
+    if (!json.is_number_integer()) throwJsonTypeError(key, "an integer", json);
     return json.get<std::int64_t>();
 }
 
 double ZynDatabaseJsonSerializer::read(const kit::Json& json, const char* key, double*) const {
-    if (!json.is_number()) typeError(key, "a number", json);
+    if (!json.is_number()) throwJsonTypeError(key, "a number", json);
     return json.get<double>();
 }
 
 bool ZynDatabaseJsonSerializer::read(const kit::Json& json, const char* key, bool*) const {
-    if (!json.is_boolean()) typeError(key, "a boolean", json);
+    if (!json.is_boolean()) throwJsonTypeError(key, "a boolean", json);
     return json.get<bool>();
 }
 
 DateTime ZynDatabaseJsonSerializer::read(const kit::Json& json, const char* key, DateTime*) const {
     if (json.is_string()) return converters::dateTimeFromSql(QString::fromStdString(json.get<std::string>()));
     if (json.is_number_integer()) return zyn::LocalDateTime::fromMicrosecondsSinceEpoch(json.get<std::int64_t>() * 1000);
-    typeError(key, "a date-time", json);
+    throwJsonTypeError(key, "a date-time", json);
 }
 
 zyn::LocalDate ZynDatabaseJsonSerializer::read(const kit::Json& json, const char* key, zyn::LocalDate*) const {
@@ -111,7 +111,7 @@ std::vector<SourceAppPlatform> ZynDatabaseJsonSerializer::read(const kit::Json& 
 }
 
 std::vector<QString> ZynDatabaseJsonSerializer::read(const kit::Json& json, const char* key, std::vector<QString>*) const {
-    if (!json.is_array()) typeError(key, "a list of texts", json);
+    if (!json.is_array()) throwJsonTypeError(key, "a list of texts", json);
     std::vector<QString> out;
     out.reserve(json.size());
     for (const auto& item : json) out.push_back(textOf(item, key, "a list of texts"));

@@ -18,6 +18,10 @@
 
 namespace quillane {
 
+// Throws kit::StateError "Expected <expected>[ under "<key>"], got <value's JSON text>": the error of
+// every read of a stored JSON value of the wrong shape.
+[[noreturn]] void throwJsonTypeError(const char* key, const char* expected, const kit::Json& value);
+
 // The one value serializer of every row's JSON form: each field's value is written and read
 // with the field's type, in the forms the database stores or the JSON objects those stored texts
 // encode, so that a value reads back equal in another engine. Stateless; use the one instance,

@@ -4,15 +4,6 @@
 
 namespace quillane {
 
-namespace {
-
-[[noreturn]] void typeError(const char* key, const char* expected, const kit::Json& value) {
-    throw kit::StateError(QStringLiteral("Expected %1 under \"%2\", got %3")
-                              .arg(QLatin1String(expected), QLatin1String(key), kit::dumpJsonText(value)));
-}
-
-}  // namespace
-
 std::optional<DateTime> RowReader::dateTimeOrNull(const char* column) const {
     auto value = textOrNull(column);
     if (!value) return std::nullopt;
@@ -82,7 +73,7 @@ std::optional<kit::Json> JsonReader::jsonOrNull(const char* key) const { return 
 
 std::optional<kit::Json> JsonReader::mapOrNull(const char* key) const {
     if (isNull(key)) return std::nullopt;
-    if (!raw(key).is_object()) typeError(key, "a JSON object", raw(key));
+    if (!raw(key).is_object()) throwJsonTypeError(key, "a JSON object", raw(key));
     return std::optional<kit::Json>(std::in_place, raw(key));
 }
 

@@ -431,7 +431,7 @@ TEST_F(PopoverTest, MobileHeaderHandleTitleAndButtons) {
 }
 
 // Vertical black and white stripes, 4 wide.
-class Stripes final : public QWidget {
+class BlackWhiteStripes final : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -444,7 +444,7 @@ protected:
 };
 
 TEST_F(PopoverTest, ABlurredPopoverOverStripes) {
-    auto* stripes = new Stripes(main);
+    auto* stripes = new BlackWhiteStripes(main);
     stripes->setGeometry(0, 0, 800, 600);
     stripes->show();
     std::optional<std::optional<int>> result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/async/event_wait.h"
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/zyn_image_cache/cache_folder.h"
@@ -48,9 +49,7 @@ protected:
 
     // Runs real traffic until `done` (bounded by real time); the fake clock does not move.
     static bool until(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(std::chrono::seconds(15));
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
+        return kit::runEventsUntil(done, std::chrono::seconds(15));
     }
 
     template <class T>

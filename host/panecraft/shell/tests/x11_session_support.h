@@ -14,6 +14,7 @@
 #include "host/panecraft/shell/tests/shell_test_support.h"
 
 #include "kit/async/detached.h"
+#include "kit/async/event_wait.h"
 #include "kit/engine/basic_message_channel.h"
 #include "kit/engine/method_channel.h"
 
@@ -105,9 +106,7 @@ inline XServer x_server;
 
 // Waits for X events, at most `ms` milliseconds.
 inline bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return kit::runEventsUntil(done, std::chrono::milliseconds(ms));
 }
 
 inline bool xdotool(const QStringList& args) { return QProcess::execute("xdotool", args) == 0; }

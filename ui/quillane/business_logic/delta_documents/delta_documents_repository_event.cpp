@@ -17,7 +17,7 @@ Overloaded(F...) -> Overloaded<F...>;
     throw kit::StateError(QStringLiteral("Unknown map: ") + kit::dumpJsonText(json));
 }
 
-QString textOf(const kit::Json& json, const char* key) {
+QString mapText(const kit::Json& json, const char* key) {
     const auto it = json.find(key);
     if (it == json.end() || !it->is_string()) unknownMap(json);
     return QString::fromStdString(it->get<std::string>());
@@ -47,10 +47,10 @@ DeltaDocumentsRepositoryEvent deltaDocumentsRepositoryEventFromJson(const kit::J
     if (!json.is_object() || !json.contains("type") || !json["type"].is_string()) unknownMap(json);
     const std::string type = json["type"].get<std::string>();
     if (type == "clear") return DeltaDocumentsRepositoryEventClear{};
-    if (type == "documentCreated") return DeltaDocumentsRepositoryEventDocumentCreated{textOf(json, "documentId")};
-    if (type == "documentDeleted") return DeltaDocumentsRepositoryEventDocumentDeleted{textOf(json, "documentId")};
+    if (type == "documentCreated") return DeltaDocumentsRepositoryEventDocumentCreated{mapText(json, "documentId")};
+    if (type == "documentDeleted") return DeltaDocumentsRepositoryEventDocumentDeleted{mapText(json, "documentId")};
     if (type == "sublistsChanged") {
-        const QString id = textOf(json, "documentId");
+        const QString id = mapText(json, "documentId");
         const auto it = json.find("sublistIds");
         if (it == json.end() || !it->is_array()) unknownMap(json);
         QStringList ids;

@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/delta_documents/ipc_delta_documents_repository.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_json_arguments.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
 #include "ui/quillane/database/column_converters.h"
@@ -40,19 +41,6 @@ QStringList textsOf(const kit::Json& json) {
         out << QString::fromStdString(item.get<std::string>());
     }
     return out;
-}
-
-kit::Json textsJson(const QStringList& texts) {
-    kit::Json list = kit::Json::array();
-    for (const auto& text : texts) list.push_back(text);
-    return list;
-}
-
-const kit::Json& requiredKey(const kit::Json& json, const char* key) {
-    if (!json.is_object() || !json.contains(key)) {
-        throw kit::FormatException(QStringLiteral("Missing argument \"%1\"").arg(QLatin1String(key)), kit::dumpJsonText(json));
-    }
-    return json[key];
 }
 
 kit::Json bulkJson(const BulkTaskData<PersistedDeltaDocument>& documents) {
@@ -164,10 +152,10 @@ QCoro::Task<kit::Json> handleCall(DeltaDocumentsRepository& repository, const QS
         const auto latest = co_await repository.getLatestUpdatedTimestamp();
         co_return latest ? kit::Json(converters::dateTimeToSql(*latest)) : kit::Json();
     }
-    if (method == QLatin1String("getDeltaDocumentIds")) co_return textsJson(co_await repository.getDeltaDocumentIds());
+    if (method == QLatin1String("getDeltaDocumentIds")) co_return delta_ipc::textsJson(co_await repository.getDeltaDocumentIds());
     if (method == QLatin1String("getSublistIdsByDocumentParentId")) {
         if (!args.is_string()) throw kit::FormatException(QStringLiteral("Expected a parent id"), kit::dumpJsonText(args));
-        co_return textsJson(co_await repository.getSublistIdsByDocumentParentId(QString::fromStdString(args.get<std::string>())));
+        co_return delta_ipc::textsJson(co_await repository.getSublistIdsByDocumentParentId(QString::fromStdString(args.get<std::string>())));
     }
     if (method == QLatin1String("clear")) {
         co_await repository.clear();
@@ -175,17 +163,17 @@ QCoro::Task<kit::Json> handleCall(DeltaDocumentsRepository& repository, const QS
     }
     if (method == QLatin1String("getAll")) co_return rowsJson(co_await repository.getAll());
     if (method == QLatin1String("get")) {
-        const auto identifier = DocumentIdentifier::fromJson(requiredKey(args, "identifier"));
+        const auto identifier = DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier"));
         co_return optionalRowJson(co_await repository.get(identifier));
     }
     if (method == QLatin1String("insert")) {
         const auto delta = deltaIpcOptionalSerializer();
-        const auto identifier = DocumentIdentifier::fromJson(requiredKey(args, "identifier"));
-        const kit::Json& when = requiredKey(args, "lastUpdated");
+        const auto identifier = DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier"));
+        const kit::Json& when = delta_ipc::requiredArgument(args, "lastUpdated");
         std::optional<DateTime> lastUpdated;
         if (!when.is_null()) lastUpdated = converters::dateTimeFromSql(QString::fromStdString(when.get<std::string>()));
-        const std::int64_t version = requiredKey(args, "version").get<std::int64_t>();
-        kit::Delta contents = kit::Delta::fromJson(requiredKey(args, "contents"));
+        const std::int64_t version = delta_ipc::requiredArgument(args, "version").get<std::int64_t>();
+        kit::Delta contents = kit::Delta::fromJson(delta_ipc::requiredArgument(args, "contents"));
         auto optionalDelta = [&](const char* key) -> std::optional<kit::Delta> {
             if (!args.contains(key)) return std::nullopt;
             const auto value = IpcOptional<kit::Delta>::fromMap(args[key], &delta);
@@ -201,7 +189,7 @@ QCoro::Task<kit::Json> handleCall(DeltaDocumentsRepository& repository, const QS
         co_return kit::Json();
     }
     if (method == QLatin1String("update")) {
-        const auto identifier = DocumentIdentifier::fromJson(requiredKey(args, "identifier"));
+        const auto identifier = DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier"));
         co_await repository.update(identifier, DeltaDocumentFields::fromJson(args));
         co_return kit::Json();
     }
@@ -213,7 +201,7 @@ QCoro::Task<kit::Json> handleCall(DeltaDocumentsRepository& repository, const QS
     if (method == QLatin1String("getSublistIdsByDocumentIds")) {
         const auto lists = co_await repository.getSublistIdsByDocumentIds();
         kit::Json map = kit::Json::object();
-        for (const auto& [id, sublists] : lists) map[id.toStdString()] = textsJson(sublists);
+        for (const auto& [id, sublists] : lists) map[id.toStdString()] = delta_ipc::textsJson(sublists);
         co_return map;
     }
     throw kit::ArgumentError(method, QStringLiteral("call.method"), QStringLiteral("Unknown method call."));

@@ -2,6 +2,7 @@
 
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_json_arguments.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/server_method_channel.h"
@@ -16,14 +17,9 @@ namespace quillane {
 
 namespace {
 
-const kit::Json& requiredKey(const kit::Json& json, const char* key) {
-    if (!json.is_object() || !json.contains(key)) {
-        throw kit::FormatException(QStringLiteral("Missing argument \"%1\"").arg(QLatin1String(key)), kit::dumpJsonText(json));
-    }
-    return json[key];
+QString requiredText(const kit::Json& json, const char* key) {
+    return QString::fromStdString(delta_ipc::requiredArgument(json, key).get<std::string>());
 }
-
-QString textOf(const kit::Json& json, const char* key) { return QString::fromStdString(requiredKey(json, key).get<std::string>()); }
 
 kit::Json originsJson(const QSet<QString>& origins) {
     QStringList sorted(origins.begin(), origins.end());
@@ -35,7 +31,7 @@ kit::Json originsJson(const QSet<QString>& origins) {
 
 QSet<QString> originsOf(const kit::Json& json) {
     QSet<QString> origins;
-    for (const auto& origin : requiredKey(json, "origins")) origins.insert(QString::fromStdString(origin.get<std::string>()));
+    for (const auto& origin : delta_ipc::requiredArgument(json, "origins")) origins.insert(QString::fromStdString(origin.get<std::string>()));
     return origins;
 }
 
@@ -54,12 +50,12 @@ IpcRealtimeDocumentSyncEngine::IpcRealtimeDocumentSyncEngine(EngineContext& cont
         const kit::Json args = ipcValueToJson(call.arguments);
         const QString& method = call.method;
         if (method == QLatin1String("PatchDocumentCallback#call()")) {
-            const QString id = textOf(args, "patchDocumentCallbackId");
+            const QString id = requiredText(args, "patchDocumentCallbackId");
             const auto found = patches_.find(id);
             if (found == patches_.end()) throw kit::StateError(QStringLiteral("No patch callback with the id ") + id);
             auto patch = std::move(found->second);
             patches_.erase(found);
-            const kit::Delta old = kit::Delta::fromJson(requiredKey(args, "oldDocument"));
+            const kit::Delta old = kit::Delta::fromJson(delta_ipc::requiredArgument(args, "oldDocument"));
             const kit::Delta patched = co_await patch(old);
             co_return jsonToIpcValue(patched.toJson());
         }
@@ -67,16 +63,16 @@ IpcRealtimeDocumentSyncEngine::IpcRealtimeDocumentSyncEngine(EngineContext& cont
         const bool changed = method == QLatin1String("DeltaDocumentObserver#onDocumentChanged");
         const bool rejected = method == QLatin1String("DeltaDocumentObserver#onPushedDocumentChangeRejected");
         if (!replaced && !changed && !rejected) throw kit::StateError(QStringLiteral("Unknown method: ") + method);
-        const QString id = textOf(args, "observerId");
+        const QString id = requiredText(args, "observerId");
         std::shared_ptr<DeltaDocumentObserver> observer;
         for (const auto& [observerId, o] : observers_) {
             if (observerId == id) observer = o;
         }
         // An observer detached meanwhile is no longer told anything.
         if (!observer) co_return IpcValue();
-        if (replaced) observer->onDocumentReplaced(kit::Delta::fromJson(requiredKey(args, "document")));
-        if (changed) observer->onDocumentChanged(kit::Delta::fromJson(requiredKey(args, "change")));
-        if (rejected) observer->onPushedDocumentChangeRejected(kit::Delta::fromJson(requiredKey(args, "revertingChange")));
+        if (replaced) observer->onDocumentReplaced(kit::Delta::fromJson(delta_ipc::requiredArgument(args, "document")));
+        if (changed) observer->onDocumentChanged(kit::Delta::fromJson(delta_ipc::requiredArgument(args, "change")));
+        if (rejected) observer->onPushedDocumentChangeRejected(kit::Delta::fromJson(delta_ipc::requiredArgument(args, "revertingChange")));
         co_return IpcValue();
     });
 }
@@ -262,61 +258,61 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
         const kit::Json args = ipcValueToJson(call.arguments);
         const QString& method = call.method;
         if (method == QLatin1String("attachObserver")) {
-            const QString id = textOf(args, "observerId");
-            const auto identifier = DocumentIdentifier::fromJson(requiredKey(args, "identifier"));
+            const QString id = requiredText(args, "observerId");
+            const auto identifier = DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier"));
             auto forwarder = std::make_shared<ForwardingObserver>(clientId, weakChannel, id, identifier);
             observers_[id] = forwarder;
             kit::startDetached(engine->attachObserver(identifier, forwarder));
         } else if (method == QLatin1String("detachObserver")) {
-            const QString id = textOf(args, "observerId");
+            const QString id = requiredText(args, "observerId");
             const auto found = observers_.find(id);
             if (found == observers_.end()) throw kit::StateError(QStringLiteral("No observer with the id ") + id);
             const std::shared_ptr<DeltaDocumentObserver> forwarder = found->second;
             observers_.erase(found);
-            engine->detachObserver(DocumentIdentifier::fromJson(requiredKey(args, "identifier")), forwarder);
+            engine->detachObserver(DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier")), forwarder);
         } else if (method == QLatin1String("pushLocalChange")) {
             JobRetryOptions retry;
             if (args.contains("retryOptions") && args["retryOptions"].is_object()) {
                 retry.maxAttempts = args["retryOptions"].value("maxAttempts", retry.maxAttempts);
                 retry.jitter = args["retryOptions"].value("jitter", retry.jitter);
             }
-            std::optional<kit::Delta> change = kit::Delta::fromJson(requiredKey(args, "change"));
+            std::optional<kit::Delta> change = kit::Delta::fromJson(delta_ipc::requiredArgument(args, "change"));
             if (args.contains("observerId") && args.contains("revision")) {
-                const auto found = observers_.find(textOf(args, "observerId"));
+                const auto found = observers_.find(requiredText(args, "observerId"));
                 if (found != observers_.end()) change = found->second->rebase(std::move(*change), args["revision"].get<std::int64_t>());
             }
             // A change made on a body that was replaced since is dropped: the window dropped it too.
             if (change) {
                 // Arguments built before the co_await: g++ 12 destroys temporaries of a co_await
                 // expression twice.
-                auto identifier = DocumentIdentifier::fromJson(requiredKey(args, "identifier"));
+                auto identifier = DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier"));
                 auto origins = originsOf(args);
                 co_await engine->pushLocalChange(std::move(*change), std::move(identifier), std::move(origins), retry);
             }
         } else if (method == QLatin1String("notifyPushedChangeRejected")) {
-            engine->notifyPushedChangeRejected(DocumentIdentifier::fromJson(requiredKey(args, "identifier")),
-                                               kit::Delta::fromJson(requiredKey(args, "revertingChange")));
+            engine->notifyPushedChangeRejected(DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier")),
+                                               kit::Delta::fromJson(delta_ipc::requiredArgument(args, "revertingChange")));
         } else if (method == QLatin1String("onFullDocumentReceived")) {
-            engine->onFullDocumentReceived(kit::Delta::fromJson(requiredKey(args, "contents")),
-                                           DocumentIdentifier::fromJson(requiredKey(args, "identifier")),
-                                           converters::dateTimeFromSql(textOf(args, "lastUpdated")), requiredKey(args, "version").get<std::int64_t>());
+            engine->onFullDocumentReceived(kit::Delta::fromJson(delta_ipc::requiredArgument(args, "contents")),
+                                           DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier")),
+                                           converters::dateTimeFromSql(requiredText(args, "lastUpdated")), delta_ipc::requiredArgument(args, "version").get<std::int64_t>());
         } else if (method == QLatin1String("applyRemoteChanges")) {
             std::vector<DeltaDocumentUpdate> updates;
-            for (const auto& update : requiredKey(args, "changes")) updates.push_back(DeltaDocumentUpdate::fromJson(update));
+            for (const auto& update : delta_ipc::requiredArgument(args, "changes")) updates.push_back(DeltaDocumentUpdate::fromJson(update));
             engine->applyRemoteChanges(updates);
         } else if (method == QLatin1String("createInitialDocument")) {
-            engine->createInitialDocument(DocumentIdentifier::fromJson(requiredKey(args, "identifier")), originsOf(args));
+            engine->createInitialDocument(DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier")), originsOf(args));
         } else if (method == QLatin1String("patchDocument")) {
-            const QString id = textOf(args, "patchDocumentCallbackId");
-            auto identifier = DocumentIdentifier::fromJson(requiredKey(args, "identifier"));
+            const QString id = requiredText(args, "patchDocumentCallbackId");
+            auto identifier = DocumentIdentifier::fromJson(delta_ipc::requiredArgument(args, "identifier"));
             auto origins = originsOf(args);
             auto patch = callingBack(weakChannel, clientId, [id] { return id; });
             co_await engine->patchDocument(std::move(identifier), std::move(origins), std::move(patch));
         } else if (method == QLatin1String("patchDocuments")) {
             std::vector<DocumentIdentifier> identifiers;
-            for (const auto& identifier : requiredKey(args, "identifiers")) identifiers.push_back(DocumentIdentifier::fromJson(identifier));
+            for (const auto& identifier : delta_ipc::requiredArgument(args, "identifiers")) identifiers.push_back(DocumentIdentifier::fromJson(identifier));
             auto ids = std::make_shared<std::vector<QString>>();
-            for (const auto& id : requiredKey(args, "patchDocumentCallbackIds")) ids->push_back(QString::fromStdString(id.get<std::string>()));
+            for (const auto& id : delta_ipc::requiredArgument(args, "patchDocumentCallbackIds")) ids->push_back(QString::fromStdString(id.get<std::string>()));
             // Each call of the patch function takes the first id not yet taken.
             auto taken = std::make_shared<std::size_t>(0);
             const auto next = [ids, taken]() -> QString {

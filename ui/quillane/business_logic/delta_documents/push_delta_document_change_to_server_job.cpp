@@ -2,6 +2,7 @@
 
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/delta_documents/ipc_json_arguments.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
 #include "ui/quillane/business_logic/document/utils/clean_delta_diff.h"
@@ -16,12 +17,6 @@ namespace {
 
 kit::Json optionalDeltaJson(const std::optional<kit::Delta>& delta) { return delta ? delta->toJson() : kit::Json(); }
 
-kit::Json textsJson(const QStringList& texts) {
-    kit::Json list = kit::Json::array();
-    for (const auto& text : texts) list.push_back(text);
-    return list;
-}
-
 }  // namespace
 
 kit::Json PushDeltaDocumentChangeToServerJob::serializedArguments() const {
@@ -29,7 +24,7 @@ kit::Json PushDeltaDocumentChangeToServerJob::serializedArguments() const {
                      {"version", push_.version},
                      {"document_before_change", optionalDeltaJson(push_.documentBeforeChange)},
                      {"change", push_.change.toJson()},
-                     {"origins", textsJson(push_.origins)}};
+                     {"origins", delta_ipc::textsJson(push_.origins)}};
 }
 
 DeltaDocumentPush PushDeltaDocumentChangeToServerJob::pushFromArguments(const kit::Json& arguments) {
@@ -162,7 +157,7 @@ void PushDeltaDocumentChangeToServerJob::queueErrorContext(RecoveringPersistentJ
                                                            const QString& errorId) {
     const kit::Json attempted{{"topic", push_.identifier.topic()},
                               {"version", push_.version},
-                              {"origins", textsJson(push_.origins)},
+                              {"origins", delta_ipc::textsJson(push_.origins)},
                               {"change", push_.change.toJson()}};
     const kit::Json state{{"version", stored.version},
                           {"document_before_change", optionalDeltaJson(push_.documentBeforeChange)},

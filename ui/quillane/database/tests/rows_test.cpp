@@ -14,14 +14,14 @@ namespace {
 using namespace std::chrono_literals;
 namespace c = quillane::converters;
 
-zyn::UtcDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0) {
+zyn::UtcDateTime utcAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0) {
     return zyn::UtcDateTime::fromIso8601String(
         QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d%03dZ", y, mo, d, h, mi, s, ms, us));
 }
 
 TEST(ColumnConverters, DateTimesKeepTheirZoneAndMicroseconds) {
-    EXPECT_EQ(c::dateTimeToSql(utc(2024, 5, 1, 10, 0, 0, 456, 123)), "2024-05-01T10:00:00.456123Z");
-    EXPECT_EQ(c::dateTimeToSql(utc(2024, 5, 1, 10, 0, 0, 456)), "2024-05-01T10:00:00.456Z");
+    EXPECT_EQ(c::dateTimeToSql(utcAt(2024, 5, 1, 10, 0, 0, 456, 123)), "2024-05-01T10:00:00.456123Z");
+    EXPECT_EQ(c::dateTimeToSql(utcAt(2024, 5, 1, 10, 0, 0, 456)), "2024-05-01T10:00:00.456Z");
     const DateTime local = zyn::LocalDateTime(2024, 5, 1, 10, 0, 0, 7);
     EXPECT_EQ(c::dateTimeToSql(local), "2024-05-01T10:00:00.007");
     EXPECT_EQ(c::dateTimeFromSql("2024-05-01T10:00:00.007"), local);
@@ -173,7 +173,7 @@ TEST_F(TableWritesTest, TaskRowsRoundTripThroughTheTableAndJson) {
     task.ownerType = OwnerType::team;
     task.authorId = "u1";
     task.title = "Plan";
-    task.inceptionAt = utc(2024, 3, 1, 8, 0, 0, 0, 5);
+    task.inceptionAt = utcAt(2024, 3, 1, 8, 0, 0, 0, 5);
     task.updatedAt = zyn::LocalDateTime(2024, 3, 1, 9, 30);
     task.dueDate = zyn::LocalDate(900, 3, 5);
     task.reminderOffsetInMinutes = -120;

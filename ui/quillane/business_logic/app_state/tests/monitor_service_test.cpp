@@ -3,6 +3,7 @@
 
 #include "ui/quillane/business_logic/app_state/connection_use_cases.h"
 
+#include "kit/async/event_wait.h"
 #include "kit/async/wait.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
@@ -47,8 +48,7 @@ TEST_F(MonitorServiceTest, FollowsTheMonitorAndReadsMissingFieldsAsDefaults) {
     EXPECT_EQ(awaitNetwork(monitor->getMaintenanceMode()), false);
 
     server.control(QStringLiteral("monitor"), {{"maintenance_mode", true}});
-    QDeadlineTimer deadline(5000);
-    while (maintenance.size() < 3 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    kit::runEventsUntil([&] { return maintenance.size() >= 3; }, std::chrono::seconds(5));
     EXPECT_EQ(maintenance.back(), true);
     // The update named no version: it reads as the empty text, which needs no upgrade.
     EXPECT_EQ(awaitNetwork(monitor->getAppRequiredVersion()), QString());
@@ -69,8 +69,7 @@ TEST_F(MonitorServiceTest, ARefusedJoinIsTriedAgainByTheNextJoin) {
     std::optional<bool> latest;
     auto watching = monitor->watchMaintenanceMode().listen([&](const std::optional<bool>& value) { latest = value; });
     server.control(QStringLiteral("monitor"), {{"maintenance_mode", true}});
-    QDeadlineTimer deadline(5000);
-    while (latest != true && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    kit::runEventsUntil([&] { return latest == true; }, std::chrono::seconds(5));
     EXPECT_EQ(latest, true);
 }
 

@@ -22,7 +22,7 @@
 namespace quillane::testing {
 namespace {
 
-const QByteArray kPng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+const QByteArray kDownloadedPng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
 
 class AttachmentDownloadTest : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(AttachmentDownloadTest, BytesFilesAndDataUrisBecomeNamedFiles) {
     useCase = DownloadFileUseCase(http);
-    const auto png = fetch(AttachmentBytes{std::make_shared<const QByteArray>(kPng), std::nullopt});
+    const auto png = fetch(AttachmentBytes{std::make_shared<const QByteArray>(kDownloadedPng), std::nullopt});
     ASSERT_TRUE(png);
     EXPECT_EQ(png->fileName, "no_name.png");
     EXPECT_EQ(png->mimeType, "image/png");
@@ -64,19 +64,19 @@ TEST_F(AttachmentDownloadTest, BytesFilesAndDataUrisBecomeNamedFiles) {
     const QString path = dir.filePath(QStringLiteral("my file.png"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kPng);
+    file.write(kDownloadedPng);
     file.close();
     const auto local = fetch(AttachmentUri{QUrl::fromLocalFile(path)});
     ASSERT_TRUE(local);
     EXPECT_EQ(local->fileName, "my file.png");
-    EXPECT_EQ(local->size, kPng.size());
+    EXPECT_EQ(local->size, kDownloadedPng.size());
     EXPECT_EQ(local->localUrl, QUrl::fromLocalFile(path).toString());
     EXPECT_FALSE(fetch(AttachmentUri{QUrl::fromLocalFile(dir.path())}));
 
-    const QString data = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(kPng.toBase64());
+    const QString data = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(kDownloadedPng.toBase64());
     const auto decoded = fetch(AttachmentUri{QUrl(data)});
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded->bytes, kPng);
+    EXPECT_EQ(*decoded->bytes, kDownloadedPng);
     EXPECT_EQ(decoded->fileName, DownloadFileUseCase::fileNameFromUri(QUrl(data).toString(), QStringLiteral("image/png")));
     EXPECT_TRUE(decoded->fileName.endsWith(QStringLiteral(".png")));
     EXPECT_FALSE(fetch(AttachmentUri{QUrl(QStringLiteral("data:image/png;base64,"))}));
@@ -116,12 +116,12 @@ TEST_F(AttachmentDownloadTest, HttpUrisAreFetchedWithTheBearerOnlyForTheBackend)
     useCase = DownloadFileUseCase(http);
     LoopbackHttpServer other([](const RecordedRequest& request) {
         if (request.path == QStringLiteral("/none")) return ScriptedReply{204, {}, {}};
-        return ScriptedReply{200, kPng, {}};
+        return ScriptedReply{200, kDownloadedPng, {}};
     });
     const auto image = fetch(AttachmentUri{other.url(QStringLiteral("/pics/../cat.png?size=2"))});
     ASSERT_TRUE(image);
     EXPECT_EQ(image->mimeType, "image/png");
-    EXPECT_EQ(*image->bytes, kPng);
+    EXPECT_EQ(*image->bytes, kDownloadedPng);
     EXPECT_FALSE(image->localUrl);
     ASSERT_EQ(other.requests().size(), 1u);
     EXPECT_FALSE(other.requests()[0].hasHeader("X-Custom-Bearer"));

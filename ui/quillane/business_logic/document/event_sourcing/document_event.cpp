@@ -276,4 +276,9 @@ kit::Json redactShareLinkTokens(kit::Json json) {
     return json;
 }
 
+const QString& defaultDocumentEmoji() {
+    static const QString emoji = QString::fromUtf8("\xF0\x9F\x97\x92");
+    return emoji;
+}
+
 }  // namespace quillane

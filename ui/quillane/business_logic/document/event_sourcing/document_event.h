@@ -195,6 +195,9 @@ R DocumentEvent::map(const DocumentEventMap<R>& handlers) const {
 // replaced by "<redacted>".
 kit::Json redactShareLinkTokens(kit::Json json);
 
+// The emoji a list shows when its creator chose none.
+const QString& defaultDocumentEmoji();
+
 }  // namespace quillane
 
 template <>

@@ -12,9 +12,6 @@ namespace {
 using E = DocumentEvent;
 using M = lists::Event;
 
-// The emoji of a list received without one.
-const QString kDefaultEmoji = QString::fromUtf8("\xF0\x9F\x97\x92");
-
 std::string text(const QString& value) { return value.toStdString(); }
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
@@ -204,7 +201,7 @@ E fromPayload(const M& m, const Common& k) {
     switch (m.payload_case()) {
         case M::kCreated: {
             const auto& p = m.created();
-            const QString emoji = p.has_emoji() && !p.emoji().empty() ? text(p.emoji()) : kDefaultEmoji;
+            const QString emoji = p.has_emoji() && !p.emoji().empty() ? text(p.emoji()) : defaultDocumentEmoji();
             const Owner owner = p.has_team_uuid() ? Owner{text(p.team_uuid()), OwnerType::team} : Owner{k.actorId, OwnerType::account};
             return with(k, E::Created{.documentOwner = DocumentOwner::effective(owner), .title = text(p.title()), .emoji = emoji});
         }

@@ -10,8 +10,6 @@ namespace {
 
 using E = DocumentEvent;
 
-const QString kDefaultEmoji = QString::fromUtf8("\xF0\x9F\x97\x92");
-
 template <class C>
 DateTime tsOf(const C& event, const char* caseName) {
     if (!event.timestamp) {
@@ -98,7 +96,7 @@ QCoro::Task<> DocumentsEventHandler::created(const E::Created& e) const {
     row.authorId = actor;
     row.createdAt = ts;
     row.updatedAt = ts;
-    row.emoji = e.emoji.value_or(kDefaultEmoji);
+    row.emoji = e.emoji.value_or(defaultDocumentEmoji());
     row.isSeen = isMe(e.actorId);
     co_await documents_->upsertDocument(std::move(row));
 }

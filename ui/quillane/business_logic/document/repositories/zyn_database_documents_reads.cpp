@@ -51,8 +51,6 @@ std::optional<ZynAttachment> attachmentOf(const Rows& rows) {
     return ZynAttachment::fromRow(rows.front());
 }
 
-kit::SqlValue sqlTime(const DateTime& time) { return converters::dateTimeToSql(time); }
-
 }  // namespace
 
 kit::Stream<std::optional<Document>> ZynDatabaseDocumentsRepository::watchDocumentById(QString id) {
@@ -114,7 +112,7 @@ QCoro::Task<QStringList> ZynDatabaseDocumentsRepository::getUndeletedTaskIdsByDo
 }
 
 QCoro::Task<QStringList> ZynDatabaseDocumentsRepository::getDeletedTaskIdsByDocumentIdAndDeletedAt(DateTime deletedAt, QString documentId) {
-    co_return textsOf(database_->select(q::deletedTaskIdsByDocumentIdAndDeletedAt, {documentId, sqlTime(deletedAt)}), QStringLiteral("task_id"));
+    co_return textsOf(database_->select(q::deletedTaskIdsByDocumentIdAndDeletedAt, {documentId, converters::dateTimeToSql(deletedAt)}), QStringLiteral("task_id"));
 }
 
 kit::Stream<QStringList> ZynDatabaseDocumentsRepository::watchCompletedTaskIdsByParentDocumentId(QString documentId) {
@@ -129,7 +127,7 @@ QCoro::Task<QStringList> ZynDatabaseDocumentsRepository::getUndeletedSublistIdsB
 }
 
 QCoro::Task<QStringList> ZynDatabaseDocumentsRepository::getDeletedSublistIdsByDocumentIdAndDeletedAt(DateTime deletedAt, QString documentId) {
-    co_return textsOf(database_->select(q::deletedSublistIdsByDocumentIdAndDeletedAt, {documentId, sqlTime(deletedAt)}),
+    co_return textsOf(database_->select(q::deletedSublistIdsByDocumentIdAndDeletedAt, {documentId, converters::dateTimeToSql(deletedAt)}),
                       QStringLiteral("sublist_id"));
 }
 
@@ -160,7 +158,7 @@ QCoro::Task<QStringList> ZynDatabaseDocumentsRepository::getUndeletedAttachmentI
 }
 
 QCoro::Task<QStringList> ZynDatabaseDocumentsRepository::getDeletedAttachmentIdsByDocumentIdAndDeletedAt(DateTime deletedAt, QString documentId) {
-    co_return textsOf(database_->select(q::deletedAttachmentIdsByDocumentIdAndDeletedAt, {documentId, sqlTime(deletedAt)}),
+    co_return textsOf(database_->select(q::deletedAttachmentIdsByDocumentIdAndDeletedAt, {documentId, converters::dateTimeToSql(deletedAt)}),
                       QStringLiteral("attachment_id"));
 }
 

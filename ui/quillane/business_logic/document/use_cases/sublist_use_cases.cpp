@@ -22,11 +22,6 @@ namespace {
 
 using Patch = RealtimeDocumentSyncEngine::PatchFunction;
 
-QSet<QString> onlyOrigin(const QString& origin) {
-    QSet<QString> origins;
-    origins.insert(origin);
-    return origins;
-}
 
 // Where the anchor puts a line in `document`; a sublist anchor whose line is not there fails.
 int anchorIndex(const DeltaDocument& document, const std::optional<AddSublistAnchor>& anchor) {
@@ -83,7 +78,8 @@ QCoro::Task<> startBodyCopy(DeltaDocumentsRepository& deltaDocuments, std::share
     const auto stored = co_await deltaDocuments.get(std::move(source));
     if (!stored) co_return;
     Patch patch = [contents = stored->contents](kit::Delta) { return replacedBy(contents); };
-    kit::startDetached(realtime->patchDocument(std::move(target), onlyOrigin(origin), std::move(patch)));
+    const QSet<QString> origins{origin};
+    kit::startDetached(realtime->patchDocument(std::move(target), origins, std::move(patch)));
 }
 
 QStringList without(const QStringList& from, const QStringList& taken) {
@@ -98,10 +94,10 @@ QStringList without(const QStringList& from, const QStringList& taken) {
 
 QCoro::Task<> MoveSublistNodeUseCase::call(std::optional<QString> sourceParentId, std::optional<QString> targetParentId, QString sublistId,
                                            std::optional<AddSublistAnchor> anchor) {
-    const QString origin = QStringLiteral("MoveSublistNodeUseCase");
+    const QSet<QString> origins{QStringLiteral("MoveSublistNodeUseCase")};
     if (sourceParentId && sourceParentId == targetParentId) {
         Patch patch = [sublistId, anchor](kit::Delta current) { return withLineMovedWithin(std::move(current), sublistId, anchor); };
-        co_await realtime_->patchDocument(DocumentIdentifier::document(*sourceParentId), onlyOrigin(origin), std::move(patch));
+        co_await realtime_->patchDocument(DocumentIdentifier::document(*sourceParentId), origins, std::move(patch));
         co_return;
     }
     DeltaDocumentNode line = DeltaDocumentNode::sublist(ids_.generate(), sublistId);
@@ -115,11 +111,11 @@ QCoro::Task<> MoveSublistNodeUseCase::call(std::optional<QString> sourceParentId
     }
     if (targetParentId) {
         Patch patch = [line, anchor](kit::Delta current) { return withLineAdded(std::move(current), line, anchor); };
-        co_await realtime_->patchDocument(DocumentIdentifier::document(*targetParentId), onlyOrigin(origin), std::move(patch));
+        co_await realtime_->patchDocument(DocumentIdentifier::document(*targetParentId), origins, std::move(patch));
     }
     if (sourceParentId) {
         Patch patch = [sublistId](kit::Delta current) { return withoutSublistLine(std::move(current), sublistId); };
-        co_await realtime_->patchDocument(DocumentIdentifier::document(*sourceParentId), onlyOrigin(origin), std::move(patch));
+        co_await realtime_->patchDocument(DocumentIdentifier::document(*sourceParentId), origins, std::move(patch));
     }
 }
 
@@ -179,7 +175,8 @@ QCoro::Task<> ConvertTaskToSublistUseCase::call(QString documentId, QString task
     }
     co_await kit::awaitAll(std::move(removals));
     Patch patch = [taskId](kit::Delta current) { return withoutTaskLines(std::move(current), taskId); };
-    co_await c_.sources.realtime->patchDocuments(std::move(others), onlyOrigin(origin), std::move(patch));
+    const QSet<QString> origins{origin};
+    co_await c_.sources.realtime->patchDocuments(std::move(others), origins, std::move(patch));
 }
 
 QCoro::Task<> ConvertSublistToTaskUseCase::call(QString documentId, QString taskId, QString sublistId, QString origin) {

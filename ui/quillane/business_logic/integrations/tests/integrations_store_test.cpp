@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/integrations/integrations_service.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "kit/async/event_wait.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
@@ -148,14 +149,11 @@ protected:
     }
 
     bool until(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
+        return kit::runEventsUntil(done, std::chrono::seconds(5));
     }
 
     void settle() {
-        QDeadlineTimer deadline(300);
-        while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        kit::runEventsUntil([] { return false; }, std::chrono::milliseconds(300));
     }
 
     devserver::testing::DevServerProcess server;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/async/event_wait.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
@@ -17,9 +19,7 @@ namespace quillane::testing {
 // have passed; whether it holds.
 template <class Pred>
 bool busUntil(Pred done) {
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return kit::runEventsUntil(done, std::chrono::seconds(5));
 }
 
 // A private session bus for a test: its own dbus-daemon, stopped with the object.

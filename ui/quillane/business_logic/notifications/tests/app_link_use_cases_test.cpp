@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/notifications/app_link_use_cases.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "kit/async/event_wait.h"
 #include "kit/async/publish_subject.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
@@ -46,9 +47,7 @@ public:
 
 template <class Pred>
 bool until(Pred done) {
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return kit::runEventsUntil(done, std::chrono::seconds(5));
 }
 
 class AppLinksTest : public ::testing::Test {

@@ -97,7 +97,7 @@ kit::Json parentsJson(const std::vector<TaskParentModel>& parents) {
 }
 std::vector<TaskParentModel> parentsOf(const kit::Json& json) { return listOf<TaskParentModel>(json, TaskParentModel::fromJson); }
 kit::Json accessJson(const std::vector<TaskAccess>& list) { return listJson(list, [](const TaskAccess& a) { return a.toJson(); }); }
-std::vector<TaskAccess> accessOf(const kit::Json& json) { return listOf<TaskAccess>(json, TaskAccess::fromJson); }
+std::vector<TaskAccess> accessFromJson(const kit::Json& json) { return listOf<TaskAccess>(json, TaskAccess::fromJson); }
 kit::Json attachmentsJson(const std::vector<ZynAttachment>& list) {
     return listJson(list, [](const ZynAttachment& a) { return a.toJson(); });
 }
@@ -307,10 +307,10 @@ kit::Stream<std::vector<ZynAttachment>> IpcTasksRepository::watchAttachmentsByTa
                     [](const kit::Json& json) { return listOf<ZynAttachment>(json, ZynAttachment::fromJson); });
 }
 
-QCoro::Task<std::vector<TaskAccess>> IpcTasksRepository::getAccessList(QString taskId) { co_return accessOf(co_await call("getAccessList", taskId)); }
+QCoro::Task<std::vector<TaskAccess>> IpcTasksRepository::getAccessList(QString taskId) { co_return accessFromJson(co_await call("getAccessList", taskId)); }
 
 kit::Stream<std::vector<TaskAccess>> IpcTasksRepository::watchAccessList(QString taskId) {
-    return kit::map(stream("watchAccessList", taskId), accessOf);
+    return kit::map(stream("watchAccessList", taskId), accessFromJson);
 }
 
 QCoro::Task<> IpcTasksRepository::setAccessList(std::vector<TaskAccess> accessList, QString taskId) {
@@ -401,7 +401,7 @@ QCoro::Task<kit::Json> IpcTasksRepositoryHandler::dispatch(const QString& method
     } else if (is("getAccessList")) {
         co_return accessJson(co_await repository->getAccessList(textOf(a)));
     } else if (is("setAccessList")) {
-        co_await repository->setAccessList(accessOf(a.value("accessList", kit::Json())), textAt(a, "taskId"));
+        co_await repository->setAccessList(accessFromJson(a.value("accessList", kit::Json())), textAt(a, "taskId"));
     } else if (is("updateAccess")) {
         const auto type = accessorTypeOf(a);
         co_await repository->updateAccess(textAt(a, "taskId"), textAt(a, "accessorId"), type, integerOf(a.value("refCount", kit::Json())));

@@ -90,7 +90,7 @@ TitleSet titlesOf(const std::vector<kit::SqlRow>& rows) {
     return titles;
 }
 
-std::vector<TaskAccess> accessOf(const std::vector<kit::SqlRow>& rows) {
+std::vector<TaskAccess> accessFromRows(const std::vector<kit::SqlRow>& rows) {
     std::vector<TaskAccess> list;
     for (const auto& row : rows) {
         list.push_back({row.text(QStringLiteral("task_id")), row.text(QStringLiteral("accessor_id")),
@@ -500,11 +500,11 @@ kit::Stream<std::vector<ZynAttachment>> ZynDatabaseTasksRepository::watchAttachm
 }
 
 QCoro::Task<std::vector<TaskAccess>> ZynDatabaseTasksRepository::getAccessList(QString taskId) {
-    co_return accessOf(database_->select(q::taskAccessors, {taskId}));
+    co_return accessFromRows(database_->select(q::taskAccessors, {taskId}));
 }
 
 kit::Stream<std::vector<TaskAccess>> ZynDatabaseTasksRepository::watchAccessList(QString taskId) {
-    return database_->watch<std::vector<TaskAccess>>(q::taskAccessors, {taskId}, {}, accessOf).stream();
+    return database_->watch<std::vector<TaskAccess>>(q::taskAccessors, {taskId}, {}, accessFromRows).stream();
 }
 
 QCoro::Task<> ZynDatabaseTasksRepository::setAccessList(std::vector<TaskAccess> accessList, QString taskId) {
