@@ -177,6 +177,31 @@ bool ValueMap::operator==(const ValueMap& other) const {
     return true;
 }
 
+Value::Value(bool v) : data_(v) {}
+Value::Value(int v) : data_(std::int64_t(v)) {}
+Value::Value(long v) : data_(std::int64_t(v)) {}
+Value::Value(long long v) : data_(std::int64_t(v)) {}
+Value::Value(double v) : data_(v) {}
+Value::Value(std::string v) : data_(std::move(v)) {}
+Value::Value(std::string_view v) : data_(std::string(v)) {}
+Value::Value(const char* v) : data_(std::string(v)) {}
+Value::Value(std::vector<std::uint8_t> v) : data_(std::move(v)) {}
+Value::Value(std::vector<std::int32_t> v) : data_(std::move(v)) {}
+Value::Value(std::vector<std::int64_t> v) : data_(std::move(v)) {}
+Value::Value(std::vector<double> v) : data_(std::move(v)) {}
+Value::Value(List v) : data_(std::move(v)) {}
+Value::Value(ValueMap v) : data_(std::move(v)) {}
+Value::Value(SharedU8List v) : data_(std::move(v)) {}
+Value::Value(SharedText v) : data_(std::move(v)) {}
+Value::Value(const Value&) = default;
+Value::Value(Value&&) noexcept = default;
+Value& Value::operator=(const Value&) = default;
+Value& Value::operator=(Value&&) noexcept = default;
+Value::~Value() = default;
+
+Value Value::shared_text_unchecked(SharedBytes bytes) { return Value(SharedText(std::move(bytes))); }
+Value Value::shared_u8_list(SharedBytes bytes) { return Value(SharedU8List(std::move(bytes))); }
+
 Value Value::shared_text(SharedBytes bytes) {
     if (is_valid_utf8(bytes.view())) return Value(SharedText(std::move(bytes)));
     return Value(utf8_lossy(bytes.view()));

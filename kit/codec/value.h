@@ -101,31 +101,39 @@ public:
     enum class Type : std::uint8_t { Null, Bool, I64, F64, String, U8List, I32List, I64List, F64List, List, Map };
     using List = std::vector<Value>;
 
+    // Making, copying, moving and destroying a value go through the variant of all its cases:
+    // they are defined in value.cpp, so that the variant's code is compiled once and not in every
+    // file that passes values around.
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool v) : data_(v) {}
-    Value(int v) : data_(std::int64_t(v)) {}
-    Value(long v) : data_(std::int64_t(v)) {}
-    Value(long long v) : data_(std::int64_t(v)) {}
-    Value(double v) : data_(v) {}
-    Value(std::string v) : data_(std::move(v)) {}
-    Value(std::string_view v) : data_(std::string(v)) {}
-    Value(const char* v) : data_(std::string(v)) {}
-    Value(std::vector<std::uint8_t> v) : data_(std::move(v)) {}
-    Value(std::vector<std::int32_t> v) : data_(std::move(v)) {}
-    Value(std::vector<std::int64_t> v) : data_(std::move(v)) {}
-    Value(std::vector<double> v) : data_(std::move(v)) {}
-    Value(List v) : data_(std::move(v)) {}
-    Value(ValueMap v) : data_(std::move(v)) {}
-    Value(SharedU8List v) : data_(std::move(v)) {}
+    Value(bool v);
+    Value(int v);
+    Value(long v);
+    Value(long long v);
+    Value(double v);
+    Value(std::string v);
+    Value(std::string_view v);
+    Value(const char* v);
+    Value(std::vector<std::uint8_t> v);
+    Value(std::vector<std::int32_t> v);
+    Value(std::vector<std::int64_t> v);
+    Value(std::vector<double> v);
+    Value(List v);
+    Value(ValueMap v);
+    Value(SharedU8List v);
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
 
     // A String whose bytes stay in their shared storage. The bytes are checked: invalid UTF-8
     // gives the lenient reading (every invalid sequence U+FFFD) as a std::string.
     static Value shared_text(SharedBytes bytes);
     // As shared_text, for bytes that are valid UTF-8 by how they were made (encoded from UTF-16
     // in this process, or checked already); they are not checked again.
-    static Value shared_text_unchecked(SharedBytes bytes) { return Value(SharedText(std::move(bytes))); }
-    static Value shared_u8_list(SharedBytes bytes) { return Value(SharedU8List(std::move(bytes))); }
+    static Value shared_text_unchecked(SharedBytes bytes);
+    static Value shared_u8_list(SharedBytes bytes);
 
     // A shared text reads as String, shared bytes as U8List.
     Type type() const {
@@ -184,7 +192,7 @@ public:
     std::string debug() const;
 
 private:
-    explicit Value(SharedText v) : data_(std::move(v)) {}
+    explicit Value(SharedText v);
 
     // The first eleven alternatives are in the order of Type; the shared forms come after them.
     static constexpr std::size_t kSharedTextIndex = 11;

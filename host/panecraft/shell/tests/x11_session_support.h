@@ -14,7 +14,6 @@
 #include "host/panecraft/shell/tests/shell_test_support.h"
 
 #include "kit/async/detached.h"
-#include "kit/async/event_wait.h"
 #include "kit/engine/basic_message_channel.h"
 #include "kit/engine/method_channel.h"
 
@@ -104,9 +103,14 @@ struct XServer {
 };
 inline XServer x_server;
 
-// Waits for X events, at most `ms` milliseconds.
+// Waits for X events, at most `ms` milliseconds. It spins, unlike kit::runEventsUntil: with that
+// wait the tray case (AStatusItemInTheTrayReportsClicksShowsItsMenuAndKnowsItsPlace) failed two
+// of five full two-core runs, its icon never docked at the stand-in tray's place; not yet
+// understood, so these waits stay as they were.
 inline bool wait_until(const std::function<bool()>& done, int ms = 10000) {
-    return kit::runEventsUntil(done, std::chrono::milliseconds(ms));
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 inline bool xdotool(const QStringList& args) { return QProcess::execute("xdotool", args) == 0; }

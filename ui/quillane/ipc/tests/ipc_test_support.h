@@ -23,43 +23,18 @@ namespace quillane::testing {
 // fake clock; errors reported to the error hook are collected instead of logged.
 class IpcFixture : public ::testing::Test {
 protected:
-    IpcFixture() { startServer(); }
+    IpcFixture();
+    ~IpcFixture() override;
 
-    void startServer() {
-        serverEngine_ = std::make_unique<kit::EngineInstance>();
-        relay_.attachServer(*serverEngine_);
-        server_ = &EngineContext::attach(*serverEngine_);
-        server_->setIsolateInfo(IsolateInfo{Module::zynhelper, false, 1, true});
-    }
-
-    void killServer() {
-        relay_.killServer();
-        serverEngine_->shutDown();
-    }
-
-    EngineContext& startClient(Module module = Module::quillane) {
-        clientEngines_.push_back(std::make_unique<kit::EngineInstance>());
-        relay_.attachClient(*clientEngines_.back());
-        EngineContext& context = EngineContext::attach(*clientEngines_.back());
-        context.setIsolateInfo(IsolateInfo{module, false, std::int64_t(clientEngines_.size() + 1), false});
-        return context;
-    }
+    void startServer();
+    void killServer();
+    EngineContext& startClient(Module module = Module::quillane);
 
     // Runs the posted work (messenger deliveries) until nothing is left, without moving time.
-    static void pump() {
-        for (int round = 0; round < 50; ++round) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
+    static void pump();
 
     // Moves virtual time in small steps, running posted work between them.
-    void elapse(std::chrono::milliseconds by) {
-        for (auto done = std::chrono::milliseconds(0); done < by; done += std::chrono::milliseconds(10)) {
-            clock_.elapse(std::chrono::milliseconds(10));
-            pump();
-        }
-    }
+    void elapse(std::chrono::milliseconds by);
 
     template <class T>
     T await(QCoro::Task<T> task) {
@@ -67,27 +42,14 @@ protected:
     }
 
     // The message a call on `raw` is refused with, or "<answered>".
-    QString refusalOf(ClientMethodChannel& raw, const char* method, IpcValue argument) {
-        try {
-            await(raw.invokeMethod(QString::fromLatin1(method), std::move(argument)));
-        } catch (const RemoteException& e) {
-            return e.message();
-        }
-        return QStringLiteral("<answered>");
-    }
+    QString refusalOf(ClientMethodChannel& raw, const char* method, IpcValue argument);
     // The error a stream of `raw` is refused with, or "<not refused>".
-    QString streamRefusalOf(ClientMethodChannel& raw, const char* method) {
-        std::optional<QString> error;
-        auto subscription = raw.receiveBroadcastStream(QString::fromLatin1(method))
-                                .listen([](const IpcValue&) {}, [&](std::exception_ptr e) { error = kit::describeException(e); });
-        pump();
-        return error.value_or(QStringLiteral("<not refused>"));
-    }
+    QString streamRefusalOf(ClientMethodChannel& raw, const char* method);
 
     kit::FakeClock clock_;
     kit::ClockScope clockScope_{clock_, clock_};
     std::vector<std::exception_ptr> reported_;
-    kit::ErrorHookScope errorHook_{[this](std::exception_ptr error) { reported_.push_back(std::move(error)); }};
+    kit::ErrorHookScope errorHook_;
     InProcessRelay relay_;
     std::unique_ptr<kit::EngineInstance> serverEngine_;
     EngineContext* server_ = nullptr;
