@@ -26,7 +26,7 @@ namespace quillane::testing {
 namespace {
 
 using E = AttachmentEvent;
-const zyn::UtcDateTime kWhen(2026, 12, 17, 8, 30);
+const zyn::UtcDateTime kStoredAt(2026, 12, 17, 8, 30);
 
 swagger::PredefinedImage image(const char* uuid, const char* type, std::optional<QString> theme, const char* url = "http://x/i.svg") {
     swagger::PredefinedImage i;
@@ -48,7 +48,7 @@ protected:
     }
     void apply(AttachmentEvent event) { await(handler.call(std::move(event))); }
     static AttachmentEvent event(E::Case c, std::optional<std::int64_t> sequenceId = std::nullopt) {
-        return AttachmentEvent(std::move(c), "a", sequenceId, kWhen, std::nullopt, QStringLiteral("ada"));
+        return AttachmentEvent(std::move(c), "a", sequenceId, kStoredAt, std::nullopt, QStringLiteral("ada"));
     }
     // The watch's first value (it is delivered from the event loop).
     template <class T>
@@ -101,7 +101,7 @@ TEST_F(AttachmentsStoreTest, DeletionUndeletionAndRemovalForGood) {
     apply(event(E::CreatedByServer{"f", "m", QStringLiteral("http://x/f"), 1, kit::Json::object()}, 3));
     EXPECT_EQ(row()->uploadState, AttachmentUploadState::success());
     apply(event(E::Deleted{}, 4));
-    EXPECT_EQ(row()->deletedAt, DateTime(kWhen));
+    EXPECT_EQ(row()->deletedAt, DateTime(kStoredAt));
     apply(event(E::Undeleted{}, 5));
     EXPECT_FALSE(row()->deletedAt);
     apply(event(E::OwnershipChanged{Owner{"team-1", OwnerType::team}}, 6));
@@ -138,7 +138,7 @@ TEST_F(AttachmentsStoreTest, ADeletionMadeHereIsStoredAtTheInstantTheWireCarries
         EXPECT_EQ(row()->deletedAt, DateTime(*heard.timestamp()));
     }
     // A time the caller gives is kept as given.
-    EXPECT_EQ(updater.call(event(E::Deleted{})).timestamp(), kWhen);
+    EXPECT_EQ(updater.call(event(E::Deleted{})).timestamp(), kStoredAt);
 }
 
 TEST_F(AttachmentsStoreTest, BuiltInImagesAreStoredOnceAndReadByKind) {

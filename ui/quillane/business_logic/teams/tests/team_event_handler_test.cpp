@@ -17,7 +17,7 @@
 namespace quillane::testing {
 namespace {
 
-const zyn::UtcDateTime kWhen(2026, 12, 17, 8, 30);
+const zyn::UtcDateTime kHandledAt(2026, 12, 17, 8, 30);
 
 class TeamEventHandlerTest : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
     }
     void apply(TeamEvent event) { await(handler.call(std::move(event))); }
     static TeamEvent event(TeamEvent::Case c, std::optional<std::int64_t> sequenceId = std::nullopt) {
-        return TeamEvent(std::move(c), "t", sequenceId, kWhen, std::nullopt, QStringLiteral("ada"));
+        return TeamEvent(std::move(c), "t", sequenceId, kHandledAt, std::nullopt, QStringLiteral("ada"));
     }
     // The team's memberships: account id → accepted.
     std::map<QString, bool> members() {
@@ -94,7 +94,7 @@ TEST_F(TeamEventHandlerTest, RowChangesDeletionAndRestoring) {
 
     apply(event(TeamEvent::Deleted{}, 10));
     EXPECT_EQ(await(teams->getTeamById("t")), std::nullopt);
-    EXPECT_EQ(team().text("deleted_at"), kWhen.toIso8601String());
+    EXPECT_EQ(team().text("deleted_at"), kHandledAt.toIso8601String());
     EXPECT_EQ(members().size(), 2u);
     EXPECT_EQ(undisabled, QStringList{"t"});
     // Deleted teams still count for the sync.
@@ -163,7 +163,7 @@ TEST(TeamEventDefaultUpdaterTest, EmptyActorAndTimeAreFilled) {
     const TeamEvent local(TeamEvent::NameChanged{"n"}, "t");
     EXPECT_EQ(updater.call(local), TeamEvent(TeamEvent::NameChanged{"n"}, "t", std::nullopt,
                                              zyn::UtcDateTime::fromMicrosecondsSinceEpoch(clock.nowMicros()), std::nullopt, "me"));
-    const TeamEvent stamped(TeamEvent::NameChanged{"n"}, "t", 3, kWhen, std::nullopt, QStringLiteral("other"));
+    const TeamEvent stamped(TeamEvent::NameChanged{"n"}, "t", 3, kHandledAt, std::nullopt, QStringLiteral("other"));
     EXPECT_EQ(updater.call(stamped), stamped);
 }
 

@@ -33,22 +33,22 @@ Update row(QString id, std::string_view kind, zyn::UtcDateTime time, bool read =
 const zyn::UtcDateTime kTen(2026, 12, 17, 10, 0);
 zyn::UtcDateTime hoursAfterTen(int hours) { return zyn::UtcDateTime::fromMicrosecondsSinceEpoch(kTen.microsecondsSinceEpoch() + hours * 3'600'000'000LL); }
 
-constexpr std::string_view kMessage = R"({"runtimeType":"UpdateNewMessage","taskId":"T","actorId":"a","text":"hi","messageId":"m"})";
-constexpr std::string_view kMention = R"({"runtimeType":"UpdateNewMention","taskId":"T","text":"@b","actorId":"a","messageId":"n"})";
-constexpr std::string_view kCompleted = R"({"runtimeType":"UpdateTaskCompleted","taskId":"T","actorId":"a"})";
-constexpr std::string_view kReminder = R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"T","reminderOffset":{"type":"minute","value":0}})";
-constexpr std::string_view kList = R"({"runtimeType":"UpdateJoinedList","listId":"L","actorId":"a"})";
-constexpr std::string_view kTeam = R"({"runtimeType":"UpdateInvitedToTeam","teamId":"G","actorId":"a"})";
+constexpr std::string_view kFeedMessage = R"({"runtimeType":"UpdateNewMessage","taskId":"T","actorId":"a","text":"hi","messageId":"m"})";
+constexpr std::string_view kFeedMention = R"({"runtimeType":"UpdateNewMention","taskId":"T","text":"@b","actorId":"a","messageId":"n"})";
+constexpr std::string_view kFeedCompleted = R"({"runtimeType":"UpdateTaskCompleted","taskId":"T","actorId":"a"})";
+constexpr std::string_view kFeedReminder = R"({"runtimeType":"UpdateTaskReminderChanged","taskId":"T","reminderOffset":{"type":"minute","value":0}})";
+constexpr std::string_view kFeedList = R"({"runtimeType":"UpdateJoinedList","listId":"L","actorId":"a"})";
+constexpr std::string_view kFeedTeam = R"({"runtimeType":"UpdateInvitedToTeam","teamId":"G","actorId":"a"})";
 
 TEST(FeedGroupingTest, TheNewestRowOfEachThingStandsForTheOthers) {
     // Rows come newest first: B (mention, 11:00), A (message, 10:00), C (completion, 09:00).
-    const auto entries = WatchUpdatesUseCase::lastEntries({row("B", kMention, hoursAfterTen(1), true), row("A", kMessage, kTen),
-                                                           row("R", kReminder, kTen), row("C", kCompleted, hoursAfterTen(-1)),
-                                                           row("L1", kList, kTen), row("L2", kList, kTen), row("G", kTeam, kTen)});
+    const auto entries = WatchUpdatesUseCase::lastEntries({row("B", kFeedMention, hoursAfterTen(1), true), row("A", kFeedMessage, kTen),
+                                                           row("R", kFeedReminder, kTen), row("C", kFeedCompleted, hoursAfterTen(-1)),
+                                                           row("L1", kFeedList, kTen), row("L2", kFeedList, kTen), row("G", kFeedTeam, kTen)});
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].id, "B");
     EXPECT_TRUE(entries[0].read);
-    EXPECT_EQ(entries[0].type, updateTypeOf(kMention));
+    EXPECT_EQ(entries[0].type, updateTypeOf(kFeedMention));
     EXPECT_EQ(entries[0].siblingIds, (QStringList{"A", "C"}));
     // Of two rows at one time the one visited last wins, carrying the other.
     EXPECT_EQ(entries[1].id, "L2");
@@ -149,9 +149,9 @@ TEST_F(FeedTest, ATaskEntersTheReminderMapWhenItsTimeComesAndLeavesItWhenDone) {
 
 TEST_F(FeedTest, TheFeedShowsAReminderEntryAtItsTimeAndNewestFirst) {
     storeTask("T", hoursAfterTen(2), 0);
-    await(updates->createUpdate(row("R", kReminder, hoursAfterTen(-5))));
-    await(updates->createUpdate(row("M", kMessage, hoursAfterTen(1))));
-    await(updates->createUpdate(row("G", kTeam, kTen)));
+    await(updates->createUpdate(row("R", kFeedReminder, hoursAfterTen(-5))));
+    await(updates->createUpdate(row("M", kFeedMessage, hoursAfterTen(1))));
+    await(updates->createUpdate(row("G", kFeedTeam, kTen)));
     watcher->initialize();
     WatchUpdatesUseCase feed(updates, watcher);
     std::vector<std::vector<UpdateModel>> lists;
@@ -205,8 +205,8 @@ public:
 TEST_F(FeedTest, MarksAndDeletionsAreSentInOrderWithTheIdAlone) {
     auto engine = std::make_shared<RecordingUpdatesEngine>();
     auto markRead = std::make_shared<MarkUpdateReadUseCase>(engine);
-    await(updates->createUpdate(row("A", kMessage, kTen)));
-    await(updates->createUpdate(row("B", kTeam, kTen)));
+    await(updates->createUpdate(row("A", kFeedMessage, kTen)));
+    await(updates->createUpdate(row("B", kFeedTeam, kTen)));
 
     MarkUpdatesReadUseCase markAll(updates, markRead);
     await(markAll.call({}));
