@@ -210,10 +210,12 @@ TEST(AppLocalizationsTest, CurrentIsTheEnglishCatalogueFromTheStart) {
   EXPECT_EQ(AppLocalizations::current().appTitle(), QStringLiteral("Quillane"));
 }
 
+// The accessor as a plain function pointer (the generated lambdas capture nothing): a
+// std::function per accessor compiled 644 wrapper types.
 struct AccessorCall {
   QString name;
   QVariantList args;
-  std::function<QString(const AppLocalizations&)> call;
+  QString (*call)(const AppLocalizations&);
 };
 
 const std::vector<AccessorCall>& accessorCalls() {
