@@ -42,14 +42,16 @@ public:
     DIContainer(const DIContainer&) = delete;
     DIContainer& operator=(const DIContainer&) = delete;
 
-    // Registering a type twice throws DependencyException: rows are never replaced.
-    template <class T>
-    void registerFactory(Builder<T> builder) {
-        add(key<T>(), Lifetime::factory, erase(std::move(builder)), {});
+    // Registering a type twice throws DependencyException: rows are never replaced. The builder
+    // is any callable of DIContainer& that yields what converts to std::shared_ptr<T> (a lambda, a
+    // Builder<T>); it is wrapped once, in the row's erased builder.
+    template <class T, class F>
+    void registerFactory(F&& builder) {
+        add(key<T>(), Lifetime::factory, erase<T>(std::forward<F>(builder)), {});
     }
-    template <class T>
-    void registerLazySingleton(Builder<T> builder) {
-        add(key<T>(), Lifetime::lazySingleton, erase(std::move(builder)), {});
+    template <class T, class F>
+    void registerLazySingleton(F&& builder) {
+        add(key<T>(), Lifetime::lazySingleton, erase<T>(std::forward<F>(builder)), {});
     }
     template <class T>
     void registerSingleton(std::shared_ptr<T> object) {
@@ -104,10 +106,10 @@ private:
     static Key key() {
         return Key{std::type_index(typeid(T)), typeid(T).name()};
     }
-    template <class T>
-    static ErasedBuilder erase(Builder<T> builder) {
-        return [builder = std::move(builder)](DIContainer& registry) -> std::shared_ptr<void> {
-            return std::static_pointer_cast<void>(builder(registry));
+    template <class T, class F>
+    static ErasedBuilder erase(F&& builder) {
+        return [builder = std::decay_t<F>(std::forward<F>(builder))](DIContainer& registry) -> std::shared_ptr<void> {
+            return std::static_pointer_cast<void>(std::shared_ptr<T>(builder(registry)));
         };
     }
 
