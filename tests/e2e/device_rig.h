@@ -7,9 +7,9 @@
 #include "tests/e2e/e2e_support.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "kit/json/json.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <QString>
 #include <QStringList>
