@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -106,11 +107,18 @@ private:
     static Key key() {
         return Key{std::type_index(typeid(T)), typeid(T).name()};
     }
+    // A builder that yields std::shared_ptr<T> itself is stored as it is (its pointer converts to
+    // void as a T*); any other result is made a std::shared_ptr<T> first, so that get<T>() casts
+    // back from the T* even where T is a base at an offset.
     template <class T, class F>
     static ErasedBuilder erase(F&& builder) {
-        return [builder = std::decay_t<F>(std::forward<F>(builder))](DIContainer& registry) -> std::shared_ptr<void> {
-            return std::static_pointer_cast<void>(std::shared_ptr<T>(builder(registry)));
-        };
+        if constexpr (std::is_same_v<std::invoke_result_t<std::decay_t<F>&, DIContainer&>, std::shared_ptr<T>>) {
+            return ErasedBuilder(std::forward<F>(builder));
+        } else {
+            return [builder = std::decay_t<F>(std::forward<F>(builder))](DIContainer& registry) -> std::shared_ptr<void> {
+                return std::static_pointer_cast<void>(std::shared_ptr<T>(builder(registry)));
+            };
+        }
     }
 
     void add(const Key& key, Lifetime lifetime, ErasedBuilder build, std::shared_ptr<void> instance);
