@@ -7,7 +7,8 @@ endif()
 
 # One precompiled header with the Qt and standard headers most translation units use, built
 # once by quillane_pch and reused by every target (a header per target cost ~130 MB each).
-# Every target compiles with the same options, so the one header stays valid for all of them.
+# Every target compiles with the same options, so the one header stays valid for all of them
+# (an OPTIMISED library, compiled with -Og, goes without it).
 set(QUILLANE_PCH_HEADERS <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>
     <QtCore/QObject> <functional> <memory> <optional> <string> <vector> <variant>)
 add_library(quillane_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
@@ -85,11 +86,14 @@ function(quillane_automoc target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
-# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] SOURCES ... [DEPS ...])
+# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] [OPTIMISED]
+#                  SOURCES ... [DEPS ...])
 #   A library of the layout; include paths are the project root, so headers are included
-#   as "kit/async/stream.h".
+#   as "kit/async/stream.h". OPTIMISED: compiled with -Og in the test build (without the shared
+#   precompiled header, which holds only for -O0), for the few libraries whose tests spend
+#   seconds of CPU in their code; say the figures in its CMakeLists.
 function(quillane_library name)
-  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY;OPTIMISED" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -98,7 +102,9 @@ function(quillane_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  if(NOT ARG_NO_PCH)
+  if(ARG_OPTIMISED AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -Og)
+  elseif(NOT ARG_NO_PCH)
     quillane_reuse_pch(${name})
   endif()
   quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
