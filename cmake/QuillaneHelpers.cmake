@@ -7,13 +7,15 @@ endif()
 
 # One precompiled header with the Qt and standard headers most translation units use, built
 # once by quillane_pch and reused by every target (a header per target cost ~130 MB each).
-# Every target compiles with the same options, so the one header stays valid for all of them.
+# Every target compiles with the same options, so the one header stays valid for all of them
+# (an OPTIMISED library, compiled with -Og, goes without it).
 set(QUILLANE_PCH_HEADERS <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>
     <QtCore/QObject> <functional> <memory> <optional> <string> <vector> <variant>)
 add_library(quillane_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_compile_options(quillane_pch PRIVATE ${QUILLANE_WARNINGS})
 target_link_libraries(quillane_pch PRIVATE Qt6::Core)
 target_precompile_headers(quillane_pch PRIVATE ${QUILLANE_PCH_HEADERS})
+set_target_properties(quillane_pch PROPERTIES AUTOMOC OFF)
 # The same headers and nlohmann/json, for the folders whose files nearly all read or write JSON
 # (their CMakeLists.txt sets QUILLANE_JSON_PCH): each of those files parsed the JSON header,
 # about 0.5 s of its compile. A file that reads no JSON pays about as much to load the larger
@@ -22,6 +24,7 @@ add_library(quillane_pch_json STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
 target_compile_options(quillane_pch_json PRIVATE ${QUILLANE_WARNINGS})
 target_link_libraries(quillane_pch_json PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
 target_precompile_headers(quillane_pch_json PRIVATE ${QUILLANE_PCH_HEADERS} <nlohmann/json.hpp>)
+set_target_properties(quillane_pch_json PROPERTIES AUTOMOC OFF)
 
 # Makes a target reuse the precompiled header of its folder.
 function(quillane_reuse_pch target)
@@ -47,11 +50,50 @@ function(quillane_unity target no_unity batch)
   endif()
 endfunction()
 
-# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] SOURCES ... [DEPS ...])
+# Runs moc only for a target whose sources or their headers use Qt's meta-object macros. With
+# AUTOMOC on, every target gets an autogen step and a mocs_compilation.cpp compiled as a unit of
+# its own beside the unity unit; for the two thirds of the targets that have nothing for moc, that
+# unit was empty and still cost the precompiled header's load (~0.6 s each). moc looks at a
+# target's sources and at the headers of the same base name next to them, so those are the files
+# read here (at the end of the folder, after any target_sources); a source that does not exist
+# yet (generated) keeps moc on.
+set(QUILLANE_MOC_MACROS "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA")
+function(quillane_automoc target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<")
+      return()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${path})
+      return()
+    endif()
+    get_filename_component(directory ${path} DIRECTORY)
+    get_filename_component(stem ${path} NAME_WLE)
+    set(candidates ${path})
+    foreach(suffix .h _p.h .hpp .hh .hxx)
+      if(EXISTS ${directory}/${stem}${suffix})
+        list(APPEND candidates ${directory}/${stem}${suffix})
+      endif()
+    endforeach()
+    foreach(file IN LISTS candidates)
+      file(STRINGS ${file} uses REGEX "${QUILLANE_MOC_MACROS}" LIMIT_COUNT 1)
+      if(uses)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] [OPTIMISED]
+#                  SOURCES ... [DEPS ...])
 #   A library of the layout; include paths are the project root, so headers are included
-#   as "kit/async/stream.h".
+#   as "kit/async/stream.h". OPTIMISED: compiled with -Og in the test build (without the shared
+#   precompiled header, which holds only for -O0), for the few libraries whose tests spend
+#   seconds of CPU in their code; say the figures in its CMakeLists.
 function(quillane_library name)
-  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY;OPTIMISED" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -60,10 +102,13 @@ function(quillane_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  if(NOT ARG_NO_PCH)
+  if(ARG_OPTIMISED AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -Og)
+  elseif(NOT ARG_NO_PCH)
     quillane_reuse_pch(${name})
   endif()
   quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL quillane_automoc [[${name}]])")
 endfunction()
 
 # quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] [EACH_CASE] [SERIAL] SOURCES ... DEPS ...
@@ -92,6 +137,7 @@ function(quillane_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   quillane_reuse_pch(${name})
   quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL quillane_automoc [[${name}]])")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -80,6 +80,9 @@ TEST_F(UserSocketAgainstDevServer, EveryAttemptGathersItsParametersAnewAndAFaile
             EXPECT_EQ(sources.auth->requests, asked);
             clock.advance(1ms);
         } else {
+            // The refused attempt's close arrives on its own after connect() has failed; the
+            // next attempt is scheduled only then.
+            ASSERT_TRUE(waitUntil([&] { return clock.pendingTimers() == 1u; }));
             clock.flush();
         }
         EXPECT_EQ(sources.auth->requests, asked + 1);
