@@ -112,7 +112,7 @@ function(quillane_library name)
 endfunction()
 
 # quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] [EACH_CASE] [SERIAL] SOURCES ... DEPS ...
-#               [ENV ...] [TIMEOUT s] [COST s])
+#               [ENV ...] [TIMEOUT s] [COST s] [CASE_COSTS <Suite.Case>=<s> ...])
 #   One GoogleTest executable per library, run by CTest as one test. Widget code runs on the
 #   offscreen platform unless a test starts its own X server. EACH_CASE: every case of the
 #   executable is a CTest test of its own (<name>.<Suite>.<Case>, QuillaneTestCases.cmake), for the
@@ -123,9 +123,10 @@ endfunction()
 #   test. CTest starts the tests of highest cost first, from the times of the build folder's last
 #   run where a test has no COST; a fresh folder has none, and a long test without a COST may
 #   start among the last and run on alone at the end. Given to the tests of five seconds or more;
-#   EACH_CASE cases cost 5 unless given another.
+#   EACH_CASE cases cost 5 unless given another, or a cost of their own in CASE_COSTS (the
+#   cases of seven seconds or more, so that the longest start first and none runs on alone).
 function(quillane_test name)
-  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL" "TIMEOUT;UNITY_BATCH;COST" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL" "TIMEOUT;UNITY_BATCH;COST" "SOURCES;DEPS;ENV;CASE_COSTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE quillane_test_main_gui)
@@ -159,6 +160,7 @@ function(quillane_test name)
 set(quillane_cases_name [==[${name}]==])
 set(quillane_cases_environment [==[${environment}]==])
 set(quillane_cases_properties [==[${properties}]==])
+set(quillane_cases_costs [==[${ARG_CASE_COSTS}]==])
 set(quillane_cases_cmake [==[${CMAKE_COMMAND}]==])
 include([==[${QUILLANE_CMAKE_DIR}/QuillaneTestCases.cmake]==])
 ")
