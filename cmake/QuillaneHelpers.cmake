@@ -7,37 +7,49 @@ endif()
 
 # Precompiled headers, each built once by its own target and reused by every target of its kind
 # (a header per target cost ~130 MB each). Every target compiles with the same options, so one
-# header stays valid for all of them. Their contents are header files in kit/pch/, so the
-# layering check reads them like any other header: they hold kit/ headers only, which every
-# target may include.
-#   quillane_pch            kit/pch/base.h: the Qt and standard headers most units include,
-#                           QCoro's task and kit/async's core.
-#   quillane_pch_json       kit/pch/json.h: the same and nlohmann/json, for the folders whose
-#                           files nearly all read or write JSON (their CMakeLists.txt sets
-#                           QUILLANE_JSON_PCH): each of those files parsed the JSON header, about
-#                           0.5 s of its compile. A file that reads no JSON pays about as much
-#                           for the instantiations the larger header brings (g++ redoes a
-#                           header's pending template instantiations in every unit), so folders
-#                           where few files read JSON keep quillane_pch.
-#   quillane_pch_test(_json) kit/pch/testing(_json).h: the same and GoogleTest, the fake clock and
-#                           the waits, for the test executables.
+# header stays valid for all of them (an OPTIMISED library, compiled with -Og, goes without it).
+# Their contents are header files in the source tree, so the layering check reads them like any
+# other header; each holds only headers that every target reusing it may include.
+#   quillane_pch             kit/pch/base.h: the Qt and standard headers most units include,
+#                            QCoro's task and kit/async's core.
+#   quillane_pch_json        kit/pch/json.h: the same and nlohmann/json, for the folders whose
+#                            files nearly all read or write JSON (their CMakeLists.txt sets
+#                            QUILLANE_JSON_PCH): each of those files parsed the JSON header, about
+#                            0.5 s of its compile. A file that reads no JSON pays about as much
+#                            for the instantiations the larger header brings (g++ redoes a
+#                            header's pending template instantiations in every unit), so folders
+#                            where few files read JSON keep quillane_pch.
+#   quillane_pch_ui_json     ui/quillane/utils/pch/json.h: the JSON one and the database, IPC,
+#                            value, date and error headers, for the QUILLANE_JSON_PCH folders of
+#                            ui/quillane (kit/ and ui/ headers: never for a folder outside it).
+#   quillane_pch_test(_json), quillane_pch_ui_test_json: the same and GoogleTest, the fake clock
+#                            and the waits (kit/pch/testing.h), for the test executables.
 function(quillane_add_pch name header)
   add_library(${name} STATIC ${QUILLANE_CMAKE_DIR}/pch.cpp)
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/kit/pch/${header})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/${header})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
 endfunction()
-quillane_add_pch(quillane_pch base.h Qt6::Core QCoro6::Core)
-quillane_add_pch(quillane_pch_json json.h Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
-quillane_add_pch(quillane_pch_test testing.h Qt6::Core QCoro6::Core GTest::gtest)
-quillane_add_pch(quillane_pch_test_json testing_json.h Qt6::Core QCoro6::Core GTest::gtest
-  nlohmann_json::nlohmann_json)
+set(json_pch_deps Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+quillane_add_pch(quillane_pch kit/pch/base.h Qt6::Core QCoro6::Core)
+quillane_add_pch(quillane_pch_json kit/pch/json.h ${json_pch_deps})
+quillane_add_pch(quillane_pch_ui_json ui/quillane/utils/pch/json.h ${json_pch_deps})
+quillane_add_pch(quillane_pch_test kit/pch/testing.h Qt6::Core QCoro6::Core GTest::gtest)
+quillane_add_pch(quillane_pch_test_json kit/pch/testing_json.h ${json_pch_deps} GTest::gtest)
+quillane_add_pch(quillane_pch_ui_test_json ui/quillane/utils/pch/testing_json.h ${json_pch_deps}
+  GTest::gtest)
 
 # Makes a target reuse the precompiled header of its folder; TEST: of a test executable.
 function(quillane_reuse_pch target)
   set(pch quillane_pch)
+  if(QUILLANE_JSON_PCH)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(folder MATCHES "^ui/quillane/")
+      set(pch ${pch}_ui)
+    endif()
+  endif()
   if(ARGV1 STREQUAL "TEST")
     set(pch ${pch}_test)
   endif()
@@ -98,11 +110,14 @@ function(quillane_automoc target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
-# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] SOURCES ... [DEPS ...])
+# quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] [OPTIMISED]
+#                  SOURCES ... [DEPS ...])
 #   A library of the layout; include paths are the project root, so headers are included
-#   as "kit/async/stream.h".
+#   as "kit/async/stream.h". OPTIMISED: compiled with -Og in the test build (without the shared
+#   precompiled header, which holds only for -O0), for the few libraries whose tests spend
+#   seconds of CPU in their code; say the figures in its CMakeLists.
 function(quillane_library name)
-  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;NO_PCH;NO_UNITY;OPTIMISED" "UNITY_BATCH" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -111,7 +126,9 @@ function(quillane_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  if(NOT ARG_NO_PCH)
+  if(ARG_OPTIMISED AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -Og)
+  elseif(NOT ARG_NO_PCH)
     quillane_reuse_pch(${name})
   endif()
   quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
@@ -119,7 +136,7 @@ function(quillane_library name)
 endfunction()
 
 # quillane_test(<name> [GUI] [NO_UNITY] [UNITY_BATCH n] [EACH_CASE] [SERIAL] SOURCES ... DEPS ...
-#               [ENV ...] [TIMEOUT s] [COST s])
+#               [ENV ...] [TIMEOUT s] [COST s] [CASE_COSTS <Suite.Case>=<s> ...])
 #   One GoogleTest executable per library, run by CTest as one test. Widget code runs on the
 #   offscreen platform unless a test starts its own X server. EACH_CASE: every case of the
 #   executable is a CTest test of its own (<name>.<Suite>.<Case>, QuillaneTestCases.cmake), for the
@@ -130,9 +147,10 @@ endfunction()
 #   test. CTest starts the tests of highest cost first, from the times of the build folder's last
 #   run where a test has no COST; a fresh folder has none, and a long test without a COST may
 #   start among the last and run on alone at the end. Given to the tests of five seconds or more;
-#   EACH_CASE cases cost 5 unless given another.
+#   EACH_CASE cases cost 5 unless given another, or a cost of their own in CASE_COSTS (the
+#   cases of seven seconds or more, so that the longest start first and none runs on alone).
 function(quillane_test name)
-  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL" "TIMEOUT;UNITY_BATCH;COST" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_UNITY;EACH_CASE;SERIAL" "TIMEOUT;UNITY_BATCH;COST" "SOURCES;DEPS;ENV;CASE_COSTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE quillane_test_main_gui)
@@ -166,6 +184,7 @@ function(quillane_test name)
 set(quillane_cases_name [==[${name}]==])
 set(quillane_cases_environment [==[${environment}]==])
 set(quillane_cases_properties [==[${properties}]==])
+set(quillane_cases_costs [==[${ARG_CASE_COSTS}]==])
 set(quillane_cases_cmake [==[${CMAKE_COMMAND}]==])
 include([==[${QUILLANE_CMAKE_DIR}/QuillaneTestCases.cmake]==])
 ")

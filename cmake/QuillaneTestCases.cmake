@@ -3,8 +3,9 @@
 # <executable>.<Suite>.<Case> and run with --gtest_filter, so that `ctest -j` runs the cases of
 # one long executable side by side and `--repeat until-pass` repeats only the case that failed.
 # The including file sets quillane_cases_executable, quillane_cases_name,
-# quillane_cases_environment and quillane_cases_properties, and quillane_cases_cmake (the cmake
-# that lists the cases with the test environment).
+# quillane_cases_environment and quillane_cases_properties, quillane_cases_costs (entries
+# <Suite.Case>=<seconds>: a case's own COST in place of the one in the properties) and
+# quillane_cases_cmake (the cmake that lists the cases with the test environment).
 #
 # The list is read from the executable when it is newer than the list kept beside it. An
 # executable that is not built, or that cannot list its cases, stays one test, which then fails
@@ -51,7 +52,21 @@ if(cases STREQUAL "")
 else()
   foreach(case IN LISTS cases)
     add_test("${quillane_cases_name}.${case}" "${quillane_cases_executable}" "--gtest_filter=${case}")
+    set(own_cost "")
+    foreach(entry IN LISTS quillane_cases_costs)
+      if(entry MATCHES "^([^=]+)=([0-9.]+)$" AND CMAKE_MATCH_1 STREQUAL case)
+        set(own_cost COST ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
+    # A later COST replaces the one of the properties.
     set_tests_properties("${quillane_cases_name}.${case}" PROPERTIES
-      ENVIRONMENT "${quillane_cases_environment}" ${quillane_cases_properties})
+      ENVIRONMENT "${quillane_cases_environment}" ${quillane_cases_properties} ${own_cost})
+  endforeach()
+  foreach(entry IN LISTS quillane_cases_costs)
+    string(REGEX REPLACE "=.*" "" costed "${entry}")
+    list(FIND cases "${costed}" found)
+    if(found EQUAL -1)
+      message(WARNING "${quillane_cases_name} has no case ${costed} (CASE_COSTS)")
+    endif()
   endforeach()
 endif()

@@ -97,7 +97,7 @@ TEST_F(AttachmentsAcrossProcesses, AnUploadReadSlowlyEndsAtTheStandInsRecordOnBo
     const std::string id = newId();
     const QByteArray content = png(640, 480, 3'000'000);
     const QString path = writeFile(a, "holiday.png", content);
-    ASSERT_TRUE(restFault({{"path", "/attachments/" + id}, {"method", "PUT"}, {"action", "slow-read"}, {"bytesPerSecond", 262144}}));
+    ASSERT_TRUE(restFault({{"path", "/attachments/" + id}, {"method", "PUT"}, {"action", "slow-read"}, {"bytesPerSecond", 1 << 20}}));
 
     EXPECT_EQ(upload(a, path, id, "holiday.png")["attachmentId"], json(id));
     // Every state A's row takes, and B's, until both are stored.
@@ -152,13 +152,13 @@ TEST_F(AttachmentsAcrossProcesses, AnUploadReadSlowlyEndsAtTheStandInsRecordOnBo
 
 // The progress is what the window has handed to the connection. A 3 MB body fits into the
 // loopback's send buffers at once (Linux lets them grow to 4 MiB), so it is all handed over
-// within the first debounce; a body past those buffers, read at 1 MiB/s (by a stand-in whose
+// within the first debounce; a body past those buffers, read at 2 MiB/s (by a stand-in whose
 // kernel buffer for it stays small), shows its fractions.
 TEST_F(AttachmentsAcrossProcesses, AnUploadPastTheSocketBuffersReportsFractionsOfItsProgress) {
     Device& a = firstDeviceOfAlice("A");
     const std::string id = newId();
     const QString path = writeFile(a, "large.png", png(64, 64, 12'000'000));
-    ASSERT_TRUE(restFault({{"path", "/attachments/" + id}, {"method", "PUT"}, {"action", "slow-read"}, {"bytesPerSecond", 1 << 20}}));
+    ASSERT_TRUE(restFault({{"path", "/attachments/" + id}, {"method", "PUT"}, {"action", "slow-read"}, {"bytesPerSecond", 2 << 20}}));
     EXPECT_EQ(upload(a, path, id, "large.png")["attachmentId"], json(id));
     std::vector<double> fractions;
     EXPECT_TRUE(until([&] {
@@ -201,7 +201,7 @@ TEST_F(AttachmentsAcrossProcesses, FailedUploadsEndAsFailuresOnBothDevicesAndAKi
     // The helper is killed while the body still streams (past the socket buffers, read slowly);
     // the window's calls wait for the helper it starts again, and the row still ends stored.
     const std::string survived = newId();
-    ASSERT_TRUE(restFault({{"path", "/attachments/" + survived}, {"method", "PUT"}, {"action", "slow-read"}, {"bytesPerSecond", 1 << 20}}));
+    ASSERT_TRUE(restFault({{"path", "/attachments/" + survived}, {"method", "PUT"}, {"action", "slow-read"}, {"bytesPerSecond", 2 << 20}}));
     EXPECT_EQ(upload(a, writeFile(a, "long.png", png(20, 10, 12'000'000)), survived, "long.png")["attachmentId"], json(survived));
     ASSERT_TRUE(until([&] {
         const json s = uploadState(a, survived);

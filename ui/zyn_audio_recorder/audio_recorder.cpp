@@ -13,8 +13,8 @@ namespace {
 using panecraft::Value;
 using panecraft::ValueMap;
 
-constexpr const char* kChannel = "com.quillane.audio_recorder";
-constexpr const char* kEventChannel = "com.quillane.audio_recorder/events";
+constexpr const char* kRecorderChannel = "com.quillane.audio_recorder";
+constexpr const char* kRecorderEventChannel = "com.quillane.audio_recorder/events";
 
 // Ids are unique in the process, so recorders of one engine never take each other's events.
 std::int64_t nextRecordingId() {
@@ -33,7 +33,7 @@ std::optional<std::int64_t> integerEntry(const ValueMap& map, std::string_view k
 class RecorderEvents {
 public:
     explicit RecorderEvents(kit::BinaryMessenger& messenger)
-        : subscription_(kit::EventChannel(messenger, kEventChannel)
+        : subscription_(kit::EventChannel(messenger, kRecorderEventChannel)
                             .receiveBroadcastStream()
                             .listen([this](const Value& event) { events_.add(event); },
                                     // An engine without the plug-in refuses the listen; its
@@ -116,7 +116,7 @@ QCoro::Task<kit::Stream<QByteArray>> AudioRecorder::startStream(RecordConfig con
     auto chunks = std::make_shared<kit::PublishSubject<QByteArray>>();
     state->current = id;
     state->chunks = chunks;
-    auto started = kit::MethodChannel(*messenger_, kChannel).invokeMethod("startStream", configValue(id, config));
+    auto started = kit::MethodChannel(*messenger_, kRecorderChannel).invokeMethod("startStream", configValue(id, config));
     try {
         co_await std::move(started);
     } catch (...) {
@@ -129,7 +129,7 @@ QCoro::Task<kit::Stream<QByteArray>> AudioRecorder::startStream(RecordConfig con
 QCoro::Task<> AudioRecorder::call(const char* method) {
     const std::int64_t id = state_->current;
     if (id == 0) co_return;  // nothing of this recorder is open
-    auto answered = kit::MethodChannel(*messenger_, kChannel).invokeMethod(method, Value(ValueMap{{"id", id}}));
+    auto answered = kit::MethodChannel(*messenger_, kRecorderChannel).invokeMethod(method, Value(ValueMap{{"id", id}}));
     co_await std::move(answered);
 }
 

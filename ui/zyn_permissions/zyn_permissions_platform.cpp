@@ -6,7 +6,7 @@
 namespace zyn {
 namespace {
 
-constexpr const char* kChannel = "com.quillane.zyn_permissions";
+constexpr const char* kPermissionsChannel = "com.quillane.zyn_permissions";
 constexpr std::int64_t kDenied = 1;
 
 }  // namespace
@@ -22,7 +22,7 @@ void ZynPermissionsPlatform::setInstance(kit::EngineInstance& engine, std::share
 }
 
 QCoro::Task<std::int64_t> ZynPermissionsMethodChannel::status(const char* method) {
-    auto invoked = kit::MethodChannel(*messenger_, kChannel).invokeMethod(method);
+    auto invoked = kit::MethodChannel(*messenger_, kPermissionsChannel).invokeMethod(method);
     const panecraft::Value reply = co_await std::move(invoked);
     if (reply.is_null()) co_return kDenied;
     const auto* index = reply.as_i64();
@@ -31,7 +31,7 @@ QCoro::Task<std::int64_t> ZynPermissionsMethodChannel::status(const char* method
 }
 
 QCoro::Task<> ZynPermissionsMethodChannel::call(const char* method) {
-    auto invoked = kit::MethodChannel(*messenger_, kChannel).invokeMethod(method);
+    auto invoked = kit::MethodChannel(*messenger_, kPermissionsChannel).invokeMethod(method);
     co_await std::move(invoked);
 }
 

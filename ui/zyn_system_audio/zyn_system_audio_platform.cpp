@@ -8,8 +8,8 @@
 namespace zyn {
 namespace {
 
-constexpr const char* kChannel = "com.quillane.zyn_system_audio";
-constexpr const char* kEventChannel = "com.quillane.zyn_system_audio/audio";
+constexpr const char* kSystemAudioChannel = "com.quillane.zyn_system_audio";
+constexpr const char* kSystemAudioEventChannel = "com.quillane.zyn_system_audio/audio";
 
 }  // namespace
 
@@ -29,14 +29,14 @@ AudioContainer ZynSystemAudioMethodChannel::convertEvent(const panecraft::Value&
 
 QCoro::Task<kit::Stream<AudioContainer>> ZynSystemAudioMethodChannel::start() {
     kit::BinaryMessenger* messenger = messenger_;
-    auto started = kit::MethodChannel(*messenger, kChannel).invokeMethod("start");
+    auto started = kit::MethodChannel(*messenger, kSystemAudioChannel).invokeMethod("start");
     co_await std::move(started);
-    co_return kit::map(kit::EventChannel(*messenger, kEventChannel).receiveBroadcastStream(),
+    co_return kit::map(kit::EventChannel(*messenger, kSystemAudioEventChannel).receiveBroadcastStream(),
                        [](const panecraft::Value& event) { return convertEvent(event); });
 }
 
 QCoro::Task<> ZynSystemAudioMethodChannel::stop() {
-    auto stopped = kit::MethodChannel(*messenger_, kChannel).invokeMethod("stop");
+    auto stopped = kit::MethodChannel(*messenger_, kSystemAudioChannel).invokeMethod("stop");
     co_await std::move(stopped);
 }
 

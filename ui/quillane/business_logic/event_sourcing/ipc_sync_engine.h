@@ -20,14 +20,13 @@ namespace quillane {
 
 namespace detail {
 
-inline IpcValue ipcEventCall(const kit::Json& event, const std::optional<QString>& ulid) {
-    return jsonToIpcValue(kit::Json{{"event", event}, {"ulid", ulid ? kit::Json(*ulid) : kit::Json(nullptr)}});
-}
+// Fails with FormatException "Expected a list of events" unless `list` is a JSON list.
+void checkEventList(const kit::Json& list);
 
 // Every element of a JSON list read as an event, in order; fails on the first that is none.
 template <SyncEvent T>
 std::vector<T> eventsOfJson(const kit::Json& list) {
-    if (!list.is_array()) throw kit::FormatException(QStringLiteral("Expected a list of events"), kit::dumpJsonText(list));
+    checkEventList(list);
     std::vector<T> events;
     events.reserve(list.size());
     for (const auto& event : list) events.push_back(T::fromJson(event));
@@ -42,26 +41,42 @@ kit::Json eventsJson(const std::vector<T>& events) {
 }
 
 // The error code of a rejected event, from its text "ServerRejectedEventException(errorCode: 432)".
-inline int rejectedEventCodeOf(const QString& message) {
-    static const QRegularExpression code(QStringLiteral("errorCode: (-?\\d+)"));
-    const auto match = code.match(message);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
-}
+int rejectedEventCodeOf(const QString& message);
 
 }  // namespace detail
 
 // Raises a synchronous send's failures in a window as the exceptions they were in the server
 // engine (CannotReachServerException, ServerRejectedEventException with its code), for domains
 // whose callers tell them apart in every engine.
-inline RemoteExceptionTranslator syncSendFailureTranslator() {
-    RemoteExceptionTranslator translator;
-    translator.on(QStringLiteral("CannotReachServerException"),
-                  [](const RemoteException&) { return std::make_exception_ptr(CannotReachServerException()); });
-    translator.on(QStringLiteral("ServerRejectedEventException"), [](const RemoteException& remote) {
-        return std::make_exception_ptr(ServerRejectedEventException(detail::rejectedEventCodeOf(remote.message())));
-    });
-    return translator;
-}
+RemoteExceptionTranslator syncSendFailureTranslator();
+
+// A window's end of a domain's engine channel, whatever the domain's events: each operation as
+// it crosses, events as their JSON, the status as its name (compiled once, ipc_sync_engine.cpp).
+// A synchronous send's failure is raised through `translator`.
+class IpcSyncEngineChannel {
+public:
+    IpcSyncEngineChannel(EngineContext& context, QString channelName, RemoteExceptionTranslator translator);
+
+    kit::Stream<SyncingStatus> syncingStatus();
+    QCoro::Task<> sendEvent(kit::Json event, std::optional<QString> ulid);
+    QCoro::Task<> sendSynchronousEvent(kit::Json event, std::optional<QString> ulid);
+    QCoro::Task<> join();
+    QCoro::Task<> leave();
+    // The events' list as it came.
+    QCoro::Task<kit::Json> requestSyncEvents();
+    QCoro::Task<> handleSyncEvents(kit::Json events);
+    QCoro::Task<> callAsSent(QString method, kit::Json arguments);
+
+private:
+    std::shared_ptr<ClientMethodChannel> channel_;
+    RemoteExceptionTranslator translator_;
+};
+
+// Serves the stream `status` gives (status names) into a client's "syncingStatus" sink, its
+// subscription kept under the sink's id; any other stream fails with "Cannot handle event sink
+// method!" and ends.
+void serveSyncingStatus(std::map<QString, kit::Subscription>& subscriptions, const ServerEventSinkPtr& sink,
+                        const std::function<kit::Stream<SyncingStatus>()>& status);
 
 // A synchronous send's failure is raised through `translator` (by default it stays the IPC's
 // RemoteException).
@@ -69,7 +84,7 @@ template <SyncEvent T>
 class IpcSyncEngine : public SyncEngine<T> {
 public:
     IpcSyncEngine(EngineContext& context, QString channelName, RemoteExceptionTranslator translator = {})
-        : channel_(std::make_shared<ClientMethodChannel>(context, std::move(channelName))), translator_(std::move(translator)) {}
+        : channel_(context, std::move(channelName), std::move(translator)) {}
 
     kit::Stream<SyncingStatus> syncingStatus() override;
     QCoro::Task<> sendEvent(T event, std::optional<QString> ulid = std::nullopt) override;
@@ -86,48 +101,74 @@ public:
     QCoro::Task<> callAsSent(QString method, kit::Json arguments);
 
 private:
-    std::shared_ptr<ClientMethodChannel> channel_;
-    RemoteExceptionTranslator translator_;
+    IpcSyncEngineChannel channel_;
 };
+
+// The server engine's end of a domain's engine channel, whatever the domain's events (compiled
+// once, ipc_sync_engine.cpp): it answers the methods "join", "leave", "sendEvent",
+// "sendSynchronousEvent", "requestSyncEvents" and "handleSyncEvents" and the stream
+// "syncingStatus" (status names), one subscription per client stream, through the served engine's
+// operations below. Other methods fail with "Cannot handle method call!", other streams with
+// "Cannot handle event sink method!".
+class IpcSyncEngineServing {
+public:
+    virtual ~IpcSyncEngineServing();
+    IpcSyncEngineServing(const IpcSyncEngineServing&) = delete;
+    IpcSyncEngineServing& operator=(const IpcSyncEngineServing&) = delete;
+
+protected:
+    IpcSyncEngineServing(EngineContext& context, QString channelName);
+
+    // The served engine's operations, each on the engine of the time of the call.
+    virtual QCoro::Task<> join() = 0;
+    virtual QCoro::Task<> leave() = 0;
+    // The call's arguments: its event's JSON under "event", the ULID (text or null) under "ulid".
+    virtual QCoro::Task<> sendEvent(const kit::Json& arguments, bool synchronous) = 0;
+    virtual QCoro::Task<kit::Json> requestSyncEvents() = 0;
+    virtual QCoro::Task<> handleSyncEvents(const kit::Json& events) = 0;
+    virtual kit::Stream<SyncingStatus> syncingStatus() = 0;
+
+    // The event's JSON of a send's arguments; fails with ArgumentError "Expected an event".
+    static const kit::Json& eventJsonOf(const kit::Json& arguments);
+    // Fails with ArgumentError "Expected text" for a ULID that is no text.
+    static std::optional<QString> ulidOf(const kit::Json& arguments);
+
+private:
+    QCoro::Task<IpcValue> handle(IpcMethodCall call);
+    void listen(const ServerEventSinkPtr& sink);
+
+    std::map<QString, kit::Subscription> subscriptions_;
+    ServerMethodChannel channel_;
+};
+
+namespace detail {
+
+// Where a handler finds the engine it serves; a base of its own, so that it is made before the
+// channel and goes after it.
+template <SyncEvent T>
+struct ServedSyncEngine {
+    std::function<std::shared_ptr<SyncEngine<T>>()> engine_;
+};
+
+}  // namespace detail
 
 // Serves the engine that `engine` gives at the time of each call. An event that does not read
 // fails its call before anything is sent or handled.
 template <SyncEvent T>
-class IpcSyncEngineHandler {
+class IpcSyncEngineHandler : private detail::ServedSyncEngine<T>, public IpcSyncEngineServing {
 public:
     using EngineProvider = std::function<std::shared_ptr<SyncEngine<T>>()>;
 
     IpcSyncEngineHandler(EngineContext& context, QString channelName, EngineProvider engine)
-        : engine_(std::move(engine)), channel_(context, std::move(channelName)) {
-        channel_.setMethodCallHandler(
-            [this](const QString&, IpcMethodCall call) -> QCoro::Task<IpcValue> { return handle(std::move(call)); });
-        channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listen(sink); },
-                                      [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(sink->id()); });
-    }
-    virtual ~IpcSyncEngineHandler() = default;
-    IpcSyncEngineHandler(const IpcSyncEngineHandler&) = delete;
-    IpcSyncEngineHandler& operator=(const IpcSyncEngineHandler&) = delete;
+        : detail::ServedSyncEngine<T>{std::move(engine)}, IpcSyncEngineServing(context, std::move(channelName)) {}
 
 private:
-    static std::optional<QString> ulidOf(const kit::Json& arguments) {
-        const auto it = arguments.find("ulid");
-        if (it == arguments.end() || it->is_null()) return std::nullopt;
-        if (!it->is_string()) throw kit::ArgumentError(kit::dumpJsonText(*it), QStringLiteral("ulid"), QStringLiteral("Expected text"));
-        return QString::fromStdString(it->template get<std::string>());
-    }
-    static T eventOf(const kit::Json& arguments) {
-        if (!arguments.is_object() || !arguments.contains("event")) {
-            throw kit::ArgumentError(kit::dumpJsonText(arguments), QStringLiteral("event"), QStringLiteral("Expected an event"));
-        }
-        return T::fromJson(arguments.at("event"));
-    }
-
-    QCoro::Task<IpcValue> handle(IpcMethodCall call);
-    void listen(const ServerEventSinkPtr& sink);
-
-    EngineProvider engine_;
-    std::map<QString, kit::Subscription> subscriptions_;
-    ServerMethodChannel channel_;
+    QCoro::Task<> join() override;
+    QCoro::Task<> leave() override;
+    QCoro::Task<> sendEvent(const kit::Json& arguments, bool synchronous) override;
+    QCoro::Task<kit::Json> requestSyncEvents() override;
+    QCoro::Task<> handleSyncEvents(const kit::Json& events) override;
+    kit::Stream<SyncingStatus> syncingStatus() override;
 };
 
 // The members, out of the classes so that a domain's extern template keeps every other file from
@@ -135,88 +176,86 @@ private:
 
 template <SyncEvent T>
 kit::Stream<SyncingStatus> IpcSyncEngine<T>::syncingStatus() {
-    return kit::map(channel_->receiveBroadcastStream(QStringLiteral("syncingStatus")), [](const IpcValue& value) {
-        const auto* name = value.as_string();
-        if (!name) throw kit::FormatException(QStringLiteral("Expected a status name"), QString::fromStdString(value.debug()));
-        return syncingStatusFromName(QString::fromStdString(*name));
-    });
+    return channel_.syncingStatus();
 }
 
 template <SyncEvent T>
 QCoro::Task<> IpcSyncEngine<T>::sendEvent(T event, std::optional<QString> ulid) {
-    co_await channel_->invokeMethod(QStringLiteral("sendEvent"), detail::ipcEventCall(event.toJson(), ulid));
+    return detail::startedTask([&] { return channel_.sendEvent(event.toJson(), std::move(ulid)); });
 }
 
 template <SyncEvent T>
 QCoro::Task<> IpcSyncEngine<T>::sendSynchronousEvent(T event, std::optional<QString> ulid) {
-    co_await translator_.run(channel_->invokeMethod(QStringLiteral("sendSynchronousEvent"), detail::ipcEventCall(event.toJson(), ulid)));
+    return detail::startedTask([&] { return channel_.sendSynchronousEvent(event.toJson(), std::move(ulid)); });
 }
 
 template <SyncEvent T>
 QCoro::Task<> IpcSyncEngine<T>::join() {
-    co_await channel_->invokeMethod(QStringLiteral("join"));
+    return channel_.join();
 }
 
 template <SyncEvent T>
 QCoro::Task<> IpcSyncEngine<T>::leave() {
-    co_await channel_->invokeMethod(QStringLiteral("leave"));
+    return channel_.leave();
 }
 
 template <SyncEvent T>
 QCoro::Task<std::vector<T>> IpcSyncEngine<T>::requestSyncEvents() {
-    const IpcValue answer = co_await channel_->invokeMethod(QStringLiteral("requestSyncEvents"));
-    co_return detail::eventsOfJson<T>(ipcValueToJson(answer));
+    const kit::Json list = co_await channel_.requestSyncEvents();
+    co_return detail::eventsOfJson<T>(list);
 }
 
 template <SyncEvent T>
 QCoro::Task<> IpcSyncEngine<T>::handleSyncEvents(std::vector<T> events) {
-    kit::Json arguments = kit::Json::object();
-    arguments["events"] = detail::eventsJson(events);
-    co_await channel_->invokeMethod(QStringLiteral("handleSyncEvents"), jsonToIpcValue(arguments));
+    return detail::startedTask([&] { return channel_.handleSyncEvents(detail::eventsJson(events)); });
 }
 
 template <SyncEvent T>
 QCoro::Task<> IpcSyncEngine<T>::callAsSent(QString method, kit::Json arguments) {
-    co_await channel_->invokeMethod(std::move(method), jsonToIpcValue(arguments));
+    return channel_.callAsSent(std::move(method), std::move(arguments));
 }
 
 template <SyncEvent T>
-QCoro::Task<IpcValue> IpcSyncEngineHandler<T>::handle(IpcMethodCall call) {
-    const QString& method = call.method;
-    const kit::Json arguments = ipcValueToJson(call.arguments);
-    if (method == QLatin1String("join")) {
-        co_await engine_()->join();
-    } else if (method == QLatin1String("leave")) {
-        co_await engine_()->leave();
-    } else if (method == QLatin1String("sendEvent")) {
-        T event = eventOf(arguments);
-        co_await engine_()->sendEvent(std::move(event), ulidOf(arguments));
-    } else if (method == QLatin1String("sendSynchronousEvent")) {
-        T event = eventOf(arguments);
-        co_await engine_()->sendSynchronousEvent(std::move(event), ulidOf(arguments));
-    } else if (method == QLatin1String("requestSyncEvents")) {
-        const auto events = co_await engine_()->requestSyncEvents();
-        co_return jsonToIpcValue(detail::eventsJson(events));
-    } else if (method == QLatin1String("handleSyncEvents")) {
-        auto events = detail::eventsOfJson<T>(arguments.is_object() ? arguments.value("events", kit::Json()) : kit::Json());
-        co_await engine_()->handleSyncEvents(std::move(events));
-    } else {
-        throw cannotHandleMethodCall(method);
-    }
-    co_return IpcValue();
+QCoro::Task<> IpcSyncEngineHandler<T>::join() {
+    auto engine = this->engine_();
+    auto joining = engine->join();
+    return detail::keepingAlive(std::move(engine), std::move(joining));
 }
 
 template <SyncEvent T>
-void IpcSyncEngineHandler<T>::listen(const ServerEventSinkPtr& sink) {
-    if (sink->method() != QLatin1String("syncingStatus")) {
-        sink->addError(std::make_exception_ptr(
-            kit::ArgumentError(sink->method(), QStringLiteral("sink.method"), QStringLiteral("Cannot handle event sink method!"))));
-        sink->close();
-        return;
-    }
-    subscriptions_[sink->id()] = serveStream(engine_()->syncingStatus(), sink, [](SyncingStatus status) {
-        return IpcValue(syncingStatusName(status).toStdString());
-    });
+QCoro::Task<> IpcSyncEngineHandler<T>::leave() {
+    auto engine = this->engine_();
+    auto leaving = engine->leave();
+    return detail::keepingAlive(std::move(engine), std::move(leaving));
+}
+
+template <SyncEvent T>
+QCoro::Task<> IpcSyncEngineHandler<T>::sendEvent(const kit::Json& arguments, bool synchronous) {
+    T event = T::fromJson(eventJsonOf(arguments));
+    auto engine = this->engine_();
+    auto ulid = ulidOf(arguments);
+    auto sending = synchronous ? engine->sendSynchronousEvent(std::move(event), std::move(ulid))
+                               : engine->sendEvent(std::move(event), std::move(ulid));
+    return detail::keepingAlive(std::move(engine), std::move(sending));
+}
+
+template <SyncEvent T>
+QCoro::Task<kit::Json> IpcSyncEngineHandler<T>::requestSyncEvents() {
+    const auto events = co_await this->engine_()->requestSyncEvents();
+    co_return detail::eventsJson(events);
+}
+
+template <SyncEvent T>
+QCoro::Task<> IpcSyncEngineHandler<T>::handleSyncEvents(const kit::Json& events) {
+    auto read = detail::eventsOfJson<T>(events);
+    auto engine = this->engine_();
+    auto handling = engine->handleSyncEvents(std::move(read));
+    return detail::keepingAlive(std::move(engine), std::move(handling));
+}
+
+template <SyncEvent T>
+kit::Stream<SyncingStatus> IpcSyncEngineHandler<T>::syncingStatus() {
+    return this->engine_()->syncingStatus();
 }
 
 }  // namespace quillane

@@ -18,107 +18,124 @@ struct SendEventJobDiagnostics {
     std::shared_ptr<AddDebugLogEntryUseCase> debugLog;
 };
 
-// Carries one event to the server; its result decides whether the event was accepted, is
-// already known, must be sent again, or was rejected (the resource is then rebuilt).
-template <SyncEvent T>
-class SendEventToServerJob final : public Job {
+// What every domain's send job does whatever its event, compiled once
+// (send_event_to_server_job.cpp): the debug log, the breadcrumbs and what each answer of the
+// server means for the job and the resource.
+class SendEventJobCore : public Job {
 public:
-    SendEventToServerJob(T event, std::optional<QString> debugLogId, QString eventUlid,
-                         std::shared_ptr<ResourceDeleter> deleter, std::shared_ptr<EventSourcingService<T>> service,
-                         SendEventJobDiagnostics diagnostics)
-        : event_(std::move(event)),
-          debugLogId_(std::move(debugLogId)),
-          eventUlid_(std::move(eventUlid)),
-          deleter_(std::move(deleter)),
-          service_(std::move(service)),
-          diagnostics_(std::move(diagnostics)) {}
+    QString name() const override;
+    QCoro::Task<JobResult> execute(RecoveringPersistentJobQueue& queue, QString jobId) override;
 
-    QString name() const override { return kSendEventToServerJobName; }
-
-    kit::Json serializedArguments() const override {
-        kit::Json json = kit::Json::object();
-        json["eventUlid"] = eventUlid_;
-        json["jobId"] = debugLogId_;
-        json["kind"] = T::baseName();
-        json["event"] = event_.toJson();
-        return json;
-    }
-
-    QString toString() const override {
-        return QStringLiteral("SendEventToServerJob{_event: %1, _debugLogId: %2, _eventUlid: %3}")
-            .arg(event_.toString(), debugLogId_.value_or(QStringLiteral("null")), eventUlid_);
-    }
-
-    const T& event() const { return event_; }
     const std::optional<QString>& debugLogId() const { return debugLogId_; }
     const QString& eventUlid() const { return eventUlid_; }
 
-    QCoro::Task<JobResult> execute(RecoveringPersistentJobQueue&, QString) override {
-        const auto kind = T::baseName();
-        const auto payload = eventLogJson(event_);
-        co_await log(QString::fromLatin1("Sending ") + kind, payload, DebugLogEntryCategory::send(), DebugLogEntrySeverity::info);
-        const auto response = co_await service_->sendEvent(event_, eventUlid_);
-        const auto crumb = [&](const QString& message) {
-            diagnostics_.errorReporting->leaveBreadcrumb(message, kSendEventToServerJobName, payload);
-        };
-        if (std::holds_alternative<EventResponse::Success>(response.value())) {
-            crumb(QString::fromLatin1("Sent %1 to server").arg(kind));
-            co_await log(QString::fromLatin1("Success ") + kind, nullptr, DebugLogEntryCategory::response(),
-                         DebugLogEntrySeverity::info);
-            co_return JobResult::success;
-        }
-        if (std::holds_alternative<EventResponse::Ignore>(response.value())) {
-            crumb(QString::fromLatin1("Ignoring event for %1").arg(kind));
-            co_await log(QString::fromLatin1("Ignoring ") + kind, nullptr, DebugLogEntryCategory::response(),
-                         DebugLogEntrySeverity::info);
-            co_return JobResult::success;
-        }
-        if (auto* retry = std::get_if<EventResponse::Retry>(&response.value())) {
-            crumb(QString::fromLatin1("Retrying event for %1").arg(kind));
-            kit::Json reason = kit::Json::object();
-            reason["error"] = retry->error;
-            co_await log(QString::fromLatin1("Retrying ") + kind, std::move(reason),
-                         DebugLogEntryCategory::queue(), DebugLogEntrySeverity::warning);
-            co_return JobResult::retry;
-        }
-        crumb(QString::fromLatin1("Discarding event for %1").arg(kind));
-        co_await deleter_->deletePermanently(event_.id());
-        // The server's own version of the resource replaces what was deleted, so the item stays
-        // visible instead of vanishing until the next full sync.
-        std::vector<EventReference> fromStart;
-        fromStart.push_back(EventReference{event_.id(), std::nullopt});
-        auto events = co_await service_->requestEvents(std::move(fromStart), false);
-        if (applyRefetched_) co_await applyRefetched_(std::move(events));
-        co_await log(QString::fromLatin1("Discarding ") + kind, nullptr, DebugLogEntryCategory::queue(),
-                     DebugLogEntrySeverity::warning);
-        co_return JobResult::failure;
-    }
+protected:
+    SendEventJobCore(std::optional<QString> debugLogId, QString eventUlid, std::shared_ptr<ResourceDeleter> deleter,
+                     SendEventJobDiagnostics diagnostics);
+
+    // The event's union name, its resource, its map for the log and the debug log.
+    virtual QString kind() const = 0;
+    virtual QString eventId() const = 0;
+    virtual kit::Json payload() const = 0;
+    virtual QCoro::Task<EventResponse> sendToServer() = 0;
+    // The server's own version of the resource, fetched from its start and handed to where
+    // refetched events go.
+    virtual QCoro::Task<> refetch() = 0;
+
+    // The stored arguments around the event's JSON.
+    kit::Json argumentsWith(kit::Json event) const;
+    QString textWith(const QString& event) const;
+
+private:
+    // A null payload is left out.
+    QCoro::Task<> log(QString title, kit::Json payload, DebugLogEntryCategory category, DebugLogEntrySeverity severity);
+
+    std::optional<QString> debugLogId_;
+    QString eventUlid_;
+    std::shared_ptr<ResourceDeleter> deleter_;
+    SendEventJobDiagnostics diagnostics_;
+};
+
+// Carries one event to the server; its result decides whether the event was accepted, is
+// already known, must be sent again, or was rejected (the resource is then rebuilt). Members
+// below the class, as ZynSyncEngine's (QUILLANE_EXTERN_SYNC_DOMAIN).
+template <SyncEvent T>
+class SendEventToServerJob final : public SendEventJobCore {
+public:
+    SendEventToServerJob(T event, std::optional<QString> debugLogId, QString eventUlid,
+                         std::shared_ptr<ResourceDeleter> deleter, std::shared_ptr<EventSourcingService<T>> service,
+                         SendEventJobDiagnostics diagnostics);
+
+    kit::Json serializedArguments() const override;
+    QString toString() const override;
+
+    const T& event() const { return event_; }
 
     // Where the events refetched after a discard go (the domain's sync engine).
     using RefetchedHandler = std::function<QCoro::Task<>(std::vector<T>)>;
     void setRefetchedHandler(RefetchedHandler handler) { applyRefetched_ = std::move(handler); }
 
     friend bool operator==(const SendEventToServerJob& a, const SendEventToServerJob& b) {
-        return a.event_ == b.event_ && a.debugLogId_ == b.debugLogId_ && a.eventUlid_ == b.eventUlid_;
+        return a.event_ == b.event_ && a.debugLogId() == b.debugLogId() && a.eventUlid() == b.eventUlid();
     }
 
 private:
-    // A null payload is left out.
-    QCoro::Task<> log(QString title, kit::Json payload, DebugLogEntryCategory category, DebugLogEntrySeverity severity) {
-        if (!diagnostics_.debugLog) co_return;
-        std::optional<kit::Json> body;
-        if (!payload.is_null()) body.emplace(std::move(payload));
-        co_await diagnostics_.debugLog->call(debugLogId_, std::move(title), std::move(body), std::move(category), severity);
-    }
+    QString kind() const override;
+    QString eventId() const override;
+    kit::Json payload() const override;
+    QCoro::Task<EventResponse> sendToServer() override;
+    QCoro::Task<> refetch() override;
 
     T event_;
-    std::optional<QString> debugLogId_;
-    QString eventUlid_;
-    std::shared_ptr<ResourceDeleter> deleter_;
     std::shared_ptr<EventSourcingService<T>> service_;
-    SendEventJobDiagnostics diagnostics_;
     RefetchedHandler applyRefetched_;
 };
+
+template <SyncEvent T>
+SendEventToServerJob<T>::SendEventToServerJob(T event, std::optional<QString> debugLogId, QString eventUlid,
+                                              std::shared_ptr<ResourceDeleter> deleter,
+                                              std::shared_ptr<EventSourcingService<T>> service, SendEventJobDiagnostics diagnostics)
+    : SendEventJobCore(std::move(debugLogId), std::move(eventUlid), std::move(deleter), std::move(diagnostics)),
+      event_(std::move(event)),
+      service_(std::move(service)) {}
+
+template <SyncEvent T>
+kit::Json SendEventToServerJob<T>::serializedArguments() const {
+    return argumentsWith(event_.toJson());
+}
+
+template <SyncEvent T>
+QString SendEventToServerJob<T>::toString() const {
+    return textWith(event_.toString());
+}
+
+template <SyncEvent T>
+QString SendEventToServerJob<T>::kind() const {
+    return T::baseName();
+}
+
+template <SyncEvent T>
+QString SendEventToServerJob<T>::eventId() const {
+    return event_.id();
+}
+
+template <SyncEvent T>
+kit::Json SendEventToServerJob<T>::payload() const {
+    return eventLogJson(event_);
+}
+
+template <SyncEvent T>
+QCoro::Task<EventResponse> SendEventToServerJob<T>::sendToServer() {
+    return service_->sendEvent(event_, eventUlid());
+}
+
+template <SyncEvent T>
+QCoro::Task<> SendEventToServerJob<T>::refetch() {
+    std::vector<EventReference> fromStart;
+    fromStart.push_back(EventReference{event_.id(), std::nullopt});
+    auto events = co_await service_->requestEvents(std::move(fromStart), false);
+    if (applyRefetched_) co_await applyRefetched_(std::move(events));
+}
 
 // Rebuilds stored send-event jobs by the "kind" of their arguments.
 class SendEventJobReviver {

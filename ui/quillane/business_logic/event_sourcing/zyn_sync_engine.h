@@ -5,6 +5,7 @@
 #include "kit/async/detached.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
+#include "ui/quillane/business_logic/event_sourcing/started_task.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -36,22 +37,17 @@ public:
     virtual void resetSyncingStatus() = 0;
 };
 
-// Everything a ZynSyncEngine is built from.
-template <SyncEvent T>
-struct SyncEngineParts {
+// The parts every domain's engine is built from, whatever its events.
+struct SyncEngineCommonParts {
     std::shared_ptr<AddDebugLogEntryUseCase> debugLog;
     ZynDatabase* database = nullptr;
     std::shared_ptr<ErrorReportingService> errorReporting;
     std::shared_ptr<EventConsistencyChecker> checker;
-    EventDefaultUpdater<T> defaultUpdater;
-    EventHandler<T> eventHandler;
     std::shared_ptr<EventReferencesProvider> referencesProvider;
     RecoveringPersistentJobQueue* jobQueue = nullptr;
     QString name;
     std::shared_ptr<ResourceDeleter> deleter;
-    std::shared_ptr<EventSourcingService<T>> service;
     std::shared_ptr<SocketConnection> socket;
-    BatchedEventHandlerFactory<T> batchedHandlerFactory;
     // When a batched apply or its commit fails: report it and apply the same list through the
     // regular handler in one transaction, instead of failing the list (which, while the batched
     // way stays chosen, would fail every later list the same way).
@@ -62,20 +58,135 @@ struct SyncEngineParts {
     std::function<std::shared_ptr<void>()> listScope;
 };
 
-// The event-sourcing machinery one synchronised domain instantiates for its event union. Every
-// member is defined below the class, not in it: g++ 12 compiles a coroutine defined in the class
-// body in every file that sees it, even under `extern template` (QUILLANE_EXTERN_SYNC_DOMAIN).
+// Everything a ZynSyncEngine is built from: the common parts and the domain's own, which work on
+// its events.
 template <SyncEvent T>
-class ZynSyncEngine final : public SyncEngine<T> {
+struct SyncEngineParts : SyncEngineCommonParts {
+    EventDefaultUpdater<T> defaultUpdater;
+    EventHandler<T> eventHandler;
+    std::shared_ptr<EventSourcingService<T>> service;
+    BatchedEventHandlerFactory<T> batchedHandlerFactory;
+};
+
+// What a domain's ZynSyncEngine does without touching its events, compiled once for every domain
+// (zyn_sync_engine.cpp): the status, joining and leaving the channel, the window's timer, the gap
+// check over the events' references, the debug log, breadcrumbs and log lines. The engine
+// supplies the rest through the hooks below.
+class ZynSyncEngineCore {
 public:
     static constexpr std::chrono::milliseconds windowPeriod{500};
     static constexpr std::chrono::seconds synchronousSendTimeout{3};
 
+    ZynSyncEngineCore(const ZynSyncEngineCore&) = delete;
+    ZynSyncEngineCore& operator=(const ZynSyncEngineCore&) = delete;
+
+    SyncingStatus currentStatus() const;
+
+protected:
+    explicit ZynSyncEngineCore(SyncEngineCommonParts parts);
+    virtual ~ZynSyncEngineCore();
+
+    // What the checker knew of a resource before and after the gap check, to put back if
+    // applying fails: the rolled-back sequence ids must not count as seen.
+    struct KnownSequenceIds {
+        std::optional<std::int64_t> before;
+        std::optional<std::int64_t> after;
+    };
+    using KnownResources = QHash<QString, KnownSequenceIds>;
+    // The events' positions in their order by sequence id and, in that order, the references of
+    // those whose sequence ids do not follow what the checker knows.
+    struct Gap {
+        std::vector<std::size_t> order;
+        std::vector<EventReference> inconsistent;
+    };
+
+    // The domain's channel and its incoming events.
+    virtual QCoro::Task<> joinService() = 0;
+    virtual QCoro::Task<> leaveService() = 0;
+    virtual void startIncoming() = 0;
+    virtual void stopIncoming() = 0;
+    // Whether events wait until the status allows them, and moving them into the window.
+    virtual bool holdsEvents() const = 0;
+    virtual void release() = 0;
+    // The window's events applied as one list (every windowPeriod while the window is open).
+    virtual void flushWindow() = 0;
+
+    kit::Stream<SyncingStatus> distinctStatus();
+    void setStatus(SyncingStatus status);
+    void crumb(const QString& message, kit::Json data = nullptr);
+
+    // A second join waits for the first (and fails as it did); a join starts the incoming events.
+    QCoro::Task<> joinChannel();
+    QCoro::Task<> leaveChannel();
+    // The status set to syncing, the stored references read and handed to the checker.
+    QCoro::Task<std::vector<EventReference>> syncReferences();
+    // `handle` applies the fetched list of `count` events; told whether the caller holds a
+    // transaction.
+    QCoro::Task<> handleSyncList(std::size_t count, std::function<QCoro::Task<>(bool)> handle);
+    // Applies the local event through `applyHere` and stores its job in one transaction, then
+    // writes its debug-log entry.
+    QCoro::Task<> queueEvent(std::function<QCoro::Task<>()> applyHere, std::shared_ptr<Job> job, QString debugLogId, kit::Json logJson);
+    // The server's answer to a synchronous send: applied through `applyHere` when accepted,
+    // raised as the failure it means when not.
+    QCoro::Task<> answerSynchronousSend(QCoro::Task<EventResponse> sending, kit::Json logJson,
+                                        std::function<QCoro::Task<>()> applyHere);
+
+    KnownResources knownSequenceIds(const std::vector<EventReference>& refs) const;
+    void noteCheckedSequenceIds(KnownResources& known) const;
+    void restoreSequenceIds(const KnownResources& known) const;
+    Gap gapOf(const std::vector<EventReference>& refs) const;
+    // The UUIDs of the fetched events whose gaps the fetch did not fill.
+    QSet<QString> stillInconsistent(const std::vector<EventReference>& fetched) const;
+    QCoro::Task<> deleteResource(QString uuid);
+
+    // The list scope held while one list is applied.
+    std::shared_ptr<void> openListScope() const;
+    void reportBatchedFailure(std::exception_ptr failure, std::size_t count);
+    // `count` events applied in one transaction, `applyOne(i)` applying the i-th.
+    QCoro::Task<> applyEach(std::size_t count, std::function<QCoro::Task<>(std::size_t)> applyOne);
+    static void logReceived(const QStringList& lines);
+    static void logHandled(std::size_t count, const QString& kind, qint64 nanoseconds, bool batched);
+
+    // The window's timer runs while events are in it.
+    void openWindow();
+    void closeWindow();
+
+    // The positions of the events in their order by sequence id (a stable sort), found on their
+    // references, so that no event is copied or moved to learn whether any is out of step.
+    static std::vector<std::size_t> orderBySequenceId(const std::vector<EventReference>& refs);
+
+    SyncEngineCommonParts c_;
+    // Gone once the engine is: a coroutine that resumes after its engine's end stops there.
+    std::shared_ptr<bool> alive_;
+    kit::Subscription subscription_;
+
+private:
+    struct JoinState {
+        bool done = false;
+        std::exception_ptr error;
+        std::vector<kit::Completer<void>> waiters;
+        void finish(std::exception_ptr e);
+    };
+
+    QCoro::Task<> waitForJoin();
+    QStringList batchedFailureFingerprint() const;
+
+    kit::BehaviorSubject<SyncingStatus> status_;
+    std::shared_ptr<JoinState> joining_;
+    std::shared_ptr<kit::Timer> windowTimer_;
+};
+
+// The event-sourcing machinery one synchronised domain instantiates for its event union: only
+// what works on its events; the rest is ZynSyncEngineCore's. Every member is defined below the
+// class, not in it: g++ 12 compiles a coroutine defined in the class body in every file that
+// sees it, even under `extern template` (QUILLANE_EXTERN_SYNC_DOMAIN).
+template <SyncEvent T>
+class ZynSyncEngine final : public SyncEngine<T>, public ZynSyncEngineCore {
+public:
     explicit ZynSyncEngine(SyncEngineParts<T> parts);
     ~ZynSyncEngine() override;
 
     kit::Stream<SyncingStatus> syncingStatus() override;
-    SyncingStatus currentStatus() const;
 
     // Applies the event and stores its job in one transaction: either both happen or neither,
     // and a failure reaches the caller. The job runs later, when the queue is awake.
@@ -99,47 +210,35 @@ public:
     std::shared_ptr<SendEventToServerJob<T>> makeJob(const T& event, std::optional<QString> debugLogId, QString ulid);
 
 private:
-    struct JoinState {
-        bool done = false;
-        std::exception_ptr error;
-        std::vector<kit::Completer<void>> waiters;
-        void finish(std::exception_ptr e);
-    };
-
-    QCoro::Task<> waitForJoin();
-    QStringList batchedFailureFingerprint() const;
-    void crumb(const QString& message, kit::Json data = nullptr);
-    void setStatus(SyncingStatus status);
-    void startIncoming();
-    void stopIncoming();
-    void release();
-    void flushWindow();
+    QCoro::Task<> joinService() override;
+    QCoro::Task<> leaveService() override;
+    void startIncoming() override;
+    void stopIncoming() override;
+    bool holdsEvents() const override;
+    void release() override;
+    void flushWindow() override;
     QCoro::Task<> onEvents(std::vector<T> events);
 
-    // The positions of the events in their order by sequence id (a stable sort), found on their
-    // references, so that no event is copied or moved to learn whether any is out of step.
-    static std::vector<std::size_t> orderBySequenceId(const std::vector<EventReference>& refs);
     static std::vector<T> sortedBySequenceId(std::vector<T> events);
     static std::vector<EventReference> referencesOf(const std::vector<T>& events);
 
-    QCoro::Task<std::vector<T>> requestMissingEvents(std::vector<EventReference> references, bool inCallersTransaction);
-    QCoro::Task<std::vector<T>> findAndTryToHandleInconsistentEvents(std::vector<T> events, bool inCallersTransaction);
-    QCoro::Task<> deleteResource(QString uuid);
     QCoro::Task<> apply(const std::vector<T>& events);
 
-    SyncEngineParts<T> p_;
-    kit::BehaviorSubject<SyncingStatus> status_;
-    std::shared_ptr<JoinState> joining_;
-    kit::Subscription subscription_;
+    EventDefaultUpdater<T> defaultUpdater_;
+    EventHandler<T> eventHandler_;
+    std::shared_ptr<EventSourcingService<T>> service_;
+    BatchedEventHandlerFactory<T> batchedHandlerFactory_;
     std::vector<T> held_;
     std::vector<T> window_;
-    std::shared_ptr<kit::Timer> windowTimer_;
-    std::shared_ptr<bool> alive_;
 };
 
 template <SyncEvent T>
 ZynSyncEngine<T>::ZynSyncEngine(SyncEngineParts<T> parts)
-    : p_(std::move(parts)), status_(SyncingStatus::initial), alive_(std::make_shared<bool>(true)) {}
+    : ZynSyncEngineCore(std::move(static_cast<SyncEngineCommonParts&>(parts))),
+      defaultUpdater_(std::move(parts.defaultUpdater)),
+      eventHandler_(std::move(parts.eventHandler)),
+      service_(std::move(parts.service)),
+      batchedHandlerFactory_(std::move(parts.batchedHandlerFactory)) {}
 
 template <SyncEvent T>
 ZynSyncEngine<T>::~ZynSyncEngine() {
@@ -148,93 +247,51 @@ ZynSyncEngine<T>::~ZynSyncEngine() {
 
 template <SyncEvent T>
 kit::Stream<SyncingStatus> ZynSyncEngine<T>::syncingStatus() {
-    return kit::distinct(status_.stream());
-}
-
-template <SyncEvent T>
-SyncingStatus ZynSyncEngine<T>::currentStatus() const {
-    return *status_.value();
+    return distinctStatus();
 }
 
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::sendEvent(T event, std::optional<QString> ulid) {
-    auto updated = p_.defaultUpdater(event);
-    const auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
-    const auto debugLogId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    auto job = makeJob(updated, debugLogId, eventUlid);
-    co_await p_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
-        co_await p_.eventHandler(updated);
-        co_await p_.jobQueue->enqueue(job);
+    return detail::startedTask([&] {
+        auto updated = defaultUpdater_(event);
+        const auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
+        auto debugLogId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto job = makeJob(updated, debugLogId, eventUlid);
+        auto logJson = eventLogJson(updated);
+        return queueEvent([this, updated = std::move(updated)] { return eventHandler_(updated); }, std::move(job),
+                          std::move(debugLogId), std::move(logJson));
     });
-    co_await p_.debugLog->call(debugLogId, QStringLiteral("Queueing ") + p_.name, std::optional<kit::Json>(std::in_place, eventLogJson(updated)),
-                               DebugLogEntryCategory::queue(), DebugLogEntrySeverity::info);
 }
 
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::sendSynchronousEvent(T event, std::optional<QString> ulid) {
-    if (!p_.socket->isConnectedNow()) throw CannotReachServerException();
-    auto updated = p_.defaultUpdater(event);
-    const auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
-    const auto response = co_await p_.service->sendEvent(updated, eventUlid, synchronousSendTimeout);
-    const auto data = eventLogJson(updated);
-    if (std::holds_alternative<EventResponse::Success>(response.value())) {
-        crumb(QStringLiteral("Synchronous event sent for ") + p_.name, data);
-        // In a transaction of its own, as every other apply: handlers read before they write
-        // (access counts), which is safe only under the write lock.
-        co_await p_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> { co_await p_.eventHandler(updated); });
-    } else if (std::holds_alternative<EventResponse::Ignore>(response.value())) {
-        crumb(QStringLiteral("Synchronous event ignored for ") + p_.name, data);
-    } else if (auto* discard = std::get_if<EventResponse::Discard>(&response.value())) {
-        crumb(QStringLiteral("Synchronous event discarded for ") + p_.name, data);
-        throw ServerRejectedEventException(discard->errorCode);
-    } else {
-        const auto& retry = std::get<EventResponse::Retry>(response.value());
-        crumb(QStringLiteral("Synchronous event retry for %1 with error %2").arg(p_.name, retry.error), data);
-        throw CannotReachServerException();
-    }
+    return detail::startedTask([&] {
+        if (!c_.socket->isConnectedNow()) throw CannotReachServerException();
+        auto updated = defaultUpdater_(event);
+        const auto eventUlid = ulid.value_or(UlidGenerator::create(updated.timestamp()));
+        auto logJson = eventLogJson(updated);
+        auto sending = service_->sendEvent(updated, eventUlid, synchronousSendTimeout);
+        return answerSynchronousSend(std::move(sending), std::move(logJson),
+                                     [this, updated = std::move(updated)] { return eventHandler_(updated); });
+    });
 }
 
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::join() {
-    if (joining_) {
-        crumb(QStringLiteral("Channel for %1 is already joined").arg(p_.name));
-        co_await waitForJoin();
-        co_return;
-    }
-    joining_ = std::make_shared<JoinState>();
-    auto state = joining_;
-    std::weak_ptr<bool> alive = alive_;
-    try {
-        co_await p_.service->join();
-    } catch (...) {
-        if (alive.expired()) throw;
-        if (joining_ == state) joining_.reset();
-        state->finish(std::current_exception());
-        throw;
-    }
-    if (alive.expired()) co_return;
-    crumb(QStringLiteral("Joined channel for ") + p_.name);
-    startIncoming();
-    state->finish(nullptr);
+    return joinChannel();
 }
 
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::leave() {
-    stopIncoming();
-    setStatus(SyncingStatus::initial);
-    joining_.reset();
-    co_await p_.service->leave();
-    crumb(QStringLiteral("Left channel for ") + p_.name);
+    return leaveChannel();
 }
 
 template <SyncEvent T>
 QCoro::Task<std::vector<T>> ZynSyncEngine<T>::requestSyncEvents() {
     setStatus(SyncingStatus::syncing);
     try {
-        crumb(QStringLiteral("Sync started for ") + p_.name);
-        auto references = co_await p_.referencesProvider->getReferences();
-        p_.checker->update(references);
-        co_return co_await p_.service->requestEvents(std::move(references), true);
+        auto references = co_await syncReferences();
+        co_return co_await service_->requestEvents(std::move(references), true);
     } catch (...) {
         setStatus(SyncingStatus::notSyncing);
         throw;
@@ -243,19 +300,10 @@ QCoro::Task<std::vector<T>> ZynSyncEngine<T>::requestSyncEvents() {
 
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::handleSyncEvents(std::vector<T> events) {
-    const auto n = events.size();
-    try {
-        crumb(QStringLiteral("Handling sync events for %1 - %2 sync events received").arg(p_.name).arg(n));
-        // The connection hands the fetched events back inside its own transaction; the
-        // missing-events request then waits outside it (see handleEvents).
-        const bool inCallersTransaction = p_.database->sql().inTransaction();
-        co_await handleEvents(std::move(events), inCallersTransaction);
-        crumb(QStringLiteral("Sync completed for %1 - %2 sync events received").arg(p_.name).arg(n));
-    } catch (...) {
-        setStatus(SyncingStatus::notSyncing);
-        throw;
-    }
-    setStatus(SyncingStatus::notSyncing);
+    const auto count = events.size();
+    return handleSyncList(count, [this, events = std::move(events)](bool inCallersTransaction) mutable {
+        return handleEvents(std::move(events), inCallersTransaction);
+    });
 }
 
 template <SyncEvent T>
@@ -265,97 +313,79 @@ void ZynSyncEngine<T>::resetSyncingStatus() {
 
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::handleEvents(std::vector<T> events, bool inCallersTransaction) {
-    // What the checker knew of these resources before and after the gap check, to put back
-    // if applying fails: the rolled-back sequence ids must not count as seen. One entry a
-    // resource, both values in it.
-    struct Known {
-        std::optional<std::int64_t> before;
-        std::optional<std::int64_t> after;
-    };
-    QHash<QString, Known> known;
-    std::optional<QString> previous;
-    for (const auto& e : events) {
-        // A resource's run of events needs one look.
-        if (previous && e.id() == *previous) continue;
-        previous = e.id();
-        if (!known.contains(e.id())) known.insert(e.id(), Known{p_.checker->lastSequenceId(e.id()), std::nullopt});
-    }
-    auto toApply = co_await findAndTryToHandleInconsistentEvents(std::move(events), inCallersTransaction);
-    for (auto it = known.begin(); it != known.end(); ++it) it->after = p_.checker->lastSequenceId(it.key());
-    try {
-        co_await apply(toApply);
-    } catch (...) {
-        for (auto it = known.cbegin(); it != known.cend(); ++it) {
-            if (p_.checker->lastSequenceId(it.key()) == it->after) p_.checker->setLastSequenceId(it.key(), it->before);
+    const auto refs = referencesOf(events);
+    auto known = knownSequenceIds(refs);
+    auto gap = gapOf(refs);
+    if (!gap.inconsistent.empty()) {
+        std::vector<T> sorted;
+        sorted.reserve(events.size());
+        for (const auto i : gap.order) sorted.push_back(events[i]);
+        QSet<QString> gapIds;
+        for (const auto& ref : gap.inconsistent) gapIds.insert(ref.uuid);
+        std::vector<T> result;
+        for (const auto& e : sorted) {
+            if (!gapIds.contains(e.id())) result.push_back(e);
         }
+        auto request = service_->requestEvents(gap.inconsistent, false);
+        std::vector<T> fetched;
+        if (inCallersTransaction) {
+            fetched = co_await c_.database->sql().outside(std::move(request));
+        } else {
+            fetched = co_await std::move(request);
+        }
+        if (!fetched.empty()) {
+            fetched = sortedBySequenceId(std::move(fetched));
+            const auto still = stillInconsistent(referencesOf(fetched));
+            for (const auto& e : sorted) {
+                if (still.contains(e.id())) kit::startDetached(deleteResource(e.id()));
+            }
+            for (const auto& e : fetched) {
+                if (!still.contains(e.id())) result.push_back(e);
+            }
+        }
+        events = std::move(result);
+    }
+    noteCheckedSequenceIds(known);
+    try {
+        co_await apply(events);
+    } catch (...) {
+        restoreSequenceIds(known);
         throw;
     }
 }
 
 template <SyncEvent T>
 typename SendEventToServerJob<T>::RefetchedHandler ZynSyncEngine<T>::refetchedHandler() {
-    return [this, alive = std::weak_ptr<bool>(alive_)](std::vector<T> events) -> QCoro::Task<> {
-        if (alive.expired()) co_return;
-        co_await handleEvents(std::move(events));
+    return [this, alive = std::weak_ptr<bool>(alive_)](std::vector<T> events) {
+        if (alive.expired()) return detail::finishedTask();
+        return handleEvents(std::move(events));
     };
 }
 
 template <SyncEvent T>
 std::shared_ptr<SendEventToServerJob<T>> ZynSyncEngine<T>::makeJob(const T& event, std::optional<QString> debugLogId,
                                                                    QString ulid) {
-    auto job = std::make_shared<SendEventToServerJob<T>>(event, std::move(debugLogId), std::move(ulid), p_.deleter,
-                                                         p_.service,
-                                                         SendEventJobDiagnostics{p_.errorReporting, p_.debugLog});
+    auto job = std::make_shared<SendEventToServerJob<T>>(event, std::move(debugLogId), std::move(ulid), c_.deleter,
+                                                         service_,
+                                                         SendEventJobDiagnostics{c_.errorReporting, c_.debugLog});
     job->setRefetchedHandler(refetchedHandler());
     return job;
 }
 
 template <SyncEvent T>
-void ZynSyncEngine<T>::JoinState::finish(std::exception_ptr e) {
-    done = true;
-    error = e;
-    for (auto& w : std::exchange(waiters, {})) {
-        if (e) {
-            w.completeError(e);
-        } else {
-            w.complete();
-        }
-    }
+QCoro::Task<> ZynSyncEngine<T>::joinService() {
+    return service_->join();
 }
 
 template <SyncEvent T>
-QCoro::Task<> ZynSyncEngine<T>::waitForJoin() {
-    auto state = joining_;
-    if (state->done) {
-        if (state->error) std::rethrow_exception(state->error);
-        co_return;
-    }
-    kit::Completer<void> waiter;
-    state->waiters.push_back(waiter);
-    co_await waiter.future();
-}
-
-template <SyncEvent T>
-QStringList ZynSyncEngine<T>::batchedFailureFingerprint() const {
-    return {QStringLiteral("ZynSyncEngine"), p_.name, QStringLiteral("batched")};
-}
-
-template <SyncEvent T>
-void ZynSyncEngine<T>::crumb(const QString& message, kit::Json data) {
-    p_.errorReporting->leaveBreadcrumb(message, kSyncEngineBreadcrumbCategory, std::move(data));
-}
-
-template <SyncEvent T>
-void ZynSyncEngine<T>::setStatus(SyncingStatus status) {
-    status_.add(status);
-    // Held events go out once the status allows it, not only when another event arrives.
-    if (status == SyncingStatus::notSyncing && !held_.empty()) release();
+QCoro::Task<> ZynSyncEngine<T>::leaveService() {
+    return service_->leave();
 }
 
 template <SyncEvent T>
 void ZynSyncEngine<T>::startIncoming() {
     stopIncoming();
-    subscription_ = p_.service->watchEvents().listen([this](const T& event) {
+    subscription_ = service_->watchEvents().listen([this](const T& event) {
         held_.push_back(event);
         if (currentStatus() == SyncingStatus::notSyncing) release();
     });
@@ -366,16 +396,18 @@ void ZynSyncEngine<T>::stopIncoming() {
     subscription_ = {};
     held_.clear();
     window_.clear();
-    if (windowTimer_) windowTimer_->cancel();
-    windowTimer_.reset();
+    closeWindow();
+}
+
+template <SyncEvent T>
+bool ZynSyncEngine<T>::holdsEvents() const {
+    return !held_.empty();
 }
 
 template <SyncEvent T>
 void ZynSyncEngine<T>::release() {
     for (auto& event : std::exchange(held_, {})) window_.push_back(std::move(event));
-    if (!windowTimer_) {
-        windowTimer_ = kit::currentTimers().startPeriodic(windowPeriod, [this] { flushWindow(); });
-    }
+    openWindow();
 }
 
 template <SyncEvent T>
@@ -386,22 +418,12 @@ void ZynSyncEngine<T>::flushWindow() {
 
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::onEvents(std::vector<T> events) {
-    QStringList lines{QStringLiteral("Received %1 %2s").arg(events.size()).arg(T::baseName())};
-    for (const auto& e : events) lines << e.toString();
-    eventSourcingLogger().info(lines.join(QLatin1Char('\n')));
-    co_await handleEvents(std::move(events));
-}
-
-template <SyncEvent T>
-std::vector<std::size_t> ZynSyncEngine<T>::orderBySequenceId(const std::vector<EventReference>& refs) {
-    std::vector<std::size_t> order(refs.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const auto& sa = refs[a].sequenceId;
-        const auto& sb = refs[b].sequenceId;
-        return sa && sb && *sa < *sb;
+    return detail::startedTask([&] {
+        QStringList lines{QStringLiteral("Received %1 %2s").arg(events.size()).arg(T::baseName())};
+        for (const auto& e : events) lines << e.toString();
+        logReceived(lines);
+        return handleEvents(std::move(events));
     });
-    return order;
 }
 
 template <SyncEvent T>
@@ -422,60 +444,12 @@ std::vector<EventReference> ZynSyncEngine<T>::referencesOf(const std::vector<T>&
 }
 
 template <SyncEvent T>
-QCoro::Task<std::vector<T>> ZynSyncEngine<T>::requestMissingEvents(std::vector<EventReference> references,
-                                                                   bool inCallersTransaction) {
-    auto request = p_.service->requestEvents(std::move(references), false);
-    if (!inCallersTransaction) co_return co_await std::move(request);
-    co_return co_await p_.database->sql().outside(std::move(request));
-}
-
-template <SyncEvent T>
-QCoro::Task<std::vector<T>> ZynSyncEngine<T>::findAndTryToHandleInconsistentEvents(std::vector<T> events,
-                                                                                   bool inCallersTransaction) {
-    const auto refs = referencesOf(events);
-    const auto order = orderBySequenceId(refs);
-    std::vector<EventReference> sortedRefs;
-    sortedRefs.reserve(refs.size());
-    for (const auto i : order) sortedRefs.push_back(refs[i]);
-    auto inconsistent = p_.checker->detectInconsistencies(sortedRefs);
-    if (inconsistent.empty()) co_return events;
-    std::vector<T> sorted;
-    sorted.reserve(events.size());
-    for (const auto i : order) sorted.push_back(events[i]);
-    QSet<QString> gapIds;
-    for (const auto& ref : inconsistent) gapIds.insert(ref.uuid);
-    std::vector<T> result;
-    for (const auto& e : sorted) {
-        if (!gapIds.contains(e.id())) result.push_back(e);
-    }
-    auto fetched = co_await requestMissingEvents(inconsistent, inCallersTransaction);
-    if (fetched.empty()) co_return result;
-    fetched = sortedBySequenceId(std::move(fetched));
-    QSet<QString> still;
-    for (const auto& ref : p_.checker->detectInconsistencies(referencesOf(fetched))) still.insert(ref.uuid);
-    for (const auto& e : sorted) {
-        if (!still.contains(e.id())) continue;
-        kit::startDetached(deleteResource(e.id()));
-    }
-    for (const auto& e : fetched) {
-        if (!still.contains(e.id())) result.push_back(e);
-    }
-    co_return result;
-}
-
-template <SyncEvent T>
-QCoro::Task<> ZynSyncEngine<T>::deleteResource(QString uuid) {
-    co_await p_.deleter->deletePermanently(uuid);
-    crumb(QStringLiteral("Deleted resource permanently for ") + p_.name, kit::Json::object({{"uuid", uuid}}));
-}
-
-template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::apply(const std::vector<T>& events) {
-    const std::shared_ptr<void> scope = p_.listScope ? p_.listScope() : std::shared_ptr<void>();
+    const std::shared_ptr<void> scope = openListScope();
     QElapsedTimer stopwatch;
     stopwatch.start();
     std::shared_ptr<BatchedEventHandler<T>> batched;
-    if (p_.batchedHandlerFactory) batched = co_await p_.batchedHandlerFactory();
+    if (batchedHandlerFactory_) batched = co_await batchedHandlerFactory_();
     bool batchedApplied = false;
     if (batched) {
         std::exception_ptr failure;
@@ -483,25 +457,15 @@ QCoro::Task<> ZynSyncEngine<T>::apply(const std::vector<T>& events) {
             co_await batched->call(events);
             batchedApplied = true;
         } catch (...) {
-            if (!p_.regularHandlerFallback) throw;
+            if (!c_.regularHandlerFallback) throw;
             failure = std::current_exception();
         }
-        if (failure) {
-            p_.errorReporting->report(failure, batchedFailureFingerprint());
-            crumb(QStringLiteral("Batched handling failed for %1, applying %2 events one by one").arg(p_.name).arg(events.size()));
-        }
+        if (failure) reportBatchedFailure(failure, events.size());
     }
     if (!batchedApplied) {
-        co_await p_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
-            for (const auto& e : events) co_await p_.eventHandler(e);
-        });
+        co_await applyEach(events.size(), [this, &events](std::size_t i) { return eventHandler_(events[i]); });
     }
-    const auto micros = stopwatch.nsecsElapsed() / 1000;
-    eventSourcingLogger().info(QStringLiteral("Handled %1 %2 events in %3 (batched: %4)")
-                                   .arg(events.size())
-                                   .arg(T::baseName())
-                                   .arg(zyn::durationText(micros))
-                                   .arg(batchedApplied ? QStringLiteral("true") : QStringLiteral("false")));
+    logHandled(events.size(), T::baseName(), stopwatch.nsecsElapsed(), batchedApplied);
 }
 
 }  // namespace quillane

@@ -2,10 +2,9 @@
 
 #include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
+#include "ui/quillane/business_logic/event_sourcing/ipc_sync_engine.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
 #include "ui/quillane/ipc/ipc_values.h"
-
-#include <QRegularExpression>
 
 namespace quillane {
 
@@ -16,12 +15,6 @@ IpcValue eventArguments(const TaskEvent& event, const std::optional<QString>& ul
     arguments["event"] = event.toJson();
     arguments["ulid"] = ulid;
     return jsonToIpcValue(arguments);
-}
-
-kit::Json eventsJson(const std::vector<TaskEvent>& events) {
-    kit::Json list = kit::Json::array();
-    for (const auto& event : events) list.push_back(event.toJson());
-    return list;
 }
 
 // Each element must be an event's JSON object.
@@ -54,23 +47,10 @@ EventCall eventCallOf(const IpcValue& arguments) {
     return EventCall{TaskEvent::fromJson(*event), ipcOptionalTextArgument(arguments, "ulid")};
 }
 
-// The error code of a rejected event, from its text "ServerRejectedEventException(errorCode: 422)".
-int rejectedCodeOf(const QString& message) {
-    static const QRegularExpression code(QStringLiteral("errorCode: (-?\\d+)"));
-    const auto match = code.match(message);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
-}
-
 }  // namespace
 
 IpcTasksSyncEngine::IpcTasksSyncEngine(EngineContext& context)
-    : channel_(std::make_shared<ClientMethodChannel>(context, kTasksSyncEngineChannel)) {
-    translator_.on(QStringLiteral("CannotReachServerException"),
-                   [](const RemoteException&) { return std::make_exception_ptr(CannotReachServerException()); });
-    translator_.on(QStringLiteral("ServerRejectedEventException"), [](const RemoteException& remote) {
-        return std::make_exception_ptr(ServerRejectedEventException(rejectedCodeOf(remote.message())));
-    });
-}
+    : channel_(std::make_shared<ClientMethodChannel>(context, kTasksSyncEngineChannel)), translator_(syncSendFailureTranslator()) {}
 
 kit::Stream<SyncingStatus> IpcTasksSyncEngine::syncingStatus() {
     return kit::map(channel_->receiveBroadcastStream(QStringLiteral("syncingStatus")), [](const IpcValue& value) {
@@ -108,7 +88,7 @@ QCoro::Task<std::vector<TaskEvent>> IpcTasksSyncEngine::requestSyncEvents() {
 
 QCoro::Task<> IpcTasksSyncEngine::handleSyncEvents(std::vector<TaskEvent> events) {
     kit::Json arguments = kit::Json::object();
-    arguments["events"] = eventsJson(events);
+    arguments["events"] = detail::eventsJson(events);
     co_await invoke(QStringLiteral("handleSyncEvents"), jsonToIpcValue(arguments));
 }
 
@@ -138,7 +118,7 @@ QCoro::Task<IpcValue> IpcTasksSyncEngineHandler::handle(IpcMethodCall call) {
         co_await engine_()->sendSynchronousEvent(std::move(decoded.event), std::move(decoded.ulid));
     } else if (method == QLatin1String("requestSyncEvents")) {
         const auto events = co_await engine_()->requestSyncEvents();
-        co_return jsonToIpcValue(eventsJson(events));
+        co_return jsonToIpcValue(detail::eventsJson(events));
     } else if (method == QLatin1String("handleSyncEvents")) {
         const kit::Json arguments = ipcValueToJson(call.arguments);
         const auto list = arguments.is_object() && arguments.contains("events") ? arguments["events"] : kit::Json();
@@ -150,15 +130,7 @@ QCoro::Task<IpcValue> IpcTasksSyncEngineHandler::handle(IpcMethodCall call) {
 }
 
 void IpcTasksSyncEngineHandler::listen(const ServerEventSinkPtr& sink) {
-    if (sink->method() != QLatin1String("syncingStatus")) {
-        sink->addError(std::make_exception_ptr(
-            kit::ArgumentError(sink->method(), QStringLiteral("sink.method"), QStringLiteral("Cannot handle event sink method!"))));
-        sink->close();
-        return;
-    }
-    subscriptions_[sink->id()] = serveStream(engine_()->syncingStatus(), sink, [](SyncingStatus status) {
-        return IpcValue(syncingStatusName(status).toStdString());
-    });
+    serveSyncingStatus(subscriptions_, sink, [this] { return engine_()->syncingStatus(); });
 }
 
 }  // namespace quillane

@@ -1,0 +1,248 @@
+#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+
+namespace quillane {
+
+namespace detail {
+
+QCoro::Task<> failedTask(std::exception_ptr error) {
+    std::rethrow_exception(error);
+    co_return;
+}
+
+QCoro::Task<> finishedTask() {
+    co_return;
+}
+
+QCoro::Task<> keepingAlive([[maybe_unused]] std::shared_ptr<void> owner, QCoro::Task<> task) {
+    co_await std::move(task);
+}
+
+}  // namespace detail
+
+ZynSyncEngineCore::ZynSyncEngineCore(SyncEngineCommonParts parts)
+    : c_(std::move(parts)), alive_(std::make_shared<bool>(true)), status_(SyncingStatus::initial) {}
+
+ZynSyncEngineCore::~ZynSyncEngineCore() = default;
+
+SyncingStatus ZynSyncEngineCore::currentStatus() const {
+    return *status_.value();
+}
+
+kit::Stream<SyncingStatus> ZynSyncEngineCore::distinctStatus() {
+    return kit::distinct(status_.stream());
+}
+
+void ZynSyncEngineCore::setStatus(SyncingStatus status) {
+    status_.add(status);
+    // Held events go out once the status allows it, not only when another event arrives.
+    if (status == SyncingStatus::notSyncing && holdsEvents()) release();
+}
+
+void ZynSyncEngineCore::crumb(const QString& message, kit::Json data) {
+    c_.errorReporting->leaveBreadcrumb(message, kSyncEngineBreadcrumbCategory, std::move(data));
+}
+
+QCoro::Task<> ZynSyncEngineCore::joinChannel() {
+    if (joining_) {
+        crumb(QStringLiteral("Channel for %1 is already joined").arg(c_.name));
+        co_await waitForJoin();
+        co_return;
+    }
+    joining_ = std::make_shared<JoinState>();
+    auto state = joining_;
+    std::weak_ptr<bool> alive = alive_;
+    try {
+        co_await joinService();
+    } catch (...) {
+        if (alive.expired()) throw;
+        if (joining_ == state) joining_.reset();
+        state->finish(std::current_exception());
+        throw;
+    }
+    if (alive.expired()) co_return;
+    crumb(QStringLiteral("Joined channel for ") + c_.name);
+    startIncoming();
+    state->finish(nullptr);
+}
+
+QCoro::Task<> ZynSyncEngineCore::leaveChannel() {
+    stopIncoming();
+    setStatus(SyncingStatus::initial);
+    joining_.reset();
+    co_await leaveService();
+    crumb(QStringLiteral("Left channel for ") + c_.name);
+}
+
+QCoro::Task<std::vector<EventReference>> ZynSyncEngineCore::syncReferences() {
+    crumb(QStringLiteral("Sync started for ") + c_.name);
+    auto references = co_await c_.referencesProvider->getReferences();
+    c_.checker->update(references);
+    co_return references;
+}
+
+QCoro::Task<> ZynSyncEngineCore::handleSyncList(std::size_t count, std::function<QCoro::Task<>(bool)> handle) {
+    try {
+        crumb(QStringLiteral("Handling sync events for %1 - %2 sync events received").arg(c_.name).arg(count));
+        // The connection hands the fetched events back inside its own transaction; the
+        // missing-events request then waits outside it (see handleEvents).
+        const bool inCallersTransaction = c_.database->sql().inTransaction();
+        co_await handle(inCallersTransaction);
+        crumb(QStringLiteral("Sync completed for %1 - %2 sync events received").arg(c_.name).arg(count));
+    } catch (...) {
+        setStatus(SyncingStatus::notSyncing);
+        throw;
+    }
+    setStatus(SyncingStatus::notSyncing);
+}
+
+QCoro::Task<> ZynSyncEngineCore::queueEvent(std::function<QCoro::Task<>()> applyHere, std::shared_ptr<Job> job, QString debugLogId,
+                                            kit::Json logJson) {
+    co_await c_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        co_await applyHere();
+        co_await c_.jobQueue->enqueue(job);
+    });
+    co_await c_.debugLog->call(debugLogId, QStringLiteral("Queueing ") + c_.name, std::optional<kit::Json>(std::in_place, std::move(logJson)),
+                               DebugLogEntryCategory::queue(), DebugLogEntrySeverity::info);
+}
+
+QCoro::Task<> ZynSyncEngineCore::answerSynchronousSend(QCoro::Task<EventResponse> sending, kit::Json logJson,
+                                                       std::function<QCoro::Task<>()> applyHere) {
+    const auto response = co_await std::move(sending);
+    if (std::holds_alternative<EventResponse::Success>(response.value())) {
+        crumb(QStringLiteral("Synchronous event sent for ") + c_.name, logJson);
+        // In a transaction of its own, as every other apply: handlers read before they write
+        // (access counts), which is safe only under the write lock.
+        co_await c_.database->sql().awaitingTransaction(std::move(applyHere));
+    } else if (std::holds_alternative<EventResponse::Ignore>(response.value())) {
+        crumb(QStringLiteral("Synchronous event ignored for ") + c_.name, logJson);
+    } else if (auto* discard = std::get_if<EventResponse::Discard>(&response.value())) {
+        crumb(QStringLiteral("Synchronous event discarded for ") + c_.name, logJson);
+        throw ServerRejectedEventException(discard->errorCode);
+    } else {
+        const auto& retry = std::get<EventResponse::Retry>(response.value());
+        crumb(QStringLiteral("Synchronous event retry for %1 with error %2").arg(c_.name, retry.error), logJson);
+        throw CannotReachServerException();
+    }
+}
+
+ZynSyncEngineCore::KnownResources ZynSyncEngineCore::knownSequenceIds(const std::vector<EventReference>& refs) const {
+    KnownResources known;
+    std::optional<QString> previous;
+    for (const auto& ref : refs) {
+        // A resource's run of events needs one look.
+        if (previous && ref.uuid == *previous) continue;
+        previous = ref.uuid;
+        if (!known.contains(ref.uuid)) known.insert(ref.uuid, KnownSequenceIds{c_.checker->lastSequenceId(ref.uuid), std::nullopt});
+    }
+    return known;
+}
+
+void ZynSyncEngineCore::noteCheckedSequenceIds(KnownResources& known) const {
+    for (auto it = known.begin(); it != known.end(); ++it) it->after = c_.checker->lastSequenceId(it.key());
+}
+
+void ZynSyncEngineCore::restoreSequenceIds(const KnownResources& known) const {
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        if (c_.checker->lastSequenceId(it.key()) == it->after) c_.checker->setLastSequenceId(it.key(), it->before);
+    }
+}
+
+ZynSyncEngineCore::Gap ZynSyncEngineCore::gapOf(const std::vector<EventReference>& refs) const {
+    Gap gap;
+    gap.order = orderBySequenceId(refs);
+    std::vector<EventReference> sortedRefs;
+    sortedRefs.reserve(refs.size());
+    for (const auto i : gap.order) sortedRefs.push_back(refs[i]);
+    gap.inconsistent = c_.checker->detectInconsistencies(sortedRefs);
+    return gap;
+}
+
+QSet<QString> ZynSyncEngineCore::stillInconsistent(const std::vector<EventReference>& fetched) const {
+    QSet<QString> still;
+    for (const auto& ref : c_.checker->detectInconsistencies(fetched)) still.insert(ref.uuid);
+    return still;
+}
+
+QCoro::Task<> ZynSyncEngineCore::deleteResource(QString uuid) {
+    co_await c_.deleter->deletePermanently(uuid);
+    crumb(QStringLiteral("Deleted resource permanently for ") + c_.name, kit::Json::object({{"uuid", uuid}}));
+}
+
+std::shared_ptr<void> ZynSyncEngineCore::openListScope() const {
+    return c_.listScope ? c_.listScope() : std::shared_ptr<void>();
+}
+
+void ZynSyncEngineCore::reportBatchedFailure(std::exception_ptr failure, std::size_t count) {
+    c_.errorReporting->report(failure, batchedFailureFingerprint());
+    crumb(QStringLiteral("Batched handling failed for %1, applying %2 events one by one").arg(c_.name).arg(count));
+}
+
+QCoro::Task<> ZynSyncEngineCore::applyEach(std::size_t count, std::function<QCoro::Task<>(std::size_t)> applyOne) {
+    co_await c_.database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        for (std::size_t i = 0; i < count; ++i) co_await applyOne(i);
+    });
+}
+
+void ZynSyncEngineCore::logReceived(const QStringList& lines) {
+    eventSourcingLogger().info(lines.join(QLatin1Char('\n')));
+}
+
+void ZynSyncEngineCore::logHandled(std::size_t count, const QString& kind, qint64 nanoseconds, bool batched) {
+    const auto micros = nanoseconds / 1000;
+    eventSourcingLogger().info(QStringLiteral("Handled %1 %2 events in %3 (batched: %4)")
+                                   .arg(count)
+                                   .arg(kind)
+                                   .arg(zyn::durationText(micros))
+                                   .arg(batched ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void ZynSyncEngineCore::openWindow() {
+    if (!windowTimer_) {
+        windowTimer_ = kit::currentTimers().startPeriodic(windowPeriod, [this] { flushWindow(); });
+    }
+}
+
+void ZynSyncEngineCore::closeWindow() {
+    if (windowTimer_) windowTimer_->cancel();
+    windowTimer_.reset();
+}
+
+std::vector<std::size_t> ZynSyncEngineCore::orderBySequenceId(const std::vector<EventReference>& refs) {
+    std::vector<std::size_t> order(refs.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const auto& sa = refs[a].sequenceId;
+        const auto& sb = refs[b].sequenceId;
+        return sa && sb && *sa < *sb;
+    });
+    return order;
+}
+
+void ZynSyncEngineCore::JoinState::finish(std::exception_ptr e) {
+    done = true;
+    error = e;
+    for (auto& w : std::exchange(waiters, {})) {
+        if (e) {
+            w.completeError(e);
+        } else {
+            w.complete();
+        }
+    }
+}
+
+QCoro::Task<> ZynSyncEngineCore::waitForJoin() {
+    auto state = joining_;
+    if (state->done) {
+        if (state->error) std::rethrow_exception(state->error);
+        co_return;
+    }
+    kit::Completer<void> waiter;
+    state->waiters.push_back(waiter);
+    co_await waiter.future();
+}
+
+QStringList ZynSyncEngineCore::batchedFailureFingerprint() const {
+    return {QStringLiteral("ZynSyncEngine"), c_.name, QStringLiteral("batched")};
+}
+
+}  // namespace quillane
