@@ -12,18 +12,17 @@ endif()
 # other header; each holds only headers that every target reusing it may include.
 #   quillane_pch             kit/pch/base.h: the Qt and standard headers most units include,
 #                            QCoro's task and kit/async's core.
-#   quillane_pch_json        kit/pch/json.h: the same and nlohmann/json, for the folders whose
-#                            files nearly all read or write JSON (their CMakeLists.txt sets
-#                            QUILLANE_JSON_PCH): each of those files parsed the JSON header, about
-#                            0.5 s of its compile. A file that reads no JSON pays about as much
-#                            for the instantiations the larger header brings (g++ redoes a
-#                            header's pending template instantiations in every unit), so folders
-#                            where few files read JSON keep quillane_pch.
-#   quillane_pch_ui_json     ui/quillane/utils/pch/json.h: the JSON one and the database, IPC,
-#                            value, date and error headers, for the QUILLANE_JSON_PCH folders of
-#                            ui/quillane (kit/ and ui/ headers: never for a folder outside it).
-#   quillane_pch_test(_json), quillane_pch_ui_test_json: the same and GoogleTest, the fake clock
-#                            and the waits (kit/pch/testing.h), for the test executables.
+#   quillane_pch_json        ui/quillane/utils/pch/json.h: the same, nlohmann/json and the
+#                            database, SQL, IPC, value, engine, date and error headers, for the
+#                            ui/quillane folders whose files nearly all read or write JSON (their
+#                            CMakeLists.txt sets QUILLANE_JSON_PCH): each of those files parsed
+#                            the JSON header, about 0.75 s of its compile. A file that reads no
+#                            JSON pays about 0.45 s for the instantiations the header brings (g++
+#                            redoes a header's pending template instantiations in every unit),
+#                            so folders where few files read JSON keep quillane_pch. It holds
+#                            ui/quillane headers: no folder outside ui/quillane may use it.
+#   quillane_pch_test(_json) kit/pch/testing.h, ui/quillane/utils/pch/testing.h: the same and
+#                            GoogleTest, the fake clock and the waits, for the test executables.
 function(quillane_add_pch name header)
   add_library(${name} STATIC ${QUILLANE_CMAKE_DIR}/pch.cpp)
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
@@ -34,26 +33,23 @@ function(quillane_add_pch name header)
 endfunction()
 set(json_pch_deps Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 quillane_add_pch(quillane_pch kit/pch/base.h Qt6::Core QCoro6::Core)
-quillane_add_pch(quillane_pch_json kit/pch/json.h ${json_pch_deps})
-quillane_add_pch(quillane_pch_ui_json ui/quillane/utils/pch/json.h ${json_pch_deps})
+quillane_add_pch(quillane_pch_json ui/quillane/utils/pch/json.h ${json_pch_deps})
 quillane_add_pch(quillane_pch_test kit/pch/testing.h Qt6::Core QCoro6::Core GTest::gtest)
-quillane_add_pch(quillane_pch_test_json kit/pch/testing_json.h ${json_pch_deps} GTest::gtest)
-quillane_add_pch(quillane_pch_ui_test_json ui/quillane/utils/pch/testing_json.h ${json_pch_deps}
+quillane_add_pch(quillane_pch_test_json ui/quillane/utils/pch/testing.h ${json_pch_deps}
   GTest::gtest)
 
 # Makes a target reuse the precompiled header of its folder; TEST: of a test executable.
 function(quillane_reuse_pch target)
   set(pch quillane_pch)
-  if(QUILLANE_JSON_PCH)
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(folder MATCHES "^ui/quillane/")
-      set(pch ${pch}_ui)
-    endif()
-  endif()
   if(ARGV1 STREQUAL "TEST")
     set(pch ${pch}_test)
   endif()
   if(QUILLANE_JSON_PCH)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT folder MATCHES "^ui/quillane/")
+      message(FATAL_ERROR "${folder}: QUILLANE_JSON_PCH holds ui/quillane headers; only folders "
+        "under ui/quillane may set it")
+    endif()
     set(pch ${pch}_json)
   endif()
   target_precompile_headers(${target} REUSE_FROM ${pch})

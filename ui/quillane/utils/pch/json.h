@@ -1,11 +1,14 @@
 // The precompiled header of the ui/quillane folders whose files nearly all read or write JSON
-// (cmake/QuillaneHelpers.cmake): kit/pch/json.h and the database, IPC, value, date and error
-// headers that most of their files include. It holds only headers that every folder of
-// ui/quillane may include (kit/, ui/zyn_, ui/quillane/{utils,database,ipc}), so any ui/quillane
-// target may reuse it; nothing outside ui/quillane does.
+// (they set QUILLANE_JSON_PCH; cmake/QuillaneHelpers.cmake): kit/pch/base.h, nlohmann/json and
+// the database, SQL, IPC, value, engine, date and error headers that many of their files
+// include. It holds only headers that every folder of ui/quillane may include (kit/, ui/zyn_,
+// ui/quillane/{utils,database,ipc}), so any ui/quillane target may reuse it; nothing outside
+// ui/quillane does.
 #pragma once
 
-#include "kit/pch/json.h"
+#include "kit/pch/base.h"
+
+#include <nlohmann/json.hpp>
 
 #include "kit/async/stream_controller.h"
 #include "kit/async/stream_operators.h"
