@@ -5,34 +5,54 @@ if(QUILLANE_WERROR)
   list(APPEND QUILLANE_WARNINGS -Werror)
 endif()
 
-# One precompiled header with the Qt and standard headers most translation units use, built
-# once by quillane_pch and reused by every target (a header per target cost ~130 MB each).
-# Every target compiles with the same options, so the one header stays valid for all of them
-# (an OPTIMISED library, compiled with -Og, goes without it).
-set(QUILLANE_PCH_HEADERS <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>
-    <QtCore/QObject> <functional> <memory> <optional> <string> <vector> <variant>)
-add_library(quillane_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
-target_compile_options(quillane_pch PRIVATE ${QUILLANE_WARNINGS})
-target_link_libraries(quillane_pch PRIVATE Qt6::Core)
-target_precompile_headers(quillane_pch PRIVATE ${QUILLANE_PCH_HEADERS})
-set_target_properties(quillane_pch PROPERTIES AUTOMOC OFF)
-# The same headers and nlohmann/json, for the folders whose files nearly all read or write JSON
-# (their CMakeLists.txt sets QUILLANE_JSON_PCH): each of those files parsed the JSON header,
-# about 0.5 s of its compile. A file that reads no JSON pays about as much to load the larger
-# header, so folders where few files read JSON keep quillane_pch.
-add_library(quillane_pch_json STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
-target_compile_options(quillane_pch_json PRIVATE ${QUILLANE_WARNINGS})
-target_link_libraries(quillane_pch_json PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
-target_precompile_headers(quillane_pch_json PRIVATE ${QUILLANE_PCH_HEADERS} <nlohmann/json.hpp>)
-set_target_properties(quillane_pch_json PROPERTIES AUTOMOC OFF)
+# Precompiled headers, each built once by its own target and reused by every target of its kind
+# (a header per target cost ~130 MB each). Every target compiles with the same options, so one
+# header stays valid for all of them (an OPTIMISED library, compiled with -Og, goes without it).
+# Their contents are header files in the source tree, so the layering check reads them like any
+# other header; each holds only headers that every target reusing it may include.
+#   quillane_pch             kit/pch/base.h: the Qt and standard headers most units include,
+#                            QCoro's task and kit/async's core.
+#   quillane_pch_json        ui/quillane/utils/pch/json.h: the same, nlohmann/json and the
+#                            database, SQL, IPC, value, engine, date and error headers, for the
+#                            ui/quillane folders whose files nearly all read or write JSON (their
+#                            CMakeLists.txt sets QUILLANE_JSON_PCH): each of those files parsed
+#                            the JSON header, about 0.75 s of its compile. A file that reads no
+#                            JSON pays about 0.45 s for the instantiations the header brings (g++
+#                            redoes a header's pending template instantiations in every unit),
+#                            so folders where few files read JSON keep quillane_pch. It holds
+#                            ui/quillane headers: no folder outside ui/quillane may use it.
+#   quillane_pch_test(_json) kit/pch/testing.h, ui/quillane/utils/pch/testing.h: the same and
+#                            GoogleTest, the fake clock and the waits, for the test executables.
+function(quillane_add_pch name header)
+  add_library(${name} STATIC ${QUILLANE_CMAKE_DIR}/pch.cpp)
+  target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/${header})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+set(json_pch_deps Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+quillane_add_pch(quillane_pch kit/pch/base.h Qt6::Core QCoro6::Core)
+quillane_add_pch(quillane_pch_json ui/quillane/utils/pch/json.h ${json_pch_deps})
+quillane_add_pch(quillane_pch_test kit/pch/testing.h Qt6::Core QCoro6::Core GTest::gtest)
+quillane_add_pch(quillane_pch_test_json ui/quillane/utils/pch/testing.h ${json_pch_deps}
+  GTest::gtest)
 
-# Makes a target reuse the precompiled header of its folder.
+# Makes a target reuse the precompiled header of its folder; TEST: of a test executable.
 function(quillane_reuse_pch target)
-  if(QUILLANE_JSON_PCH)
-    target_precompile_headers(${target} REUSE_FROM quillane_pch_json)
-  else()
-    target_precompile_headers(${target} REUSE_FROM quillane_pch)
+  set(pch quillane_pch)
+  if(ARGV1 STREQUAL "TEST")
+    set(pch ${pch}_test)
   endif()
+  if(QUILLANE_JSON_PCH)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT folder MATCHES "^ui/quillane/")
+      message(FATAL_ERROR "${folder}: QUILLANE_JSON_PCH holds ui/quillane headers; only folders "
+        "under ui/quillane may set it")
+    endif()
+    set(pch ${pch}_json)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
 # Unity builds (QUILLANE_UNITY, on in the test build): every target compiles its sources in one
@@ -136,7 +156,7 @@ function(quillane_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUILLANE_TEST_BIN_DIR})
   target_compile_options(${name} PRIVATE ${QUILLANE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
-  quillane_reuse_pch(${name})
+  quillane_reuse_pch(${name} TEST)
   quillane_unity(${name} "${ARG_NO_UNITY}" "${ARG_UNITY_BATCH}")
   cmake_language(EVAL CODE "cmake_language(DEFER CALL quillane_automoc [[${name}]])")
   if(NOT ARG_TIMEOUT)
