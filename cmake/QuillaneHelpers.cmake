@@ -17,9 +17,11 @@ endif()
 #                            ui/quillane folders whose files nearly all read or write JSON (their
 #                            CMakeLists.txt sets QUILLANE_JSON_PCH): each of those files parsed
 #                            the JSON header, about 0.75 s of its compile. A file that reads no
-#                            JSON pays about 0.45 s for the instantiations the header brings (g++
-#                            redoes a header's pending template instantiations in every unit),
-#                            so folders where few files read JSON keep quillane_pch. It holds
+#                            JSON pays for the instantiations the header brings (g++ redoes a
+#                            header's pending template instantiations in every unit): an empty
+#                            unit costs about 1.2 s with it against 0.3-0.4 s with quillane_pch
+#                            (1.6 s with the tests' one), so folders where few files read JSON
+#                            keep quillane_pch. It holds
 #                            ui/quillane headers: no folder outside ui/quillane may use it.
 #   quillane_pch_test(_json) kit/pch/testing.h, ui/quillane/utils/pch/testing.h: the same and
 #                            GoogleTest, the fake clock and the waits, for the test executables.
