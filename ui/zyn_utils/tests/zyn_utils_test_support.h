@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/async/exception.h"
+#include "ui/zyn_utils/tests/qstring_printer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,11 +12,6 @@
 #include <ctime>
 #include <functional>
 #include <optional>
-
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace zyn::testing {
 

@@ -5,7 +5,8 @@
 #include <ostream>
 
 // Texts in test failure messages, quoted and readable; the one printer of every test that
-// includes a ui/quillane test-support header.
+// includes a test-support header of ui/zyn_utils or ui/quillane, so that tests of both can share a
+// unit.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 QT_END_NAMESPACE
