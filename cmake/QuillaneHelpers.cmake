@@ -78,10 +78,13 @@ endfunction()
 # unit was empty and still cost the precompiled header's load (~0.6 s each). moc looks at a
 # target's sources and at the headers of the same base name next to them, so those are the files
 # read here (at the end of the folder, after any target_sources); a source that does not exist
-# yet (generated) keeps moc on.
+# yet (generated) keeps moc on. A target whose meta-objects are all in sources keeps moc but
+# compiles its (then empty) mocs_compilation.cpp without the precompiled header.
 set(QUILLANE_MOC_MACROS "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA")
 function(quillane_automoc target)
   get_target_property(sources ${target} SOURCES)
+  set(header_uses OFF)
+  set(source_uses OFF)
   foreach(source IN LISTS sources)
     if(source MATCHES "^\\$<")
       return()
@@ -100,12 +103,25 @@ function(quillane_automoc target)
     endforeach()
     foreach(file IN LISTS candidates)
       file(STRINGS ${file} uses REGEX "${QUILLANE_MOC_MACROS}" LIMIT_COUNT 1)
-      if(uses)
-        return()
+      if(uses AND file MATCHES "\\.(cpp|cc|cxx|mm)$")
+        set(source_uses ON)
+      elseif(uses)
+        set(header_uses ON)
       endif()
     endforeach()
   endforeach()
-  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  if(header_uses)
+    return()
+  endif()
+  if(source_uses)
+    # Only sources have meta-objects: each includes its own "<name>.moc", so the target's
+    # mocs_compilation.cpp is empty; without the precompiled header it costs nothing (with it,
+    # 0.5-1.7 s of the header's load).
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  else()
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
 endfunction()
 
 # quillane_library(<name> [SHARED] [NO_PCH] [NO_UNITY] [UNITY_BATCH n] [OPTIMISED]

@@ -6,6 +6,7 @@
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/wait.h"
 #include "kit/http/testing/await_network.h"
+#include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 #include "ui/quillane/business_logic/realtime/testing/tasks_channel_service.h"
 

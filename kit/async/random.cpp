@@ -4,7 +4,18 @@
 
 #include <QRandomGenerator>
 
+#include <random>
+
 namespace kit {
+
+struct SeededRandom::Engine {
+    std::mt19937_64 generator;
+};
+
+SeededRandom::SeededRandom(std::uint64_t seed) : engine_(std::make_unique<Engine>(Engine{std::mt19937_64(seed)})) {}
+SeededRandom::~SeededRandom() = default;
+std::uint64_t SeededRandom::nextUint64() { return engine_->generator(); }
+
 namespace {
 
 thread_local Random* tCurrentRandom = nullptr;

@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 #include <cstdint>
-#include <random>
+#include <memory>
 
 namespace kit {
 
@@ -31,13 +31,17 @@ public:
 };
 
 // A deterministic generator for tests: the same seed gives the same sequence on every machine.
+// (A 64-bit Mersenne twister, kept in random.cpp: <random> costs every unit that would include
+// it through this header about 0.4 s to parse.)
 class SeededRandom final : public Random {
 public:
-    explicit SeededRandom(std::uint64_t seed) : engine_(seed) {}
-    std::uint64_t nextUint64() override { return engine_(); }
+    explicit SeededRandom(std::uint64_t seed);
+    ~SeededRandom() override;
+    std::uint64_t nextUint64() override;
 
 private:
-    std::mt19937_64 engine_;
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
 };
 
 // The random source of the current context: the innermost RandomScope on this thread, else the

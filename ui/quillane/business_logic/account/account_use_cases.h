@@ -7,7 +7,7 @@
 #include "ui/quillane/business_logic/account/account_device.h"
 #include "ui/quillane/business_logic/account/account_event.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 
 #include <functional>
 #include <memory>

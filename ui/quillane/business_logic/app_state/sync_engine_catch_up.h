@@ -4,7 +4,7 @@
 // collaborators update) a request brought are kept here until they are handed back.
 #include "ui/quillane/business_logic/app_state/catch_up_use_cases.h"
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 
 #include <optional>
 

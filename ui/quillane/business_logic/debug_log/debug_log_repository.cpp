@@ -1,4 +1,5 @@
 #include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 
 #include "kit/async/detached.h"
 #include "kit/sql/sql_watch.h"

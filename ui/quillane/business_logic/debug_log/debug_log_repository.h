@@ -1,10 +1,8 @@
 #pragma once
 
-#include "kit/async/replay_subject.h"
 #include "kit/async/stream.h"
 #include "ui/quillane/business_logic/debug_log/debug_log_entry.h"
 #include "ui/quillane/business_logic/debug_log/pending_job.h"
-#include "ui/quillane/business_logic/debug_log/rotating_file_logger.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -12,8 +10,6 @@
 #include <optional>
 
 namespace quillane {
-
-class ZynDatabase;
 
 class DebugLogRepository {
 public:
@@ -23,34 +19,6 @@ public:
     virtual kit::Stream<std::vector<PendingJob>> watchPendingJobs() = 0;
     virtual QCoro::Task<std::optional<QString>> getLogDirectoryPath() = 0;
     virtual QCoro::Task<> setFileLoggingEnabled(bool enabled) = 0;
-};
-
-// The server engine's debug log: the last 1000 entries in memory for every watcher, the jobs of
-// the database's "jobs" table (newest first, again after every change), and, while file logging
-// is on, the files of a RotatingFileLogger in the temporary directory.
-class ZynDebugLogRepository final : public DebugLogRepository {
-public:
-    static constexpr std::size_t keptEntries = 1000;
-
-    // `temporaryDirectory` is the parent of log directories (the system's temporary directory
-    // when empty).
-    explicit ZynDebugLogRepository(QString temporaryDirectory = {});
-    // With the database whose pending jobs watchPendingJobs shows; without one, that stream fails.
-    explicit ZynDebugLogRepository(ZynDatabase* database, QString temporaryDirectory = {});
-
-    QCoro::Task<> log(DebugLogEntry entry) override;
-    kit::Stream<DebugLogEntry> watchLogEntries() override { return entries_.stream(); }
-    kit::Stream<std::vector<PendingJob>> watchPendingJobs() override;
-    QCoro::Task<std::optional<QString>> getLogDirectoryPath() override;
-    QCoro::Task<> setFileLoggingEnabled(bool enabled) override;
-
-    RotatingFileLogger* fileLogger() const { return fileLogger_.get(); }
-
-private:
-    ZynDatabase* database_ = nullptr;
-    QString temporaryDirectory_;
-    kit::ReplaySubject<DebugLogEntry> entries_{keptEntries};
-    std::unique_ptr<RotatingFileLogger> fileLogger_;
 };
 
 // Makes an entry stamped with the current local time and logs it.

@@ -5,7 +5,8 @@
 // operation there. Events cross as their JSON, the status as its name.
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_serving.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/started_task.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/remote_exception_translator.h"

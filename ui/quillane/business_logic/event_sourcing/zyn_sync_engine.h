@@ -6,6 +6,7 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
 #include "ui/quillane/business_logic/event_sourcing/started_task.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/database/zyn_database.h"
@@ -22,20 +23,6 @@
 namespace quillane {
 
 inline const QString kSyncEngineBreadcrumbCategory = QStringLiteral("es.syncEngine");
-
-template <SyncEvent T>
-class SyncEngine {
-public:
-    virtual ~SyncEngine() = default;
-    virtual kit::Stream<SyncingStatus> syncingStatus() = 0;
-    virtual QCoro::Task<> sendEvent(T event, std::optional<QString> ulid = std::nullopt) = 0;
-    virtual QCoro::Task<> sendSynchronousEvent(T event, std::optional<QString> ulid = std::nullopt) = 0;
-    virtual QCoro::Task<> join() = 0;
-    virtual QCoro::Task<> leave() = 0;
-    virtual QCoro::Task<std::vector<T>> requestSyncEvents() = 0;
-    virtual QCoro::Task<> handleSyncEvents(std::vector<T> events) = 0;
-    virtual void resetSyncingStatus() = 0;
-};
 
 // The parts every domain's engine is built from, whatever its events.
 struct SyncEngineCommonParts {

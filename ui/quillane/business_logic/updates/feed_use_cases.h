@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/async/stream.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/updates/task_reminder_update_watcher.h"
 #include "ui/quillane/business_logic/updates/update_event.h"
 #include "ui/quillane/business_logic/updates/update_model.h"

@@ -37,7 +37,7 @@
 #include "ui/quillane/business_logic/ai_voice/zyn_powers.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/analytics/device_info_service.h"
-#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 #include "ui/quillane/business_logic/debug_log/ipc_debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_error_reporting_service.h"
 #include "ui/quillane/business_logic/integrations/integrations_http_service.h"

@@ -13,7 +13,7 @@
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 #include "ui/quillane/business_logic/app_state/tests/connection_fakes.h"
-#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"

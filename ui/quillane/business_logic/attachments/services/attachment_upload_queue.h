@@ -3,7 +3,7 @@
 #include "ui/quillane/business_logic/attachments/attachment_source.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event_mapper.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "ui/quillane/business_logic/attachments/services/attachment_http_service.h"
 #include "ui/quillane/business_logic/attachments/services/file_selector_service.h"
 #include "ui/quillane/business_logic/attachments/zyn_attachment.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 
 #include <functional>
 #include <memory>

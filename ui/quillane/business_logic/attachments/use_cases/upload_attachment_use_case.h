@@ -4,7 +4,7 @@
 #include "ui/quillane/business_logic/attachments/attachment_values.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event.h"
 #include "ui/quillane/business_logic/event_sourcing/owner.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 
 #include <functional>
 #include <memory>

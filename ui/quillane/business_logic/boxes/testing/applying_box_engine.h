@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/quillane/business_logic/boxes/box_event_handler.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 
 #include "kit/async/exception.h"
 #include "kit/async/fake_clock.h"

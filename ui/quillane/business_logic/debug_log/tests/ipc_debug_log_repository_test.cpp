@@ -1,6 +1,7 @@
 // The debug log's pending jobs, its IPC channel and the log-record bridge.
 #include "ui/quillane/business_logic/debug_log/accumulating_debug_log_reporter.h"
 #include "ui/quillane/business_logic/debug_log/ipc_debug_log_repository.h"
+#include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 
 #include "ui/quillane/database/named_queries.h"
 #include "ui/quillane/database/zyn_database.h"

@@ -7,7 +7,7 @@
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 
 #include <memory>
 #include <optional>

@@ -9,7 +9,7 @@
 #include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
 #include "ui/quillane/business_logic/document/models/cover_image.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 
 #include <qcoro/qcorotask.h>

@@ -8,7 +8,7 @@
 #include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 // it (their links kept locally, so that a restore finds them again).
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 
 #include <QStringList>

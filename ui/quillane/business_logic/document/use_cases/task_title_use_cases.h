@@ -4,7 +4,7 @@
 // lists and parent tasks' notes that hold it (body patches).
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
 #include "kit/async/wait.h"
+#include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 #include "ui/quillane/business_logic/event_sourcing/tests/test_event.h"
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 

@@ -8,7 +8,7 @@
 
 #include "kit/async/stream.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachment_event.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/messages/chat_message.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 

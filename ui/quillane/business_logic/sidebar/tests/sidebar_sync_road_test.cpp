@@ -10,7 +10,7 @@
 #include "kit/http/testing/await_network.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
-#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"

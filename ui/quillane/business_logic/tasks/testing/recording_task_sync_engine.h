@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/async/stream.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 
 #include <exception>

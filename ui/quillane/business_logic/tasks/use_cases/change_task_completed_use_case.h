@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/quillane/business_logic/app_services/user_notification_service.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/task_event.h"
 
 #include <qcoro/qcorotask.h>

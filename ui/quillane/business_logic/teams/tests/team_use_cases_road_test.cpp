@@ -8,7 +8,7 @@
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
-#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/send_event_to_server_job.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"

@@ -7,7 +7,7 @@
 #include "ui/quillane/business_logic/attachments/attachment_values.h"
 #include "ui/quillane/business_logic/document/event_sourcing/document_event.h"
 #include "ui/quillane/business_logic/document/models/cover_image.h"
-#include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/teams/team_event.h"
 #include "ui/quillane/business_logic/teams/teams_repository.h"
 

@@ -1,7 +1,7 @@
 #include "ui/quillane/di/run_app/logger_setup.h"
 
 #include "ui/quillane/di/run_app/tests/run_app_test_support.h"
-#include "ui/quillane/business_logic/debug_log/debug_log_repository.h"
+#include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_logger/logger.h"
 #include "ui/zyn_logger/logger_registry.h"

@@ -5,6 +5,7 @@
 
 #include "kit/async/behavior_subject.h"
 #include "kit/async/operation_errors.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
