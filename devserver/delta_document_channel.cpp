@@ -6,6 +6,7 @@
 #include "devserver/event_store.h"
 #include "devserver/phoenix_session.h"
 #include "kit/delta/delta.h"
+#include "kit/json/json_parse.h"
 #include "ui/zyn_proto/delta_proto_mapper.h"
 #include "ui/zyn_proto/proto/delta_documents/rpc.pb.h"
 #include "ui/zyn_proto/proto3_json.h"
@@ -230,7 +231,7 @@ ChannelReply DeltaDocumentChannel::update(PhoenixSession& session, const json& p
                     {uuid, type, QString::fromStdString(Proto3Json::writeText(state))});
 
         QPointer<PhoenixSession> origin(&session);
-        afterReply = [this, users = readers(uuid, change->type(), userId), message = json::parse(stored), origin] {
+        afterReply = [this, users = readers(uuid, change->type(), userId), message = kit::parseJson(stored), origin] {
             for (const auto& user : users)
                 router_->sendToUser(user, QString::fromLatin1(kKind) + u':' + user, QString::fromLatin1(kUpdate), message,
                                     origin.data());

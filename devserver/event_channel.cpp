@@ -9,6 +9,7 @@
 #include "devserver/sidebar_snapshot.h"
 #include "devserver/phoenix_session.h"
 #include "kit/async/clock.h"
+#include "kit/json/json_parse.h"
 #include "ui/zyn_proto/proto/account/events.pb.h"
 #include "ui/zyn_proto/proto/collaborators/actions.pb.h"
 #include "ui/zyn_proto/proto/teams/events.pb.h"
@@ -174,7 +175,7 @@ ChannelReply EventChannel::pushEvent(PhoenixSession& session, const Domain& doma
     result.mutable_success()->set_processed_at(outcome.event.processedAt.toStdString());
     result.mutable_success()->set_sequence_id(static_cast<quint32>(outcome.event.sequenceId));
     if (outcome.kind == StoreOutcome::Kind::stored) {
-        const json stored = json::parse(outcome.event.payload);
+        const json stored = kit::parseJson(outcome.event.payload);
         const QString eventName = QString::fromStdString(domain.eventName());
         QPointer<PhoenixSession> origin(&session);
         json denied;

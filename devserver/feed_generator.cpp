@@ -2,6 +2,7 @@
 
 #include "devserver/event_store.h"
 #include "kit/async/clock.h"
+#include "kit/json/json_parse.h"
 #include "ui/zyn_proto/proto3_json.h"
 
 #include <QRandomGenerator>
@@ -45,7 +46,7 @@ void FeedGenerator::add(QList<FeedEntry>& entries, const QString& userId, const 
     zyn::Proto3Json::merge(json{{"uuid", id.toStdString()}, {"ulid", newUlid().toStdString()}, {member, payload}}, *event,
                            zyn::JsonReadMode::Strict);
     const StoreOutcome outcome = store_.store(updates, userId, EventStore::resourceKey(updates, userId, id), *event, processedAt);
-    entries.append({userId, json::parse(outcome.event.payload)});
+    entries.append({userId, kit::parseJson(outcome.event.payload)});
 }
 
 QList<FeedEntry> FeedGenerator::entriesFor(const Domain& domain, const google::protobuf::Message& event,

@@ -1,5 +1,7 @@
 #include "devserver/json_limits.h"
 
+#include "kit/json/json_parse.h"
+
 namespace devserver {
 
 bool jsonDepthWithin(const QByteArray& text, int maxDepth) {
@@ -23,7 +25,7 @@ bool jsonDepthWithin(const QByteArray& text, int maxDepth) {
 
 nlohmann::ordered_json parseBoundedJson(const QByteArray& text) {
     if (!jsonDepthWithin(text, kMaxJsonDepth)) return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
-    return nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    return kit::parseJsonOrDiscarded(text);
 }
 
 }  // namespace devserver

@@ -6,6 +6,7 @@
 #include "devserver/event_channel.h"
 #include "devserver/event_store.h"
 #include "devserver/multipart_parser.h"
+#include "kit/json/json_parse.h"
 #include "ui/zyn_proto/proto/attachments/events.pb.h"
 #include "ui/zyn_proto/proto3_json.h"
 
@@ -280,7 +281,7 @@ void UploadApi::receive(QTcpSocket* socket, HttpRequest head, QByteArray bodySta
         const auto history = events_.eventsAfter(domain, key, std::nullopt);
         bool created = false;
         if (!history.empty()) {
-            const json first = json::parse(history.front().payload);
+            const json first = kit::parseJson(history.front().payload);
             created = first.contains("created") && first.value("actorUuid", std::string()) == received.userId.toStdString();
         }
         if (!created) refusal = HttpResponse::error(404, QStringLiteral("no attachment %1 created by this user").arg(received.resource));
@@ -314,7 +315,7 @@ HttpResponse UploadApi::complete(Received received) {
         const StoreOutcome outcome = events_.store(domain, received.userId, key, event, processingTime());
         if (outcome.kind == StoreOutcome::Kind::conflict || outcome.kind == StoreOutcome::Kind::forbidden)
             return HttpResponse::error(409, QStringLiteral("the ULID belongs to another event"));
-        answer = json::parse(outcome.event.payload);
+        answer = kit::parseJson(outcome.event.payload);
         if (outcome.kind == StoreOutcome::Kind::stored) {
             for (const auto& user : outcome.recipients)
                 router_.sendToUser(user, domain.kind + u':' + user, QString::fromStdString(domain.eventName()), answer);

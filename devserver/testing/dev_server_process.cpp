@@ -1,5 +1,7 @@
 #include "devserver/testing/dev_server_process.h"
 
+#include "kit/json/json_parse.h"
+
 #include <algorithm>
 
 #include <QDeadlineTimer>
@@ -19,7 +21,7 @@ constexpr int kRequestTimeoutMs = 10000;
 }  // namespace
 
 nlohmann::ordered_json HttpResult::json() const {
-    return nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    return kit::parseJsonOrDiscarded(body);
 }
 
 DevServerProcess::DevServerProcess(QString dataDir) : dataDir_(std::move(dataDir)) {
@@ -123,7 +125,7 @@ std::optional<DevServerToken> DevServerProcess::runTokenCommand(QStringList args
         return std::nullopt;
     }
     const QByteArray out = command.readAllStandardOutput();
-    const auto json = nlohmann::ordered_json::parse(out.constData(), out.constData() + out.size(), nullptr, false);
+    const auto json = kit::parseJsonOrDiscarded(out);
     if (!json.is_object() || !json.contains("token") || !json.contains("userId")) {
         error_ = QStringLiteral("unexpected token output \"%1\"").arg(QString::fromUtf8(out));
         return std::nullopt;
@@ -143,7 +145,7 @@ std::optional<nlohmann::ordered_json> DevServerProcess::seedTasks(const QString&
         return std::nullopt;
     }
     const QByteArray out = command.readAllStandardOutput();
-    auto json = nlohmann::ordered_json::parse(out.constData(), out.constData() + out.size(), nullptr, false);
+    auto json = kit::parseJsonOrDiscarded(out);
     if (!json.is_object() || !json.contains("userId")) {
         error_ = QStringLiteral("unexpected seed-tasks output \"%1\"").arg(QString::fromUtf8(out));
         return std::nullopt;

@@ -2,6 +2,7 @@
 // store, the missing-events streams, presence, the scripted faults and the REST endpoints.
 #include "devserver/testing/dev_server_process.h"
 #include "devserver/tests/phoenix_client.h"
+#include "kit/json/json_parse.h"
 
 #include <QDir>
 #include <QFile>
@@ -1062,14 +1063,14 @@ TEST_F(DevServerTest, KeepsRichTextVersionsRebasesOlderChangesAndRejectsWhatCann
     }
     ASSERT_TRUE(passedOn);
     EXPECT_EQ((*passedOn)["jobUuid"], "job-3");
-    EXPECT_EQ((*passedOn)["operations"], json::parse(R"([{"retain":{"length":11}},{"insert":{"text":"!"}}])"));
+    EXPECT_EQ((*passedOn)["operations"], kit::parseJson(R"([{"retain":{"length":11}},{"insert":{"text":"!"}}])"));
 
     const json ahead = update(9, json::array({{{"insert", {{"text", "late"}}}}}), "job-4");
     EXPECT_EQ(ahead["status"], "error");
     EXPECT_EQ(ahead["response"]["reason"], "version_conflict");
     EXPECT_EQ(ahead["response"]["version"], 3);
     EXPECT_EQ(ahead["response"]["contents"],
-              json::parse(R"([{"text":"Hello","attributes":{"bold":true}},{"text":" world!"}])"));
+              kit::parseJson(R"([{"text":"Hello","attributes":{"bold":true}},{"text":" world!"}])"));
 
     const json tooLong = update(3, json::array({{{"delete", {{"length", 99}}}}}), "job-5");
     EXPECT_EQ(tooLong["response"]["reason"], "invalid_change");
@@ -1122,7 +1123,7 @@ TEST_F(DevServerTest, ScriptedRichTextRepliesRefuseOrLoseTheReplyAndTheStateIsRe
     ASSERT_TRUE(refused);
     EXPECT_EQ((*refused)["status"], "error");
     EXPECT_EQ((*refused)["response"]["version"], 1);
-    EXPECT_EQ((*refused)["response"]["contents"], json::parse(R"([{"text":"a"}])"));
+    EXPECT_EQ((*refused)["response"]["contents"], kit::parseJson(R"([{"text":"a"}])"));
     EXPECT_FALSE((*refused)["response"]["errorId"].get<std::string>().empty());
     EXPECT_EQ(state()["version"], 1);
 
@@ -1140,7 +1141,7 @@ TEST_F(DevServerTest, ScriptedRichTextRepliesRefuseOrLoseTheReplyAndTheStateIsRe
     ASSERT_TRUE(writer.heartbeat());  // answered after any reply to the lost push
     EXPECT_FALSE(writer.replyQueued(lost));
     EXPECT_EQ((*update(1, "c", "job-3"))["response"], (json{{"reason", "already_processed"}}));
-    EXPECT_EQ(state(), (json{{"version", 2}, {"contents", json::parse(R"([{"insert":"ca"}])")}}));
+    EXPECT_EQ(state(), (json{{"version", 2}, {"contents", kit::parseJson(R"([{"insert":"ca"}])")}}));
 }
 
 // A client that names no body in its start-up stream gets every body it may see whole; a body
@@ -1176,7 +1177,7 @@ TEST_F(DevServerTest, RichTextStreamsSendUnnamedBodiesWholeAndBroadcastsCanBeDro
     EXPECT_EQ((*models)["readModels"][0]["uuid"], task.toStdString());
     EXPECT_EQ((*models)["readModels"][0]["type"], "TASK");
     EXPECT_EQ((*models)["readModels"][0]["version"], 1);
-    EXPECT_EQ((*models)["readModels"][0]["operations"], json::parse(R"([{"text":"Hello"}])"));
+    EXPECT_EQ((*models)["readModels"][0]["operations"], kit::parseJson(R"([{"text":"Hello"}])"));
     EXPECT_EQ((*models)["readModels"][0]["ref"], ref);
     const auto updatesEnd = reader.next(bobTopic, "EndOfStream");
     const auto modelsEnd = reader.next(bobTopic, "EndOfStream");
@@ -1209,7 +1210,7 @@ TEST_F(DevServerTest, RichTextStreamsSendUnnamedBodiesWholeAndBroadcastsCanBeDro
     const auto whole = reader.next(bobTopic, "ReadModel");
     ASSERT_TRUE(whole);
     EXPECT_EQ((*whole)["version"], 3);
-    EXPECT_EQ((*whole)["operations"], json::parse(R"([{"text":"! worldHello"}])"));
+    EXPECT_EQ((*whole)["operations"], kit::parseJson(R"([{"text":"! worldHello"}])"));
     const auto eve = server.mintToken(QStringLiteral("eve@example.com"));
     ASSERT_TRUE(eve);
     EXPECT_EQ(sendWhole(*eve), 0);

@@ -1,5 +1,7 @@
 #include "devserver/tests/phoenix_client.h"
 
+#include "kit/json/json_parse.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -8,7 +10,7 @@ namespace devserver::tests {
 
 PhoenixTestClient::PhoenixTestClient() {
     connect(&socket_, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
-        frames_.push_back(json::parse(text.toStdString(), nullptr, false));
+        frames_.push_back(kit::parseJsonOrDiscarded(text.toStdString()));
     });
 }
 

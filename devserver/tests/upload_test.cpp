@@ -2,6 +2,7 @@
 // the strict body and the kept raw bodies.
 #include "devserver/testing/dev_server_process.h"
 #include "devserver/tests/phoenix_client.h"
+#include "kit/json/json_parse.h"
 
 #include <QCryptographicHash>
 #include <QUuid>
@@ -87,7 +88,7 @@ TEST_F(UploadTest, StoresTheContentAnswersWithTheEventAndBroadcastsIt) {
     EXPECT_EQ(succeeded["fileName"], "../../etc/passwd");
     EXPECT_EQ(succeeded["mimeType"], "image/png");
     EXPECT_EQ(succeeded["size"], content.size());
-    EXPECT_EQ(json::parse(succeeded["metadata"].get<std::string>()), (json{{"image", {{"width", 3}, {"height", 5}}}}));
+    EXPECT_EQ(kit::parseJson(succeeded["metadata"].get<std::string>()), (json{{"image", {{"width", 3}, {"height", 5}}}}));
     const auto broadcast = watcher.next(topic(), "Event");
     ASSERT_TRUE(broadcast);
     EXPECT_EQ((*broadcast)["uploadSucceeded"]["url"], succeeded["url"]);

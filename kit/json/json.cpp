@@ -1,4 +1,5 @@
 #include "kit/json/json.h"
+#include "kit/json/json_parse.h"
 
 #include "kit/async/exception.h"
 
@@ -117,6 +118,12 @@ Json parseJson(std::string_view utf8) {
 Json parseJson(const QByteArray& utf8) { return parseJson(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))); }
 
 Json parseJson(const QString& text) { return parseJson(text.toUtf8()); }
+
+Json parseJsonOrDiscarded(std::string_view utf8) { return Json::parse(utf8.begin(), utf8.end(), nullptr, false); }
+
+Json parseJsonOrDiscarded(const QByteArray& utf8) {
+    return parseJsonOrDiscarded(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
 
 std::string dumpJson(const Json& json, int indent) {
     std::string out;

@@ -2,6 +2,7 @@
 // its own zynhelper, data, home and runtime folders, against the stand-in on 127.0.0.1. The
 // window's probe drives the attachment use cases (the upload runs in the window, its events go
 // through the helper); the tests read each device's attachments table and what the stand-in kept.
+#include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
 
 #include <QCryptographicHash>
@@ -36,7 +37,7 @@ QByteArray png(int width, int height, qsizetype size) {
 json state(const std::string& runtimeType) { return {{"runtimeType", runtimeType}}; }
 
 // Equal as JSON values, whatever the order of their keys.
-bool sameJson(const json& a, const json& b) { return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump()); }
+bool sameJson(const json& a, const json& b) { return nlohmann::json(kit::parseJson(a.dump())) == nlohmann::json(kit::parseJson(b.dump())); }
 
 class AttachmentsAcrossProcesses : public StandInDevices {
 protected:
@@ -47,7 +48,7 @@ protected:
                                        QString::fromStdString(id));
         if (rows.empty()) return nullptr;
         const json& r = rows[0];
-        const auto parsed = [](const json& text) { return text.is_string() ? json::parse(text.get<std::string>(), nullptr, false) : json(); };
+        const auto parsed = [](const json& text) { return text.is_string() ? kit::parseJsonOrDiscarded(text.get<std::string>()) : json(); };
         return {{"uploadState", parsed(r[0])}, {"url", r[1]},       {"size", r[2]},     {"mimeType", r[3]},
                 {"metadata", parsed(r[4])},    {"deletedAt", r[5]}, {"fileName", r[6]}};
     }

@@ -5,6 +5,7 @@
 #include "tests/e2e/device_rig.h"
 
 #include "kit/delta/delta.h"
+#include "kit/json/json_parse.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ protected:
                                        QString::fromStdString(taskId));
         return rows.empty() ? json() : rows[0];
     }
-    static kit::Delta deltaOf(const json& value) { return kit::Delta::fromJson(value.is_string() ? json::parse(value.get<std::string>()) : value); }
+    static kit::Delta deltaOf(const json& value) { return kit::Delta::fromJson(value.is_string() ? kit::parseJson(value.get<std::string>()) : value); }
     static json typed(const kit::Delta& change) { return change.toJson(); }
     // Alice's and Bob's windows, and a new task of Alice's shared with Bob.
     struct SharedTask {

@@ -1,6 +1,7 @@
 // A task's conversation across the real processes: each user's staged quillane window signs in
 // through its own staged zynhelper against the stand-in, and the probe's chat commands drive the
 // window's message use cases and watches.
+#include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
         std::vector<json> list;
         const json received = server_.control("pushes", json::object()).json()["pushes"];
         for (const auto& p : received) {
-            const json payload = json::parse(p["payload"].get<std::string>(), nullptr, false);
+            const json payload = kit::parseJsonOrDiscarded(p["payload"].get<std::string>());
             list.push_back({{"topic", p["topic"]}, {"event", p["event"]}, {"payload", payload}});
         }
         return list;

@@ -1,5 +1,7 @@
 #include "tests/e2e/device_rig.h"
 
+#include "kit/json/json_parse.h"
+
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -62,7 +64,7 @@ Device::~Device() {
 json probeJson(const QString& line) {
     static const QString prefix = QStringLiteral("TASK-PROBE ");
     if (!line.startsWith(prefix)) return nullptr;
-    return json::parse(line.mid(prefix.size()).toStdString(), nullptr, false);
+    return kit::parseJsonOrDiscarded(line.mid(prefix.size()).toStdString());
 }
 
 namespace {
@@ -306,7 +308,7 @@ std::map<std::string, json> StandInDevices::pushes(const std::string& kind) {
     const json received = server_.control("pushes", {{"topic", kind + ":" + userId_}}).json()["pushes"];
     for (const auto& p : received) {
         if (p.value("event", std::string()) != "Event") continue;
-        const json payload = json::parse(p["payload"].get<std::string>());
+        const json payload = kit::parseJson(p["payload"].get<std::string>());
         events[payload.value("ulid", std::string())] = payload;
     }
     return events;
@@ -317,7 +319,7 @@ int StandInDevices::reports(const Device& device, const json& fingerprint) {
     if (!file.open(QIODevice::ReadOnly)) return 0;
     int found = 0;
     for (const QByteArray& line : file.readAll().split('\n')) {
-        const json report = json::parse(line.toStdString(), nullptr, false);
+        const json report = kit::parseJsonOrDiscarded(line.toStdString());
         if (report.is_object() && report.value("fingerprint", json()) == fingerprint) ++found;
     }
     return found;

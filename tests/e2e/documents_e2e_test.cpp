@@ -2,6 +2,7 @@
 // zynhelper, data, home and runtime folders, against the stand-in on 127.0.0.1. The window's probe
 // drives the list use cases (every event, read and body patch crosses the IPC to the helper);
 // the test reads both devices' db.sqlite files and the stand-in's store.
+#include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
 
 #include <QDir>
@@ -79,7 +80,7 @@ protected:
         if (!file.open(QIODevice::ReadOnly)) return {};
         std::string found;
         for (const QByteArray& line : file.readAll().split('\n')) {
-            const json report = json::parse(line.toStdString(), nullptr, false);
+            const json report = kit::parseJsonOrDiscarded(line.toStdString());
             if (report.is_object()) found += "\n" + report.value("exception", std::string());
         }
         return found;
@@ -168,7 +169,7 @@ TEST_F(ListsAcrossProcesses, AListSharedMovedRetitledUnsharedOpenedByItsLinkDele
     ASSERT_EQ(added.size(), 1u) << added.dump();
     const std::string removalUlid = removed[0][0].get<std::string>();
     EXPECT_EQ(removalUlid.size(), 26u);
-    const json addition = json::parse(added[0][1].get<std::string>());
+    const json addition = kit::parseJson(added[0][1].get<std::string>());
     EXPECT_NE(addition.dump().find("\"followedBy\":\"" + removalUlid + "\""), std::string::npos) << addition.dump();
     EXPECT_TRUE(until([&] { return !hasList(b, s); }, 60000)) << "Bob loses the sublist moved out of L";
     EXPECT_TRUE(hasList(b, l));

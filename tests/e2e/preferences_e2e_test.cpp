@@ -3,6 +3,7 @@
 // one window reaches the other window's copy and the file, and stays through a helper restart;
 // with the file turned into a folder the change fails in the window that made it, and neither
 // window moves off the stored value.
+#include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ protected:
     json storedOrderings(Device& device) {
         QFile file(device.dataFile(QStringLiteral("preferences.json")));
         if (!file.open(QIODevice::ReadOnly)) return nullptr;
-        const json stored = json::parse(file.readAll().toStdString(), nullptr, false);
+        const json stored = kit::parseJsonOrDiscarded(file.readAll().toStdString());
         if (!stored.is_object()) return nullptr;
         return {{"inbox", stored.value("inbox_ordering_option", "")},
                 {"today", stored.value("today_ordering_option", "")},

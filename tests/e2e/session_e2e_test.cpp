@@ -3,6 +3,7 @@
 // session bus with a notification-server stand-in. The window's probe drives the sign-in, the
 // sign-out, the developer window's flags and the reminders; the tests read the helper's log,
 // the stand-in's socket and REST records, the device's db.sqlite and its stored files.
+#include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
 
 #include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
@@ -88,7 +89,7 @@ protected:
     static json storedFile(const Device& device, const QString& name) {
         QFile file(device.dataFile(name));
         if (!file.open(QIODevice::ReadOnly)) return nullptr;
-        return json::parse(file.readAll().toStdString(), nullptr, false);
+        return kit::parseJsonOrDiscarded(file.readAll().toStdString());
     }
     // The analytics events the stand-in received by name.
     int tracked(const std::string& name) {
@@ -97,7 +98,7 @@ protected:
         for (const auto& request : requests["requests"]) {
             if (request.value("path", std::string()) != "/analytics/track") continue;
             const json& sent = request["body"];
-            const json body = sent.is_string() ? json::parse(sent.get<std::string>(), nullptr, false) : sent;
+            const json body = sent.is_string() ? kit::parseJsonOrDiscarded(sent.get<std::string>()) : sent;
             if (body.is_object() && body.value("event", std::string()) == name) ++found;
         }
         return found;

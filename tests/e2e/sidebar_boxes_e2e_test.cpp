@@ -2,6 +2,7 @@
 // quillane window with its own zynhelper, data, home and runtime folders, against the stand-in
 // on 127.0.0.1; the window's probe drives the sidebar and box use cases, and the tests read each
 // device's stored sidebar record (preferences.json) and inbox (db.sqlite).
+#include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
 
 #include <QFile>
@@ -21,9 +22,9 @@ protected:
     static json sidebarRecord(const Device& device) {
         QFile file(device.dataFile(QStringLiteral("preferences.json")));
         if (!file.open(QIODevice::ReadOnly)) return nullptr;
-        const json all = json::parse(file.readAll().toStdString(), nullptr, false);
+        const json all = kit::parseJsonOrDiscarded(file.readAll().toStdString());
         if (!all.is_object() || !all.contains("sidebar") || !all["sidebar"].is_string()) return nullptr;
-        return json::parse(all["sidebar"].get<std::string>(), nullptr, false);
+        return kit::parseJsonOrDiscarded(all["sidebar"].get<std::string>());
     }
     // What the sidebar shows of a record: its sequence id, the three fixed groups (found by their
     // kind, wherever they stand) and the sections in their order.
@@ -215,7 +216,7 @@ TEST_F(SidebarAndBoxesAcrossProcesses, BadInputIsRefusedAndNothingIsLost) {
     ASSERT_TRUE(restartDevice(a, [&] {
         QFile file(a.dataFile(QStringLiteral("preferences.json")));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        json all = json::parse(file.readAll().toStdString());
+        json all = kit::parseJson(file.readAll().toStdString());
         file.close();
         all["sidebar"] = "{\"sequenceId\": 4, \"sidebarGroups\": [{\"identifier\"";
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

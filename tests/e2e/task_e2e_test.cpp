@@ -5,6 +5,7 @@
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/wait.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 #include "ui/quillane/business_logic/tasks/repositories/zyn_database_tasks_repository.h"
 #include "ui/quillane/business_logic/tasks/testing/tasks_repository_calls.h"
@@ -46,7 +47,7 @@ protected:
         const json pushes = server_.control("pushes", {{"topic", "tasks:" + userId}}).json()["pushes"];
         std::vector<json> payloads;
         for (const auto& p : pushes) {
-            if (p.value("event", std::string()) == "TaskEvent") payloads.push_back(json::parse(p["payload"].get<std::string>()));
+            if (p.value("event", std::string()) == "TaskEvent") payloads.push_back(kit::parseJson(p["payload"].get<std::string>()));
         }
         return payloads;
     }

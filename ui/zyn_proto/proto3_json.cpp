@@ -1,5 +1,6 @@
 #include "ui/zyn_proto/proto3_json.h"
 
+#include "kit/json/json_parse.h"
 #include "ui/zyn_proto/proto_parse_exception.h"
 
 #include <google/protobuf/descriptor.h>
@@ -675,7 +676,7 @@ void Proto3Json::merge(const nlohmann::json& json, google::protobuf::Message& me
 
 void Proto3Json::mergeText(std::string_view text, google::protobuf::Message& message,
                            JsonReadMode mode) {
-  const OrderedJson json = OrderedJson::parse(text, nullptr, false);
+  const OrderedJson json = kit::parseJsonOrDiscarded(text);
   if (json.is_discarded()) {
     throw ProtoParseException("Invalid JSON text for " + message.GetDescriptor()->full_name());
   }

@@ -1,4 +1,5 @@
 #include "kit/json/json.h"
+#include "kit/json/json_parse.h"
 
 #include "kit/async/exception.h"
 
@@ -53,7 +54,7 @@ TEST(Json, DumpsCompactlyKeepingKeyOrderAndNumberKinds) {
     EXPECT_EQ(kit::dumpJson(json),
               "{\"b\":1,\"a\":[1.0,\"x\",null,true,2.5],\"big\":18446744073709551615,"
               "\"neg\":-9223372036854775808,\"text\":\"Grüße \\\"du\\\"\\n\\t\\\\ \\u0001\",\"empty\":{}}");
-    EXPECT_EQ(kit::dumpJson(kit::Json::parse(R"({"a":1,"b":[1.0,"x"]})")), R"({"a":1,"b":[1.0,"x"]})");
+    EXPECT_EQ(kit::dumpJson(kit::parseJson(R"({"a":1,"b":[1.0,"x"]})")), R"({"a":1,"b":[1.0,"x"]})");
 }
 
 TEST(Json, IndentedDumpPutsEachEntryOnItsOwnLine) {
@@ -87,6 +88,24 @@ TEST(Json, MalformedTextAndUnencodableNumbersFailWithProjectErrors) {
     }
     EXPECT_THROW(kit::parseJson(QString()), kit::FormatException);
     EXPECT_THROW(kit::dumpJson(kit::Json::array({std::nan("")})), kit::ArgumentError);
+}
+
+TEST(Json, TextThatMayNotBeJsonReadsAsItsValueOrADiscardedOneWithoutThrowing) {
+    for (const char* good : {R"({"b":1,"a":[1.0,"x",null,true]})", "[]", "\"text\"", " 12345678901234567890 ", "-0.0"}) {
+        kit::Json value;
+        EXPECT_NO_THROW(value = kit::parseJsonOrDiscarded(std::string_view(good))) << good;
+        EXPECT_FALSE(value.is_discarded()) << good;
+        EXPECT_EQ(kit::dumpJson(value), kit::dumpJson(kit::parseJson(good))) << good;
+        EXPECT_EQ(kit::dumpJson(kit::parseJsonOrDiscarded(QByteArray(good))), kit::dumpJson(value)) << good;
+    }
+    for (const char* bad : {"", "   ", "{", R"({"a":})", "[1,]", "1 2", "nul", R"({"a":1}})", "\"\\ud800\"", "\"\xff\""}) {
+        kit::Json value;
+        EXPECT_NO_THROW(value = kit::parseJsonOrDiscarded(std::string_view(bad))) << bad;
+        EXPECT_TRUE(value.is_discarded()) << bad;
+        EXPECT_TRUE(kit::parseJsonOrDiscarded(QByteArray(bad)).is_discarded()) << bad;
+    }
+    // parseJson reads a lone surrogate escape, the discarding reader refuses it like nlohmann.
+    EXPECT_EQ(kit::jsonStringToText(kit::parseJson(R"("\ud800")").get<std::string>()), QString(QChar(0xD800)));
 }
 
 TEST(Json, OptionalValuesConvertToAndFromNull) {

@@ -3,6 +3,7 @@
 // recorded there. tests/data/make_golden.py writes the file; regenerate it only for an intended
 // change of results.
 #include "ui/nlp/date_time_recognizer.h"
+#include "kit/json/json_parse.h"
 #include "ui/nlp/tools/model_result_json.h"
 
 #include <QDateTime>
@@ -30,7 +31,7 @@ TEST(GoldenRecognitionsTest, EveryRecordedRecognitionIsUnchanged) {
         if (line.empty()) {
             continue;
         }
-        const auto entry = nlohmann::ordered_json::parse(line);
+        const auto entry = kit::parseJson(line);
         const std::pair<int, bool> key{entry.at("options").get<int>(), entry.at("inclusiveEnd").get<bool>()};
         auto& recognizer = recognizers[key];
         if (!recognizer) {

@@ -2,6 +2,7 @@
 // recognizer's searches without running them. Over every phrase of the golden file, under each
 // of its option sets, each search so answered is run all the same: none may find a match.
 #include "ui/nlp/date_time_recognizer.h"
+#include "kit/json/json_parse.h"
 #include "ui/nlp/src/date_time/english/english_date_time_definitions.h"
 #include "ui/nlp/src/numbers/english_numeric.h"
 #include "ui/nlp/src/regular_expressions/regexp_composer.h"
@@ -30,7 +31,7 @@ std::map<std::pair<int, bool>, std::vector<QString>> goldenPhrasesByOptions() {
     EXPECT_TRUE(file) << "cannot read " << NLP_GOLDEN_PATH;
     for (std::string line; std::getline(file, line);) {
         if (!line.empty()) {
-            const auto entry = nlohmann::json::parse(line);
+            const auto entry = nlohmann::json(kit::parseJson(line));
             phrases[{entry.at("options").get<int>(), entry.at("inclusiveEnd").get<bool>()}].push_back(
                 QString::fromStdString(entry.at("phrase").get<std::string>()));
         }

@@ -1,5 +1,7 @@
 #include "ui/nlp/tests/qstring_printer.h"
 
+#include "kit/json/json_parse.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -30,7 +32,7 @@ TEST(RecognizeToolTest, PrintsTheAssembledRecognizersResults) {
     const ToolRun run = runTool({u"--reference"_qs, u"2024-05-15T10:00:00"_qs, u"--inclusive-end"_qs, u"call"_qs, u"mom"_qs,
                              u"tomorrow"_qs, u"5-6pm"_qs, u"and"_qs, u"every"_qs, u"tuesday"_qs});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto json = nlohmann::json::parse(run.out);
+    const auto json = nlohmann::json(kit::parseJson(run.out));
     ASSERT_EQ(json.size(), 2u) << run.out;
     EXPECT_EQ(json[0]["Text"], "tomorrow 5-6pm");
     EXPECT_EQ(json[0]["Start"], 9);

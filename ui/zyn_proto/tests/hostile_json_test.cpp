@@ -2,6 +2,7 @@
 // value or refuse it with ProtoParseException, never another error.
 
 #include "ui/zyn_proto/proto3_json.h"
+#include "kit/json/json_parse.h"
 #include "ui/zyn_proto/proto_parse_exception.h"
 
 #include <google/protobuf/descriptor.h>
@@ -38,8 +39,8 @@ TEST(HostileJsonTest, EveryFieldTakesOrRefusesEveryKindOfValue) {
     for (int i = 0; i < file->message_type_count(); ++i) collect(file->message_type(i), types);
   }
   const Json values[] = {nullptr, true, 0, -1, 4294967296LL, 1.5, "x", "", "AQ==",
-                         Json::array(), Json::parse("[null]"), Json::parse("[1,\"x\",{}]"),
-                         Json::object(), Json::parse(R"({"a":1,"b":{"c":[]}})")};
+                         Json::array(), kit::parseJson("[null]"), kit::parseJson("[1,\"x\",{}]"),
+                         Json::object(), kit::parseJson(R"({"a":1,"b":{"c":[]}})")};
   int taken = 0;
   int refused = 0;
   for (const Descriptor* type : types) {

@@ -1,5 +1,6 @@
 #include "ui/zyn_proto/proto3_json.h"
 
+#include "kit/json/json_parse.h"
 #include "ui/zyn_proto/proto/attachments/events.pb.h"
 #include "ui/zyn_proto/proto/tasks/events.pb.h"
 #include "ui/zyn_proto/proto/zynpowers/talk/v1/talk.pb.h"
@@ -248,7 +249,7 @@ TEST(Proto3JsonMergeTest, NestedObjectsMergeIntoTheCurrentValue) {
 }
 
 TEST(Proto3JsonMergeTest, ReadsDecodedObjectsOfEitherJsonKind) {
-  const nlohmann::json sorted = nlohmann::json::parse(R"({"uuid":"t","sequenceId":"9"})");
+  const nlohmann::json sorted = nlohmann::json(kit::parseJson(R"({"uuid":"t","sequenceId":"9"})"));
   quillane::tasks::TaskEvent event;
   Proto3Json::merge(sorted, event, JsonReadMode::Strict);
   EXPECT_EQ(event.uuid(), "t");
@@ -291,7 +292,7 @@ TEST(Proto3JsonCrossCheckTest, AgreesWithLibprotobufOnARichMessage) {
 
   std::string theirs;
   ASSERT_TRUE(google::protobuf::util::MessageToJsonString(event, &theirs).ok());
-  EXPECT_EQ(nlohmann::ordered_json::parse(theirs), Proto3Json::write(event));
+  EXPECT_EQ(kit::parseJson(theirs), Proto3Json::write(event));
 
   quillane::tasks::TaskEvent back;
   ASSERT_TRUE(google::protobuf::util::JsonStringToMessage(Proto3Json::writeText(event), &back).ok());

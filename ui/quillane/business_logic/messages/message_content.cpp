@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/messages/message_content.h"
 
 #include "kit/json/checked_from_json_exception.h"
+#include "kit/json/json_parse.h"
 
 #include <cmath>
 
@@ -94,7 +95,7 @@ AudioMetadata AudioMetadata::fromJson(const kit::Json& json) {
 
 AudioMetadata AudioMetadata::fromJsonSting(const QString& text) {
     const std::string utf8 = text.toStdString();
-    const kit::Json json = kit::Json::parse(utf8, nullptr, false);
+    const kit::Json json = kit::parseJsonOrDiscarded(utf8);
     if (json.is_discarded()) throw kit::FormatException(QStringLiteral("Invalid JSON text"), text);
     return fromJson(json);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/quillane/di/run_app/e2e_probe_commands.h"
 #include "kit/async/detached.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/review_use_cases.h"
 #include "ui/quillane/business_logic/app_services/user_notification_service.h"
@@ -130,7 +131,7 @@ void TaskProbe::answer(const kit::Json& answer) { print_(QStringLiteral("TASK-PR
 void TaskProbe::handleLine(const QByteArray& line) {
     kit::Json command;
     try {
-        command = kit::Json::parse(line.toStdString());
+        command = kit::parseJson(line.toStdString());
     } catch (const std::exception& e) {
         answer(kit::Json::object({{"error", std::string("Unreadable command: ") + e.what()}}));
         return;

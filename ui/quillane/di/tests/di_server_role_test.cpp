@@ -8,6 +8,7 @@
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/app_services/wakelock_service.h"
 #include "kit/engine/engine_instance.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
 
 #include "ui/quillane/business_logic/app_state/application_state.h"
@@ -170,7 +171,7 @@ TEST_F(RoleRegistrationsTest, TheServersSocketGathersItsParametersForEveryAttemp
         int count = 0;
         for (const QByteArray& line : reports.readAll().split('\n')) {
             if (line.isEmpty()) continue;
-            const kit::Json report = kit::Json::parse(line.toStdString());
+            const kit::Json report = kit::parseJson(line.toStdString());
             if (report.value("exception", std::string()) == "UserUnauthenticatedException: No user is signed in") ++count;
         }
         return count;

@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/microphone/microphone_service.h"
 #include "ui/quillane/business_logic/microphone/system_audio_service.h"
 #include "kit/engine/engine_instance.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
 
 #include "ui/quillane/business_logic/app_state/application_state.h"
@@ -250,7 +251,7 @@ TEST_F(RoleRegistrationsTest, AWindowsTaskEventIsAppliedAndQueuedByTheServersEng
     const auto jobs = serverContainer.get<ZynDatabase>()->sql().select("SELECT name, arguments FROM jobs");
     ASSERT_EQ(jobs.size(), 1u);
     const auto revived = serverContainer.get<DIContainerState>()->configuration.sendEventJobReviver->revive(
-        jobs[0].text("name"), kit::Json::parse(jobs[0].text("arguments").toStdString()));
+        jobs[0].text("name"), kit::parseJson(jobs[0].text("arguments").toStdString()));
     EXPECT_NE(revived, nullptr);
 }
 
@@ -276,7 +277,7 @@ TEST_F(RoleRegistrationsTest, AWindowsListEventIsAppliedAndQueuedByTheServersEng
     EXPECT_EQ(read, stored);
     const auto jobs = serverContainer.get<ZynDatabase>()->sql().select("SELECT name, arguments FROM jobs");
     ASSERT_EQ(jobs.size(), 1u);
-    const auto arguments = kit::Json::parse(jobs[0].text("arguments").toStdString());
+    const auto arguments = kit::parseJson(jobs[0].text("arguments").toStdString());
     EXPECT_EQ(arguments["kind"], "DocumentEvent");
     EXPECT_NE(serverContainer.get<DIContainerState>()->configuration.sendEventJobReviver->revive(jobs[0].text("name"), arguments), nullptr);
 }

@@ -9,6 +9,7 @@
 #include "ui/quillane/business_logic/account/join_account_channel_forbidden_exception.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/analytics/preferences_store.h"
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 #include "ui/quillane/business_logic/app_state/tests/connection_fakes.h"
@@ -73,9 +74,9 @@ struct AccountDevice {
     kit::Json storedAccount() const {
         QFile file(dir.filePath(QStringLiteral("preferences.json")));
         if (!file.open(QIODevice::ReadOnly)) return nullptr;
-        const kit::Json all = kit::Json::parse(file.readAll().toStdString(), nullptr, false);
+        const kit::Json all = kit::parseJsonOrDiscarded(file.readAll().toStdString());
         if (!all.is_object() || !all.contains("account") || !all["account"].is_string()) return nullptr;
-        return kit::Json::parse(all["account"].get<std::string>(), nullptr, false);
+        return kit::parseJsonOrDiscarded(all["account"].get<std::string>());
     }
 
     devserver::testing::DevServerToken user;

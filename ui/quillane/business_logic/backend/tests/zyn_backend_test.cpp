@@ -4,6 +4,7 @@
 #include "kit/async/exception.h"
 #include "kit/http/testing/await_network.h"
 #include "kit/json/checked_from_json_exception.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/backend/auth_token_source.h"
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting.h"
@@ -120,29 +121,29 @@ TEST_F(ZynBackendAgainstDevServer, EveryOperationSendsItsRequestAndDecodesItsAns
     const std::vector<Case> cases = {
         {"analytics", run([&] { return backend->analyticsTrackPost({.anonymousId = "anon", .context = Ctx{.os = Ctx::Os{.name = "macOS"}}, .event = "App Opened"}); }),
          "POST", "/analytics/track", Json::array(),
-         Json::parse(R"({"anonymous_id":"anon","context":{"app":null,"device":null,"os":{"name":"macOS","version":null},)"
+         kit::parseJson(R"({"anonymous_id":"anon","context":{"app":null,"device":null,"os":{"name":"macOS","version":null},)"
                      R"("user_agent":null,"user_agent_data":null},"event":"App Opened","properties":null})"),
          200, [](const Answer& a) { EXPECT_EQ(a.body, QStringLiteral(R"({"event":"App Opened"})")); }},
         {"sign-in e-mail", run([&] { return backend->sendSignInEmailPost({.apiKey = "k", .continueUrl = "https://app.example.com", .email = "carol@example.com"}); }),
          "POST", "/send-sign-in-email", Json::array(),
-         Json::parse(R"({"api_key":"k","continue_url":"https://app.example.com","email":"carol@example.com","environment":"macOS"})"), 200,
+         kit::parseJson(R"({"api_key":"k","continue_url":"https://app.example.com","email":"carol@example.com","environment":"macOS"})"), 200,
          has(R"("email":"carol@example.com")")},
         {"account id", run([&] { return backend->accountGet(); }), "GET", "/account", Json::array(), nullptr, 200,
          [&](const Answer& a) { EXPECT_EQ(a.body, QStringLiteral(R"({"uuid":"%1"})").arg(alice_->userId)); }},
         {"create an account that exists", run([&] { return backend->accountPost({.firstName = "Alice", .receiveMarketingEmails = false}); }),
          "POST", "/account", Json::array(),
-         Json::parse(R"({"devices":[],"first_name":"Alice","last_name":null,"marketing_use_cases":[],"platform":"macOS","receive_marketing_emails":false})"),
+         kit::parseJson(R"({"devices":[],"first_name":"Alice","last_name":null,"marketing_use_cases":[],"platform":"macOS","receive_marketing_emails":false})"),
          409, [](const Answer& a) { EXPECT_EQ(a.error, QStringLiteral(R"({"error":"the account exists already"})")); }},
         {"account by id", run([&] { return backend->accountsAccountUuidGet(alice_->userId); }), "GET",
          "/accounts/" + alice_->userId.toStdString(), Json::array(), nullptr, 200, has(R"("email":"alice@example.com")")},
         {"invite", run([&] { return backend->accountsInvitePost({.email = "bob@example.com", .scope = "list"}); }), "POST", "/accounts/invite",
-         Json::array(), Json::parse(R"({"email":"bob@example.com","scope":"list","send_email":false})"), 201, has(R"("uuid":)")},
+         Json::array(), kit::parseJson(R"({"email":"bob@example.com","scope":"list","send_email":false})"), 201, has(R"("uuid":)")},
         {"invite check", run([&] { return backend->accountsInviteGet(QStringLiteral("bob@example.com")); }), "GET", "/accounts/invite",
-         Json::parse(R"([["email","bob@example.com"]])"), nullptr, 200, has(R"("result_code":"already_invited")")},
+         kit::parseJson(R"([["email","bob@example.com"]])"), nullptr, 200, has(R"("result_code":"already_invited")")},
         {"search", run([&] { return backend->accountsSearchGet(QStringLiteral("alice@example.com")); }), "GET", "/accounts/search",
-         Json::parse(R"([["email","alice@example.com"]])"), nullptr, 200, has(R"("email":"alice@example.com")")},
+         kit::parseJson(R"([["email","alice@example.com"]])"), nullptr, 200, has(R"("email":"alice@example.com")")},
         {"user hash", run([&] { return backend->accountHashGet(QStringLiteral("web")); }), "GET", "/account/hash",
-         Json::parse(R"([["platform","web"]])"), nullptr, 200, has(R"("platform":"web","user_hash":)")},
+         kit::parseJson(R"([["platform","web"]])"), nullptr, 200, has(R"("platform":"web","user_hash":)")},
         {"favicon unknown", run([&] { return backend->favIconDomainGet(QStringLiteral("example.com")); }), "GET", "/fav-icon/example.com",
          Json::array(), nullptr, 404,
          [](const Answer& a) {
@@ -152,7 +153,7 @@ TEST_F(ZynBackendAgainstDevServer, EveryOperationSendsItsRequestAndDecodesItsAns
          }},
         {"source app", run([&] { return backend->sourceAppsIdentifierGet(QStringLiteral("com.apple.mail")); }), "GET",
          "/source_apps/com.apple.mail", Json::array(), nullptr, 200, has(R"("platforms":[{"ids":["com.apple.mail"],"platform":"macos"}])")},
-        {"all source apps, untyped", run([&] { return backend->sourceAppsGet(); }), "GET", "/source_apps", Json::parse(R"([["expand","true"]])"),
+        {"all source apps, untyped", run([&] { return backend->sourceAppsGet(); }), "GET", "/source_apps", kit::parseJson(R"([["expand","true"]])"),
          nullptr, 200, has(R"([{"app_icons":)")},
         {"predefined images", run([&] { return backend->predefinedImagesGet(); }), "GET", "/predefined-images", Json::array(), nullptr, 200,
          has(R"("mime_type":"image/svg+xml")")},
@@ -161,16 +162,16 @@ TEST_F(ZynBackendAgainstDevServer, EveryOperationSendsItsRequestAndDecodesItsAns
         {"list short link", run([&] { return backend->shortLinkListListUuidGet(QStringLiteral("l-1")); }), "GET", "/short-link/list/l-1",
          Json::array(), nullptr, 404},
         {"team cover", run([&] { return backend->teamsUnsplashCoverImageTeamUuidPut({.photoId = "abc"}, absentTeam); }), "PUT",
-         "/teams/unsplash-cover-image/" + absentTeam.toStdString(), Json::array(), Json::parse(R"({"photo_id":"abc"})"), 404},
+         "/teams/unsplash-cover-image/" + absentTeam.toStdString(), Json::array(), kit::parseJson(R"({"photo_id":"abc"})"), 404},
         {"list cover", run([&] { return backend->listsUnsplashCoverImageListUuidPut({.photoId = "abc"}, absentTeam); }), "PUT",
-         "/lists/unsplash-cover-image/" + absentTeam.toStdString(), Json::array(), Json::parse(R"({"photo_id":"abc"})"), 404},
+         "/lists/unsplash-cover-image/" + absentTeam.toStdString(), Json::array(), kit::parseJson(R"({"photo_id":"abc"})"), 404},
         {"photo search page 3", run([&] { return backend->unsplashSearchGet(QStringLiteral("red fox"), 3); }), "GET", "/unsplash/search",
-         Json::parse(R"([["term","red fox"],["page","3"],["per_page","30"]])"), nullptr, 200,
+         kit::parseJson(R"([["term","red fox"],["page","3"],["per_page","30"]])"), nullptr, 200,
          [](const Answer& a) { EXPECT_EQ(a.body, QStringLiteral(R"({"page":3,"totalPages":1,"unsplashPhotosList":[]})")); }},
         {"feedback board", run([&] { return backend->frillGet(QStringLiteral("https://board.example.com/roadmap")); }), "GET", "/frill",
-         Json::parse(R"([["redirect","https://board.example.com/roadmap"]])"), nullptr, 200, has(R"({"url":"http://127.0.0.1:)")},
+         kit::parseJson(R"([["redirect","https://board.example.com/roadmap"]])"), nullptr, 200, has(R"({"url":"http://127.0.0.1:)")},
         {"rejected change", run([&] { return backend->deltaDocumentsErrorPatch({.clientState = Json{{"version", 3}}, .errorId = "e1"}); }), "PATCH",
-         "/delta-documents/error", Json::array(), Json::parse(R"({"client_attempted_update":null,"client_state":{"version":3},"error_id":"e1"})"),
+         "/delta-documents/error", Json::array(), kit::parseJson(R"({"client_attempted_update":null,"client_state":{"version":3},"error_id":"e1"})"),
          200, [](const Answer& a) { EXPECT_EQ(a.body, QStringLiteral("{}")); }},
     };
     for (const auto& c : cases) {

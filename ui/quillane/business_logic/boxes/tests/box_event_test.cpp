@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/boxes/box_task_list.h"
 
 #include "kit/json/checked_from_json_exception.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/utils/ulid.h"
 #include "ui/zyn_proto/proto/boxes/events.pb.h"
 #include "ui/zyn_proto/proto/boxes/snapshots.pb.h"
@@ -39,14 +40,14 @@ TEST(BoxValues, EveryBoxTaskListIsTheInboxList) {
 }
 
 TEST(BoxValues, TaskEntriesReadTheirPositions) {
-    const auto task = TaskInBox::fromJson(Json::parse(R"({"taskId":"a","reasonInBox":"r","position":3})"));
+    const auto task = TaskInBox::fromJson(kit::parseJson(R"({"taskId":"a","reasonInBox":"r","position":3})"));
     EXPECT_EQ(task, (TaskInBox{"a", "r", 3.0}));
     EXPECT_EQ(task.toString(), "TaskInBox{taskId: a, reasonInBox: r, position: 3.0}");
     EXPECT_EQ(TaskInBox::fromJson(task.toJson()), task);
-    EXPECT_THROW(TaskInBox::fromJson(Json::parse(R"({"taskId":1,"reasonInBox":"r","position":3})")), kit::CheckedFromJsonException);
+    EXPECT_THROW(TaskInBox::fromJson(kit::parseJson(R"({"taskId":1,"reasonInBox":"r","position":3})")), kit::CheckedFromJsonException);
     // A task position must be a floating-point number.
-    EXPECT_THROW(TaskPosition::fromJson(Json::parse(R"({"taskId":"a","position":3})")), kit::CheckedFromJsonException);
-    const auto position = TaskPosition::fromJson(Json::parse(R"({"taskId":"a","position":2.0})"));
+    EXPECT_THROW(TaskPosition::fromJson(kit::parseJson(R"({"taskId":"a","position":3})")), kit::CheckedFromJsonException);
+    const auto position = TaskPosition::fromJson(kit::parseJson(R"({"taskId":"a","position":2.0})"));
     EXPECT_EQ(position, (TaskPosition{"a", 2.0}));
     EXPECT_EQ(position.hash(), (TaskPosition{"a", 2.0}).hash());
     EXPECT_NE((TaskPosition{"a", std::nan("")}), (TaskPosition{"a", std::nan("")}));
@@ -70,7 +71,7 @@ TEST(BoxEvents, ReadTheirStoredForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        const auto event = BoxEvent::fromJson(Json::parse(c.json));
+        const auto event = BoxEvent::fromJson(kit::parseJson(c.json));
         EXPECT_EQ(event, c.expected);
         EXPECT_EQ(event.hashCode(), c.expected.hashCode());
         EXPECT_EQ(BoxEvent::fromJson(event.toJson()), event);
@@ -92,7 +93,7 @@ TEST(BoxEvents, RefuseWhatTheyCannotRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         try {
-            BoxEvent::fromJson(Json::parse(c.json));
+            BoxEvent::fromJson(kit::parseJson(c.json));
             ADD_FAILURE() << "read";
         } catch (const kit::CheckedFromJsonException& e) {
             if (c.message) {

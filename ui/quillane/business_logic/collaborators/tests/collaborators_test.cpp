@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/collaborators/collaborators_service.h"
 
 #include "kit/async/operation_errors.h"
+#include "kit/json/json_parse.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/client_method_channel.h"
@@ -23,7 +24,7 @@ CollaboratorTeam team(const char* id, const char* name, CollaboratorTeamStatus s
 TEST(CollaboratorsUpdateTest, EveryPersonAndTeamBecomesARowAndAnUnknownPersonStatusIsSkipped) {
     kit::FakeClock clock(1'765'000'000'000'000);
     kit::ClockScope scope(clock, clock);
-    const kit::Json payload = kit::Json::parse(R"({
+    const kit::Json payload = kit::parseJson(R"({
       "collaborators": [
         {"uuid": "p", "email": "p@example.com", "firstName": "Pat", "status": "PENDING"},
         {"uuid": "a", "email": "a@example.com", "firstName": "Ada", "lastName": "L", "photoUrl": "https://x/a.png",
@@ -63,7 +64,7 @@ TEST(CollaboratorsUpdateTest, TheUpdateIsLoggedAsOneLinePerListAtInfoAndNotBelow
     zyn::LoggerRegistryScope current(registry);
     std::vector<zyn::LogRecord> records;
     registry.root().onRecord([&](const zyn::LogRecord& record) { records.push_back(record); });
-    const kit::Json payload = kit::Json::parse(R"({
+    const kit::Json payload = kit::parseJson(R"({
       "collaborators": [{"uuid": "p", "email": "p@example.com", "firstName": "Pat", "status": "PENDING"},
                         {"uuid": "a", "email": "a@example.com", "lastName": "L", "status": "ACTIVE"}],
       "teams": [{"uuid": "t1", "name": "One", "avatarUrl": "https://x/t1.png"}]
@@ -84,7 +85,7 @@ TEST(CollaboratorsUpdateTest, TheUpdateIsLoggedAsOneLinePerListAtInfoAndNotBelow
     decodeCollaboratorsUpdate(payload);
     EXPECT_EQ(records.size(), 2u);
     registry.root().setLevel(zyn::Level::INFO);
-    decodeCollaboratorsUpdate(kit::Json::parse(R"({"collaborators": [], "teams": []})"));
+    decodeCollaboratorsUpdate(kit::parseJson(R"({"collaborators": [], "teams": []})"));
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[2].message, "Received 0 updates\n[]");
     EXPECT_EQ(records[3].message, "Received 0 collaborator teams\n[]");
@@ -115,8 +116,8 @@ TEST(CollaboratorsUpdateTest, RowsLongerThanTheFirstAreLoggedWhole) {
 
 TEST(CollaboratorsUpdateTest, AMalformedUpdateFails) {
     EXPECT_ANY_THROW(decodeCollaboratorsUpdate(kit::Json::array()));
-    EXPECT_ANY_THROW(decodeCollaboratorsUpdate(kit::Json::parse(R"({"collaborators": [{"uuid": 5}]})")));
-    EXPECT_ANY_THROW(CollaboratorsUpdate::fromJson(kit::Json::parse(R"({"users": []})")));
+    EXPECT_ANY_THROW(decodeCollaboratorsUpdate(kit::parseJson(R"({"collaborators": [{"uuid": 5}]})")));
+    EXPECT_ANY_THROW(CollaboratorsUpdate::fromJson(kit::parseJson(R"({"users": []})")));
 }
 
 class CollaboratorTeamsTest : public IpcFixture {

@@ -26,6 +26,7 @@
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
+#include "kit/json/json_parse.h"
 
 #include <QUuid>
 
@@ -195,7 +196,7 @@ protected:
         std::vector<json> out;
         const auto pushes = server.control(QStringLiteral("pushes"), {{"topic", "delta-documents:" + alice->userId.toStdString()}}).json();
         for (const auto& push : pushes["pushes"]) {
-            if (push["event"] == event) out.push_back(json::parse(push["payload"].get<std::string>()));
+            if (push["event"] == event) out.push_back(kit::parseJson(push["payload"].get<std::string>()));
         }
         return out;
     }

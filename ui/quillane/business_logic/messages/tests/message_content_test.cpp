@@ -1,6 +1,8 @@
 // The JSON forms of the message content records.
 #include "ui/quillane/business_logic/messages/message_content.h"
 
+#include "kit/json/json_parse.h"
+
 #include <gtest/gtest.h>
 
 namespace quillane::testing {
@@ -40,8 +42,8 @@ TEST(MessageContentTest, ItemDataComparesWithoutItsMessage) {
     const ItemData empty = ItemData::fromJson(kit::Json::object());
     EXPECT_EQ(empty, ItemData{});
     EXPECT_EQ(empty.messageData, std::nullopt);
-    EXPECT_ANY_THROW(ItemData::fromJson(kit::Json::parse(R"({"changed_at": "yesterday"})")));
-    EXPECT_ANY_THROW(MessageData::fromJson(kit::Json::parse(R"({"message_id": 5})")));
+    EXPECT_ANY_THROW(ItemData::fromJson(kit::parseJson(R"({"changed_at": "yesterday"})")));
+    EXPECT_ANY_THROW(MessageData::fromJson(kit::parseJson(R"({"message_id": 5})")));
 }
 
 }  // namespace

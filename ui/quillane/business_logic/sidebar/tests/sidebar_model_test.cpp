@@ -5,6 +5,7 @@
 
 #include "kit/async/exception.h"
 #include "kit/json/checked_from_json_exception.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/utils/ulid.h"
 #include "ui/zyn_proto/proto/sidebars/events.pb.h"
 #include "ui/zyn_proto/proto/sidebars/snapshots.pb.h"
@@ -37,11 +38,11 @@ TEST(SidebarModel, ValuesReadAndPrintAsTabled) {
     EXPECT_EQ(Id::topItems().toString(), "SidebarGroupIdentifier.topItems()");
     EXPECT_EQ(page(SidebarPageType::allTasks).toString(), "SidebarItem.page(type: SidebarPageType.allTasks)");
     EXPECT_EQ(kit::dumpJsonText(page(SidebarPageType::allTasks).toJson()), R"({"type":"allTasks","runtimeType":"page"})");
-    EXPECT_EQ(failure([] { SidebarItem::fromJson(Json::parse(R"({"runtimeType":"folder"})")); }), "Invalid union type \"folder\"!");
-    EXPECT_FALSE(failure([] { SidebarItem::fromJson(Json::parse(R"({"type":"all-tasks","runtimeType":"page"})")); }).isEmpty());
-    EXPECT_EQ(failure([] { Id::fromJson(Json::parse(R"({"runtimeType":"pinned"})")); }), "Invalid union type \"pinned\"!");
+    EXPECT_EQ(failure([] { SidebarItem::fromJson(kit::parseJson(R"({"runtimeType":"folder"})")); }), "Invalid union type \"folder\"!");
+    EXPECT_FALSE(failure([] { SidebarItem::fromJson(kit::parseJson(R"({"type":"all-tasks","runtimeType":"page"})")); }).isEmpty());
+    EXPECT_EQ(failure([] { Id::fromJson(kit::parseJson(R"({"runtimeType":"pinned"})")); }), "Invalid union type \"pinned\"!");
 
-    const auto group = SidebarGroup::fromJson(Json::parse(R"({"identifier":{"runtimeType":"more"}})"));
+    const auto group = SidebarGroup::fromJson(kit::parseJson(R"({"identifier":{"runtimeType":"more"}})"));
     EXPECT_TRUE(group.items.empty());
     EXPECT_FALSE(group.expanded);
     EXPECT_EQ(kit::dumpJsonText(group.toJson()), R"({"identifier":{"runtimeType":"more"},"items":[],"expanded":null,"title":null})");
@@ -65,7 +66,7 @@ TEST(SidebarModel, LookupsFindGroupsByKindAndId) {
 }
 
 TEST(SidebarModel, TheRecordReadsWithItsDefaults) {
-    const auto bare = SidebarState::fromJson(Json::parse(R"({"sequenceId":7.9,"sidebarGroups":[]})"));
+    const auto bare = SidebarState::fromJson(kit::parseJson(R"({"sequenceId":7.9,"sidebarGroups":[]})"));
     EXPECT_EQ(bare, (SidebarState{7, {}, {}, true, false}));
     SidebarState state{3, {{Id::topItems(), {doc("A")}}}, {doc("x"), doc("y")}, false, true};
     EXPECT_TRUE(kit::dumpJsonText(state.toJson()).startsWith(R"({"sequenceId":3,"sidebarGroups":[{"identifier":{"runtimeType":"topItems"})"));
@@ -95,14 +96,14 @@ TEST(SidebarEvents, ReadAndWriteTheirStoredForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        const auto event = SidebarEvent::fromJson(Json::parse(c.json));
+        const auto event = SidebarEvent::fromJson(kit::parseJson(c.json));
         EXPECT_EQ(event, c.expected);
         EXPECT_EQ(SidebarEvent::fromJson(event.toJson()), event);
         EXPECT_EQ(event.hashCode(), c.expected.hashCode());
     }
-    EXPECT_EQ(failure([] { SidebarEvent::fromJson(Json::parse(R"({"runtimeType":"sectionCreated"})")); }), "Invalid union type \"sectionCreated\"!");
-    EXPECT_EQ(failure([] { SidebarEvent::fromJson(Json::parse(R"({"groupId":"s"})")); }), "Invalid union type \"null\"!");
-    EXPECT_FALSE(failure([] { SidebarEvent::fromJson(Json::parse(R"({"groupId":"s","runtimeType":"groupTitleChanged"})")); }).isEmpty());
+    EXPECT_EQ(failure([] { SidebarEvent::fromJson(kit::parseJson(R"({"runtimeType":"sectionCreated"})")); }), "Invalid union type \"sectionCreated\"!");
+    EXPECT_EQ(failure([] { SidebarEvent::fromJson(kit::parseJson(R"({"groupId":"s"})")); }), "Invalid union type \"null\"!");
+    EXPECT_FALSE(failure([] { SidebarEvent::fromJson(kit::parseJson(R"({"groupId":"s","runtimeType":"groupTitleChanged"})")); }).isEmpty());
 
     const SidebarEvent snapshot(SidebarEvent::Snapshot{{{Id::topItems(), {page(SidebarPageType::inbox)}}}}, "me", 4);
     EXPECT_TRUE(kit::dumpJsonText(snapshot.toJson())

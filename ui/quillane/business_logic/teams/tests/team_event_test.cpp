@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/teams/team_event_mapper.h"
 
 #include "kit/json/checked_from_json_exception.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/utils/ulid.h"
 #include "ui/zyn_proto/proto/teams/events.pb.h"
 #include "ui/zyn_proto/proto/teams/snapshots.pb.h"
@@ -143,7 +144,7 @@ TEST(TeamEventMapperTest, SentCasesBecomeTheirWireEvents) {
         const auto message = mapper.toProto(c.event);
         ASSERT_EQ(message.has_value(), c.json != nullptr);
         if (message) {
-            EXPECT_EQ(zyn::Proto3Json::write(*message), kit::Json::parse(c.json));
+            EXPECT_EQ(zyn::Proto3Json::write(*message), kit::parseJson(c.json));
         }
     }
 }
@@ -153,7 +154,7 @@ TEST(TeamEventMapperTest, IncomingEventsTakeTheirTimeFromTheirUlid) {
     const QString ulid = UlidGenerator::create(zyn::UtcDateTime(2024, 5, 1, 9, 30, 15));
     const auto wire = [&](const std::string& payload) {
         teams::Event message;
-        zyn::Proto3Json::merge(kit::Json::parse(R"({"uuid":"t","sequenceId":9,"actorUuid":"ada","ulid":")" + ulid.toStdString() + "\"," +
+        zyn::Proto3Json::merge(kit::parseJson(R"({"uuid":"t","sequenceId":9,"actorUuid":"ada","ulid":")" + ulid.toStdString() + "\"," +
                                                 payload + "}"),
                                message, zyn::JsonReadMode::Lenient);
         return message;
@@ -188,7 +189,7 @@ TEST(TeamEventMapperTest, IncomingEventsTakeTheirTimeFromTheirUlid) {
 TEST(TeamEventMapperTest, ASnapshotSeparatesMembersFromInvitations) {
     const TeamEventMapper mapper;
     teams::Snapshot snapshot;
-    zyn::Proto3Json::merge(kit::Json::parse(R"({"uuid":"t","sequenceId":5,"name":"T","authorUuid":"ada","coverImageUuid":"c",
+    zyn::Proto3Json::merge(kit::parseJson(R"({"uuid":"t","sequenceId":5,"name":"T","authorUuid":"ada","coverImageUuid":"c",
         "members":[{"accountUuid":"A","status":"ACTIVE"},{"accountUuid":"B"},{"accountUuid":"C","status":"ACTIVE"}]})"),
                            snapshot, zyn::JsonReadMode::Lenient);
     EXPECT_EQ(mapper.fromProtoSnapshot(snapshot),

@@ -2,6 +2,7 @@
 #include "ui/quillane/di/run_app/e2e_task_probe.h"
 
 #include "kit/async/behavior_subject.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/sync_engine/ipc_tasks_sync_engine.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 
@@ -55,7 +56,7 @@ protected:
         std::vector<kit::Json> out;
         for (const auto& p : printed) {
             EXPECT_TRUE(p.startsWith("TASK-PROBE ")) << p.toStdString();
-            out.push_back(kit::Json::parse(p.mid(11).toStdString()));
+            out.push_back(kit::parseJson(p.mid(11).toStdString()));
         }
         return out;
     }

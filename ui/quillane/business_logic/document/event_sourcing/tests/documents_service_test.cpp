@@ -4,6 +4,7 @@
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
@@ -94,8 +95,8 @@ TEST_F(DocumentsServiceTest, AnAcceptedPushComesBackAsItsSequenceIdAndCarriesIts
     const auto pushed = pushes();
     ASSERT_EQ(pushed.size(), 2u);
     EXPECT_EQ(pushed[0]["event"], "Event");
-    const auto first = json::parse(pushed[0]["payload"].get<std::string>());
-    const auto second = json::parse(pushed[1]["payload"].get<std::string>());
+    const auto first = kit::parseJson(pushed[0]["payload"].get<std::string>());
+    const auto second = kit::parseJson(pushed[1]["payload"].get<std::string>());
     EXPECT_FALSE(first.contains("context"));
     EXPECT_TRUE(first.contains("ulid"));
     EXPECT_EQ(first["created"]["title"], "Plans");
@@ -136,7 +137,7 @@ TEST_F(DocumentsServiceTest, ErrorRepliesMapToTheirResponsesAndReportsHoldNoToke
     // The server itself got the token.
     const auto pushed = pushes();
     ASSERT_FALSE(pushed.empty());
-    EXPECT_EQ(json::parse(pushed.back()["payload"].get<std::string>())["shareLinkEnabled"]["token"], "secret-token");
+    EXPECT_EQ(kit::parseJson(pushed.back()["payload"].get<std::string>())["shareLinkEnabled"]["token"], "secret-token");
 }
 
 TEST_F(DocumentsServiceTest, AnAccessRequestTravelsWithoutEventId) {
@@ -145,8 +146,8 @@ TEST_F(DocumentsServiceTest, AnAccessRequestTravelsWithoutEventId) {
     send(E::seen({.id = newUuid()}));
     const auto pushed = pushes();
     ASSERT_EQ(pushed.size(), 2u);
-    EXPECT_FALSE(json::parse(pushed[0]["payload"].get<std::string>()).contains("ulid"));
-    EXPECT_TRUE(json::parse(pushed[1]["payload"].get<std::string>()).contains("ulid"));
+    EXPECT_FALSE(kit::parseJson(pushed[0]["payload"].get<std::string>()).contains("ulid"));
+    EXPECT_TRUE(kit::parseJson(pushed[1]["payload"].get<std::string>()).contains("ulid"));
 }
 
 TEST_F(DocumentsServiceTest, NothingIsSentOrRequestedBeforeAJoinAndALeaveWithoutJoinIsQuiet) {

@@ -9,6 +9,7 @@
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
+#include "kit/json/json_parse.h"
 #include "kit/sql/sql_database.h"
 #include "ui/quillane/business_logic/delta_documents/tests/delta_documents_test_support.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
@@ -376,7 +377,7 @@ TEST_F(DocumentsSyncRoad, AShareLinksTokenLetsItsHolderIn) {
     // The stand-in's record of pushes keeps what was sent; the helper's own log lines do not.
     const auto pushed = server.control(QStringLiteral("pushes"), {{"topic", ("lists:" + b->user.userId).toStdString()}}).json()["pushes"];
     ASSERT_FALSE(pushed.empty());
-    EXPECT_FALSE(json::parse(pushed[0]["payload"].get<std::string>()).contains("ulid"));
+    EXPECT_FALSE(kit::parseJson(pushed[0]["payload"].get<std::string>()).contains("ulid"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "devserver/testing/dev_server_process.h"
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "ui/quillane/utils/ulid.h"
@@ -95,8 +96,8 @@ TEST_F(TasksServiceTest, AnAcceptedSendComesBackAsItsSequenceId) {
     // Exactly what was pushed: the wire form, with the origin as "context" only when present.
     const auto pushed = pushes();
     ASSERT_EQ(pushed.size(), 2u);
-    const auto first = json::parse(pushed[0]["payload"].get<std::string>());
-    const auto second = json::parse(pushed[1]["payload"].get<std::string>());
+    const auto first = kit::parseJson(pushed[0]["payload"].get<std::string>());
+    const auto second = kit::parseJson(pushed[1]["payload"].get<std::string>());
     EXPECT_FALSE(first.contains("context"));
     EXPECT_EQ(first["taskCreated"]["title"], "Write");
     EXPECT_EQ((--second.end()).key(), "context");

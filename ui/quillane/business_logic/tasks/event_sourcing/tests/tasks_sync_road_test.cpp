@@ -4,6 +4,7 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/database/column_converters.h"
 
 #include <QUuid>
@@ -49,8 +50,8 @@ TEST_F(TasksSyncRoad, ALocalEventGetsItsSequenceIdAndReachesTheOtherDevicesAndTh
     ASSERT_TRUE(until([&] { return a->task(t)->sequenceId == 3 && a->count("SELECT count(*) FROM jobs") == 0; }));
     const auto pushed = server.control(QStringLiteral("pushes"), {{"topic", ("tasks:" + a->user.userId).toStdString()}}).json()["pushes"];
     ASSERT_EQ(pushed.size(), 3u);
-    EXPECT_EQ(json::parse(pushed[0]["payload"].get<std::string>())["taskCreated"]["title"], "Ship it");
-    EXPECT_TRUE(json::parse(pushed[2]["payload"].get<std::string>()).contains("taskCompleted"));
+    EXPECT_EQ(kit::parseJson(pushed[0]["payload"].get<std::string>())["taskCreated"]["title"], "Ship it");
+    EXPECT_TRUE(kit::parseJson(pushed[2]["payload"].get<std::string>()).contains("taskCompleted"));
 
     // The other device of the same account stores the same completion time text.
     ASSERT_TRUE(until([&] { return b->task(t) && b->task(t)->sequenceId == 3; }));

@@ -4,6 +4,7 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/http/testing/await_network.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/testing/review_rules.h"
 #include "ui/quillane/business_logic/app_services/user_notification_service.h"
@@ -49,7 +50,7 @@ protected:
         const auto pushes = server.control(QStringLiteral("pushes"), {{"topic", ("tasks:" + d.user.userId).toStdString()}}).json()["pushes"];
         std::vector<std::string> members;
         for (const auto& p : pushes) {
-            const auto payload = json::parse(p["payload"].get<std::string>());
+            const auto payload = kit::parseJson(p["payload"].get<std::string>());
             for (auto it = payload.begin(); it != payload.end(); ++it) {
                 if (it.key().rfind("task", 0) == 0) members.push_back(it.key());
             }

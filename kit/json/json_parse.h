@@ -1,0 +1,24 @@
+#pragma once
+
+// Readers of JSON text beside json.h's parseJson, kept in their own header so that adding one
+// does not rebuild every file that includes json.h. All of them run the one parser compiled in
+// json.cpp: a direct call of Json::parse compiles nlohmann's whole reader (lexer, parser and the
+// value builders, about 0.8 s and 45 KB of code) into the calling file.
+#include "kit/json/json.h"
+
+#include <QByteArray>
+
+#include <string_view>
+
+namespace kit {
+
+// parseJson for a literal or other NUL-terminated text (the text up to its NUL).
+inline Json parseJson(const char* utf8) { return parseJson(std::string_view(utf8)); }
+
+// For text that may not be JSON: the value of the text, or a value for which is_discarded() holds
+// when the text is malformed (nothing is thrown). Exactly nlohmann's reading with exceptions off,
+// so unlike parseJson a lone surrogate escape makes the text malformed too.
+Json parseJsonOrDiscarded(std::string_view utf8);
+Json parseJsonOrDiscarded(const QByteArray& utf8);
+
+}  // namespace kit
