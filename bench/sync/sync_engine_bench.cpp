@@ -8,6 +8,7 @@
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/debug_log/zyn_debug_log_repository.h"
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/testing/tasks_channel_service.h"
 
 #include <QCoreApplication>

@@ -30,7 +30,7 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/get_quillane_user_socket_params_use_case.h"
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
-#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/feature_flags/cloud_remote_config_client.h"
 #include "ui/quillane/business_logic/feature_flags/feature_flags_repository.h"
 #include "ui/quillane/business_logic/integrations/integration_repository.h"

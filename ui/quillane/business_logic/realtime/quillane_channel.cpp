@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/realtime/quillane_channel.h"
 
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_channel.h"
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "kit/phoenix/phoenix_socket.h"
 

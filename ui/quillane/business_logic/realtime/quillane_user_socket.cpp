@@ -1,5 +1,6 @@
-#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_channel.h"
 #include "ui/quillane/business_logic/realtime/websocket_error_logger.h"
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"

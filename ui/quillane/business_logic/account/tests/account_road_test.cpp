@@ -19,6 +19,7 @@
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "ui/quillane/business_logic/realtime/testing/stand_in_road.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"

@@ -2,6 +2,7 @@
 #include "ui/quillane/business_logic/account/account_service.h"
 #include "ui/quillane/business_logic/account/join_account_channel_forbidden_exception.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
 
 #include "devserver/testing/dev_server_process.h"

@@ -7,6 +7,7 @@
 #include "kit/async/wait.h"
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 
 #include <QCoreApplication>

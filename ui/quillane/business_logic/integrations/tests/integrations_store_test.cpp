@@ -9,6 +9,7 @@
 #include "kit/http/testing/await_network.h"
 #include "ui/quillane/business_logic/account/zyn_account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "ui/quillane/business_logic/realtime/testing/scripted_quillane_channel.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"

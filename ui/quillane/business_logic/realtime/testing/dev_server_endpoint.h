@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devserver/testing/dev_server_process.h"
-#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 
 #include <QUrl>
 

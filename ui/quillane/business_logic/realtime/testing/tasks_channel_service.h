@@ -6,7 +6,7 @@
 #include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/event_sourcing/tests/test_event.h"
 #include "ui/quillane/business_logic/realtime/missing_events_fetcher.h"
-#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/utils/ulid.h"
 
 namespace quillane::testing {

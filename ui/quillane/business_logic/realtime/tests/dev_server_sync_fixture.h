@@ -3,6 +3,7 @@
 // The sync core end to end against the stand-in backend on 127.0.0.1, with a small event union
 // carried as task events on the "tasks:<user id>" topic: the fixture the tests of these files share.
 #include "ui/quillane/business_logic/event_sourcing/tests/sync_fixture.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/testing/socket_params_sources.h"
 #include "ui/quillane/business_logic/realtime/testing/tasks_channel_service.h"
 

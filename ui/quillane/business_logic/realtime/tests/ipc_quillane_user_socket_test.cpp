@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/realtime/ipc_quillane_user_socket.h"
 
 #include "devserver/testing/dev_server_process.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "kit/http/testing/await_network.h"
 #include "kit/phoenix/tests/wait_until.h"

@@ -1,6 +1,6 @@
 // The user socket against the stand-in backend on 127.0.0.1, its connect parameters gathered by
 // the real use case for every attempt.
-#include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 
 #include "devserver/testing/dev_server_process.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"

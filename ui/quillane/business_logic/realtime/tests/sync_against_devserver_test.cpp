@@ -1,6 +1,7 @@
 // The sync core against the stand-in backend: events sent, gaps fetched, replies mapped; the
 // socket settings and push replies beside it.
 #include "ui/quillane/business_logic/realtime/tests/dev_server_sync_fixture.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 
 namespace quillane::testing {
 namespace {

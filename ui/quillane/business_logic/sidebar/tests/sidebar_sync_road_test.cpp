@@ -2,6 +2,7 @@
 // engine over the record in the preferences, the handler, the sidebar service, socket and job
 // queue, driven through the sidebar use cases.
 #include "ui/quillane/business_logic/sidebar/sidebar_event_handler.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_service.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 

@@ -3,6 +3,7 @@
 // A device of the task sync for tests against the stand-in backend on 127.0.0.1: the sync
 // engine over the real database, handler, tasks service, socket and job queue, as the helper
 // builds it.
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/batched_task_event_handler.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_service.h"
 #include "ui/quillane/business_logic/tasks/event_sourcing/tasks_sync_engine.h"

@@ -8,6 +8,7 @@
 #include "kit/http/testing/await_network.h"
 #include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
+#include "ui/quillane/business_logic/realtime/phoenix_quillane_user_socket.h"
 #include "ui/quillane/business_logic/realtime/testing/dev_server_endpoint.h"
 #include "ui/quillane/utils/ulid.h"
 
