@@ -125,6 +125,12 @@ Json parseJsonOrDiscarded(const QByteArray& utf8) {
     return parseJsonOrDiscarded(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+Json jsonFromMsgpack(const std::uint8_t* first, const std::uint8_t* last) {
+    // Read as chars: the class's own instantiation above already compiled the binary reader for
+    // char pointers, so this adds no second one.
+    return Json::from_msgpack(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(last));
+}
+
 std::string dumpJson(const Json& json, int indent) {
     std::string out;
     write(out, json, indent, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Readers of JSON text beside json.h's parseJson, kept in their own header so that adding one
+// Readers of JSON text (and of its MessagePack form) beside json.h's parseJson, kept in their own header so that adding one
 // does not rebuild every file that includes json.h. All of them run the one parser compiled in
 // json.cpp: a direct call of Json::parse compiles nlohmann's whole reader (lexer, parser and the
 // value builders, about 0.8 s and 45 KB of code) into the calling file.
@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <string_view>
 
 namespace kit {
@@ -20,5 +21,9 @@ inline Json parseJson(const char* utf8) { return parseJson(std::string_view(utf8
 // so unlike parseJson a lone surrogate escape makes the text malformed too.
 Json parseJsonOrDiscarded(std::string_view utf8);
 Json parseJsonOrDiscarded(const QByteArray& utf8);
+
+// The value of the MessagePack bytes [first, last) (as Json::to_msgpack writes them); bytes that
+// are not exactly one value throw Json::parse_error, as Json::from_msgpack does.
+Json jsonFromMsgpack(const std::uint8_t* first, const std::uint8_t* last);
 
 }  // namespace kit

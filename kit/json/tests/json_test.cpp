@@ -108,6 +108,22 @@ TEST(Json, TextThatMayNotBeJsonReadsAsItsValueOrADiscardedOneWithoutThrowing) {
     EXPECT_EQ(kit::jsonStringToText(kit::parseJson(R"("\ud800")").get<std::string>()), QString(QChar(0xD800)));
 }
 
+TEST(Json, MessagePackReadsBackEveryKindKeyOrderAndNumberKindAndRefusesBytesThatAreNotOneValue) {
+    const kit::Json value = kit::parseJson(
+        R"({"z":1,"a":[1.0,-0.0,2.5,"Grüße 😀",null,true,false,{}],"big":18446744073709551615,"neg":-9223372036854775808,"":[]})");
+    const std::vector<std::uint8_t> bytes = kit::Json::to_msgpack(value);
+    const kit::Json back = kit::jsonFromMsgpack(bytes.data(), bytes.data() + bytes.size());
+    EXPECT_EQ(kit::dumpJson(back), kit::dumpJson(value));
+    EXPECT_TRUE(back["z"].is_number_integer());
+    EXPECT_TRUE(back["big"].is_number_unsigned());
+    EXPECT_TRUE(back["a"][0].is_number_float());
+    EXPECT_THROW(kit::jsonFromMsgpack(bytes.data(), bytes.data() + bytes.size() - 1), kit::Json::parse_error);
+    std::vector<std::uint8_t> longer = bytes;
+    longer.push_back(0xc0);
+    EXPECT_THROW(kit::jsonFromMsgpack(longer.data(), longer.data() + longer.size()), kit::Json::parse_error);
+    EXPECT_THROW(kit::jsonFromMsgpack(bytes.data(), bytes.data()), kit::Json::parse_error);
+}
+
 TEST(Json, OptionalValuesConvertToAndFromNull) {
     kit::Json json = kit::Json::object();
     json["none"] = std::optional<QString>{};

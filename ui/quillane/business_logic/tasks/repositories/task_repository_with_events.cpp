@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/tasks/repositories/task_repository_with_events.h"
 
 #include "kit/json/json.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/database/zyn_database.h"
 
 #include <QMetaObject>
@@ -120,7 +121,7 @@ public:
         const auto size = std::size_t(int64());
         const auto* begin = reinterpret_cast<const std::uint8_t*>(at_);
         at_ += size;
-        return kit::Json::from_msgpack(begin, begin + size);
+        return kit::jsonFromMsgpack(begin, begin + size);
     }
 
 private:
