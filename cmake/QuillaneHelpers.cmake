@@ -78,8 +78,10 @@ endfunction()
 # unit was empty and still cost the precompiled header's load (~0.6 s each). moc looks at a
 # target's sources and at the headers of the same base name next to them, so those are the files
 # read here (at the end of the folder, after any target_sources); a source that does not exist
-# yet (generated) keeps moc on. A target whose meta-objects are all in sources keeps moc but
-# compiles its (then empty) mocs_compilation.cpp without the precompiled header.
+# yet (generated) keeps moc on. A target whose meta-objects are all in sources, or in headers
+# whose same-named source includes its "moc_<name>.cpp" at its end (so the meta-object code joins
+# the unity unit), keeps moc but compiles its then empty mocs_compilation.cpp without the
+# precompiled header.
 set(QUILLANE_MOC_MACROS "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA")
 function(quillane_automoc target)
   get_target_property(sources ${target} SOURCES)
@@ -101,9 +103,16 @@ function(quillane_automoc target)
         list(APPEND candidates ${directory}/${stem}${suffix})
       endif()
     endforeach()
+    set(includes_own_moc OFF)
+    if(path MATCHES "\\.(cpp|cc|cxx|mm)$")
+      file(STRINGS ${path} own_moc REGEX "^#include \"moc_${stem}\\.cpp\"" LIMIT_COUNT 1)
+      if(own_moc)
+        set(includes_own_moc ON)
+      endif()
+    endif()
     foreach(file IN LISTS candidates)
       file(STRINGS ${file} uses REGEX "${QUILLANE_MOC_MACROS}" LIMIT_COUNT 1)
-      if(uses AND file MATCHES "\\.(cpp|cc|cxx|mm)$")
+      if(uses AND (file MATCHES "\\.(cpp|cc|cxx|mm)$" OR includes_own_moc))
         set(source_uses ON)
       elseif(uses)
         set(header_uses ON)

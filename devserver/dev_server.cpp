@@ -160,3 +160,5 @@ void DevServer::onWebSocket() {
 }
 
 }  // namespace devserver
+
+#include "moc_dev_server.cpp"

@@ -168,3 +168,5 @@ void PhoenixSession::leaveTopic(const QString& topic, bool notify) {
 }
 
 }  // namespace devserver
+
+#include "moc_phoenix_session.cpp"

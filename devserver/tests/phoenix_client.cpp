@@ -93,3 +93,5 @@ std::optional<PhoenixTestClient::json> PhoenixTestClient::next(const QString& to
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 }  // namespace devserver::tests
+
+#include "moc_phoenix_client.cpp"

@@ -222,3 +222,5 @@ void PhoenixSocket::removeChannel(const PhoenixChannel* channel) {
 }
 
 }  // namespace kit
+
+#include "moc_phoenix_socket.cpp"

@@ -236,3 +236,5 @@ void BackdropBlur::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace kit
+
+#include "moc_backdrop.cpp"

@@ -171,3 +171,5 @@ bool moveFocus(QWidget* from, TraversalDirection direction) {
 }
 
 }  // namespace kit
+
+#include "moc_focus.cpp"

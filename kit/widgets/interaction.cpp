@@ -150,3 +150,5 @@ bool ButtonInteraction::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kit
+
+#include "moc_interaction.cpp"

@@ -85,3 +85,5 @@ bool KeyHandlers::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kit
+
+#include "moc_key_handling.cpp"

@@ -295,3 +295,5 @@ bool OverlayHost::focusNextPrevChild(bool next) {
 }
 
 }  // namespace kit
+
+#include "moc_overlay_host.cpp"

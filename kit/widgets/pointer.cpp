@@ -398,3 +398,5 @@ void VisibilityReporter::evaluate() {
 }
 
 }  // namespace kit
+
+#include "moc_pointer.cpp"

@@ -52,3 +52,5 @@ bool ScopeDependencyBase::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace kit
+
+#include "moc_scope.cpp"

@@ -137,3 +137,5 @@ std::optional<double> BoxScrollView::offsetToReveal(const QWidget* descendant, c
 }
 
 }  // namespace kit
+
+#include "moc_scroll_view.cpp"

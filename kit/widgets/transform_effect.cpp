@@ -81,3 +81,5 @@ bool paintsNothing(const QWidget* widget) {
 }
 
 }  // namespace kit
+
+#include "moc_transform_effect.cpp"

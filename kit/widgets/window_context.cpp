@@ -99,3 +99,5 @@ void WindowContext::tooltipHidden(QObject* tooltip) {
 }
 
 }  // namespace kit
+
+#include "moc_window_context.cpp"

@@ -162,3 +162,5 @@ void AudioRecorderPlugin::deliver(std::uint64_t segment, std::vector<std::uint8_
 }
 
 }  // namespace quillane::plugins
+
+#include "moc_audio_recorder_plugin.cpp"

@@ -83,3 +83,5 @@ void ZynSystemAudioPlugin::deliver(std::uint64_t capture, AudioEvent event) {
 }
 
 }  // namespace quillane::plugins
+
+#include "moc_zyn_system_audio_plugin.cpp"

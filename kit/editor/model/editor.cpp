@@ -320,3 +320,5 @@ bool executeIfAlive(const QPointer<Editor>& editor, const EditRequests& requests
 }
 
 }  // namespace kit::editor
+
+#include "moc_editor.cpp"

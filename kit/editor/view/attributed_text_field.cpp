@@ -631,3 +631,5 @@ void AttributedTextField::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace kit::editor
+
+#include "moc_attributed_text_field.cpp"

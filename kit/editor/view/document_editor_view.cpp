@@ -737,3 +737,5 @@ void DocumentPreview::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace kit::editor
+
+#include "moc_document_editor_view.cpp"

@@ -36,3 +36,5 @@ EditorPopoverScope* EditorPopoverScope::around(const QWidget* widget, const Docu
 }
 
 }  // namespace kit::editor
+
+#include "moc_editor_popover.cpp"

@@ -285,3 +285,5 @@ QSize DistanceMeasuringWidget::sizeHint() const { return child_ ? child_->sizeHi
 void DistanceMeasuringWidget::resizeEvent(QResizeEvent*) { fill(this, child_); }
 
 }  // namespace zyn
+
+#include "moc_focus_blocks.cpp"

@@ -203,3 +203,5 @@ QSize CustomButton::sizeHint() const { return child_ ? child_->sizeHint() : QSiz
 void CustomButton::resizeEvent(QResizeEvent*) { fill(this, child_); }
 
 }  // namespace zyn
+
+#include "moc_interaction_blocks.cpp"

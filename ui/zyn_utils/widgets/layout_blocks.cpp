@@ -276,3 +276,5 @@ void NoCacheImage::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace zyn
+
+#include "moc_layout_blocks.cpp"

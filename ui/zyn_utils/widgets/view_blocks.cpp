@@ -111,3 +111,5 @@ void EnsureVisibleWrapper::setShouldEnsureVisible(bool value) {
 void EnsureVisibleWrapper::resizeEvent(QResizeEvent*) { fill(this, child_); }
 
 }  // namespace zyn
+
+#include "moc_view_blocks.cpp"

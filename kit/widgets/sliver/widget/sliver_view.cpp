@@ -379,3 +379,5 @@ void animateToItem(ListController& controller, SliverScrollView& view, int index
 }
 
 }  // namespace kit::sliver
+
+#include "moc_sliver_view.cpp"

@@ -83,3 +83,5 @@ void DesktopNotifications::onActionInvoked(uint serverId, const QString& actionK
 void DesktopNotifications::onNotificationClosed(uint serverId, uint) { byServerId_.erase(serverId); }
 
 }  // namespace quillane
+
+#include "moc_desktop_notifications.cpp"

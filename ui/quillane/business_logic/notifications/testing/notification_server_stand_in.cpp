@@ -57,3 +57,5 @@ QString NotificationServerStandIn::GetServerInformation(QString& vendor, QString
 }
 
 }  // namespace quillane::testing
+
+#include "moc_notification_server_stand_in.cpp"

@@ -66,3 +66,5 @@ void AudioWaveformView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_audio_waveform_painter.cpp"

@@ -66,3 +66,5 @@ void OrbitingAvatarsButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_space_avatar.cpp"

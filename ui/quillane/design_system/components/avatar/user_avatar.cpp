@@ -113,3 +113,5 @@ void UserAvatar::applyOpacity() {
 }
 
 }  // namespace quillane
+
+#include "moc_user_avatar.cpp"

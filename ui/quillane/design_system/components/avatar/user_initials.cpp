@@ -110,3 +110,5 @@ void DefaultProfilePicture::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_user_initials.cpp"

@@ -150,3 +150,5 @@ void PageTitle::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_task_row_buttons.cpp"

@@ -124,3 +124,5 @@ void NotificationDot::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_chips.cpp"

@@ -171,3 +171,5 @@ void RemoteImage::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_cached_image.cpp"

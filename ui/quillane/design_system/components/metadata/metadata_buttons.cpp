@@ -379,3 +379,5 @@ void SubTasksLabel::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillane
+
+#include "moc_metadata_buttons.cpp"

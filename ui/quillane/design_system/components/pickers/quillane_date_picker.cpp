@@ -209,3 +209,5 @@ void QuillaneDatePicker::paintCell(QPainter* painter, const QRect& rect, QDate d
 }
 
 }  // namespace quillane
+
+#include "moc_quillane_date_picker.cpp"

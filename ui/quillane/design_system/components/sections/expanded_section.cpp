@@ -103,3 +103,5 @@ void ExpandedSection::placeChild() {
 }
 
 }  // namespace quillane
+
+#include "moc_expanded_section.cpp"

@@ -204,3 +204,5 @@ void SidebarGroup::setExpanded(bool isExpanded) {
 }
 
 }  // namespace quillane
+
+#include "moc_sidebar_tile.cpp"
