@@ -1,9 +1,9 @@
 #pragma once
 
-// Readers of JSON text (and of its MessagePack form) beside json.h's parseJson, kept in their own header so that adding one
-// does not rebuild every file that includes json.h. All of them run the one parser compiled in
-// json.cpp: a direct call of Json::parse compiles nlohmann's whole reader (lexer, parser and the
-// value builders, about 0.8 s and 45 KB of code) into the calling file.
+// Readers of JSON text (and of its MessagePack form) beside json.h's parseJson, kept in their own
+// header so that adding one does not rebuild every file that includes json.h. All of them run the
+// one parser compiled in json.cpp: a direct call of Json::parse compiles nlohmann's whole reader
+// (lexer, parser and the value builders, about 0.8 s and 45 KB of code) into the calling file.
 #include "kit/json/json.h"
 
 #include <QByteArray>
