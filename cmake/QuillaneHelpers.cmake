@@ -19,9 +19,10 @@ endif()
 #                            the JSON header, about 0.75 s of its compile. A file that reads no
 #                            JSON pays for the instantiations the header brings (g++ redoes a
 #                            header's pending template instantiations in every unit): an empty
-#                            unit costs about 1.2 s with it against 0.3-0.4 s with quillane_pch
-#                            (1.6 s with the tests' one), so folders where few files read JSON
-#                            keep quillane_pch. It holds
+#                            unit costs about 0.55 s with it against 0.3 s with quillane_pch
+#                            (0.9 s with the tests' one, 0.7 s with quillane_pch_test; nlohmann's
+#                            literals taken out, CMakeLists.txt), so folders where few files read
+#                            JSON keep quillane_pch. It holds
 #                            ui/quillane headers: no folder outside ui/quillane may use it.
 #   quillane_pch_test(_json) kit/pch/testing.h, ui/quillane/utils/pch/testing.h: the same and
 #                            GoogleTest, the fake clock and the waits, for the test executables.
@@ -123,9 +124,9 @@ function(quillane_automoc target)
     return()
   endif()
   if(source_uses)
-    # Only sources have meta-objects: each includes its own "<name>.moc", so the target's
-    # mocs_compilation.cpp is empty; without the precompiled header it costs nothing (with it,
-    # 0.5-1.7 s of the header's load).
+    # Every meta-object compiles in a source (its own "<name>.moc", or its header's
+    # "moc_<name>.cpp"), so the target's mocs_compilation.cpp is empty; without the precompiled
+    # header it costs nothing (with it, 0.5-1.7 s of the header's load).
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   else()

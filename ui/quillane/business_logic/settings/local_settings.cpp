@@ -25,8 +25,6 @@ E byName(const std::array<const char*, N>& names, const QString& name, const cha
     throw kit::ArgumentError(name, QString::fromLatin1(what), QStringLiteral("No member of that name"));
 }
 
-QString textOf(const std::string& value) { return QString::fromStdString(value); }
-
 Preference<QString> textEntry(const std::shared_ptr<StreamingPreferences>& preferences, const char* key, QString fallback) {
     return Preference<QString>(preferences, QString::fromLatin1(key), std::move(fallback), [](const QString& v) { return v; },
                                [](const QString& v) { return v; });
@@ -35,11 +33,11 @@ Preference<QString> textEntry(const std::shared_ptr<StreamingPreferences>& prefe
 Preference<OrderingOption> orderingEntry(const std::shared_ptr<StreamingPreferences>& preferences, const char* key, OrderingOption fallback) {
     return Preference<OrderingOption>(
         preferences, QString::fromLatin1(key), fallback,
-        [](const OrderingOption& option) { return textOf(kit::dumpJson(kit::Json(orderingOptionName(option).toStdString()))); },
+        [](const OrderingOption& option) { return QString::fromStdString(kit::dumpJson(kit::Json(orderingOptionName(option).toStdString()))); },
         [fallback](const QString& stored) {
             try {
                 const kit::Json json = kit::parseJson(stored.toUtf8());
-                if (json.is_string()) return orderingOptionByName(textOf(json.get<std::string>()));
+                if (json.is_string()) return orderingOptionByName(QString::fromStdString(json.get<std::string>()));
             } catch (const kit::Exception&) {
             }
             return fallback;
@@ -70,7 +68,7 @@ LocalSettings::LocalSettings(std::shared_ptr<StreamingPreferences> preferences)
           [](const DialogSet& dialogs) {
               kit::Json names = kit::Json::array();
               for (const auto dialog : dialogs) names.push_back(dialogTypeName(dialog).toStdString());
-              return textOf(kit::dumpJson(names));
+              return QString::fromStdString(kit::dumpJson(names));
           },
           [](const QString& stored) {
               DialogSet dialogs;
@@ -80,7 +78,7 @@ LocalSettings::LocalSettings(std::shared_ptr<StreamingPreferences> preferences)
                   for (const auto& name : names) {
                       if (!name.is_string()) continue;
                       try {
-                          dialogs.push_back(dialogTypeByName(textOf(name.get<std::string>())));
+                          dialogs.push_back(dialogTypeByName(QString::fromStdString(name.get<std::string>())));
                       } catch (const kit::ArgumentError&) {
                       }
                   }
