@@ -12,8 +12,6 @@
 #include "ui/quillane/ipc/remote_exception_translator.h"
 #include "ui/quillane/ipc/server_method_channel.h"
 
-#include <QRegularExpression>
-
 #include <functional>
 #include <map>
 

@@ -1,23 +1,9 @@
 #include "ui/quillane/business_logic/event_sourcing/zyn_sync_engine.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace quillane {
-
-namespace detail {
-
-QCoro::Task<> failedTask(std::exception_ptr error) {
-    std::rethrow_exception(error);
-    co_return;
-}
-
-QCoro::Task<> finishedTask() {
-    co_return;
-}
-
-QCoro::Task<> keepingAlive([[maybe_unused]] std::shared_ptr<void> owner, QCoro::Task<> task) {
-    co_await std::move(task);
-}
-
-}  // namespace detail
 
 ZynSyncEngineCore::ZynSyncEngineCore(SyncEngineCommonParts parts)
     : c_(std::move(parts)), alive_(std::make_shared<bool>(true)), status_(SyncingStatus::initial) {}

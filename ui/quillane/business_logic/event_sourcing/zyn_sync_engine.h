@@ -17,9 +17,6 @@
 #include <QElapsedTimer>
 #include <QUuid>
 
-#include <algorithm>
-#include <numeric>
-
 namespace quillane {
 
 inline const QString kSyncEngineBreadcrumbCategory = QStringLiteral("es.syncEngine");
