@@ -60,7 +60,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(bus.ok()) << "dbus-daemon must be installed";
         ASSERT_TRUE(keyring.started()) << "gnome-keyring-daemon must be installed (scripts/install-deps)";
-        ASSERT_TRUE(waitFor([&] { return SecretServiceStore::answersOn(connect()); })) << "the keyring never answered";
+        ASSERT_TRUE(waitFor([&] { return SecretServiceStore::answersOn(connect()) && testing::KeyringDaemon::ready(connect()); }))
+            << "the keyring never got ready";
     }
     // A store as a helper start makes it: a new connection, the same fallback file.
     std::shared_ptr<SecretServiceStore> store() { return std::make_shared<SecretServiceStore>(connect(), file()); }

@@ -71,6 +71,19 @@ QByteArray KeyringDaemon::storedBytes() const {
     return all;
 }
 
+bool KeyringDaemon::ready(QDBusConnection bus) {
+    const QDBusMessage alias = bus.call(serviceCall(QStringLiteral("ReadAlias"), {QStringLiteral("default")}));
+    if (alias.type() != QDBusMessage::ReplyMessage || alias.arguments().isEmpty()) return false;
+    const QString collection = alias.arguments().first().value<QDBusObjectPath>().path();
+    if (collection.isEmpty() || collection == QStringLiteral("/")) return false;
+    QDBusMessage locked = QDBusMessage::createMethodCall(kService, collection, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("Get"));
+    locked.setArguments({QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
+    const QDBusMessage reply = bus.call(locked);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           !reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
 int KeyringDaemon::itemsFor(QDBusConnection bus, const QString& key) {
     bool answered = false;
     const auto items = itemsOf(std::move(bus), key, &answered);

@@ -24,6 +24,9 @@ public:
     // Every byte of the keyrings on disk.
     QByteArray storedBytes() const;
 
+    // Whether the service answers on `bus` with its default collection made and unlocked (the
+    // daemon makes the login keyring a moment after it has taken its name).
+    static bool ready(QDBusConnection bus);
     // The application's items in the keyring for `key` ({"application": "quillane", "key": key}),
     // -1 when the service does not answer.
     static int itemsFor(QDBusConnection bus, const QString& key);
