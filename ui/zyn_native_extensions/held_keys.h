@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <compare>
 #include <set>
 
 class QKeyEvent;
