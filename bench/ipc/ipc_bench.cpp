@@ -10,6 +10,12 @@
 //   MethodCallRoundTrip a call and its answer through both channel managers; its counters put it
 //                       beside bare round trips taken in turn with the calls (ratio = call/bare);
 //   StreamValues        a stream of 10,000 small values, items_per_second.
+//   UnreadAnswersHeldByTheHelper
+//                       a raw client sends 200,000 calls and never reads an answer: the
+//                       helper's settled resident set per call while the client stays, and
+//                       after it has gone, beside the answer frame's own size (run it alone,
+//                       --benchmark_filter=Unread, so that no earlier benchmark's freed memory
+//                       hides the growth).
 // The InProcess group runs the same over the in-process stand-in of the relay: the IPC's own
 // cost without the socket and the second process.
 #include "bench/support/cross_process_ipc.h"
