@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +64,20 @@ protected:
         return found;
     }
 
+    // Waits until the helper's integrations table holds `count` rows, reading the window's lines
+    // meanwhile.
+    bool waitForIntegrations(LineReader& lines, int count) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kTimeoutMs) {
+            lines.poll();
+            QDirIterator found(runtime_.home.path(), {QStringLiteral("db.sqlite")}, QDir::Files, QDirIterator::Subdirectories);
+            if (found.hasNext() && databaseValue(found.next(), "SELECT count(*) FROM integrations") == json(count)) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
     Xvfb xvfb_;
     Runtime runtime_;
     DevServerProcess server_;
@@ -87,9 +104,14 @@ TEST_F(SignInAcrossProcesses, TheOutboxLinkSignsInAndTheNewAccountConnects) {
     bool created = false;
     for (const auto& request : requests["requests"]) created = created || (request["path"] == "/account" && request["method"] == "POST");
     EXPECT_TRUE(created);
+    // The connection's catch-up joined the integrations channel, whose join refreshed the
+    // catalogue into the helper's database: the stand-in offers each user one integration.
+    EXPECT_TRUE(waitForIntegrations(lines, 1)) << lines.transcript().toStdString();
 }
 
-TEST_F(SignInAcrossProcesses, AUsedLinkArrivesAsEmailLinkExpired) {
+// The identity service's "invalid-action-code" arrives as an AuthenticationException whose
+// text carries "[auth/invalid-action-code]".
+TEST_F(SignInAcrossProcesses, AUsedLinkArrivesAsAnInvalidActionCode) {
     const QString link = requestLink("used@example.com");
     ASSERT_FALSE(link.isEmpty());
     const QString code = QRegularExpression("code=([^&]+)").match(link).captured(1);
@@ -101,7 +123,7 @@ TEST_F(SignInAcrossProcesses, AUsedLinkArrivesAsEmailLinkExpired) {
     env_.insert("QUILLANE_E2E_SIGN_IN_LINK", link);
     start_app();
     LineReader lines(app_);
-    EXPECT_TRUE(saw(lines, "SIGN-IN login failed EmailLinkExpiredException"));
+    EXPECT_TRUE(saw(lines, "SIGN-IN login failed AuthenticationException"));
     EXPECT_TRUE(saw(lines, "SIGN-IN app-state unauthenticated"));
 }
 

@@ -4,11 +4,13 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ui/app/smart_field_probe.h"
 
 namespace quillane {
 
 ProbeCommands screenProbeCommands(EngineContext& context) {
     ProbeCommands commands;
+    commands.merge(smartFieldProbeCommands(context));
     EngineContext* engine = &context;
     // {"method": "changeAccountSettings", "appearance": "dark"}: the account's appearance, as the
     // settings page changes it.
