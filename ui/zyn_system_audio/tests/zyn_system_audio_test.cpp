@@ -81,12 +81,15 @@ TEST(ZynSystemAudioTest, StartGivesContainersAndAMalformedEventBecomesAnErrorEve
 
     const ZynSystemAudio audio(engine);
     auto stream = kit::runPostedUntilDone(audio.start());
-    EXPECT_EQ(native->listens, 0) << "the sink is set only when someone listens";
+    // The client listens to the plug-in's events from the first start on, so that nothing sent
+    // before the caller listens is lost.
+    EXPECT_EQ(native->listens, 1) << "the client listens to the plug-in's events at the first start";
     std::vector<AudioContainer> containers;
     int errors = 0;
     auto listening = stream.listen([&](const AudioContainer& c) { containers.push_back(c); }, [&](std::exception_ptr) { ++errors; });
     pump();
     ASSERT_TRUE(native->sink);
+    EXPECT_EQ(native->listens, 1) << "a listener of the stream adds no second listen";
     native->sink.success(ValueMap{{"source", "speaker"}, {"timestamp", 0}, {"data", std::vector<std::uint8_t>{0, 0}}});
     native->sink.success(ValueMap{{"source", "system"}, {"timestamp", 32'000}, {"data", std::vector<std::uint8_t>{7, 0}}});
     pump();
