@@ -18,8 +18,11 @@ public:
     ScriptedChannel() : PersistentDeltaDocumentChannel(nullptr, [] { return QStringLiteral("u1"); }) {}
     PushDocumentChangeResponse reply = PushDocumentChangeResponseSuccess{};
     std::vector<std::pair<QString, std::int64_t>> pushes;  // job id, version
+    // What happens on the device while the push waits for its reply.
+    std::function<QCoro::Task<>()> meanwhile;
     QCoro::Task<PushDocumentChangeResponse> pushDocumentChange(Delta, DocumentIdentifier, QString jobId, std::int64_t version) override {
         pushes.emplace_back(jobId, version);
+        if (meanwhile) co_await meanwhile();
         co_return reply;
     }
 };
@@ -246,6 +249,31 @@ TEST_F(PushJobTest, ARejectionResetsTheBodyAndUploadsTheContext) {
     EXPECT_EQ(await(errorJob->execute(*queue, "e1")), JobResult::success);
     ASSERT_FALSE(errors->warnings.empty());
     EXPECT_EQ(errors->warnings.back().first, "Server rejected the change. See error context err-9 for more details.");
+}
+
+// A new task's empty notes are on their way when the task is deleted for good, which deletes
+// the notes: whatever the server answers, the job ends there and leaves the queue, so the jobs
+// behind it run at once.
+TEST_F(PushJobTest, ABodyDeletedWhileItsPushIsAnsweredEndsTheJob) {
+    const DocumentIdentifier notes = DocumentIdentifier::task("t-gone");
+    const std::vector<PushDocumentChangeResponse> replies{
+        PushDocumentChangeResponseSuccess{}, PushDocumentChangeResponseChangeAlreadyProcessed{},
+        PushDocumentChangeResponseChangeRejected{QStringLiteral("err-1"), zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0), 3, Delta()}};
+    for (const auto& reply : replies) {
+        engine->createInitialDocument(notes, {"CreateTaskUseCase"});
+        pump();
+        ASSERT_EQ(storedJobs().size(), 1u);
+        channel->reply = reply;
+        channel->meanwhile = [this, notes]() -> QCoro::Task<> { co_await persistence->deleteByIdentifier(notes); };
+        queue->wakeUp();
+        for (int i = 0; i < 20 && (!storedJobs().empty() || queue->isExecuting()); ++i) pump();
+        EXPECT_TRUE(storedJobs().empty()) << storedJobs()[0].name.toStdString();
+        EXPECT_FALSE(queue->isExecuting());
+        EXPECT_TRUE(documents->sent.empty());
+        queue->putToSleep();
+        channel->meanwhile = nullptr;
+    }
+    EXPECT_EQ(channel->pushes.size(), replies.size());
 }
 
 TEST_F(PushJobTest, AMissingBodyFails) {
