@@ -3,7 +3,7 @@
 // quillane_main for the life of the application.
 #include "host/common/host_start.h"
 #include "host/dylib/quillane_shared.h"
-#include "ui/quillane/di/run_app/run_app.h"
+#include "ui/quillane/ui/app/run_quillane_app.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 namespace quillane {
 
 void main() {
-    host::install_ui_program(&runApp);
+    host::install_ui_program(&runQuillaneApp);
     quillane_main();
 }
 

@@ -5,10 +5,10 @@
 // with when that is not 0.
 #include "host/common/host_start.h"
 #include "host/dylib/quillane_shared.h"
-#include "ui/quillane/di/run_app/run_app.h"
+#include "ui/quillane/ui/app/run_quillane_app.h"
 
 int main() {
-    quillane::host::install_ui_program(&quillane::runApp);
+    quillane::host::install_ui_program(&quillane::runQuillaneApp);
     quillane_helper();
     return 0;
 }

@@ -90,14 +90,15 @@ QString AccountStore::createSignInCode(const QString& email, std::int64_t expire
     return code;
 }
 
-std::optional<QString> AccountStore::redeemSignInCode(const QString& code, std::int64_t now) {
-    return db_.transaction([&]() -> std::optional<QString> {
+AccountStore::SignInCodeCheck AccountStore::redeemSignInCode(const QString& code, const QString& email, std::int64_t now) {
+    return db_.transaction([&] {
         const auto rows = db_.select(QStringLiteral("SELECT email, expires_at FROM sign_in_codes WHERE code_hash = ?1"),
                                      {codeHash(code)});
-        if (rows.empty()) return std::nullopt;
+        if (rows.empty()) return SignInCodeCheck::unknown;
+        const bool expired = rows.front().integer("expires_at") <= now;
+        if (!expired && rows.front().text("email") != email) return SignInCodeCheck::otherEmail;
         db_.execute(QStringLiteral("DELETE FROM sign_in_codes WHERE code_hash = ?1"), {codeHash(code)});
-        if (rows.front().integer("expires_at") <= now) return std::nullopt;
-        return rows.front().text("email");
+        return expired ? SignInCodeCheck::expired : SignInCodeCheck::ok;
     });
 }
 

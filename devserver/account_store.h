@@ -33,8 +33,11 @@ public:
 
     // A single-use code for an e-mail sign-in link; only its hash is kept.
     QString createSignInCode(const QString& email, std::int64_t expiresAt);
-    // The address the code was made for, when the code is valid; it cannot be used again.
-    std::optional<QString> redeemSignInCode(const QString& code, std::int64_t now);
+    // Redeeming a code for an address: `ok` uses it up; a code past its time is removed and
+    // answers `expired` once, `unknown` after that; a code made for another address stays
+    // valid and answers `otherEmail`.
+    enum class SignInCodeCheck { ok, unknown, expired, otherEmail };
+    SignInCodeCheck redeemSignInCode(const QString& code, const QString& email, std::int64_t now);
 
     // E-mail and password identities: only a salted PBKDF2-SHA256 hash of the password is kept.
     enum class PasswordCheck { userNotFound, wrongPassword, ok };

@@ -200,6 +200,20 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         rest_.setSignInAllowList(std::move(allowed));
         return HttpResponse::json(200, json::object());
     }
+    if (name == QLatin1String("disable-user")) {
+        const QString email = normalizedEmail(textOf(body, "email"));
+        if (email.isEmpty()) return HttpResponse::error(400, QStringLiteral("\"email\" is required"));
+        rest_.disableUser(email);
+        return HttpResponse::json(200, json::object());
+    }
+    if (name == QLatin1String("account-redirect")) {
+        const auto path = body.find("path");
+        if (path != body.end() && !path->is_null() && !path->is_string())
+            return HttpResponse::error(400, QStringLiteral("\"path\" must be a text or null"));
+        rest_.setAccountRedirect(path == body.end() || path->is_null() ? std::nullopt
+                                                                       : std::optional<QString>(QString::fromStdString(path->get<std::string>())));
+        return HttpResponse::json(200, json::object());
+    }
     if (name == QLatin1String("delta-state")) {
         const QString uuid = textOf(body, "uuid");
         if (uuid.isEmpty() || !deltas_) return HttpResponse::error(400, QStringLiteral("\"uuid\" is required"));

@@ -28,6 +28,7 @@ QByteArray reasonPhrase(int status) {
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -58,6 +59,7 @@ QByteArray HttpResponse::serialize(bool keepAlive) const {
     if (!body.isEmpty() || status != 204) out += "Content-Type: " + contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
     out += "\r\n";
     return out + body;
 }

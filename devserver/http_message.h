@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <utility>
 
 namespace devserver {
 
@@ -35,6 +36,8 @@ struct HttpResponse {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    // More header lines (a redirect's "Location"), written after the standard ones.
+    QList<std::pair<QByteArray, QByteArray>> headers;
 
     static HttpResponse json(int status, const nlohmann::ordered_json& body);
     // {"error": message}, the form of every error this server answers with.

@@ -128,6 +128,8 @@ const std::vector<RestApi::Route>& RestApi::routes() {
         {"GET", {"accounts", "*"}, true, false, &RestApi::accountById},
         {"POST", {"send-sign-in-email"}, false, false, &RestApi::sendSignInEmail},
         {"POST", {"sign-in", "email-link"}, false, false, &RestApi::redeemSignInLink},
+        {"GET", {"sign-in", "email-link"}, false, true, &RestApi::openSignInLink},
+        {"GET", {"website", "*"}, false, true, &RestApi::websitePage},
         {"POST", {"sign-in", "refresh"}, true, false, &RestApi::refreshToken},
         {"POST", {"sign-in", "password"}, false, false, &RestApi::passwordSignIn},
         {"POST", {"sign-in", "users"}, false, false, &RestApi::createPasswordUser},
@@ -310,7 +312,8 @@ HttpResponse RestApi::createAccount(const Call& call) {
     if (!body) return HttpResponse::error(400, QStringLiteral("the body must be a JSON object"));
     if (!accounts_.registerAccount(call.userId, textMember(*body, "first_name"), textMember(*body, "last_name")))
         return HttpResponse::error(409, QStringLiteral("the account exists already"));
-    return HttpResponse::json(201, json{{"redirect_user_to", nullptr}, {"uuid", text(call.userId)}});
+    return HttpResponse::json(201, json{{"redirect_user_to", accountRedirect_ ? json(text(*accountRedirect_)) : json(nullptr)},
+                                        {"uuid", text(call.userId)}});
 }
 
 HttpResponse RestApi::accountHash(const Call& call) {
@@ -351,6 +354,13 @@ HttpResponse RestApi::checkInvite(const Call& call) {
     return answer("ok", "An invitation can be sent.");
 }
 
+namespace {
+
+// A refused sign-in, answered with the identity service's code.
+HttpResponse signInRefused(const char* code) { return HttpResponse::json(400, json{{"code", code}}); }
+
+}  // namespace
+
 HttpResponse RestApi::sendSignInEmail(const Call& call) {
     const auto body = bodyObject(call.request);
     const QString email = body ? normalizedEmail(textMember(*body, "email").value_or(QString())) : QString();
@@ -361,6 +371,8 @@ HttpResponse RestApi::sendSignInEmail(const Call& call) {
     QUrl link(baseUrl_ + QStringLiteral("/sign-in/email-link"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("email"), email);
+    query.addQueryItem(QStringLiteral("mode"), QStringLiteral("signIn"));
+    query.addQueryItem(QStringLiteral("oobCode"), code);
     query.addQueryItem(QStringLiteral("code"), code);
     if (const auto continueUrl = textMember(*body, "continue_url")) query.addQueryItem(QStringLiteral("continue_url"), *continueUrl);
     link.setQuery(query);
@@ -382,23 +394,48 @@ HttpResponse RestApi::redeemSignInLink(const Call& call) {
     const auto body = bodyObject(call.request);
     const QString email = body ? normalizedEmail(textMember(*body, "email").value_or(QString())) : QString();
     const QString code = body ? textMember(*body, "code").value_or(QString()) : QString();
-    const auto codeEmail = code.isEmpty() ? std::nullopt : accounts_.redeemSignInCode(code, nowSeconds());
-    if (!codeEmail || *codeEmail != email)
-        return HttpResponse::error(403, QStringLiteral("the sign-in link is invalid, used or expired"));
+    if (email.isEmpty()) return signInRefused("invalid-email");
+    if (disabledUsers_.contains(email)) return signInRefused("user-disabled");
+    switch (code.isEmpty() ? AccountStore::SignInCodeCheck::unknown : accounts_.redeemSignInCode(code, email, nowSeconds())) {
+        case AccountStore::SignInCodeCheck::unknown:
+            return signInRefused("invalid-action-code");
+        case AccountStore::SignInCodeCheck::expired:
+            return signInRefused("expired-action-code");
+        case AccountStore::SignInCodeCheck::otherEmail:
+            return signInRefused("invalid-email");
+        case AccountStore::SignInCodeCheck::ok:
+            break;
+    }
     return signedIn(accounts_.ensure(email, false));
+}
+
+HttpResponse RestApi::openSignInLink(const Call& call) {
+    // What a browser's click on the mailed link gets: the application's own link, carrying the
+    // sign-in mode and the code (never the address), for the desktop to hand to the app.
+    const QString code = call.request.query.queryItemValue(QStringLiteral("oobCode"), QUrl::FullyDecoded);
+    if (code.isEmpty()) return HttpResponse::error(400, QStringLiteral("the link carries no code"));
+    QUrl target(QStringLiteral("quillane://sign-in"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("mode"), QStringLiteral("signIn"));
+    query.addQueryItem(QStringLiteral("oobCode"), code);
+    target.setQuery(query);
+    HttpResponse response{302, "text/plain; charset=utf-8", "Opening Quillane\n", {}};
+    response.headers.append({"Location", target.toString(QUrl::FullyEncoded).toUtf8()});
+    return response;
+}
+
+HttpResponse RestApi::websitePage(const Call& call) {
+    const QString page = call.segments[1];
+    if (page != QLatin1String("terms") && page != QLatin1String("privacy-policy"))
+        return HttpResponse::error(404, QStringLiteral("no such page"));
+    const QByteArray title = page == QLatin1String("terms") ? "Quillane Terms of Use" : "Privacy Policy";
+    return HttpResponse{200, "text/html; charset=utf-8", "<!doctype html><title>" + title + "</title><h1>" + title + "</h1>\n", {}};
 }
 
 HttpResponse RestApi::signedIn(const Account& account) {
     return HttpResponse::json(200, json{{"token", text(tokens_.mint(account.uuid, account.email, tokenLifetime_, nowSeconds()))},
                                         {"userId", text(account.uuid)}});
 }
-
-namespace {
-
-// A refused password sign-in, answered with the identity service's code.
-HttpResponse signInRefused(const char* code) { return HttpResponse::json(400, json{{"code", code}}); }
-
-}  // namespace
 
 HttpResponse RestApi::passwordSignIn(const Call& call) {
     const auto body = bodyObject(call.request);

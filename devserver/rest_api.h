@@ -72,6 +72,10 @@ public:
     // The addresses "/send-sign-in-email" sends links to (compared as normalised addresses);
     // others are refused with 403. None: every address.
     void setSignInAllowList(std::optional<QSet<QString>> emails) { signInAllowList_ = std::move(emails); }
+    // A disabled address's link sign-ins are refused with "user-disabled".
+    void disableUser(const QString& email) { disabledUsers_.insert(email); }
+    // The path POST "/account" answers as "redirect_user_to" (none: null).
+    void setAccountRedirect(std::optional<QString> path) { accountRedirect_ = std::move(path); }
 
     // The REST calls received (the last kMaxRecorded), oldest first, for tests to check what a
     // client sent: {"method", "path", "query": [[name, value]...], "headers": [[name, value]...],
@@ -115,6 +119,8 @@ private:
     HttpResponse checkInvite(const Call& call);
     HttpResponse sendSignInEmail(const Call& call);
     HttpResponse redeemSignInLink(const Call& call);
+    HttpResponse openSignInLink(const Call& call);
+    HttpResponse websitePage(const Call& call);
     HttpResponse refreshToken(const Call& call);
     HttpResponse passwordSignIn(const Call& call);
     HttpResponse createPasswordUser(const Call& call);
@@ -168,6 +174,8 @@ private:
     std::deque<Recorded> received_;
     std::size_t receivedBytes_ = 0;
     std::optional<QSet<QString>> signInAllowList_;
+    QSet<QString> disabledUsers_;
+    std::optional<QString> accountRedirect_;
 };
 
 }  // namespace devserver

@@ -194,7 +194,19 @@ HttpResult DevServerProcess::request(const QByteArray& method, const QString& pa
     const auto headerEnd = in.indexOf("\r\n\r\n");
     const QList<QByteArray> statusLine = in.left(in.indexOf("\r\n")).split(' ');
     if (headerEnd < 0 || statusLine.size() < 2) return {};
-    return HttpResult{statusLine[1].toInt(), in.mid(headerEnd + 4)};
+    HttpResult result{statusLine[1].toInt(), in.mid(headerEnd + 4), {}};
+    const QList<QByteArray> lines = in.left(headerEnd).split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const auto colon = lines[i].indexOf(':');
+        if (colon > 0) result.headers.append({lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed()});
+    }
+    return result;
+}
+
+QByteArray HttpResult::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key == name) return value;
+    return {};
 }
 
 }  // namespace devserver::testing

@@ -25,6 +25,10 @@ struct DevServerToken {
 struct HttpResult {
     int status = 0;  // 0 when no answer came
     QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;  // names lower-cased, in the order received
+
+    // The first header of that (lower-case) name; empty without one.
+    QByteArray header(const QByteArray& name) const;
 
     nlohmann::ordered_json json() const;
 };

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -1466,6 +1468,65 @@ TEST_F(DevServerTest, AnAllowListRefusesOtherAddressesUntilItIsLifted) {
     EXPECT_EQ(outbox.entryList(QDir::Files).size(), 2);
 }
 
+TEST_F(DevServerTest, AMailedLinkOpensTheAppAndRefusalsCarryTheServicesCodes) {
+    const auto headers = DevServerProcess::clientHeaders();
+    const auto mailedLink = [&](const char* email) {
+        EXPECT_EQ(server.request("POST", QStringLiteral("/send-sign-in-email"), headers, QByteArray(R"({"email":")") + email + "\"}").status,
+                  200);
+        const QDir outbox(QDir(server.dataDir()).filePath(QStringLiteral("outbox")));
+        QFile mail(outbox.filePath(outbox.entryList(QDir::Files, QDir::Name).back()));
+        EXPECT_TRUE(mail.open(QIODevice::ReadOnly));
+        return QUrl(QRegularExpression(QStringLiteral("(http\\S+)")).match(QString::fromUtf8(mail.readAll())).captured(1));
+    };
+    const QUrl link = mailedLink("ann@example.com");
+    const QUrlQuery query(link);
+    const QString code = query.queryItemValue(QStringLiteral("oobCode"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("mode")), "signIn");
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("code")), code);
+
+    // A browser's click, without the API's headers: the app's own link, carrying no address.
+    const auto opened = server.request("GET", link.path(QUrl::FullyEncoded) + u'?' + link.query(QUrl::FullyEncoded));
+    EXPECT_EQ(opened.status, 302);
+    EXPECT_EQ(opened.header("location"), "quillane://sign-in?mode=signIn&oobCode=" + code.toLatin1());
+
+    const auto redeem = [&](const char* email, const QString& withCode) {
+        return server.request("POST", QStringLiteral("/sign-in/email-link"), headers,
+                              QByteArray(R"({"email":")") + email + R"(","code":")" + withCode.toLatin1() + "\"}");
+    };
+    struct Case {
+        const char* email;
+        QString code;
+        const char* refusal;  // nullptr: signed in
+    };
+    server.control(QStringLiteral("disable-user"), {{"email", "Off@Example.com"}});
+    const QString offCode = QUrlQuery(mailedLink("off@example.com")).queryItemValue(QStringLiteral("oobCode"));
+    const Case cases[] = {
+        {"bob@example.com", code, "invalid-email"},  // made for another address; still valid after
+        {"ann@example.com", QStringLiteral("unknown"), "invalid-action-code"},
+        {"off@example.com", offCode, "user-disabled"},
+        {"ann@example.com", code, nullptr},
+        {"ann@example.com", code, "invalid-action-code"},  // used
+    };
+    for (const auto& c : cases) {
+        const auto answer = redeem(c.email, c.code);
+        if (!c.refusal) {
+            EXPECT_EQ(answer.status, 200) << c.email;
+            continue;
+        }
+        EXPECT_EQ(answer.status, 400) << c.email << " " << c.refusal;
+        EXPECT_EQ(answer.json(), (json{{"code", c.refusal}})) << c.email;
+    }
+
+    // The path a new account is sent to comes from the control.
+    const auto minted = server.mintUnregisteredToken(QStringLiteral("redirected@example.com"));
+    ASSERT_TRUE(minted);
+    server.control(QStringLiteral("account-redirect"), {{"path", "/welcome"}});
+    const auto created = server.request("POST", QStringLiteral("/account"), DevServerProcess::clientHeaders(minted->token), R"({"first_name":"R"})");
+    EXPECT_EQ(created.status, 201);
+    EXPECT_EQ(created.json()["redirect_user_to"], "/welcome");
+    EXPECT_EQ(server.request("GET", QStringLiteral("/website/privacy-policy")).status, 200);
+}
+
 TEST_F(DevServerTest, SignsInThroughTheOutbox) {
     const auto headers = DevServerProcess::clientHeaders();
     const auto sent = server.request("POST", QStringLiteral("/send-sign-in-email"), headers,
@@ -1486,7 +1547,9 @@ TEST_F(DevServerTest, SignsInThroughTheOutbox) {
     const auto signedIn = server.request("POST", QStringLiteral("/sign-in/email-link"), headers, redeem);
     ASSERT_EQ(signedIn.status, 200);
     const QString token = QString::fromStdString(signedIn.json()["token"].get<std::string>());
-    EXPECT_EQ(server.request("POST", QStringLiteral("/sign-in/email-link"), headers, redeem).status, 403);
+    const auto again = server.request("POST", QStringLiteral("/sign-in/email-link"), headers, redeem);
+    EXPECT_EQ(again.status, 400);
+    EXPECT_EQ(again.json(), (json{{"code", "invalid-action-code"}}));
 
     // A new identity has no account until it creates one.
     EXPECT_EQ(server.request("GET", QStringLiteral("/account"), DevServerProcess::clientHeaders(token)).status, 404);

@@ -89,7 +89,9 @@ TEST_F(SignInAcrossProcesses, TheOutboxLinkSignsInAndTheNewAccountConnects) {
     EXPECT_TRUE(created);
 }
 
-TEST_F(SignInAcrossProcesses, AUsedLinkArrivesAsEmailLinkExpired) {
+// The identity service's "invalid-action-code" arrives as an AuthenticationException whose
+// text carries "[auth/invalid-action-code]".
+TEST_F(SignInAcrossProcesses, AUsedLinkArrivesAsAnInvalidActionCode) {
     const QString link = requestLink("used@example.com");
     ASSERT_FALSE(link.isEmpty());
     const QString code = QRegularExpression("code=([^&]+)").match(link).captured(1);
@@ -101,7 +103,7 @@ TEST_F(SignInAcrossProcesses, AUsedLinkArrivesAsEmailLinkExpired) {
     env_.insert("QUILLANE_E2E_SIGN_IN_LINK", link);
     start_app();
     LineReader lines(app_);
-    EXPECT_TRUE(saw(lines, "SIGN-IN login failed EmailLinkExpiredException"));
+    EXPECT_TRUE(saw(lines, "SIGN-IN login failed AuthenticationException"));
     EXPECT_TRUE(saw(lines, "SIGN-IN app-state unauthenticated"));
 }
 

@@ -20,11 +20,9 @@ Accelerator Accelerator::operator+(const QString& text) const {
     return *this + key;
 }
 
-Accelerator Accelerator::operator+(int digit) const {
-    if (digit < 0 || digit > 9)
-        throw kit::ArgumentError(QString::number(digit), QStringLiteral("x"),
-                                 QStringLiteral("Argument must be String, Accelerator or single digit number"));
-    return *this + QString::number(digit);
+Accelerator Accelerator::operator+(int number) const {
+    // A number is its decimal text, of which the first character is the key (+ 12 gives "1").
+    return *this + QString::number(number);
 }
 
 Accelerator Accelerator::operator+(const Accelerator& other) const {

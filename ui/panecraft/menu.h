@@ -32,10 +32,11 @@ struct Accelerator {
     bool alt = false, control = false, meta = false, shift = false;
     bool operator==(const Accelerator&) const = default;
 
-    // A text's first character (upper case adds shift), a single digit, or another accelerator's
-    // key and flags. Throws kit::ArgumentError for an empty text or a number that is not a digit.
+    // A text's first code unit (upper case adds shift), a number's decimal text taken the same
+    // way (+ 12 is the key "1"), or another accelerator's key and flags. Throws
+    // kit::ArgumentError for an empty text.
     Accelerator operator+(const QString& text) const;
-    Accelerator operator+(int digit) const;
+    Accelerator operator+(int number) const;
     Accelerator operator+(const Accelerator& other) const;
     // The key's label ("W" for w), "??" without a key.
     QString label() const;

@@ -1,23 +1,47 @@
 #include "ui/panecraft/shell_managers.h"
 
 #include "kit/async/detached.h"
+#include "kit/async/exception.h"
 #include "kit/codec/map_member.h"
 #include "kit/engine/engine_instance.h"
 #include "kit/engine/method_channel.h"
+
+#include <algorithm>
+#include <compare>
 
 namespace panecraft::client {
 
 namespace {
 
-QRectF rectOf(const Value* v) {
-    auto n = [&](const char* key) {
-        const Value* m = v ? map_member(*v, key) : nullptr;
-        if (!m) return 0.0;
+[[noreturn]] void malformed(const QString& what) {
+    throw kit::FormatException(QStringLiteral("ScreenManager.getScreens: %1").arg(what));
+}
+
+double numberOf(const Value* v, const char* key) {
+    const Value* m = v ? map_member(*v, key) : nullptr;
+    if (m) {
         if (const auto* d = m->as_f64()) return *d;
         if (const auto* i = m->as_i64()) return double(*i);
-        return 0.0;
-    };
-    return QRectF(n("x"), n("y"), n("width"), n("height"));
+    }
+    malformed(QStringLiteral("\"%1\" is not a number").arg(QLatin1String(key)));
+}
+
+QRectF rectOf(const Value& screen, const char* key) {
+    const Value* v = map_member(screen, key);
+    if (!v || !v->as_map()) malformed(QStringLiteral("\"%1\" is not a rect").arg(QLatin1String(key)));
+    return QRectF(numberOf(v, "x"), numberOf(v, "y"), numberOf(v, "width"), numberOf(v, "height"));
+}
+
+Screen screenOf(const Value& s) {
+    const Value* id = map_member(s, "id");
+    if (!id || !id->as_i64()) malformed(QStringLiteral("\"id\" is not an int"));
+    return Screen{*id->as_i64(), rectOf(s, "frame"), rectOf(s, "workArea"), numberOf(&s, "scalingFactor")};
+}
+
+// Top edge first, then left edge, in the total order of doubles.
+bool above(const Screen& a, const Screen& b) {
+    if (const auto top = std::strong_order(a.frame.top(), b.frame.top()); top != 0) return top < 0;
+    return std::strong_order(a.frame.left(), b.frame.left()) < 0;
 }
 
 }  // namespace
@@ -49,16 +73,23 @@ QCoro::Task<> ShellManagers::initialize() {
 QCoro::Task<> ShellManagers::refreshScreens() {
     auto asked = kit::MethodChannel(engine_.uiMessenger(), kScreenManagerChannel).invokeMethod("ScreenManager.getScreens");
     const Value reply = co_await std::move(asked);
+    const auto* list = reply.as_list();
+    if (!list) malformed(QStringLiteral("the reply is not a list"));
     std::vector<Screen> out;
-    if (const auto* list = reply.as_list()) {
-        for (const Value& s : *list) {
-            const Value* id = map_member(s, "id");
-            const Value* scale = map_member(s, "scalingFactor");
-            out.push_back(Screen{id && id->as_i64() ? *id->as_i64() : 0, rectOf(map_member(s, "frame")), rectOf(map_member(s, "workArea")),
-                                 scale && scale->as_f64() ? *scale->as_f64() : 1.0});
-        }
-    }
+    out.reserve(list->size());
+    for (const Value& s : *list) out.push_back(screenOf(s));
+    std::stable_sort(out.begin(), out.end(), above);
+    if (out == screens_) co_return;
     screens_ = std::move(out);
+    screensChanged_.fire(std::monostate{});
+}
+
+QCoro::Task<std::optional<Screen>> ShellManagers::mainScreen() {
+    auto asked = kit::MethodChannel(engine_.uiMessenger(), kScreenManagerChannel).invokeMethod("ScreenManager.getMainScreen");
+    const Value reply = co_await std::move(asked);
+    const auto* id = reply.as_i64();
+    if (!id) co_return std::nullopt;
+    co_return screen(*id);
 }
 
 std::optional<Screen> ShellManagers::screen(std::int64_t id) const {

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace kit {
@@ -24,11 +25,14 @@ struct Screen {
     QRectF frame;
     QRectF workArea;
     double scalingFactor = 1.0;
+    friend bool operator==(const Screen&, const Screen&) = default;
 };
 
 // The shell's screens, keyboard map and status items as the handshake prepares them: the
 // keyboard map is asked for (which also subscribes to its changes), the screens are read and
-// kept current, and status items left from an earlier run of the engine are removed.
+// kept current, and status items left from an earlier run of the engine are removed. Screens are
+// held top to bottom, then left to right, whatever order the shell reports them in; a refresh
+// that finds other screens (or the same in other places or scales) fires `screensChanged`.
 class ShellManagers {
 public:
     static ShellManagers& of(kit::EngineInstance& engine);
@@ -37,12 +41,19 @@ public:
     QCoro::Task<> initialize();
     const std::vector<Screen>& screens() const { return screens_; }
     std::optional<Screen> screen(std::int64_t id) const;
+    // The shell's main screen, from the screens held; none when they do not hold its id.
+    QCoro::Task<std::optional<Screen>> mainScreen();
+    // Fired after a refresh has changed the screens held.
+    Event<std::monostate>& screensChanged() { return screensChanged_; }
     const panecraft::Value& keyboardMap() const { return keyboardMap_; }
+    // Reads the screens again. A reply that is not a list of screens (each with "id", "frame",
+    // "workArea" and "scalingFactor") fails with kit::FormatException and keeps the screens held.
     QCoro::Task<> refreshScreens();
 
 private:
     kit::EngineInstance& engine_;
     std::vector<Screen> screens_;
+    Event<std::monostate> screensChanged_;
     panecraft::Value keyboardMap_;
 };
 

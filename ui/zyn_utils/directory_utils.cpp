@@ -1,10 +1,15 @@
 #include "ui/zyn_utils/directory_utils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 
 namespace zyn {
 namespace {
@@ -18,15 +23,27 @@ FileSystemException::FileSystemException(QString message, QString path, QString 
 
 QString FileSystemException::typeName() const { return QStringLiteral("FileSystemException"); }
 
+QString DirectoryUtils::createPrivateFolders(const QString& path) {
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    // The missing folders, outermost last; each is then made with mkdir's own mode, so no folder
+    // is ever visible with wider bits (a chmod after the fact would leave that window open).
+    QStringList missing;
+    for (QString folder = absolute; !QFileInfo::exists(folder); folder = QFileInfo(folder).path()) {
+        missing.prepend(folder);
+        if (QFileInfo(folder).path() == folder) break;
+    }
+    for (const QString& folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST) return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return QFileInfo(absolute).isDir() ? QString() : QStringLiteral("Not a directory");
+}
+
 QString DirectoryUtils::createFolder() {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/';
     const std::filesystem::path folder(path.toStdString());
+    const QString osError = createPrivateFolders(path);
+    if (!osError.isEmpty()) throw FileSystemException(QString::fromLatin1(kCreationFailed), path, osError);
     std::error_code error;
-    if (!QFileInfo(path).isDir()) std::filesystem::create_directories(folder, error);
-    if (error || !QFileInfo(path).isDir()) {
-        const QString osError = error ? QString::fromStdString(error.message()) : QStringLiteral("Not a directory");
-        throw FileSystemException(QString::fromLatin1(kCreationFailed), path, osError);
-    }
     // The folder holds the user's database, preferences and reports: only its owner may enter
     // it, also when an earlier build created it with wider bits.
     using std::filesystem::perms;

@@ -56,7 +56,12 @@ TEST(MenuTest, AcceleratorsAndRoleTitles) {
     EXPECT_EQ(five.key, std::optional<QString>("5"));
     EXPECT_FALSE(five.shift);
     EXPECT_THROW(cmdOrCtrl + QString(), kit::ArgumentError);
-    EXPECT_THROW(cmdOrCtrl + 12, kit::ArgumentError);
+    // A number counts by its decimal text's first character.
+    for (const auto& [number, key] : std::vector<std::pair<int, QString>>{{12, "1"}, {0, "0"}, {-3, "-"}}) {
+        const Accelerator a = cmdOrCtrl + number;
+        EXPECT_EQ(a.key, std::optional<QString>(key)) << number;
+        EXPECT_TRUE(a.meta && !a.shift && !a.alt && !a.control) << number;
+    }
     EXPECT_EQ(MenuItem::withRole(MenuItemRole::zoomWindow).title, QStringLiteral("Zoom"));
     EXPECT_EQ(MenuItem::withRole(MenuItemRole::hideOtherApplications).title, QStringLiteral("Hide Others"));
 }

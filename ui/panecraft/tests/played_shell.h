@@ -49,6 +49,7 @@ public:
         for (const char* channel : {kKeyboardMapManagerChannel, kScreenManagerChannel, kStatusItemManagerChannel})
             kit::MethodChannel(engine_.binaryMessenger(), channel).setMethodCallHandler([this](MethodCall call) -> QCoro::Task<Value> {
                 order.push_back(call.method);
+                if (auto it = managerAnswers.find(call.method); it != managerAnswers.end()) co_return it->second();
                 if (call.method == "ScreenManager.getScreens")
                     co_return Value(Value::List{ValueMap{{"id", 1},
                                                          {"frame", ValueMap{{"x", 0.0}, {"y", 0.0}, {"width", 1280.0}, {"height", 800.0}}},
@@ -77,7 +78,14 @@ public:
         return out;
     }
 
+    // A call of one of the shell's managers to the engine, as the shell makes when something changed.
+    Value callEngine(const char* channel, const char* method, Value arguments = {}) {
+        return run(kit::MethodChannel(engine_.binaryMessenger(), channel).invokeMethod(method, std::move(arguments)));
+    }
+
     std::map<std::string, std::function<Value(const Value&)>> answers;
+    // Answers of the shell's managers by method, over the handshake's defaults.
+    std::map<std::string, std::function<Value()>> managerAnswers;
     // A method whose answers wait until its gate completes.
     std::map<std::string, std::shared_ptr<kit::Completer<void>>> holds;
     std::vector<Value> calls;

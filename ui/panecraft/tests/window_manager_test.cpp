@@ -3,6 +3,7 @@
 #include "ui/panecraft/window_manager.h"
 
 #include "kit/async/detached.h"
+#include "kit/async/exception.h"
 #include "kit/async/wait.h"
 #include "kit/engine/app_lifecycle.h"
 #include "kit/engine/basic_message_channel.h"
@@ -46,6 +47,55 @@ TEST_F(WindowManagerTest, TheHandshakeRunsInOrderAndRegistersTheWindows) {
     auto& dispatcher = WindowMethodDispatcher::of(shell_.engine());
     EXPECT_EQ(dispatcher.registerMessageHandler([](const WindowMessage&) {}), 3);
     EXPECT_EQ(dispatcher.registerMessageHandler([](const WindowMessage&) {}), 4);
+}
+
+Value screenValue(std::int64_t id, double left, double top, double scale = 1.0) {
+    const ValueMap frame{{"x", left}, {"y", top}, {"width", 1440.0}, {"height", 900.0}};
+    return ValueMap{{"id", id}, {"frame", frame}, {"workArea", frame}, {"scalingFactor", scale}};
+}
+
+std::vector<std::int64_t> screenIds(const ShellManagers& managers) {
+    std::vector<std::int64_t> out;
+    for (const auto& s : managers.screens()) out.push_back(s.id);
+    return out;
+}
+
+TEST_F(WindowManagerTest, ScreensAreHeldTopThenLeftAndOnlyAChangeIsAnnounced) {
+    auto& managers = ShellManagers::of(shell_.engine());
+    int changes = 0;
+    managers.screensChanged().add([&](const std::monostate&) { ++changes; });
+    Value::List reported{screenValue(1, 1440, 0), screenValue(2, 0, -900), screenValue(3, 0, 0)};
+    shell_.managerAnswers["ScreenManager.getScreens"] = [&] { return Value(reported); };
+    EXPECT_EQ(shell_.callEngine(kScreenManagerChannel, "ScreenManager.screensChanged"), Value());
+    EXPECT_EQ(screenIds(managers), (std::vector<std::int64_t>{2, 3, 1}));
+    EXPECT_EQ(changes, 1);
+
+    // The same screens in another order: nothing changed.
+    reported = Value::List{screenValue(3, 0, 0), screenValue(1, 1440, 0), screenValue(2, 0, -900)};
+    shell_.callEngine(kScreenManagerChannel, "ScreenManager.screensChanged");
+    EXPECT_EQ(changes, 1);
+    // One screen's scale alone is a change.
+    reported = Value::List{screenValue(3, 0, 0), screenValue(1, 1440, 0, 2.0), screenValue(2, 0, -900)};
+    shell_.callEngine(kScreenManagerChannel, "ScreenManager.screensChanged");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(managers.screen(1)->scalingFactor, 2.0);
+
+    for (std::int64_t main : {3, 7}) {
+        shell_.managerAnswers["ScreenManager.getMainScreen"] = [main] { return Value(main); };
+        const std::optional<Screen> screen = run(managers.mainScreen());
+        EXPECT_EQ(screen.has_value(), main == 3) << "a main screen the list does not hold is none";
+        if (screen) {
+            EXPECT_EQ(screen->frame.topLeft(), QPointF(0, 0));
+        }
+    }
+
+    // A reply that is no list of screens fails the refresh and keeps the screens held.
+    for (Value bad : {Value(), Value(Value::List{ValueMap{{"id", 4}, {"frame", ValueMap{}}}})}) {
+        shell_.managerAnswers["ScreenManager.getScreens"] = [bad] { return bad; };
+        EXPECT_THROW(run(managers.refreshScreens()), kit::FormatException);
+    }
+    EXPECT_EQ(screenIds(managers), (std::vector<std::int64_t>{2, 3, 1}));
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(WindowManagerTest, AnUnknownSourceIsRegisteredBeforeItsNotificationIsHandled) {

@@ -1,6 +1,7 @@
 #include "ui/quillane/utils/private_file.h"
 
-#include <QDir>
+#include "ui/zyn_utils/directory_utils.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -11,7 +12,8 @@ namespace quillane {
 
 bool replacePrivateFile(const QString& path, const QByteArray& bytes) {
     const QFileInfo target(path);
-    QDir().mkpath(target.absolutePath());
+    // A missing folder (the data folder on a first start) is made the owner's only.
+    zyn::DirectoryUtils::createPrivateFolders(target.absolutePath());
     QTemporaryFile file(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
     bool written = file.open() && file.write(bytes) == bytes.size() && file.flush();
     if (!written) return false;

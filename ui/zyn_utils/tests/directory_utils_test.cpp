@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 namespace zyn {
 namespace {
 
@@ -48,6 +51,42 @@ TEST_F(DirectoryUtilsTest, CreatesTheApplicationDataFolderOnce) {
     marker.close();
     EXPECT_EQ(DirectoryUtils::createFolder(), first);
     EXPECT_TRUE(QFile::exists(first + "marker"));
+}
+
+// The permission bits of a path, as stat gives them.
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return mode_t(-1);
+    return info.st_mode & 07777;
+}
+
+// Sets the process's umask for the scope (the usual 022, which leaves new folders 0755).
+struct UmaskScope {
+    explicit UmaskScope(mode_t mask) : previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(previous); }
+    mode_t previous;
+};
+
+TEST_F(DirectoryUtilsTest, AMissingDataHomeAndEveryFolderMadeBelowItAreTheOwnersOnly) {
+    const UmaskScope umask(022);
+    const QString dataHome = home_.path() + "/fresh/share";
+    qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+    const QString folder = DirectoryUtils::createFolder();
+    ASSERT_TRUE(folder.startsWith(dataHome + u'/'));
+    // Every folder the call made, from the first one missing down to the application's own.
+    QStringList made;
+    for (QString path = QDir::cleanPath(folder); path != home_.path(); path = QFileInfo(path).path()) made.prepend(path);
+    ASSERT_GE(made.size(), 3);
+    for (const QString& path : made) EXPECT_EQ(modeOf(path), mode_t(0700)) << path.toStdString();
+
+    // A folder that exists keeps its bits; only what is missing below it is made.
+    const QString shared = home_.path() + "/shared";
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+    EXPECT_EQ(DirectoryUtils::createPrivateFolders(shared + "/a/b"), QString());
+    EXPECT_EQ(modeOf(shared), mode_t(0755));
+    EXPECT_EQ(modeOf(shared + "/a"), mode_t(0700));
+    EXPECT_EQ(modeOf(shared + "/a/b"), mode_t(0700));
 }
 
 TEST_F(DirectoryUtilsTest, ReportsAFolderThatCannotBeCreated) {

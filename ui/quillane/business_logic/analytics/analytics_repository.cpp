@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/ipc/ipc_values.h"
 
 #include <QUuid>
 
@@ -39,7 +40,8 @@ IpcAnalyticsRepositoryHandler::IpcAnalyticsRepositoryHandler(EngineContext& cont
 
 QCoro::Task<IpcValue> IpcAnalyticsRepositoryHandler::handle(IpcMethodCall call) {
     if (call.method == QLatin1String("anonymousId")) co_return IpcValue((co_await repository_->anonymousId()).toStdString());
-    if (call.method == QLatin1String("clear")) co_await repository_->clear();
+    if (call.method != QLatin1String("clear")) throw cannotHandleMethodCall(call.method);
+    co_await repository_->clear();
     co_return IpcValue();
 }
 

@@ -133,8 +133,8 @@ private:
     std::shared_ptr<ClientMethodChannel> channel_;
 };
 
-// Serves the container's service on "AppStateService"; another method is answered with null,
-// another stream is ignored.
+// Serves the container's service on "AppStateService"; another method fails with "Cannot handle
+// method call!", another stream is ignored.
 class IpcAppStateServiceHandler {
 public:
     IpcAppStateServiceHandler(EngineContext& context, std::function<std::shared_ptr<AppStateService>()> service);

@@ -22,7 +22,7 @@ std::optional<QString> textOf(const kit::Json& object, const char* key) {
 }  // namespace
 
 AuthProviderException::AuthProviderException(QString code, QString message)
-    : kit::Exception(QStringLiteral("[%1] %2").arg(code, message)), code_(std::move(code)) {}
+    : kit::Exception(QStringLiteral("[auth/%1] %2").arg(code, message)), code_(std::move(code)) {}
 
 BackendAuthProvider::BackendAuthProvider(QUrl backend, std::shared_ptr<SecretStore> secrets, QString releaseVersion)
     : backend_(std::move(backend)),
@@ -185,17 +185,34 @@ QCoro::Task<IdTokenResult> BackendAuthProvider::getIdTokenResult(bool forceRefre
 }
 
 bool BackendAuthProvider::isSignInWithEmailLink(const QString& link) const {
-    const QUrl url(link, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) return false;
-    return url.path().endsWith(QLatin1String("/sign-in/email-link")) && QUrlQuery(url).hasQueryItem(QStringLiteral("code"));
+    // The markers as the identity service's links carry them, plainly or inside a
+    // percent-encoded link; the service checks the code itself.
+    const bool mode = link.contains(QLatin1String("mode=signIn")) || link.contains(QLatin1String("mode%3DsignIn"));
+    const bool code = link.contains(QLatin1String("oobCode=")) || link.contains(QLatin1String("oobCode%3D"));
+    return mode && code;
+}
+
+std::optional<QString> BackendAuthProvider::codeOfLink(const QString& link) {
+    const QUrlQuery query(QUrl(link, QUrl::TolerantMode));
+    const QString oobCode = query.queryItemValue(QStringLiteral("oobCode"), QUrl::FullyDecoded);
+    if (!oobCode.isEmpty()) return oobCode;
+    // A link that carries the service's link percent-encoded in one of its values.
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        Q_UNUSED(name);
+        if (!value.contains(QLatin1String("oobCode="))) continue;
+        const QString inner = QUrlQuery(QUrl(value, QUrl::TolerantMode)).queryItemValue(QStringLiteral("oobCode"), QUrl::FullyDecoded);
+        if (!inner.isEmpty()) return inner;
+    }
+    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (!code.isEmpty()) return code;
+    return std::nullopt;
 }
 
 QCoro::Task<> BackendAuthProvider::signInWithEmailLink(QString email, QString link) {
-    if (!isSignInWithEmailLink(link))
-        throw AuthProviderException(QStringLiteral("argument-error"), QStringLiteral("Not a sign-in link"));
+    const auto code = isSignInWithEmailLink(link) ? codeOfLink(link) : std::nullopt;
+    if (!code) throw AuthProviderException(QStringLiteral("argument-error"), QStringLiteral("Not a sign-in link"));
     // Only the link's code is sent, and only to the configured service, wherever the link points.
-    const QString code = QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    kit::Json body{{"email", email.toStdString()}, {"code", code.toStdString()}};
+    kit::Json body{{"email", email.toStdString()}, {"code", code->toStdString()}};
     kit::Json answer = co_await post(QStringLiteral("/sign-in/email-link"), std::move(body), std::nullopt, true);
     co_await adopt(std::move(answer), email.trimmed().toLower());
 }

@@ -19,8 +19,11 @@ namespace quillane {
 class SecretStore;
 
 // A refusal of the identity service, by its code: "network-request-failed" (no answer),
-// "expired-action-code" (a used or expired sign-in link), "user-not-found", "wrong-password",
+// "invalid-action-code" (a used or unknown sign-in link), "expired-action-code" (an expired one),
+// "invalid-email" (a link made for another address), "user-disabled", "user-not-found", "wrong-password",
 // "user-token-expired" (the stored sign-in is no longer accepted), or the code the service sent.
+// Its text is "[auth/<code>] <message>": the marker by which the sign-in screen tells the code
+// from a failure's text, also after the failure crossed the IPC.
 class AuthProviderException : public kit::Exception {
 public:
     AuthProviderException(QString code, QString message);
@@ -97,6 +100,9 @@ public:
     QCoro::Task<> deleteUser() override;
     QCoro::Task<> signOut() override;
 
+    // The one-time code of a sign-in link: its "oobCode", else the "oobCode" of a link carried
+    // percent-encoded in one of its values, else its "code"; none without one.
+    static std::optional<QString> codeOfLink(const QString& link);
     // The expiry of a token, read from its own claims; none when it has none.
     static std::optional<std::int64_t> expiryOf(const QString& token);
 

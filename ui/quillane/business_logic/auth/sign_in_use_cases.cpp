@@ -31,9 +31,40 @@ QCoro::Task<> LoginUseCase::call(SignInMethodType method) {
     }
 }
 
+namespace {
+
+// Whether the identity service itself turned the link down (used, expired, another address, a
+// disabled user, any other code it answered): such a link never works again. A failure on the
+// way there (no answer, the helper gone) says nothing about the link.
+bool serviceRefusedLink(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EmailLinkExpiredException&) {
+        return true;
+    } catch (const InvalidEmailException&) {
+        return true;
+    } catch (const UserDisabledException&) {
+        return true;
+    } catch (const AuthenticationException& error) {
+        return error.message().contains(QLatin1String("[auth/")) &&
+               !error.message().contains(QLatin1String("[auth/network-request-failed]"));
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
 QCoro::Task<> LoginWithEmailLinkUseCase::call(QString email, QString emailLink) {
-    co_await auth_->loginWithEmailLink(std::move(email), std::move(emailLink));
-    co_await repository_->removeLoginLink();
+    std::exception_ptr failure;
+    try {
+        co_await auth_->loginWithEmailLink(std::move(email), std::move(emailLink));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A link is single-use: gone after a sign-in, and after the service refused it.
+    if (!failure || serviceRefusedLink(failure)) co_await repository_->removeLoginLink();
+    if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<bool> CheckSignInLinkUseCase::call(QString link) { co_return co_await auth_->isSignInWithEmailLink(std::move(link)); }

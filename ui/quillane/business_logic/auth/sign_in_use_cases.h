@@ -52,8 +52,8 @@ private:
     std::shared_ptr<AuthService> auth_;
 };
 
-// Completes a link sign-in. A link is a one-time credential: once a sign-in used it, the stored
-// copy is removed.
+// Completes a link sign-in. A link is a one-time credential: once a sign-in used it, or the
+// identity service refused it, the stored copy is removed; a failure to reach the service keeps it.
 class LoginWithEmailLinkUseCase {
 public:
     LoginWithEmailLinkUseCase(std::shared_ptr<AuthService> auth, std::shared_ptr<AuthRepository> repository)

@@ -322,6 +322,8 @@ IpcRealtimeDocumentSyncEngineHandler::IpcRealtimeDocumentSyncEngineHandler(Engin
             auto origins = originsOf(args);
             auto patch = callingBack(weakChannel, clientId, next);
             co_await engine->patchDocuments(std::move(identifiers), std::move(origins), std::move(patch));
+        } else {
+            throw cannotHandleMethodCall(method);
         }
         co_return IpcValue();
     });

@@ -51,7 +51,8 @@ private:
     std::map<QString, PatchFunction> patches_;
 };
 
-// Serves the server engine's sync engine on "RealtimeDocumentSyncEngine".
+// Serves the server engine's sync engine on "RealtimeDocumentSyncEngine"; another method fails
+// with "Cannot handle method call!".
 class IpcRealtimeDocumentSyncEngineHandler {
 public:
     // The engine is looked up at each call: the container is complete only after the handlers

@@ -17,9 +17,8 @@ IpcStreamChannelHandler::IpcStreamChannelHandler(EngineContext& context, QString
             const MethodAnswer answering = answer->second;
             co_return co_await answering(std::move(call.arguments));
         }
-        if (methodCalls == MethodCalls::refuse) throw cannotHandleMethodCall(call.method);
         if (methodCalls == MethodCalls::unsupported) throw unsupportedMethod(call.method);
-        co_return IpcValue();
+        throw cannotHandleMethodCall(call.method);
     });
     channel_.setEventSinkHandlers([this](const ServerEventSinkPtr& sink) { listen(sink); },
                                   [this](const ServerEventSinkPtr& sink) { subscriptions_.erase(keyOf(*sink)); });

@@ -3,8 +3,8 @@
 #include "kit/async/clock.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
+#include "ui/zyn_utils/directory_utils.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -133,7 +133,7 @@ bool RemoteErrorReportingService::admit(const std::string& kind, kit::Json& even
 
 void RemoteErrorReportingService::append(const QByteArray& line) {
     // A report that cannot be written is lost, never thrown back at the reporter.
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    zyn::DirectoryUtils::createPrivateFolders(QFileInfo(filePath_).absolutePath());
     const QFileInfo existing(filePath_);
     if (existing.size() > 0 && existing.size() + line.size() > maxFileBytes) {
         const QString previous = filePath_ + QStringLiteral(".1");

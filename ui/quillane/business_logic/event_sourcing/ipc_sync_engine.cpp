@@ -1,5 +1,7 @@
 #include "ui/quillane/business_logic/event_sourcing/ipc_sync_engine.h"
 
+#include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
+
 #include <QRegularExpression>
 
 namespace quillane {

@@ -121,6 +121,8 @@ QCoro::Task<IpcValue> IpcQuillaneUserSocketHandler::handle(IpcMethodCall call) {
         co_await socket_->disconnect();
     } else if (call.method == QLatin1String("isConnected")) {
         co_return IpcValue(co_await socket_->isConnected());
+    } else {
+        throw cannotHandleMethodCall(call.method);
     }
     co_return IpcValue();
 }
@@ -175,7 +177,7 @@ QCoro::Task<IpcValue> IpcQuillaneChannelHandler::handle(IpcMethodCall call) {
                                                ipcValueToJson(ipcArgument(call.arguments, "payload")), limit);
         co_return jsonToIpcValue(pushResponseToJson(response));
     }
-    co_return IpcValue();
+    throw cannotHandleMethodCall(call.method);
 }
 
 void IpcQuillaneChannelHandler::listen(const ServerEventSinkPtr& sink) {

@@ -56,8 +56,8 @@ private:
     std::shared_ptr<ClientMethodChannel> channels_;
 };
 
-// Serves the server engine's socket: "connect", "disconnect", "isConnected" (other methods are
-// answered with null) and the stream "connectionStateChanges" as status names.
+// Serves the server engine's socket: "connect", "disconnect", "isConnected" (other methods fail
+// with "Cannot handle method call!") and the stream "connectionStateChanges" as status names.
 class IpcQuillaneUserSocketHandler {
 public:
     IpcQuillaneUserSocketHandler(EngineContext& context, std::shared_ptr<QuillaneUserSocket> socket);
@@ -71,7 +71,8 @@ private:
 };
 
 // Keeps the real channels for every client engine, one per topic from its first "join" to its
-// next "leave". Streams asked for before the topic's channel exists start inside its next join,
+// next "leave" ("push" sends on a joined one; other methods fail with "Cannot handle method
+// call!"). Streams asked for before the topic's channel exists start inside its next join,
 // before the channel is joined, so nothing after the join is missed.
 class IpcQuillaneChannelHandler {
 public:

@@ -259,7 +259,7 @@ std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::share
     };
     return std::make_shared<IpcStreamChannelHandler>(context, kIntercomRepositoryChannel,
                                                      std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                     IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                     IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
                                                      IpcStreamChannelHandler::OtherStreams::ignore);
 }
 

@@ -128,7 +128,7 @@ private:
 };
 
 // The server's handlers: "SpacesRepository" (unknown methods and streams refused as
-// "Unsupported ..."), "IntercomRepository" (methods only; unknown ones answer null).
+// "Unsupported ..."), "IntercomRepository" (methods only; unknown ones fail with "Cannot handle method call!").
 std::shared_ptr<void> serveSpacesRepository(EngineContext& context, std::shared_ptr<SharedPreferencesSpacesRepository> repository);
 std::shared_ptr<void> serveIntercomRepository(EngineContext& context, std::shared_ptr<IntercomRepository> repository);
 

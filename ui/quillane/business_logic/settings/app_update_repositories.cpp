@@ -97,7 +97,7 @@ IpcAppUpdateScheduleRepositoryHandler::IpcAppUpdateScheduleRepositoryHandler(Eng
         {QStringLiteral("watchNextCheckTime"), [r](const IpcValue&) { return kit::map(r->watchNextCheckTime(), millisValue); }},
     };
     channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAppUpdateScheduleChannel, std::move(streams),
-                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
                                                          IpcStreamChannelHandler::OtherStreams::ignore);
 }
 
@@ -122,7 +122,7 @@ IpcAppVersionRepositoryHandler::IpcAppVersionRepositoryHandler(EngineContext& co
     };
     channel_ = std::make_shared<IpcStreamChannelHandler>(context, kAppVersionRepositoryChannel,
                                                          std::map<QString, IpcStreamChannelHandler::StreamStarter>{},
-                                                         IpcStreamChannelHandler::MethodCalls::answerNull, std::move(answers),
+                                                         IpcStreamChannelHandler::MethodCalls::refuse, std::move(answers),
                                                          IpcStreamChannelHandler::OtherStreams::ignore);
 }
 

@@ -23,6 +23,7 @@
 #include "ui/quillane/di/run_app/e2e_document_probe.h"
 #include "ui/quillane/di/run_app/e2e_session_probe.h"
 #include "ui/quillane/di/run_app/e2e_sidebar_box_probe.h"
+#include "ui/quillane/di/run_app/run_app.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 
@@ -265,6 +266,7 @@ void startE2eTaskProbe(EngineContext& context) {
     extra.merge(documentProbeCommands(c));
     extra.merge(sessionProbeCommands(c));
     extra.merge(bodyProbeCommands(c));
+    if (const RunAppHooks& hooks = EngineStartState::of(context).hooks; hooks.probeCommands) extra.merge(hooks.probeCommands(context));
     context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases), std::move(extra)); });
 }
 

@@ -277,9 +277,10 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
     state.launched = true;
 }
 
-void runApp(kit::EngineInstance& engine) {
+void runApp(kit::EngineInstance& engine, RunAppHooks hooks) {
     EngineContext& context = EngineContext::attach(engine);
     EngineStartState::of(context).engine = &engine;
+    EngineStartState::of(context).hooks = std::move(hooks);
     connectWindowLog(engine, loggersOf(context));
     EngineContext* contextPtr = &context;
     kit::ErrorHook hook = [contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/quillane/di/ipc_di_configuration.h"
+#include "ui/quillane/di/run_app/e2e_probe_commands.h"
 #include "ui/quillane/di/run_app/window_kind.h"
 
 #include "kit/codec/value.h"
@@ -34,6 +35,14 @@ struct AppInfo {
     bool operator==(const AppInfo&) const = default;
 };
 
+// What the screens above the composition root add to every engine the program starts; the
+// screens' own entry (ui/quillane/ui/app) fills it, and each field is optional.
+struct RunAppHooks {
+    // The probe commands of the screens (their probe windows), asked once the window engine's
+    // container is up and merged into the task probe's commands when the probe is on.
+    std::function<ProbeCommands(EngineContext& context)> probeCommands;
+};
+
 // What start-up leaves in the engine's context for the windows and screens.
 struct EngineStartState {
     // The main window's action that shows and activates it; a dock reopen runs it.
@@ -50,6 +59,8 @@ struct EngineStartState {
     std::function<void()> showAndActivateWindow;
     // The engine itself, for its root view (set by runApp; none for engines started otherwise).
     kit::EngineInstance* engine = nullptr;
+    // What the screens gave runApp.
+    RunAppHooks hooks;
     bool launched = false;
 
     static EngineStartState& of(EngineContext& context);
@@ -78,9 +89,9 @@ QCoro::Task<> startEngine(EngineContext& context, AppStartOptions options);
 QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, bool initializeCloudServices,
                          AppStartOptions options);
 
-// The UI program's entry point, handed to the host for every engine: makes the engine's
-// context, installs its error hook and runs startEngine without waiting.
-void runApp(kit::EngineInstance& engine);
+// The UI program's entry point for every engine: makes the engine's context, keeps the screens'
+// hooks in it, installs its error hook and runs startEngine without waiting.
+void runApp(kit::EngineInstance& engine, RunAppHooks hooks = {});
 
 // The engine's handling of an uncaught error: printed with its text on the console until the
 // engine has an error reporter, then reported to it.

@@ -3,6 +3,7 @@
 #include "kit/async/behavior_subject.h"
 #include "ui/quillane/business_logic/account/account_event.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 
 namespace quillane::testing {
 

@@ -2,6 +2,7 @@
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,9 +76,9 @@ TEST_F(AnonymousIdTest, ClientEnginesShareTheIdTheServerEngineMakes) {
     EXPECT_NE(next, id);
     EXPECT_EQ(await(repository->anonymousId()), next);
 
-    // Methods the handler does not know are answered with null, not an error.
+    // A method the handler does not know is refused, and changes nothing.
     ClientMethodChannel raw(startClient(), kAnalyticsRepositoryChannel);
-    EXPECT_TRUE(await(raw.invokeMethod(QStringLiteral("forget"))).is_null());
+    EXPECT_THROW(await(raw.invokeMethod(QStringLiteral("forget"))), RemoteException);
     EXPECT_EQ(await(repository->anonymousId()), next);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/quillane/business_logic/attachments/repositories/attachments_repository.h"
 
+#include "kit/async/exception.h"
 #include "kit/async/operation_errors.h"
 #include "kit/async/stream_operators.h"
 #include "kit/sql/sql_database.h"
@@ -203,11 +204,14 @@ IpcAttachmentsRepositoryHandler::IpcAttachmentsRepositoryHandler(EngineContext& 
         if (call.method == QLatin1String("upsert")) {
             Attachment row = Attachment::fromJson(ipcValueToJson(call.arguments));
             co_await repository_->upsert(std::move(row));
-        } else if (const std::string* id = call.arguments.as_string(); id && call.method == QLatin1String("deleteById")) {
+        } else if (call.method == QLatin1String("deleteById")) {
+            const std::string* id = call.arguments.as_string();
+            if (!id) throw kit::ArgumentError(QString::fromStdString(call.arguments.debug()), QStringLiteral("id"), QStringLiteral("Expected a text"));
             const QString text = QString::fromStdString(*id);
             co_await repository_->deleteById(text);
+        } else {
+            throw cannotHandleMethodCall(call.method);
         }
-        // Other names answer null, as the proxies never send them.
         co_return IpcValue();
     });
     channel_->setEventSinkHandlers(

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -96,16 +98,61 @@ TEST_F(BackendAuthProviderTest, ALinkSignsInOnceAndTheSignInSurvivesARestart) {
     // A day's token is read as it is: no refresh.
     EXPECT_EQ(awaitNetwork(restarted->getIdTokenResult(false)).token, token.token);
 
-    // The link is used up.
+    // The link is used up; the code travels in the failure's text for the sign-in screen.
     EXPECT_EQ(failureCode([&] { awaitNetwork(restarted->signInWithEmailLink(QStringLiteral("link@example.com"), link)); }),
-              "expired-action-code");
+              "invalid-action-code");
     auto reports = std::make_shared<testing::RecordingReports>();
     FirebaseAuthService service({SignInMethodType::emailLink}, QString(), restarted, reports);
-    EXPECT_THROW(awaitNetwork(service.loginWithEmailLink(QStringLiteral("link@example.com"), link)), EmailLinkExpiredException);
+    try {
+        awaitNetwork(service.loginWithEmailLink(QStringLiteral("link@example.com"), link));
+        ADD_FAILURE() << "a used link signed in";
+    } catch (const AuthenticationException& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("[auth/invalid-action-code]"))) << error.message().toStdString();
+    }
 
     awaitNetwork(restarted->signOut());
     EXPECT_FALSE(restarted->currentUser());
     EXPECT_FALSE(provider()->currentUser());
+}
+
+TEST_F(BackendAuthProviderTest, LinksAreKnownByTheirMarkersAndOnlyTheirCodeIsSent) {
+    const auto identity = provider();
+    const QString link = requestLink(QStringLiteral("forms@example.com"));
+    const QString code = QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("oobCode"));
+    const QString appLink = QStringLiteral("quillane://sign-in?mode=signIn&oobCode=") + code;
+    const QString wrapped = QStringLiteral("https://app.invalid/open?link=") + QString::fromLatin1(QUrl::toPercentEncoding(
+                                                                                 QStringLiteral("https://id.invalid/x?mode=signIn&oobCode=") + code));
+    struct Case {
+        QString link;
+        bool isLink;
+        std::optional<QString> code;
+    };
+    const Case cases[] = {
+        {link, true, code},
+        {appLink, true, code},
+        {wrapped, true, code},
+        {QStringLiteral("quillane://sign-in?mode=signin&oobCode=") + code, false, code},  // the marker is case-sensitive
+        {QStringLiteral("quillane://sign-in?mode=signIn"), false, std::nullopt},
+        {QStringLiteral("https://example.com/other?code=1"), false, QStringLiteral("1")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(identity->isSignInWithEmailLink(c.link), c.isLink) << c.link.toStdString();
+        EXPECT_EQ(BackendAuthProvider::codeOfLink(c.link), c.code) << c.link.toStdString();
+    }
+    EXPECT_EQ(failureCode([&] { awaitNetwork(identity->signInWithEmailLink(QStringLiteral("forms@example.com"), cases[3].link)); }),
+              "argument-error");
+
+    // The other refusals keep their codes and their failure kinds.
+    server.control(QStringLiteral("requests"), {{"clear", true}});
+    auto reports = std::make_shared<testing::RecordingReports>();
+    FirebaseAuthService service({SignInMethodType::emailLink}, QString(), identity, reports);
+    EXPECT_THROW(awaitNetwork(service.loginWithEmailLink(QStringLiteral("other@example.com"), wrapped)), InvalidEmailException);
+    server.control(QStringLiteral("disable-user"), {{"email", "forms@example.com"}});
+    EXPECT_THROW(awaitNetwork(service.loginWithEmailLink(QStringLiteral("forms@example.com"), appLink)), UserDisabledException);
+    const auto sent = server.control(QStringLiteral("requests"), {{"clear", true}}).json()["requests"];
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["body"], (kit::Json{{"email", "other@example.com"}, {"code", code.toStdString()}}));
+    EXPECT_FALSE(identity->currentUser());
 }
 
 TEST_F(BackendAuthProviderTest, ATokenNearItsEndIsRefreshedAndAnUnreachableServiceSaysSo) {

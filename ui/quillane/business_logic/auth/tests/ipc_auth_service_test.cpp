@@ -89,10 +89,10 @@ TEST_F(IpcAuthServiceTest, StatesCrossAsTextAndFailuresComeBackTyped) {
     EXPECT_EQ(seen, (std::vector<AuthenticationState>{Unauthenticated{}, AuthenticationStateUnknown{}}));
 }
 
-TEST_F(IpcAuthServiceTest, OtherMethodsAnswerNullAndOtherStreamsFail) {
+TEST_F(IpcAuthServiceTest, OtherMethodsAndOtherStreamsFail) {
     EngineContext& window = startClient();
     ClientMethodChannel raw(window, kAuthServiceChannel);
-    EXPECT_TRUE(await(raw.invokeMethod(QStringLiteral("nope"))).is_null());
+    EXPECT_THROW(await(raw.invokeMethod(QStringLiteral("nope"))), RemoteException);
     std::vector<QString> errors;
     auto watching = raw.receiveBroadcastStream(QStringLiteral("nope")).listen([](const IpcValue&) {},
                                                                             [&](std::exception_ptr error) { errors.push_back(errorMessage(error)); });

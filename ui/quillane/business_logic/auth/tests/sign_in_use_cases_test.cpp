@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quillane {
 namespace {
 
@@ -118,6 +120,40 @@ TEST_F(SignInUseCasesTest, ALinkSignInRemovesTheStoredLink) {
     EXPECT_EQ(awaitNetwork(GetLoginLinkUseCase(repository).call()), std::nullopt);
     EXPECT_EQ(awaitNetwork(GetAccountEmailUseCase(auth).call()), QStringLiteral("new@example.com"));
     EXPECT_EQ(awaitNetwork(CheckAuthenticationStateUseCase(auth).call()), AuthenticationState(Authenticated{SignInMethodType::emailLink}));
+}
+
+TEST_F(SignInUseCasesTest, TheStoredLinkGoesOnceTheServiceRefusedItAndStaysWhileTheServiceCannotBeReached) {
+    auto secrets = std::make_shared<FileSecretStore>(dir.filePath(QStringLiteral("secrets.json")));
+    auto provider = std::make_shared<BackendAuthProvider>(QUrl(server.baseUrl()), secrets, QStringLiteral("1.0.0+1"));
+    awaitNetwork(provider->initialize());
+    auto auth = std::make_shared<FirebaseAuthService>(std::set<SignInMethodType>{SignInMethodType::emailLink},
+                                                      QStringLiteral("http://app.invalid"), provider, reports);
+    auto preferences = std::make_shared<StreamingPreferences>(std::make_shared<testing::MemoryPreferencesStore>());
+    auto repository = std::make_shared<ZynAuthRepository>([] {}, preferences, secrets);
+    awaitNetwork(SendSignInLinkToEmailUseCase(send).call(QStringLiteral("kept@example.com")));
+    const QString link = lastMailLink();
+    LoginWithEmailLinkUseCase login(auth, repository);
+
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        const char* email;
+        bool fails;
+        bool linkKept;
+    };
+    const Case cases[] = {
+        {"no answer", [&] { server.control(QStringLiteral("rest-fault"), Json{{"path", "/sign-in/email-link"}, {"status", 503}}); },
+         "kept@example.com", true, true},
+        {"another address", [] {}, "other@example.com", true, false},
+        {"signed in", [] {}, "kept@example.com", false, false},
+        {"used", [] {}, "kept@example.com", true, false},
+    };
+    for (const auto& c : cases) {
+        awaitNetwork(SetLoginLinkUseCase(repository).call(link));
+        c.before();
+        EXPECT_EQ(failureOf(login.call(QString::fromLatin1(c.email), link)) != nullptr, c.fails) << c.what;
+        EXPECT_EQ(awaitNetwork(GetLoginLinkUseCase(repository).call()).has_value(), c.linkKept) << c.what;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
 
 #include <QTemporaryDir>
 
@@ -69,9 +70,9 @@ TEST_F(FeatureFlagsRepositoryTest, AWindowSeesEveryChangeAndReadsByKeysInTableOr
     EXPECT_EQ(byKey.back(), std::nullopt);
 }
 
-TEST_F(FeatureFlagsRepositoryTest, OtherMethodsAnswerNullAndOtherStreamsStaySilent) {
+TEST_F(FeatureFlagsRepositoryTest, OtherMethodsAreRefusedAndOtherStreamsStaySilent) {
     ClientMethodChannel raw(startClient(), kFeatureFlagsRepositoryChannel);
-    EXPECT_TRUE(await(raw.invokeMethod(QStringLiteral("dropEverything"))).is_null());
+    EXPECT_THROW(await(raw.invokeMethod(QStringLiteral("dropEverything"))), RemoteException);
     std::vector<IpcValue> events;
     std::vector<std::exception_ptr> errors;
     auto other = raw.receiveBroadcastStream(QStringLiteral("watchEverything"))

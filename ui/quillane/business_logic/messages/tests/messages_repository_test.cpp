@@ -7,6 +7,7 @@
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
 
 #include <QTemporaryDir>
 
@@ -168,9 +169,9 @@ TEST_F(MessagesRepositoryTest, AWindowReadsAndWritesThroughTheHelperButNeverUpda
     }
     EXPECT_EQ(stored("m2")->read, true);
 
-    // Another method is answered with null; another stream is not listened to.
+    // Another method is refused; another stream is not listened to.
     ClientMethodChannel raw(startClient(), kMessagesRepositoryChannel);
-    EXPECT_TRUE(await(raw.invokeMethod("updateMessage", IpcValue(std::string("m2")))).is_null());
+    EXPECT_THROW(await(raw.invokeMethod("updateMessage", IpcValue(std::string("m2")))), RemoteException);
     int events = 0;
     auto other = raw.receiveBroadcastStream("watchMessages").listen([&](const IpcValue&) { ++events; }, [&](std::exception_ptr) { ++events; });
     pump();

@@ -65,9 +65,9 @@ TEST_F(IpcSocketTest, ClientEnginesConnectAskAndFollowTheServerEnginesSocket) {
                                                             SocketConnectionStatus::disconnected}));
     EXPECT_EQ(online, (std::vector<bool>{true, true, false}));
 
-    // Unknown methods are answered with null.
+    // Unknown methods are refused.
     ClientMethodChannel raw(startClient(), kQuillaneUserSocketChannel);
-    EXPECT_TRUE(awaitNetwork(raw.invokeMethod(QStringLiteral("reconnect"))).is_null());
+    EXPECT_THROW(awaitNetwork(raw.invokeMethod(QStringLiteral("reconnect"))), RemoteException);
 }
 
 TEST_F(IpcSocketTest, ChannelsAreSharedJoinedWatchedPushedAndLeftForClientEngines) {

@@ -87,7 +87,7 @@ TEST_F(AppPreferenceRepositoriesTest, ReviewTimeAndUserHashStartEmptyAndClearAwa
 TEST_F(AppPreferenceRepositoriesTest, EachChannelRefusesOtherCallsInItsOwnWords) {
     EXPECT_TRUE(refusalOf(kSpacesRepositoryChannel, "removeEverything").contains(QStringLiteral("Unsupported method")));
     EXPECT_TRUE(refusalOf(kInAppReviewRepositoryChannel, "removeEverything").contains(QStringLiteral("Cannot handle method call!")));
-    EXPECT_EQ(refusalOf(kIntercomRepositoryChannel, "removeEverything"), QString());
+    EXPECT_TRUE(refusalOf(kIntercomRepositoryChannel, "removeEverything").contains(QStringLiteral("Cannot handle method call!")));
 
     ClientMethodChannel raw(startClient(), kSpacesRepositoryChannel);
     std::vector<QString> errors;

@@ -10,6 +10,7 @@
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -158,7 +159,7 @@ TEST_F(SourceAppTaskWatchTest, TheApplicationInFrontFindsTheLastListingRowOrNone
     EXPECT_EQ(await(find.call(QStringLiteral("com.example"))), std::nullopt);
 }
 
-TEST_F(SourceAppTaskWatchTest, TheTaskWatchWithoutATextIdFailsAndOtherStreamsStaySilent) {
+TEST_F(SourceAppTaskWatchTest, TheTaskWatchWithoutATextIdFailsOtherMethodsAreRefusedAndOtherStreamsStaySilent) {
     ClientMethodChannel raw(startClient(), kSourceAppsRepositoryChannel);
     std::vector<IpcValue> events;
     std::vector<std::exception_ptr> errors;
@@ -166,7 +167,7 @@ TEST_F(SourceAppTaskWatchTest, TheTaskWatchWithoutATextIdFailsAndOtherStreamsSta
                    .listen([&](const IpcValue& value) { events.push_back(value); }, [&](std::exception_ptr e) { errors.push_back(e); });
     auto other = raw.receiveBroadcastStream(QStringLiteral("watchEverything"))
                      .listen([&](const IpcValue& value) { events.push_back(value); }, [&](std::exception_ptr e) { errors.push_back(e); });
-    EXPECT_TRUE(await(raw.invokeMethod(QStringLiteral("dropEverything"))).is_null());
+    EXPECT_THROW(await(raw.invokeMethod(QStringLiteral("dropEverything"))), RemoteException);
     await(window_->upsert(app("a", {}, {})));
     pump();
     EXPECT_TRUE(events.empty());

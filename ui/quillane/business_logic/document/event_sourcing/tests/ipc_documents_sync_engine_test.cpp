@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/document/event_sourcing/sync_engine/ipc_documents_sync_engine.h"
 
 #include "kit/async/behavior_subject.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/ipc_values.h"

@@ -305,10 +305,10 @@ TEST_F(DocumentsReadsTest, AWindowsWritesAndRefusals) {
     }
     EXPECT_TRUE(await(repository->getUndeletedTaskIdsByDocumentId("b")).isEmpty());
 
-    // Names the helper does not serve: a null reply, a stream that stays silent; a wrong
+    // Names the helper does not serve: a refused call, a stream that stays silent; a wrong
     // argument is a remote failure.
     ClientMethodChannel raw(startClient(), kDocumentsRepositoryChannel);
-    EXPECT_TRUE(await(raw.invokeMethod("dropAllDocuments", IpcValue("a"))).is_null());
+    EXPECT_THROW(await(raw.invokeMethod("dropAllDocuments", IpcValue("a"))), RemoteException);
     auto silent = record(raw.receiveBroadcastStream("watchEverything", IpcValue()));
     pump();
     EXPECT_TRUE(silent.values->empty());

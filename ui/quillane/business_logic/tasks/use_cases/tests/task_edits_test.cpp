@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/testing/review_rules.h"
 #include "ui/quillane/business_logic/delta_documents/testing/recording_document_sync_engine.h"
+#include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/tasks/testing/recording_task_sync_engine.h"
 #include "ui/quillane/business_logic/tasks/use_cases/add_attachment_to_task_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/add_new_label_to_task_use_case.h"

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "kit/editor/model/attributed_text_editing_controller.h"
+#include "ui/quillane/ui/textfields/token_types.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quillane {
+
+// The controller of the app's one-paragraph inputs (task titles, the chat input): the toolkit's
+// controller with composing tokens (what is typed after a trigger, told to the token listener
+// while it starts, changes and ends) and stable tokens (committed ones, which the caret, the
+// arrow keys and deletion treat as one unit, and which vanish whole once an edit damages them).
+// Its own changes run in transactions, so that its listeners hear of a user action once.
+// It owns neither its listener nor its plugins.
+class TokenizingAttributedTextEditingController : public kit::editor::AttributedTextEditingController {
+public:
+    // Every trigger is one character; another fails with "Triggers must be exactly 1 character -
+    // '<trigger>'".
+    explicit TokenizingAttributedTextEditingController(QStringList triggers,
+                                                       std::vector<TokenizingZynTextFieldPlugin*> plugins = {},
+                                                       kit::editor::AttributedText text = {},
+                                                       TokenListener* tokenListener = nullptr);
+    ~TokenizingAttributedTextEditingController() override;
+
+    const QStringList& triggers() const { return triggers_; }
+    const std::vector<TokenizingZynTextFieldPlugin*>& plugins() const { return plugins_; }
+    TokenListener* tokenListener() const { return tokenListener_; }
+    void setTokenListener(TokenListener* listener) { tokenListener_ = listener; }
+    const std::optional<ComposingToken>& activeComposingToken() const { return active_; }
+
+    // Returns the new depth.
+    int startTransaction();
+    void endTransaction(bool notify = false);
+    int transactionDepth() const { return depth_; }
+    // Reaches the listeners only outside transactions.
+    void notifyListeners() override;
+
+    // The first composing span of the text, read from the text.
+    std::optional<ComposingToken> findComposingToken() const;
+    // The stable-token spans of the text, in text order.
+    std::vector<StableToken> findStableTokens() const;
+    void clearComposingToken(ComposingTokenCancelReason reason);
+    // Replaces the active composing token by `attribution`'s token text.
+    void submitComposingToken(const QuillaneStableTokenAttributionPtr& attribution);
+    void deleteComposingToken();
+    // Moves the caret over the whole stable token beside it; whether it did.
+    bool jumpToken(kit::editor::TextAffinity affinity, bool expandSelection);
+
+    void setText(const kit::editor::AttributedText& text) override;
+    void setSelection(const kit::editor::TextSelection& selection) override;
+    void insertAtCaret(const QString& text, std::optional<kit::editor::TextRange> newComposingRegion = {}) override;
+    void deleteText(int from, int to, std::optional<kit::editor::TextSelection> newSelection = {},
+                    std::optional<kit::editor::TextRange> newComposingRegion = {}) override;
+    void deleteCharacter(kit::editor::TextAffinity affinity) override;
+    // Words end at " " and "\n" only; "paragraph" fails with "Invalid movement modifier: paragraph".
+    void moveCaretHorizontally(bool expandSelection, bool moveLeft,
+                               std::optional<kit::editor::MovementModifier> movementModifier,
+                               const kit::editor::TextLayout& textLayout) override;
+    void moveCaretVertically(bool expandSelection, bool moveUp, const kit::editor::TextLayout& textLayout) override;
+    void dispose() override;
+
+private:
+    bool isTrigger(QChar c) const;
+    void updateComposingTokenAfterTextInsertion(const QString& inserted, const kit::editor::TextSelection& before,
+                                                const QString& previousText);
+    void updateComposingTokenAfterTextChange();
+    void setActiveComposingToken(const ComposingToken& token);
+    void deletePartialStableTokens();
+    // The stable token whose span covers `offset`, if any.
+    std::optional<StableToken> stableTokenAt(int offset) const;
+    void removeStableTokenAttributionsFromComposer();
+
+    QStringList triggers_;
+    std::vector<TokenizingZynTextFieldPlugin*> plugins_;
+    TokenListener* tokenListener_;
+    std::optional<ComposingToken> active_;
+    int depth_ = 0;
+};
+
+}  // namespace quillane
