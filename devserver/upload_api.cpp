@@ -286,6 +286,14 @@ void UploadApi::receive(QTcpSocket* socket, HttpRequest head, QByteArray bodySta
         }
         if (!created) refusal = HttpResponse::error(404, QStringLiteral("no attachment %1 created by this user").arg(received.resource));
     }
+    if (!refusal && received.kind.startsWith(QLatin1String("team-"))) {
+        // A team's pictures are its members' to change. A team nobody has pushed yet has no
+        // members to protect (its id is the client's own random UUID), as for the events.
+        const Domain& domain = *domainByKind(QStringLiteral("teams"));
+        const QString key = EventStore::resourceKey(domain, received.userId, received.resource);
+        if (events_.exists(domain, key) && !events_.hasAccess(domain, key, received.userId))
+            refusal = HttpResponse::error(403, QStringLiteral("not a member of team %1").arg(received.resource));
+    }
     QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
     auto* receiver = new UploadReceiver(*this, socket, std::move(head), length, boundary.value_or(QByteArray("-")), std::move(received),
                                         std::move(refusal), std::move(fault), privateFolder(dir_, kUploadsFolder),

@@ -330,6 +330,10 @@ TEST_F(DevServerTest, RefusesEventsThatNameResourcesThePusherCannotSee) {
         {"a list shared with a team", "lists", [](auto&, auto&, auto& team) { return json{{"teamAccessGranted", {{"teamUuid", team.toStdString()}}}}; }},
         {"a task handed to a team", "tasks", [](auto&, auto&, auto& team) {
              return json{{"ownershipChanged", {{"ownerUuid", team.toStdString()}, {"ownerType", "TEAM"}}}}; }},
+        {"a list handed to a team", "lists", [](auto&, auto&, auto& team) {
+             return json{{"ownershipChanged", {{"ownerUuid", team.toStdString()}, {"ownerType", "TEAM"}}}}; }},
+        {"a list made for a team", "lists", [](auto&, auto&, auto& team) {
+             return json{{"created", {{"title", "Theirs"}, {"teamUuid", team.toStdString()}}}}; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

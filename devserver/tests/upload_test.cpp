@@ -144,5 +144,26 @@ TEST_F(UploadTest, AvatarsAnswerWithTheirEventAndTransferFaultsCutTheConnection)
     EXPECT_EQ(put(QStringLiteral("/attachments/") + id, alice, body("x")).status, 201);
 }
 
+// A team's avatar and cover are its members' to change: another user is refused, for both
+// pictures, and nothing of his is kept; a member (the creator, then one he invites) may change
+// them, and so may the maker of a team the stand-in does not know yet.
+TEST_F(UploadTest, OnlyATeamsMembersChangeItsPictures) {
+    const QString team = newUuid();
+    const QString teamsTopic = QStringLiteral("teams:") + alice.userId;
+    ASSERT_EQ((*client.join(teamsTopic))["status"], "ok");
+    const json created{{"uuid", team.toStdString()}, {"ulid", "01HX0000000000000000000050"},
+                       {"created", {{"name", "Crew"}, {"memberUuids", json::array({alice.userId.toStdString()})}}}};
+    ASSERT_EQ((*client.call(teamsTopic, "Event", created))["status"], "ok");
+    const char* pictures[] = {"/teams/avatar-image/", "/teams/cover-image/"};
+    for (const char* picture : pictures) EXPECT_EQ(put(QLatin1String(picture) + team, bob, body(png(2, 2))).status, 403) << picture;
+    EXPECT_EQ(server.control(QStringLiteral("upload"), json{{"id", team.toStdString()}}).status, 404);
+    for (const char* picture : pictures) EXPECT_EQ(put(QLatin1String(picture) + team, alice, body(png(2, 2))).status, 201) << picture;
+    const json invited{{"uuid", team.toStdString()}, {"ulid", "01HX0000000000000000000051"},
+                       {"memberInvited", {{"accountUuid", bob.userId.toStdString()}}}};
+    ASSERT_EQ((*client.call(teamsTopic, "Event", invited))["status"], "ok");
+    EXPECT_EQ(put(QStringLiteral("/teams/cover-image/") + team, bob, body(png(3, 3))).status, 201);
+    EXPECT_EQ(put(QStringLiteral("/teams/avatar-image/") + newUuid(), bob, body("x")).status, 201);
+}
+
 }  // namespace
 }  // namespace devserver::tests

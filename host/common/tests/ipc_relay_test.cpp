@@ -11,12 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace quillane::host {
 namespace {
@@ -405,6 +409,93 @@ TEST_F(IpcRelay, AReadErrorTellsTheEngineThatTheServerIsGone) {
     EXPECT_EQ(client->server_disconnected[0], std::string(hello.payload.begin(), hello.payload.end()));
     EXPECT_TRUE(client->received.empty());
     ASSERT_TRUE(run_until([&] { return (*ipc_->client())->borrow()->connection_count() == 0; }));
+}
+
+// A window engine that connects again each time the helper is gone, recording in order what it
+// learns: "answered" when "connect" has answered, "disconnected" for "onServerDisconnected".
+struct ReconnectingClient : std::enable_shared_from_this<ReconnectingClient> {
+    explicit ReconnectingClient(kit::BinaryMessenger& messenger, int rounds) : channel(messenger, "com.quillane/ipc/client"), left(rounds) {}
+
+    void start() {
+        std::weak_ptr<ReconnectingClient> weak = weak_from_this();
+        channel.setMethodCallHandler([weak](panecraft::MethodCall call) -> QCoro::Task<panecraft::Value> {
+            auto self = weak.lock();
+            if (self && call.method == "onServerDisconnected") {
+                self->events.push_back("disconnected");
+                if (--self->left > 0) kit::startDetached(connect(self));
+            }
+            co_return panecraft::Value();
+        });
+        kit::startDetached([](std::shared_ptr<ReconnectingClient> self) -> QCoro::Task<> {
+            auto init = self->channel.invokeMethod("init");
+            const panecraft::Value answer = co_await std::move(init);
+            self->id = *answer.as_map()->find_key("clientId")->as_string();
+            co_await connect(self);
+        }(shared_from_this()));
+    }
+    static QCoro::Task<> connect(std::shared_ptr<ReconnectingClient> self) {
+        try {
+            auto connecting = self->channel.invokeMethod("connect", panecraft::Value(self->id));
+            co_await std::move(connecting);
+            self->events.push_back("answered");
+        } catch (const kit::PlatformException& e) {
+            self->events.push_back("refused " + e.code());
+        }
+    }
+
+    kit::MethodChannel channel;
+    int left;
+    std::string id;
+    std::vector<std::string> events;
+};
+
+// A helper that ends every connection the moment it is made: its thread takes each one off the
+// socket's queue and closes it at once, mostly before the window's host has written the client
+// id. Each time, the engine learns first that "connect" answered and only then that the helper
+// is gone: the host answers before its reader starts, a failed client id included.
+TEST_F(IpcRelay, AHelperThatEndsEachStreamAtOnceIsReportedGoneOnlyAfterTheConnectAnswer) {
+    const std::string path = folder_.path() + "/" + ipc_->pipe_name();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 64), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> ended{0};
+    std::thread helper([&] {
+        while (!stop.load()) {
+            const int taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (taken >= 0) {
+                ::close(taken);
+                ++ended;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    ipc_->start_client(*context_, []() -> HostResult<std::string> { return std::unexpected(HostError("no helper")); });
+    static constexpr int kRounds = 40;
+    auto client = std::make_shared<std::shared_ptr<ReconnectingClient>>();
+    launch([client](kit::EngineInstance& e) {
+        *client = std::make_shared<ReconnectingClient>(e.uiMessenger(), kRounds);
+        e.keepAlive(*client);
+        (*client)->start();
+    });
+    const bool done = run_until([&] { return *client && (*client)->events.size() == 2 * kRounds; }, 30000);
+    stop = true;
+    helper.join();
+    ::close(listener);
+    ASSERT_TRUE(done) << ((*client) ? ::testing::PrintToString((*client)->events) : std::string("no client"));
+    EXPECT_EQ(ended.load(), kRounds);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRounds; ++i) {
+        expected.push_back("answered");
+        expected.push_back("disconnected");
+    }
+    EXPECT_EQ((*client)->events, expected);
 }
 
 TEST_F(IpcRelay, ReRegistrationEndsEveryConnection) {

@@ -447,6 +447,15 @@ void AttributedTextField::paintEvent(QPaintEvent*) {
 }
 
 bool AttributedTextField::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Tab goes through the handler chain like any key (QWidget::event would move the focus
+        // first); one no handler takes goes on to the parents, whose focus chain moves on.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(mods(*key) & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return key->isAccepted();
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys the field uses are not shortcuts of the windows around it.
         auto* key = static_cast<QKeyEvent*>(event);

@@ -21,6 +21,7 @@
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/business_logic/realtime/quillane_user_socket.h"
 #include "ui/quillane/business_logic/users/users_repository.h"
+#include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/delta_document_registrations.h"
 #include "ui/quillane/di/registration_rows.h"
 
@@ -54,14 +55,19 @@ void registerDeltaDocumentRows(DIContainer& container, const State&) {
         auto persistence = c.get<DeltaDocumentPersistence>();
         auto queue = serverQueue(c, "ZynRealtimeDocumentSyncEngine");
         auto errors = c.get<ErrorReportingService>();
+        // A local change and its job are stored in one transaction of the database; the engine
+        // refers to it by pointer and keeps its owner.
+        auto database = c.get<ZynDatabase>();
         // The job's services are looked up when a push is made: the engine is one of them.
         DIContainer* rows = &c;
-        return std::make_shared<ZynRealtimeDocumentSyncEngine>(
-            persistence, queue,
-            [rows](DeltaDocumentPush push) -> std::shared_ptr<Job> {
-                return std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(push), deltaDocumentPushServices(*rows));
-            },
-            errors, queue->storedJobs());
+        return std::shared_ptr<ZynRealtimeDocumentSyncEngine>(
+            new ZynRealtimeDocumentSyncEngine(
+                persistence, queue,
+                [rows](DeltaDocumentPush push) -> std::shared_ptr<Job> {
+                    return std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(push), deltaDocumentPushServices(*rows));
+                },
+                errors, queue->storedJobs(), database.get()),
+            [database](ZynRealtimeDocumentSyncEngine* engine) { delete engine; });
     });
     container.registerLazySingleton<DeltaDocumentSynchronizer>([](DIContainer& c) {
         serverQueue(c, "DeltaDocumentSynchronizer");

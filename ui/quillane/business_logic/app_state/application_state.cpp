@@ -100,7 +100,17 @@ QCoro::Task<> ZynAppStateService::initialize() {
     inputs_ = evaluated.listen([](const bool&) {});
 }
 
-void ZynAppStateService::startConnection() { kit::startDetached(c_.authenticatedService->startConnection()); }
+void ZynAppStateService::startConnection() {
+    // A start that a sign-out stops, or that an offline spell holds up past its bound, is no
+    // failure of this service: the connection's own attempts go on (or ended on purpose).
+    kit::startDetached([](std::shared_ptr<AuthenticatedService> service) -> QCoro::Task<> {
+        try {
+            co_await service->startConnection();
+        } catch (const ConnectionNotStartedException& notStarted) {
+            applicationStateLogger().info(notStarted.message());
+        }
+    }(c_.authenticatedService));
+}
 
 QCoro::Task<> ZynAppStateService::onUpdatedCombinedExternalEvents(Inputs inputs) {
     const auto self = shared_from_this();

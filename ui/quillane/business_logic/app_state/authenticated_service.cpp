@@ -1,6 +1,7 @@
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 
 #include "ui/quillane/utils/text_or_null.h"
+#include "kit/async/clock.h"
 #include "kit/async/completer.h"
 #include <QCoreApplication>
 #include "kit/async/detached.h"
@@ -18,6 +19,9 @@
 #include "ui/quillane/utils/freed_memory.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/quillane/utils/retry.h"
+
+#include <cstdint>
+#include <map>
 
 namespace quillane {
 
@@ -64,17 +68,32 @@ QString toString(AuthenticatedState state) {
     return {};
 }
 
-// The establishing of one start, awaited by every later start call until it ends.
+QString ConnectionNotStartedException::typeName() const { return QStringLiteral("ConnectionNotStartedException"); }
+
+// One start: its attempts from the first establish until one succeeds or a stop ends them,
+// awaited by every start call meanwhile (each for at most kStartAnswerBound).
 struct ZynAuthenticatedService::PendingStart {
+    // Started, or stopped before it did; `failure` is then what later callers hear.
     bool done = false;
     std::exception_ptr failure;
-    std::vector<kit::Completer<void>> waiters;
+    bool stopped = false;
+    // A forced reconnect asked for while an establish runs: that attempt counts as failed.
+    bool reconnectRequested = false;
+    // The last attempt's failure, for a caller who stops waiting.
+    QString lastFailure;
+    std::map<std::uint64_t, kit::Completer<void>> waiters;
+    std::uint64_t nextWaiter = 0;
+    // The back-off between two attempts, which a stop cuts short.
+    kit::Completer<void> backOff;
+    std::shared_ptr<kit::Timer> backOffTimer;
 
     void finish(std::exception_ptr error) {
+        if (done) return;
         done = true;
         failure = error;
         auto waiting = std::move(waiters);
-        for (auto& waiter : waiting) {
+        waiters.clear();
+        for (auto& [id, waiter] : waiting) {
             if (error) {
                 waiter.completeError(error);
             } else {
@@ -82,16 +101,68 @@ struct ZynAuthenticatedService::PendingStart {
             }
         }
     }
-    QCoro::Task<> wait() {
-        if (done) {
-            if (failure) std::rethrow_exception(failure);
-            co_return;
-        }
-        kit::Completer<void> waiter;
-        waiters.push_back(waiter);
-        co_await waiter.future();
+
+    // Ends the attempts: the one in progress goes no further, the back-off ends at once, and
+    // whoever waits hears that the connection was stopped.
+    void stop() {
+        stopped = true;
+        if (backOffTimer) backOffTimer->cancel();
+        backOff.complete();
+        finish(std::make_exception_ptr(ConnectionNotStartedException(QStringLiteral("The connection was stopped before it started"))));
+    }
+
+    // Waits for the start to end, or for the bound to pass (the waiter then leaves the start,
+    // which goes on without it).
+    static QCoro::Task<> waitFor(std::shared_ptr<PendingStart> start);
+
+    QCoro::Task<> waitBackOff(kit::Micros delay) {
+        kit::Completer<void> woken;
+        backOff = woken;
+        backOffTimer = kit::currentTimers().startTimer(delay, [woken]() mutable { woken.complete(); });
+        if (stopped) woken.complete();
+        co_await woken.future();
+        backOffTimer.reset();
     }
 };
+
+namespace {
+
+QString notStartedMessage(const QString& lastFailure) {
+    QString message = QStringLiteral("The connection did not start within %1 s; it is still trying")
+                          .arg(ZynAuthenticatedService::kStartAnswerBound.count());
+    if (!lastFailure.isEmpty()) message += QStringLiteral(" (last failure: %1)").arg(lastFailure);
+    return message;
+}
+
+}  // namespace
+
+QCoro::Task<> ZynAuthenticatedService::PendingStart::waitFor(std::shared_ptr<PendingStart> start) {
+    if (start->done) {
+        if (start->failure) std::rethrow_exception(start->failure);
+        co_return;
+    }
+    const std::uint64_t id = start->nextWaiter++;
+    kit::Completer<void> waiter;
+    start->waiters.emplace(id, waiter);
+    const std::weak_ptr<PendingStart> weak = start;
+    const auto bound = kit::currentTimers().startTimer(ZynAuthenticatedService::kStartAnswerBound, [weak, id] {
+        const auto pending = weak.lock();
+        if (!pending) return;
+        const auto found = pending->waiters.find(id);
+        if (found == pending->waiters.end()) return;
+        auto late = found->second;
+        pending->waiters.erase(found);
+        late.completeError(std::make_exception_ptr(ConnectionNotStartedException(notStartedMessage(pending->lastFailure))));
+    });
+    std::exception_ptr failure;
+    try {
+        co_await waiter.future();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    bound->cancel();
+    if (failure) std::rethrow_exception(failure);
+}
 
 ZynAuthenticatedService::ZynAuthenticatedService(Collaborators collaborators) : c_(std::move(collaborators)) {}
 
@@ -110,46 +181,60 @@ void ZynAuthenticatedService::setState(AuthenticatedState state) {
 
 QCoro::Task<> ZynAuthenticatedService::startConnection() {
     const auto self = shared_from_this();
-    // A failed start waits its back-off and starts again here, in this one call: the caller
-    // still returns once a start succeeds, without a nested call per retry piling up for as long
-    // as the server stays out of reach.
-    while (true) {
-        applicationStateLogger().info(QStringLiteral("Starting connection"));
-        if (start_) {
-            step(QStringLiteral("AuthenticatedService.startConnection() was already called"));
-            const auto pending = start_;
-            co_await pending->wait();
-            co_return;
-        }
-        const auto pending = std::make_shared<PendingStart>();
-        start_ = pending;
+    applicationStateLogger().info(QStringLiteral("Starting connection"));
+    if (start_) {
+        step(QStringLiteral("AuthenticatedService.startConnection() was already called"));
+        const auto pending = start_;
+        co_await PendingStart::waitFor(pending);
+        co_return;
+    }
+    const auto pending = std::make_shared<PendingStart>();
+    start_ = pending;
+    kit::startDetached(runStart(pending, false));
+    co_await PendingStart::waitFor(pending);
+}
+
+// A failed attempt waits its back-off and tries again here, in this one loop: nothing piles up
+// for as long as the server stays out of reach, and a stop ends the loop at its next step.
+QCoro::Task<> ZynAuthenticatedService::runStart(std::shared_ptr<PendingStart> start, bool backOffFirst) {
+    const auto self = shared_from_this();
+    if (backOffFirst) co_await backOffAndStop(start);
+    while (!start->stopped) {
         std::exception_ptr failure;
         try {
-            co_await establishConnection();
+            co_await establishConnection(start);
         } catch (...) {
             failure = std::current_exception();
         }
-        pending->finish(failure);
-        if (!failure) {
+        if (start->stopped) co_return;
+        if (!failure && !std::exchange(start->reconnectRequested, false)) {
+            start->finish(nullptr);
             applicationStateLogger().info(QStringLiteral("Connection started"));
             co_return;
         }
-        applicationStateLogger().info(QStringLiteral("Failed to start connection"));
-        c_.errorReporting->leaveBreadcrumb(QStringLiteral("Failed to start connection"), kCategory,
-                                           kit::Json{{"error", kit::describeException(failure).toStdString()}});
-        if (start_ == pending) start_.reset();
-        co_await backOffAndStop();
+        if (failure) {
+            start->lastFailure = kit::describeException(failure);
+            applicationStateLogger().info(QStringLiteral("Failed to start connection"));
+            c_.errorReporting->leaveBreadcrumb(QStringLiteral("Failed to start connection"), kCategory,
+                                               kit::Json{{"error", start->lastFailure.toStdString()}});
+        }
+        co_await backOffAndStop(start);
     }
 }
 
-QCoro::Task<> ZynAuthenticatedService::establishConnection() {
+QCoro::Task<> ZynAuthenticatedService::establishConnection(std::shared_ptr<PendingStart> start) {
+    start->reconnectRequested = false;
     co_await c_.connectToServer->call();
+    if (start->stopped) co_return;
     co_await c_.joinMonitorChannel->call();
+    if (start->stopped) co_return;
     setupState_ = SetupState::notStarted;
     MonitorFlags flags;
     flags.initialSyncDone = co_await c_.accounts->getInitialSyncDone();
     flags.upgradeNeeded = co_await c_.getUpgradeNeeded->call();
     flags.maintenanceMode = co_await c_.getMaintenanceMode->call();
+    // A stop while the flags were read leaves nothing behind that would outlive it.
+    if (start->stopped) co_return;
     watchMonitorChanges(flags);
     watchConnectivityChanges();
     co_await onUpdatedMonitorChannel(flags);
@@ -348,36 +433,51 @@ QCoro::Task<> ZynAuthenticatedService::syncWithServer() {
     releaseFreedMemory();
 }
 
-QCoro::Task<> ZynAuthenticatedService::backOffAndStop() {
+QCoro::Task<> ZynAuthenticatedService::backOffAndStop(std::shared_ptr<PendingStart> start) {
     const auto self = shared_from_this();
     const auto delay = kReconnectDelays[static_cast<std::size_t>(std::min(attempts_, static_cast<int>(kReconnectDelays.size()) - 1))];
     ++attempts_;
-    co_await waitOnTimers(delay);
+    co_await start->waitBackOff(delay);
+    if (start->stopped) co_return;
+    applicationStateLogger().info(QStringLiteral("Stopping connection"));
     std::exception_ptr failure;
     try {
-        co_await stopConnection();
+        co_await terminateConnection(start);
     } catch (...) {
         failure = std::current_exception();
     }
-    // A failed disconnect has already reset the connection's fields; the chain goes on to the
-    // next start rather than ending with the app disconnected for good.
-    if (failure) c_.errorReporting->report(failure, {QStringLiteral("authentication"), QStringLiteral("reconnect"), QStringLiteral("stop")});
+    // A failed disconnect has already reset the connection's fields; the attempts go on rather
+    // than ending with the app disconnected for good.
+    if (failure) {
+        c_.errorReporting->report(failure, {QStringLiteral("authentication"), QStringLiteral("reconnect"), QStringLiteral("stop")});
+    } else {
+        applicationStateLogger().info(QStringLiteral("Connection stopped"));
+    }
 }
 
 QCoro::Task<> ZynAuthenticatedService::forceReconnect() {
     const auto self = shared_from_this();
-    co_await backOffAndStop();
-    co_await startConnection();
+    // Stopped, or never started: there is nothing to reconnect.
+    if (!start_ || start_->stopped) co_return;
+    // A start still making its attempts makes one more instead of a second start beside it.
+    if (!start_->done) {
+        start_->reconnectRequested = true;
+        co_return;
+    }
+    const auto pending = std::make_shared<PendingStart>();
+    start_ = pending;
+    co_await runStart(pending, true);
 }
 
 QCoro::Task<> ZynAuthenticatedService::stopConnection() {
     const auto self = shared_from_this();
     applicationStateLogger().info(QStringLiteral("Stopping connection"));
+    if (start_) start_->stop();
     co_await terminateConnection();
     applicationStateLogger().info(QStringLiteral("Connection stopped"));
 }
 
-QCoro::Task<> ZynAuthenticatedService::terminateConnection() {
+QCoro::Task<> ZynAuthenticatedService::terminateConnection(std::shared_ptr<PendingStart> keep) {
     const auto reporting = c_.errorReporting;
     const auto reported = [](QCoro::Task<> task, std::shared_ptr<ErrorReportingService> errors) -> QCoro::Task<> {
         std::exception_ptr failure;
@@ -398,7 +498,7 @@ QCoro::Task<> ZynAuthenticatedService::terminateConnection() {
     } catch (...) {
         failure = std::current_exception();
     }
-    start_.reset();
+    if (start_ != keep) start_.reset();
     syncInProgress_ = false;
     setupState_ = SetupState::notStarted;
     throttler_.cancel();

@@ -46,9 +46,20 @@ enum class AuthenticatedState { undecided, ok, initialLoading, upgradeNeeded, ma
 // "AuthenticatedState.<name>".
 QString toString(AuthenticatedState state);
 
+// What startConnection answers when the connection has not started: it was stopped first, or it
+// did not start within ZynAuthenticatedService::kStartAnswerBound (the service then goes on
+// trying in the background).
+class ConnectionNotStartedException : public kit::Exception {
+public:
+    using kit::Exception::Exception;
+    QString typeName() const override;
+};
+
 class AuthenticatedService {
 public:
     virtual ~AuthenticatedService() = default;
+    // Completes once the connection has started; fails with ConnectionNotStartedException when
+    // it is stopped first or has not started within a bound.
     virtual QCoro::Task<> startConnection() = 0;
     virtual QCoro::Task<> stopConnection() = 0;
     virtual QCoro::Task<AuthenticatedState> getState() = 0;
@@ -59,7 +70,9 @@ public:
 // Runs the signed-in user's connection in the server engine: connects, joins the monitor,
 // decides maintenance, upgrade and first-sync states, joins the sync engines, sets the user up,
 // syncs after every (re)connection, and on a failure tears down and starts again after 0, 1, 2,
-// 4, 8, 16 and then 32 s. Made with std::make_shared (its detached steps keep it alive).
+// 4, 8, 16 and then 32 s, until a start succeeds or stopConnection ends the attempts. A caller
+// of startConnection waits at most kStartAnswerBound for the start. Made with
+// std::make_shared (its detached steps keep it alive).
 class ZynAuthenticatedService final : public AuthenticatedService, public std::enable_shared_from_this<ZynAuthenticatedService> {
 public:
     struct Collaborators {
@@ -87,6 +100,11 @@ public:
         std::chrono::seconds(0), std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4),
         std::chrono::seconds(8), std::chrono::seconds(16), std::chrono::seconds(32)};
 
+    // How long a caller of startConnection waits for the start before it hears that the
+    // connection has not started (which covers the first five attempts of an unreachable
+    // server); the attempts go on.
+    static constexpr std::chrono::seconds kStartAnswerBound{30};
+
     explicit ZynAuthenticatedService(Collaborators collaborators);
 
     QCoro::Task<> startConnection() override;
@@ -107,7 +125,10 @@ private:
     enum class SetupState { notStarted, inProgress, done };
     struct PendingStart;
 
-    QCoro::Task<> establishConnection();
+    // The attempts of one start, from its first establish to its success or its stop; a forced
+    // reconnect begins with the back-off and the stop.
+    QCoro::Task<> runStart(std::shared_ptr<PendingStart> start, bool backOffFirst);
+    QCoro::Task<> establishConnection(std::shared_ptr<PendingStart> start);
     void watchMonitorChanges(MonitorFlags flags);
     void watchConnectivityChanges();
     void onConnectionStatus(SocketConnectionStatus status);
@@ -116,10 +137,13 @@ private:
     void onDisconnectedConnectionState();
     void delayedSync();
     QCoro::Task<> syncWithServer();
-    // Waits the reconnect delay of the attempt (counting it) and stops the connection.
-    QCoro::Task<> backOffAndStop();
+    // Waits the reconnect delay of the attempt (counting it; a stop cuts the wait short) and
+    // tears the connection down for the next attempt of `start`.
+    QCoro::Task<> backOffAndStop(std::shared_ptr<PendingStart> start);
     QCoro::Task<> forceReconnect();
-    QCoro::Task<> terminateConnection();
+    // Tears everything down and clears the start future, unless it is `keep` (a start that
+    // tears down between its own attempts stays the one later calls join).
+    QCoro::Task<> terminateConnection(std::shared_ptr<PendingStart> keep = nullptr);
     QCoro::Task<> joinSyncEngines();
     QCoro::Task<> leaveSyncEngines();
     QCoro::Task<> rejoinAndSync();

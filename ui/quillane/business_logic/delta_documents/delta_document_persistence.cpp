@@ -20,6 +20,18 @@ QCoro::Task<> watchedWrite(QCoro::Task<> write, std::weak_ptr<bool> alive, std::
     if (failure && !alive.expired()) onFailure(failure);
 }
 
+// Every field of a stored row.
+DeltaDocumentFields wholeRow(const PersistedDeltaDocument& row) {
+    DeltaDocumentFields fields;
+    fields.lastUpdated = IpcOptional<DateTime>::of(row.lastUpdated);
+    fields.version = IpcOptional<std::int64_t>::of(row.version);
+    fields.contents = IpcOptional<kit::Delta>::of(row.contents);
+    fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(row.changesBeingCurrentlyPushed);
+    fields.queuedChanges = IpcOptional<kit::Delta>::of(row.queuedChanges);
+    fields.queuedChangesOrigins = IpcListOptional<QString>::of(row.queuedChangesOrigins);
+    return fields;
+}
+
 }  // namespace
 
 DeltaDocumentPersistence::DeltaDocumentPersistence(std::shared_ptr<DeltaDocumentsRepository> repository,
@@ -106,17 +118,49 @@ void DeltaDocumentPersistence::update(const DocumentIdentifier& identifier, Delt
     if (fields.queuedChanges.present()) row.queuedChanges = fields.queuedChanges.value();
     if (fields.queuedChangesOrigins.present()) row.queuedChangesOrigins = fields.queuedChangesOrigins.value();
 
+    if (const auto hold = held_.find(identifier.topic()); hold != held_.end()) {
+        // The holder stores the row; what changes after that is written when the hold ends.
+        hold->unstored = true;
+        return;
+    }
     if (behind_.contains(identifier.topic())) {
         // An earlier write was lost: this one carries the whole cached row.
         behind_.remove(identifier.topic());
-        fields.lastUpdated = IpcOptional<DateTime>::of(row.lastUpdated);
-        fields.version = IpcOptional<std::int64_t>::of(row.version);
-        fields.contents = IpcOptional<kit::Delta>::of(row.contents);
-        fields.changesBeingCurrentlyPushed = IpcOptional<kit::Delta>::of(row.changesBeingCurrentlyPushed);
-        fields.queuedChanges = IpcOptional<kit::Delta>::of(row.queuedChanges);
-        fields.queuedChangesOrigins = IpcListOptional<QString>::of(row.queuedChangesOrigins);
+        fields = wholeRow(row);
     }
     startWrite(identifier, repository_->update(identifier, std::move(fields)));
+}
+
+std::shared_ptr<void> DeltaDocumentPersistence::holdWrites(const DocumentIdentifier& identifier) {
+    const QString key = identifier.topic();
+    ++held_[key].tokens;
+    return std::shared_ptr<void>(nullptr, [this, key, identifier, alive = std::weak_ptr<bool>(alive_)](void*) {
+        if (alive.expired()) return;
+        const auto hold = held_.find(key);
+        if (hold == held_.end() || --hold->tokens > 0) return;
+        const bool unstored = hold->unstored;
+        held_.erase(hold);
+        const auto it = cache_.find(identifier);
+        if (unstored && it != cache_.end() && it->second) {
+            behind_.remove(key);
+            startWrite(identifier, repository_->update(identifier, wholeRow(*it->second)));
+        }
+    });
+}
+
+QCoro::Task<> DeltaDocumentPersistence::storeCachedRow(DocumentIdentifier identifier) {
+    const QString key = identifier.topic();
+    const auto it = cache_.find(identifier);
+    if (it == cache_.end() || !it->second) co_return;
+    if (const auto hold = held_.find(key); hold != held_.end()) hold->unstored = false;
+    behind_.remove(key);
+    std::weak_ptr<bool> alive = alive_;
+    try {
+        co_await repository_->update(identifier, wholeRow(*it->second));
+    } catch (...) {
+        if (!alive.expired()) behind_.insert(key);
+        throw;
+    }
 }
 
 QCoro::Task<> DeltaDocumentPersistence::deleteByIdentifier(DocumentIdentifier identifier) {

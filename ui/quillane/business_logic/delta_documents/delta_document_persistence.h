@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/delta_documents/delta_documents_repository.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <qcoro/qcorotask.h>
@@ -40,6 +41,18 @@ public:
     // Whether a write of the body failed after it was handed on and the store is behind.
     bool isBehindTheCache(const DocumentIdentifier& identifier) const { return behind_.contains(identifier.topic()); }
 
+    // Holds the body's writes back while the token lives: updates change the cache only, and the
+    // holder stores the whole cached row with storeCachedRow, in a transaction of its own beside
+    // other rows (a change and the job that sends it). Updates made after that store are written
+    // when the last token goes.
+    std::shared_ptr<void> holdWrites(const DocumentIdentifier& identifier);
+    // Writes the body's whole cached row and waits for it; a failure marks the body behind the
+    // cache and is thrown. Nothing is written for a body the cache has no row of.
+    QCoro::Task<> storeCachedRow(DocumentIdentifier identifier);
+    // What a write put in the store was lost after all (its transaction rolled back): the next
+    // update writes the whole cached row.
+    void markBehind(const DocumentIdentifier& identifier) { behind_.insert(identifier.topic()); }
+
 private:
     const std::optional<PersistedDeltaDocument>& entry(const DocumentIdentifier& identifier) const;
     void startWrite(const DocumentIdentifier& identifier, QCoro::Task<> write);
@@ -48,6 +61,13 @@ private:
     std::shared_ptr<ErrorReportingService> errorReporting_;
     std::unordered_map<DocumentIdentifier, std::optional<PersistedDeltaDocument>> cache_;
     QSet<QString> behind_;
+    // The bodies whose writes are held back: how many tokens hold each, and whether an update
+    // changed the cache since its row was last stored.
+    struct Hold {
+        int tokens = 0;
+        bool unstored = false;
+    };
+    QHash<QString, Hold> held_;
     // Ends with the persistence, so that write completions arriving later touch nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -11,6 +11,7 @@
 #include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
 #include "ui/quillane/business_logic/offline/job_persistence.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
+#include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/utils/loggers.h"
 
 #include <algorithm>
@@ -36,12 +37,13 @@ QString updatesText(const std::vector<DeltaDocumentUpdate>& updates) {
 ZynRealtimeDocumentSyncEngine::ZynRealtimeDocumentSyncEngine(std::shared_ptr<DeltaDocumentPersistence> persistence,
                                                              std::shared_ptr<PersistentJobQueue> queue, PushJobFactory pushJobs,
                                                              std::shared_ptr<ErrorReportingService> errorReporting,
-                                                             std::shared_ptr<JobPersistence> storedJobs)
+                                                             std::shared_ptr<JobPersistence> storedJobs, ZynDatabase* database)
     : persistence_(std::move(persistence)),
       queue_(std::move(queue)),
       pushJobs_(std::move(pushJobs)),
       errorReporting_(std::move(errorReporting)),
-      storedJobs_(std::move(storedJobs)) {}
+      storedJobs_(std::move(storedJobs)),
+      database_(database) {}
 
 std::optional<DeltaDocumentPush> promoteQueuedChanges(DeltaDocumentPersistence& persistence, const DocumentIdentifier& identifier,
                                                       std::int64_t version, std::optional<kit::Delta> documentBeforeChange) {
@@ -102,25 +104,50 @@ QCoro::Task<> done() { co_return; }
 
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                                              JobRetryOptions retryOptions) {
-    pushLocalChangeNow(change, identifier, origins, retryOptions);
-    return done();
+    auto applied = applyLocalChange(change, identifier, origins);
+    if (!applied) return done();
+    return storeLocalChange(std::move(identifier), std::move(*applied), std::move(retryOptions));
 }
 
-void ZynRealtimeDocumentSyncEngine::pushLocalChangeNow(const kit::Delta& change, const DocumentIdentifier& identifier,
-                                                       const QSet<QString>& origins, const JobRetryOptions& retryOptions) {
-    if (change.isEmpty()) return;
+std::optional<ZynRealtimeDocumentSyncEngine::AppliedChange> ZynRealtimeDocumentSyncEngine::applyLocalChange(const kit::Delta& change,
+                                                                                                          const DocumentIdentifier& identifier,
+                                                                                                          const QSet<QString>& origins) {
+    if (change.isEmpty()) return std::nullopt;
     const PersistedDeltaDocument row = existing(*persistence_, identifier);
     kit::Delta contents = row.contents.compose(change);
     DeltaDocument::validateDeltaDocument(contents);
+    AppliedChange applied;
+    applied.hold = persistence_->holdWrites(identifier);
     DeltaDocumentFields fields;
     fields.contents = IpcOptional<kit::Delta>::of(std::move(contents));
     persistence_->update(identifier, std::move(fields));
-    pushStep(change, row.contents, identifier, origins, retryOptions);
+    applied.job = pushStep(change, row.contents, identifier, origins);
+    return applied;
 }
 
-void ZynRealtimeDocumentSyncEngine::pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange,
-                                             const DocumentIdentifier& identifier, const QSet<QString>& origins,
-                                             const JobRetryOptions& retryOptions) {
+QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier identifier, AppliedChange applied,
+                                                              JobRetryOptions retryOptions) {
+    // The body with the change and the job that sends it land together: a restart finds both or
+    // neither, and the caller hears back only once they have.
+    auto store = [this, &identifier, &applied, &retryOptions]() -> QCoro::Task<> {
+        co_await persistence_->storeCachedRow(identifier);
+        if (applied.job) co_await queue_->enqueue(applied.job, retryOptions);
+    };
+    try {
+        if (database_) {
+            co_await database_->sql().awaitingTransaction(store);
+        } else {
+            co_await store();
+        }
+    } catch (...) {
+        // The cache keeps the change; the store has lost it with the rolled-back transaction.
+        persistence_->markBehind(identifier);
+        throw;
+    }
+}
+
+std::shared_ptr<Job> ZynRealtimeDocumentSyncEngine::pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange,
+                                                             const DocumentIdentifier& identifier, const QSet<QString>& origins) {
     const PersistedDeltaDocument row = existing(*persistence_, identifier);
     if (!row.changesBeingCurrentlyPushed) {
         DeltaDocumentFields fields;
@@ -129,9 +156,7 @@ void ZynRealtimeDocumentSyncEngine::pushStep(const kit::Delta& change, const kit
         realtimeDocumentSyncEngineLogger().info(QStringLiteral("Enqueueing a local change for doc version %1...").arg(row.version));
         QStringList originList(origins.begin(), origins.end());
         originList.sort();
-        auto job = pushJobs_(DeltaDocumentPush{identifier, row.version, documentBeforeChange, change, originList});
-        kit::startDetached(queue_->enqueue(std::move(job), retryOptions));
-        return;
+        return pushJobs_(DeltaDocumentPush{identifier, row.version, documentBeforeChange, change, originList});
     }
     kit::Delta queued = row.queuedChanges.value_or(kit::Delta()).compose(change);
     std::vector<QString> queuedOrigins = row.queuedChangesOrigins.value_or(std::vector<QString>{});
@@ -144,6 +169,7 @@ void ZynRealtimeDocumentSyncEngine::pushStep(const kit::Delta& change, const kit
     fields.queuedChanges = IpcOptional<kit::Delta>::of(std::move(queued));
     fields.queuedChangesOrigins = IpcListOptional<QString>::of(std::move(queuedOrigins));
     persistence_->update(identifier, std::move(fields));
+    return nullptr;
 }
 
 void ZynRealtimeDocumentSyncEngine::applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates) {
@@ -305,7 +331,7 @@ void ZynRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier ide
     }
     const DateTime start = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2000-01-01T00:00:00.000Z"));
     persistence_->insert(identifier, kit::Delta(), start, 0);
-    pushStep(kit::Delta(), kit::Delta(), identifier, origins, JobRetryOptions{});
+    if (auto job = pushStep(kit::Delta(), kit::Delta(), identifier, origins)) kit::startDetached(queue_->enqueue(std::move(job), JobRetryOptions{}));
 }
 
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocuments(std::vector<DocumentIdentifier> identifiers, QSet<QString> origins,
@@ -331,7 +357,8 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocument(DocumentIdentifier id
     if (!meanwhile.isEmpty()) difference = meanwhile.transform(difference, true);
     if (difference.isEmpty()) co_return;
     notifyDocumentChanged(identifier, difference);
-    pushLocalChangeNow(difference, identifier, origins, JobRetryOptions{});
+    auto applied = applyLocalChange(difference, identifier, origins);
+    if (applied) co_await storeLocalChange(std::move(identifier), std::move(*applied), JobRetryOptions{});
 }
 
 void ZynRealtimeDocumentSyncEngine::notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) {

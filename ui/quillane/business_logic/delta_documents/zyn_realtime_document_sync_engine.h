@@ -23,6 +23,7 @@ class ErrorReportingService;
 class Job;
 class JobPersistence;
 class PersistentJobQueue;
+class ZynDatabase;
 
 // What a push job is made of: the body, the version its change was made on, the body before the
 // change, the change and what made it.
@@ -60,15 +61,17 @@ public:
 
     ZynRealtimeDocumentSyncEngine(std::shared_ptr<DeltaDocumentPersistence> persistence, std::shared_ptr<PersistentJobQueue> queue,
                                   PushJobFactory pushJobs, std::shared_ptr<ErrorReportingService> errorReporting,
-                                  std::shared_ptr<JobPersistence> storedJobs = nullptr);
+                                  std::shared_ptr<JobPersistence> storedJobs = nullptr, ZynDatabase* database = nullptr);
 
     QCoro::Task<> attachObserver(DocumentIdentifier identifier, std::shared_ptr<DeltaDocumentObserver> observer) override;
     void detachObserver(const DocumentIdentifier& identifier, const std::shared_ptr<DeltaDocumentObserver>& observer) override;
 
-    // Applies a local change to the stored body and hands it to a push job, or queues it behind
-    // the change in flight. The body must be preloaded and exist.
-    // The body must be preloaded and exist. The work is done when this returns (errors are
-    // thrown from the call); the task is complete already.
+    // Applies a local change to the body and hands it to a push job, or queues it behind the
+    // change in flight. The body must be preloaded and exist; a change the body cannot take
+    // fails the call. The cached body has the change when this returns, so that whatever comes
+    // next is applied after it; the task completes once the stored body has it too, and its job
+    // (given the database, in one transaction with it), so that an answer means nothing of it is
+    // lost if the helper dies then.
     QCoro::Task<> pushLocalChange(kit::Delta change, DocumentIdentifier identifier, QSet<QString> origins,
                                   JobRetryOptions retryOptions = JobRetryOptions{}) override;
     // Applies a batch of remote updates of one body, in order; throws MissingVersionsException
@@ -103,10 +106,19 @@ private:
     };
     // The stored push job of the body, the newest when there are several.
     std::optional<StoredPush> storedPushOf(const DocumentIdentifier& identifier) const;
-    void pushLocalChangeNow(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins,
-                            const JobRetryOptions& retryOptions);
-    void pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange, const DocumentIdentifier& identifier,
-                  const QSet<QString>& origins, const JobRetryOptions& retryOptions);
+    // A local change in the cached body, its stored row held back until storeLocalChange.
+    struct AppliedChange {
+        std::shared_ptr<void> hold;
+        // None when the change waits behind the change in flight.
+        std::shared_ptr<Job> job;
+    };
+    // Nothing for an empty change.
+    std::optional<AppliedChange> applyLocalChange(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins);
+    QCoro::Task<> storeLocalChange(DocumentIdentifier identifier, AppliedChange applied, JobRetryOptions retryOptions);
+    // Makes `change` the change in flight and gives its push job, or queues it behind the one in
+    // flight and gives none.
+    std::shared_ptr<Job> pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange, const DocumentIdentifier& identifier,
+                                  const QSet<QString>& origins);
     std::vector<std::shared_ptr<DeltaDocumentObserver>> observersOf(const DocumentIdentifier& identifier) const;
 
     std::shared_ptr<DeltaDocumentPersistence> persistence_;
@@ -114,6 +126,7 @@ private:
     PushJobFactory pushJobs_;
     std::shared_ptr<ErrorReportingService> errorReporting_;
     std::shared_ptr<JobPersistence> storedJobs_;
+    ZynDatabase* database_ = nullptr;
     std::unordered_map<DocumentIdentifier, std::vector<std::shared_ptr<DeltaDocumentObserver>>> observers_;
     QSet<QString> settledJobs_;
     std::unordered_set<DocumentIdentifier> unnamedWhileInFlight_;

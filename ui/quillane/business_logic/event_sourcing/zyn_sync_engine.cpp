@@ -182,6 +182,10 @@ void ZynSyncEngineCore::logHandled(std::size_t count, const QString& kind, qint6
                                    .arg(batched ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
+void ZynSyncEngineCore::logReapplied(std::size_t count, const QString& kind) {
+    eventSourcingLogger().info(QStringLiteral("Applied %1 waiting local %2s again over incoming events").arg(count).arg(kind));
+}
+
 void ZynSyncEngineCore::openWindow() {
     if (!windowTimer_) {
         windowTimer_ = kit::currentTimers().startPeriodic(windowPeriod, [this] { flushWindow(); });

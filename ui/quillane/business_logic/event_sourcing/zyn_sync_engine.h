@@ -8,6 +8,7 @@
 #include "ui/quillane/business_logic/event_sourcing/started_task.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_engine.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
+#include "ui/quillane/business_logic/event_sourcing/waiting_local_events.h"
 #include "ui/quillane/business_logic/offline/recovering_persistent_job_queue.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/utils/loggers.h"
@@ -15,6 +16,7 @@
 #include "ui/zyn_utils/duration_text.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QUuid>
 
 namespace quillane {
@@ -50,6 +52,11 @@ struct SyncEngineParts : SyncEngineCommonParts {
     EventHandler<T> eventHandler;
     std::shared_ptr<EventSourcingService<T>> service;
     BatchedEventHandlerFactory<T> batchedHandlerFactory;
+    // The domain's own events that, while they still wait in the job queue, are applied again
+    // over every list of incoming events of their resource (see ZynSyncEngine::apply): those that
+    // set what they carry, so that applying one twice changes nothing. Empty: none is (a domain
+    // whose handler puts its waiting events back over a snapshot itself).
+    std::function<bool(const T&)> reappliedWhileWaiting;
 };
 
 // What a domain's ZynSyncEngine does without touching its events, compiled once for every domain
@@ -130,6 +137,7 @@ protected:
     QCoro::Task<> applyEach(std::size_t count, std::function<QCoro::Task<>(std::size_t)> applyOne);
     static void logReceived(const QStringList& lines);
     static void logHandled(std::size_t count, const QString& kind, qint64 nanoseconds, bool batched);
+    static void logReapplied(std::size_t count, const QString& kind);
 
     // The window's timer runs while events are in it.
     void openWindow();
@@ -206,12 +214,17 @@ private:
     static std::vector<T> sortedBySequenceId(std::vector<T> events);
     static std::vector<EventReference> referencesOf(const std::vector<T>& events);
 
+    // Applies a list of incoming events, then puts back over them the local events of their
+    // resources that still wait in the job queue.
     QCoro::Task<> apply(const std::vector<T>& events);
+    QCoro::Task<> applyIncoming(const std::vector<T>& events);
+    QCoro::Task<> reapplyWaiting(const std::vector<T>& events);
 
     EventDefaultUpdater<T> defaultUpdater_;
     EventHandler<T> eventHandler_;
     std::shared_ptr<EventSourcingService<T>> service_;
     BatchedEventHandlerFactory<T> batchedHandlerFactory_;
+    std::function<bool(const T&)> reappliedWhileWaiting_;
     std::vector<T> held_;
     std::vector<T> window_;
 };
@@ -222,7 +235,8 @@ ZynSyncEngine<T>::ZynSyncEngine(SyncEngineParts<T> parts)
       defaultUpdater_(std::move(parts.defaultUpdater)),
       eventHandler_(std::move(parts.eventHandler)),
       service_(std::move(parts.service)),
-      batchedHandlerFactory_(std::move(parts.batchedHandlerFactory)) {}
+      batchedHandlerFactory_(std::move(parts.batchedHandlerFactory)),
+      reappliedWhileWaiting_(std::move(parts.reappliedWhileWaiting)) {}
 
 template <SyncEvent T>
 ZynSyncEngine<T>::~ZynSyncEngine() {
@@ -427,8 +441,40 @@ std::vector<EventReference> ZynSyncEngine<T>::referencesOf(const std::vector<T>&
     return refs;
 }
 
+// The server's state of a resource lacks the local changes whose jobs have not gone out yet; an
+// incoming event of it, say the catch-up after a restart bringing an event sent just before the
+// restart, writes an older value over them. The jobs then record only the sequence ids the
+// server answers, so without this the row would keep the older value for good. The waiting
+// events are applied again over the incoming ones, as the server applies them when they arrive,
+// in one transaction with them, and no job can be stored between the two (sendEvent applies and
+// stores under the same lock).
 template <SyncEvent T>
 QCoro::Task<> ZynSyncEngine<T>::apply(const std::vector<T>& events) {
+    if (!reappliedWhileWaiting_ || events.empty()) {
+        co_await applyIncoming(events);
+        co_return;
+    }
+    co_await c_.database->sql().awaitingTransaction([this, &events]() -> QCoro::Task<> {
+        co_await applyIncoming(events);
+        co_await reapplyWaiting(events);
+    });
+}
+
+template <SyncEvent T>
+QCoro::Task<> ZynSyncEngine<T>::reapplyWaiting(const std::vector<T>& events) {
+    QSet<QString> resources;
+    for (const auto& e : events) resources.insert(e.id());
+    std::size_t count = 0;
+    for (const auto& local : waitingLocalEventsOfAny<T>(c_.database, c_.jobQueue, resources)) {
+        if (!reappliedWhileWaiting_(local)) continue;
+        co_await eventHandler_(local);
+        ++count;
+    }
+    if (count > 0) logReapplied(count, T::baseName());
+}
+
+template <SyncEvent T>
+QCoro::Task<> ZynSyncEngine<T>::applyIncoming(const std::vector<T>& events) {
     const std::shared_ptr<void> scope = openListScope();
     QElapsedTimer stopwatch;
     stopwatch.start();

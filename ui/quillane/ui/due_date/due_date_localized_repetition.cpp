@@ -11,43 +11,27 @@
 
 namespace quillane {
 
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-}  // namespace
-
 QString getLocalizedRepetition(const DueDate& dueDate, const AppLocalizations& l, bool use24HourFormat) {
     if (!dueDate.repetition) throw kit::StateError(QStringLiteral("Repetition cannot be null"));
     const zyn::LocalDate day = dueDate.asLocalDate();
     const QDateTime dayAsDateTime = day.toCoreLocal();
     QString base;
     QString hint;
-    std::visit(Overloaded{
-                   [&](const MonthlyRepetition& r) {
-                       const int count = int(r.every);
-                       if (count % 12 == 0) {
-                           base = l.taskRepetitionYearly(count / 12);
-                       } else {
-                           base = l.taskRepetitionMonthly(count);
-                       }
-                       // A month's last day still reads as its ordinal, as the date it is due on.
-                       hint = count == 12 ? l.taskRepetitionYearlyHint(dayAsDateTime)
-                                          : l.taskRepetitionMonthlyHint(OrdinalExtension::ordinalEn(day.day()));
-                   },
-                   [&](const WeeklyRepetition& r) {
-                       base = l.taskRepetitionWeekly(int(r.every));
-                       hint = l.taskRepetitionWeeklyHint(dayAsDateTime);
-                   },
-                   [&](const DaysOfWeekRepetition&) { base = l.taskRepetitionWeekdays(); },
-                   [&](const DailyRepetition& r) { base = l.taskRepetitionDaily(int(r.every)); },
-               },
-               *dueDate.repetition);
+    const TaskRepetition& repetition = *dueDate.repetition;
+    if (const auto* monthly = std::get_if<MonthlyRepetition>(&repetition)) {
+        const int count = int(monthly->every);
+        base = count % 12 == 0 ? l.taskRepetitionYearly(count / 12) : l.taskRepetitionMonthly(count);
+        // A month's last day still reads as its ordinal, as the date it is due on.
+        hint = count == 12 ? l.taskRepetitionYearlyHint(dayAsDateTime)
+                           : l.taskRepetitionMonthlyHint(OrdinalExtension::ordinalEn(day.day()));
+    } else if (const auto* weekly = std::get_if<WeeklyRepetition>(&repetition)) {
+        base = l.taskRepetitionWeekly(int(weekly->every));
+        hint = l.taskRepetitionWeeklyHint(dayAsDateTime);
+    } else if (std::holds_alternative<DaysOfWeekRepetition>(repetition)) {
+        base = l.taskRepetitionWeekdays();
+    } else if (const auto* daily = std::get_if<DailyRepetition>(&repetition)) {
+        base = l.taskRepetitionDaily(int(daily->every));
+    }
     if (hint.isEmpty()) return base;
     const QString text = base + u' ' + hint;
     const std::optional<zyn::UtcDateTime> at = dueDate.getDueDateWithTime();

@@ -26,8 +26,11 @@ class CountingConnection final : public AuthenticatedService {
 public:
     int starts = 0;
     int stops = 0;
+    // What the next starts fail with, if anything.
+    std::exception_ptr startFailure;
     QCoro::Task<> startConnection() override {
         ++starts;
+        if (startFailure) std::rethrow_exception(startFailure);
         co_return;
     }
     QCoro::Task<> stopConnection() override {
@@ -189,6 +192,28 @@ TEST_F(AppStateServiceTest, AnOfflineStartOpensSignedInAndAnOfflineSpellLaterKee
     EXPECT_EQ(connection->stops, 1);
     EXPECT_EQ(seen, (std::vector<ApplicationState>{ApplicationAuthenticated{false}, ApplicationAuthenticated{true},
                                                    ApplicationUnauthenticated{}}));
+}
+
+// A start that a sign-out stops, or that an offline spell holds past its bound, ends as
+// expected for this service; any other failure of the start is reported.
+TEST_F(AppStateServiceTest, AStartThatDidNotStartYetIsNoErrorAnyOtherFailureIs) {
+    accounts->setAccountId(QStringLiteral("acc"));
+    connection->startFailure = std::make_exception_ptr(ConnectionNotStartedException(QStringLiteral("The connection was stopped before it started")));
+    authState.add(Authenticated{SignInMethodType::emailLink});
+    auto watching = service->watchState().listen([](const ApplicationState&) {});
+    pump();
+    EXPECT_EQ(connection->starts, 1);
+    EXPECT_TRUE(reported_.empty()) << kit::describeException(reported_.front()).toStdString();
+
+    connection->startFailure = std::make_exception_ptr(kit::StateError(QStringLiteral("broken")));
+    authState.add(Unauthenticated{});
+    pump();
+    accounts->setAccountId(QStringLiteral("acc"));
+    authState.add(Authenticated{SignInMethodType::emailLink});
+    pump();
+    EXPECT_EQ(connection->starts, 2);
+    ASSERT_EQ(reported_.size(), 1u);
+    EXPECT_EQ(kit::describeException(reported_.front()), "StateError: broken");
 }
 
 TEST_F(AppStateServiceTest, AnUnreachableSignInBeforeAnySignInCleansNothingUp) {

@@ -9,7 +9,10 @@
 #include "ui/quillane/business_logic/error_reporting/testing/recording_reports.h"
 #include "ui/quillane/business_logic/event_sourcing/sync_exceptions.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/tests/ipc_test_support.h"
+
+#include <functional>
 
 namespace quillane {
 namespace {
@@ -116,32 +119,112 @@ TEST_F(AuthenticatedServiceTest, RefusedConnectsWaitLongerEachTimeAndTheCounterR
     EXPECT_EQ(service->reconnectAttempts(), 0);
 }
 
-QCoro::Task<> startAndNote(std::shared_ptr<ZynAuthenticatedService> service, std::shared_ptr<bool> returned) {
-    co_await service->startConnection();
-    *returned = true;
+// How a start call ended: not yet, with success (an empty failure), or with its failure.
+struct StartOutcome {
+    bool ended = false;
+    QString type;
+    QString failure;
+};
+
+QCoro::Task<> startAndRecord(std::function<QCoro::Task<>()> start, std::shared_ptr<StartOutcome> outcome) {
+    try {
+        co_await start();
+    } catch (const RemoteException& e) {
+        outcome->type = e.originalExceptionClass();
+        outcome->failure = e.message();
+    } catch (const kit::Exception& e) {
+        outcome->type = e.typeName();
+        outcome->failure = e.message();
+    }
+    outcome->ended = true;
 }
 
-TEST_F(AuthenticatedServiceTest, RetriesWhileOfflineDoNotPileUpAndTheCallerReturnsOnceConnected) {
+TEST_F(AuthenticatedServiceTest, RetriesWhileOfflineDoNotPileUpAndTheCallerHearsOfThemAfterTheBound) {
     socket->refuseConnects = 12;
-    const auto returned = std::make_shared<bool>(false);
-    kit::startDetached(startAndNote(service, returned));
-    // What holds the service while it waits to retry, after the 4th and after the 11th refusal:
+    const auto first = std::make_shared<StartOutcome>();
+    const std::int64_t begin = nowMs();
+    kit::startDetached(startAndRecord([this] { return service->startConnection(); }, first));
+    // What holds the service while it waits to retry, after the 8th and after the 12th refusal:
     // a call per retry kept waiting would hold it once more each time.
     std::map<int, long> holdersAfter;
+    std::int64_t endedAfterMs = -1;
     for (int i = 0; i < 400 && log->count(QStringLiteral("sync")) == 0; ++i) {
         const int before = log->count(QStringLiteral("connect"));
         elapse(1s);
         const int connects = log->count(QStringLiteral("connect"));
-        if (connects > before && (connects == 4 || connects == 11)) holdersAfter[connects] = service.use_count();
-        if (connects <= 12) {
-            EXPECT_FALSE(*returned);
-        }
+        if (connects > before && (connects == 8 || connects == 12)) holdersAfter[connects] = service.use_count();
+        if (first->ended && endedAfterMs < 0) endedAfterMs = nowMs() - begin;
     }
     ASSERT_EQ(holdersAfter.size(), 2u);
-    EXPECT_EQ(holdersAfter[11], holdersAfter[4]);
+    EXPECT_EQ(holdersAfter[12], holdersAfter[8]);
     EXPECT_EQ(log->count(QStringLiteral("connect")), 13);
     EXPECT_EQ(log->count(QStringLiteral("sync")), 1);
-    EXPECT_TRUE(*returned);
+    // The caller heard, once the bound had passed, why there was no connection yet.
+    EXPECT_EQ(endedAfterMs, 30000);
+    EXPECT_EQ(first->type, "ConnectionNotStartedException");
+    EXPECT_EQ(first->failure, "The connection did not start within 30 s; it is still trying (last failure: StateError: refused)");
+    // Once connected, a call answers at once.
+    const auto later = std::make_shared<StartOutcome>();
+    kit::startDetached(startAndRecord([this] { return service->startConnection(); }, later));
+    pump();
+    EXPECT_TRUE(later->ended);
+    EXPECT_EQ(later->failure, QString());
+}
+
+TEST_F(AuthenticatedServiceTest, AStopEndsTheAttemptsAndTellsTheWindowThatWaitsForTheStart) {
+    IpcAuthenticatedServiceHandler handler(*server_, [this] { return service; });
+    IpcAuthenticatedService client(startClient());
+    socket->refuseConnects = 1000;
+    const auto outcome = std::make_shared<StartOutcome>();
+    kit::startDetached(startAndRecord([&client] { return client.startConnection(); }, outcome));
+    elapse(5s);
+    ASSERT_FALSE(outcome->ended);
+    ASSERT_GE(log->count(QStringLiteral("connect")), 3);
+    await(client.stopConnection());
+    pump();
+    EXPECT_TRUE(outcome->ended);
+    EXPECT_EQ(outcome->type, "ConnectionNotStartedException");
+    EXPECT_EQ(outcome->failure, "The connection was stopped before it started");
+    // No attempt follows the stop.
+    const int connects = log->count(QStringLiteral("connect"));
+    elapse(120s);
+    EXPECT_EQ(log->count(QStringLiteral("connect")), connects);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 0);
+
+    // A start after the stop begins anew and answers once connected.
+    socket->refuseConnects = 0;
+    const auto again = std::make_shared<StartOutcome>();
+    kit::startDetached(startAndRecord([&client] { return client.startConnection(); }, again));
+    elapse(500ms);
+    EXPECT_TRUE(again->ended);
+    EXPECT_EQ(again->failure, QString());
+    EXPECT_EQ(log->count(QStringLiteral("connect")), connects + 1);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 1);
+}
+
+TEST_F(AuthenticatedServiceTest, AConnectThatNeverAnswersIsBoundedForTheCallerAndEndedByAStop) {
+    socket->hangConnects = 1;
+    const auto outcome = std::make_shared<StartOutcome>();
+    kit::startDetached(startAndRecord([this] { return service->startConnection(); }, outcome));
+    elapse(29s);
+    EXPECT_FALSE(outcome->ended);
+    elapse(1s);
+    ASSERT_TRUE(outcome->ended);
+    EXPECT_EQ(outcome->type, "ConnectionNotStartedException");
+    EXPECT_EQ(outcome->failure, "The connection did not start within 30 s; it is still trying");
+    EXPECT_EQ(log->count(QStringLiteral("connect")), 1);
+    // A second caller joins the same attempt and has its own bound.
+    const auto second = std::make_shared<StartOutcome>();
+    kit::startDetached(startAndRecord([this] { return service->startConnection(); }, second));
+    elapse(10s);
+    EXPECT_FALSE(second->ended);
+    // The stop cuts the hung connect and ends the attempts.
+    await(service->stopConnection());
+    EXPECT_TRUE(second->ended);
+    EXPECT_EQ(second->failure, "The connection was stopped before it started");
+    elapse(120s);
+    EXPECT_EQ(log->count(QStringLiteral("connect")), 1);
+    EXPECT_EQ(log->count(QStringLiteral("sync")), 0);
 }
 
 TEST_F(AuthenticatedServiceTest, AFailingDisconnectInsideAReconnectStillReachesTheNextStart) {

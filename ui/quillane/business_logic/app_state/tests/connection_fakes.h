@@ -3,6 +3,7 @@
 // Fakes of what the connection's life drives: the socket, the monitor, the catch-up's steps and
 // the job queue, each recording what it was asked in one shared log.
 #include "kit/async/behavior_subject.h"
+#include "kit/async/completer.h"
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/app_state/connection_use_cases.h"
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
@@ -13,6 +14,8 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace quillane::testing {
 
@@ -26,6 +29,9 @@ public:
     explicit FakeSocket(std::shared_ptr<Log> log) : log_(std::move(log)) {}
     int refuseConnects = 0;
     int failDisconnects = 0;
+    // Connects that neither open nor fail until the socket is disconnected (a server that
+    // takes the connection and never answers).
+    int hangConnects = 0;
     kit::BehaviorSubject<SocketConnectionStatus> status{SocketConnectionStatus::unknown};
 
     QCoro::Task<> connect() override {
@@ -35,12 +41,19 @@ public:
             status.add(SocketConnectionStatus::disconnected);
             throw kit::StateError(QStringLiteral("refused"));
         }
+        if (hangConnects > 0) {
+            --hangConnects;
+            kit::Completer<void> cut;
+            hung_.push_back(cut);
+            co_await cut.future();
+        }
         status.add(SocketConnectionStatus::connected);
         co_return;
     }
     QCoro::Task<> disconnect() override {
         log_->entries << QStringLiteral("disconnect");
         status.add(SocketConnectionStatus::disconnected);
+        for (auto& waiting : std::exchange(hung_, {})) waiting.completeError(std::make_exception_ptr(kit::StateError(QStringLiteral("Socket disconnected"))));
         if (failDisconnects > 0) {
             --failDisconnects;
             throw kit::StateError(QStringLiteral("disconnect failed"));
@@ -53,6 +66,7 @@ public:
 
 private:
     std::shared_ptr<Log> log_;
+    std::vector<kit::Completer<void>> hung_;
 };
 
 class FakeMonitor final : public MonitorService {

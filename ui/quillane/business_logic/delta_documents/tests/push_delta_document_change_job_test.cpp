@@ -1,4 +1,5 @@
 // The push job and the error-report job, on a real queue, persistence and database.
+#include "kit/async/completer.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_persistence.h"
 #include "ui/quillane/business_logic/delta_documents/persistent_delta_document_channel.h"
 #include "ui/quillane/business_logic/delta_documents/push_delta_document_change_to_server_job.h"
@@ -88,7 +89,7 @@ protected:
         jobStore, [](std::exception_ptr, QString) {});
     std::shared_ptr<ZynRealtimeDocumentSyncEngine> engine = std::make_shared<ZynRealtimeDocumentSyncEngine>(
         persistence, queue, [this](DeltaDocumentPush push) { return std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(push), services); },
-        errors, jobStore);
+        errors, jobStore, database.get());
 };
 
 TEST_F(PushJobTest, SuccessCountsFromTheStoredVersionAndHandsOnTheQueue) {
@@ -124,6 +125,50 @@ TEST_F(PushJobTest, SuccessCountsFromTheStoredVersionAndHandsOnTheQueue) {
     EXPECT_EQ(row().version, 6);
     EXPECT_FALSE(row().changesBeingCurrentlyPushed);
     EXPECT_TRUE(storedJobs().empty());
+}
+
+// A local change is answered only once the body with it and its job are stored, together: while
+// another transaction holds the database (a catch-up waiting for the server, say), a helper killed
+// finds the body as it was and no job, and nothing was answered.
+TEST_F(PushJobTest, ALocalChangeIsAnsweredOnlyOnceItAndItsJobAreStored) {
+    const Delta abc = DeltaDocumentNode::paragraph("n", "abc").delta();
+    const Delta both = abc.compose(Delta().insert("1")).compose(Delta().insert("2"));
+    persistence->insert(kDoc, abc, std::nullopt, 3);
+    pump();
+    // What a helper started over the file now would read: another connection sees what was committed.
+    const auto file = kit::SqlDatabase::open(dir.filePath(ZynDatabase::fileName));
+    const auto storedBody = [&] {
+        const auto rows = file->select(QStringLiteral("SELECT contents, changes_being_currently_pushed, queued_changes FROM delta_documents "
+                                                      "WHERE parent_id = ?1"),
+                                       {kDoc.id()});
+        QStringList columns;
+        for (const auto& value : rows.at(0).values()) columns << (kit::isSqlNull(value) ? QStringLiteral("-") : kit::Delta::fromJson(kit::parseJson(std::get<QString>(value))).toString());
+        return columns;
+    };
+    const auto storedJobCount = [&] { return file->select(QStringLiteral("SELECT id FROM jobs")).size(); };
+    const QStringList before = storedBody();
+
+    kit::Completer<void> server;
+    auto catchUp = waitFor(database->sql().awaitingTransaction([&]() -> QCoro::Task<> { co_await database->sql().outside(server.future()); }));
+    auto first = waitFor(engine->pushLocalChange(Delta().insert("1"), kDoc, {"typing"}));
+    auto second = waitFor(engine->pushLocalChange(Delta().insert("2"), kDoc, {"typing"}));
+    pump();
+    EXPECT_FALSE(*first.done) << "answered before it was stored";
+    EXPECT_FALSE(*second.done) << "answered before it was stored";
+    EXPECT_EQ(storedBody(), before);
+    EXPECT_EQ(storedJobCount(), 0u);
+    // The cache has both at once, in the order they were made.
+    EXPECT_EQ(row().contents, both);
+
+    server.complete();
+    pump();
+    EXPECT_TRUE(*catchUp.done);
+    ASSERT_TRUE(*first.done && *second.done);
+    EXPECT_FALSE(*first.error);
+    EXPECT_FALSE(*second.error);
+    EXPECT_EQ(storedBody(), (QStringList{both.toString(), Delta().insert("1").toString(), Delta().insert("2").toString()}));
+    ASSERT_EQ(storedJobCount(), 1u);
+    EXPECT_EQ(PushDeltaDocumentChangeToServerJob::pushFromArguments(storedJobs().at(0).arguments).change, Delta().insert("1"));
 }
 
 TEST_F(PushJobTest, AlreadyProcessedNeverMovesTheVersionBack) {

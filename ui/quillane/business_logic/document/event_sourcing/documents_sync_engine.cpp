@@ -4,6 +4,29 @@ QUILLANE_INSTANTIATE_SYNC_DOMAIN(quillane::DocumentEvent);
 
 namespace quillane {
 
+namespace {
+
+// A waiting change is applied again over what the server sends unless it is the list's creation
+// (the first event the server keeps of the list, so already among what it sends), a request that
+// stores nothing here, or a meeting's record, which adds rows that nothing the server sends takes
+// back.
+bool reappliedWhileWaiting(const DocumentEvent& event) {
+    using Case = DocumentEvent::Case;
+    switch (event.kind()) {
+    case Case::sequenceIdChanged:
+    case Case::created:
+    case Case::requestAccessWithToken:
+    case Case::meetingTranscriptCreated:
+    case Case::meetingUtteranceAdded:
+    case Case::meetingTranscriptEnded:
+        return false;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
 SyncEngineParts<DocumentEvent> documentsSyncEngineParts(std::shared_ptr<AccountRepository> account,
                                                         std::shared_ptr<DocumentsEventHandler> handler,
                                                         std::shared_ptr<DocumentsRepository> documents,
@@ -18,6 +41,7 @@ SyncEngineParts<DocumentEvent> documentsSyncEngineParts(std::shared_ptr<AccountR
     parts.service = std::move(service);
     parts.batchedHandlerFactory = [batched]() { return batched->create(); };
     parts.regularHandlerFallback = true;
+    parts.reappliedWhileWaiting = reappliedWhileWaiting;
     return parts;
 }
 

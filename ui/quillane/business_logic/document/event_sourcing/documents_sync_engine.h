@@ -14,8 +14,9 @@ namespace quillane {
 // The lists' own parts of their sync engine, named "DocumentEvent": the default updater over
 // the account, the handler, the references of the stored lists, the deleter, the lists service
 // and the batched first sync, which falls back to the plain handler when it fails (a history
-// without its created event, say). The caller adds the shared ones (debug log, database, error
-// reporting, checker, job queue, socket).
+// without its created event, say), and the waiting changes applied again over incoming events
+// (all but creations, token requests and meeting records). The caller adds the shared ones (debug
+// log, database, error reporting, checker, job queue, socket).
 SyncEngineParts<DocumentEvent> documentsSyncEngineParts(std::shared_ptr<AccountRepository> account,
                                                         std::shared_ptr<DocumentsEventHandler> handler,
                                                         std::shared_ptr<DocumentsRepository> documents,

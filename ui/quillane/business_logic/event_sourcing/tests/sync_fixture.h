@@ -122,6 +122,7 @@ struct SyncFixture : ::testing::Test {
     std::vector<bool> appliedInTransaction;
     BatchedEventHandlerFactory<TestEvent> batchedFactory;
     bool regularHandlerFallback = false;
+    std::function<bool(const TestEvent&)> reappliedWhileWaiting;
     std::unique_ptr<RecoveringPersistentJobQueue> queue;
     std::unique_ptr<ZynSyncEngine<TestEvent>> engine;
 
@@ -178,6 +179,7 @@ struct SyncFixture : ::testing::Test {
         parts.socket = connection;
         parts.batchedHandlerFactory = batchedFactory;
         parts.regularHandlerFallback = regularHandlerFallback;
+        parts.reappliedWhileWaiting = reappliedWhileWaiting;
         engine = std::make_unique<ZynSyncEngine<TestEvent>>(std::move(parts));
         sendReviver.registerKind<TestEvent>(deleter, domain, SendEventJobDiagnostics{errors, debugLog},
                                             engine->refetchedHandler());

@@ -107,6 +107,61 @@ TEST_F(SyncEngineTest, AFailedBatchForgetsTheSequenceIdsItRolledBack) {
     EXPECT_EQ(checker->lastSequenceId("a"), 2);
 }
 
+// Changes acknowledged here and still waiting in the queue keep their resource's row over older
+// events of it that come in: the catch-up after a restart brings back what was sent just before
+// it, another device's change arrives live. Once the jobs are gone, incoming events win again.
+TEST_F(SyncEngineTest, ChangesWaitingInTheQueueStayOverOlderEventsOfTheirResource) {
+    // The domain applies its waiting events again, but for those it marks as applied once.
+    reappliedWhileWaiting = [](const TestEvent& e) { return !e.title.startsWith(QStringLiteral("once ")); };
+    build();
+    run(engine->handleEvents({titled("a", 1, "one"), titled("b", 1, "one")}));
+    run(engine->sendEvent(titled("a", std::nullopt, "two")));
+    run(engine->sendEvent(titled("a", std::nullopt, "three")));
+    run(engine->sendEvent(titled("b", std::nullopt, "once b")));
+    ASSERT_EQ(storedJobs(), 3u);
+
+    // The helper dies before the answer to "two" is handled and comes back over the same file;
+    // the catch-up brings "two" (which reached the server) and another device's change of b.
+    build();
+    references->references = {{"a", 1}, {"b", 1}};
+    service->fetches.push_back({titled("a", 2, "two"), titled("b", 2, "theirs")});
+    run(engine->handleSyncEvents(run(engine->requestSyncEvents())));
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "three"}, {"b", "theirs"}}));
+
+    // Live: another device's change of a while its jobs still wait.
+    run(engine->join());
+    service->incoming.add(titled("a", 3, "live"));
+    clock.elapse(500ms);
+    settle();
+    EXPECT_EQ(items().at("a"), "three");
+
+    // The queue sends the jobs; the server's answers record sequence ids only.
+    queue->wakeUp();
+    for (int i = 0; i < 20 && storedJobs() > 0; ++i) settle();
+    ASSERT_EQ(storedJobs(), 0u);
+    EXPECT_EQ(service->sent.size(), 3u);
+    service->incoming.add(titled("a", 4, "later"));
+    clock.elapse(500ms);
+    settle();
+    EXPECT_EQ(items().at("a"), "later");
+}
+
+// A send the server refuses is not put back over the server's version fetched after the refusal:
+// the job on its way is not one that waits.
+TEST_F(SyncEngineTest, ARefusedSendIsNotAppliedAgainOverTheServersVersion) {
+    reappliedWhileWaiting = [](const TestEvent&) { return true; };
+    build();
+    run(engine->handleEvents({titled("a", 1, "one")}));
+    run(engine->sendEvent(titled("a", std::nullopt, "refused")));
+    service->responses = {EventResponse::discard(404)};
+    service->fetches.push_back({titled("a", 1, "server's")});
+    queue->wakeUp();
+    for (int i = 0; i < 20 && storedJobs() > 0; ++i) settle();
+    ASSERT_EQ(storedJobs(), 0u);
+    EXPECT_EQ(deleter->deleted, std::vector<QString>{"a"});
+    EXPECT_EQ(items(), (std::map<QString, QString>{{"a", "server's"}}));
+}
+
 TEST_F(SyncEngineTest, JoinIsSharedAndRetriedAfterAFailure) {
     service->pendingJoin = kit::Completer<void>();
     auto first = engine->join();

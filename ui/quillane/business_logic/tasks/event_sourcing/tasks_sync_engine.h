@@ -11,8 +11,9 @@ QUILLANE_EXTERN_SYNC_DOMAIN(quillane::TaskEvent);
 namespace quillane {
 
 // The task domain's own parts of its sync engine, named "TaskEvent": the default updater over
-// the account, the handler, the references of the stored tasks, the deleter, the tasks service
-// and the batched first sync, which falls back to the regular handler when it fails. The caller
+// the account, the handler, the references of the stored tasks, the deleter, the tasks service,
+// the batched first sync, which falls back to the regular handler when it fails, and the waiting
+// changes applied again over incoming events (all but creations and access counts). The caller
 // adds the shared ones (debug log, database, error reporting, checker, job queue, socket).
 SyncEngineParts<TaskEvent> tasksSyncEngineParts(std::shared_ptr<AccountRepository> account, std::shared_ptr<TasksEventHandler> handler,
                                                 std::shared_ptr<TasksRepository> tasks, std::shared_ptr<TaskDeleter> deleter,

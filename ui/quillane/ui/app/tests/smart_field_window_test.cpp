@@ -1,0 +1,183 @@
+#include "ui/quillane/ui/app/smart_field_window.h"
+
+#include "ui/quillane/ui/due_date/due_date_attributions.h"
+#include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
+#include "ui/zyn_design/src/theme/color_scheme.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+User user(const char* id, const char* first, const char* last) {
+    User u;
+    u.id = QString::fromLatin1(id);
+    u.firstName = QString::fromLatin1(first);
+    u.lastName = QString::fromLatin1(last);
+    return u;
+}
+
+// A smart field window over fixed people and labels, with every event it reports.
+struct Rig {
+    testing::BerlinClock now{2024, 5, 10};
+    std::vector<kit::Json> events;
+    std::vector<QString> userQueries;
+    std::unique_ptr<SmartFieldWindow> window;
+
+    explicit Rig(SmartFieldWindow::Host host, bool dark = false) {
+        SmartFieldWindow::Sources sources;
+        sources.searchUsers = [this](QString query) -> QCoro::Task<std::vector<User>> {
+            userQueries.push_back(query);
+            std::vector<User> found;
+            for (const User& u : {user("bob-id", "Bob", "Builder"), user("bea-id", "Bea", "Baker")})
+                if ((u.firstName + u' ' + u.lastName).contains(query.trimmed(), Qt::CaseInsensitive)) found.push_back(u);
+            co_return found;
+        };
+        sources.searchLabels = [](QString query) -> QCoro::Task<std::vector<QString>> {
+            std::vector<QString> found;
+            for (const QString& label : {QStringLiteral("Work"), QStringLiteral("Home")})
+                if (label.contains(query.trimmed(), Qt::CaseInsensitive)) found.push_back(label);
+            co_return found;
+        };
+        sources.report = [this](const kit::Json& event) { events.push_back(event); };
+        sources.recognizers = testing::sharedRecognizers();
+        window = std::make_unique<SmartFieldWindow>(host, dark, std::move(sources));
+        window->show();
+        window->field().field().setFocus();
+    }
+    QWidget& input() { return window->field().field(); }
+    void type(const char* text) { QTest::keyClicks(&input(), QString::fromUtf8(text)); }
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&input(), key, mods); }
+    QString text() { return window->controller().text().text(); }
+    int caret() { return window->controller().selection().extentOffset; }
+    bool reported(const kit::Json& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+};
+
+TEST(SmartFieldWindowTest, AMentionInATitleListsPeopleAndEnterAssignsTheFirst) {
+    Rig rig(SmartFieldWindow::Host::title);
+    rig.type("Fix @b");
+    ASSERT_TRUE(rig.window->tokenPopover().isSearching());
+    ASSERT_NE(rig.window->tokenPopover().popover(), nullptr);
+    EXPECT_TRUE(rig.window->tokenPopover().popover()->isVisible());
+    EXPECT_EQ(rig.window->tokenPopover().items().size(), 2u);
+    EXPECT_EQ(rig.window->tokenPopover().selectedIndex(), 0);
+    // Down moves the highlight and wraps; Up wraps back.
+    rig.press(Qt::Key_Down);
+    EXPECT_EQ(rig.window->tokenPopover().selectedIndex(), 1);
+    rig.press(Qt::Key_Down);
+    EXPECT_EQ(rig.window->tokenPopover().selectedIndex(), 0);
+    rig.press(Qt::Key_Up);
+    EXPECT_EQ(rig.window->tokenPopover().selectedIndex(), 1);
+    rig.press(Qt::Key_Up);
+    rig.press(Qt::Key_Return);
+    EXPECT_TRUE(rig.reported(kit::Json::object({{"userSubmitted", "bob-id"}})));
+    EXPECT_EQ(rig.text(), QStringLiteral("Fix "));
+    EXPECT_FALSE(rig.window->tokenPopover().isSearching());
+    EXPECT_FALSE(rig.reported(kit::Json::object({{"submitted", "Fix "}}))) << "Enter went to the popover, not the field";
+}
+
+TEST(SmartFieldWindowTest, LabelsAreChosenWithTabAndANewLabelWithEnter) {
+    Rig rig(SmartFieldWindow::Host::title);
+    rig.type("#wor");
+    EXPECT_EQ(rig.window->tokenPopover().items().size(), 1u);
+    rig.press(Qt::Key_Tab);
+    EXPECT_TRUE(rig.reported(kit::Json::object({{"labelSubmitted", "Work"}})));
+    EXPECT_EQ(rig.text(), QString());
+
+    rig.type("#brandnew");
+    EXPECT_TRUE(rig.window->tokenPopover().items().empty());
+    EXPECT_TRUE(rig.window->tokenPopover().isSearching());
+    rig.press(Qt::Key_Down);  // no listed row: the new-label row keeps the highlight
+    rig.press(Qt::Key_Return);
+    EXPECT_TRUE(rig.reported(kit::Json::object({{"labelSubmitted", "brandnew"}})));
+}
+
+TEST(SmartFieldWindowTest, AnUnknownPersonClosesTheSearchAndTypingOnDoesNotReopenIt) {
+    Rig rig(SmartFieldWindow::Host::title);
+    rig.type("@zz");
+    EXPECT_FALSE(rig.window->tokenPopover().isSearching());
+    rig.type("z");
+    EXPECT_FALSE(rig.window->tokenPopover().isSearching());
+    EXPECT_EQ(rig.text(), QStringLiteral("@zzz"));
+}
+
+TEST(SmartFieldWindowTest, EscapeClosesTheSearchAndKeepsTheText) {
+    Rig rig(SmartFieldWindow::Host::title);
+    rig.type("@b");
+    rig.press(Qt::Key_Escape);
+    EXPECT_FALSE(rig.window->tokenPopover().isSearching());
+    EXPECT_EQ(rig.text(), QStringLiteral("@b"));
+}
+
+TEST(SmartFieldWindowTest, ADueDateIsOfferedAcceptedWithTabAndNotOfferedAgainOnceDeclined) {
+    Rig rig(SmartFieldWindow::Host::title);
+    rig.type("Call mom tomorrow");
+    ASSERT_NE(rig.window->dueDatePopover(), nullptr);
+    ASSERT_TRUE(rig.window->dueDatePopover()->isShown());
+    EXPECT_EQ(rig.window->dueDatePopover()->titleFor(*rig.window->dueDatePlugin()->composingDueDate()), QStringLiteral("Tomorrow"));
+    rig.press(Qt::Key_Tab);
+    const kit::Json due = SmartFieldWindow::dueDateJson(DueDate{TaskDue::date(zyn::LocalDate(2024, 5, 11)), std::nullopt});
+    EXPECT_TRUE(rig.reported(kit::Json::object({{"dueDate", due}})));
+    EXPECT_EQ(rig.text(), QStringLiteral("Call mom "));
+    EXPECT_FALSE(rig.window->dueDatePopover()->isShown());
+
+    rig.type("tomorrow");
+    ASSERT_TRUE(rig.window->dueDatePopover()->isShown());
+    // Backspace declines instead of deleting; a second one deletes.
+    rig.press(Qt::Key_Backspace);
+    EXPECT_FALSE(rig.window->dueDatePopover()->isShown());
+    EXPECT_EQ(rig.text(), QStringLiteral("Call mom tomorrow"));
+    // Typing on after the declined word does not offer it again.
+    rig.type(" ");
+    EXPECT_FALSE(rig.window->dueDatePopover()->isShown());
+    rig.type("x");
+    rig.press(Qt::Key_Backspace);
+    EXPECT_EQ(rig.text(), QStringLiteral("Call mom tomorrow "));
+    EXPECT_FALSE(rig.window->dueDatePopover()->isShown());
+}
+
+TEST(SmartFieldWindowTest, TheChatInputKeepsTheChosenPersonAsAStableToken) {
+    Rig rig(SmartFieldWindow::Host::chat);
+    rig.type("@bo");
+    rig.press(Qt::Key_Return);
+    EXPECT_EQ(rig.text(), QStringLiteral("@Bob Builder "));
+    EXPECT_EQ(rig.caret(), 13);
+    EXPECT_TRUE(rig.reported(kit::Json::object({{"userSubmitted", "bob-id"}})));
+    // Backspace twice: the space, then the whole token.
+    rig.press(Qt::Key_Backspace);
+    rig.press(Qt::Key_Backspace);
+    EXPECT_EQ(rig.text(), QString());
+    rig.type("hi");
+    rig.press(Qt::Key_Return);
+    EXPECT_TRUE(rig.reported(kit::Json::object({{"submitted", "hi"}})));
+}
+
+TEST(SmartFieldWindowTest, TokensAreDrawnInTheThemesBlue) {
+    for (bool dark : {false, true}) {
+        Rig rig(SmartFieldWindow::Host::title, dark);
+        EXPECT_EQ(rig.window->field().tokenColor(), (dark ? zyn::ColorScheme::dark() : zyn::ColorScheme::light()).blue);
+        EXPECT_EQ(rig.window->field().tokenColor().rgba(), dark ? 0xFF2281D9u : 0xFF2590F2u);
+        rig.type("a #wo");
+        // The composing token's characters carry the token colour; the word before it does not.
+        const auto& styler = *rig.window->field().field().props().textStyleBuilder;
+        QTextCharFormat token, plain;
+        styler(rig.window->controller().text().attributionsAt(3), token);
+        styler(rig.window->controller().text().attributionsAt(0), plain);
+        EXPECT_EQ(token.foreground().color(), rig.window->field().tokenColor());
+        EXPECT_NE(plain.foreground().color(), rig.window->field().tokenColor());
+    }
+}
+
+TEST(SmartFieldWindowTest, AltNDoesNothingInTheField) {
+    Rig rig(SmartFieldWindow::Host::title);
+    rig.type("ab");
+    rig.press(Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(rig.text(), QStringLiteral("ab"));
+}
+
+}  // namespace
+}  // namespace quillane
