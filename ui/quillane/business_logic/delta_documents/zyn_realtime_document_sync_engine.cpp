@@ -331,7 +331,12 @@ void ZynRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier ide
     }
     const DateTime start = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2000-01-01T00:00:00.000Z"));
     persistence_->insert(identifier, kit::Delta(), start, 0);
-    if (auto job = pushStep(kit::Delta(), kit::Delta(), identifier, origins)) kit::startDetached(queue_->enqueue(std::move(job), JobRetryOptions{}));
+    // Stored as a local change is: with a catch-up holding the database, a job written at once
+    // would be refused and lost, leaving the body with a change in flight that nothing sends.
+    AppliedChange applied;
+    applied.hold = persistence_->holdWrites(identifier);
+    applied.job = pushStep(kit::Delta(), kit::Delta(), identifier, origins);
+    kit::startDetached(storeLocalChange(std::move(identifier), std::move(applied), JobRetryOptions{}));
 }
 
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocuments(std::vector<DocumentIdentifier> identifiers, QSet<QString> origins,

@@ -321,6 +321,35 @@ TEST_F(PushJobTest, ABodyDeletedWhileItsPushIsAnsweredEndsTheJob) {
     EXPECT_EQ(channel->pushes.size(), replies.size());
 }
 
+// A body is started while another transaction holds the database (a catch-up waiting for the
+// server, say): its first push is stored once that transaction ends, not lost, so the body does
+// not stay with a change in flight that no job sends.
+TEST_F(PushJobTest, ABodyStartedWhileATransactionWaitsGetsItsFirstPushStored) {
+    const DocumentIdentifier notes = DocumentIdentifier::task("t-new");
+    kit::Completer<void> server;
+    auto catchUp = waitFor(database->sql().awaitingTransaction([&]() -> QCoro::Task<> { co_await database->sql().outside(server.future()); }));
+    engine->createInitialDocument(notes, {"CreateTaskUseCase"});
+    pump();
+    EXPECT_EQ(persistence->get(notes)->changesBeingCurrentlyPushed, Delta());
+    server.complete();
+    pump();
+    ASSERT_TRUE(*catchUp.done);
+    EXPECT_FALSE(*catchUp.error);
+    ASSERT_EQ(storedJobs().size(), 1u);
+    const auto push = PushDeltaDocumentChangeToServerJob::pushFromArguments(storedJobs()[0].arguments);
+    EXPECT_EQ(push.identifier, notes);
+    EXPECT_EQ(push.version, 0);
+    EXPECT_TRUE(push.change.isEmpty());
+    EXPECT_TRUE(reported_.empty());
+
+    queue->wakeUp();
+    for (int i = 0; i < 20 && (!storedJobs().empty() || queue->isExecuting()); ++i) pump();
+    EXPECT_TRUE(storedJobs().empty());
+    EXPECT_EQ(channel->pushes.size(), 1u);
+    EXPECT_EQ(persistence->get(notes)->version, 1);
+    EXPECT_FALSE(persistence->get(notes)->changesBeingCurrentlyPushed);
+}
+
 TEST_F(PushJobTest, AMissingBodyFails) {
     DeltaDocumentPush push;
     push.identifier = DocumentIdentifier::task("gone");
