@@ -106,11 +106,11 @@ QCoro::Task<Outcome> Connection::write(Bytes bytes) { return write(std::move(byt
 
 std::optional<Outcome> Connection::enqueue(Bytes head, Bytes body) {
     Queued queued{std::move(head), std::move(body)};
-    if (write_queue_.size() > 1 && waiting_bytes_ + queued.size() > kMaxQueuedBytes) {
+    if (write_queue_.size() > 1 && waiting_bytes_ + queued.charge() > kMaxQueuedBytes) {
         drop_for_overflow();
         return Outcome{HostError("The connection's outgoing queue is full: the peer does not read")};
     }
-    if (!write_queue_.empty()) waiting_bytes_ += queued.size();
+    if (!write_queue_.empty()) waiting_bytes_ += queued.charge();
     write_queue_.push_back(std::move(queued));
     return std::nullopt;
 }
@@ -180,7 +180,7 @@ QCoro::Task<Outcome> Connection::flush() {
         if (front_written_ == front.size()) {
             write_queue_.pop_front();
             front_written_ = 0;
-            if (!write_queue_.empty()) waiting_bytes_ -= write_queue_.front().size();
+            if (!write_queue_.empty()) waiting_bytes_ -= write_queue_.front().charge();
         }
     }
     if (outcome.error) {

@@ -40,6 +40,10 @@ struct Outcome {
 class Connection {
 public:
     static constexpr std::size_t kMaxQueuedBytes = std::size_t(64) << 20;
+    // What a queued write holds beyond its bytes (its queue slot and its two buffers'
+    // allocations), counted against the bound as well: many small frames are then bounded by
+    // what they hold, not by their bytes alone.
+    static constexpr std::size_t kQueuedWriteCost = 96;
 
     struct Chunk {
         enum class Kind { Data, End, Error } kind = Kind::End;
@@ -97,9 +101,10 @@ private:
         Bytes head;
         Bytes body;
         std::size_t size() const { return head.size() + body.size(); }
+        std::size_t charge() const { return size() + kQueuedWriteCost; }
     };
     std::deque<Queued> write_queue_;
-    std::size_t waiting_bytes_ = 0;  // queued behind the front, the one being sent
+    std::size_t waiting_bytes_ = 0;  // the charge of the writes queued behind the front, the one being sent
     std::size_t front_written_ = 0;
     bool flushing_ = false;
     std::vector<kit::Completer<Outcome>> flush_waiters_;
