@@ -59,6 +59,7 @@ struct FakeNativeSide : kit::EventStreamHandler {
     std::optional<panecraft::MethodCallError> onListen(const Value&, kit::EventSink given) override {
         sink = given;
         ++listens;
+        if (calls) calls->push_back("listen");
         return std::nullopt;
     }
     std::optional<panecraft::MethodCallError> onCancel(const Value&) override {
@@ -67,6 +68,7 @@ struct FakeNativeSide : kit::EventStreamHandler {
     }
     kit::EventSink sink;
     int listens = 0;
+    std::vector<std::string>* calls = nullptr;  // where a listen is noted beside the method calls
 };
 
 TEST(ZynSystemAudioTest, StartGivesContainersAndAMalformedEventBecomesAnErrorEventOnly) {
@@ -78,18 +80,19 @@ TEST(ZynSystemAudioTest, StartGivesContainersAndAMalformedEventBecomesAnErrorEve
         co_return Value();
     });
     kit::setEventStreamHandler(engine.binaryMessenger(), kEventChannel, native);
+    native->calls = &calls;
 
     const ZynSystemAudio audio(engine);
     auto stream = kit::runPostedUntilDone(audio.start());
-    // The client listens to the plug-in's events from the first start on, so that nothing sent
-    // before the caller listens is lost.
-    EXPECT_EQ(native->listens, 1) << "the client listens to the plug-in's events at the first start";
+    // The sink is set before "start" goes out, so nothing the capture sends before its caller
+    // listens is dropped; the caller's listen asks for no second one.
+    EXPECT_EQ(native->listens, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"listen", "start"}));
     std::vector<AudioContainer> containers;
     int errors = 0;
     auto listening = stream.listen([&](const AudioContainer& c) { containers.push_back(c); }, [&](std::exception_ptr) { ++errors; });
     pump();
     ASSERT_TRUE(native->sink);
-    EXPECT_EQ(native->listens, 1) << "a listener of the stream adds no second listen";
     native->sink.success(ValueMap{{"source", "speaker"}, {"timestamp", 0}, {"data", std::vector<std::uint8_t>{0, 0}}});
     native->sink.success(ValueMap{{"source", "system"}, {"timestamp", 32'000}, {"data", std::vector<std::uint8_t>{7, 0}}});
     pump();
@@ -97,7 +100,8 @@ TEST(ZynSystemAudioTest, StartGivesContainersAndAMalformedEventBecomesAnErrorEve
     ASSERT_EQ(containers.size(), 1u);
     EXPECT_EQ(containers[0], (AudioContainer{AudioSource::system, std::chrono::microseconds(32'000), {7, 0}}));
     kit::runPostedUntilDone(audio.stop());
-    EXPECT_EQ(calls, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_EQ(native->listens, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"listen", "start", "stop"}));
 }
 
 TEST(ZynSystemAudioTest, AnErrorReplyFailsStartWithThePluginsCodeAndMessage) {
