@@ -253,5 +253,32 @@ TEST_F(IpcAcrossProcesses, AnotherUserCanNeitherEndTheHelperNorInjectDeepLinks) 
     EXPECT_EQ(own_helper_.state(), QProcess::Running);
 }
 
+// A browser hands a link to a second start of the application while a window runs: that start
+// gives the link to the helper and ends with status 0 without a window of its own; the running
+// window hears of the link. Arguments that are not the application's own URLs are ignored.
+TEST_F(IpcAcrossProcesses, ASecondStartWithALinkHandsItToTheRunningWindowAndEnds) {
+    start_own_helper();
+    start_app();
+    LineReader lines(app_);
+    ASSERT_TRUE(saw(lines, QString("IPC-PROBE last-window true pid=%1").arg(own_helper_.processId())));
+
+    const QString link = QStringLiteral("quillane://sign-in?mode=signIn&oobCode=e2e-code");
+    QProcess second;
+    second.setProcessEnvironment(env_);
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer took;
+    took.start();
+    second.start(QUILLANE_STAGED_APP, {QStringLiteral("--not-a-link"), QStringLiteral("https://example.com/x"), link});
+    ASSERT_TRUE(second.waitForStarted(kTimeoutMs));
+    ASSERT_TRUE(second.waitForFinished(15000)) << "the second start did not end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString heard = wait_for(lines, "IPC-PROBE deep-link ");
+    EXPECT_EQ(heard, "IPC-PROBE deep-link " + link);
+    // No window of the second start said hello: the first is still the helper's only window.
+    EXPECT_EQ(own_helper_.state(), QProcess::Running);
+    RecordProperty("second_start_ms", static_cast<int>(took.elapsed()));
+}
+
 }  // namespace
 }  // namespace quillane::host

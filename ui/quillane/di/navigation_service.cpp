@@ -7,6 +7,16 @@ namespace quillane {
 QCoro::Task<std::optional<QUrl>> NoopNavigationService::getInitialUri() { co_return std::nullopt; }
 
 QCoro::Task<std::optional<QUrl>> DesktopNavigationService::getInitialUri() {
+    if (hostInitialUrl_) {
+        std::optional<QUrl> own;
+        try {
+            auto asked = hostInitialUrl_();
+            own = co_await std::move(asked);
+        } catch (...) {
+            // A host that keeps no launch URL (an embedding without the application state).
+        }
+        if (own) co_return own;
+    }
     auto pending = helper_.getPendingDeepLink();
     co_return co_await std::move(pending);
 }

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,16 +34,20 @@ private:
     kit::StreamController<QUrl> none_{kit::StreamKind::Broadcast};
 };
 
-// A window's: the helper's pending deep link (which the helper hands out once) and the deep
-// links the helper announces to this window.
+// A window's: the URL its own process was started with (its host hands it out once), else the
+// helper's pending deep link (which the helper hands out once), and the deep links the helper
+// announces to this window.
 class DesktopNavigationService final : public NavigationService {
 public:
-    explicit DesktopNavigationService(HelperInterfaceClient& helper) : helper_(helper) {}
+    using HostInitialUrl = std::function<QCoro::Task<std::optional<QUrl>>()>;
+    explicit DesktopNavigationService(HelperInterfaceClient& helper, HostInitialUrl hostInitialUrl = {})
+        : helper_(helper), hostInitialUrl_(std::move(hostInitialUrl)) {}
     QCoro::Task<std::optional<QUrl>> getInitialUri() override;
     kit::Stream<QUrl> watchDeepLinks() override;
 
 private:
     HelperInterfaceClient& helper_;
+    HostInitialUrl hostInitialUrl_;
 };
 
 class GetInitialUriUseCase {
