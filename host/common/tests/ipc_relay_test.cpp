@@ -251,6 +251,38 @@ TEST_F(IpcRelay, AFailedWriteToAClientAnswersClientNotFoundAndEndsIt) {
     EXPECT_EQ(server->send_errors[1], "client_not_found");
 }
 
+// A client that never reads its answers: each "sendMessage" is answered once its frame is
+// queued, so no call waits on the client (each used to hold a few KB until the client read), and
+// once the queued frames pass the connection's bound the client is dropped and its queue let go.
+TEST_F(IpcRelay, AClientThatNeverReadsHoldsNoWaitingCallsAndIsDroppedOnceItsQueueIsFull) {
+    start_both();
+    auto server = launch_server();
+    auto silent = raw_client("silent");
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 1; }));
+    const Payload payload(1 << 20, 7);
+    // Frames that fit behind the one being sent, the socket's own buffer aside.
+    const int fit = int(Connection::kMaxQueuedBytes / (payload.size() + kFrameHeaderSize)) - 1;
+    for (int i = 0; i < fit; ++i) EchoServerProgram::send(server, "silent", payload);
+    ASSERT_TRUE(run_until([&] { return server->sends_answered == fit; })) << server->sends_answered;
+    EXPECT_TRUE(server->send_errors.empty());
+    EXPECT_TRUE(server->disconnected.empty());
+    for (int i = 0; i < 4; ++i) EchoServerProgram::send(server, "silent", payload);
+    ASSERT_TRUE(run_until([&] { return server->disconnected.size() == 1; }));
+    EXPECT_EQ(server->disconnected[0], "silent");
+    ASSERT_TRUE(run_until([&] { return server->sends_answered + int(server->send_errors.size()) == fit + 4; }));
+    EXPECT_FALSE(server->send_errors.empty());
+    EXPECT_EQ(server->send_errors.front(), "client_not_found");
+    EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
+    // The client sees its connection end after the frames that reached it.
+    std::size_t frames = 0;
+    for (;;) {
+        auto frame = testing::run_until_done(silent->read_frame());
+        if (frame.kind != FramingConnection::Frame::Kind::Payload) break;
+        ++frames;
+    }
+    EXPECT_LT(frames, std::size_t(fit + 4));
+}
+
 TEST_F(IpcRelay, AConnectionThatNeverNamesItsClientIsClosed) {
     start_both();
     auto server = launch_server();
