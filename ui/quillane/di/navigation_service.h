@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "kit/async/completer.h"
 #include "kit/async/stream_controller.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -36,7 +38,8 @@ private:
 
 // A window's: the URL its own process was started with (its host hands it out once), else the
 // helper's pending deep link (which the helper hands out once), and the deep links the helper
-// announces to this window.
+// announces to this window. The launch URI is fetched once and every caller of the engine (the
+// router's initial route, the application's sign-in link) gets the same answer.
 class DesktopNavigationService final : public NavigationService {
 public:
     using HostInitialUrl = std::function<QCoro::Task<std::optional<QUrl>>()>;
@@ -46,8 +49,13 @@ public:
     kit::Stream<QUrl> watchDeepLinks() override;
 
 private:
+    QCoro::Task<std::optional<QUrl>> fetchInitialUri();
+
     HelperInterfaceClient& helper_;
     HostInitialUrl hostInitialUrl_;
+    bool fetching_ = false;
+    std::optional<std::optional<QUrl>> initial_;
+    std::vector<std::shared_ptr<kit::Completer<void>>> waiting_;
 };
 
 class GetInitialUriUseCase {

@@ -209,8 +209,11 @@ TEST_F(RoleRegistrationsTest, TheInitialPathIsTheHelpersPendingDeepLinkInWindows
 
     EXPECT_EQ(await(serverContainer.get<GetInitialPathUseCase>()->call()), std::nullopt);
     EXPECT_EQ(await(clientContainer.get<GetInitialPathUseCase>()->call()), std::optional<QString>("/lists/abc"));
-    // Handed out once.
-    EXPECT_EQ(await(clientContainer.get<GetInitialUriUseCase>()->call()), std::nullopt);
+    // The helper hands it out once: the window keeps it for every later caller (the router's
+    // initial route and the sign-in both ask), another window gets none.
+    EXPECT_EQ(await(clientContainer.get<GetInitialUriUseCase>()->call()), std::optional<QUrl>(QUrl("quillane://app/lists/abc?focus=1")));
+    EngineContext& another = startClient();
+    EXPECT_EQ(await(containerOf(another).get<GetInitialUriUseCase>()->call()), std::nullopt);
 
     // The URL the window's own process was started with comes first; a host that cannot say
     // leaves the helper's (none left here).
