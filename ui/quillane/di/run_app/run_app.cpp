@@ -14,6 +14,7 @@
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/di_container_initializer.h"
 #include "ui/quillane/di/navigation_service.h"
+#include "ui/quillane/di/run_app/deep_link_hand_off.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 #include "ui/quillane/di/run_app/e2e_ipc_probe.h"
 #include "ui/quillane/di/run_app/e2e_sign_in_probe.h"
@@ -146,6 +147,9 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
         const panecraft::Value url = co_await std::move(initial);
         if (const std::string* text = url.as_string()) helper.openDeepLink(ipcText(*text));
     } else {
+        // A start that only hands links to the running helper ends here, without a window.
+        auto handedOff = handOffLaunchLinks(context);
+        if (co_await std::move(handedOff)) co_return;
         HelperInterfaceClient::instance(context);
     }
 

@@ -3,6 +3,7 @@
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
 #include "kit/engine/app_lifecycle.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
@@ -17,6 +18,7 @@
 #include "ui/quillane/ui/app/routes/routes.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/traffic_lights.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
@@ -97,6 +99,15 @@ QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(pare
     screen_ = new SplashScreen(brightness_, root_);
     layout->addWidget(screen_);
     std::weak_ptr<bool> alive = alive_;
+    // The window's shortcuts: the quick command's controller of a window engine is the no-op one
+    // until the quick command exists (its key does nothing), talk opens nothing yet, search
+    // opens "/search".
+    GlobalShortcuts::Actions actions;
+    actions.openTalk = [] {};
+    actions.openSearch = [this, alive] {
+        if (!alive.expired() && router_) router_->push(QStringLiteral("/search"));
+    };
+    new GlobalShortcuts(this, std::move(actions));
     EngineStartState::of(context_).whenLaunched([this, alive] {
         if (!alive.expired()) launch();
     });
@@ -163,7 +174,7 @@ void QuillaneApp::launch() {
         zyn::ZynSnackbarProps props;
         props.badgeColor = QColor::fromRgba(0xFFF84F39);
         props.message = message;
-        zyn::ZynSnackbarHost::showZynSnackbar(anchor, zyn::makeZynSnackbar(props), zyn::ZynSnackbarHost::ShowOptions{});
+        zyn::ZynSnackbarHost::showZynSnackbar(anchor, zyn::makeZynSnackbar(props, anchor), zyn::ZynSnackbarHost::ShowOptions{});
     }));
 }
 
@@ -192,6 +203,10 @@ ShellServices QuillaneApp::services() {
         if (urls) urls->openUrl(url.toString(), UrlHandlerLaunchMode::externalApplication);
     };
     s.tutorialRunning = [] { return false; };
+    auto track = container.maybeGet<TrackEventUseCase>();
+    s.track = [track](const QString& name) {
+        if (track) kit::startDetached(track->call(AnalyticsEvent{name, std::nullopt}));
+    };
     return s;
 }
 
