@@ -143,6 +143,7 @@ QWidget* smartFieldsPage(bool dark, QWidget* parent) {
                                "Not this one: file:///etc/passwd")
                     .arg(bobId);
     text.style = zyn::QuillaneTheme::of(page).textTheme().textContent;
+    text.style.color.reset();
     text.selectable = true;
     const std::vector<User> users = people();
     text.viewModel = std::make_shared<AutoStyleTextViewModel>([users] { return kit::Stream<std::vector<User>>::value(users); },

@@ -64,6 +64,7 @@ void DueDateZynTextFieldPopover::show(const DueDate& dueDate) {
     popupController_.setSelectedItemIndex(0);
     const bool repeating = dueDate.repetition.has_value();
     if (popup_) {
+        popup_->setShown(true);
         popup_->place();
         return;
     }
@@ -86,8 +87,8 @@ void DueDateZynTextFieldPopover::show(const DueDate& dueDate) {
 }
 
 void DueDateZynTextFieldPopover::hide() {
-    if (!popup_) return;
-    popup_.reset();
+    if (!popup_ || !popup_->isShown()) return;
+    popup_->setShown(false);
     if (anchor_) anchor_->setFocus();
 }
 

@@ -33,8 +33,8 @@ public:
     ~DueDateZynTextFieldPopover() override;
 
     void setAnchor(QWidget* anchor) { anchor_ = anchor; }
-    bool isShown() const { return popup_ != nullptr; }
-    zyn::SelectionPopover* popover() const { return popup_ ? popup_->popover() : nullptr; }
+    bool isShown() const { return popup_ && popup_->isShown(); }
+    zyn::SelectionPopover* popover() const { return isShown() ? popup_->popover() : nullptr; }
     // The row's title for a due date.
     QString titleFor(const DueDate& dueDate) const;
 
