@@ -21,10 +21,12 @@
 #include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/traffic_lights.h"
+#include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/back_button_handler.h"
 #include "ui/quillane/ui/navigation/home_page_route_observer.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
+#include "ui/quillane/ui/onboarding/signed_out_screens.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_design/src/theme/platform_brightness.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -47,43 +49,6 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     const bool dark = brightness_ && brightness_->brightness() == zyn::Brightness::dark;
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgba(dark ? 0xFF232233 : 0xFFFAFAFC));
-}
-
-namespace {
-
-// The root page's background (slot 11) with a centred headline.
-class RootBackdrop final : public QWidget {
-public:
-    RootBackdrop(QString headline, QWidget* parent) : QWidget(parent), headline_(std::move(headline)) {
-        zyn::QuillaneTheme::depend(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
-        QPainter painter(this);
-        painter.fillRect(rect(), theme.colorScheme().backgroundSecondary);
-        painter.setPen(theme.colorScheme().textPrimary);
-        painter.setFont(theme.textTheme().h1.toFont());
-        painter.drawText(rect(), Qt::AlignCenter, headline_);
-    }
-
-private:
-    QString headline_;
-};
-
-}  // namespace
-
-QWidget* makeIntroFlowPage(QWidget* parent) {
-    auto* page = new ScreenWithTrafficLights(new RootBackdrop(AppLocalizations::current().onboardingIntroFlowLoginTitle(), nullptr), parent);
-    page->setObjectName(QStringLiteral("introFlowPage"));
-    return page;
-}
-
-QWidget* makeIntroFlowSurveyPage(bool emailLink, QWidget* parent) {
-    auto* page = new ScreenWithTrafficLights(new RootBackdrop(AppLocalizations::current().onboardingSurveyNameTitle(), nullptr), parent);
-    page->setObjectName(emailLink ? QStringLiteral("introFlowSurveyPage:emailLink") : QStringLiteral("introFlowSurveyPage"));
-    return page;
 }
 
 QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(parent), context_(context) {
@@ -220,9 +185,28 @@ void QuillaneApp::showScreen() {
     if (std::holds_alternative<ApplicationInitializing>(state)) {
         screen_ = new SplashScreen(brightness_, root_);
     } else if (std::holds_alternative<ApplicationUnauthenticated>(state)) {
-        screen_ = makeIntroFlowPage(root_);
+        DIContainer& container = DIContainer::of(context_);
+        auto* page = new ScreenWithTrafficLights(makeIntroFlowPage(container, EngineStartState::of(context_).engine, nullptr), root_);
+        page->setObjectName(QStringLiteral("introFlowScreen"));
+        screen_ = page;
     } else if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state)) {
-        screen_ = makeIntroFlowSurveyPage(onboarding->singInMethodType == SignInMethodType::emailLink, root_);
+        DIContainer& container = DIContainer::of(context_);
+        if (!tutorial_) tutorial_ = std::make_shared<InAppTutorialViewModel>();
+        std::weak_ptr<bool> alive = alive_;
+        // The backend's path for a new account, on this window's router.
+        auto redirect = [this, alive](const QString& path, const std::optional<QMap<QString, QString>>& query) {
+            if (alive.expired() || !router_) return;
+            kit::router::QueryParameters parameters;
+            if (query)
+                for (auto it = query->begin(); it != query->end(); ++it) parameters.emplace_back(it.key(), it.value());
+            router_->push(path, std::move(parameters));
+        };
+        auto* survey = makeIntroFlowSurveyPage(container, EngineStartState::of(context_).engine,
+                                               onboarding->singInMethodType == SignInMethodType::emailLink, tutorial_.get(),
+                                               std::move(redirect), nullptr);
+        auto* page = new ScreenWithTrafficLights(survey, root_);
+        page->setObjectName(QStringLiteral("introFlowSurveyScreen"));
+        screen_ = page;
     } else {
         const bool performedLogin = std::get<ApplicationAuthenticated>(state).performedLogin;
         screen_ = new AuthenticatedPageContainer(performedLogin, services(), root_);

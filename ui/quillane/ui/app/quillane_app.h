@@ -25,6 +25,7 @@ namespace quillane {
 
 class AuthenticatedPageContainer;
 class EngineContext;
+class InAppTutorialViewModel;
 class InterfaceThemeViewModel;
 class QuillaneAppViewModel;
 struct ShellServices;
@@ -41,11 +42,6 @@ protected:
 private:
     QPointer<zyn::PlatformBrightness> brightness_;
 };
-
-// The screens of the signed-out and first-run states until their flows exist: the root page's
-// background (slot 11) with the window buttons.
-QWidget* makeIntroFlowPage(QWidget* parent);
-QWidget* makeIntroFlowSurveyPage(bool emailLink, QWidget* parent);
 
 class QuillaneApp final : public QWidget {
 public:
@@ -73,6 +69,8 @@ private:
     std::optional<ApplicationState> shown_;
     std::shared_ptr<InterfaceThemeViewModel> themeViewModel_;
     std::shared_ptr<QuillaneAppViewModel> appViewModel_;
+    // The window's tutorial state: the first-run survey asks for the tutorial there.
+    std::shared_ptr<InAppTutorialViewModel> tutorial_;
     std::unique_ptr<kit::router::Router> router_;
     std::vector<std::shared_ptr<kit::router::RouteObserver>> observers_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
