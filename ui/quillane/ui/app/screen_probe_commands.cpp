@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
 
 #include <QApplication>
@@ -56,6 +57,12 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
             co_return kit::Json{{"width", shot.width()}, {"height", shot.height()}};
         }
         throw kit::StateError(QStringLiteral("No window shows"));
+    };
+    // {"method": "shell"}: what the main window shows (QuillaneApp::describe).
+    commands["shell"] = [engine](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        QuillaneApp* app = QuillaneApp::of(*engine);
+        if (!app) throw kit::StateError(QStringLiteral("The main window has no root yet"));
+        co_return kit::Json::object({{"shell", app->describe()}});
     };
     return commands;
 }
