@@ -351,6 +351,45 @@ TEST_F(DevServerTest, RefusesEventsThatNameResourcesThePusherCannotSee) {
     }
 }
 
+// Handing a task on is its owner's: a user it is shared with can take it neither to his own team
+// nor to himself, and the owner keeps it; once a team owns it, its members may hand it on.
+TEST_F(DevServerTest, OnlyTheOwnerOrTheOwningTeamsMembersHandOwnershipOn) {
+    struct User {
+        const DevServerToken& token;
+        PhoenixTestClient client;
+    };
+    User aliceSide{alice, {}}, bobSide{bob, {}};
+    for (User* user : {&aliceSide, &bobSide}) {
+        ASSERT_TRUE(user->client.open(server.socketUrl(user->token.token)));
+        for (const char* kind : {"tasks", "teams"}) ASSERT_EQ((*user->client.join(QLatin1String(kind) + u':' + user->token.userId))["status"], "ok");
+    }
+    const auto push = [](User& user, const char* kind, const QString& id, const json& member) {
+        const QString topic = QLatin1String(kind) + u':' + user.token.userId;
+        json event{{"uuid", id.toStdString()}, {"ulid", newUlid()}};
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        const auto reply = user.client.call(topic, kind == std::string("tasks") ? "TaskEvent" : "Event", event);
+        return reply ? *reply : json();
+    };
+    const auto handTo = [](const QString& owner, const char* type) {
+        return json{{"ownershipChanged", {{"ownerUuid", owner.toStdString()}, {"ownerType", type}}}};
+    };
+    const QString task = newUuid(), bobsTeam = newUuid(), crew = newUuid();
+    ASSERT_EQ(push(aliceSide, "tasks", task, created("Alice's"))["status"], "ok");
+    ASSERT_EQ(push(aliceSide, "tasks", task, {{"taskAccessGranted", {{"userUuid", bob.userId.toStdString()}}}})["status"], "ok");
+    ASSERT_EQ(push(bobSide, "teams", bobsTeam, {{"created", {{"name", "Bob's"}}}})["status"], "ok");
+
+    EXPECT_EQ(push(bobSide, "tasks", task, handTo(bobsTeam, "TEAM"))["response"]["error"]["status"], 403);
+    EXPECT_EQ(push(bobSide, "tasks", task, handTo(bob.userId, "ACCOUNT"))["response"]["error"]["status"], 403);
+    // Alice still owns it and edits it.
+    EXPECT_EQ(push(aliceSide, "tasks", task, {{"taskTitleChanged", {{"title", "Still Alice's"}}}})["status"], "ok");
+
+    // Handed to a team with Bob in it, the task is the team's: Bob, a member, may hand it back.
+    ASSERT_EQ(push(aliceSide, "teams", crew, {{"created", {{"name", "Crew"}, {"memberUuids", json::array({bob.userId.toStdString()})}}}})["status"], "ok");
+    EXPECT_EQ(push(aliceSide, "tasks", task, handTo(crew, "TEAM"))["status"], "ok");
+    EXPECT_EQ(push(bobSide, "tasks", task, handTo(alice.userId, "ACCOUNT"))["status"], "ok");
+    EXPECT_EQ(push(aliceSide, "tasks", task, {{"taskTitleChanged", {{"title", "Back with Alice"}}}})["status"], "ok");
+}
+
 TEST_F(DevServerTest, FillsTheActivityFeedOfCollaborators) {
     auto aliceClient = joinedClient(alice);
     PhoenixTestClient bobClient;
