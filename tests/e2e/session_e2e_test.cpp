@@ -305,7 +305,7 @@ protected:
         keyring_ = std::make_unique<quillane::testing::KeyringDaemon>(bus_->address());
         ASSERT_TRUE(keyring_->started()) << "gnome-keyring-daemon must be installed (scripts/install-deps)";
         reader_ = bus_->connect(QStringLiteral("keyring-reader"));
-        ASSERT_TRUE(until([&] { return quillane::testing::KeyringDaemon::ready(reader_); }, 10000)) << "the keyring never got ready";
+        ASSERT_TRUE(until([&] { return quillane::testing::KeyringDaemon::ready(reader_); }, 10000)) << "the keyring never got ready: " << keyring_->output().toStdString();
     }
     void TearDown() override {
         SessionAcrossProcesses::TearDown();

@@ -14,6 +14,7 @@
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/di_container_initializer.h"
 #include "ui/quillane/di/navigation_service.h"
+#include "ui/quillane/di/run_app/deep_link_hand_off.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 #include "ui/quillane/di/run_app/e2e_ipc_probe.h"
 #include "ui/quillane/di/run_app/e2e_sign_in_probe.h"
@@ -101,7 +102,11 @@ EngineStartState& EngineStartState::of(EngineContext& context) {
 void reportUncaught(EngineContext& context, std::exception_ptr error) {
     const EngineStartState* state = context.findObject<EngineStartState>();
     if (state && state->errorReporter) {
-        state->errorReporter->report(std::move(error));
+        // A report that fails (a window's, while the helper is away) is printed, never reported
+        // again: the same reporter would fail the same way, over and over, and at once.
+        kit::startDetached(state->errorReporter->logException(std::move(error), QString(), QStringList()), [](std::exception_ptr failure) {
+            std::fprintf(stderr, "Could not report an error: %s\n", errorTextForm(failure).toUtf8().constData());
+        });
         return;
     }
     std::fprintf(stderr, "%s\n", errorTextForm(error).toUtf8().constData());
@@ -146,6 +151,9 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
         const panecraft::Value url = co_await std::move(initial);
         if (const std::string* text = url.as_string()) helper.openDeepLink(ipcText(*text));
     } else {
+        // A start that only hands links to the running helper ends here, without a window.
+        auto handedOff = handOffLaunchLinks(context);
+        if (co_await std::move(handedOff)) co_return;
         HelperInterfaceClient::instance(context);
     }
 

@@ -7,6 +7,8 @@
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
+#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
+#include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/utils/loggers.h"
 
 namespace quillane {
@@ -20,6 +22,9 @@ void registerScreenRows(DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<AuthenticatedViewModel>(AuthenticatedViewModel::fromContainer(c)); });
     container.registerFactory<HomePageViewModel>(
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
+    container.registerFactory<SidebarViewModel>([](DIContainer& c) { return std::make_shared<SidebarViewModel>(SidebarViewModel::fromContainer(c)); });
+    container.registerFactory<SidebarMenuPopoverViewModel>(
+        [](DIContainer& c) { return std::make_shared<SidebarMenuPopoverViewModel>(SidebarMenuPopoverViewModel::fromContainer(c)); });
     container.registerLazySingleton<ErrorReportingNavigatorObserver>([](DIContainer& c) -> std::shared_ptr<ErrorReportingNavigatorObserver> {
         if (auto errors = c.maybeGet<ErrorReportingService>()) return std::make_shared<SentryErrorReportingNavigatorObserver>(errors);
         return std::make_shared<ConsoleErrorReportingNavigatorObserver>(navigationLogger());

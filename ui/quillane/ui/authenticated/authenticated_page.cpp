@@ -106,7 +106,11 @@ void AuthenticatedPage::rebuild() {
     const AuthenticatedState state = viewModel_->state();
     const bool homeLayer = state == AuthenticatedState::ok || state == AuthenticatedState::maintenanceMode;
     if (homeLayer && !home_ && services_.router && services_.makeHomePageViewModel) {
-        home_ = new HomePageContainer(services_.makeHomePageViewModel(), *services_.router, services_.routeObserver, services_.lifecycle, this);
+        TrampolineServices trampoline;
+        trampoline.track = services_.track;
+        if (services_.openUrl) trampoline.openUrl = [open = services_.openUrl](const QString& url) { open(QUrl(url)); };
+        home_ = new HomePageContainer(services_.makeHomePageViewModel(), *services_.router, services_.routeObserver, services_.lifecycle, this,
+                                      std::move(trampoline));
         home_->lower();
     } else if (!homeLayer && home_) {
         delete home_.data();

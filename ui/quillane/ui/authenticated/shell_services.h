@@ -37,6 +37,8 @@ struct ShellServices {
     std::function<void()> activateWindow;
     // Opens an outside address (the help centre).
     std::function<void(const QUrl& url)> openUrl;
+    // Records an analytics event by name without waiting.
+    std::function<void(const QString& name)> track;
     // While the in-app tutorial runs, the initial path is not followed.
     std::function<bool()> tutorialRunning;
 };

@@ -17,7 +17,8 @@
 namespace quillane {
 
 HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewModel, kit::router::Router& router,
-                                     HomePageRouteObserver* observer, kit::AppLifecycle* lifecycle, QWidget* parent)
+                                     HomePageRouteObserver* observer, kit::AppLifecycle* lifecycle, QWidget* parent,
+                                     TrampolineServices trampoline)
     : QWidget(parent), viewModel_(std::move(viewModel)), router_(router), observer_(observer), lifecycle_(lifecycle) {
     setObjectName(QStringLiteral("homePage"));
     viewModel_->initialize();
@@ -26,7 +27,10 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
     if (observer_) routeListener_ = observer_->addListener([model](const kit::router::RouteData& route) { model->routeChanged(route); });
     if (!router_.pages().empty()) model->routeChanged(router_.pages().back().data);
 
-    sidebar_ = new HomePageSidebar(this);
+    HomePageSidebar::Props sidebarProps;
+    sidebarProps.router = &router_;
+    sidebarProps.onToggleSidebar = [model] { model->toggleSidebarVisibility(); };
+    sidebar_ = new HomePageSidebar(std::move(sidebarProps), this);
     const QColor background = zyn::QuillaneTheme::of(this).colorScheme().backgroundSecondary;
     cards_ = new CardLayout(CardLayout::Props{kSidebarWidth, 10, 10, true, model->showCoverImage(), background}, this);
     pages_ = new kit::router::PageStackView(router_, 1, [](const kit::router::Page& page, QWidget* parent) { return makeRoutePage(page, parent); }, this);
@@ -76,6 +80,7 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
         next.paddingLeft = layout_->dimensions().sidebarWidth;
         cards_->setProps(next);
     }
+    trampoline_ = new SnackBarTrampoline(this, *viewModel_, std::move(trampoline));
     viewModel_->addListener([this, alive] {
         if (!alive.expired()) applyViewModel();
     });
@@ -93,6 +98,7 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
 
 HomePageContainer::~HomePageContainer() {
     *alive_ = false;
+    delete trampoline_;
     if (observer_) observer_->removeListener(routeListener_);
     if (lifecycle_) lifecycle_->removeListener(lifecycleListener_);
     // The page views go with the card row; the stack view stops listening first.
@@ -111,6 +117,7 @@ void HomePageContainer::applyViewModel() {
         cards_->setProps(cards);
     }
     offline_->onViewModelChanged();
+    trampoline_->update();
 }
 
 void HomePageContainer::paintEvent(QPaintEvent*) {

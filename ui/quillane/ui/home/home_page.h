@@ -4,6 +4,7 @@
 // the route, the offline badge, and the home view model they share.
 
 #include "kit/router/router.h"
+#include "ui/quillane/ui/home/snack_bar_trampoline.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +34,7 @@ public:
     // The route observer (none: the route is read once) and the lifecycle (none: always resumed)
     // are the engine's.
     HomePageContainer(std::shared_ptr<HomePageViewModel> viewModel, kit::router::Router& router, HomePageRouteObserver* observer,
-                      kit::AppLifecycle* lifecycle, QWidget* parent);
+                      kit::AppLifecycle* lifecycle, QWidget* parent, TrampolineServices trampoline = {});
     ~HomePageContainer() override;
 
     HomePageViewModel& viewModel() const { return *viewModel_; }
@@ -42,6 +43,7 @@ public:
     HomePageSidebar* sidebar() const { return sidebar_; }
     OfflineIndicatorBadge* offlineBadge() const { return badge_; }
     OfflineIndicatorLogic* offlineLogic() const { return offline_.get(); }
+    SnackBarTrampoline* trampoline() const { return trampoline_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +62,7 @@ private:
     OfflineIndicatorBadge* badge_ = nullptr;
     kit::router::PageStackView* pages_ = nullptr;
     std::unique_ptr<OfflineIndicatorLogic> offline_;
+    SnackBarTrampoline* trampoline_ = nullptr;
     std::uint64_t routeListener_ = 0;
     std::uint64_t lifecycleListener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

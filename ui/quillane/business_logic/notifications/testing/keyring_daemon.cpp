@@ -20,10 +20,18 @@ const QString kService = QStringLiteral("org.freedesktop.secrets");
 const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
 const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
 
-QDBusMessage serviceCall(const QString& method, const QVariantList& arguments) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kServicePath, kServiceInterface, method);
+// A call to the service that never has the bus start one: a bus that can activate gnome-keyring
+// from its service file would otherwise start a daemon of its own for a call made before ours has
+// taken the name, and ours would then leave ("another secret service is running").
+QDBusMessage callOf(const QString& path, const QString& interface, const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
     message.setArguments(arguments);
+    message.setAutoStartService(false);
     return message;
+}
+
+QDBusMessage serviceCall(const QString& method, const QVariantList& arguments) {
+    return callOf(kServicePath, kServiceInterface, method, arguments);
 }
 
 // The unlocked items of the application's `key`, empty when the service does not answer.
@@ -61,6 +69,10 @@ KeyringDaemon::~KeyringDaemon() {
     daemon_.waitForFinished(2000);
 }
 
+QString KeyringDaemon::output() {
+    return QString::fromLocal8Bit(daemon_.readAllStandardOutput() + daemon_.readAllStandardError());
+}
+
 QByteArray KeyringDaemon::storedBytes() const {
     QByteArray all;
     QDirIterator files(home_.filePath(QStringLiteral("data")), QDir::Files, QDirIterator::Subdirectories);
@@ -76,10 +88,8 @@ bool KeyringDaemon::ready(QDBusConnection bus) {
     if (alias.type() != QDBusMessage::ReplyMessage || alias.arguments().isEmpty()) return false;
     const QString collection = alias.arguments().first().value<QDBusObjectPath>().path();
     if (collection.isEmpty() || collection == QStringLiteral("/")) return false;
-    QDBusMessage locked = QDBusMessage::createMethodCall(kService, collection, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                         QStringLiteral("Get"));
-    locked.setArguments({QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
-    const QDBusMessage reply = bus.call(locked);
+    const QDBusMessage reply = bus.call(callOf(collection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                               {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")}));
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
            !reply.arguments().first().value<QDBusVariant>().variant().toBool();
 }
@@ -98,10 +108,8 @@ std::optional<QString> KeyringDaemon::secretOf(QDBusConnection bus, const QStrin
         bus.call(serviceCall(QStringLiteral("OpenSession"), {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))}));
     if (session.type() != QDBusMessage::ReplyMessage || session.arguments().size() < 2) return std::nullopt;
     const QDBusObjectPath sessionPath = session.arguments().at(1).value<QDBusObjectPath>();
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, items.first().path(), QStringLiteral("org.freedesktop.Secret.Item"),
-                                                      QStringLiteral("GetSecret"));
-    get.setArguments({QVariant::fromValue(sessionPath)});
-    const QDBusMessage reply = bus.call(get);
+    const QDBusMessage reply = bus.call(
+        callOf(items.first().path(), QStringLiteral("org.freedesktop.Secret.Item"), QStringLiteral("GetSecret"), {QVariant::fromValue(sessionPath)}));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     // (oayays): session, parameters, value, content type.
     const QDBusArgument secret = reply.arguments().first().value<QDBusArgument>();

@@ -21,6 +21,8 @@ public:
     KeyringDaemon& operator=(const KeyringDaemon&) = delete;
 
     bool started() const { return started_; }
+    // What the daemon printed so far (for a failure's message).
+    QString output();
     // Every byte of the keyrings on disk.
     QByteArray storedBytes() const;
 
