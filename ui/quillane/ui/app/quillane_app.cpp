@@ -18,7 +18,12 @@
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
 #include "ui/quillane/ui/app/routes/routes.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
+#include "ui/quillane/ui/app_layout/app_layout.h"
+#include "ui/quillane/ui/app_layout/card_layout.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/ui/home/home_page.h"
+#include "ui/quillane/ui/home/home_page_sidebar.h"
+#include "ui/quillane/ui/home/offline_indicator.h"
 #include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/traffic_lights.h"
@@ -34,9 +39,11 @@
 #include "ui/zyn_design/src/theme/platform_brightness.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_typography.h"
+#include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_logger/logger_registry.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -54,8 +61,65 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor::fromRgba(dark ? 0xFF232233 : 0xFFFAFAFC));
 }
 
+namespace {
+
+struct QuillaneAppSlot {
+    QPointer<QuillaneApp> app;
+};
+
+kit::Json box(const QWidget* widget, const QWidget* window) {
+    const QRect r(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return kit::Json::object({{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}});
+}
+
+}  // namespace
+
+QuillaneApp* QuillaneApp::of(EngineContext& context) {
+    const QuillaneAppSlot* slot = context.findObject<QuillaneAppSlot>();
+    return slot ? slot->app.data() : nullptr;
+}
+
+kit::Json QuillaneApp::describe() const {
+    const QWidget* top = window();
+    kit::Json out = kit::Json::object();
+    out["screen"] = screen_ ? screen_->objectName().toStdString() : std::string();
+    out["dark"] = zyn::QuillaneTheme::of(this).brightness() == zyn::Brightness::dark;
+    out["window"] = kit::Json::object({{"width", top->width()}, {"height", top->height()}});
+    out["route"] = router_ ? redactSecrets(router_->location().toString()).toStdString() : std::string();
+    out["popup"] = QApplication::activePopupWidget() != nullptr;
+    kit::Json snackbars = kit::Json::array();
+    for (zyn::SnackbarPlacement placement : {zyn::SnackbarPlacement::bottomLeft, zyn::SnackbarPlacement::topRight, zyn::SnackbarPlacement::bottomCenter})
+        for (auto* entry : snackbars_->entries(placement))
+            if (entry->snackbar()) snackbars.push_back(entry->snackbar()->objectName().toStdString());
+    out["snackbars"] = snackbars;
+    // The widgets here carry no meta-object of their own: found by their type, not by qobject_cast.
+    for (const QWidget* widget : findChildren<QWidget*>())
+        if (const auto* lights = dynamic_cast<const TrafficLights*>(widget); lights && lights->isVisibleTo(top)) out["trafficLights"] = box(lights, top);
+    out["home"] = false;
+    if (auto* container = qobject_cast<const QWidget*>(screen_.data()); container && dynamic_cast<const AuthenticatedPageContainer*>(container)) {
+        const AuthenticatedPage* page = static_cast<const AuthenticatedPageContainer*>(container)->page();
+        out["overlay"] = page->overlay() ? page->overlay()->objectName().toStdString() : std::string();
+        if (const HomePageContainer* home = page->home(); home && home->isVisibleTo(top)) {
+            out["home"] = true;
+            out["sidebarWidth"] = home->appLayout()->dimensions().sidebarWidth;
+            out["sidebar"] = home->sidebar()->isVisibleTo(top) ? box(home->sidebar(), top) : kit::Json();
+            kit::Json cards = kit::Json::array();
+            for (const CardLayout::Card& card : home->cardLayout()->cards()) {
+                if (!card.widget) continue;
+                kit::Json entry = box(card.widget, top);
+                entry["key"] = card.key.toStdString();
+                cards.push_back(entry);
+            }
+            out["cards"] = cards;
+            out["offline"] = home->offlineBadge()->isVisibleTo(top);
+        }
+    }
+    return out;
+}
+
 QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     setObjectName(QStringLiteral("quillaneApp"));
+    context_.object<QuillaneAppSlot>([] { return std::make_shared<QuillaneAppSlot>(); }).app = this;
     brightness_ = new zyn::PlatformBrightness(QDBusConnection::sessionBus(), this);
     theme_ = new zyn::WindowTheme(this, brightness_, std::nullopt);
     snackbars_ = new zyn::ZynSnackbarHost(zyn::ZynSnackbarHost::Props{}, this);

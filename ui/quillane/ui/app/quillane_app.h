@@ -3,6 +3,7 @@
 // The root view of a main window: the theme, the app-wide snack bars, the window's router and
 // the screen of the application state (splash, signed out, first-run survey, signed in).
 
+#include "kit/json/json.h"
 #include "ui/quillane/business_logic/app_state/application_state.h"
 
 #include <QPointer>
@@ -48,7 +49,14 @@ public:
     QuillaneApp(EngineContext& context, QWidget* parent = nullptr);
     ~QuillaneApp() override;
 
+    // The engine's main window root, none before it is made or after it is gone.
+    static QuillaneApp* of(EngineContext& context);
+
     kit::router::Router* router() const { return router_.get(); }
+    // What the window shows, for the cross-process tests' probe: {"screen", "overlay", "home",
+    // "sidebarWidth", "sidebar", "cards", "offline", "trafficLights", "snackbars", "popup",
+    // "dark", "route", "window"}.
+    kit::Json describe() const;
     QWidget* screen() const { return screen_; }
     zyn::ZynSnackbarHost* snackbarHost() const { return snackbars_; }
 

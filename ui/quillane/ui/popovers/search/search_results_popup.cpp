@@ -65,7 +65,8 @@ bool inTextFieldGroup(QWidget* widget) {
 
 }  // namespace
 
-SearchResultsPopup::SearchResultsPopup(Props props, QObject* parent) : QObject(parent), props_(std::move(props)) {
+SearchResultsPopup::SearchResultsPopup(Props props, QObject* parent)
+    : QObject(parent), props_(std::move(props)), anchor_(props_.anchor) {
     Q_ASSERT(props_.controller && props_.anchor);
     kit::OverlayHost& overlay = kit::WindowContext::of(props_.anchor).overlay();
     auto* panel = new SearchPopupPanel(&overlay);
@@ -86,15 +87,14 @@ SearchResultsPopup::SearchResultsPopup(Props props, QObject* parent) : QObject(p
     qApp->installEventFilter(this);
     // The field keeps the keyboard: focus that lands on a row goes back to it.
     connect(qApp, &QApplication::focusChanged, this, [self](QWidget*, QWidget* now) {
-        if (self && now && self->container_ && self->container_->isAncestorOf(now) && self->props_.anchor)
-            self->props_.anchor->setFocus();
+        if (self && now && self->container_ && self->container_->isAncestorOf(now) && self->anchor_) self->anchor_->setFocus();
     });
 }
 
 SearchResultsPopup::~SearchResultsPopup() {
     qApp->removeEventFilter(this);
     // Focus never stays in a panel that is going.
-    if (container_ && props_.anchor && container_->isAncestorOf(QApplication::focusWidget())) props_.anchor->setFocus();
+    if (container_ && anchor_ && container_->isAncestorOf(QApplication::focusWidget())) anchor_->setFocus();
     props_.controller->removeListener(listening_);
     if (container_) {
         container_->hide();
@@ -109,7 +109,7 @@ SearchResultsPopup::~SearchResultsPopup() {
 void SearchResultsPopup::setShown(bool shown) {
     if (shown == shown_ || !container_) return;
     shown_ = shown;
-    if (!shown && props_.anchor && container_->isAncestorOf(QApplication::focusWidget())) props_.anchor->setFocus();
+    if (!shown && anchor_ && container_->isAncestorOf(QApplication::focusWidget())) anchor_->setFocus();
     container_->setVisible(shown);
     if (shown) rebuild();
     if (auto* overlay = qobject_cast<kit::OverlayHost*>(container_->parentWidget())) overlay->entriesChanged();
@@ -118,6 +118,7 @@ void SearchResultsPopup::setShown(bool shown) {
 void SearchResultsPopup::setProps(Props props) {
     Q_ASSERT(props.controller == props_.controller);
     props_ = std::move(props);
+    anchor_ = props_.anchor;
     rebuild();
 }
 
@@ -161,16 +162,16 @@ zyn::SelectionPopoverConfig SearchResultsPopup::config() {
 }
 
 void SearchResultsPopup::place() {
-    if (!container_ || !props_.anchor) return;
+    if (!container_ || !anchor_ || !shown_) return;
     QWidget* overlay = container_->parentWidget();
-    QWidget* window = props_.anchor->window();
-    const QPoint below = props_.anchor->mapTo(window, QPoint(0, props_.anchor->height() + 6));
+    QWidget* window = anchor_->window();
+    const QPoint below = anchor_->mapTo(window, QPoint(0, anchor_->height() + 6));
     QPoint at = overlay->mapFrom(window, below);
     const int width = props_.width;
     const int height = std::max(8, std::min(static_cast<SearchPopupPanel*>(container_.data())->heightForContentWidth(width), props_.maxHeight));
     // Kept inside the window: above the anchor when there is no room below.
     if (at.y() + height > overlay->height()) {
-        const QPoint above = overlay->mapFrom(window, props_.anchor->mapTo(window, QPoint(0, -6 - height)));
+        const QPoint above = overlay->mapFrom(window, anchor_->mapTo(window, QPoint(0, -6 - height)));
         if (above.y() >= 0) at = above;
     }
     at.setX(std::clamp(at.x(), 0, std::max(0, overlay->width() - width)));
@@ -181,7 +182,7 @@ void SearchResultsPopup::place() {
 bool SearchResultsPopup::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && shown_ && container_ && props_.onTapOutside) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == props_.anchor->window() && !container_->isAncestorOf(widget) && widget != container_ &&
+        if (widget && anchor_ && widget->window() == anchor_->window() && !container_->isAncestorOf(widget) && widget != container_ &&
             !inTextFieldGroup(widget)) {
             QPointer<SearchResultsPopup> self(this);
             auto tapped = props_.onTapOutside;

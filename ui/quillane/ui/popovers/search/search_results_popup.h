@@ -55,6 +55,8 @@ private:
     zyn::SelectionPopoverConfig config();
 
     Props props_;
+    // The anchor while it exists.
+    QPointer<QWidget> anchor_;
     QPointer<QWidget> container_;
     QPointer<zyn::SelectionPopover> popover_;
     zyn::ChangeNotifier::ListenerId listening_ = 0;
