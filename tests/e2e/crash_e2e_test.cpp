@@ -190,6 +190,9 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
         if (clock.elapsed() >= killAt) {
             ASSERT_EQ(::kill(helper, SIGKILL), 0);
             ++kills;
+            std::printf("kill %d at %lld ms: %d changes acknowledged so far, %s jobs stored\n", kills,
+                        static_cast<long long>(clock.elapsed()), acknowledged, jobs(a).dump().c_str());
+            std::fflush(stdout);
             ASSERT_TRUE(wait_for_exit(helper, 10000));
             // The window starts a new helper; the calls keep coming meanwhile.
             pid_t next = 0;
