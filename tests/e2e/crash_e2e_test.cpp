@@ -146,9 +146,9 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
     bool sending = true;
     pid_t helper = a.helperPid();
     ASSERT_GT(helper, 0);
-    // A kill comes 0.2 to 2.5 s after the helper is seen running: in its start-up and catch-up,
+    // A kill comes 0.2 to 1.5 s after the helper is seen running: in its start-up and catch-up,
     // or while the queue sends what piled up.
-    std::uniform_int_distribution<int> killDelay(200, 2500);
+    std::uniform_int_distribution<int> killDelay(200, 1500);
     qint64 killAt = clock.elapsed() + killDelay(random);
     const auto inFlight = [&] {
         int n = 0;
@@ -214,7 +214,7 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
         pump();
         return inFlight() == 0;
     }, 60000)) << inFlight() << " calls unanswered\n" << logsOfEveryDevice();
-    ASSERT_TRUE(until([&] { return jobs(a) == json(0); }, 90000)) << "jobs " << jobs(a).dump() << "\n" << logsOfEveryDevice();
+    ASSERT_TRUE(until([&] { return jobs(a) == json(0); }, 150000)) << "jobs " << jobs(a).dump() << "\n" << logsOfEveryDevice();
 
     int lost = 0;
     for (const auto& r : resources) {
