@@ -1,8 +1,8 @@
 // A helper killed at random moments loses nothing it acknowledged: a window keeps 32 calls in
 // flight that complete, reopen and rename tasks and rename lists, while the test kills the window's
-// zynhelper with SIGKILL ten times (the window starts it again); then the queue drains, and every
-// change the window had an answer for is compared with the device's db.sqlite and with the
-// stand-in's store. The kill moments come from a seeded generator whose seed is printed
+// zynhelper with SIGKILL ten times (the window starts it again); after about half of the kills and
+// the last, the new helper drains its queue and every change the window had an answer for is
+// compared with the device's db.sqlite and with the stand-in's store. The kill moments come from a seeded generator whose seed is printed
 // (QUILLANE_CRASH_SEED replays one).
 #include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
@@ -86,6 +86,40 @@ protected:
         return events;
     }
 
+    // The fields whose value in db.sqlite or in the stand-in's store (its events folded in
+    // sequence order) is not that of their last acknowledged change (or of a later one that
+    // failed with its helper), each reported.
+    int lostChanges(const Device& device, const std::vector<Resource>& resources, int kill) {
+        int lost = 0;
+        for (const auto& r : resources) {
+            const json row = r.list ? databaseRow(device, QStringLiteral("SELECT title FROM documents WHERE id = ?"), r.id)
+                                    : databaseRow(device, QStringLiteral("SELECT title, completed_at FROM tasks WHERE id = ?"), r.id);
+            EXPECT_TRUE(row.is_array()) << r.id << " is missing from db.sqlite after kill " << kill;
+            if (!row.is_array()) {
+                ++lost;
+                continue;
+            }
+            json title;
+            json completed = false;
+            for (const auto& event : storedEvents(r)) {
+                for (const char* key : {"taskCreated", "taskTitleChanged", "created", "titleChanged"}) {
+                    if (event.contains(key) && event[key].contains("title")) title = event[key]["title"];
+                }
+                if (event.contains("taskCompleted")) completed = true;
+                if (event.contains("taskUncompleted")) completed = false;
+            }
+            const auto check = [&](const Field& field, const json& stored, const json& server, const char* what) {
+                const bool kept = field.allows(stored) && field.allows(server) && stored == server;
+                EXPECT_TRUE(kept) << "after kill " << kill << ", " << (r.list ? "list " : "task ") << r.id << " " << what << ": db.sqlite "
+                                  << stored.dump() << ", stand-in " << server.dump() << ", allowed " << field.allowed();
+                if (!kept) ++lost;
+            };
+            check(r.title, row[0], title, "title");
+            if (!r.list) check(r.completed, json(!row[1].is_null()), completed, "completed");
+        }
+        return lost;
+    }
+
     // Sends the next change of `r`: a list is renamed; a task is renamed or its completion flipped.
     void change(Device& device, Resource& r, std::mt19937& random) {
         const int id = device.nextId++;
@@ -146,8 +180,7 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
     bool sending = true;
     pid_t helper = a.helperPid();
     ASSERT_GT(helper, 0);
-    // A kill comes 0.2 to 1.5 s after the helper is seen running: in its start-up and catch-up,
-    // or while the queue sends what piled up.
+    // A kill comes 0.2 to 1.5 s after the helper is seen running or the calls resume.
     std::uniform_int_distribution<int> killDelay(200, 1500);
     qint64 killAt = clock.elapsed() + killDelay(random);
     const auto inFlight = [&] {
@@ -183,6 +216,22 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
         }
     };
 
+    // Stops the calls, waits for the helper to answer what is on its way and to drain its queue,
+    // and compares every field with the device's file and the stand-in.
+    int lost = 0;
+    int checks = 0;
+    const auto settleAndCompare = [&] {
+        sending = false;
+        EXPECT_TRUE(until([&] {
+            pump();
+            return inFlight() == 0;
+        }, 60000)) << inFlight() << " calls unanswered\n" << logsOfEveryDevice();
+        EXPECT_TRUE(until([&] { return jobs(a) == json(0); }, 150000)) << "jobs " << jobs(a).dump() << "\n" << logsOfEveryDevice();
+        lost += lostChanges(a, resources, kills);
+        ++checks;
+        sending = true;
+    };
+
     while (kills < kKills) {
         ASSERT_NE(a.app.state(), QProcess::NotRunning) << logsOfEveryDevice();
         ASSERT_LT(clock.elapsed(), 240000) << "kills " << kills << "\n" << logsOfEveryDevice();
@@ -190,11 +239,17 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
         if (clock.elapsed() >= killAt) {
             ASSERT_EQ(::kill(helper, SIGKILL), 0);
             ++kills;
-            std::printf("kill %d at %lld ms: %d changes acknowledged so far, %s jobs stored\n", kills,
-                        static_cast<long long>(clock.elapsed()), acknowledged, jobs(a).dump().c_str());
+            // After about half of the kills (and the last), the calls stop until the new helper
+            // has caught up and drained its queue, and everything is compared; the next kill
+            // then comes while that helper sends at full speed. After the others the calls keep
+            // coming, and the next kill may come in the new helper's start-up and catch-up.
+            const bool compare = kills == kKills || random() % 2 == 0;
+            if (compare) sending = false;
+            std::printf("kill %d at %lld ms: %d changes acknowledged so far, %s jobs stored%s\n", kills,
+                        static_cast<long long>(clock.elapsed()), acknowledged, jobs(a).dump().c_str(), compare ? ", compared after" : "");
             std::fflush(stdout);
             ASSERT_TRUE(wait_for_exit(helper, 10000));
-            // The window starts a new helper; the calls keep coming meanwhile.
+            // The window starts a new helper.
             pid_t next = 0;
             while ((next = a.helperPid()) == 0 || next == helper) {
                 ASSERT_LT(clock.elapsed(), 240000) << "no new helper after kill " << kills << "\n" << logsOfEveryDevice();
@@ -202,54 +257,28 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
                 QThread::msleep(20);
             }
             helper = next;
+            if (compare) settleAndCompare();
             killAt = clock.elapsed() + killDelay(random);
         }
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
 
-    // The last helper answers what is on its way and drains its queue.
-    sending = false;
-    ASSERT_TRUE(until([&] {
-        pump();
-        return inFlight() == 0;
-    }, 60000)) << inFlight() << " calls unanswered\n" << logsOfEveryDevice();
-    ASSERT_TRUE(until([&] { return jobs(a) == json(0); }, 150000)) << "jobs " << jobs(a).dump() << "\n" << logsOfEveryDevice();
-
-    int lost = 0;
+    // Every title acknowledged reached the stand-in.
     for (const auto& r : resources) {
-        const json row = r.list ? databaseRow(a, QStringLiteral("SELECT title FROM documents WHERE id = ?"), r.id)
-                                : databaseRow(a, QStringLiteral("SELECT title, completed_at FROM tasks WHERE id = ?"), r.id);
-        ASSERT_TRUE(row.is_array()) << r.id << " is missing from db.sqlite";
-        // The stand-in's state of the resource: its events folded in sequence order.
-        json title;
-        json completed = false;
-        std::set<json> titlesStored;
+        std::set<json> stored;
         for (const auto& event : storedEvents(r)) {
             for (const char* key : {"taskCreated", "taskTitleChanged", "created", "titleChanged"}) {
-                if (event.contains(key) && event[key].contains("title")) {
-                    title = event[key]["title"];
-                    titlesStored.insert(title);
-                }
+                if (event.contains(key) && event[key].contains("title")) stored.insert(event[key]["title"]);
             }
-            if (event.contains("taskCompleted")) completed = true;
-            if (event.contains("taskUncompleted")) completed = false;
         }
-        const auto check = [&](const Field& field, const json& stored, const json& server, const char* what) {
-            const bool kept = field.allows(stored) && field.allows(server) && stored == server;
-            EXPECT_TRUE(kept) << (r.list ? "list " : "task ") << r.id << " " << what << ": db.sqlite " << stored.dump() << ", stand-in "
-                              << server.dump() << ", allowed " << field.allowed();
-            if (!kept) ++lost;
-        };
-        check(r.title, row[0], title, "title");
-        if (!r.list) check(r.completed, json(!row[1].is_null()), completed, "completed");
-        // Every title acknowledged reached the stand-in.
         for (const auto& t : r.title.history) {
-            EXPECT_TRUE(titlesStored.count(t)) << r.id << ": the acknowledged title " << t.dump() << " never reached the stand-in";
+            EXPECT_TRUE(stored.count(t)) << r.id << ": the acknowledged title " << t.dump() << " never reached the stand-in";
         }
     }
-    std::printf("HelperKilledAtRandom seed %u: kills %d, changes acknowledged %d, failed with their helper %d, lost %d, %lld ms\n", seed,
-                kills, acknowledged, failed, lost, static_cast<long long>(clock.elapsed()));
+    std::printf("HelperKilledAtRandom seed %u: kills %d, changes acknowledged %d, failed with their helper %d, compared %d times, lost %d, "
+                "%lld ms\n",
+                seed, kills, acknowledged, failed, checks, lost, static_cast<long long>(clock.elapsed()));
     std::fflush(stdout);
     RecordProperty("acknowledged", acknowledged);
     RecordProperty("lost", lost);
