@@ -4,7 +4,7 @@
 // BM_ReferenceReaderOnPool: QImageReader on the same 200 files through QtConcurrent::run on a
 // pool of the same size, done when all are back here. Goal: ≤ 1.3×. BM_DominantColor: one
 // 1024 × 768 photograph-like image (goal ≤ 15 ms). BM_AvatarsShownRss: the resident set with
-// 200 photo avatars shown in a window (counter "rss_mib").
+// 200 photo avatars shown in a window (counter "rss_mib"; "baseline_mib" before the first window).
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/design_system/components/images/image_cache_scope.h"
 #include "ui/zyn_image_cache/cache_folder.h"
@@ -139,6 +139,7 @@ double residentMiB() {
 void BM_AvatarsShownRss(benchmark::State& state) {
     auto& f = folder();
     auto service = std::make_shared<zyn::ImageCacheService>(f.config);
+    const double baseline = residentMiB();
     for (auto _ : state) {
         state.PauseTiming();
         const double before = residentMiB();
@@ -164,6 +165,9 @@ void BM_AvatarsShownRss(benchmark::State& state) {
         window.repaint();
         state.counters["rss_mib"] = residentMiB();
         state.counters["rss_growth_mib"] = residentMiB() - before;
+        // Before the first window: with the filter set to this benchmark alone, rss_mib minus this
+        // is what showing the 200 avatars costs the process.
+        state.counters["baseline_mib"] = baseline;
     }
 }
 BENCHMARK(BM_AvatarsShownRss)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

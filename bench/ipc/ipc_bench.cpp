@@ -10,16 +10,27 @@
 //   MethodCallRoundTrip a call and its answer through both channel managers; its counters put it
 //                       beside bare round trips taken in turn with the calls (ratio = call/bare);
 //   StreamValues        a stream of 10,000 small values, items_per_second.
+//   UnreadAnswersHeldByTheHelper
+//                       a raw client sends 200,000 calls and never reads an answer: the
+//                       helper's settled resident set per call while the client stays, and
+//                       after it has gone, beside the answer frame's own size (run it alone,
+//                       --benchmark_filter=Unread, so that no earlier benchmark's freed memory
+//                       hides the growth).
 // The InProcess group runs the same over the in-process stand-in of the relay: the IPC's own
 // cost without the socket and the second process.
 #include "bench/support/cross_process_ipc.h"
 #include "bench/support/event_loop_pump.h"
 #include "bench/support/helper_process.h"
 #include "bench/support/in_process_bare_relay.h"
+#include "bench/support/settled_memory.h"
+#include "bench/support/await_on_loop.h"
 #include <utility>  // before the messenger header, which uses std::exchange
 
 #include "bench/ipc/ipc_bench_protocol.h"
+#include "host/common/connection.h"
+#include "host/common/frame_buffer.h"
 #include "host/common/ipc_context.h"
+#include "host/common/unix_socket.h"
 #include "host/common/tests/relay_programs.h"
 #include "kit/codec/value.h"
 #include "host/panecraft/shell/context.h"
@@ -100,6 +111,9 @@ public:
     }
 
     bool bareRoundTrip() { return helper_.bareRoundTrip(frame_); }
+    pid_t helperPid() const { return helper_.helperPid(); }
+    std::string socketDirectory() const { return helper_.socketDirectory(); }
+    std::string socketName() const { return helper_.socketName(); }
     bool call() { return quillane::bench::finishTask(ipc_->channel.invokeMethod(quillane::bench::kEchoMethod, value_), kTripTimeoutMs); }
 
     // Listens to a stream of `count` values and waits for all of them and its end.
@@ -201,6 +215,57 @@ void BM_StreamValues(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * values);
 }
 BENCHMARK(BM_StreamValues)->Arg(kStreamValues)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A client of its own that sends calls and never reads their answers, as a window whose main
+// thread hangs would: what the helper holds per unanswered call once it has settled, beside the
+// size of the answer's own frame (what it must keep to deliver it), and what it still holds once
+// that client has gone. Counters in bytes per call.
+void BM_UnreadAnswersHeldByTheHelper(benchmark::State& state) {
+    CrossProcess* process = CrossProcess::get();
+    if (!process) return state.SkipWithError(CrossProcess::failure().c_str());
+    const int calls = int(state.range(0));
+    constexpr int kCallsPerWrite = 1000;
+    const pid_t helper = process->helperPid();
+    if (helper <= 0) return state.SkipWithError("the helper's process id is not known");
+    const auto answerFrame = quillane::detail::encodeMessage(
+        quillane::detail::IpcMessage{quillane::detail::MethodCallResult{1, smallValue()}});
+    const double answerBytes = double(answerFrame.size() + quillane::host::kFrameHeaderSize);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = bench::settledRssMib(helper);
+        state.ResumeTiming();
+        auto connected = bench::awaitOnLoop(quillane::host::connect_unix_socket(process->socketName(), process->socketDirectory()), kTripTimeoutMs);
+        if (!connected.connection) return state.SkipWithError("the helper's socket did not take the connection");
+        auto silent = std::make_shared<quillane::host::FramingConnection>(std::move(connected.connection));
+        const std::string id = "unread-" + std::to_string(::getpid());
+        if (!bench::awaitOnLoop(silent->write_frame(Payload(id.begin(), id.end())), kTripTimeoutMs).ok())
+            return state.SkipWithError("the client id did not go out");
+        // Frames of calls with ids of their own, many to a write.
+        for (int sent = 0; sent < calls; sent += kCallsPerWrite) {
+            Payload batch;
+            for (int i = sent; i < std::min(calls, sent + kCallsPerWrite); ++i) {
+                const auto call = quillane::detail::encodeMessage(quillane::detail::IpcMessage{
+                    quillane::detail::MethodCall{1000 + i, quillane::bench::kBenchChannel, quillane::bench::kEchoMethod, smallValue()}});
+                const auto header = quillane::host::frame_header(call.size()).value();
+                batch.insert(batch.end(), header.begin(), header.end());
+                batch.insert(batch.end(), call.begin(), call.end());
+            }
+            if (!bench::awaitOnLoop(silent->connection().write(std::move(batch)), kStreamTimeoutMs).ok())
+                return state.SkipWithError("the helper stopped taking the calls");
+        }
+        state.PauseTiming();
+        const double held = bench::settledRssMib(helper);
+        silent.reset();
+        const double afterClose = bench::settledRssMib(helper);
+        state.ResumeTiming();
+        constexpr double kMib = 1024.0 * 1024.0;
+        state.counters["answer_bytes"] = answerBytes;
+        state.counters["held_bytes_per_call"] = (held - before) * kMib / calls;
+        state.counters["kept_after_close_bytes_per_call"] = (afterClose - before) * kMib / calls;
+        state.counters["helper_rss_mib"] = held;
+    }
+}
+BENCHMARK(BM_UnreadAnswersHeldByTheHelper)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The in-process group.
 

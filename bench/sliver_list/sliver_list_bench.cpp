@@ -243,9 +243,15 @@ void BM_QListViewJump(benchmark::State& state) {
 }
 BENCHMARK(BM_QListViewJump)->Unit(benchmark::kMicrosecond);
 
-// The heap bytes in use. (The resident set barely moves here: the earlier benchmarks' freed
-// memory is still resident and is reused.)
-double residentBytes() { return static_cast<double>(mallinfo2().uordblks); }
+// The heap bytes in use, those in chunks of their own mapping included: glibc maps a large
+// block (an extent array of 100,000 rows) apart from the heap until a freed one has raised its
+// threshold, so the heap's count alone would leave such blocks out in a run on its own and count
+// them after the earlier benchmarks. (The resident set barely moves here: the earlier
+// benchmarks' freed memory is still resident and is reused.)
+double residentBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
 
 void BM_SliverMemory(benchmark::State& state) {
     kit::FakeClock clock;

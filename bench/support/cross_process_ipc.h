@@ -124,6 +124,9 @@ public:
     }
     const std::string& failure() const { return failure_; }
     const QTemporaryDir& runtime() const { return runtime_; }
+    // The helper's socket: its folder and file name, as connect_unix_socket takes them.
+    std::string socketDirectory() const { return ipcContext_ ? ipcContext_->directory() : std::string(); }
+    std::string socketName() const { return ipcContext_ ? ipcContext_->pipe_name() : std::string(); }
 
     // Removes the engines, whose connections end with them, and waits for the helper to end.
     void stop() {

@@ -13,6 +13,8 @@ using panecraft::Value;
 constexpr const char* kGetIsolateInfo = "getIsolateInfo";
 constexpr const char* kGetInitialUrl = "getInitialUrl";
 constexpr const char* kLaunchClient = "launchClient";
+constexpr const char* kTakeForwardedUrls = "takeForwardedUrls";
+constexpr const char* kExitApplication = "exitApplication";
 constexpr const char* kLaunchError = "launch_error";
 constexpr const char* kModuleHelper = "zynhelper";
 constexpr const char* kModuleMain = "quillane";
@@ -56,6 +58,17 @@ QCoro::Task<panecraft::MethodCallOutcome> AppState::on_method_call(panecraft::Me
         initial_url_requested_ = true;
         auto url = std::exchange(initial_url_, std::nullopt);
         co_return panecraft::MethodCallOutcome{url ? Value(*url) : Value()};
+    }
+    if (call.method == kTakeForwardedUrls) {
+        Value::List urls;
+        for (const std::string& url : std::exchange(forwarded_urls_, {})) urls.push_back(Value(url));
+        co_return panecraft::MethodCallOutcome{Value(std::move(urls))};
+    }
+    if (call.method == kExitApplication) {
+        // Only a start that handed its links to the helper ends this way.
+        if (!forwarding_) co_return null_answer();
+        if (auto context = context_.get()) (*context)->run_loop.borrow()->stop();
+        co_return null_answer();
     }
     if (call.method == kLaunchClient) {
         if (auto failure = launch_client_ ? launch_client_() : std::optional<std::string>("No client launcher"))

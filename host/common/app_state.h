@@ -71,6 +71,12 @@ public:
     // Before the UI program asked for the initial URL it is kept (the last one wins); afterwards
     // each URL goes out as "url-open-request".
     void open_url(const std::string& url);
+    // The URLs this start hands to the running helper: the window-less engine takes them once
+    // ("takeForwardedUrls") and then ends the process ("exitApplication").
+    void set_forwarded_urls(std::vector<std::string> urls) {
+        forwarded_urls_ = std::move(urls);
+        forwarding_ = true;
+    }
     void broadcast(const AppNotification& notification) const;
     bool is_zyntool(panecraft::EngineHandle engine) const;
     IsolateInfo isolate_info(panecraft::EngineHandle engine) const;
@@ -84,6 +90,8 @@ private:
     mutable std::set<panecraft::EngineHandle> asked_;
     mutable std::optional<std::string> initial_url_;
     mutable bool initial_url_requested_ = false;
+    mutable std::vector<std::string> forwarded_urls_;
+    bool forwarding_ = false;
 };
 
 // The application delegate of the process: forwards to the state it refers to weakly.

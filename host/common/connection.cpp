@@ -1,9 +1,12 @@
 #include "host/common/connection.h"
 
 #include "kit/async/completer.h"
+#include "kit/async/detached.h"
 #include "kit/engine/engine_instance.h"
 
 #include <QSocketNotifier>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +21,8 @@ namespace quillane::host {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+// A dropped queue at least this large is handed back to the system.
+constexpr std::size_t kReturnedQueueBytes = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -99,14 +104,39 @@ QCoro::Task<Connection::Received> Connection::read_into(std::span<std::uint8_t> 
 
 QCoro::Task<Outcome> Connection::write(Bytes bytes) { return write(std::move(bytes), Bytes()); }
 
-QCoro::Task<Outcome> Connection::write(Bytes head, Bytes body) {
+std::optional<Outcome> Connection::enqueue(Bytes head, Bytes body) {
     Queued queued{std::move(head), std::move(body)};
-    if (write_queue_.size() > 1 && waiting_bytes_ + queued.size() > kMaxQueuedBytes) {
+    if (write_queue_.size() > 1 && waiting_bytes_ + queued.charge() > kMaxQueuedBytes) {
         drop_for_overflow();
-        co_return Outcome{HostError("The connection's outgoing queue is full: the peer does not read")};
+        return Outcome{HostError("The connection's outgoing queue is full: the peer does not read")};
     }
-    if (!write_queue_.empty()) waiting_bytes_ += queued.size();
+    if (!write_queue_.empty()) waiting_bytes_ += queued.charge();
     write_queue_.push_back(std::move(queued));
+    return std::nullopt;
+}
+
+Outcome Connection::post(Bytes head, Bytes body, std::shared_ptr<void> owner) {
+    if (auto refused = enqueue(std::move(head), std::move(body))) return *refused;
+    // The flush under way sends these bytes too.
+    if (flushing_) return Outcome{};
+    auto finished = std::make_shared<std::optional<Outcome>>();
+    kit::startDetached([](Connection* self, std::shared_ptr<void> keep, std::shared_ptr<std::optional<Outcome>> out) -> QCoro::Task<> {
+        // Held by the frame until the flush ends.
+        (void)keep;
+        auto flushing = self->flush();
+        Outcome outcome = co_await std::move(flushing);
+        // Nothing queued can follow a stream cut mid-way: the connection ends, and its reader
+        // with it, which tells the other side's users the peer has gone.
+        if (!outcome.ok()) self->shut_down();
+        *out = std::move(outcome);
+    }(this, std::move(owner), finished));
+    // A flush that ended at once (everything sent, or the socket already broken) tells its
+    // outcome; one that waits for the peer goes on by itself.
+    return finished->value_or(Outcome{});
+}
+
+QCoro::Task<Outcome> Connection::write(Bytes head, Bytes body) {
+    if (auto refused = enqueue(std::move(head), std::move(body))) co_return *refused;
     if (flushing_) {
         // The writer that is flushing now writes these bytes too; wait for its outcome.
         kit::Completer<Outcome> done;
@@ -150,14 +180,18 @@ QCoro::Task<Outcome> Connection::flush() {
         if (front_written_ == front.size()) {
             write_queue_.pop_front();
             front_written_ = 0;
-            if (!write_queue_.empty()) waiting_bytes_ -= write_queue_.front().size();
+            if (!write_queue_.empty()) waiting_bytes_ -= write_queue_.front().charge();
         }
     }
     if (outcome.error) {
         // Nothing queued can follow a stream cut mid-way: its bytes go now, its writers fail.
-        write_queue_.clear();
+        const std::size_t dropped = waiting_bytes_;
+        std::deque<Queued>().swap(write_queue_);
         waiting_bytes_ = 0;
         front_written_ = 0;
+        // A peer that stopped reading leaves many small frames behind; once they are freed the
+        // allocator would keep their pages at the peak for good, so they go back to the system.
+        if (dropped >= kReturnedQueueBytes) ::malloc_trim(0);
     }
     flushing_ = false;
     // Whatever the outcome, the writers whose bytes were queued meanwhile learn it now.
@@ -219,6 +253,12 @@ QCoro::Task<FramingConnection::Frame> FramingConnection::read_payload(std::size_
         filled += received.count;
     }
     co_return Frame{Frame::Kind::Payload, std::move(payload), {}};
+}
+
+Outcome FramingConnection::post_frame(Bytes payload) {
+    auto header = frame_header(payload.size());
+    if (!header) return Outcome{header.error()};
+    return connection_->post(std::move(*header), std::move(payload), shared_from_this());
 }
 
 QCoro::Task<Outcome> FramingConnection::write_frame(Bytes payload) {

@@ -40,6 +40,10 @@ struct Outcome {
 class Connection {
 public:
     static constexpr std::size_t kMaxQueuedBytes = std::size_t(64) << 20;
+    // What a queued write holds beyond its bytes (its queue slot and its two buffers'
+    // allocations), counted against the bound as well: many small frames are then bounded by
+    // what they hold, not by their bytes alone.
+    static constexpr std::size_t kQueuedWriteCost = 96;
 
     struct Chunk {
         enum class Kind { Data, End, Error } kind = Kind::End;
@@ -67,6 +71,13 @@ public:
     // Writes `head` then `body` as one write: nothing from another writer comes between them,
     // and neither is copied (a frame's header and its payload).
     QCoro::Task<Outcome> write(Bytes head, Bytes body);
+    // Queues `head` then `body` as write does, but returns at once instead of waiting for the
+    // peer to take them: a writer that does not care when its bytes leave holds nothing while
+    // they wait, so what a peer that stops reading costs is its queued bytes, which the bound
+    // limits. Fails when the queue has no room (the connection ends, as for write) or when the
+    // bytes cannot be sent right away; a flush that fails later shuts the connection down.
+    // `owner` keeps this connection alive while that flush waits for the peer.
+    Outcome post(Bytes head, Bytes body, std::shared_ptr<void> owner);
     // Shuts both directions down: a waiting reader sees end of stream, writers fail, the peer
     // sees end of stream. The socket stays open until the connection is destroyed.
     void shut_down();
@@ -77,6 +88,8 @@ private:
     QCoro::Task<> wait_ready(Direction direction);
     void on_ready(Direction direction);
     QCoro::Task<Outcome> flush();
+    // Puts the bytes in the queue; the failure when it has no room (the connection is dropped).
+    std::optional<Outcome> enqueue(Bytes head, Bytes body);
     // Ends the connection for a write the queue has no room for.
     void drop_for_overflow();
 
@@ -88,9 +101,10 @@ private:
         Bytes head;
         Bytes body;
         std::size_t size() const { return head.size() + body.size(); }
+        std::size_t charge() const { return size() + kQueuedWriteCost; }
     };
     std::deque<Queued> write_queue_;
-    std::size_t waiting_bytes_ = 0;  // queued behind the front, the one being sent
+    std::size_t waiting_bytes_ = 0;  // the charge of the writes queued behind the front, the one being sent
     std::size_t front_written_ = 0;
     bool flushing_ = false;
     std::vector<kit::Completer<Outcome>> flush_waiters_;
@@ -116,6 +130,8 @@ public:
     QCoro::Task<Frame> read_frame();
     // Fails for a payload above the size limit (nothing is sent) and when the flush fails.
     QCoro::Task<Outcome> write_frame(Bytes payload);
+    // The frame queued without waiting for the peer (Connection::post).
+    Outcome post_frame(Bytes payload);
     void shut_down() { connection_->shut_down(); }
     Connection& connection() { return *connection_; }
 

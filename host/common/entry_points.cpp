@@ -90,6 +90,8 @@ void run_quillane_main() {
     options.plugins = without_firebase(get_plugins());
     options.executable_token = *token;
     options.is_main = true;
+    // Only the application's own URLs count (the desktop's "quillane %u"); the rest is ignored.
+    options.open_urls = app_urls_in(process_arguments().values);
     options.ui_program = installed_ui_program();
     if (!options.ui_program) return unhandled(kNoUiProgram);
     ensure_application(false);

@@ -6,6 +6,7 @@
 #include "host/common/icon_animation.h"
 #include "host/common/ipc_context.h"
 #include "host/common/socket_wait.h"
+#include "host/common/unix_socket.h"
 #include "host/common/window_engines.h"
 #include "host/panecraft/shell/context.h"
 #include "host/panecraft/util/log.h"
@@ -15,10 +16,16 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace quillane::host {
 namespace {
@@ -187,10 +194,18 @@ int quillane_common(HostStartOptions options) {
 
     std::unique_ptr<HostChannels> updater;
     if (options.is_main) updater = HostChannels::updater(context);
-    AppState::StartAction start{options.on_app_start, options.is_main, [weak = context.weak()] {
-        if (auto context = weak.get()) (void)create_window_engine(*context, std::nullopt, /*hidden=*/false);
+    // Links handed to a second start while a helper runs go to the helper through an engine
+    // without a window, which ends the process once they are delivered.
+    const bool forward_urls = options.is_main && !options.open_urls.empty() && helper_answers((*ipc)->pipe_name(), (*ipc)->directory());
+    AppState::StartAction start{options.on_app_start, options.is_main, [weak = context.weak(), forward_urls] {
+        if (auto context = weak.get()) (void)create_window_engine(*context, std::nullopt, /*hidden=*/forward_urls);
     }};
     auto app_state = AppStateRegistration::create(context, start, server_engine, launch_client_executable);
+    if (forward_urls) {
+        app_state.state()->borrow_mut()->set_forwarded_urls(options.open_urls);
+    } else if (options.is_main) {
+        for (const std::string& url : options.open_urls) app_state.state()->borrow_mut()->open_url(url);
+    }
     auto channels = HostChannels::window_channels(context);
 
     exit_status = run_keeping_exit_status(*context->run_loop.borrow(), exit_status);
@@ -201,6 +216,33 @@ int quillane_common(HostStartOptions options) {
     updater.reset();
     ipc->reset();
     return exit_status;
+}
+
+std::vector<std::string> app_urls_in(const std::vector<std::string>& arguments) {
+    constexpr std::size_t kMaxUrlBytes = 8 * 1024;
+    std::vector<std::string> urls;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.empty() || argument.size() > kMaxUrlBytes) continue;
+        const QUrl url(QString::fromStdString(argument), QUrl::StrictMode);
+        if (url.isValid() && is_app_url(url)) urls.push_back(argument);
+    }
+    return urls;
+}
+
+bool helper_answers(const std::string& name, const std::string& directory) {
+    const std::string path = directory + "/" + name;
+    sockaddr_un address{};
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // A listening Unix socket accepts (or queues) at once; a stale file refuses.
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    const bool own_user = connected && is_peer_allowed(peer_uid(fd), ::getuid());
+    ::close(fd);
+    return own_user;
 }
 
 }  // namespace quillane::host

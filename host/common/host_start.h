@@ -26,7 +26,18 @@ struct HostStartOptions {
     ToolLauncher::ToolPath tool_path = ToolLauncher::get_tool_path;
     // The IPC folder; empty for ipc_directory().
     std::optional<std::string> ipc_directory;
+    // The application's own URLs the main executable was started with (a browser's hand-off of a
+    // link): with a helper that answers they go to it and the process ends without a window;
+    // otherwise the first is the URL the application was opened with.
+    std::vector<std::string> open_urls;
 };
+
+// The application's own URLs among `arguments` (the program's name first), each at most 8 KiB;
+// anything else is ignored.
+std::vector<std::string> app_urls_in(const std::vector<std::string>& arguments);
+
+// Whether a helper listens on <directory>/<name> (a connection is accepted at once).
+bool helper_answers(const std::string& name, const std::string& directory);
 
 inline constexpr const char* kAnotherHelperRunning = "Another instance of Quillane Helper is already running.";
 

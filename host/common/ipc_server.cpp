@@ -180,8 +180,10 @@ QCoro::Task<MethodCallOutcome> IpcServer::on_method_call(panecraft::MethodCall c
         auto found = state->clients.find(message->clientId);
         if (found == state->clients.end()) co_return error_answer(kClientNotFound, kClientNotFoundMessage);
         auto entry = found->second;
-        auto pending24 = entry->connection->write_frame(std::move(message->payload));
-        auto written = co_await std::move(pending24);
+        // Answered once the frame is queued, not once the client has read it: a client that
+        // stops reading then costs the helper its queued frames alone, which the connection's
+        // bound limits, rather than a waiting call per frame that nothing would ever free.
+        const Outcome written = entry->connection->post_frame(std::move(message->payload));
         if (!written.ok()) {
             // The client is unreachable: end its connection (its task deregisters and announces
             // it) and answer as for a client that has gone.

@@ -14,11 +14,12 @@ ScrollPosition::ScrollPosition(QWidget* owner)
     driver_->addListener([this] { set(from_ + (to_ - from_) * driver_->value(), true); });
 }
 
-void ScrollPosition::setMaxExtent(double max) {
-    const double before = max_;
-    max_ = std::max(0.0, max);
+void ScrollPosition::setExtents(double maxExtent, double viewportExtent) {
+    const double before = max_, viewportBefore = viewport_;
+    max_ = std::max(0.0, maxExtent);
+    viewport_ = std::max(0.0, viewportExtent);
     if (pixels_ > max_) set(max_, false);
-    if (max_ != before) emit metricsChanged();
+    if (max_ != before || viewport_ != viewportBefore) emit metricsChanged();
 }
 
 void ScrollPosition::set(double pixels, bool notify) {
@@ -92,7 +93,8 @@ void BoxScrollView::relayout() {
     const QSize hint = content_->sizeHint().expandedTo(content_->minimumSize());
     const bool vertical = axis_ == ScrollAxis::vertical;
     const int extent = vertical ? std::max(hint.height(), height()) : std::max(hint.width(), width());
-    position_->setMaxExtent(extent - (vertical ? height() : width()));
+    const int viewport = vertical ? height() : width();
+    position_->setExtents(extent - viewport, viewport);
     const int offset = static_cast<int>(std::lround(position_->pixels()));
     if (vertical) content_->setGeometry(0, -offset, width(), extent);
     else content_->setGeometry(-offset, 0, extent, height());

@@ -22,7 +22,10 @@ public:
 
     double pixels() const { return pixels_; }
     double maxExtent() const { return max_; }
-    void setMaxExtent(double max);  // clamps the offset silently
+    // The length of the view along its axis.
+    double viewportExtent() const { return viewport_; }
+    // What a layout of the view found; clamps the offset silently.
+    void setExtents(double maxExtent, double viewportExtent);
     void jumpTo(double pixels);
     void animateTo(double pixels, std::int64_t durationMs, Curve curve = curves::easeInOut());
     void correctBy(double delta);
@@ -30,8 +33,9 @@ public:
 
 signals:
     void changed();
-    // The extent changed (the content or the view was laid out anew); the offset may have been
-    // clamped with it.
+    // The first layout gave the extents, or a later one changed them (the content or the view
+    // was laid out anew); the offset may have been clamped with them. A content that fits
+    // reports once too, with a maximum extent of 0.
     void metricsChanged();
 
 private:
@@ -39,6 +43,7 @@ private:
 
     std::unique_ptr<AnimationDriver> driver_;
     double pixels_ = 0, max_ = 0;
+    double viewport_ = -1;  // -1 until the first layout
     double from_ = 0, to_ = 0;
 };
 

@@ -8,18 +8,22 @@
 #include "kit/widgets/pointer.h"
 
 #include <QDebug>
+#include <QEvent>
+#include <QVariant>
 #include <QWidget>
 
 namespace kit {
 
 namespace {
 const char kObjectName[] = "kit_WindowContext";
+// The root's dynamic property that names its context.
+const char kContextProperty[] = "_kit_windowContext";
 }
 
 WindowContext* WindowContext::find(const QWidget* widget) {
     if (!widget) return nullptr;
     const QWidget* root = widget->window();
-    return root->findChild<WindowContext*>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly);
+    return root->property(kContextProperty).value<QPointer<WindowContext>>().data();
 }
 
 WindowContext& WindowContext::of(const QWidget* widget) {
@@ -29,9 +33,11 @@ WindowContext& WindowContext::of(const QWidget* widget) {
 }
 
 WindowContext::WindowContext(QWidget* root)
-    : QObject(root), clock_(&currentClock()), timers_(&currentTimers()), random_(&currentRandom()),
-      errorHook_(currentErrorHook()) {
+    : clock_(&currentClock()), timers_(&currentTimers()), random_(&currentRandom()), errorHook_(currentErrorHook()),
+      root_(root) {
     setObjectName(QLatin1String(kObjectName));
+    root->setProperty(kContextProperty, QVariant::fromValue(QPointer<WindowContext>(this)));
+    root->installEventFilter(this);
     scheduler_ = std::make_unique<FrameScheduler>(*this);
     animations_ = std::make_unique<AnimationManager>(*this);
     pointer_ = new PointerArena(*this);
@@ -42,7 +48,17 @@ WindowContext::~WindowContext() {
     scheduler_.reset();
 }
 
-QWidget* WindowContext::root() const { return static_cast<QWidget*>(parent()); }
+bool WindowContext::eventFilter(QObject* watched, QEvent* event) {
+    // QWidget's destructor sends Destroy after it has deleted the root's children (its
+    // destroyed() signal comes before): no widget of the window is left to use the context.
+    if (watched == root_ && event->type() == QEvent::Destroy) {
+        delete this;
+        return false;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QWidget* WindowContext::root() const { return root_; }
 
 std::int64_t WindowContext::nowMicros() const { return clock_->nowMicros(); }
 

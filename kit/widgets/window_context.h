@@ -24,7 +24,12 @@ class AnimationManager;
 class OverlayHost;
 class PointerArena;
 
-// Everything the widgets of one window share, owned by the window's root widget. Input reaches
+// Everything the widgets of one window share, owned by the window's root widget and ended only
+// after every widget of the window: widgets (an overlay's popover among them) use the context's
+// animation manager, frame scheduler and pointer arena until their own destructors have run, so
+// the context is not one of the root's children (which Qt deletes in creation order, some after
+// it, and announces as destroyed before any of them) but goes on the root's last event, the
+// Destroy that QWidget sends once its children are gone. Input reaches
 // widgets from Qt's event loop, outside any engine's context scopes, so the clock, timers,
 // random source and error hook current when the context was created are kept here, and widget
 // code takes time, timers and chance from the context, never from kit::currentClock() and its
@@ -86,6 +91,9 @@ public:
     // The tooltips of this window whose label is in the overlay or concealed, in opening order.
     QList<QPointer<QObject>>& openedTooltips() { return openedTooltips_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     explicit WindowContext(QWidget* root);
 
@@ -95,6 +103,7 @@ private:
     ErrorHook errorHook_;
     std::unique_ptr<FrameScheduler> scheduler_;
     std::unique_ptr<AnimationManager> animations_;
+    QPointer<QWidget> root_;
     QPointer<OverlayHost> overlay_;
     PointerArena* pointer_;
     std::function<void(const QString&)> logSink_;

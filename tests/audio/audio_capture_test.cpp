@@ -113,16 +113,7 @@ protected:
     PulseDaemon daemon;
 };
 
-// The cases that check that the first event a listener gets is the capture's origin. The client
-// listens to the events after the start has answered, and what the plug-in sends before that
-// reaches no one; so these sinks are idle ones, whose first sound comes up to two seconds after
-// the start, well after the listen.
-class AudioCaptureOriginTest : public AudioCaptureTest {
-protected:
-    AudioCaptureOriginTest() : AudioCaptureTest(PulseDaemon::Sinks::idle) {}
-};
-
-TEST_F(AudioCaptureOriginTest, BothSourcesCarryTheirTonesAtSixteenKilohertzOnOneClock) {
+TEST_F(AudioCaptureTest, BothSourcesCarryTheirTonesAtSixteenKilohertzOnOneClock) {
     TonePlayer played(daemon.serverAddress(), "speakers", 1000);
     TonePlayer spoken(daemon.serverAddress(), "room", 440);
     ASSERT_TRUE(played.playing()) << played.error();
@@ -219,7 +210,7 @@ std::vector<std::string> recordingsFrom(const PulseDaemon& daemon, const std::st
 // microphone's room is suspended, so its recording stays empty while the system audio runs; it is
 // then moved to the speakers' monitor, and both record the same sound: the moments compared are
 // where a tone starts and where it stops.
-TEST_F(AudioCaptureOriginTest, ChunksOfBothSourcesHoldingOneMomentCarryOneStamp) {
+TEST_F(AudioCaptureTest, ChunksOfBothSourcesHoldingOneMomentCarryOneStamp) {
     daemon.pactl("suspend-sink room 1");
     CaptureEngine capture;
     const zyn::ZynSystemAudio audio(capture.engine);
@@ -503,6 +494,31 @@ TEST(AudioThroughFakeServerTest, TheClientGetsContainersOfBothSourcesFromTheReal
     ASSERT_TRUE(runUntil([&] { return recording.containers.size() == 2; }, std::chrono::seconds(5)));
     EXPECT_EQ(recording.containers[0], (AudioContainer{AudioSource::system, microseconds(0), bytes}));
     EXPECT_EQ(recording.containers[1], (AudioContainer{AudioSource::mic, microseconds(32), bytes}));
+}
+
+// A server that sends sound the moment a recording opens, before the start is answered: the
+// first chunks reach the stream the start answered, for the system audio and the microphone.
+TEST(AudioThroughFakeServerTest, WhatTheServerSendsBeforeTheStartIsAnsweredReachesTheListener) {
+    auto backend = std::make_shared<plugins::FakeAudioBackend>();
+    CaptureEngine capture([backend] { return backend; });
+    const std::vector<std::uint8_t> bytes(1024, 7);
+    const std::map<std::string, std::uint64_t> stamps{{"speakers.monitor", 10'000'000}, {"room.monitor", 10'032'000}};
+    backend->onRecord = [&](const std::string& source) { backend->feed(source, bytes.data(), bytes.size(), stamps.at(source)); };
+
+    Recording recording;
+    recording.listen(kit::runPostedUntilDone(zyn::ZynSystemAudio(capture.engine).start()));
+    ASSERT_TRUE(runUntil([&] { return recording.containers.size() == 2; }, std::chrono::seconds(5)))
+        << recording.containers.size() << " containers";
+    EXPECT_EQ(recording.containers[0], (AudioContainer{AudioSource::system, microseconds(0), bytes}));
+    EXPECT_EQ(recording.containers[1], (AudioContainer{AudioSource::mic, microseconds(32), bytes}));
+    kit::runPostedUntilDone(zyn::ZynSystemAudio(capture.engine).stop());
+
+    zyn::AudioRecorder recorder(capture.engine);
+    std::vector<QByteArray> chunks;
+    auto chunksSubscription = kit::runPostedUntilDone(recorder.startStream({})).listen([&](const QByteArray& c) { chunks.push_back(c); });
+    ASSERT_TRUE(runUntil([&] { return !chunks.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(chunks.front(), QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    kit::runPostedUntilDone(recorder.stop());
 }
 
 // The screens' use cases over a window's microphone on the test's sound server: each call reaches

@@ -176,6 +176,13 @@ TEST_F(BodyAcrossProcesses, ASharedListsBodyTakesALostReplyTwoRemoteChangesAndAn
 TEST_F(BodyAcrossProcesses, AliceTypesIntoTheVisibleEditorWhileBobEditsAndBothEndEqual) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is needed";
     auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
+    // The task's creation has sent its empty notes and had their reply (the server holds them and
+    // Alice's queue is empty); one more empty body keeps them as they are, so her device counts on
+    // from the server's version.
+    ASSERT_TRUE(until([&] {
+        return serverState(t)["version"].get<int>() >= 1 &&
+               databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0);
+    })) << serverState(t).dump() << "\n" << databaseRows(a.databaseFile(), QStringLiteral("SELECT * FROM jobs")).dump();
     ok(a, {{"method", "createBody"}, {"body", body}});
     ASSERT_TRUE(until([&] { return serverState(t)["version"].get<int>() >= 1; })) << serverState(t).dump() << "\n" << a.log().toStdString();
     ASSERT_TRUE(until([&] {

@@ -40,6 +40,7 @@ QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString&
     env.insert("QUILLANE_BACKEND_URL", backendUrl);
     env.insert("QUILLANE_APP_URL", backendUrl + "/app");
     env.insert("QUILLANE_INTEGRATIONS_URL", backendUrl + "/integrations");
+    env.insert("QUILLANE_WEBSITE_URL", backendUrl + "/website");
     QString socket = backendUrl;
     socket.replace("http://", "ws://");
     env.insert("QUILLANE_REALTIME_SOCKET_URL", socket + "/socket/websocket");

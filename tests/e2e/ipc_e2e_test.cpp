@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -110,6 +111,21 @@ std::string socket_in(const QString& folder) {
         }
     }
     return {};
+}
+
+// The processes of `executable` (by name) that run in the runtime folder `runtime`.
+std::vector<pid_t> processes_in(const QString& runtime, const QString& executable) {
+    std::vector<pid_t> found;
+    const QByteArray mark = "XDG_RUNTIME_DIR=" + runtime.toUtf8();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number) continue;
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().section('/', -1) != executable) continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark)) found.push_back(pid);
+    }
+    return found;
 }
 
 class IpcAcrossProcesses : public ::testing::Test {
@@ -251,6 +267,70 @@ TEST_F(IpcAcrossProcesses, AnotherUserCanNeitherEndTheHelperNorInjectDeepLinks) 
     const auto link = lines.find([](const QString& l) { return l.startsWith("IPC-PROBE deep-link "); });
     EXPECT_EQ(link.value_or("(none)"), QString("IPC-PROBE deep-link quillane://allowed"));
     EXPECT_EQ(own_helper_.state(), QProcess::Running);
+}
+
+// A browser hands a link to a second start of the application while a window runs: that start
+// gives the link to the helper and ends with status 0 without a window of its own; the running
+// window hears of the link. Arguments that are not the application's own URLs are ignored.
+TEST_F(IpcAcrossProcesses, ASecondStartWithALinkHandsItToTheRunningWindowAndEnds) {
+    start_own_helper();
+    start_app();
+    LineReader lines(app_);
+    ASSERT_TRUE(saw(lines, QString("IPC-PROBE last-window true pid=%1").arg(own_helper_.processId())));
+
+    const QString link = QStringLiteral("quillane://sign-in?mode=signIn&oobCode=e2e-code");
+    QProcess second;
+    second.setProcessEnvironment(env_);
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer took;
+    took.start();
+    second.start(QUILLANE_STAGED_APP, {QStringLiteral("--not-a-link"), QStringLiteral("https://example.com/x"), link});
+    ASSERT_TRUE(second.waitForStarted(kTimeoutMs));
+    ASSERT_TRUE(second.waitForFinished(15000)) << "the second start did not end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString heard = wait_for(lines, "IPC-PROBE deep-link ");
+    EXPECT_EQ(heard, "IPC-PROBE deep-link " + link);
+    // No window of the second start said hello: the first is still the helper's only window.
+    EXPECT_EQ(own_helper_.state(), QProcess::Running);
+    RecordProperty("second_start_ms", static_cast<int>(took.elapsed()));
+}
+
+// Started with a link and no helper running, the application opens as usual and its window's
+// launch URI is the link.
+TEST_F(IpcAcrossProcesses, AStartWithALinkAndNoHelperOpensAWindowWhoseLaunchUriIsTheLink) {
+    const QString link = QStringLiteral("quillane://sign-in?mode=signIn&oobCode=fresh-start");
+    env_.insert("QUILLANE_E2E_INITIAL_URI_PROBE", "1");
+    app_.setProcessEnvironment(env_);
+    app_.setProcessChannelMode(QProcess::SeparateChannels);
+    app_.start(QUILLANE_STAGED_APP, {link});
+    ASSERT_TRUE(app_.waitForStarted(kTimeoutMs));
+    LineReader lines(app_);
+    EXPECT_TRUE(saw(lines, "IPC-PROBE initial-uri " + link));
+}
+
+// A helper without windows handed a link by a second start launches the application, whose
+// window takes the link as its launch URI; the helper stays up for it.
+TEST_F(IpcAcrossProcesses, AHelperWithoutWindowsLaunchesOneForAHandedLink) {
+    env_.insert("QUILLANE_E2E_INITIAL_URI_PROBE", "1");
+    start_own_helper();
+    LineReader helper_lines(own_helper_);
+    const QString link = QStringLiteral("quillane://sign-in?mode=signIn&oobCode=launched");
+    QProcess second;
+    second.setProcessEnvironment(env_);
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    second.start(QUILLANE_STAGED_APP, {link});
+    ASSERT_TRUE(second.waitForStarted(kTimeoutMs));
+    ASSERT_TRUE(second.waitForFinished(15000)) << "the second start did not end";
+    EXPECT_EQ(second.exitCode(), 0);
+    // The launched window writes to the helper's output, which it inherits.
+    const auto line = helper_lines.find([](const QString& l) { return l.startsWith("IPC-PROBE initial-uri "); });
+    EXPECT_EQ(line.value_or("(none)"), "IPC-PROBE initial-uri " + link) << helper_lines.transcript().toStdString();
+    EXPECT_EQ(own_helper_.state(), QProcess::Running);
+    // The window the helper launched: found by the test's runtime folder, and ended.
+    const std::vector<pid_t> launched = processes_in(runtime_.dir.path(), QStringLiteral("quillane"));
+    EXPECT_EQ(launched.size(), 1u);
+    for (pid_t pid : launched) end_pid(pid);
 }
 
 }  // namespace

@@ -98,10 +98,18 @@ protected:
         if (pid > 0) helpers_.push_back(pid);
         return pid;
     }
-    // The window's own close button (the shell's buttons of a window without a title bar sit at
-    // the content's top left).
-    void clickClose(const QString& window) {
-        xdotool(xvfb_.display(), {"mousemove", "--window", window, "11", "13", "click", "1"});
+    // The window's own close button: the shell's buttons start out of sight and come over the
+    // dimmed circles drawn 22 pixels from the top left while the pointer hovers them. Pressing
+    // the first circle while the buttons lie over it closes the window; the move over them is
+    // asynchronous, so the press is repeated (after leaving and coming back) until it closes.
+    bool clickClose(const QString& window) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            xdotool(xvfb_.display(), {"mousemove", "--window", window, "200", "200"});
+            xdotool(xvfb_.display(), {"mousemove", "--window", window, "27", "27"});
+            xdotool(xvfb_.display(), {"click", "1"});
+            if (app_.waitForFinished(1000)) return true;
+        }
+        return false;
     }
 
     Xvfb xvfb_;
@@ -136,8 +144,7 @@ TEST_F(MainWindowAsANewUser, TheMainWindowMapsKeepsItsPlaceAndClosingItEndsBothP
     }
     ASSERT_EQ(remembered, QPoint(40, 60)) << "no moved position saved in " << saved.toStdString();
 
-    clickClose(window);
-    ASSERT_TRUE(app_.waitForFinished(10000)) << "closing the main window did not end the main process";
+    ASSERT_TRUE(clickClose(window)) << "closing the main window did not end the main process";
     EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
     QElapsedTimer gone;
     gone.start();

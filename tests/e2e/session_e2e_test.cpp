@@ -6,15 +6,18 @@
 #include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
 
+#include "ui/quillane/business_logic/notifications/testing/keyring_daemon.h"
 #include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace quillane::host {
 namespace {
@@ -211,9 +214,11 @@ TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
     ok(device, {{"method", "scheduleNotification"},
                 {"data", {{"title", "Later"}, {"body", ""}, {"notifyAt", isoIn(3600)}, {"payload", {{"path", "/tasks/later"}}}}}});
     ok(device, {{"method", "fillAppPreferences"}, {"messengerHash", "hash-of-out"}});
-    // The review's and the messenger's keys, beside the sidebar's, go with the sign-out; the views'
-    // orderings are set back to their defaults, which the settings write anew.
-    const std::vector<const char*> keys{"sidebar", "inAppReview.lastReviewRequestedTime", "intercomUserHash"};
+    // The review's and the messenger's keys, the sidebar's, the cover-image setting and the dialogs
+    // not to show again go with the sign-out; the views' orderings are set back to their defaults,
+    // which the settings write anew.
+    const std::vector<const char*> keys{"sidebar", "inAppReview.lastReviewRequestedTime", "intercomUserHash", "show_cover_image",
+                                        "do_not_show_again_dialogs"};
     const std::map<std::string, std::string> chosen{{"today_ordering_option", "\"groupByLabel\""},
                                                     {"inbox_ordering_option", "\"sortByAlphabetical\""},
                                                     {"all_tasks_ordering_option", "\"groupByList\""}};
@@ -264,9 +269,96 @@ TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
     for (const auto& [key, value] : defaults) EXPECT_EQ(preferences.value(key, json()), value) << key << " in " << preferences.dump();
     EXPECT_EQ(storedFile(device, "secrets.json").dump().find("unused"), std::string::npos);
     EXPECT_EQ(storedFile(device, "notifications.json").dump().find("Later"), std::string::npos);
+    // What the sign-out leaves in the preferences, and nothing else: it clears the whole store, and
+    // then the settings' own clearing writes its reset values: the three orderings at their
+    // defaults (not the user's choices), the country and the platform empty. The cover-image
+    // setting and the dialog list are not among them, so they read their defaults again.
+    const json left = json::object({{"country", ""},
+                                    {"platform", ""},
+                                    {"inbox_ordering_option", "\"none\""},
+                                    {"today_ordering_option", "\"groupByDueDate\""},
+                                    {"all_tasks_ordering_option", "\"none\""}});
+    const auto byKey = [](const json& object) {
+        std::map<std::string, json> entries;
+        if (object.is_object())
+            for (const auto& [key, value] : object.items()) entries[key] = value;
+        return entries;
+    };
+    EXPECT_EQ(byKey(preferences), byKey(left)) << preferences.dump();
+    // The window's own copy follows: its views read the defaults.
+    json read = ok(device, {{"method", "orderingOptions"}});
+    read.erase("id");
+    read.erase("ok");
+    EXPECT_EQ(read, json({{"inbox", "none"}, {"today", "groupByDueDate"}, {"allTasks", "none"}}));
     // Still exactly one "Logout" a while later.
     until([] { return false; }, 2000);
     EXPECT_EQ(tracked("Logout"), 1);
+}
+
+// The same session with a Secret Service on the bus: gnome-keyring's, unlocked, running before
+// the helper starts.
+class SessionWithAKeyring : public SessionAcrossProcesses {
+protected:
+    void SetUp() override {
+        SessionAcrossProcesses::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        keyring_ = std::make_unique<quillane::testing::KeyringDaemon>(bus_->address());
+        ASSERT_TRUE(keyring_->started()) << "gnome-keyring-daemon must be installed (scripts/install-deps)";
+        reader_ = bus_->connect(QStringLiteral("keyring-reader"));
+        ASSERT_TRUE(until([&] { return quillane::testing::KeyringDaemon::ready(reader_); }, 10000)) << "the keyring never got ready: " << keyring_->output().toStdString();
+    }
+    void TearDown() override {
+        SessionAcrossProcesses::TearDown();
+        keyring_.reset();
+    }
+    // The stored sign-in as the keyring holds it, and how many items hold it.
+    std::optional<QString> storedSignIn() { return quillane::testing::KeyringDaemon::secretOf(reader_, kSignInKey); }
+    int signInItems() { return quillane::testing::KeyringDaemon::itemsFor(reader_, kSignInKey); }
+    // The helper's fallback file of secrets, empty when it has none.
+    static QByteArray fallbackFile(const Device& device) {
+        QFile file(device.dataFile(QStringLiteral("secrets.json")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static inline const QString kSignInKey = QStringLiteral("identity.session");
+    std::unique_ptr<quillane::testing::KeyringDaemon> keyring_;
+    QDBusConnection reader_{QString()};
+};
+
+TEST_F(SessionWithAKeyring, TheSignInLivesInTheKeyringThroughAHelperRestartAndGoesAtTheSignOut) {
+    Device& device = firstDevice("keyring", "keyring@example.com");
+    ASSERT_TRUE(loggedAtLeast(device, "Synced with server", 1)) << wholeLog(device).right(4000).toStdString();
+    const std::string userId = userIdOf("keyring@example.com");
+
+    // One item in the keyring holds the ID token the stand-in issued, for this user; the fallback
+    // file has neither the key nor the token, and the keyring's files on disk not the token.
+    const std::optional<QString> stored = storedSignIn();
+    ASSERT_TRUE(stored) << "no sign-in in the keyring";
+    const json session = kit::parseJsonOrDiscarded(stored->toStdString());
+    ASSERT_TRUE(session.is_object()) << stored->toStdString();
+    EXPECT_EQ(session.value("userId", std::string()), userId);
+    const std::string token = session.value("token", std::string());
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(signInItems(), 1);
+    EXPECT_FALSE(fallbackFile(device).contains(kSignInKey.toUtf8())) << fallbackFile(device).toStdString();
+    EXPECT_FALSE(fallbackFile(device).contains(token.c_str()));
+    EXPECT_FALSE(keyring_->storedBytes().contains(token.c_str())) << "the keyring on disk holds the token in clear";
+
+    // A new start of the window and its helper, without a sign-in link: signed in again from the
+    // keyring, which still holds the one item.
+    ASSERT_TRUE(restartDevice(device));
+    EXPECT_TRUE(signedIn(device));
+    EXPECT_EQ(storedSignIn(), stored);
+    EXPECT_EQ(signInItems(), 1);
+    EXPECT_FALSE(fallbackFile(device).contains(kSignInKey.toUtf8()));
+
+    // The sign-out removes it from the keyring, and nothing comes back in the file.
+    ok(device, {{"method", "logout"}});
+    ASSERT_TRUE(saw(device, "SIGN-IN app-state unauthenticated"));
+    EXPECT_TRUE(until([&] { return signInItems() == 0; })) << "the sign-in stayed in the keyring";
+    EXPECT_EQ(storedSignIn(), std::nullopt);
+    EXPECT_FALSE(fallbackFile(device).contains(kSignInKey.toUtf8()));
+    EXPECT_FALSE(fallbackFile(device).contains(token.c_str()));
 }
 
 TEST_F(SessionAcrossProcesses, RefusalsAreReportedAndTheConnectionGoesOn) {

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +64,20 @@ protected:
         return found;
     }
 
+    // Waits until the helper's integrations table holds `count` rows, reading the window's lines
+    // meanwhile.
+    bool waitForIntegrations(LineReader& lines, int count) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kTimeoutMs) {
+            lines.poll();
+            QDirIterator found(runtime_.home.path(), {QStringLiteral("db.sqlite")}, QDir::Files, QDirIterator::Subdirectories);
+            if (found.hasNext() && databaseValue(found.next(), "SELECT count(*) FROM integrations") == json(count)) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
     Xvfb xvfb_;
     Runtime runtime_;
     DevServerProcess server_;
@@ -87,6 +104,9 @@ TEST_F(SignInAcrossProcesses, TheOutboxLinkSignsInAndTheNewAccountConnects) {
     bool created = false;
     for (const auto& request : requests["requests"]) created = created || (request["path"] == "/account" && request["method"] == "POST");
     EXPECT_TRUE(created);
+    // The connection's catch-up joined the integrations channel, whose join refreshed the
+    // catalogue into the helper's database: the stand-in offers each user one integration.
+    EXPECT_TRUE(waitForIntegrations(lines, 1)) << lines.transcript().toStdString();
 }
 
 // The identity service's "invalid-action-code" arrives as an AuthenticationException whose

@@ -147,7 +147,19 @@ TEST_F(ContextMenuX11Test, ControlClickOpensTheMenuButTouchAndPlainClicksDoNot) 
     EXPECT_EQ(asked_, 0);
     EXPECT_EQ(shownMenu(), nullptr);
 
-    panecraft::x11_session::xdotool({"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+    // The right Control key, or Control with Shift, is no context click.
+    for (QStringList keys : {QStringList{"Control_R"}, QStringList{"Control_L", "Shift_L"}}) {
+        QStringList script;
+        for (const QString& key : keys) script << "keydown" << key;
+        script << "click" << "1";
+        for (const QString& key : keys) script << "keyup" << key;
+        panecraft::x11_session::xdotool(script);
+        wait_until([] { return false; }, 300);
+        EXPECT_EQ(asked_, 0) << keys.join('+').toStdString();
+        EXPECT_EQ(shownMenu(), nullptr);
+    }
+
+    panecraft::x11_session::xdotool({"keydown", "Control_L", "click", "1", "keyup", "Control_L"});
     ASSERT_TRUE(wait_until([&] { return shownMenu() != nullptr; }));
     EXPECT_EQ(asked_, 1);
     panecraft::x11_session::xdotool({"key", "Escape"});

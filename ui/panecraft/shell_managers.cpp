@@ -53,7 +53,10 @@ ShellManagers& ShellManagers::of(kit::EngineInstance& engine) {
 QCoro::Task<> ShellManagers::initialize() {
     kit::MethodChannel keyboard(engine_.uiMessenger(), kKeyboardMapManagerChannel);
     keyboard.setMethodCallHandler([this](MethodCall call) -> QCoro::Task<Value> {
-        if (call.method == "KeyboardMap.onChanged") keyboardMap_ = call.arguments;
+        if (call.method == "KeyboardMap.onChanged") {
+            keyboardMap_ = call.arguments;
+            keyboardMapChanged_.fire(std::monostate{});
+        }
         co_return Value();
     });
     auto map = keyboard.invokeMethod("KeyboardMap.get");

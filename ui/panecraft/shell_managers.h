@@ -46,6 +46,8 @@ public:
     // Fired after a refresh has changed the screens held.
     Event<std::monostate>& screensChanged() { return screensChanged_; }
     const panecraft::Value& keyboardMap() const { return keyboardMap_; }
+    // Fired once after each "KeyboardMap.onChanged", the new map taken.
+    Event<std::monostate>& keyboardMapChanged() { return keyboardMapChanged_; }
     // Reads the screens again. A reply that is not a list of screens (each with "id", "frame",
     // "workArea" and "scalingFactor") fails with kit::FormatException and keeps the screens held.
     QCoro::Task<> refreshScreens();
@@ -54,6 +56,7 @@ private:
     kit::EngineInstance& engine_;
     std::vector<Screen> screens_;
     Event<std::monostate> screensChanged_;
+    Event<std::monostate> keyboardMapChanged_;
     panecraft::Value keyboardMap_;
 };
 

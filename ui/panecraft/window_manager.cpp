@@ -255,6 +255,19 @@ QCoro::Task<std::shared_ptr<Menu>> LocalWindow::setWindowMenu(std::shared_ptr<Me
     co_return previous;
 }
 
+QCoro::Task<bool> LocalWindow::showPopupMenu(std::shared_ptr<Menu> menu, QPointF position) {
+    std::optional<std::int64_t> handle = menu->state().handle();
+    if (!handle) handle = co_await menu->state().materialize();
+    const Value argument = ValueMap{{"handle", Value(*handle)},
+                                    {"position", ValueMap{{"x", Value(position.x())}, {"y", Value(position.y())}}},
+                                    {"preselectFirst", Value(false)}};
+    auto showing = call("Window.showPopupMenu", argument);
+    const Value answer = co_await std::move(showing);
+    if (const ValueMap* map = answer.as_map())
+        if (const Value* selected = map->find(Value("itemSelected")); selected && selected->as_bool()) co_return *selected->as_bool();
+    co_return false;
+}
+
 void LocalWindow::onMessage(const WindowMessage& message) {
     if (message.message == "event:Window.closeRequest") {
         if (closeRequest_) closeRequest_();

@@ -131,6 +131,10 @@ public:
     // Unmaterialises the menu set before, materialises the new one (null for none), hands its
     // handle to the shell and answers the previous menu.
     QCoro::Task<std::shared_ptr<Menu>> setWindowMenu(std::shared_ptr<Menu> menu);
+    std::shared_ptr<Menu> windowMenu() const { return windowMenu_; }
+    // Pops `menu` up at a point of the window's content ("Window.showPopupMenu"); completes when
+    // it closes, with whether an item was chosen.
+    QCoro::Task<bool> showPopupMenu(std::shared_ptr<Menu> menu, QPointF position);
     // The user asked to close; without a handler the window closes.
     void setCloseRequestHandler(std::function<void()> handler) { closeRequest_ = std::move(handler); }
     void onMessage(const WindowMessage& message) override;

@@ -17,7 +17,11 @@ public:
     explicit ValueFile(QByteArray bytes) : bytes_(std::move(bytes)) {}
     std::optional<QString> fileName() const override { return std::nullopt; }
     std::optional<std::int64_t> fileSize() const override { return bytes_.size(); }
-    QCoro::Task<QByteArray> readAll() override { co_return bytes_; }
+    // A copy: QCoro moves from a co_returned non-const lvalue, which would empty the file.
+    QCoro::Task<QByteArray> readAll() override {
+        QByteArray all = bytes_;
+        co_return all;
+    }
     void close() override {}
 
 private:

@@ -282,7 +282,9 @@ void DraggableWidget::mousePressEvent(QMouseEvent* event) {
 void DraggableWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
     if ((event->position() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
-    const QPointF start = QPointF(mapTo(window(), pressedAt_->toPoint()));
+    // The press itself, not rounded: the start is snapped to the device pixels, which may be
+    // halves (or finer) of the window's.
+    const QPointF start = mapTo(window(), *pressedAt_);
     pressedAt_.reset();
     maybeStartDrag(start);
 }

@@ -4,6 +4,7 @@
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
 #include "kit/engine/engine_instance.h"
+#include "ui/zyn_native_extensions/held_keys.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -31,12 +32,14 @@ bool fromMouse(const QMouseEvent& event) {
            event.source() == Qt::MouseEventNotSynthesized;
 }
 
-// A secondary click, or a primary click with Control alone held. (Qt's modifiers do not tell
-// the left Control key from the right one.)
-bool opensMenu(const QMouseEvent& event) {
+// A secondary click, or a primary click with the left Control key alone held: Qt's modifiers
+// do not tell the left Control key from the right one, the keys seen pressed do. (A Control
+// held since before the window saw its press counts as the left one.)
+bool opensMenu(const QMouseEvent& event, const HeldKeys& keys) {
     if (!fromMouse(event)) return false;
     if (event.buttons() == Qt::RightButton) return true;
-    return event.buttons() == Qt::LeftButton && event.modifiers() == Qt::ControlModifier;
+    if (event.buttons() != Qt::LeftButton || event.modifiers() != Qt::ControlModifier) return false;
+    return keys.held().empty() || keys.onlyLeftControl();
 }
 
 }  // namespace
@@ -54,6 +57,8 @@ ContextMenuWidget::ContextMenuWidget(kit::EngineInstance& engine, QWidget* child
     if (child_) layout->addWidget(child_);
     // Presses anywhere inside, the content's own widgets included, are seen and passed on.
     qApp->installEventFilter(this);
+    // Watching the keys from now on, so that a Control pressed before a click is known.
+    HeldKeys::instance(engine_);
 }
 
 ContextMenuWidget::~ContextMenuWidget() {
@@ -86,7 +91,7 @@ bool ContextMenuWidget::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (opensMenu(*mouse) && (!allow_ || allow_(mouse->globalPosition())))
+    if (opensMenu(*mouse, HeldKeys::instance(engine_)) && (!allow_ || allow_(mouse->globalPosition())))
         kit::startDetached(pointerDown(mouse->globalPosition(), pointerId));
     return false;
 }

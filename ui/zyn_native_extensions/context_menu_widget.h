@@ -35,8 +35,8 @@ struct WritingToolsProviderResult {
     std::function<void(QString)> replace;
 };
 
-// Wraps content that has a context menu: a secondary click (or a primary click with only
-// Control held) from a mouse asks the menu provider for the menu at that position and shows it as
+// Wraps content that has a context menu: a secondary click (or a primary click with only the
+// left Control key held) from a mouse asks the menu provider for the menu at that position and shows it as
 // the system's context menu. Events still reach the content. Touch and stylus presses open no
 // desktop menu (the touch menu is a later step).
 class ContextMenuWidget : public QWidget {

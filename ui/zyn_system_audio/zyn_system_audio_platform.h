@@ -31,7 +31,8 @@ public:
     static void setInstance(kit::EngineInstance& engine, std::shared_ptr<ZynSystemAudioPlatform> platform);
 };
 
-// The plug-in's two channels: "com.quillane.zyn_system_audio" and its event channel.
+// The plug-in's two channels: "com.quillane.zyn_system_audio" and its event channel. Each start's
+// stream holds the capture's events from before the start is answered until its caller listens.
 class ZynSystemAudioMethodChannel final : public ZynSystemAudioPlatform {
 public:
     explicit ZynSystemAudioMethodChannel(kit::BinaryMessenger& messenger) : messenger_(&messenger) {}
@@ -44,7 +45,9 @@ public:
     static AudioContainer convertEvent(const panecraft::Value& event);
 
 private:
+    struct Events;
     kit::BinaryMessenger* messenger_;
+    std::shared_ptr<Events> events_;  // the plug-in's events, listened to from the first start on
 };
 
 // The facade the app's system-audio service holds: it forwards to the engine's current

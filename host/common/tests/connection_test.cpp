@@ -168,7 +168,7 @@ TEST(FramingConnection, APeerThatStopsReadingIsDroppedOnceItsQueueIsFull) {
     auto [a, b] = connected_pair();
     const Bytes payload(1 << 20, 0x5a);
     // Queued behind the first: the writes whose frames fit in the bound together.
-    const std::size_t admitted = Connection::kMaxQueuedBytes / (kFrameHeaderSize + payload.size());
+    const std::size_t admitted = Connection::kMaxQueuedBytes / (kFrameHeaderSize + payload.size() + Connection::kQueuedWriteCost);
     std::vector<std::optional<Outcome>> outcomes(admitted + 8);
     for (auto& out : outcomes) start_write(a, payload, &out);
     // The peer has read nothing, yet every writer has its answer: the queue is let go at once.
@@ -188,7 +188,7 @@ TEST(FramingConnection, OneWriteAboveTheQueueBoundStillGoesOutAndOthersQueueBehi
     Bytes large(Connection::kMaxQueuedBytes + (1 << 20));
     for (std::size_t i = 0; i < large.size(); i += 4096) large[i] = std::uint8_t(i >> 12);
     // Two of these frames fill the queue's bound exactly.
-    const Bytes small(Connection::kMaxQueuedBytes / 2 - kFrameHeaderSize, 0x33);
+    const Bytes small(Connection::kMaxQueuedBytes / 2 - kFrameHeaderSize - Connection::kQueuedWriteCost, 0x33);
     std::optional<Outcome> first, second, third;
     start_write(a, large, &first);
     start_write(a, small, &second);
@@ -199,6 +199,30 @@ TEST(FramingConnection, OneWriteAboveTheQueueBoundStillGoesOutAndOthersQueueBehi
     EXPECT_EQ(run_until_done(b->read_frame()).payload, small);
     ASSERT_TRUE(testing::run_until([&] { return first && second && third; }));
     EXPECT_TRUE(first->ok() && second->ok() && third->ok());
+}
+
+// Frames posted to a peer that reads nothing are bounded by what each holds, not by their bytes
+// alone: tiny frames are refused long before 64 MiB of them would be, and the queue goes with
+// the connection.
+TEST(FramingConnection, TinyFramesToAPeerThatDoesNotReadAreBoundedByWhatTheyHold) {
+    auto [a, b] = connected_pair();
+    const Bytes payload(12, 0x42);
+    const std::size_t byBytesAlone = Connection::kMaxQueuedBytes / (kFrameHeaderSize + payload.size());
+    const std::size_t byCharge = Connection::kMaxQueuedBytes / (kFrameHeaderSize + payload.size() + Connection::kQueuedWriteCost);
+    std::size_t posted = 0;
+    while (posted < byBytesAlone && a->post_frame(payload).ok()) ++posted;
+    // What the queue held, plus what the socket's own buffer took before it filled.
+    EXPECT_GE(posted, byCharge);
+    EXPECT_LT(posted, byCharge + byCharge / 4);
+    EXPECT_FALSE(a->post_frame(payload).ok());
+    // The peer finds the frames that reached it, then the end.
+    std::size_t received = 0;
+    for (;;) {
+        auto frame = run_until_done(b->read_frame());
+        if (frame.kind != Kind::Payload) break;
+        ++received;
+    }
+    EXPECT_LT(received, posted);
 }
 
 }  // namespace

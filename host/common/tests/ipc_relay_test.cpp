@@ -11,12 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace quillane::host {
 namespace {
@@ -247,6 +251,38 @@ TEST_F(IpcRelay, AFailedWriteToAClientAnswersClientNotFoundAndEndsIt) {
     EXPECT_EQ(server->send_errors[1], "client_not_found");
 }
 
+// A client that never reads its answers: each "sendMessage" is answered once its frame is
+// queued, so no call waits on the client (each used to hold a few KB until the client read), and
+// once the queued frames pass the connection's bound the client is dropped and its queue let go.
+TEST_F(IpcRelay, AClientThatNeverReadsHoldsNoWaitingCallsAndIsDroppedOnceItsQueueIsFull) {
+    start_both();
+    auto server = launch_server();
+    auto silent = raw_client("silent");
+    ASSERT_TRUE(run_until([&] { return server->connected.size() == 1; }));
+    const Payload payload(1 << 20, 7);
+    // Frames that fit behind the one being sent, the socket's own buffer aside.
+    const int fit = int(Connection::kMaxQueuedBytes / (payload.size() + kFrameHeaderSize)) - 1;
+    for (int i = 0; i < fit; ++i) EchoServerProgram::send(server, "silent", payload);
+    ASSERT_TRUE(run_until([&] { return server->sends_answered == fit; })) << server->sends_answered;
+    EXPECT_TRUE(server->send_errors.empty());
+    EXPECT_TRUE(server->disconnected.empty());
+    for (int i = 0; i < 4; ++i) EchoServerProgram::send(server, "silent", payload);
+    ASSERT_TRUE(run_until([&] { return server->disconnected.size() == 1; }));
+    EXPECT_EQ(server->disconnected[0], "silent");
+    ASSERT_TRUE(run_until([&] { return server->sends_answered + int(server->send_errors.size()) == fit + 4; }));
+    EXPECT_FALSE(server->send_errors.empty());
+    EXPECT_EQ(server->send_errors.front(), "client_not_found");
+    EXPECT_EQ((*ipc_->server())->borrow()->client_count(), 0u);
+    // The client sees its connection end after the frames that reached it.
+    std::size_t frames = 0;
+    for (;;) {
+        auto frame = testing::run_until_done(silent->read_frame());
+        if (frame.kind != FramingConnection::Frame::Kind::Payload) break;
+        ++frames;
+    }
+    EXPECT_LT(frames, std::size_t(fit + 4));
+}
+
 TEST_F(IpcRelay, AConnectionThatNeverNamesItsClientIsClosed) {
     start_both();
     auto server = launch_server();
@@ -405,6 +441,93 @@ TEST_F(IpcRelay, AReadErrorTellsTheEngineThatTheServerIsGone) {
     EXPECT_EQ(client->server_disconnected[0], std::string(hello.payload.begin(), hello.payload.end()));
     EXPECT_TRUE(client->received.empty());
     ASSERT_TRUE(run_until([&] { return (*ipc_->client())->borrow()->connection_count() == 0; }));
+}
+
+// A window engine that connects again each time the helper is gone, recording in order what it
+// learns: "answered" when "connect" has answered, "disconnected" for "onServerDisconnected".
+struct ReconnectingClient : std::enable_shared_from_this<ReconnectingClient> {
+    explicit ReconnectingClient(kit::BinaryMessenger& messenger, int rounds) : channel(messenger, "com.quillane/ipc/client"), left(rounds) {}
+
+    void start() {
+        std::weak_ptr<ReconnectingClient> weak = weak_from_this();
+        channel.setMethodCallHandler([weak](panecraft::MethodCall call) -> QCoro::Task<panecraft::Value> {
+            auto self = weak.lock();
+            if (self && call.method == "onServerDisconnected") {
+                self->events.push_back("disconnected");
+                if (--self->left > 0) kit::startDetached(connect(self));
+            }
+            co_return panecraft::Value();
+        });
+        kit::startDetached([](std::shared_ptr<ReconnectingClient> self) -> QCoro::Task<> {
+            auto init = self->channel.invokeMethod("init");
+            const panecraft::Value answer = co_await std::move(init);
+            self->id = *answer.as_map()->find_key("clientId")->as_string();
+            co_await connect(self);
+        }(shared_from_this()));
+    }
+    static QCoro::Task<> connect(std::shared_ptr<ReconnectingClient> self) {
+        try {
+            auto connecting = self->channel.invokeMethod("connect", panecraft::Value(self->id));
+            co_await std::move(connecting);
+            self->events.push_back("answered");
+        } catch (const kit::PlatformException& e) {
+            self->events.push_back("refused " + e.code());
+        }
+    }
+
+    kit::MethodChannel channel;
+    int left;
+    std::string id;
+    std::vector<std::string> events;
+};
+
+// A helper that ends every connection the moment it is made: its thread takes each one off the
+// socket's queue and closes it at once, mostly before the window's host has written the client
+// id. Each time, the engine learns first that "connect" answered and only then that the helper
+// is gone: the host answers before its reader starts, a failed client id included.
+TEST_F(IpcRelay, AHelperThatEndsEachStreamAtOnceIsReportedGoneOnlyAfterTheConnectAnswer) {
+    const std::string path = folder_.path() + "/" + ipc_->pipe_name();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 64), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> ended{0};
+    std::thread helper([&] {
+        while (!stop.load()) {
+            const int taken = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (taken >= 0) {
+                ::close(taken);
+                ++ended;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    ipc_->start_client(*context_, []() -> HostResult<std::string> { return std::unexpected(HostError("no helper")); });
+    static constexpr int kRounds = 40;
+    auto client = std::make_shared<std::shared_ptr<ReconnectingClient>>();
+    launch([client](kit::EngineInstance& e) {
+        *client = std::make_shared<ReconnectingClient>(e.uiMessenger(), kRounds);
+        e.keepAlive(*client);
+        (*client)->start();
+    });
+    const bool done = run_until([&] { return *client && (*client)->events.size() == 2 * kRounds; }, 30000);
+    stop = true;
+    helper.join();
+    ::close(listener);
+    ASSERT_TRUE(done) << ((*client) ? ::testing::PrintToString((*client)->events) : std::string("no client"));
+    EXPECT_EQ(ended.load(), kRounds);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRounds; ++i) {
+        expected.push_back("answered");
+        expected.push_back("disconnected");
+    }
+    EXPECT_EQ((*client)->events, expected);
 }
 
 TEST_F(IpcRelay, ReRegistrationEndsEveryConnection) {

@@ -68,6 +68,7 @@ void EchoServerProgram::send(std::shared_ptr<EchoServerProgram> self, std::strin
         try {
             auto pending = program->channel.invokeMethod("sendMessage", message(id, std::move(payload)));
             co_await std::move(pending);
+            ++program->sends_answered;
         } catch (const kit::PlatformException& e) {
             program->send_errors.push_back(e.code());
         }

@@ -34,6 +34,7 @@ struct EchoServerProgram {
     // How "onClientConnected" is answered after it is recorded.
     enum class Answer { Null, Error, Nothing } connections_answer = Answer::Null;
     std::vector<std::string> send_errors;  // the codes of refused "sendMessage" calls
+    int sends_answered = 0;                // "sendMessage" calls the host answered with success
     // sendMessage to a client, as the server engine's program does.
     static void send(std::shared_ptr<EchoServerProgram> self, std::string client_id, Payload payload);
 };

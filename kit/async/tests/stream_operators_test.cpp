@@ -1,6 +1,7 @@
 #include "kit/async/stream_operators.h"
 
 #include "kit/async/completer.h"
+#include "kit/async/held_until_listened.h"
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
 #include "kit/async/behavior_subject.h"
@@ -340,3 +341,56 @@ TEST(AwaitStream, ToListCollectsUntilDone) {
 }
 
 }  // namespace
+
+// What a source sends before anyone listens reaches the first listener, in order; later
+// listeners get the live events; the source is cancelled once every listener has left, and a
+// listen after that listens to it anew.
+TEST(HeldUntilListened, TheFirstListenerGetsWhatCameBeforeItThenEveryoneGetsTheLiveEvents) {
+    int listens = 0;
+    int cancels = 0;
+    kit::PublishSubject<int> source([&] { ++listens; }, [&] { ++cancels; });
+    auto held = kit::heldUntilListened(source.stream(), 3);
+    EXPECT_TRUE(held.isBroadcast());
+    EXPECT_EQ(listens, 1) << "listening starts at once";
+    for (int v : {1, 2}) source.add(v);
+    source.addError(failure("e"));
+    source.add(3);  // four events, three kept: the oldest goes
+
+    StreamRecorder first;
+    auto firstSubscription = first.listenTo(held);
+    EXPECT_EQ(first.events, (Events{"2", "error:StateError: e", "3"}));
+    StreamRecorder second;
+    auto secondSubscription = second.listenTo(held);
+    source.add(4);
+    EXPECT_EQ(first.events, (Events{"2", "error:StateError: e", "3", "4"}));
+    EXPECT_EQ(second.events, (Events{"4"}));
+
+    firstSubscription.cancel();
+    EXPECT_EQ(cancels, 0);
+    secondSubscription.cancel();
+    EXPECT_EQ(cancels, 1) << "the last listener's leave ends the subscription";
+    source.add(5);
+    StreamRecorder third;
+    auto thirdSubscription = third.listenTo(held);
+    EXPECT_EQ(listens, 2);
+    source.add(6);
+    source.close();
+    EXPECT_EQ(third.events, (Events{"6", "done"}));
+}
+
+TEST(HeldUntilListened, AnEndBeforeTheListenIsHeldTooAndAnUnlistenedResultLetsGoOfItsSource) {
+    kit::PublishSubject<int> source;
+    {
+        auto held = kit::heldUntilListened(source.stream(), 8);
+        source.add(1);
+        source.close();
+        StreamRecorder late;
+        auto subscription = late.listenTo(held);
+        EXPECT_EQ(late.events, (Events{"1", "done"}));
+    }
+    int cancels = 0;
+    kit::PublishSubject<int> other({}, [&] { ++cancels; });
+    { auto dropped = kit::heldUntilListened(other.stream(), 8); }
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(other.hasListener());
+}

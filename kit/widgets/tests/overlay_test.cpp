@@ -1,3 +1,5 @@
+#include "kit/async/fake_clock.h"
+#include "kit/widgets/animation_driver.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
 
@@ -8,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -141,6 +147,66 @@ TEST(OverlayHostTest, EscapeAndTheBarrierPopWithoutResult) {
     EXPECT_TRUE(done);
     EXPECT_EQ(result, std::nullopt);
     EXPECT_EQ(host.routeCount(), 0);
+}
+
+// Overlay content with an animation of its own; on its way out it notes whether its window's
+// context (and so the animation manager its driver belongs to) is still there.
+class AnimatedContent final : public QWidget {
+public:
+    AnimatedContent(std::string name, WindowContext* expected, std::vector<std::string>& log)
+        : name_(std::move(name)), expected_(expected), log_(log), driver_(this, {100}) {
+        setGeometry(100, 50, 120, 80);
+    }
+    ~AnimatedContent() override { log_.push_back(name_ + (WindowContext::find(this) == expected_ ? " with its context" : " after it")); }
+    AnimationDriver& driver() { return driver_; }
+
+private:
+    std::string name_;
+    WindowContext* expected_;
+    std::vector<std::string>& log_;
+    AnimationDriver driver_;
+};
+
+TEST(OverlayHostTest, AWindowDeletedWithRoutesOpenEndsTheirWidgetsBeforeItsContext) {
+    using namespace std::chrono_literals;
+    FakeClock clock;
+    ClockScope scope{clock, clock};
+    std::vector<std::string> log;
+    auto* window = new QWidget;
+    window->resize(300, 200);
+    window->show();
+    // The context comes first, the overlay and its widgets later: Qt deletes a root's children
+    // in the order they came.
+    WindowContext* context = &WindowContext::of(window);
+    OverlayHost& host = context->overlay();
+
+    auto* popover = new AnimatedContent("popover", context, log);
+    std::optional<QString> popoverResult = QString("unset");
+    bool popoverDone = false;
+    auto popoverTask = awaitPush(host, popover, popoverResult, popoverDone);
+    popover->driver().forward();
+    clock.advance(200ms);  // ran to its end: stopped, still of the window's manager
+    ASSERT_EQ(popover->driver().status(), AnimationStatus::completed);
+
+    auto* modal = new AnimatedContent("modal", context, log);
+    std::optional<QString> modalResult;
+    bool modalDone = false;
+    auto modalTask = awaitPush(host, modal, modalResult, modalDone, {true, true});
+    modal->driver().forward();
+    clock.advance(16ms);
+    host.pop(QString("closed"));  // its content's deletion is deferred, still pending
+    ASSERT_TRUE(modalDone);
+
+    auto* entry = new AnimatedContent("entry", context, log);
+    host.insertEntry(entry);
+    entry->driver().repeat(500);  // still running
+    clock.advance(16ms);
+
+    delete window;
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"entry with its context", "modal with its context", "popover with its context"}));
+    EXPECT_TRUE(popoverDone);
+    EXPECT_EQ(popoverResult, std::nullopt);
 }
 
 }  // namespace

@@ -54,12 +54,15 @@ BackendResult<std::string> FakeAudioBackend::monitorOfSink(const std::string& si
 }
 
 BackendResult<std::unique_ptr<RecordStream>> FakeAudioBackend::record(const std::string& source, ReadCallback onRead) {
-    std::lock_guard guard(mutex_);
+    std::unique_lock guard(mutex_);
     if (const auto failure = recordFailures.find(source); failure != recordFailures.end())
         return std::unexpected(failure->second);
     auto recording = std::make_shared<Recording>(Recording{source, std::move(onRead)});
     open_.push_back(recording);
-    return std::unique_ptr<RecordStream>(std::make_unique<Stream>(*this, std::move(recording)));
+    auto stream = std::unique_ptr<RecordStream>(std::make_unique<Stream>(*this, std::move(recording)));
+    guard.unlock();
+    if (onRecord) onRecord(source);
+    return stream;
 }
 
 int FakeAudioBackend::feed(const std::string& source, const void* data, std::size_t size, std::uint64_t hostTimeNs) {

@@ -2,6 +2,7 @@
 
 #include "plugins/pulse/audio_backend.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     std::map<std::string, BackendError> recordFailures;
     std::map<std::string, BackendError> disconnectFailures;
     int connectCalls = 0;
+    // Runs on the caller's thread once a recording of a source is open, before record() returns:
+    // where a test feeds what a server sends at once.
+    std::function<void(const std::string& source)> onRecord;
 
 private:
     struct Recording;

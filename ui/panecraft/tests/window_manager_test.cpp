@@ -98,6 +98,15 @@ TEST_F(WindowManagerTest, ScreensAreHeldTopThenLeftAndOnlyAChangeIsAnnounced) {
     EXPECT_EQ(changes, 2);
 }
 
+TEST_F(WindowManagerTest, AKeyboardMapChangeIsTakenThenAnnouncedOnce) {
+    auto& managers = ShellManagers::of(shell_.engine());
+    std::vector<Value> seen;
+    managers.keyboardMapChanged().add([&](const std::monostate&) { seen.push_back(managers.keyboardMap()); });
+    const Value map = ValueMap{{"keys", Value::List{ValueMap{{"platform", 38}, {"physical", 0x70004}, {"logical", 97}}}}};
+    shell_.callEngine(kKeyboardMapManagerChannel, "KeyboardMap.onChanged", map);
+    EXPECT_EQ(seen, std::vector<Value>{map});
+}
+
 TEST_F(WindowManagerTest, AnUnknownSourceIsRegisteredBeforeItsNotificationIsHandled) {
     std::vector<std::string> seen;
     manager_->windowAdded().add([&](const std::shared_ptr<Window>& w) {

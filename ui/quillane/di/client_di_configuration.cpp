@@ -1,6 +1,9 @@
 #include "ui/quillane/di/ipc_di_roles.h"
 
 #include "kit/engine/engine_instance.h"
+#include "kit/engine/method_channel.h"
+#include "ui/quillane/ipc/isolate_info.h"
+#include "ui/quillane/ipc/ipc_message.h"
 
 #include "kit/async/exception.h"
 #include "ui/quillane/business_logic/attachments/event_sourcing/attachments_sync_engine.h"
@@ -174,7 +177,16 @@ QCoro::Task<DIConfiguration> createClientConfiguration(EngineContext& context, Q
     configuration.databaseBuilder = []() -> std::shared_ptr<ZynDatabase> { throw kit::StateError(kClientMustNotCreateDatabase); };
     configuration.errorReportingServiceBuilder = [engine] { return std::make_shared<IpcErrorReportingService>(*engine); };
     configuration.webApiKey = std::move(webApiKey);
-    configuration.navigationService = std::make_shared<DesktopNavigationService>(HelperInterfaceClient::instance(context));
+    const kit::MethodChannel appState(context.messenger(), kAppStateChannel);
+    DesktopNavigationService::HostInitialUrl hostInitialUrl = [appState]() -> QCoro::Task<std::optional<QUrl>> {
+        auto asked = appState.invokeMethod("getInitialUrl");
+        const panecraft::Value url = co_await std::move(asked);
+        const std::string* text = url.as_string();
+        if (!text) co_return std::nullopt;
+        co_return QUrl(ipcText(*text));
+    };
+    configuration.navigationService =
+        std::make_shared<DesktopNavigationService>(HelperInterfaceClient::instance(context), std::move(hostInitialUrl));
     // The authentication service, the monitor, the connection and the application state.
     configureClientAppServices(context, configuration);
     co_return configuration;

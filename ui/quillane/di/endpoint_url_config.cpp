@@ -24,6 +24,7 @@ EndpointUrlConfig fromEnvironment() {
         setting(env, "QUILLANE_APP_URL", "http://127.0.0.1:4000/app"),
         setting(env, "QUILLANE_HELP_CENTER_URL", "http://127.0.0.1:4000/help"),
         setting(env, "QUILLANE_HELP_CENTER_REDIRECT_URL", "http://127.0.0.1:4000/help/redirect"),
+        setting(env, "QUILLANE_WEBSITE_URL", "http://127.0.0.1:4000/website"),
     };
 }
 

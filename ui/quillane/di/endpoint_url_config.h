@@ -18,6 +18,7 @@ struct EndpointUrlConfig {
     QString appUrl;                          // QUILLANE_APP_URL
     QString helpCenterUrl;                   // QUILLANE_HELP_CENTER_URL: the help centre's start page
     QString helpCenterRedirectUrl;           // QUILLANE_HELP_CENTER_REDIRECT_URL: its sign-in redirect
+    QString websiteUrl;                      // QUILLANE_WEBSITE_URL: the product site (terms, privacy policy)
 
     static const EndpointUrlConfig& builtIn();
     bool operator==(const EndpointUrlConfig&) const = default;

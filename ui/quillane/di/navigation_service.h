@@ -1,14 +1,17 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "kit/async/completer.h"
 #include "kit/async/stream_controller.h"
 
 #include <QString>
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillane {
 
@@ -33,16 +36,26 @@ private:
     kit::StreamController<QUrl> none_{kit::StreamKind::Broadcast};
 };
 
-// A window's: the helper's pending deep link (which the helper hands out once) and the deep
-// links the helper announces to this window.
+// A window's: the URL its own process was started with (its host hands it out once), else the
+// helper's pending deep link (which the helper hands out once), and the deep links the helper
+// announces to this window. The launch URI is fetched once and every caller of the engine (the
+// router's initial route, the application's sign-in link) gets the same answer.
 class DesktopNavigationService final : public NavigationService {
 public:
-    explicit DesktopNavigationService(HelperInterfaceClient& helper) : helper_(helper) {}
+    using HostInitialUrl = std::function<QCoro::Task<std::optional<QUrl>>()>;
+    explicit DesktopNavigationService(HelperInterfaceClient& helper, HostInitialUrl hostInitialUrl = {})
+        : helper_(helper), hostInitialUrl_(std::move(hostInitialUrl)) {}
     QCoro::Task<std::optional<QUrl>> getInitialUri() override;
     kit::Stream<QUrl> watchDeepLinks() override;
 
 private:
+    QCoro::Task<std::optional<QUrl>> fetchInitialUri();
+
     HelperInterfaceClient& helper_;
+    HostInitialUrl hostInitialUrl_;
+    bool fetching_ = false;
+    std::optional<std::optional<QUrl>> initial_;
+    std::vector<std::shared_ptr<kit::Completer<void>>> waiting_;
 };
 
 class GetInitialUriUseCase {

@@ -14,6 +14,8 @@ namespace quillane {
 namespace {
 
 constexpr auto kQuitDelay = std::chrono::seconds(1);
+// How long the helper waits for the window it launched for a deep link to say hello.
+constexpr auto kLaunchedClientWait = std::chrono::seconds(10);
 
 void exitApplication(int status) { QCoreApplication::exit(status); }
 
@@ -59,6 +61,7 @@ QCoro::Task<IpcValue> HelperInterfaceServer::onMethodCall(QString clientId, IpcM
             co_return IpcValue();
         }
         clientVersion_ = text;
+        launchedClientDue_.reset();
         if (std::find(clientIds_.begin(), clientIds_.end(), clientId) == clientIds_.end()) clientIds_.push_back(clientId);
     } else if (call.method == "openDeepLink") {
         if (const std::string* url = call.arguments.as_string()) openDeepLink(ipcText(*url));
@@ -74,7 +77,10 @@ QCoro::Task<IpcValue> HelperInterfaceServer::onMethodCall(QString clientId, IpcM
 void HelperInterfaceServer::openDeepLink(const QString& url) {
     pendingDeepLink_ = url;
     if (clientIds_.empty()) {
+        // The helper stays up for the window it launches, which fetches the link at its start.
+        launchedClientDue_ = kit::currentClock().nowMicros() + std::chrono::duration_cast<kit::Micros>(kLaunchedClientWait).count();
         if (launchClient_) launchClient_();
+        maybeQuitIfNoClients();
         return;
     }
     for (const QString& clientId : clientIds_) kit::startDetached(channel_.invokeMethod(clientId, QStringLiteral("openDeepLink")));
@@ -82,7 +88,9 @@ void HelperInterfaceServer::openDeepLink(const QString& url) {
 
 void HelperInterfaceServer::maybeQuitIfNoClients() {
     if (quitTimer_) quitTimer_->cancel();
-    quitTimer_ = kit::currentTimers().startTimer(std::chrono::duration_cast<kit::Micros>(kQuitDelay),
+    auto delay = std::chrono::duration_cast<kit::Micros>(kQuitDelay);
+    if (launchedClientDue_) delay = std::max(delay, kit::Micros(*launchedClientDue_ - kit::currentClock().nowMicros()));
+    quitTimer_ = kit::currentTimers().startTimer(delay,
                                                  [this, alive = std::weak_ptr<bool>(alive_)] {
                                                      if (alive.expired()) return;
                                                      runReporting([this] {

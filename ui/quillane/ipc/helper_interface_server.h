@@ -34,7 +34,7 @@ public:
 
     // Keeps `url` as the pending deep link (replacing an unfetched one) and tells every window
     // to fetch it; with no window, launches the main application, whose window fetches it as its
-    // initial route.
+    // initial route, and stays up until that window's hello (at most 10 s).
     void openDeepLink(const QString& url);
 
     const std::vector<QString>& clientIds() const { return clientIds_; }
@@ -47,6 +47,8 @@ private:
     std::optional<QString> clientVersion_;
     std::function<void()> launchClient_;
     std::optional<QString> pendingDeepLink_;
+    // While a launched window is awaited: until when (microseconds of the engine's clock).
+    std::optional<std::int64_t> launchedClientDue_;
     ServerMethodChannel channel_;
     std::vector<QString> clientIds_;
     ExitAction exit_;

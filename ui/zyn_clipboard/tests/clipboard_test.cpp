@@ -77,10 +77,19 @@ TEST_F(ClipboardTest, FilesComeAsBytesAndAnUnexpectedValueReachesTheErrorCallbac
     QByteArray got;
     std::vector<QString> errors;
     auto onError = [&](std::exception_ptr e) { errors.push_back(kit::describeException(e)); };
-    auto progress = reader->items()[0]->getFile(&png, [&](std::shared_ptr<DataReaderFile> f) { got = run(f->readAll()); }, onError);
+    QByteArray again;
+    std::optional<std::int64_t> sizeAfter;
+    auto progress = reader->items()[0]->getFile(&png, [&](std::shared_ptr<DataReaderFile> f) {
+        got = run(f->readAll());
+        // Read again, the file is whole.
+        again = run(f->readAll());
+        sizeAfter = f->fileSize();
+    }, onError);
     ASSERT_NE(progress, nullptr);
     NativeSide::settle();
     EXPECT_EQ(got, QByteArray("abc"));
+    EXPECT_EQ(again, QByteArray("abc"));
+    EXPECT_EQ(sizeAfter, std::optional<std::int64_t>(3));
     EXPECT_EQ(progress->fraction(), std::optional<double>(1.0));
 
     bool called = false;

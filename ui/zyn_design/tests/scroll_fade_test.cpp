@@ -78,23 +78,41 @@ TEST(ScrollFadeTest, ContentThatFitsFadesNothingAndOverflowsOne) {
     window.show();
     QApplication::processEvents();
     EXPECT_EQ(fade->state(), (ScrollFadeState{false, false}));
-    // Nothing to scroll: the view never reports a change, so the first values stand.
-    EXPECT_EQ(overflow->overflow(), (ScrollOverflow{1, 80}));
+    // Nothing to scroll, yet the laid-out view reports its metrics: no hint at either end.
+    EXPECT_EQ(overflow->overflow(), (ScrollOverflow{1, 1}));
     view->content()->setMinimumSize(200, 40);
     QApplication::processEvents();
-    EXPECT_EQ(overflow->overflow(), (ScrollOverflow{1, 80}));
+    EXPECT_EQ(overflow->overflow(), (ScrollOverflow{1, 1}));
+}
+
+// A row of white content `width` wide, shown 300 wide in `window`.
+GradientOverflow* showGradientRow(QWidget& window, int width, ScrollViewOverflow::Props props, QWidget** content = nullptr) {
+    window.resize(300, 40);
+    auto* solid = new Solid(Qt::white, QSize(width, 40));
+    if (content) *content = solid;
+    GradientOverflow* row = makeGradientOverflowRow(solid, props, QColor(0xFF6B66DA), &window);
+    row->setGeometry(0, 0, 300, 40);
+    window.show();
+    QApplication::processEvents();
+    return row;
+}
+
+TEST(ScrollFadeTest, AGradientRowWhoseContentFitsTintsNeitherEnd) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    GradientOverflow* row = showGradientRow(window, 120, {80, 0, 80});
+    EXPECT_DOUBLE_EQ(row->leftExtent(), 1);
+    EXPECT_DOUBLE_EQ(row->rightExtent(), 1);
+    EXPECT_EQ(row->rightStrip(), QRectF(299, 0, 1, 40));
 }
 
 TEST(ScrollFadeTest, OverflowFollowsTheOffsetAndFeedsTheStrips) {
     kit::FakeClock clock;
     kit::ClockScope scope{clock, clock};
     QWidget window;
-    window.resize(300, 40);
-    auto* content = new Solid(Qt::white, QSize(800, 40));
-    GradientOverflow* row = makeGradientOverflowRow(content, {120, 24, 120}, QColor(0xFF6B66DA), &window);
-    row->setGeometry(0, 0, 300, 40);
-    window.show();
-    QApplication::processEvents();
+    QWidget* content = nullptr;
+    GradientOverflow* row = showGradientRow(window, 800, {120, 24, 120}, &content);
     auto* view = qobject_cast<kit::BoxScrollView*>(content->parentWidget());
     ASSERT_NE(view, nullptr);
     // Before any scroll the right hint is at full strength.

@@ -145,6 +145,38 @@ TEST_F(SnackbarTest, BannersMeasureBeforeTheyShowOneAndTwoLines) {
               "actionStyleOverride: null)");
 }
 
+TEST_F(SnackbarTest, AOneLineBannerIsAFortyPixelPill) {
+    // Without a border the fill covers the whole 40-pixel strip, rounded by 20; with one, the
+    // border takes the strip's outermost pixel.
+    for (bool bordered : {false, true}) {
+        SCOPED_TRACE(bordered ? "bordered" : "plain");
+        ZynBannerLike::Props props;
+        props.message = "Saved";
+        props.backgroundColor = QColor(Qt::red);
+        if (bordered) props.borderColor = QColor(Qt::blue);
+        auto* banner = new ZynBannerLike(props, content);
+        banner->show();
+        banner->resize(300, 40);
+        ASSERT_EQ(banner->isMultiline(), std::optional<bool>(false));
+        ASSERT_EQ(banner->heightForWidth(300), 40);
+        const QImage image = banner->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect strip = banner->stripRect().toRect();
+        ASSERT_EQ(strip.height(), 40);
+        const int middle = strip.center().x();
+        const QRgb edge = bordered ? QColor(Qt::blue).rgb() : QColor(Qt::red).rgb();
+        EXPECT_EQ(image.pixel(middle, 0), edge);
+        EXPECT_EQ(image.pixel(middle, 39), edge);
+        EXPECT_EQ(image.pixel(middle, 1), QColor(Qt::red).rgb());
+        // Rounded by half the height: each end is a half circle of radius 20 reaching the box's
+        // outermost pixels at mid-height, while the box's corners stay clear.
+        EXPECT_EQ(image.pixel(20, 0), edge);
+        EXPECT_LT(qGreen(image.pixel(0, 20)), 64);
+        EXPECT_LT(qGreen(image.pixel(strip.right(), 20)), 64);
+        EXPECT_GT(qGreen(image.pixel(2, 2)), 200);
+        delete banner;
+    }
+}
+
 TEST_F(SnackbarTest, AnIconActionDrawsItsIconAfterTheLabel) {
     for (Brightness brightness : {Brightness::light, Brightness::dark}) {
         const QString themeName = brightness == Brightness::dark ? "dark" : "light";

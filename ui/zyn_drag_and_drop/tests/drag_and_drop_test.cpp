@@ -13,9 +13,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace zyn::dnd {
 namespace {
@@ -87,9 +90,9 @@ protected:
         return item;
     }
 
-    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(at), QPointF(draggable_->mapTo(&window_, at)), QPointF(draggable_->mapToGlobal(at)), button, buttons,
-                          Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, draggable_->mapTo(&window_, at), draggable_->mapToGlobal(at), button, buttons, Qt::NoModifier,
+                          QPointingDevice::primaryPointingDevice());
         QApplication::sendEvent(draggable_, &event);
     }
 
@@ -294,6 +297,43 @@ TEST_F(DragAndDropTest, HoverEndsFiftyMillisecondsIntoADragThatReallyBegan) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, 1000));
     EXPECT_EQ(events, (std::vector<QEvent::Type>{QEvent::Leave, QEvent::HoverLeave}));
     EXPECT_FALSE(hovered->underMouse());
+}
+
+// Run in a process of its own whose screens have a device-pixel ratio of 2 (the test re-runs
+// itself there).
+TEST_F(DragAndDropTest, ADragStartsAtThePressSnappedToTheDevicePixels) {
+    const char* scaled = "QUILLANE_DRAG_TEST_AT_RATIO_2";
+    if (!qEnvironmentVariableIsSet(scaled)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        environment.insert(QString::fromLatin1(scaled), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    ASSERT_EQ(window_.devicePixelRatioF(), 2.0);
+    row();
+    // A press between device pixels: the start keeps the nearest half pixel.
+    const QPointF press(10.3, 10.7);
+    mouse(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, press + QPointF(30, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !native_.callsOf(kDragManagerChannel, "startDrag").empty(); }));
+    const QPointF inWindow = draggable_->mapTo(&window_, press);
+    const QPointF expected(std::round(inWindow.x() * 2) / 2, std::round(inWindow.y() * 2) / 2);
+    ASSERT_NE(expected.x(), std::round(expected.x()));
+    ASSERT_NE(expected.y(), std::round(expected.y()));
+    const Value call = native_.callsOf(kDragManagerChannel, "startDrag").front().arguments;
+    EXPECT_EQ(*call.as_map()->find_key("position"), position(expected.x(), expected.y()));
+    mouse(QEvent::MouseButtonRelease, press + QPointF(30, 0), Qt::LeftButton, Qt::NoButton);
 }
 
 TEST_F(DragAndDropTest, AReleaseBeforeTheConfigurationIsReadyCancelsWithoutANativeCall) {

@@ -1,8 +1,10 @@
 #include "ui/zyn_native_extensions/pointer_tracking.h"
+#include "ui/zyn_native_extensions/held_keys.h"
 
 #include "kit/async/fake_clock.h"
 #include "kit/engine/engine_instance.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -102,6 +104,46 @@ TEST(PointerDeviceKindDetectorTest, UnknownKindsChangeNothingAndEveryChangeIsAnn
     QTest::touchEvent(&view, touch).press(0, QPoint(10, 10));
     QTest::touchEvent(&view, touch).release(0, QPoint(10, 10));
     EXPECT_EQ(detector.kind(), PointerKind::touch);
+}
+
+TEST(HeldKeysTest, TheKeysSeenDownAndTheSideOfEachModifier) {
+    kit::EngineInstance engine;
+    HeldKeys& keys = HeldKeys::instance(engine);
+    QLabel window(QStringLiteral("keys"));
+    window.show();
+    // As X11 reports them: keycode (evdev + 8) and keysym.
+    const auto send = [&](QEvent::Type type, int key, quint32 keycode, quint32 keysym, bool repeat = false) {
+        QKeyEvent event(type, key, Qt::NoModifier, keycode, keysym, 0, QString(), repeat);
+        QCoreApplication::sendEvent(window.windowHandle(), &event);
+    };
+    using T = QEvent::Type;
+    struct Case {
+        const char* name;
+        quint32 keycode, keysym;
+        bool left;
+    } cases[] = {{"left by keysym", 0, 0xffe3, true},
+                 {"right by keysym", 0, 0xffe4, false},
+                 {"left by keycode", 37, 0, true},
+                 {"right by keycode", 105, 0, false},
+                 {"side not told", 0, 0, true}};
+    for (const auto& c : cases) {
+        send(T::KeyPress, Qt::Key_Control, c.keycode, c.keysym);
+        EXPECT_EQ(keys.held().size(), 1u) << c.name;
+        EXPECT_EQ(keys.onlyLeftControl(), c.left) << c.name;
+        // Another key with it: no longer Control alone; a repeat changes nothing.
+        send(T::KeyPress, Qt::Key_Shift, 50, 0xffe1);
+        send(T::KeyPress, Qt::Key_Shift, 50, 0xffe1, true);
+        EXPECT_FALSE(keys.onlyLeftControl()) << c.name;
+        send(T::KeyRelease, Qt::Key_Shift, 50, 0xffe1);
+        EXPECT_EQ(keys.onlyLeftControl(), c.left) << c.name;
+        send(T::KeyRelease, Qt::Key_Control, c.keycode, c.keysym);
+        EXPECT_TRUE(keys.held().empty()) << c.name;
+    }
+    // A key whose release happens in another application is forgotten when this one goes.
+    send(T::KeyPress, Qt::Key_A, 38, 'a');
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &deactivate);
+    EXPECT_TRUE(keys.held().empty());
 }
 
 TEST(MultiTouchDetectorTest, TwoFingersOnTheEnginesDetectorsAreMultiTouch) {

@@ -59,6 +59,7 @@ struct FakeNativeSide : kit::EventStreamHandler {
     std::optional<panecraft::MethodCallError> onListen(const Value&, kit::EventSink given) override {
         sink = given;
         ++listens;
+        if (calls) calls->push_back("listen");
         return std::nullopt;
     }
     std::optional<panecraft::MethodCallError> onCancel(const Value&) override {
@@ -67,6 +68,7 @@ struct FakeNativeSide : kit::EventStreamHandler {
     }
     kit::EventSink sink;
     int listens = 0;
+    std::vector<std::string>* calls = nullptr;  // where a listen is noted beside the method calls
 };
 
 TEST(ZynSystemAudioTest, StartGivesContainersAndAMalformedEventBecomesAnErrorEventOnly) {
@@ -78,10 +80,14 @@ TEST(ZynSystemAudioTest, StartGivesContainersAndAMalformedEventBecomesAnErrorEve
         co_return Value();
     });
     kit::setEventStreamHandler(engine.binaryMessenger(), kEventChannel, native);
+    native->calls = &calls;
 
     const ZynSystemAudio audio(engine);
     auto stream = kit::runPostedUntilDone(audio.start());
-    EXPECT_EQ(native->listens, 0) << "the sink is set only when someone listens";
+    // The sink is set before "start" goes out, so nothing the capture sends before its caller
+    // listens is dropped; the caller's listen asks for no second one.
+    EXPECT_EQ(native->listens, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"listen", "start"}));
     std::vector<AudioContainer> containers;
     int errors = 0;
     auto listening = stream.listen([&](const AudioContainer& c) { containers.push_back(c); }, [&](std::exception_ptr) { ++errors; });
@@ -94,7 +100,8 @@ TEST(ZynSystemAudioTest, StartGivesContainersAndAMalformedEventBecomesAnErrorEve
     ASSERT_EQ(containers.size(), 1u);
     EXPECT_EQ(containers[0], (AudioContainer{AudioSource::system, std::chrono::microseconds(32'000), {7, 0}}));
     kit::runPostedUntilDone(audio.stop());
-    EXPECT_EQ(calls, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_EQ(native->listens, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"listen", "start", "stop"}));
 }
 
 TEST(ZynSystemAudioTest, AnErrorReplyFailsStartWithThePluginsCodeAndMessage) {

@@ -2,6 +2,8 @@
 // a tray of the freedesktop kind.
 #include "host/panecraft/shell/tests/x11_session_support.h"
 
+#include <algorithm>
+
 namespace panecraft {
 namespace {
 
@@ -95,15 +97,30 @@ struct TrayManager {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
             if ((event->response_type & ~0x80) == XCB_CLIENT_MESSAGE) {
                 auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-                // Opcode 0 asks to dock the window named in the third field.
-                if (message->type == opcode && message->data.data32[1] == 0) {
-                    const xcb_window_t icon = message->data.data32[2];
+                // Opcode 0 asks to dock the window named in the third field. An application
+                // that hears the tray's MANAGER announcement after it docked asks again for the
+                // same window: a docked icon keeps its place.
+                const xcb_window_t icon = message->data.data32[2];
+                if (message->type == opcode && message->data.data32[1] == 0 &&
+                    std::find(icons.begin(), icons.end(), icon) == icons.end()) {
                     xcb_reparent_window(connection, icon, window, std::int16_t(icons.size() * kIconSize), 0);
                     const std::uint32_t size[] = {kIconSize, kIconSize};
                     xcb_configure_window(connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
                     xcb_map_window(connection, icon);
                     xcb_flush(connection);
                     icons.push_back(icon);
+                }
+            } else if ((event->response_type & ~0x80) == XCB_DESTROY_NOTIFY) {
+                // An icon window that goes leaves the row, which closes up, as in a real tray.
+                const xcb_window_t gone = reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window;
+                const auto found = std::find(icons.begin(), icons.end(), gone);
+                if (found != icons.end()) {
+                    icons.erase(found);
+                    for (std::size_t i = 0; i < icons.size(); ++i) {
+                        const std::uint32_t x[] = {std::uint32_t(i * kIconSize)};
+                        xcb_configure_window(connection, icons[i], XCB_CONFIG_WINDOW_X, x);
+                    }
+                    xcb_flush(connection);
                 }
             }
             free(event);
@@ -133,7 +150,7 @@ TEST_F(X11SessionTest, AStatusItemInTheTrayReportsClicksShowsItsMenuAndKnowsItsP
     ASSERT_TRUE(wait_until([&] {
         tray.poll();
         return !tray.icons.empty() && item->tray_icon()->geometry().topLeft() == QPoint(TrayManager::kX, 0);
-    })) << item->tray_icon()->geometry().x();
+    })) << item->tray_icon()->geometry().x() << " with " << tray.icons.size() << " icons docked";
 
     // Its place, in the global space (y from the top of the screens).
     const auto geometry = program->invoke(kStatusItemManagerChannel, "StatusItem.getGeometry", to_value(StatusItemGetGeometryRequest{handle}));

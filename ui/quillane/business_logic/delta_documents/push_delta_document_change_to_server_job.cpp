@@ -98,6 +98,12 @@ QCoro::Task<JobResult> PushDeltaDocumentChangeToServerJob::execute(RecoveringPer
     // Whatever the answer, the change in flight is settled by it.
     const bool onlyNamedMeanwhile = !services_.engine || services_.engine->appliedOnlyNamedUpdatesWhileInFlight(push_.identifier);
     if (services_.engine) services_.engine->changeInFlightAnswered(push_.identifier);
+    // The body was deleted while the reply was on its way (its task was deleted for good, say):
+    // there is nothing left to settle, and the answer is final.
+    if (!persistence.isPreloaded(push_.identifier) || !persistence.get(push_.identifier)) {
+        logger.info(QStringLiteral("The document was deleted while its change was pushed; nothing left to settle. Args: ") + arguments);
+        co_return std::holds_alternative<PushDocumentChangeResponseChangeRejected>(reply) ? JobResult::failure : JobResult::success;
+    }
     if (std::holds_alternative<PushDocumentChangeResponseSuccess>(reply)) {
         const auto now = persistence.get(push_.identifier);
         const std::int64_t newVersion = (now ? now->version : push_.version) + 1;

@@ -321,9 +321,22 @@ void ZynRealtimeDocumentSyncEngine::onFullDocumentReceived(const kit::Delta& con
 }
 
 void ZynRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) {
+    // Replaced by an empty body at version 0, a started body would count its versions from 0
+    // again while the server goes on from where it is: each success reply would then leave it
+    // below the server, and its next edit, rebased on the server past changes it holds already,
+    // would be refused and undone with whatever was typed after it.
+    if (persistence_->isPreloaded(identifier) && persistence_->get(identifier)) {
+        realtimeDocumentSyncEngineLogger().info(QStringLiteral("The document %1 exists already; it is kept.").arg(identifier.toString()));
+        return;
+    }
     const DateTime start = zyn::UtcDateTime::fromIso8601String(QStringLiteral("2000-01-01T00:00:00.000Z"));
     persistence_->insert(identifier, kit::Delta(), start, 0);
-    if (auto job = pushStep(kit::Delta(), kit::Delta(), identifier, origins)) kit::startDetached(queue_->enqueue(std::move(job), JobRetryOptions{}));
+    // Stored as a local change is: with a catch-up holding the database, a job written at once
+    // would be refused and lost, leaving the body with a change in flight that nothing sends.
+    AppliedChange applied;
+    applied.hold = persistence_->holdWrites(identifier);
+    applied.job = pushStep(kit::Delta(), kit::Delta(), identifier, origins);
+    kit::startDetached(storeLocalChange(std::move(identifier), std::move(applied), JobRetryOptions{}));
 }
 
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocuments(std::vector<DocumentIdentifier> identifiers, QSet<QString> origins,

@@ -79,6 +79,8 @@ public:
     void applyRemoteChanges(const std::vector<DeltaDocumentUpdate>& updates) override;
     void onFullDocumentReceived(const kit::Delta& contents, const DocumentIdentifier& identifier, const DateTime& lastUpdated,
                                 std::int64_t version) override;
+    // Stores a new empty body at version 0 and pushes it as its first change. A body the engine
+    // holds already is kept as it is (contents, version and pending changes).
     void createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) override;
     // Rewrites a body with a function that may answer later; the difference is rebased past the
     // changes made to the body meanwhile before it is pushed.

@@ -4,16 +4,140 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdlib>
+#include <vector>
+
 namespace quillane {
 
 namespace {
 
-const GumboNode* findTitle(const GumboNode* node) {
-    if (node->type != GUMBO_NODE_ELEMENT) return nullptr;
-    if (node->v.element.tag == GUMBO_TAG_TITLE) return node;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned int i = 0; i < children.length; ++i) {
-        if (const GumboNode* found = findTitle(static_cast<const GumboNode*>(children.data[i]))) return found;
+// The parser's memory for one page. Every block libgumbo asks for is linked into a list, so the
+// whole tree goes with one walk of the list when the parse is done: gumbo_destroy_output would
+// free the tree recursively, one stack frame per level of a page's nesting. The arena also keeps
+// the figures of what the parse held.
+class ParseArena {
+public:
+    ParseArena() = default;
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
+    ~ParseArena() {
+        while (head_) {
+            Block* next = head_->next;
+            std::free(head_);
+            head_ = next;
+        }
+    }
+
+    static void* allocate(void* self, std::size_t size) { return static_cast<ParseArena*>(self)->take(size); }
+    static void deallocate(void* self, void* pointer) { static_cast<ParseArena*>(self)->give(pointer); }
+    std::size_t peakBytes() const { return peak_; }
+
+private:
+    struct alignas(std::max_align_t) Block {
+        Block* previous;
+        Block* next;
+        std::size_t size;
+    };
+
+    void* take(std::size_t size) {
+        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+        // libgumbo has no way to fail an allocation (nor may an exception cross its C frames).
+        if (!block) std::abort();
+        block->previous = nullptr;
+        block->next = head_;
+        block->size = size;
+        if (head_) head_->previous = block;
+        head_ = block;
+        live_ += size;
+        peak_ = std::max(peak_, live_);
+        return block + 1;
+    }
+
+    void give(void* pointer) {
+        if (!pointer) return;
+        Block* block = static_cast<Block*>(pointer) - 1;
+        if (block->previous) block->previous->next = block->next;
+        else head_ = block->next;
+        if (block->next) block->next->previous = block->previous;
+        live_ -= block->size;
+        std::free(block);
+    }
+
+    Block* head_ = nullptr;
+    std::size_t live_ = 0, peak_ = 0;
+};
+
+bool startsWithNoCase(const char* at, const char* end, const char* text) {
+    for (; *text; ++at, ++text)
+        if (at == end || std::tolower(static_cast<unsigned char>(*at)) != *text) return false;
+    return true;
+}
+
+// Where the page must end for no element to be nested deeper than `maxDepth`. libgumbo has no
+// such bound, and each start tag in the body searches the stack of open elements, so a page of
+// 100,000 nested <div> takes a parse of 20 s. The count is rough: start tags other than void
+// and self-closed ones add a level, end tags remove one, and the content of comments, scripts,
+// styles, titles and text areas counts nothing. Elements closed implicitly (<p>, <li>) count
+// too much, so a long run of them may cut the end of a body, never a head.
+qsizetype depthBoundedLength(const QByteArray& html, int maxDepth) {
+    static constexpr const char* kVoid[] = {"area", "base", "br", "col", "embed", "hr", "img", "input",
+                                            "link", "meta", "param", "source", "track", "wbr"};
+    static constexpr const char* kRawText[] = {"script", "style", "title", "textarea", "xmp", "iframe", "noembed", "noframes"};
+    const char* const begin = html.constData();
+    const char* const end = begin + html.size();
+    int depth = 0;
+    for (const char* at = begin; at < end; ++at) {
+        if (*at != '<' || at + 1 == end) continue;
+        const char next = at[1];
+        if (next == '/') {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (startsWithNoCase(at, end, "<!--")) {
+            const char* close = std::search(at + 4, end, "-->", "-->" + 3);
+            if (close == end) break;
+            at = close + 2;
+            continue;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(next))) continue;
+        const char* nameEnd = at + 1;
+        while (nameEnd < end && std::isalnum(static_cast<unsigned char>(*nameEnd))) ++nameEnd;
+        const QByteArray name = QByteArray(at + 1, nameEnd - at - 1).toLower();
+        const char* tagEnd = std::find(nameEnd, end, '>');
+        if (tagEnd == end) break;
+        const auto is = [&](const char* known) { return name == known; };
+        if (tagEnd[-1] == '/' || std::any_of(std::begin(kVoid), std::end(kVoid), is)) {
+            at = tagEnd;
+            continue;
+        }
+        if (std::any_of(std::begin(kRawText), std::end(kRawText), is)) {
+            // Up to the matching end tag, which the next round reads as an end tag of nothing.
+            const QByteArray closing = "</" + name;
+            const char* close = tagEnd;
+            while (close < end && !startsWithNoCase(close, end, closing.constData())) ++close;
+            at = close - 1;
+            ++depth;
+            continue;
+        }
+        if (++depth > maxDepth) return at - begin;
+        at = tagEnd;
+    }
+    return html.size();
+}
+
+// The first <title> in document order, looked for no deeper than the parse went.
+const GumboNode* findTitle(const GumboNode* root) {
+    std::vector<const GumboNode*> pending{root};
+    while (!pending.empty()) {
+        const GumboNode* node = pending.back();
+        pending.pop_back();
+        if (node->type != GUMBO_NODE_ELEMENT) continue;
+        if (node->v.element.tag == GUMBO_TAG_TITLE) return node;
+        const GumboVector& children = node->v.element.children;
+        for (unsigned int i = children.length; i-- > 0;) pending.push_back(static_cast<const GumboNode*>(children.data[i]));
     }
     return nullptr;
 }
@@ -33,9 +157,21 @@ bool LinkPreviewReader::isWebLink(const QString& text) {
     return url.isValid() && isHttp(url);
 }
 
-std::optional<QString> LinkPreviewReader::titleOf(const QByteArray& html) {
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.constData(), static_cast<size_t>(html.size()));
-    std::optional<QString> title;
+std::optional<QString> LinkPreviewReader::titleOf(const QByteArray& html) { return readTitle(html).title; }
+
+LinkPreviewReader::TitleRead LinkPreviewReader::readTitle(const QByteArray& html) {
+    TitleRead read;
+    read.parsedBytes = depthBoundedLength(html, kMaxParseDepth);
+    ParseArena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &ParseArena::allocate;
+    options.deallocator = &ParseArena::deallocate;
+    options.userdata = &arena;
+    // No parse errors are kept: each one copies the stack of open elements, which made a page
+    // of 20,000 nested <div> take 3.2 GB.
+    options.max_errors = 0;
+    // The tree is freed with the arena, without gumbo_destroy_output's recursion.
+    GumboOutput* output = gumbo_parse_with_options(&options, html.constData(), static_cast<size_t>(read.parsedBytes));
     if (const GumboNode* node = findTitle(output->root)) {
         QString text;
         const GumboVector& children = node->v.element.children;
@@ -44,10 +180,10 @@ std::optional<QString> LinkPreviewReader::titleOf(const QByteArray& html) {
             if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE) text += QString::fromUtf8(child->v.text.text);
         }
         text = text.simplified();
-        if (!text.isEmpty()) title = text;
+        if (!text.isEmpty()) read.title = text;
     }
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-    return title;
+    read.parserPeakBytes = arena.peakBytes();
+    return read;
 }
 
 QCoro::Task<std::optional<QString>> LinkPreviewReader::fetchTitle(QUrl url) {

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -30,8 +31,21 @@ public:
     // The page's title; none for a page without one (or an empty one) and for any answer other
     // than 200 to 299. Transport failures (too large, timed out, refused) throw.
     QCoro::Task<std::optional<QString>> fetchTitle(QUrl url);
-    // The text of the document's <title>, whitespace collapsed; none when absent or empty.
+    // The text of the document's first <title>, whitespace collapsed; none when absent or empty.
     static std::optional<QString> titleOf(const QByteArray& html);
+
+    // Elements nested deeper than this are not parsed: the page is read up to the first start
+    // tag that would open one (counted roughly, see the .cpp), which keeps the parser's time
+    // linear. A title lies in the head, long before.
+    static constexpr int kMaxParseDepth = 512;
+    struct TitleRead {
+        std::optional<QString> title;
+        // The most memory the parser held at once while reading the page, in bytes.
+        std::size_t parserPeakBytes = 0;
+        // The bytes of the page given to the parser.
+        qsizetype parsedBytes = 0;
+    };
+    static TitleRead readTitle(const QByteArray& html);
 
 private:
     std::shared_ptr<kit::HttpClient> http_;

@@ -5,6 +5,7 @@
 #include "ui/quillane/design_system/components/avatar/space_avatar.h"
 #include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/quillane/design_system/components/buttons/task_row_buttons.h"
+#include "ui/quillane/design_system/components/buttons/zyn_button.h"
 #include "ui/quillane/design_system/components/chips/chips.h"
 #include "ui/quillane/design_system/components/images/cached_image.h"
 #include "ui/quillane/design_system/components/images/image_cache_scope.h"
@@ -268,6 +269,9 @@ QWidget* chipsPage(bool dark, QWidget* parent) {
                                         sized(new ExternalSourceButton(iconUrl, 24, [] {})),
                                         sized(new ExternalSourceButton(missingUrl, 24, nullptr))});
     add("open details", {sized(new OpenTaskDetailsButton([] {}))});
+    add("icon button, translucent, disabled",
+        {makeQuillaneIconButton([] {}, QColor::fromRgba(0xFF2590F2)), makeQuillaneIconButton([] {}, QColor::fromRgba(0x802590F2)),
+         makeQuillaneIconButton(nullptr, zyn::QuillaneTheme::of(p).colorScheme().textSecondary)});
     add("page title", {sized(new PageTitle(AppLocalizations::current().allListsPageHeaderText()))});
     return p;
 }

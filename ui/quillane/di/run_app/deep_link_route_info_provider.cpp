@@ -1,6 +1,7 @@
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
 #include "ui/quillane/di/navigation_service.h"
 #include "ui/zyn_logger/logger.h"
 
@@ -30,7 +31,8 @@ void DeepLinkRouteInfoProvider::onDeepLink(const QUrl& uri) {
     if (uri.isEmpty()) return;
     const QString query = uri.query(QUrl::FullyEncoded);
     const QString text = uri.path(QUrl::FullyEncoded) + (query.isEmpty() ? QString() : QStringLiteral("?") + query);
-    logger_.info(QStringLiteral("Deep link received: '%1'").arg(text));
+    // Share links carry their "token" in the query: the log line leaves its value out.
+    logger_.info(redactSecrets(QStringLiteral("Deep link received: '%1'").arg(text)));
     if (uri.path().startsWith(QLatin1String("/frill"))) {
         const QUrlQuery parameters(uri);
         const QString redirect = parameters.hasQueryItem(QStringLiteral("redirect"))

@@ -3,6 +3,8 @@
 #include "ui/quillane/di/run_app/e2e_probe_commands.h"
 #include "kit/async/completer.h"
 #include "kit/async/detached.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/ipc/client_method_channel.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ipc/helper_interface_client.h"
@@ -81,6 +83,8 @@ public:
     explicit ClientProbe(EngineContext& context) : context_(context), channel_(context, kProbeChannel) {}
 
     void start() {
+        // Only where a test asks: the launch URI is handed out once, to whoever asks first.
+        if (qEnvironmentVariable("QUILLANE_E2E_INITIAL_URI_PROBE") == QLatin1String("1")) kit::startDetached(printInitialUri());
         deepLinks_ = HelperInterfaceClient::instance(context_).onDeepLink().listen(
             [](const QUrl& url) { printProbeLine("IPC-PROBE ", QStringLiteral("deep-link %1").arg(url.toString())); });
         kit::startDetached(echo());
@@ -88,6 +92,12 @@ public:
     }
 
 private:
+    QCoro::Task<> printInitialUri() {
+        auto asked = DIContainer::of(context_).get<GetInitialUriUseCase>()->call();
+        const std::optional<QUrl> uri = co_await std::move(asked);
+        printProbeLine("IPC-PROBE ", QStringLiteral("initial-uri %1").arg(uri ? uri->toString() : QStringLiteral("none")));
+    }
+
     // Every answer names the helper that gave it, and every helper is asked once whether this
     // window is its only client (true only once the helper has learnt the window's hello).
     // Every call ends with a line: its answer or its failure.

@@ -55,7 +55,8 @@ ProbeCommands sessionProbeCommands(DIContainer& container) {
         co_return kit::Json();
     };
     // The small stores a sign-out must wipe: the review's request time, the support messenger's
-    // hash and the three views' orderings, each set through its repository.
+    // hash, the three views' orderings, the cover-image setting and a dialog not to show again,
+    // each set through its repository.
     commands["fillAppPreferences"] = [c](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         auto review = c->get<InAppReviewRepository>();
         auto intercom = c->get<IntercomRepository>();
@@ -65,6 +66,8 @@ ProbeCommands sessionProbeCommands(DIContainer& container) {
         co_await settings->updateTodayOrderingOption(OrderingOption::groupByLabel);
         co_await settings->updateInboxOrderingOption(OrderingOption::sortByAlphabetical);
         co_await settings->updateAllTasksOrderingOption(OrderingOption::groupByList);
+        co_await settings->updateShowCoverImage(false);
+        co_await settings->addDoNotShowAgainDialog(DoNotShowAgainDialogType::deleteTaskConfirmation);
         co_return kit::Json();
     };
     // One view's ordering through the window's settings, as its menu sets it: "view" is "inbox",

@@ -117,12 +117,14 @@ void RootPage::paintEvent(QPaintEvent*) {
 
 // --- state -----------------------------------------------------------------------------------
 
-MainWindowState::MainWindowState(kit::EngineInstance& engine, QuillaneWindow::SavePosition save, QuillaneWindow::ReadPreference read)
-    : engine_(engine), save_(std::move(save)), read_(std::move(read)) {}
+MainWindowState::MainWindowState(kit::EngineInstance& engine, QuillaneWindow::SavePosition save, QuillaneWindow::ReadPreference read,
+                                 MainWindowContent content)
+    : engine_(engine), save_(std::move(save)), read_(std::move(read)), content_(std::move(content)) {}
 
 MainWindowState::~MainWindowState() = default;
 
 QWidget* MainWindowState::build(QWidget* parent) {
+    if (content_.build) return content_.build(parent);
     auto* themed = new QWidget(parent);
     auto* layout = new QVBoxLayout(themed);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,10 +138,11 @@ QCoro::Task<> MainWindowState::initializeWindow(QSizeF) {
     port_ = std::make_unique<LocalWindowPort>(window());
     // The last window is not hidden here: without a dock nothing could show it again.
     auto notLast = []() -> QCoro::Task<bool> { co_return false; };
-    // The shell's own window buttons stay where they are until the app's screens draw their own:
-    // without them a window without a title bar could not be closed.
+    // The shell's own window buttons stay where they are unless the app's screens draw their
+    // own and move the buttons over them: without them a window without a title bar could not be
+    // closed.
     WindowStyle style;
-    style.trafficLightOffset = std::nullopt;
+    if (!content_.movesWindowButtons) style.trafficLightOffset = std::nullopt;
     window_ = std::make_unique<QuillaneWindow>(engine_.uiMessenger(), *port_, notLast, save_, read_, style);
     QuillaneWindow* quillaneWindow = window_.get();
     port_->onGeometryChanged([quillaneWindow] { quillaneWindow->geometryChanged(); });
@@ -168,15 +171,16 @@ public:
 
 }  // namespace
 
-panecraft::client::WindowWidget* openClientWindow(kit::EngineInstance& engine, std::function<WindowKind(const panecraft::Value&)> kindOf) {
+panecraft::client::WindowWidget* openClientWindow(kit::EngineInstance& engine, std::function<WindowKind(const panecraft::Value&)> kindOf,
+                                                  MainWindowContent content) {
     // The window's own memory (its saved position) beside the application's data; only the main
     // process writes it.
     auto store = std::make_shared<JsonFilePreferencesStore>(zyn::DirectoryUtils::createFolder() + QStringLiteral("main-window.json"));
     auto save = [store](const QString& key, const QString& position) { store->setString(key, position); };
     auto read = [store](const QString& key) { return store->getString(key).value_or(QString()); };
     return new panecraft::client::WindowWidget(
-        engine, [&engine, save, read, kindOf](const panecraft::Value& initData) -> std::unique_ptr<panecraft::client::WindowState> {
-            if (kindOf(initData) == WindowKind::main) return std::make_unique<MainWindowState>(engine, save, read);
+        engine, [&engine, save, read, kindOf, content](const panecraft::Value& initData) -> std::unique_ptr<panecraft::client::WindowState> {
+            if (kindOf(initData) == WindowKind::main) return std::make_unique<MainWindowState>(engine, save, read, content);
             return std::make_unique<EmptyWindowState>();
         });
 }

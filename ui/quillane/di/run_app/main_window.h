@@ -68,12 +68,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// What the application's screens put in the main window: its content (none: an empty page in
+// the window's theme) and whether that content moves the window buttons over its own (then
+// they start out of sight, else at the shell's place).
+struct MainWindowContent {
+    std::function<QWidget*(QWidget* parent)> build;
+    bool movesWindowButtons = false;
+};
+
 // The main window: manual sizing; its set-up, position memory and closing rules are
 // `QuillaneWindow`'s. Nothing can show a hidden window again on this platform (there is no dock
 // to reopen it from), so closing the last window closes it, which ends the main process.
 class MainWindowState final : public panecraft::client::WindowState {
 public:
-    MainWindowState(kit::EngineInstance& engine, QuillaneWindow::SavePosition save, QuillaneWindow::ReadPreference read);
+    MainWindowState(kit::EngineInstance& engine, QuillaneWindow::SavePosition save, QuillaneWindow::ReadPreference read,
+                    MainWindowContent content = {});
     ~MainWindowState() override;
 
     panecraft::client::WindowSizingMode windowSizingMode() const override { return panecraft::client::WindowSizingMode::manual; }
@@ -87,10 +96,12 @@ private:
     QuillaneWindow::ReadPreference read_;
     std::unique_ptr<LocalWindowPort> port_;
     std::unique_ptr<QuillaneWindow> window_;
+    MainWindowContent content_;
 };
 
 // Makes a client engine's root view in the engine's view slot: the main window for the main
 // kind, else (windows whose screens do not exist yet) an empty window that is never shown.
-panecraft::client::WindowWidget* openClientWindow(kit::EngineInstance& engine, std::function<WindowKind(const panecraft::Value&)> kindOf);
+panecraft::client::WindowWidget* openClientWindow(kit::EngineInstance& engine, std::function<WindowKind(const panecraft::Value&)> kindOf,
+                                                  MainWindowContent content = {});
 
 }  // namespace quillane

@@ -14,6 +14,7 @@
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/di_container_initializer.h"
 #include "ui/quillane/di/navigation_service.h"
+#include "ui/quillane/di/run_app/deep_link_hand_off.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 #include "ui/quillane/di/run_app/e2e_ipc_probe.h"
 #include "ui/quillane/di/run_app/e2e_sign_in_probe.h"
@@ -146,6 +147,9 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
         const panecraft::Value url = co_await std::move(initial);
         if (const std::string* text = url.as_string()) helper.openDeepLink(ipcText(*text));
     } else {
+        // A start that only hands links to the running helper ends here, without a window.
+        auto handedOff = handOffLaunchLinks(context);
+        if (co_await std::move(handedOff)) co_return;
         HelperInterfaceClient::instance(context);
     }
 
@@ -173,8 +177,14 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
         return windowKindFor(initData, isServer);
     };
     // A client engine's window view: the handshake with the shell, then the window of its kind.
-    if (!isServer && EngineStartState::of(context).engine)
-        openClientWindow(*EngineStartState::of(context).engine, EngineStartState::of(context).windowKind);
+    if (!isServer && EngineStartState::of(context).engine) {
+        MainWindowContent content;
+        if (auto build = EngineStartState::of(context).hooks.mainWindowContent) {
+            content.build = [contextPtr, build](QWidget* parent) { return build(*contextPtr, parent); };
+            content.movesWindowButtons = EngineStartState::of(context).hooks.contentMovesWindowButtons;
+        }
+        openClientWindow(*EngineStartState::of(context).engine, EngineStartState::of(context).windowKind, std::move(content));
+    }
 
     startup.info(QStringLiteral("Registering GoogleSignIn"));
     GoogleSignInDesktop::registerWith(context);
@@ -233,6 +243,7 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
 
     DIContainer& container = DIContainer::of(context);
     initializeDIContainer(container, std::move(configuration), pushMessagingSupported);
+    if (const RunAppHooks& hooks = EngineStartState::of(context).hooks; hooks.containerRows) hooks.containerRows(container);
 
     EngineStartState& state = EngineStartState::of(context);
     const std::shared_ptr<ErrorReportingService> errors = container.get<ErrorReportingService>();
@@ -275,6 +286,17 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
         if (statePtr->showAndActivateWindow) statePtr->showAndActivateWindow();
     });
     state.launched = true;
+    std::vector<std::function<void()>> listeners;
+    listeners.swap(state.launchListeners);
+    for (const auto& listener : listeners) listener();
+}
+
+void EngineStartState::whenLaunched(std::function<void()> listener) {
+    if (launched) {
+        listener();
+        return;
+    }
+    launchListeners.push_back(std::move(listener));
 }
 
 void runApp(kit::EngineInstance& engine, RunAppHooks hooks) {

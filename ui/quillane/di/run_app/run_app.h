@@ -11,8 +11,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace kit {
 class EngineInstance;
@@ -21,6 +24,7 @@ class EngineInstance;
 namespace quillane {
 
 class DeepLinkRouteInfoProvider;
+class DIContainer;
 class EngineContext;
 class ErrorReportingService;
 
@@ -41,6 +45,13 @@ struct RunAppHooks {
     // The probe commands of the screens (their probe windows), asked once the window engine's
     // container is up and merged into the task probe's commands when the probe is on.
     std::function<ProbeCommands(EngineContext& context)> probeCommands;
+    // The main window's content (the application root), built when the window is; none: an
+    // empty page in the window's theme.
+    std::function<QWidget*(EngineContext& context, QWidget* parent)> mainWindowContent;
+    // Rows of the screens' view models, added to every engine's container right after it is set up.
+    std::function<void(DIContainer& container)> containerRows;
+    // The main window's style comes from its content: its window buttons start out of sight.
+    bool contentMovesWindowButtons = false;
 };
 
 // What start-up leaves in the engine's context for the windows and screens.
@@ -62,6 +73,9 @@ struct EngineStartState {
     // What the screens gave runApp.
     RunAppHooks hooks;
     bool launched = false;
+    // Runs `listener` once the application is launched (at once when it is).
+    void whenLaunched(std::function<void()> listener);
+    std::vector<std::function<void()>> launchListeners;
 
     static EngineStartState& of(EngineContext& context);
 };

@@ -14,6 +14,7 @@
 #include "ui/quillane/business_logic/app_state/monitor_service.h"
 #include "ui/quillane/business_logic/auth/auth_repository.h"
 #include "ui/quillane/business_logic/auth/ipc_auth_service.h"
+#include "ui/quillane/ipc/helper_interface_client.h"
 #include "ui/quillane/business_logic/boxes/box_use_cases.h"
 #include "ui/quillane/business_logic/boxes/ipc_boxes.h"
 #include "ui/quillane/business_logic/sidebar/ipc_sidebar.h"
@@ -208,8 +209,22 @@ TEST_F(RoleRegistrationsTest, TheInitialPathIsTheHelpersPendingDeepLinkInWindows
 
     EXPECT_EQ(await(serverContainer.get<GetInitialPathUseCase>()->call()), std::nullopt);
     EXPECT_EQ(await(clientContainer.get<GetInitialPathUseCase>()->call()), std::optional<QString>("/lists/abc"));
-    // Handed out once.
-    EXPECT_EQ(await(clientContainer.get<GetInitialUriUseCase>()->call()), std::nullopt);
+    // The helper hands it out once: the window keeps it for every later caller (the router's
+    // initial route and the sign-in both ask), another window gets none.
+    EXPECT_EQ(await(clientContainer.get<GetInitialUriUseCase>()->call()), std::optional<QUrl>(QUrl("quillane://app/lists/abc?focus=1")));
+    EngineContext& another = startClient();
+    EXPECT_EQ(await(containerOf(another).get<GetInitialUriUseCase>()->call()), std::nullopt);
+
+    // The URL the window's own process was started with comes first; a host that cannot say
+    // leaves the helper's (none left here).
+    const QUrl launched(QStringLiteral("quillane://sign-in?mode=signIn&oobCode=c"));
+    DesktopNavigationService own(HelperInterfaceClient::instance(client), [launched]() -> QCoro::Task<std::optional<QUrl>> { co_return launched; });
+    EXPECT_EQ(await(own.getInitialUri()), std::optional<QUrl>(launched));
+    DesktopNavigationService silent(HelperInterfaceClient::instance(client), []() -> QCoro::Task<std::optional<QUrl>> {
+        throw kit::StateError(QStringLiteral("No implementation found for method getInitialUrl"));
+        co_return std::nullopt;
+    });
+    EXPECT_EQ(await(silent.getInitialUri()), std::nullopt);
 }
 
 }  // namespace

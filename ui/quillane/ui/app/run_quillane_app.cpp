@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/app/run_quillane_app.h"
 
 #include "ui/quillane/di/run_app/run_app.h"
+#include "ui/quillane/ui/app/container_rows.h"
+#include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/screen_probe_commands.h"
 
 namespace quillane {
@@ -8,6 +10,9 @@ namespace quillane {
 void runQuillaneApp(kit::EngineInstance& engine) {
     RunAppHooks hooks;
     hooks.probeCommands = &screenProbeCommands;
+    hooks.containerRows = &registerScreenRows;
+    hooks.mainWindowContent = [](EngineContext& context, QWidget* parent) -> QWidget* { return new QuillaneApp(context, parent); };
+    hooks.contentMovesWindowButtons = true;
     runApp(engine, std::move(hooks));
 }
 

@@ -5,6 +5,12 @@
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ui/app/smart_field_window.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/ui/auto_style_text/view/auto_style_text.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+
+#include <QVBoxLayout>
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include <QPixmap>
@@ -60,6 +66,44 @@ ProbeCommands smartFieldProbeCommands(EngineContext& context) {
         if (!windows->field) throw kit::StateError(QStringLiteral("No smart field is open"));
         if (command.contains("theme")) windows->field->setDark(darkTheme(command));
         const QImage image = windows->field->grab().toImage();
+        image.save(probeText(command, "path"));
+        co_return kit::Json::object({{"width", image.width()}, {"height", image.height()}});
+    };
+    commands["autoStyleText"] = [engine, windows](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        DIContainer& container = DIContainer::of(*engine);
+        const auto watchUsers = container.get<WatchAllUsersUseCase>();
+        const bool dark = darkTheme(command);
+        auto window = std::make_unique<QWidget>();
+        window->setWindowTitle(QStringLiteral("Message"));
+        zyn::QuillaneTheme::provide(window.get(), zyn::themeFor(dark ? zyn::InterfaceTheme::dark : zyn::InterfaceTheme::light,
+                                                                zyn::Brightness::light));
+        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(window.get());
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, theme.colorScheme().background);
+        window->setPalette(palette);
+        window->setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(28, 24, 28, 24);
+        AutoStyleText::Props props;
+        props.text = probeText(command, "text");
+        props.style = theme.textTheme().textContent;
+        props.selectable = command.value("selectable", true);
+        props.viewModel = std::make_shared<AutoStyleTextViewModel>([watchUsers] { return watchUsers->call(); },
+                                                                   AutoStyleTextPatterns::of(*engine));
+        props.urlHandler = container.get<UrlHandler>();
+        auto* text = new AutoStyleText(std::move(props), window.get());
+        text->setObjectName(QStringLiteral("AutoStyleText"));
+        column->addWidget(text);
+        column->addStretch(1);
+        window->resize(520, 160);
+        window->show();
+        window->activateWindow();
+        windows->others.push_back(std::move(window));
+        co_return kit::Json();
+    };
+    commands["grabAutoStyleText"] = [windows](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        if (windows->others.empty()) throw kit::StateError(QStringLiteral("No auto-styled text is open"));
+        const QImage image = windows->others.back()->grab().toImage();
         image.save(probeText(command, "path"));
         co_return kit::Json::object({{"width", image.width()}, {"height", image.height()}});
     };

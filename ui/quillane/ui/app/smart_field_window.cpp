@@ -34,13 +34,14 @@ SmartFieldWindow::SmartFieldWindow(Host host, bool dark, Sources sources, QWidge
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 28, 32, 28);
-    column->setSpacing(10);
+    column->setSpacing(4);
     heading_ = new QLabel(windowTitle(), this);
     hint_ = new QLabel(host_ == Host::title ? QStringLiteral("Type @ to assign, # to label, or a due date such as \u201Ctomorrow at 5\u201D")
                                             : QStringLiteral("Type @ to mention someone; Enter sends"),
                        this);
     column->addWidget(heading_);
     column->addWidget(hint_);
+    column->addSpacing(14);
 
     TokenSearchPopover::Host popoverHost;
     popoverHost.controller = controller_.get();

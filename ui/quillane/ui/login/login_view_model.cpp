@@ -2,6 +2,7 @@
 
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/app_update_use_cases.h"
 #include "ui/quillane/business_logic/auth/sign_in_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
@@ -68,6 +69,10 @@ LoginServices LoginServices::fromContainer(DIContainer& container) {
     services.supportsSignInMethod = [supports](SignInMethodType method) { return supports->call(method); };
     auto update = container.get<UpdateAppUseCase>();
     services.updateApp = [update] { return update->call(); };
+    auto track = container.get<TrackEventUseCase>();
+    services.trackEvent = [track](QString name) {
+        kit::startDetached(track->call(AnalyticsEvent{std::move(name), std::nullopt}), [](std::exception_ptr) {});
+    };
     auto errors = container.get<ErrorReportingService>();
     services.report = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
     return services;
@@ -212,6 +217,10 @@ void LoginViewModel::useAnotherAccount() {
 }
 
 QCoro::Task<> LoginViewModel::updateApp() { return services_.updateApp(); }
+
+void LoginViewModel::trackEvent(const QString& name) {
+    if (services_.trackEvent) services_.trackEvent(name);
+}
 
 bool LoginViewModel::signInWithAppleSupported() const {
     return services_.supportsSignInMethod && services_.supportsSignInMethod(SignInMethodType::apple);

@@ -34,6 +34,8 @@ struct LoginServices {
     std::function<QCoro::Task<std::optional<QString>>()> getLoginLink;
     std::function<bool(SignInMethodType)> supportsSignInMethod;
     std::function<QCoro::Task<>()> updateApp;
+    // Tracks an analytics event by name, without waiting; its failures are ignored.
+    std::function<void(QString)> trackEvent;
     // Error reporting's logException, without waiting.
     std::function<void(std::exception_ptr)> report;
     // Where failures the view model does not catch go (the engine's error hook).
@@ -65,6 +67,8 @@ public:
     QCoro::Task<> resendEmailLink();
     void useAnotherAccount();
     QCoro::Task<> updateApp();
+    // The sign-in screen's analytics ("Login"), without waiting.
+    void trackEvent(const QString& name);
 
     bool signInWithAppleSupported() const;
     const std::optional<QString>& email() const { return email_; }

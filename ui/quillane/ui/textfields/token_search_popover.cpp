@@ -1,12 +1,9 @@
 #include "ui/quillane/ui/textfields/token_search_popover.h"
 
 #include "kit/async/detached.h"
-#include "kit/widgets/overlay_host.h"
-#include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
-#include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 
 #include <QKeyEvent>
 
@@ -40,9 +37,7 @@ zyn::PopoverItemValue row(const QString& id, const QString& title) {
 
 TokenSearchPopover::TokenSearchPopover(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) {}
 
-TokenSearchPopover::~TokenSearchPopover() {
-    if (popover_) delete popover_.data();
-}
+TokenSearchPopover::~TokenSearchPopover() = default;
 
 void TokenSearchPopover::onComposingTokenStarted(const ComposingTokenAttributionPtr&, const QString& trigger,
                                                  const QString& value, int) {
@@ -74,11 +69,11 @@ void TokenSearchPopover::load(const QString& trigger, const QString& value) {
 void TokenSearchPopover::startSearch(TokenType type) {
     searching_ = true;
     type_ = type;
-    items_.clear();
     users_.clear();
     labels_.clear();
-    selected_ = -1;
-    searchTerm_.clear();
+    popupController_.setItems({});
+    popupController_.setSelectedItemIndex(-1);
+    popupController_.setSearchTerm(QString());
     showPopover();
 }
 
@@ -87,16 +82,7 @@ void TokenSearchPopover::closeSearchDialog() {
     type_.reset();
     // An answer still on its way belongs to the search just closed.
     ++searchNumber_;
-    removePopover();
-}
-
-void TokenSearchPopover::removePopover() {
-    if (!popover_) return;
-    popover_->hide();
-    if (auto* overlay = qobject_cast<kit::OverlayHost*>(popover_->parentWidget())) overlay->removeEntry(popover_);
-    // Possibly inside the popover's own row callback: deleted once that returns.
-    popover_->deleteLater();
-    popover_.clear();
+    popup_.reset();
 }
 
 void TokenSearchPopover::cancelSearch() {
@@ -120,11 +106,10 @@ QCoro::Task<> TokenSearchPopover::loadSearchResultsForUserQuery(QString query) {
         submitSelectedUser(users_.front());
         co_return;
     }
-    items_.clear();
-    for (const User& user : users_) items_.push_back(row(user.id, displayName(user)));
-    if (selected_ == -1) selected_ = 0;
-    selected_ = std::min(selected_, int(items_.size()) - 1);
-    refreshPopover();
+    std::vector<zyn::PopoverItemValue> rows;
+    for (const User& user : users_) rows.push_back(row(user.id, displayName(user)));
+    popupController_.setItems(std::move(rows));
+    if (popupController_.selectedItemIndex() == -1) popupController_.setSelectedItemIndex(0);
 }
 
 QCoro::Task<> TokenSearchPopover::loadSearchResultsForLabelQuery(QString query) {
@@ -139,11 +124,11 @@ QCoro::Task<> TokenSearchPopover::loadSearchResultsForLabelQuery(QString query) 
         submitSelectedLabel(labels_.front());
         co_return;
     }
-    items_.clear();
-    for (const QString& label : labels_) items_.push_back(row(label, label));
-    searchTerm_ = query;
-    selected_ = 0;
-    refreshPopover();
+    std::vector<zyn::PopoverItemValue> rows;
+    for (const QString& label : labels_) rows.push_back(row(label, label));
+    popupController_.setItems(std::move(rows));
+    popupController_.setSearchTerm(query);
+    popupController_.setSelectedItemIndex(0);
 }
 
 bool TokenSearchPopover::handlePopoverKeyboardInteraction(const QKeyEvent& event) {
@@ -159,7 +144,7 @@ bool TokenSearchPopover::handlePopoverKeyboardInteraction(const QKeyEvent& event
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Tab:
-        if (selected_ < 0) return false;
+        if (popupController_.selectedItemIndex() < 0) return false;
         submitSelectedSearchItem();
         return true;
     case Qt::Key_Escape:
@@ -179,18 +164,17 @@ kit::editor::TextFieldKeyboardHandler TokenSearchPopover::blocker() {
 
 void TokenSearchPopover::moveSelection(int delta) {
     // With no listed row (only the new-label row) the highlight stays, so Enter keeps it.
-    if (items_.empty()) return;
-    const int n = int(items_.size());
-    selected_ = ((selected_ < 0 ? (delta > 0 ? -1 : 0) : selected_) + delta + n) % n;
-    refreshPopover();
+    if (popupController_.items().empty()) return;
+    delta > 0 ? popupController_.moveSelectionDown() : popupController_.moveSelectionUp();
 }
 
 void TokenSearchPopover::submitSelectedSearchItem() {
     if (!type_) return;
     if (*type_ == TokenType::label) {
-        submitSelectedLabel(selected_ >= 0 && selected_ < int(labels_.size()) ? labels_[selected_] : searchTerm_);
-    } else if (selected_ >= 0 && selected_ < int(users_.size())) {
-        submitSelectedUser(users_[selected_]);
+        const int selected = popupController_.selectedItemIndex();
+        submitSelectedLabel(selected >= 0 && selected < int(labels_.size()) ? labels_[selected] : popupController_.searchTerm());
+    } else if (const int selected = popupController_.selectedItemIndex(); selected >= 0 && selected < int(users_.size())) {
+        submitSelectedUser(users_[selected]);
     }
 }
 
@@ -221,28 +205,18 @@ void TokenSearchPopover::submitComposingToken(const QString& value) {
 }
 
 void TokenSearchPopover::showPopover() {
-    removePopover();
-    if (!host_.anchor) return;
-    kit::OverlayHost& overlay = kit::WindowContext::of(host_.anchor).overlay();
-    popover_ = new zyn::SelectionPopover(zyn::SelectionPopoverConfig{}, &overlay);
-    popover_->setFocusPolicy(Qt::NoFocus);
-    popover_->setObjectName(QStringLiteral("TokenSearchPopover"));
-    refreshPopover();
-    overlay.insertEntry(popover_);
-    popover_->show();
-    placePopover();
-}
-
-void TokenSearchPopover::refreshPopover() {
-    if (!popover_) return;
+    popup_.reset();
+    if (!host_.anchor || !type_) return;
     QPointer<TokenSearchPopover> self(this);
-    zyn::SelectionPopoverConfig config;
-    for (const auto& item : items_) config.items.push_back(item);
-    config.showSearchField = false;
-    config.selectionType = zyn::PopoverSelectionType::none;
-    if (selected_ >= 0) config.highlightedIndex = selected_;
-    config.searchTerm = searchTerm_;
-    config.onSelect = [self](const QString& id) {
+    SearchResultsPopup::Props props;
+    props.controller = &popupController_;
+    props.anchor = host_.anchor;
+    props.width = kPopoverWidth;
+    props.maxHeight = kPopoverMaxHeight;
+    props.onTapOutside = [self] {
+        if (self) self->cancelSearch();
+    };
+    props.onItemSelected = [self](const QString& id) {
         if (!self || !self->type_) return;
         if (*self->type_ == TokenType::label) {
             self->submitSelectedLabel(id);
@@ -251,29 +225,14 @@ void TokenSearchPopover::refreshPopover() {
         const auto found = std::find_if(self->users_.begin(), self->users_.end(), [&id](const User& u) { return u.id == id; });
         if (found != self->users_.end()) self->submitSelectedUser(*found);
     };
-    if (type_ == TokenType::label) {
-        const std::vector<QString> labels = labels_;
-        config.newItemLabelBuilder = [labels](const QString& term) -> std::optional<QString> {
-            if (term.isEmpty() || std::find(labels.begin(), labels.end(), term) != labels.end()) return std::nullopt;
-            return AppLocalizations::current().newLabelText(term);
-        };
-        config.onAddNewItem = [self](const QString& term) {
+    if (*type_ == TokenType::label) {
+        props.leading = [](const QString&, bool) -> std::optional<zyn::QuillaneIconData> { return zyn::QuillaneIcons::label; };
+        props.newItemTitle = [](const QString& term) { return AppLocalizations::current().newLabelText(term); };
+        props.onNewItem = [self](const QString& term) {
             if (self) self->submitSelectedLabel(term);
         };
-        config.iconBuilder = [](const QString&) -> std::optional<zyn::QuillaneIconData> { return zyn::QuillaneIcons::label; };
     }
-    popover_->setConfig(std::move(config));
-    placePopover();
-}
-
-void TokenSearchPopover::placePopover() {
-    if (!popover_ || !host_.anchor) return;
-    QWidget* overlay = popover_->parentWidget();
-    const QPoint below = host_.anchor->mapTo(host_.anchor->window(), QPoint(0, host_.anchor->height() + 4));
-    const QPoint at = overlay->mapFrom(host_.anchor->window(), below);
-    const int height = std::min(popover_->heightForWidth(kPopoverWidth), kPopoverMaxHeight);
-    popover_->setGeometry(at.x(), at.y(), kPopoverWidth, std::max(height, 8));
-    if (auto* host = qobject_cast<kit::OverlayHost*>(overlay)) host->entriesChanged();
+    popup_ = std::make_unique<SearchResultsPopup>(std::move(props));
 }
 
 }  // namespace quillane

@@ -5,13 +5,15 @@
 #include "ui/quillane/ui/textfields/tokenizing_attributed_text_editing_controller.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover_model.h"
 
-#include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
+#include "ui/quillane/ui/popovers/search/search_popup_controller.h"
+#include "ui/quillane/ui/popovers/search/search_results_popup.h"
 
 #include <QObject>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,10 +47,10 @@ public:
     void setAnchor(QWidget* anchor) { host_.anchor = anchor; }
     bool isSearching() const { return searching_; }
     std::optional<TokenType> tokenType() const { return type_; }
-    const std::vector<zyn::PopoverItemValue>& items() const { return items_; }
-    int selectedIndex() const { return selected_; }
-    const QString& searchTerm() const { return searchTerm_; }
-    zyn::SelectionPopover* popover() const { return popover_; }
+    const std::vector<zyn::PopoverItemValue>& items() const { return popupController_.items(); }
+    int selectedIndex() const { return popupController_.selectedItemIndex(); }
+    const QString& searchTerm() const { return popupController_.searchTerm(); }
+    zyn::SelectionPopover* popover() const { return popup_ ? popup_->popover() : nullptr; }
 
     void onComposingTokenStarted(const ComposingTokenAttributionPtr& attribution, const QString& trigger,
                                  const QString& value, int start) override;
@@ -76,9 +78,6 @@ private:
     void submitComposingToken(const QString& value);
     void closeSearchDialog();
     void showPopover();
-    void removePopover();
-    void refreshPopover();
-    void placePopover();
     void moveSelection(int delta);
 
     Host host_;
@@ -86,12 +85,10 @@ private:
     std::optional<TokenType> type_;
     std::vector<User> users_;
     std::vector<QString> labels_;
-    std::vector<zyn::PopoverItemValue> items_;
-    int selected_ = -1;
-    QString searchTerm_;
+    SearchPopupController popupController_;
     // Numbers the searches; an answer is applied only when its number is still the latest.
     quint64 searchNumber_ = 0;
-    QPointer<zyn::SelectionPopover> popover_;
+    std::unique_ptr<SearchResultsPopup> popup_;
 };
 
 }  // namespace quillane

@@ -1,6 +1,7 @@
 // The secrets in a real Secret Service: gnome-keyring's daemon on a private session bus, its
 // keyrings in a folder of the test's own, unlocked at its start.
 #include "ui/quillane/business_logic/auth/secret_service_store.h"
+#include "ui/quillane/business_logic/notifications/testing/keyring_daemon.h"
 #include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 
 #include "kit/async/completer.h"
@@ -11,10 +12,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -26,49 +24,6 @@ namespace quillane {
 namespace {
 
 constexpr const char* kToken = R"({"token":"eyJhbGciOi.secret-part","userId":"u-1"})";
-
-// gnome-keyring's secrets component on the bus, with a login keyring made and unlocked from the
-// password on its standard input.
-class Keyring {
-public:
-    explicit Keyring(const QString& busAddress) {
-        QDir(home_.path()).mkpath(QStringLiteral("run"));
-        ::chmod(QFile::encodeName(home_.filePath(QStringLiteral("run"))).constData(), 0700);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
-        environment.insert(QStringLiteral("HOME"), home_.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("run")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
-        daemon_.setProcessEnvironment(environment);
-        daemon_.start(QStringLiteral("gnome-keyring-daemon"),
-                      {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"), QStringLiteral("--unlock")});
-        if (!daemon_.waitForStarted(5000)) return;
-        daemon_.write("keyring-password");
-        daemon_.closeWriteChannel();
-        started_ = true;
-    }
-    ~Keyring() {
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(3000)) daemon_.kill();
-        daemon_.waitForFinished(2000);
-    }
-    bool started() const { return started_; }
-    // Every byte of the keyrings on disk.
-    QByteArray storedBytes() const {
-        QByteArray all;
-        QDirIterator files(home_.filePath(QStringLiteral("data")), QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly)) all += file.readAll();
-        }
-        return all;
-    }
-
-private:
-    QTemporaryDir home_;
-    QProcess daemon_;
-    bool started_ = false;
-};
 
 bool waitFor(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -105,24 +60,18 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(bus.ok()) << "dbus-daemon must be installed";
         ASSERT_TRUE(keyring.started()) << "gnome-keyring-daemon must be installed (scripts/install-deps)";
-        ASSERT_TRUE(waitFor([&] { return SecretServiceStore::answersOn(connect()); })) << "the keyring never answered";
+        ASSERT_TRUE(waitFor([&] { return SecretServiceStore::answersOn(connect()) && testing::KeyringDaemon::ready(connect()); }))
+            << "the keyring never got ready";
     }
     // A store as a helper start makes it: a new connection, the same fallback file.
     std::shared_ptr<SecretServiceStore> store() { return std::make_shared<SecretServiceStore>(connect(), file()); }
     std::shared_ptr<FileSecretStore> file() { return std::make_shared<FileSecretStore>(dir.filePath(QStringLiteral("secrets.json"))); }
     QDBusConnection connect() { return bus.connect(QStringLiteral("store%1").arg(++connections)); }
     // The items the keyring holds for `key`.
-    int itemsFor(const QString& key) {
-        QDBusMessage search = QDBusMessage::createMethodCall(SecretServiceStore::kService, QStringLiteral("/org/freedesktop/secrets"),
-                                                             QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
-        search.setArguments({QVariant::fromValue(QMap<QString, QString>{{"application", "quillane"}, {"key", key}})});
-        const QDBusMessage reply = connect().call(search);
-        if (reply.type() != QDBusMessage::ReplyMessage) return -1;
-        return int(qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().value(0).value<QDBusArgument>()).size());
-    }
+    int itemsFor(const QString& key) { return testing::KeyringDaemon::itemsFor(connect(), key); }
 
     testing::PrivateSessionBus bus;
-    Keyring keyring{bus.address()};
+    testing::KeyringDaemon keyring{bus.address()};
     QTemporaryDir dir;
     int connections = 0;
 };

@@ -471,6 +471,27 @@ TEST_F(DeltaDocumentSyncRoad, TwoUsersTypingInOpenEditorsConverge) {
     EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
 }
 
+// The body is started a second time after its first push was answered and an edit landed (a
+// caller that makes the body of a task it had made already). The device keeps its text and the
+// server's version, so its next edit is taken whole: nothing is refused or undone.
+TEST_F(DeltaDocumentSyncRoad, ABodyStartedAgainKeepsTheServersVersionAndItsNextEditLandsWhole) {
+    SyncDevice device(home.path(), errors);
+    waitFor(device.online(server, *alice));
+    device.engine->createInitialDocument(body, {QStringLiteral("test")});
+    ASSERT_TRUE(until([&] { return device.settled(body) && serverVersion() == 1; }));
+    device.edit(body, Node::paragraph("n1", "Milk").delta());
+    ASSERT_TRUE(until([&] { return device.settled(body) && serverVersion() == 2; }));
+
+    device.engine->createInitialDocument(body, {QStringLiteral("test")});
+    device.edit(body, Delta().retain(4).insert(" and eggs", kN1));
+    ASSERT_TRUE(until([&] { return device.settled(body) && serverVersion() >= 3; }));
+    expectSameAsServer(device);
+    EXPECT_EQ(Delta::fromJson(serverState()["contents"]), Node::paragraph("n1", "Milk and eggs").delta());
+    EXPECT_TRUE(server.control(QStringLiteral("delta-refusals"), json::object()).json()["refusals"].empty());
+    EXPECT_TRUE(device.jobErrors.isEmpty()) << device.jobErrors.join('\n').toStdString();
+    EXPECT_TRUE(errors->reports.empty()) << errors->reports.front().exception.toStdString();
+}
+
 // The server refuses a push while the device has missed the server's last change and holds a
 // queued edit behind the refused one. The body goes back to the server's contents, version and
 // time with nothing pending, the open editor is told how to get there, and the error context

@@ -19,8 +19,11 @@ public:
     ScriptedChannel() : PersistentDeltaDocumentChannel(nullptr, [] { return QStringLiteral("u1"); }) {}
     PushDocumentChangeResponse reply = PushDocumentChangeResponseSuccess{};
     std::vector<std::pair<QString, std::int64_t>> pushes;  // job id, version
+    // What happens on the device while the push waits for its reply.
+    std::function<QCoro::Task<>()> meanwhile;
     QCoro::Task<PushDocumentChangeResponse> pushDocumentChange(Delta, DocumentIdentifier, QString jobId, std::int64_t version) override {
         pushes.emplace_back(jobId, version);
+        if (meanwhile) co_await meanwhile();
         co_return reply;
     }
 };
@@ -291,6 +294,60 @@ TEST_F(PushJobTest, ARejectionResetsTheBodyAndUploadsTheContext) {
     EXPECT_EQ(await(errorJob->execute(*queue, "e1")), JobResult::success);
     ASSERT_FALSE(errors->warnings.empty());
     EXPECT_EQ(errors->warnings.back().first, "Server rejected the change. See error context err-9 for more details.");
+}
+
+// A new task's empty notes are on their way when the task is deleted for good, which deletes
+// the notes: whatever the server answers, the job ends there and leaves the queue, so the jobs
+// behind it run at once.
+TEST_F(PushJobTest, ABodyDeletedWhileItsPushIsAnsweredEndsTheJob) {
+    const DocumentIdentifier notes = DocumentIdentifier::task("t-gone");
+    const std::vector<PushDocumentChangeResponse> replies{
+        PushDocumentChangeResponseSuccess{}, PushDocumentChangeResponseChangeAlreadyProcessed{},
+        PushDocumentChangeResponseChangeRejected{QStringLiteral("err-1"), zyn::UtcDateTime::fromMicrosecondsSinceEpoch(0), 3, Delta()}};
+    for (const auto& reply : replies) {
+        engine->createInitialDocument(notes, {"CreateTaskUseCase"});
+        pump();
+        ASSERT_EQ(storedJobs().size(), 1u);
+        channel->reply = reply;
+        channel->meanwhile = [this, notes]() -> QCoro::Task<> { co_await persistence->deleteByIdentifier(notes); };
+        queue->wakeUp();
+        for (int i = 0; i < 20 && (!storedJobs().empty() || queue->isExecuting()); ++i) pump();
+        EXPECT_TRUE(storedJobs().empty()) << storedJobs()[0].name.toStdString();
+        EXPECT_FALSE(queue->isExecuting());
+        EXPECT_TRUE(documents->sent.empty());
+        queue->putToSleep();
+        channel->meanwhile = nullptr;
+    }
+    EXPECT_EQ(channel->pushes.size(), replies.size());
+}
+
+// A body is started while another transaction holds the database (a catch-up waiting for the
+// server, say): its first push is stored once that transaction ends, not lost, so the body does
+// not stay with a change in flight that no job sends.
+TEST_F(PushJobTest, ABodyStartedWhileATransactionWaitsGetsItsFirstPushStored) {
+    const DocumentIdentifier notes = DocumentIdentifier::task("t-new");
+    kit::Completer<void> server;
+    auto catchUp = waitFor(database->sql().awaitingTransaction([&]() -> QCoro::Task<> { co_await database->sql().outside(server.future()); }));
+    engine->createInitialDocument(notes, {"CreateTaskUseCase"});
+    pump();
+    EXPECT_EQ(persistence->get(notes)->changesBeingCurrentlyPushed, Delta());
+    server.complete();
+    pump();
+    ASSERT_TRUE(*catchUp.done);
+    EXPECT_FALSE(*catchUp.error);
+    ASSERT_EQ(storedJobs().size(), 1u);
+    const auto push = PushDeltaDocumentChangeToServerJob::pushFromArguments(storedJobs()[0].arguments);
+    EXPECT_EQ(push.identifier, notes);
+    EXPECT_EQ(push.version, 0);
+    EXPECT_TRUE(push.change.isEmpty());
+    EXPECT_TRUE(reported_.empty());
+
+    queue->wakeUp();
+    for (int i = 0; i < 20 && (!storedJobs().empty() || queue->isExecuting()); ++i) pump();
+    EXPECT_TRUE(storedJobs().empty());
+    EXPECT_EQ(channel->pushes.size(), 1u);
+    EXPECT_EQ(persistence->get(notes)->version, 1);
+    EXPECT_FALSE(persistence->get(notes)->changesBeingCurrentlyPushed);
 }
 
 TEST_F(PushJobTest, AMissingBodyFails) {

@@ -115,6 +115,31 @@ TEST_F(RealtimeDocumentSyncEngineTest, InitialDocumentPushesAnEmptyChangeAtVersi
     EXPECT_EQ(persistence->get(DocumentIdentifier::task("t9"))->changesBeingCurrentlyPushed, Delta());
 }
 
+// A body started a second time (its first push answered, or still in flight with an edit queued
+// behind it) keeps what it holds: its versions go on from the server's, so later pushes fit.
+TEST_F(RealtimeDocumentSyncEngineTest, StartingABodyThatExistsKeepsItsContentsVersionAndPendingChanges) {
+    engine.createInitialDocument(kDoc, {"create"});
+    engine.pushLocalChange(line("Milk"), kDoc, {"typing"});
+    pump();
+    const PersistedDeltaDocument inFlight = row();
+    ASSERT_EQ(queue->jobs.size(), 1u);
+    ASSERT_TRUE(inFlight.queuedChanges);
+    engine.createInitialDocument(kDoc, {"create"});
+    pump();
+    EXPECT_EQ(row(), inFlight);
+    EXPECT_EQ(queue->jobs.size(), 1u);
+
+    storeAt(3, line("Milk"));
+    engine.createInitialDocument(kDoc, {"create"});
+    pump();
+    EXPECT_EQ(row().version, 3);
+    EXPECT_EQ(row().contents, line("Milk"));
+    EXPECT_FALSE(row().changesBeingCurrentlyPushed);
+    EXPECT_EQ(queue->jobs.size(), 1u);
+    // Stored again, the body reads the same from the file.
+    EXPECT_EQ(*await(repository->get(kDoc)), row());
+}
+
 TEST_F(RealtimeDocumentSyncEngineTest, ObserversAndPatches) {
     storeAt(1, line("abc"));
     auto observer = std::make_shared<RecordingObserver>();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace quillane {
 namespace {
 
@@ -32,6 +34,43 @@ TEST(LinkPreviewReaderTest, ReadsTheTitleOfADocument) {
         SCOPED_TRACE(c.html);
         EXPECT_EQ(LinkPreviewReader::titleOf(QByteArray(c.html)), c.title);
     }
+}
+
+QByteArray nestedDivs(int levels, const QByteArray& head = "<title>Deep</title>") {
+    QByteArray html = "<!doctype html><html><head>" + head + "</head><body>";
+    html.reserve(html.size() + levels * 5);
+    for (int i = 0; i < levels; ++i) html += "<div>";
+    return html;
+}
+
+// A page of deeply nested elements. Parsed with libgumbo's default options, every parse error
+// kept a copy of the stack of open elements and the tree was freed recursively: 2,000 nested
+// <div> took 33 MB, 5,000 took 199 MB, 20,000 took 3.2 GB, and 50,000 took 19.6 GB and 45 s
+// (peak resident sizes, Debian's libgumbo 0.10.1). Without the kept errors the memory is linear,
+// but the time is not: 50,000 levels took 4.9 s and 100,000 took 20 s, which the depth bound
+// ends. The parser's peak is printed for each page below: a few hundred KB.
+TEST(LinkPreviewReaderTest, ADeeplyNestedPageIsReadInLittleMemory) {
+    for (int levels : {20000, 100000}) {
+        const QByteArray html = nestedDivs(levels);
+        ASSERT_LE(html.size(), LinkPreviewReader::kMaxPageBytes);
+        const LinkPreviewReader::TitleRead read = LinkPreviewReader::readTitle(html);
+        std::printf("[ figure   ] %d nested <div> (%lld bytes): parser peak %zu KB, %lld bytes parsed\n", levels,
+                    static_cast<long long>(html.size()), read.parserPeakBytes / 1024, static_cast<long long>(read.parsedBytes));
+        EXPECT_EQ(read.title, QStringLiteral("Deep")) << levels;
+        EXPECT_LT(read.parserPeakBytes, 2u * 1024 * 1024) << levels;
+        // Cut where the nesting passes the bound.
+        EXPECT_LT(read.parsedBytes, 60 + 5 * (LinkPreviewReader::kMaxParseDepth + 8)) << levels;
+    }
+    // Closed, void and self-closed elements, comments and scripts do not count as nesting: an
+    // ordinary long page is read to its end.
+    QByteArray flat = "<html><head><title>Flat</title><script>if (a<b) { x = '<div><div>'; }</script></head><body>";
+    for (int i = 0; i < 3000; ++i) flat += "<p class=\"row\"><img src=\"a.png\"><br/><!-- <div> --><span>x</span></p>";
+    const LinkPreviewReader::TitleRead read = LinkPreviewReader::readTitle(flat);
+    EXPECT_EQ(read.parsedBytes, flat.size());
+    EXPECT_EQ(read.title, QStringLiteral("Flat"));
+    // A title below the bound is out of reach (a head never nests so deep).
+    EXPECT_EQ(LinkPreviewReader::titleOf(nestedDivs(LinkPreviewReader::kMaxParseDepth + 10, "") + "<title>Lost</title>"), std::nullopt);
+    EXPECT_EQ(LinkPreviewReader::titleOf(nestedDivs(100, "") + "<title>Found</title>"), QStringLiteral("Found"));
 }
 
 TEST(LinkPreviewReaderTest, OnlyHttpLinksWithAHostAreRead) {

@@ -62,6 +62,16 @@ TEST_F(DeepLinkRouteInfoProviderTest, DeepLinksBecomeTheirPathAndQuery) {
                                             "Deep link received: '/tasks/8'"}));
 }
 
+TEST_F(DeepLinkRouteInfoProviderTest, AShareLinksTokenReachesTheRouteButNotTheLog) {
+    auto provider = make(std::nullopt);
+    source->links.add(QUrl("quillane://app/lists/1?token=s3cr3t&focus=2"));
+    EXPECT_EQ(routes, (std::vector<QUrl>{QUrl("/lists/1?token=s3cr3t&focus=2")}));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_FALSE(logged[0].contains("s3cr3t")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].startsWith("Deep link received: '/lists/1?token=")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].endsWith("&focus=2'")) << logged[0].toStdString();
+}
+
 TEST_F(DeepLinkRouteInfoProviderTest, FeedbackLinksOpenTheBoardTheBackendNamesInsteadOfRouting) {
     auto provider = make(std::nullopt);
     source->links.add(QUrl("quillane://app/frill"));

@@ -1,13 +1,10 @@
 #include "ui/quillane/ui/due_date/view/due_date_zyn_text_field_popover.h"
 
-#include "kit/widgets/overlay_host.h"
-#include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/due_date/due_date_localized_repetition.h"
 #include "ui/quillane/ui/textfields/tokenizing_attributed_text_editing_controller.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
-#include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 
 #include <QKeyEvent>
 
@@ -42,7 +39,6 @@ DueDateZynTextFieldPopover::DueDateZynTextFieldPopover(QWidget* anchor, Tokenizi
 
 DueDateZynTextFieldPopover::~DueDateZynTextFieldPopover() {
     plugin_->composingDueDateNotifier().removeListener(listening_);
-    if (popover_) delete popover_.data();
 }
 
 QString DueDateZynTextFieldPopover::titleFor(const DueDate& dueDate) const {
@@ -64,41 +60,34 @@ void DueDateZynTextFieldPopover::show(const DueDate& dueDate) {
     item.id = QStringLiteral("id");
     item.title = titleFor(dueDate);
     item.trailing = QStringLiteral("\u21B5");
-    zyn::SelectionPopoverConfig config;
-    config.items = {item};
-    config.showSearchField = false;
-    config.selectionType = zyn::PopoverSelectionType::none;
-    config.highlightedIndex = 0;
+    popupController_.setItems({item});
+    popupController_.setSelectedItemIndex(0);
     const bool repeating = dueDate.repetition.has_value();
-    config.iconBuilder = [repeating](const QString&) -> std::optional<zyn::QuillaneIconData> {
-        return repeating ? zyn::QuillaneIcons::repeat : zyn::QuillaneIcons::calendar;
-    };
+    if (popup_) {
+        popup_->place();
+        return;
+    }
     QPointer<DueDateZynTextFieldPopover> self(this);
-    config.onSelect = [self](const QString&) {
+    SearchResultsPopup::Props props;
+    props.controller = &popupController_;
+    props.anchor = anchor_;
+    props.width = kMaxWidth;
+    props.maxHeight = kMaxHeight;
+    props.leading = [self, repeating](const QString&, bool) -> std::optional<zyn::QuillaneIconData> {
+        const bool repeats = self && self->plugin_->composingDueDate() ? self->plugin_->composingDueDate()->repetition.has_value() : repeating;
+        return repeats ? zyn::QuillaneIcons::repeat : zyn::QuillaneIcons::calendar;
+    };
+    props.onItemSelected = [self](const QString&) {
         if (self) self->accept();
     };
-    kit::OverlayHost& overlay = kit::WindowContext::of(anchor_).overlay();
-    if (!popover_) {
-        popover_ = new zyn::SelectionPopover(std::move(config), &overlay);
-        popover_->setObjectName(QStringLiteral("DueDatePopover"));
-        popover_->setFocusPolicy(Qt::NoFocus);
-        overlay.insertEntry(popover_);
-        popover_->show();
-    } else {
-        popover_->setConfig(std::move(config));
-    }
-    const QPoint below = anchor_->mapTo(anchor_->window(), QPoint(0, anchor_->height() + 4));
-    const QPoint at = overlay.mapFrom(anchor_->window(), below);
-    const int width = std::min(kMaxWidth, std::max(200, popover_->sizeHint().width()));
-    popover_->setGeometry(at.x(), at.y(), width, std::min(popover_->heightForWidth(width), kMaxHeight));
-    overlay.entriesChanged();
+    // A press elsewhere leaves the offer as it is.
+    props.onTapOutside = [] {};
+    popup_ = std::make_unique<SearchResultsPopup>(std::move(props));
 }
 
 void DueDateZynTextFieldPopover::hide() {
-    if (!popover_) return;
-    popover_->hide();
-    if (auto* overlay = qobject_cast<kit::OverlayHost*>(popover_->parentWidget())) overlay->removeEntry(popover_);
-    popover_.clear();
+    if (!popup_) return;
+    popup_.reset();
     if (anchor_) anchor_->setFocus();
 }
 

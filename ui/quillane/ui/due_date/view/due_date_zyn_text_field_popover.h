@@ -4,12 +4,14 @@
 #include "ui/quillane/ui/due_date/due_date_zyn_text_field_plugin.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
-#include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
+#include "ui/quillane/ui/popovers/search/search_popup_controller.h"
+#include "ui/quillane/ui/popovers/search/search_results_popup.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 
@@ -31,8 +33,8 @@ public:
     ~DueDateZynTextFieldPopover() override;
 
     void setAnchor(QWidget* anchor) { anchor_ = anchor; }
-    bool isShown() const { return popover_ != nullptr; }
-    zyn::SelectionPopover* popover() const { return popover_; }
+    bool isShown() const { return popup_ != nullptr; }
+    zyn::SelectionPopover* popover() const { return popup_ ? popup_->popover() : nullptr; }
     // The row's title for a due date.
     QString titleFor(const DueDate& dueDate) const;
 
@@ -53,7 +55,8 @@ private:
     HourCycle hourCycle_;
     std::function<void(const DueDate&)> onDueDateSelected_;
     zyn::ChangeNotifier::ListenerId listening_ = 0;
-    QPointer<zyn::SelectionPopover> popover_;
+    SearchPopupController popupController_;
+    std::unique_ptr<SearchResultsPopup> popup_;
 };
 
 }  // namespace quillane

@@ -152,16 +152,20 @@ void ZynBannerLike::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QuillaneThemeData theme = QuillaneTheme::of(this);
-    const QRectF strip = stripRect().adjusted(1, 1, -1, -1);
-    const double r = stripHeight() / 2 - 1;
-    QPainterPath path;
-    path.addRoundedRect(strip, r, r);
+    // The strip fills its whole box, fully rounded (h ÷ 2); a border takes the outermost pixel
+    // of it, the fill what lies inside.
+    const QRectF box = stripRect();
+    const double r = stripHeight() / 2;
+    QPainterPath outer;
+    outer.addRoundedRect(box, r, r);
     if (props_.borderColor) {
-        QPainterPath outer;
-        outer.addRoundedRect(strip.adjusted(-1, -1, 1, 1), r + 1, r + 1);
-        painter.fillPath(outer.subtracted(path), *props_.borderColor);
+        QPainterPath inner;
+        inner.addRoundedRect(box.adjusted(1, 1, -1, -1), r - 1, r - 1);
+        painter.fillPath(outer.subtracted(inner), *props_.borderColor);
+        painter.fillPath(inner, props_.backgroundColor);
+    } else {
+        painter.fillPath(outer, props_.backgroundColor);
     }
-    painter.fillPath(path, props_.backgroundColor);
     const kit::TextStyle style =
         theme.textTheme().controlsMulti.withColor(props_.textColor.value_or(theme.colorScheme().textPrimary));
     const double p = padding();

@@ -38,7 +38,7 @@ public:
         std::vector<std::function<QWidget*(std::optional<ZynBannerActionStyle>)>> actionBuilders;
         QColor backgroundColor;
         std::optional<QColor> textColor;    // else textPrimary
-        std::optional<QColor> borderColor;  // a 1-pixel line outside the strip's edge
+        std::optional<QColor> borderColor;  // a 1-pixel line along the strip's edge, inside its box
         bool expand = false;
         bool multilineAlignTop = false;
     };

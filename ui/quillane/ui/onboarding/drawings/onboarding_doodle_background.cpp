@@ -1,4 +1,4 @@
-#include "ui/quillane/ui/onboarding/onboarding_doodle_background.h"
+#include "ui/quillane/ui/onboarding/drawings/onboarding_doodle_background.h"
 
 #include "ui/quillane/ui/onboarding/drawings/onboarding_drawings.h"
 #include "ui/quillane/ui/onboarding/drawings/vector_animation.h"

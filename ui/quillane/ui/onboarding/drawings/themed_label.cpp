@@ -1,4 +1,4 @@
-#include "ui/quillane/ui/onboarding/themed_label.h"
+#include "ui/quillane/ui/onboarding/drawings/themed_label.h"
 
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 

@@ -1,0 +1,238 @@
+#include "ui/quillane/ui/app/quillane_app.h"
+
+#include "kit/async/detached.h"
+#include "kit/router/router.h"
+#include "kit/engine/app_lifecycle.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
+#include "ui/quillane/di/run_app/e2e_probe_commands.h"
+#include "ui/quillane/di/run_app/e2e_task_probe.h"
+#include "ui/quillane/di/run_app/run_app.h"
+#include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/app/quillane_app_view_model.h"
+#include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/authenticated/authenticated_page.h"
+#include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/ui/focus/global_shortcuts.h"
+#include "ui/quillane/ui/home/home_page_view_model.h"
+#include "ui/quillane/ui/home/traffic_lights.h"
+#include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
+#include "ui/quillane/ui/navigation/back_button_handler.h"
+#include "ui/quillane/ui/navigation/home_page_route_observer.h"
+#include "ui/quillane/ui/navigation/navigator_observers.h"
+#include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_design/src/theme/platform_brightness.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_typography.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "ui/zyn_logger/logger_registry.h"
+
+#include <QDBusConnection>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillane {
+
+SplashScreen::SplashScreen(zyn::PlatformBrightness* brightness, QWidget* parent) : QWidget(parent), brightness_(brightness) {
+    setObjectName(QStringLiteral("splashScreen"));
+    if (brightness_) connect(brightness_, &zyn::PlatformBrightness::brightnessChanged, this, [this] { update(); });
+}
+
+void SplashScreen::paintEvent(QPaintEvent*) {
+    const bool dark = brightness_ && brightness_->brightness() == zyn::Brightness::dark;
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(dark ? 0xFF232233 : 0xFFFAFAFC));
+}
+
+namespace {
+
+// The root page's background (slot 11) with a centred headline.
+class RootBackdrop final : public QWidget {
+public:
+    RootBackdrop(QString headline, QWidget* parent) : QWidget(parent), headline_(std::move(headline)) {
+        zyn::QuillaneTheme::depend(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+        QPainter painter(this);
+        painter.fillRect(rect(), theme.colorScheme().backgroundSecondary);
+        painter.setPen(theme.colorScheme().textPrimary);
+        painter.setFont(theme.textTheme().h1.toFont());
+        painter.drawText(rect(), Qt::AlignCenter, headline_);
+    }
+
+private:
+    QString headline_;
+};
+
+}  // namespace
+
+QWidget* makeIntroFlowPage(QWidget* parent) {
+    auto* page = new ScreenWithTrafficLights(new RootBackdrop(AppLocalizations::current().onboardingIntroFlowLoginTitle(), nullptr), parent);
+    page->setObjectName(QStringLiteral("introFlowPage"));
+    return page;
+}
+
+QWidget* makeIntroFlowSurveyPage(bool emailLink, QWidget* parent) {
+    auto* page = new ScreenWithTrafficLights(new RootBackdrop(AppLocalizations::current().onboardingSurveyNameTitle(), nullptr), parent);
+    page->setObjectName(emailLink ? QStringLiteral("introFlowSurveyPage:emailLink") : QStringLiteral("introFlowSurveyPage"));
+    return page;
+}
+
+QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+    setObjectName(QStringLiteral("quillaneApp"));
+    brightness_ = new zyn::PlatformBrightness(QDBusConnection::sessionBus(), this);
+    theme_ = new zyn::WindowTheme(this, brightness_, std::nullopt);
+    snackbars_ = new zyn::ZynSnackbarHost(zyn::ZynSnackbarHost::Props{}, this);
+    root_ = new QWidget;
+    root_->setObjectName(QStringLiteral("rootScreen"));
+    auto* layout = new QVBoxLayout(root_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    snackbars_->setChild(root_);
+    screen_ = new SplashScreen(brightness_, root_);
+    layout->addWidget(screen_);
+    std::weak_ptr<bool> alive = alive_;
+    // The window's shortcuts: the quick command's controller of a window engine is the no-op one
+    // until the quick command exists (its key does nothing), talk opens nothing yet, search
+    // opens "/search".
+    GlobalShortcuts::Actions actions;
+    actions.openTalk = [] {};
+    actions.openSearch = [this, alive] {
+        if (!alive.expired() && router_) router_->push(QStringLiteral("/search"));
+    };
+    new GlobalShortcuts(this, std::move(actions));
+    EngineStartState::of(context_).whenLaunched([this, alive] {
+        if (!alive.expired()) launch();
+    });
+}
+
+QuillaneApp::~QuillaneApp() {
+    *alive_ = false;
+    // The screens go before the router they read.
+    delete snackbars_;
+    if (appViewModel_) appViewModel_->dispose();
+    if (themeViewModel_) themeViewModel_->dispose();
+}
+
+void QuillaneApp::launch() {
+    DIContainer& container = DIContainer::of(context_);
+    std::weak_ptr<bool> alive = alive_;
+
+    themeViewModel_ = container.get<InterfaceThemeViewModel>();
+    themeViewModel_->addListener([this, alive] {
+        if (!alive.expired()) theme_->setSetting(themeViewModel_->interfaceTheme());
+    });
+    themeViewModel_->initialize();
+
+    // The window's router: its first route is the launch path, later ones the deep links.
+    EngineStartState& start = EngineStartState::of(context_);
+    const QString first = start.routeInfo ? start.routeInfo->routeInformation().toString() : QStringLiteral("/");
+    RouteTableHooks hooks;
+    zyn::LoggerRegistry* loggers = context_.findObject<zyn::LoggerRegistry>();
+    hooks.routingLogger = &routingLogger(loggers ? *loggers : zyn::LoggerRegistry::current());
+    auto errors = container.get<ErrorReportingService>();
+    hooks.reportInvalidDocumentId = [errors](const QString& message) {
+        errors->report(std::make_exception_ptr(kit::Exception(message)), {QStringLiteral("routing"), QStringLiteral("invalid document uuid")});
+    };
+    kit::router::RouteLocation initial = kit::router::RouteLocation::parse(first);
+    router_ = std::make_unique<kit::router::Router>(routesBuilder(hooks), initial);
+    if (auto observer = container.maybeGet<ErrorReportingNavigatorObserver>()) {
+        observers_.push_back(observer);
+        router_->addObserver(observer.get());
+    }
+    router_->addObserver(&HomePageRouteObserver::of(context_));
+    BackButtonHandler* back = &BackButtonHandler::of(context_);
+    router_->setPopRouteHook([back] { return back->handlePopRoute(); });
+    if (start.routeInfo) {
+        std::shared_ptr<DeepLinkRouteInfoProvider> provider = start.routeInfo;
+        provider->addListener([this, alive, provider] {
+            if (!alive.expired() && router_) router_->pushLocation(provider->routeInformation().toString());
+        });
+    }
+    if (e2eTaskProbeEnabled()) {
+        kit::router::Router* router = router_.get();
+        router_->addListener([router] {
+            printProbeLine("", QStringLiteral("TASK-PROBE ") +
+                                   QString::fromStdString(kit::Json::object({{"route", redactSecrets(router->location().toString()).toStdString()}}).dump()));
+        });
+    }
+
+    appViewModel_ = container.get<QuillaneAppViewModel>();
+    appViewModel_->addListener([this, alive] {
+        if (!alive.expired()) showScreen();
+    });
+    QPointer<QWidget> anchor = root_;
+    kit::startDetached(appViewModel_->initialize([anchor](const QString& message) {
+        if (!anchor) return;
+        zyn::ZynSnackbarProps props;
+        props.badgeColor = QColor::fromRgba(0xFFF84F39);
+        props.message = message;
+        zyn::ZynSnackbarHost::showZynSnackbar(anchor, zyn::makeZynSnackbar(props, anchor), zyn::ZynSnackbarHost::ShowOptions{});
+    }));
+}
+
+ShellServices QuillaneApp::services() {
+    DIContainer& container = DIContainer::of(context_);
+    ShellServices s;
+    s.router = router_.get();
+    s.engine = EngineStartState::of(context_).engine;
+    s.routeObserver = &HomePageRouteObserver::of(context_);
+    s.lifecycle = s.engine ? &kit::AppLifecycle::of(*s.engine) : nullptr;
+    DIContainer* c = &container;
+    s.makeAuthenticatedViewModel = [c] { return c->get<AuthenticatedViewModel>(); };
+    s.makeHomePageViewModel = [c] { return c->get<HomePageViewModel>(); };
+    auto errors = container.get<ErrorReportingService>();
+    s.breadcrumb = [errors](const QString& message) {
+        Breadcrumb breadcrumb;
+        breadcrumb.message = message;
+        kit::startDetached(errors->addBreadcrumb(std::move(breadcrumb)));
+    };
+    EngineStartState* start = &EngineStartState::of(context_);
+    s.activateWindow = [start] {
+        if (start->showAndActivateWindow) start->showAndActivateWindow();
+    };
+    auto urls = container.maybeGet<UrlHandler>();
+    s.openUrl = [urls](const QUrl& url) {
+        if (urls) urls->openUrl(url.toString(), UrlHandlerLaunchMode::externalApplication);
+    };
+    s.tutorialRunning = [] { return false; };
+    auto track = container.maybeGet<TrackEventUseCase>();
+    s.track = [track](const QString& name) {
+        if (track) kit::startDetached(track->call(AnalyticsEvent{name, std::nullopt}));
+    };
+    return s;
+}
+
+void QuillaneApp::showScreen() {
+    const ApplicationState& state = appViewModel_->applicationState();
+    // The signed-in page lives as long as the state stays signed in; other screens follow it.
+    const bool sameKind = shown_ && shown_->index() == state.index();
+    if (sameKind && !std::holds_alternative<ApplicationOnboarding>(state)) return;
+    shown_ = state;
+    if (screen_) delete screen_.data();
+    if (std::holds_alternative<ApplicationInitializing>(state)) {
+        screen_ = new SplashScreen(brightness_, root_);
+    } else if (std::holds_alternative<ApplicationUnauthenticated>(state)) {
+        screen_ = makeIntroFlowPage(root_);
+    } else if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state)) {
+        screen_ = makeIntroFlowSurveyPage(onboarding->singInMethodType == SignInMethodType::emailLink, root_);
+    } else {
+        const bool performedLogin = std::get<ApplicationAuthenticated>(state).performedLogin;
+        screen_ = new AuthenticatedPageContainer(performedLogin, services(), root_);
+    }
+    root_->layout()->addWidget(screen_);
+    screen_->show();
+}
+
+void QuillaneApp::resizeEvent(QResizeEvent*) {
+    snackbars_->setGeometry(rect());
+}
+
+}  // namespace quillane

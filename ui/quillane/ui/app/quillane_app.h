@@ -1,0 +1,81 @@
+#pragma once
+
+// The root view of a main window: the theme, the app-wide snack bars, the window's router and
+// the screen of the application state (splash, signed out, first-run survey, signed in).
+
+#include "ui/quillane/business_logic/app_state/application_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace kit::router {
+class Router;
+class RouteObserver;
+}  // namespace kit::router
+namespace zyn {
+class PlatformBrightness;
+class WindowTheme;
+class ZynSnackbarHost;
+}  // namespace zyn
+
+namespace quillane {
+
+class AuthenticatedPageContainer;
+class EngineContext;
+class InterfaceThemeViewModel;
+class QuillaneAppViewModel;
+struct ShellServices;
+
+// The splash: the whole window in the background colour of the platform's brightness
+// (0xFFFAFAFC light, 0xFF232233 dark), whatever the chosen theme.
+class SplashScreen final : public QWidget {
+public:
+    explicit SplashScreen(zyn::PlatformBrightness* brightness, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<zyn::PlatformBrightness> brightness_;
+};
+
+// The screens of the signed-out and first-run states until their flows exist: the root page's
+// background (slot 11) with the window buttons.
+QWidget* makeIntroFlowPage(QWidget* parent);
+QWidget* makeIntroFlowSurveyPage(bool emailLink, QWidget* parent);
+
+class QuillaneApp final : public QWidget {
+public:
+    QuillaneApp(EngineContext& context, QWidget* parent = nullptr);
+    ~QuillaneApp() override;
+
+    kit::router::Router* router() const { return router_.get(); }
+    QWidget* screen() const { return screen_; }
+    zyn::ZynSnackbarHost* snackbarHost() const { return snackbars_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void launch();
+    void showScreen();
+    ShellServices services();
+
+    EngineContext& context_;
+    zyn::PlatformBrightness* brightness_;
+    zyn::WindowTheme* theme_;
+    zyn::ZynSnackbarHost* snackbars_;
+    QWidget* root_;
+    QPointer<QWidget> screen_;
+    std::optional<ApplicationState> shown_;
+    std::shared_ptr<InterfaceThemeViewModel> themeViewModel_;
+    std::shared_ptr<QuillaneAppViewModel> appViewModel_;
+    std::unique_ptr<kit::router::Router> router_;
+    std::vector<std::shared_ptr<kit::router::RouteObserver>> observers_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane

@@ -1,0 +1,202 @@
+#include "ui/quillane/ui/app_layout/card_layout.h"
+
+#include "kit/widgets/curves.h"
+#include "ui/zyn_design/src/theme/quillane_curves.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace quillane {
+
+namespace {
+
+// The cards' transitions share the layout's cubic(0.74, 0.08, 0.25, 0.93).
+const kit::Curve& cardCurve() { return zyn::QuillaneCurves::press(); }
+const kit::Curve& scrollCurve() {
+    static const kit::Curve curve = kit::Curve::cubic(0.4, 0, 0.2, 1);
+    return curve;
+}
+
+}  // namespace
+
+CardLayout::CardLayout(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)), row_(new QWidget(this)) {
+    setObjectName(QStringLiteral("cardLayout"));
+    row_->setObjectName(QStringLiteral("cardRow"));
+    secondItem_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{175, 175, 0, 1, 0});
+    secondItem_->addListener([this] { place(); });
+    scroll_ = kit::AnimationDriver::unbounded(this, 0);
+    scroll_->addListener([this] {
+        offset_ = std::clamp(scroll_->value(), 0.0, maxScrollExtent());
+        place();
+    });
+    zyn::QuillaneTheme::depend(this, [this] { update(); });
+}
+
+CardLayout::~CardLayout() { *alive_ = false; }
+
+void CardLayout::setProps(Props props) {
+    const bool heroChanged = props.heroFlag != props_.heroFlag;
+    props_ = std::move(props);
+    if (heroChanged) updateDimensions();
+    place();
+}
+
+void CardLayout::setSecondaryItem(QWidget* item) {
+    secondary_ = item;
+    if (item) item->setParent(this);
+    place();
+}
+
+CardWidthInput CardLayout::widthInput() const {
+    return CardWidthInput{static_cast<double>(width()), props_.paddingLeft, props_.trailingMargin, props_.marginWidth, dimensions_->isSingleColumn()};
+}
+
+double CardLayout::secondaryWidth() const { return calculateActualWidth(dimensions_->secondary, false, widthInput()); }
+
+double CardLayout::heroWidth() const {
+    const double h = heroImageWidthFraction(width(), props_.paddingLeft, 0, *dimensions_);
+    // With one card the hero panel takes its fraction; as a second card opens it widens to the
+    // secondary fraction while it fades out.
+    const double t = cardCurve().transform(secondItem_->value());
+    return calculateActualWidth(h + (dimensions_->secondary - h) * t, true, widthInput());
+}
+
+double CardLayout::firstWidth() const {
+    if (dimensions_->isSingleColumn()) return calculateActualWidth(dimensions_->firstItem, true, widthInput());
+    const double h = heroImageWidthFraction(width(), props_.paddingLeft, 0, *dimensions_);
+    const double single = dimensions_->hero - h + dimensions_->singleItem;
+    const double t = cardCurve().transform(secondItem_->value());
+    return calculateActualWidth(single + (dimensions_->firstItem - single) * t, true, widthInput());
+}
+
+double CardLayout::heroOpacity() const {
+    if (dimensions_->isSingleColumn() || !props_.heroFlag) return 0;
+    return 1 - cardCurve().transform(secondItem_->value());
+}
+
+double CardLayout::maxScrollExtent() const {
+    if (cards_.empty()) return 0;
+    double content = props_.paddingLeft + props_.marginWidth + firstWidth();
+    for (std::size_t i = 1; i < cards_.size(); ++i) content += props_.marginWidth + secondaryWidth();
+    content += props_.marginWidth;
+    return std::max(0.0, content - width());
+}
+
+SpineState CardLayout::spineState() const {
+    return spineStateFor(cards_.size(), dimensions_->isSingleColumn(), offset_, firstWidth(), secondaryWidth());
+}
+
+void CardLayout::jumpTo(double offset) {
+    scroll_->stop();
+    offset_ = std::clamp(offset, 0.0, maxScrollExtent());
+    place();
+}
+
+void CardLayout::updateDimensions() {
+    const CardLayoutDimensions* next = &dimensionsFor(cards_.size(), props_.heroFlag, width());
+    dimensions_ = next;
+}
+
+void CardLayout::setCards(std::vector<Card> cards, std::vector<QWidget*> removed) {
+    const std::size_t before = cards_.size();
+    for (QWidget* widget : removed) leaving_.emplace_back(widget);
+    cards_ = std::move(cards);
+    for (const Card& card : cards_)
+        if (card.widget && card.widget->parentWidget() != row_) card.widget->setParent(row_);
+    const bool heroOff = !props_.heroFlag;
+    if (heroOff || before != cards_.size()) updateDimensions();
+    if (cards_.size() <= 1) {
+        secondItem_->reverse();
+    } else if (dimensions_->isSingleColumn()) {
+        secondItem_->setValue(1);
+    } else if (before <= 1) {
+        secondItem_->forward();
+    } else {
+        secondItem_->setValue(1);
+    }
+    // The cards that left go once the row no longer shows them.
+    for (QPointer<QWidget>& widget : leaving_)
+        if (widget) widget->deleteLater();
+    leaving_.clear();
+    for (const Card& card : cards_)
+        if (card.widget) card.widget->show();
+    place();
+    if (cards_.size() > before || dimensions_->isSingleColumn()) scrollToEnd();
+    else jumpTo(std::min(offset_, maxScrollExtent()));
+}
+
+void CardLayout::scrollToEnd() {
+    const double target = maxScrollExtent();
+    if (target == offset_) return;
+    scroll_->setValue(offset_);
+    scroll_->animateTo(target, 300, scrollCurve());
+}
+
+QRect CardLayout::cardGeometry(std::size_t index) const {
+    if (index >= cards_.size() || !cards_[index].widget) return {};
+    QRect r = cards_[index].widget->geometry();
+    r.translate(row_->pos());
+    return r;
+}
+
+QRect CardLayout::heroGeometry() const { return secondary_ ? secondary_->geometry() : QRect(); }
+
+void CardLayout::place() {
+    row_->setGeometry(0, 0, width(), height());
+    const int top = qRound(props_.marginHeight);
+    const int cardHeight = std::max(0, height() - 2 * top);
+    double x = props_.paddingLeft + props_.marginWidth - offset_;
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+        QWidget* widget = cards_[i].widget;
+        const double w = i == 0 ? firstWidth() : secondaryWidth();
+        if (widget) {
+            double shift = 0;
+            // The second card slides in from the right by its own width.
+            if (i == 1 && !dimensions_->isSingleColumn()) shift = w * (1 - cardCurve().transform(secondItem_->value()));
+            widget->setGeometry(qRound(x + shift), top, qRound(w), cardHeight);
+        }
+        x += w + props_.marginWidth;
+    }
+    if (secondary_) {
+        const double opacity = cards_.size() == 1 ? heroOpacity() : 0;
+        const double w = heroWidth();
+        const int right = props_.trailingMargin ? qRound(props_.marginWidth) : 0;
+        secondary_->setGeometry(width() - right - qRound(w), top, qRound(w), cardHeight);
+        secondary_->setVisible(opacity > 0);
+        secondary_->setAttribute(Qt::WA_TransparentForMouseEvents, opacity == 0);
+        secondary_->raise();
+    }
+    update();
+}
+
+void CardLayout::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), props_.background);
+    if (cards_.empty()) {
+        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+        painter.setPen(theme.colorScheme().textSecondary);
+        painter.drawText(rect().adjusted(qRound(props_.paddingLeft), 0, 0, 0), Qt::AlignCenter, QStringLiteral("Nothing selected."));
+    }
+}
+
+void CardLayout::resizeEvent(QResizeEvent*) {
+    updateDimensions();
+    if (cards_.size() >= 2 && !dimensions_->isSingleColumn()) secondItem_->setValue(1);
+    offset_ = std::clamp(offset_, 0.0, maxScrollExtent());
+    place();
+}
+
+void CardLayout::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 2 : event->pixelDelta();
+    if (delta.x() == 0) {
+        event->ignore();
+        return;
+    }
+    jumpTo(offset_ - delta.x());
+    event->accept();
+}
+
+}  // namespace quillane

@@ -1,0 +1,85 @@
+#pragma once
+
+// The pages of the home page's stack as a horizontal row of cards: one or two visible at a time
+// by the window's width, older cards scrolled out to the left, and while one page is open on a
+// wide window the secondary item (the hero panel) in the second column.
+
+#include "kit/widgets/animation_driver.h"
+#include "ui/quillane/ui/app_layout/layout_rules.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quillane {
+
+class CardLayout final : public QWidget {
+public:
+    struct Card {
+        QString key;
+        QPointer<QWidget> widget;
+    };
+    struct Props {
+        double paddingLeft = 0;
+        double marginWidth = 10;
+        double marginHeight = 10;
+        bool trailingMargin = true;
+        bool heroFlag = true;
+        QColor background;
+    };
+
+    explicit CardLayout(Props props, QWidget* parent = nullptr);
+    ~CardLayout() override;
+
+    void setProps(Props props);
+    const Props& props() const { return props_; }
+    // The hero panel's content (the side window pane).
+    void setSecondaryItem(QWidget* item);
+    // The cards now, oldest first (each with its key); `removed` leave after the row scrolled
+    // them out and are deleted then. An added card slides in and the row scrolls to the end.
+    void setCards(std::vector<Card> cards, std::vector<QWidget*> removed = {});
+    const std::vector<Card>& cards() const { return cards_; }
+
+    const CardLayoutDimensions& currentDimensions() const { return *dimensions_; }
+    bool isSingleColumnLayout() const { return dimensions_->isSingleColumn(); }
+    double scrollOffset() const { return offset_; }
+    double maxScrollExtent() const;
+    void jumpTo(double offset);
+    SpineState spineState() const;
+    // The geometry each card has now (for tests and grabs), in this widget's coordinates.
+    QRect cardGeometry(std::size_t index) const;
+    QRect heroGeometry() const;
+    double heroOpacity() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    CardWidthInput widthInput() const;
+    double firstWidth() const;
+    double secondaryWidth() const;
+    double heroWidth() const;
+    void updateDimensions();
+    void place();
+    void scrollToEnd();
+
+    Props props_;
+    const CardLayoutDimensions* dimensions_ = &oneColumnDimensions;
+    std::vector<Card> cards_;
+    QPointer<QWidget> secondary_;
+    QWidget* row_;
+    double offset_ = 0;
+    // 0: one card open (hero panel shown), 1: a second card is open.
+    std::unique_ptr<kit::AnimationDriver> secondItem_;
+    std::unique_ptr<kit::AnimationDriver> scroll_;
+    std::vector<QPointer<QWidget>> leaving_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane

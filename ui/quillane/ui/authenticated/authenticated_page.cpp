@@ -1,0 +1,191 @@
+#include "ui/quillane/ui/authenticated/authenticated_page.h"
+
+#include "kit/async/detached.h"
+#include "kit/router/router.h"
+#include "kit/widgets/window_context.h"
+#include "ui/panecraft/menu.h"
+#include "ui/panecraft/window_manager.h"
+#include "ui/panecraft/window_widget.h"
+#include "ui/quillane/ui/authenticated/app_menu.h"
+#include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/ui/authenticated/state_pages.h"
+#include "ui/quillane/ui/home/home_page.h"
+#include "ui/quillane/ui/home/home_page_view_model.h"
+
+#include <QShortcut>
+
+namespace quillane {
+
+AuthenticatedPage::AuthenticatedPage(std::shared_ptr<AuthenticatedViewModel> viewModel, ShellServices services, QWidget* parent)
+    : QWidget(parent), viewModel_(std::move(viewModel)), services_(std::move(services)) {
+    setObjectName(QStringLiteral("authenticatedPage"));
+    std::weak_ptr<bool> alive = alive_;
+    if (services_.engine) {
+        menu_ = panecraft::client::Menu::create(*services_.engine, [this, alive]() -> std::vector<panecraft::client::MenuItem> {
+            if (alive.expired()) return {};
+            AppMenuInputs in;
+            in.ok = viewModel_->state() == AuthenticatedState::ok;
+            in.isQuillaneEmployee = viewModel_->isQuillaneEmployee();
+            in.canGoBack = canGoBack_;
+            in.canGoForward = canGoForward_;
+            kit::router::Router* router = services_.router;
+            in.checkForUpdates = [this, alive] {
+                if (!alive.expired()) kit::startDetached(viewModel_->updateApp());
+            };
+            in.goTo = [router](const QString& path) { router->push(path); };
+            in.closeWindow = [this, alive] {
+                if (alive.expired()) return;
+                if (panecraft::client::WindowState* state = panecraft::client::WindowState::maybeOf(this))
+                    kit::startDetached(state->windowCloseRequested());
+            };
+            in.back = [router] { router->back(); };
+            in.forward = [router] { router->forward(); };
+            const auto open = [this, alive](bool reportIssue) {
+                if (alive.expired() || !services_.openUrl) return;
+                kit::startDetached([](AuthenticatedPage* self, std::weak_ptr<bool> alive, bool reportIssue) -> QCoro::Task<> {
+                    auto asking = reportIssue ? self->viewModel_->reportIssueUri() : self->viewModel_->helpCenterUri();
+                    const QUrl url = co_await std::move(asking);
+                    if (!alive.expired()) self->services_.openUrl(url);
+                }(this, alive, reportIssue));
+            };
+            in.openHelpCenter = [open] { open(false); };
+            in.reportIssue = [open] { open(true); };
+            return toMenuItems(*services_.engine, buildAppMenuModel(in));
+        });
+    }
+    if (services_.router) {
+        routerListener_ = services_.router->addListener([this, alive] {
+            if (!alive.expired()) updateMenu();
+        });
+    }
+    viewModel_->addListener([this, alive] {
+        if (alive.expired()) return;
+        rebuild();
+        if (menu_) kit::startDetached(menu_->update());
+    });
+    // GNOME's menu key: the window's menu pops up at its top-left corner.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setContext(Qt::WindowShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] { showMenuPopup(); });
+    rebuild();
+}
+
+AuthenticatedPage::~AuthenticatedPage() {
+    *alive_ = false;
+    if (services_.router) services_.router->removeListener(routerListener_);
+}
+
+HomePageContainer* AuthenticatedPage::home() const { return home_.data(); }
+
+void AuthenticatedPage::updateMenu() {
+    if (!services_.router) return;
+    const bool back = services_.router->history().canGoBack();
+    const bool forward = services_.router->history().canGoForward();
+    if (back == canGoBack_ && forward == canGoForward_) return;
+    canGoBack_ = back;
+    canGoForward_ = forward;
+    if (menu_) kit::startDetached(menu_->update());
+}
+
+void AuthenticatedPage::showEvent(QShowEvent*) {
+    updateMenu();
+    if (windowMenuSet_ || !menu_) return;
+    panecraft::client::WindowState* state = panecraft::client::WindowState::maybeOf(this);
+    if (!state) return;
+    windowMenuSet_ = true;
+    kit::startDetached(state->window().setWindowMenu(menu_));
+}
+
+void AuthenticatedPage::showMenuPopup() {
+    panecraft::client::WindowState* state = panecraft::client::WindowState::maybeOf(this);
+    if (!state || !menu_) return;
+    kit::startDetached(state->window().showPopupMenu(menu_, QPointF(0, 0)));
+}
+
+void AuthenticatedPage::rebuild() {
+    const AuthenticatedState state = viewModel_->state();
+    const bool homeLayer = state == AuthenticatedState::ok || state == AuthenticatedState::maintenanceMode;
+    if (homeLayer && !home_ && services_.router && services_.makeHomePageViewModel) {
+        TrampolineServices trampoline;
+        trampoline.track = services_.track;
+        if (services_.openUrl) trampoline.openUrl = [open = services_.openUrl](const QString& url) { open(QUrl(url)); };
+        home_ = new HomePageContainer(services_.makeHomePageViewModel(), *services_.router, services_.routeObserver, services_.lifecycle, this,
+                                      std::move(trampoline));
+        home_->lower();
+    } else if (!homeLayer && home_) {
+        delete home_.data();
+    }
+    // Under maintenance the home page stays (its state survives) but is off stage.
+    if (home_) home_->setVisible(state == AuthenticatedState::ok);
+
+    const bool offlinePicture = state == AuthenticatedState::upgradeNeeded || state == AuthenticatedState::maintenanceMode;
+    if (offlinePicture && !background_) background_ = new BackgroundImage(this);
+    else if (!offlinePicture && background_) delete background_.data();
+
+    if (overlayState_ != state) {
+        if (overlay_) delete overlay_.data();
+        overlayState_ = state;
+        switch (state) {
+        case AuthenticatedState::initialLoading: overlay_ = new LoadingPage(this); break;
+        case AuthenticatedState::upgradeNeeded: {
+            std::weak_ptr<bool> alive = alive_;
+            overlay_ = makeUpgradeNeededPage([this, alive] {
+                if (!alive.expired()) kit::startDetached(viewModel_->updateApp());
+            }, this);
+            break;
+        }
+        case AuthenticatedState::maintenanceMode: overlay_ = makeMaintenanceModePage(this); break;
+        case AuthenticatedState::ok:
+        case AuthenticatedState::undecided: break;
+        }
+    }
+    if (background_) background_->raise();
+    if (overlay_) {
+        overlay_->raise();
+        overlay_->show();
+    }
+    if (background_) background_->show();
+    place();
+}
+
+void AuthenticatedPage::place() {
+    for (QWidget* layer : {static_cast<QWidget*>(home_.data()), background_.data(), overlay_.data()})
+        if (layer) layer->setGeometry(rect());
+}
+
+void AuthenticatedPage::resizeEvent(QResizeEvent*) { place(); }
+
+AuthenticatedPageContainer::AuthenticatedPageContainer(bool performedLogin, ShellServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+    setObjectName(QStringLiteral("authenticatedPageContainer"));
+    if (services_.breadcrumb) services_.breadcrumb(QStringLiteral("Initializing AuthenticatedPageContainer"));
+    viewModel_ = services_.makeAuthenticatedViewModel();
+    page_ = new AuthenticatedPage(viewModel_, services_, this);
+    std::weak_ptr<bool> alive = alive_;
+    kit::router::Router* router = services_.router;
+    auto onAppLink = [this, alive, router](const QString& path) {
+        if (alive.expired() || !router) return;
+        router->pushLocation(path, QStringLiteral("/"));
+        if (services_.activateWindow) services_.activateWindow();
+    };
+    auto onInitialPath = [this, alive, router](const QString& path) {
+        if (alive.expired() || !router) return;
+        if (services_.tutorialRunning && services_.tutorialRunning()) return;
+        router->pushLocation(path, QStringLiteral("/"));
+    };
+    auto onShareIntent = [alive, router] {
+        if (!alive.expired() && router) router->push(QStringLiteral("shared-content"), {}, QStringLiteral("/"));
+    };
+    kit::startDetached(viewModel_->initialize(std::move(onAppLink), std::move(onInitialPath), std::move(onShareIntent), performedLogin));
+}
+
+AuthenticatedPageContainer::~AuthenticatedPageContainer() {
+    *alive_ = false;
+    if (services_.breadcrumb) services_.breadcrumb(QStringLiteral("Disposing AuthenticatedPageContainer"));
+    delete page_;
+    viewModel_->dispose();
+}
+
+void AuthenticatedPageContainer::resizeEvent(QResizeEvent*) { page_->setGeometry(rect()); }
+
+}  // namespace quillane

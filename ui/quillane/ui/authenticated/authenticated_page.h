@@ -1,0 +1,77 @@
+#pragma once
+
+// The signed-in area of a main window: the container that owns the `AuthenticatedViewModel`,
+// and the page that stacks the home page (kept while the connection is usable or under
+// maintenance), the offline picture and the page of the current state, with the menu bar.
+
+#include "ui/quillane/business_logic/app_state/authenticated_service.h"
+#include "ui/quillane/ui/authenticated/shell_services.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace panecraft::client {
+class Menu;
+}
+
+namespace quillane {
+
+class AuthenticatedViewModel;
+class HomePageContainer;
+
+class AuthenticatedPage final : public QWidget {
+public:
+    AuthenticatedPage(std::shared_ptr<AuthenticatedViewModel> viewModel, ShellServices services, QWidget* parent = nullptr);
+    ~AuthenticatedPage() override;
+
+    HomePageContainer* home() const;
+    QWidget* overlay() const { return overlay_; }
+    QWidget* background() const { return background_; }
+    const std::shared_ptr<panecraft::client::Menu>& menu() const { return menu_; }
+    // The menu popped up at the window's top-left corner (the menu key, F10).
+    void showMenuPopup();
+    // Builds the layers for the view model's state again.
+    void rebuild();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void place();
+    void updateMenu();
+
+    std::shared_ptr<AuthenticatedViewModel> viewModel_;
+    ShellServices services_;
+    QPointer<HomePageContainer> home_;
+    QPointer<QWidget> background_;
+    QPointer<QWidget> overlay_;
+    std::optional<AuthenticatedState> overlayState_;
+    std::shared_ptr<panecraft::client::Menu> menu_;
+    bool windowMenuSet_ = false;
+    bool canGoBack_ = false, canGoForward_ = false;
+    std::uint64_t routerListener_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class AuthenticatedPageContainer final : public QWidget {
+public:
+    AuthenticatedPageContainer(bool performedLogin, ShellServices services, QWidget* parent = nullptr);
+    ~AuthenticatedPageContainer() override;
+
+    AuthenticatedViewModel& viewModel() const { return *viewModel_; }
+    AuthenticatedPage* page() const { return page_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::shared_ptr<AuthenticatedViewModel> viewModel_;
+    ShellServices services_;
+    AuthenticatedPage* page_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the signed-in area of a main window reaches beyond its own views: the window's router,
+// the engine's menus, observers and lifecycle, and the makers of its view models.
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace kit {
+class AppLifecycle;
+class EngineInstance;
+}  // namespace kit
+namespace kit::router {
+class Router;
+}
+
+namespace quillane {
+
+class AuthenticatedViewModel;
+class HomePageRouteObserver;
+class HomePageViewModel;
+
+struct ShellServices {
+    kit::router::Router* router = nullptr;
+    // The engine whose menus the window shows (none: no menu bar).
+    kit::EngineInstance* engine = nullptr;
+    HomePageRouteObserver* routeObserver = nullptr;
+    kit::AppLifecycle* lifecycle = nullptr;
+    std::function<std::shared_ptr<AuthenticatedViewModel>()> makeAuthenticatedViewModel;
+    std::function<std::shared_ptr<HomePageViewModel>()> makeHomePageViewModel;
+    // An error-reporting breadcrumb with a message only.
+    std::function<void(const QString& message)> breadcrumb;
+    // Brings the window to the front.
+    std::function<void()> activateWindow;
+    // Opens an outside address (the help centre).
+    std::function<void(const QUrl& url)> openUrl;
+    // Records an analytics event by name without waiting.
+    std::function<void(const QString& name)> track;
+    // While the in-app tutorial runs, the initial path is not followed.
+    std::function<bool()> tutorialRunning;
+};
+
+}  // namespace quillane

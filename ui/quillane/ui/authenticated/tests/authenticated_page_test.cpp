@@ -1,0 +1,119 @@
+#include "ui/quillane/ui/authenticated/authenticated_page.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/async/publish_subject.h"
+#include "kit/router/router.h"
+#include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/ui/authenticated/state_pages.h"
+#include "ui/quillane/ui/home/home_page.h"
+#include "ui/quillane/ui/home/home_page_view_model.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct PageFakes {
+    kit::PublishSubject<AuthenticatedState> states;
+    std::vector<QString> breadcrumbs;
+    int homeModels = 0;
+};
+
+ShellServices services(PageFakes& fakes, kit::router::Router& router) {
+    ShellServices s;
+    s.router = &router;
+    s.makeAuthenticatedViewModel = [&fakes] {
+        AuthenticatedViewModel::Collaborators c;
+        c.getState = []() -> QCoro::Task<AuthenticatedState> { co_return AuthenticatedState::undecided; };
+        c.watchState = [&fakes] { return fakes.states.stream(); };
+        c.getAccountEmail = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        c.isQuillaneEmployee = [](const std::optional<QString>&) { return false; };
+        c.getAppLaunchLink = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        c.watchAppLinks = [] { return kit::Stream<QString>::never(); };
+        c.getInitialPath = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        return std::make_shared<AuthenticatedViewModel>(std::move(c));
+    };
+    s.makeHomePageViewModel = [&fakes] {
+        ++fakes.homeModels;
+        HomePageViewModel::Collaborators c;
+        for (auto* watch : {&c.watchPendingAppUpdate, &c.watchConnectionState, &c.watchHasUnreadUpdates, &c.watchShowCoverImage,
+                            &c.watchAutoHideSidebar, &c.watchForceHideSidebar})
+            *watch = [] { return kit::Stream<bool>::never(); };
+        c.appUpdateInstalled = []() -> QCoro::Task<bool> { co_return false; };
+        return std::make_shared<HomePageViewModel>(std::move(c));
+    };
+    s.breadcrumb = [&fakes](const QString& message) { fakes.breadcrumbs.push_back(message); };
+    return s;
+}
+
+class AuthenticatedPageTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+};
+
+TEST_F(AuthenticatedPageTest, EachStateShowsItsLayersAndMaintenanceKeepsTheHomePage) {
+    kit::router::Router router(routesBuilder({}));
+    PageFakes fakes;
+    QWidget window;
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
+    window.resize(1280, 720);
+    auto* container = new AuthenticatedPageContainer(true, services(fakes, router), &window);
+    container->resize(1280, 720);
+    window.show();
+    AuthenticatedPage* page = container->page();
+    EXPECT_EQ(fakes.breadcrumbs, (std::vector<QString>{"Initializing AuthenticatedPageContainer"}));
+    // A fresh sign-in: the loading page at once.
+    EXPECT_TRUE(dynamic_cast<LoadingPage*>(page->overlay()));
+    EXPECT_FALSE(page->home());
+
+    fakes.states.add(AuthenticatedState::ok);
+    ASSERT_TRUE(page->home());
+    EXPECT_FALSE(page->overlay());
+    EXPECT_FALSE(page->background());
+    QPointer<QWidget> home = page->home();
+    EXPECT_TRUE(home->isVisible());
+
+    fakes.states.add(AuthenticatedState::maintenanceMode);
+    EXPECT_EQ(page->home(), home.data()) << "maintenance keeps the home page";
+    EXPECT_FALSE(home->isVisible()) << "off stage";
+    ASSERT_TRUE(page->overlay());
+    EXPECT_EQ(page->overlay()->objectName(), "maintenanceModePage");
+    EXPECT_TRUE(page->background());
+    fakes.states.add(AuthenticatedState::ok);
+    EXPECT_EQ(page->home(), home.data());
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_EQ(fakes.homeModels, 1);
+
+    fakes.states.add(AuthenticatedState::upgradeNeeded);
+    EXPECT_FALSE(home) << "an update drops the home page";
+    EXPECT_EQ(page->overlay()->objectName(), "upgradeNeededPage");
+    fakes.states.add(AuthenticatedState::ok);
+    EXPECT_TRUE(page->home());
+    EXPECT_EQ(fakes.homeModels, 2) << "a fresh home page";
+    delete container;
+    EXPECT_EQ(fakes.breadcrumbs.back(), "Disposing AuthenticatedPageContainer");
+}
+
+TEST_F(AuthenticatedPageTest, TheScaffoldUsesTheNarrowStylesBelowNineHundred) {
+    for (int width : {899, 900}) {
+        QWidget window;
+        window.resize(width, 700);
+        QWidget* page = makeMaintenanceModePage(&window);
+        page->resize(width, 700);
+        window.show();
+        auto* scaffold = page->findChild<AuthenticatedPageScaffold*>();
+        ASSERT_TRUE(scaffold);
+        EXPECT_EQ(scaffold->isNarrow(), width < 900);
+        EXPECT_EQ(zyn::QuillaneTheme::of(scaffold).brightness(), zyn::Brightness::dark) << "the scaffold's components are the dark theme's";
+    }
+}
+
+}  // namespace
+}  // namespace quillane

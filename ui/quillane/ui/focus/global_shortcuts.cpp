@@ -1,0 +1,40 @@
+#include "ui/quillane/ui/focus/global_shortcuts.h"
+
+#include "kit/widgets/key_handling.h"
+#include "ui/quillane/ui/focus/zyn_shortcut.h"
+
+#include <QEvent>
+
+namespace quillane {
+
+GlobalShortcuts::GlobalShortcuts(QWidget* root, Actions actions) : QObject(root), root_(root), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("GlobalShortcuts"));
+    // Focusable by a click or a call only: focus traversal skips it.
+    root->setFocusPolicy(Qt::ClickFocus);
+    root->installEventFilter(this);
+    kit::KeyHandlers& keys = kit::KeyHandlers::on(root);
+    keys.addShortcut(shortcuts::createTask().activator(), [this] { newTask_.notify(); });
+    if (actions_.openQuickCommand) {
+        auto enabled = actions_.quickCommandEnabled ? actions_.quickCommandEnabled : std::function<bool()>([] { return true; });
+        keys.addShortcut(shortcuts::openQuickCommand().activator(), actions_.openQuickCommand, enabled);
+    }
+    if (actions_.openTalk) keys.addShortcut(shortcuts::openTalk().activator(), actions_.openTalk);
+    if (actions_.openSearch) keys.addShortcut(shortcuts::openSearch().activator(), actions_.openSearch);
+}
+
+GlobalShortcuts* GlobalShortcuts::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* found = w->findChild<GlobalShortcuts*>(QStringLiteral("GlobalShortcuts"), Qt::FindDirectChildrenOnly)) return found;
+    return nullptr;
+}
+
+bool GlobalShortcuts::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == root_ && event->type() == QEvent::Show && root_ && !root_->window()->focusWidget()) root_->setFocus();
+    return false;
+}
+
+void blockNewTaskShortcut(QWidget* widget) {
+    kit::KeyHandlers::on(widget).addShortcut(shortcuts::createTask().activator(), [] {});
+}
+
+}  // namespace quillane

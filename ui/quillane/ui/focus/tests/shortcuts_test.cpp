@@ -1,0 +1,80 @@
+#include "ui/quillane/ui/focus/global_shortcuts.h"
+#include "ui/quillane/ui/focus/zyn_shortcut.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+QKeyEvent press(int key, Qt::KeyboardModifiers modifiers, bool repeat = false) {
+    return QKeyEvent(QEvent::KeyPress, key, modifiers, QString(), repeat);
+}
+
+TEST(ZynShortcut, ModifiersMustMatchExactly) {
+    struct Case {
+        ZynShortcut shortcut;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool matches;
+    } cases[] = {
+        {shortcuts::createTask(), Qt::Key_N, Qt::AltModifier, true},
+        {shortcuts::createTask(), Qt::Key_N, Qt::AltModifier | Qt::KeypadModifier, true},
+        {shortcuts::createTask(), Qt::Key_N, Qt::ControlModifier, false},
+        {shortcuts::createTask(), Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier, false},
+        {shortcuts::openQuickCommand(), Qt::Key_K, Qt::ControlModifier, true},
+        {shortcuts::openQuickCommand(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, false},
+        {shortcuts::openSearch(), Qt::Key_F, Qt::ControlModifier | Qt::MetaModifier, false},
+        {shortcuts::openSearch(), Qt::Key_F, Qt::ControlModifier, true},
+        {shortcuts::openTalk(), Qt::Key_T, Qt::ControlModifier, true},
+        {shortcuts::openTalk(), Qt::Key_Y, Qt::ControlModifier, false},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent event = press(c.key, c.modifiers);
+        EXPECT_EQ(c.shortcut.keysMatch(event), c.matches) << c.key << " " << c.modifiers;
+    }
+    EXPECT_TRUE(shortcuts::openTalk().keysMatch(press(Qt::Key_T, Qt::ControlModifier, true))) << "repeats trigger";
+    // The macOS activator as the widget layer maps it.
+    const ZynShortcut mac{{Qt::Key_D, true, true, true, true}, {}};
+    EXPECT_EQ(mac.activator().modifiers, Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier | Qt::ShiftModifier);
+}
+
+TEST(GlobalShortcuts, KeysNobodyTookReachTheWindowsActions) {
+    QWidget root;
+    auto* layout = new QVBoxLayout(&root);
+    auto* field = new QLineEdit;
+    auto* blocked = new QLineEdit;
+    layout->addWidget(field);
+    layout->addWidget(blocked);
+    int quick = 0, search = 0, newTasks = 0;
+    bool quickEnabled = true;
+    GlobalShortcuts shortcuts(&root, {[&] { ++quick; }, [&] { return quickEnabled; }, [] {}, [&] { ++search; }});
+    shortcuts.newTaskShortcutNotifier().addListener([&] { ++newTasks; });
+    blockNewTaskShortcut(blocked);
+    root.show();
+    const auto send = [](QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &event);
+    };
+    // A key the field does not take bubbles up to the root.
+    send(field, Qt::Key_K, Qt::ControlModifier);
+    send(field, Qt::Key_F, Qt::ControlModifier);
+    send(field, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(quick, 1);
+    EXPECT_EQ(search, 1);
+    EXPECT_EQ(newTasks, 1);
+    // Blocked inside: the new-task key stops at the field.
+    send(blocked, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(newTasks, 1);
+    // A disabled action leaves the key unhandled.
+    quickEnabled = false;
+    send(field, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(quick, 1);
+    EXPECT_EQ(GlobalShortcuts::of(blocked), &shortcuts);
+}
+
+}  // namespace
+}  // namespace quillane

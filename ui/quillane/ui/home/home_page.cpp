@@ -1,0 +1,127 @@
+#include "ui/quillane/ui/home/home_page.h"
+
+#include "kit/engine/app_lifecycle.h"
+#include "kit/router/widget/page_stack_view.h"
+#include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/app_layout/app_layout.h"
+#include "ui/quillane/ui/app_layout/card_layout.h"
+#include "ui/quillane/ui/home/home_page_sidebar.h"
+#include "ui/quillane/ui/home/home_page_view_model.h"
+#include "ui/quillane/ui/home/offline_indicator.h"
+#include "ui/quillane/ui/home/route_pages.h"
+#include "ui/quillane/ui/navigation/home_page_route_observer.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+
+#include <QPainter>
+
+namespace quillane {
+
+HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewModel, kit::router::Router& router,
+                                     HomePageRouteObserver* observer, kit::AppLifecycle* lifecycle, QWidget* parent,
+                                     TrampolineServices trampoline)
+    : QWidget(parent), viewModel_(std::move(viewModel)), router_(router), observer_(observer), lifecycle_(lifecycle) {
+    setObjectName(QStringLiteral("homePage"));
+    viewModel_->initialize();
+    std::weak_ptr<bool> alive = alive_;
+    HomePageViewModel* model = viewModel_.get();
+    if (observer_) routeListener_ = observer_->addListener([model](const kit::router::RouteData& route) { model->routeChanged(route); });
+    if (!router_.pages().empty()) model->routeChanged(router_.pages().back().data);
+
+    sidebar_ = new HomePageSidebar(this);
+    const QColor background = zyn::QuillaneTheme::of(this).colorScheme().backgroundSecondary;
+    cards_ = new CardLayout(CardLayout::Props{kSidebarWidth, 10, 10, true, model->showCoverImage(), background}, this);
+    pages_ = new kit::router::PageStackView(router_, 1, [](const kit::router::Page& page, QWidget* parent) { return makeRoutePage(page, parent); }, this);
+    pages_->setFixedSize(0, 0);
+    pages_->setPresenter([this](const std::vector<kit::router::PageStackView::Entry>& entries, std::vector<QWidget*> removed) {
+        std::vector<CardLayout::Card> cards;
+        for (const auto& entry : entries) cards.push_back(CardLayout::Card{entry.page.name, entry.widget});
+        cards_->setCards(std::move(cards), std::move(removed));
+    });
+    badge_ = new OfflineIndicatorBadge(this);
+    offline_ = std::make_unique<OfflineIndicatorLogic>(
+        std::chrono::seconds(10), kit::WindowContext::of(this).timers(), [model] { return model->isOffline(); },
+        [this] { return !lifecycle_ || lifecycle_->state() == kit::AppLifecycleState::resumed; },
+        [this, alive] {
+            if (!alive.expired()) badge_->setShown(offline_->showOfflineIndicator());
+        });
+    badge_->setShown(offline_->showOfflineIndicator());
+    if (lifecycle_) {
+        lifecycleListener_ = lifecycle_->addListener([this, alive](kit::AppLifecycleState state) {
+            if (alive.expired()) return;
+            if (state == kit::AppLifecycleState::paused) offline_->onPause();
+            else offline_->onResume();
+        });
+    }
+
+    AppLayout::Props props;
+    props.autoHide = model->autoHideSidebar();
+    props.forceHide = model->forceHideSidebar();
+    props.background = background;
+    props.sidebar = sidebar_;
+    props.content = cards_;
+    props.offlineIndicator = badge_;
+    // The flag flips at once without a notification: the layout gets it right away.
+    props.onToggleAutoHide = [this, alive] {
+        if (alive.expired()) return;
+        viewModel_->toggleAutoHideSidebar();
+        applyViewModel();
+    };
+    layout_ = new AppLayout(std::move(props), this);
+    layout_->onDimensionsChanged([this](AppLayoutDimensions dimensions) {
+        CardLayout::Props next = cards_->props();
+        next.paddingLeft = dimensions.sidebarWidth;
+        cards_->setProps(next);
+    });
+    {
+        CardLayout::Props next = cards_->props();
+        next.paddingLeft = layout_->dimensions().sidebarWidth;
+        cards_->setProps(next);
+    }
+    trampoline_ = new SnackBarTrampoline(this, *viewModel_, std::move(trampoline));
+    viewModel_->addListener([this, alive] {
+        if (!alive.expired()) applyViewModel();
+    });
+    zyn::QuillaneTheme::depend(this, [this] {
+        const QColor colour = zyn::QuillaneTheme::of(this).colorScheme().backgroundSecondary;
+        AppLayout::Props next = layout_->props();
+        next.background = colour;
+        layout_->setProps(next);
+        CardLayout::Props cards = cards_->props();
+        cards.background = colour;
+        cards_->setProps(cards);
+        update();
+    });
+}
+
+HomePageContainer::~HomePageContainer() {
+    *alive_ = false;
+    delete trampoline_;
+    if (observer_) observer_->removeListener(routeListener_);
+    if (lifecycle_) lifecycle_->removeListener(lifecycleListener_);
+    // The page views go with the card row; the stack view stops listening first.
+    delete pages_;
+    viewModel_->dispose();
+}
+
+void HomePageContainer::applyViewModel() {
+    AppLayout::Props props = layout_->props();
+    props.autoHide = viewModel_->autoHideSidebar();
+    props.forceHide = viewModel_->forceHideSidebar();
+    layout_->setProps(std::move(props));
+    CardLayout::Props cards = cards_->props();
+    if (cards.heroFlag != viewModel_->showCoverImage()) {
+        cards.heroFlag = viewModel_->showCoverImage();
+        cards_->setProps(cards);
+    }
+    offline_->onViewModelChanged();
+    trampoline_->update();
+}
+
+void HomePageContainer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().backgroundSecondary);
+}
+
+void HomePageContainer::resizeEvent(QResizeEvent*) { layout_->setGeometry(rect()); }
+
+}  // namespace quillane

@@ -1,0 +1,71 @@
+#pragma once
+
+// The home page: the app layout with the sidebar pane beside the row of page cards that follows
+// the route, the offline badge, and the home view model they share.
+
+#include "kit/router/router.h"
+#include "ui/quillane/ui/home/snack_bar_trampoline.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace kit {
+class AppLifecycle;
+}
+namespace kit::router {
+class PageStackView;
+}
+
+namespace quillane {
+
+class AppLayout;
+class CardLayout;
+class HomePageRouteObserver;
+class HomePageSidebar;
+class HomePageViewModel;
+class OfflineIndicatorBadge;
+class OfflineIndicatorLogic;
+
+class HomePageContainer final : public QWidget {
+public:
+    // The view model is the container's (a new one per home page).
+    // The route observer (none: the route is read once) and the lifecycle (none: always resumed)
+    // are the engine's.
+    HomePageContainer(std::shared_ptr<HomePageViewModel> viewModel, kit::router::Router& router, HomePageRouteObserver* observer,
+                      kit::AppLifecycle* lifecycle, QWidget* parent, TrampolineServices trampoline = {});
+    ~HomePageContainer() override;
+
+    HomePageViewModel& viewModel() const { return *viewModel_; }
+    AppLayout* appLayout() const { return layout_; }
+    CardLayout* cardLayout() const { return cards_; }
+    HomePageSidebar* sidebar() const { return sidebar_; }
+    OfflineIndicatorBadge* offlineBadge() const { return badge_; }
+    OfflineIndicatorLogic* offlineLogic() const { return offline_.get(); }
+    SnackBarTrampoline* trampoline() const { return trampoline_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyViewModel();
+
+    std::shared_ptr<HomePageViewModel> viewModel_;
+    kit::router::Router& router_;
+    HomePageRouteObserver* observer_;
+    kit::AppLifecycle* lifecycle_;
+    AppLayout* layout_ = nullptr;
+    CardLayout* cards_ = nullptr;
+    HomePageSidebar* sidebar_ = nullptr;
+    OfflineIndicatorBadge* badge_ = nullptr;
+    kit::router::PageStackView* pages_ = nullptr;
+    std::unique_ptr<OfflineIndicatorLogic> offline_;
+    SnackBarTrampoline* trampoline_ = nullptr;
+    std::uint64_t routeListener_ = 0;
+    std::uint64_t lifecycleListener_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane

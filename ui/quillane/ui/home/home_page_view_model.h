@@ -1,0 +1,103 @@
+#pragma once
+
+// The state the home screen shares: the list or page the route shows, the update notices, the
+// queue of user notifications, the offline flag, unread updates, the sidebar's auto-hide and
+// force-hide flags and the cover-image setting.
+
+#include "kit/async/stream.h"
+#include "kit/async/subscription.h"
+#include "kit/router/route.h"
+#include "ui/quillane/business_logic/app_services/user_notification_service.h"
+#include "ui/quillane/utils/change_notifier.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillane {
+
+class DIContainer;
+
+// What the view model reads of a list's row.
+struct HomeDocument {
+    QString id;
+    std::optional<QString> emoji;
+    QString title;
+    bool operator==(const HomeDocument&) const = default;
+};
+
+class HomePageViewModel final : public DisposeAwareChangeNotifier {
+public:
+    using Notification = std::shared_ptr<const UserNotification>;
+    struct Collaborators {
+        std::function<kit::Stream<bool>()> watchPendingAppUpdate;
+        std::function<kit::Stream<bool>()> watchConnectionState;
+        std::function<kit::Stream<bool>()> watchHasUnreadUpdates;
+        std::function<kit::Stream<bool>()> watchShowCoverImage;
+        std::function<kit::Stream<bool>()> watchAutoHideSidebar;
+        std::function<kit::Stream<bool>()> watchForceHideSidebar;
+        std::function<kit::Stream<std::optional<HomeDocument>>(const QString& id)> watchDocument;
+        std::function<QCoro::Task<bool>()> appUpdateInstalled;
+        std::function<QCoro::Task<>()> dismissAppUpdateInstalled;
+        std::function<void()> snoozePendingAppUpdate;
+        std::function<QCoro::Task<>()> updateApp;
+        std::function<void()> toggleSidebarVisibility;
+        std::function<void()> toggleShowCoverImage;
+        std::function<QCoro::Task<>(QString id, QString emoji)> updateDocumentEmoji;
+        std::function<std::function<void()>(UserNotificationService::Listener)> addNotificationListener;
+        std::function<void(std::exception_ptr)> reportError;
+    };
+    static Collaborators fromContainer(DIContainer& container);
+
+    explicit HomePageViewModel(Collaborators collaborators);
+    ~HomePageViewModel() override;
+
+    void initialize();
+    void routeChanged(const kit::router::RouteData& route);
+
+    void dismissAppUpdateInstalled();
+    void snoozePendingAppUpdate();
+    void updateApp();
+    void consumeNotification(const Notification& notification);
+    void updateDocumentEmoji(const QString& emoji);
+    // Flips the stored visible flag and the flag here at once, without notifying: the stored
+    // value comes back equal and is dropped by the watch.
+    void toggleAutoHideSidebar();
+    void toggleShowCoverImage();
+    void dispose() override;
+
+    const std::optional<QString>& documentId() const { return documentId_; }
+    const std::optional<QString>& emoji() const { return emoji_; }
+    const std::optional<QString>& title() const { return title_; }
+    std::optional<bool> pendingAppUpdate() const { return pendingAppUpdate_; }
+    std::optional<bool> appUpdateInstalled() const { return appUpdateInstalled_; }
+    bool isOffline() const { return isOffline_; }
+    bool hasUnreadUpdates() const { return hasUnreadUpdates_; }
+    bool autoHideSidebar() const { return autoHideSidebar_; }
+    bool forceHideSidebar() const { return forceHideSidebar_; }
+    bool showCoverImage() const { return showCoverImage_; }
+    const std::vector<Notification>& userNotifications() const { return userNotifications_; }
+
+    // The page title of a path that shows no list ("Go Home" unless it names a titled page).
+    static QString pageTitleFor(const QString& normalizedPath);
+
+private:
+    void watchToDocument(const QString& id);
+    void detach(QCoro::Task<> task);
+
+    Collaborators c_;
+    std::optional<QString> documentId_, emoji_, title_;
+    std::optional<bool> pendingAppUpdate_, appUpdateInstalled_;
+    bool isOffline_ = false, hasUnreadUpdates_ = false, autoHideSidebar_ = false, forceHideSidebar_ = false, showCoverImage_ = true;
+    std::optional<bool> lastUnread_;
+    std::vector<Notification> userNotifications_;
+    kit::Subscription document_, pending_, connection_, unread_, autoHide_, forceHide_, cover_;
+    std::function<void()> removeNotificationListener_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane

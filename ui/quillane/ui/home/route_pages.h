@@ -1,0 +1,16 @@
+#pragma once
+
+// The views of the route table's pages inside the home layout's cards. Each page is a page card
+// titled from the catalogue; the pages' own screens replace the cards' content as they come.
+
+#include "kit/router/route.h"
+
+#include <QWidget>
+
+namespace quillane {
+
+// The card's title for a page kind ("Inbox", "Today", ...).
+QString routePageTitle(const kit::router::Page& page);
+QWidget* makeRoutePage(const kit::router::Page& page, QWidget* parent);
+
+}  // namespace quillane

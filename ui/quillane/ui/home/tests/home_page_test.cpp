@@ -1,0 +1,161 @@
+#include "ui/quillane/ui/home/home_page.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/async/publish_subject.h"
+#include "kit/router/router.h"
+#include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/app_layout/app_layout.h"
+#include "ui/quillane/ui/app_layout/card_layout.h"
+#include "ui/quillane/ui/home/home_page_sidebar.h"
+#include "ui/quillane/ui/home/home_page_view_model.h"
+#include "ui/quillane/ui/home/offline_indicator.h"
+#include "ui/quillane/ui/home/route_pages.h"
+#include "ui/quillane/ui/home/traffic_lights.h"
+#include "ui/quillane/ui/navigation/home_page_route_observer.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
+
+#include <QCursor>
+#include <QEnterEvent>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HomeTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+};
+
+struct OfflineFixture {
+    bool offline = false;
+    bool resumed = true;
+    int changes = 0;
+};
+
+TEST_F(HomeTest, TheBadgeWaitsItsGraceDelayAfterAResume) {
+    OfflineFixture f;
+    OfflineIndicatorLogic logic(10s, clock, [&] { return f.offline; }, [&] { return f.resumed; }, [&] { ++f.changes; });
+    EXPECT_FALSE(logic.showOfflineIndicator());
+    // Offline while resumed: at once; online: at once.
+    f.offline = true;
+    logic.onViewModelChanged();
+    EXPECT_TRUE(logic.showOfflineIndicator());
+    f.offline = false;
+    logic.onViewModelChanged();
+    EXPECT_FALSE(logic.showOfflineIndicator());
+
+    // Dropped while paused, back within the delay after the resume: never shown.
+    f.resumed = false;
+    logic.onPause();
+    f.offline = true;
+    logic.onViewModelChanged();
+    EXPECT_FALSE(logic.showOfflineIndicator());
+    f.resumed = true;
+    logic.onResume();
+    logic.onViewModelChanged();
+    EXPECT_FALSE(logic.showOfflineIndicator()) << "held back during the grace delay";
+    clock.elapse(9s);
+    f.offline = false;
+    logic.onViewModelChanged();
+    EXPECT_FALSE(logic.graceDelayRunning()) << "back online cancels the delay";
+    clock.elapse(2s);
+    EXPECT_FALSE(logic.showOfflineIndicator());
+
+    // Still down when the delay ends: shown then.
+    f.resumed = false;
+    logic.onPause();
+    f.offline = true;
+    f.resumed = true;
+    logic.onResume();
+    clock.elapse(9999ms);
+    EXPECT_FALSE(logic.showOfflineIndicator());
+    clock.elapse(1ms);
+    EXPECT_TRUE(logic.showOfflineIndicator());
+
+    // Resumed with the badge shown at the pause: no delay, the badge stays.
+    logic.onPause();
+    logic.onResume();
+    EXPECT_FALSE(logic.graceDelayRunning());
+    EXPECT_TRUE(logic.showOfflineIndicator());
+}
+
+TEST_F(HomeTest, HoveringTheCirclesMovesTheButtonsOnceAndLeavingHidesThemOnce) {
+    QWidget window;
+    std::vector<QPointF> offsets;
+    auto* lights = new TrafficLights(&window, [&](QWidget*, QPointF offset) { offsets.push_back(offset); });
+    lights->move(22, 22);
+    window.resize(200, 100);
+    window.show();
+    QEnterEvent enter(QPointF(5, 5), QPointF(27, 27), QPointF(27, 27));
+    QCoreApplication::sendEvent(lights, &enter);
+    QCoreApplication::sendEvent(lights, &enter);
+    EXPECT_EQ(offsets, (std::vector<QPointF>{QPointF(21, 20)}));
+    QEvent leave(QEvent::Leave);
+    QCursor::setPos(window.mapToGlobal(QPoint(150, 80)));
+    QCoreApplication::sendEvent(lights, &leave);
+    QCoreApplication::sendEvent(lights, &leave);
+    EXPECT_EQ(offsets, (std::vector<QPointF>{QPointF(21, 20), TrafficLights::kHidden}));
+}
+
+HomePageViewModel::Collaborators quietCollaborators(kit::PublishSubject<bool>& connection) {
+    HomePageViewModel::Collaborators c;
+    c.watchPendingAppUpdate = [] { return kit::Stream<bool>::never(); };
+    c.watchConnectionState = [&connection] { return connection.stream(); };
+    c.watchHasUnreadUpdates = [] { return kit::Stream<bool>::never(); };
+    c.watchShowCoverImage = [] { return kit::Stream<bool>::never(); };
+    c.watchAutoHideSidebar = [] { return kit::Stream<bool>::never(); };
+    c.watchForceHideSidebar = [] { return kit::Stream<bool>::never(); };
+    c.appUpdateInstalled = []() -> QCoro::Task<bool> { co_return false; };
+    return c;
+}
+
+TEST_F(HomeTest, TheHomePageShowsTheRoutesPagesAsCardsBesideTheSidebar) {
+    kit::router::Router router(routesBuilder({}));
+    HomePageRouteObserver observer;
+    router.addObserver(&observer);
+    kit::PublishSubject<bool> connection;
+    QWidget window;
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
+    window.resize(1600, 900);
+    auto model = std::make_shared<HomePageViewModel>(quietCollaborators(connection));
+    auto* home = new HomePageContainer(model, router, &observer, nullptr, &window);
+    home->resize(1600, 900);
+    window.show();
+    clock.elapse(16ms);
+    ASSERT_EQ(home->cardLayout()->cards().size(), 1u);
+    EXPECT_EQ(home->cardLayout()->cards()[0].key, "/inbox");
+    auto* card = qobject_cast<zyn::PageCard*>(home->cardLayout()->cards()[0].widget.data());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title(), "Inbox");
+    EXPECT_EQ(home->cardLayout()->cardGeometry(0).left(), 270);
+    EXPECT_EQ(home->sidebar()->geometry(), QRect(0, 0, 260, 900));
+    EXPECT_EQ(home->sidebar()->trafficLights()->mapTo(&window, QPoint(0, 0)), QPoint(22, 22));
+    EXPECT_EQ(model->title(), QString("Inbox"));
+    EXPECT_FALSE(home->offlineBadge()->isVisible()) << "online: no badge, also after the layout took new values";
+
+    router.push("today");
+    for (int i = 0; i < 30; ++i) clock.elapse(16ms);
+    ASSERT_EQ(home->cardLayout()->cards().size(), 2u);
+    EXPECT_EQ(home->cardLayout()->cards()[1].key, "/inbox/today");
+    router.back();
+    for (int i = 0; i < 30; ++i) clock.elapse(16ms);
+    ASSERT_EQ(home->cardLayout()->cards().size(), 1u);
+    EXPECT_EQ(home->cardLayout()->cards()[0].widget, card) << "the first card keeps its view";
+
+    connection.add(false);
+    EXPECT_TRUE(home->offlineBadge()->isVisible());
+    EXPECT_EQ(home->offlineBadge()->geometry().left(), 260 + 16);
+    connection.add(true);
+    EXPECT_FALSE(home->offlineBadge()->isVisible());
+    EXPECT_EQ(observer.listenerCount(), 1u);
+    delete home;
+    EXPECT_EQ(observer.listenerCount(), 0u) << "a gone home page leaves no route listener";
+}
+
+}  // namespace
+}  // namespace quillane

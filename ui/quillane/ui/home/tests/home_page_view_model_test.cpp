@@ -1,0 +1,130 @@
+#include "ui/quillane/ui/home/home_page_view_model.h"
+
+#include "kit/async/publish_subject.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace quillane {
+namespace {
+
+struct Note final : UserNotification {
+    QString toString() const override { return QStringLiteral("UserNotification(nextDue: x)"); }
+};
+
+struct HomeFakes {
+    kit::PublishSubject<bool> pending, connection, unread, cover, autoHide, forceHide;
+    std::map<QString, std::shared_ptr<kit::PublishSubject<std::optional<HomeDocument>>>> documents;
+    int sidebarToggles = 0;
+    std::vector<UserNotificationService::Listener> listeners;
+
+    HomePageViewModel::Collaborators collaborators() {
+        HomePageViewModel::Collaborators c;
+        c.watchPendingAppUpdate = [this] { return pending.stream(); };
+        c.watchConnectionState = [this] { return connection.stream(); };
+        c.watchHasUnreadUpdates = [this] { return unread.stream(); };
+        c.watchShowCoverImage = [this] { return cover.stream(); };
+        c.watchAutoHideSidebar = [this] { return autoHide.stream(); };
+        c.watchForceHideSidebar = [this] { return forceHide.stream(); };
+        c.watchDocument = [this](const QString& id) {
+            auto& subject = documents[id];
+            if (!subject) subject = std::make_shared<kit::PublishSubject<std::optional<HomeDocument>>>();
+            return subject->stream();
+        };
+        c.appUpdateInstalled = []() -> QCoro::Task<bool> { co_return true; };
+        c.toggleSidebarVisibility = [this] { ++sidebarToggles; };
+        c.addNotificationListener = [this](UserNotificationService::Listener listener) {
+            listeners.push_back(std::move(listener));
+            return std::function<void()>([this] { listeners.clear(); });
+        };
+        return c;
+    }
+};
+
+kit::router::RouteData route(const char* path) {
+    kit::router::RouteData data;
+    data.request = kit::router::RouteLocation::parse(path);
+    data.path = data.request.path;
+    return data;
+}
+
+TEST(HomePageViewModel, PageTitlesByPath) {
+    HomeFakes fakes;
+    HomePageViewModel model(fakes.collaborators());
+    model.initialize();
+    const std::pair<const char*, const char*> table[] = {
+        {"/inbox", "Inbox"}, {"/inbox/tasks/x", "Inbox"}, {"/all-tasks", "Tasks"}, {"/settings/profile", "Settings"},
+        {"/all-lists", "Lists"}, {"/today", "Go Home"},       {"/updates", "Go Home"}, {"/search", "Go Home"},
+    };
+    for (const auto& [path, title] : table) {
+        model.routeChanged(route(path));
+        EXPECT_EQ(model.title(), QString(title)) << path;
+        EXPECT_FALSE(model.documentId()) << path;
+    }
+    EXPECT_EQ(model.appUpdateInstalled(), true);
+}
+
+TEST(HomePageViewModel, AListPathWatchesItsRowAndLeavingItClearsTheId) {
+    HomeFakes fakes;
+    HomePageViewModel model(fakes.collaborators());
+    model.initialize();
+    model.routeChanged(route("/sidebar/lists/x"));
+    ASSERT_TRUE(fakes.documents.count("x"));
+    fakes.documents["x"]->add(HomeDocument{"x", QString("🍋"), "Groceries"});
+    EXPECT_EQ(model.documentId(), QString("x"));
+    EXPECT_EQ(model.title(), QString("Groceries"));
+    fakes.documents["x"]->add(HomeDocument{"x", QString("🍋"), "Market"});
+    EXPECT_EQ(model.title(), QString("Market")) << "a rename follows without a route change";
+    model.routeChanged(route("/inbox"));
+    EXPECT_FALSE(model.documentId());
+    EXPECT_EQ(model.emoji(), QString("🍋")) << "the emoji keeps its last value";
+    fakes.documents["x"]->add(HomeDocument{"x", QString("🍋"), "Late"});
+    EXPECT_EQ(model.title(), QString("Inbox")) << "the left list's row is no longer watched";
+    // A list above another page is that list.
+    model.routeChanged(route("/inbox/lists/y"));
+    fakes.documents["y"]->add(std::nullopt);
+    EXPECT_FALSE(model.documentId()) << "a list not in the database leaves the id none";
+}
+
+TEST(HomePageViewModel, TheAutoHideToggleFlipsAtOnceAndTheEqualStoredValueIsDropped) {
+    HomeFakes fakes;
+    HomePageViewModel model(fakes.collaborators());
+    int notified = 0;
+    model.addListener([&] { ++notified; });
+    model.initialize();
+    model.toggleAutoHideSidebar();
+    EXPECT_TRUE(model.autoHideSidebar());
+    EXPECT_EQ(fakes.sidebarToggles, 1);
+    const int before = notified;
+    fakes.autoHide.add(true);  // the stored value comes back equal
+    EXPECT_EQ(notified, before);
+    fakes.forceHide.add(true);
+    EXPECT_TRUE(model.forceHideSidebar());
+    fakes.connection.add(false);
+    EXPECT_TRUE(model.isOffline());
+    fakes.unread.add(true);
+    fakes.unread.add(true);
+    EXPECT_TRUE(model.hasUnreadUpdates());
+}
+
+TEST(HomePageViewModel, NotificationsQueueInOrderAndAreConsumedOneByOne) {
+    HomeFakes fakes;
+    HomePageViewModel model(fakes.collaborators());
+    model.initialize();
+    auto first = std::make_shared<Note>();
+    auto second = std::make_shared<Note>();
+    ASSERT_EQ(fakes.listeners.size(), 1u);
+    fakes.listeners[0](first);
+    fakes.listeners[0](second);
+    ASSERT_EQ(model.userNotifications().size(), 2u);
+    EXPECT_EQ(model.userNotifications()[0], first);
+    model.consumeNotification(first);
+    ASSERT_EQ(model.userNotifications().size(), 1u);
+    EXPECT_EQ(model.userNotifications()[0], second);
+    model.dispose();
+    EXPECT_TRUE(fakes.listeners.empty()) << "disposing removes the listener";
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,26 @@
+#pragma once
+
+// The window menu of the signed-out and first-run screens: App (About, "Check for Updates...",
+// hide, hide others, show all, quit), File ("Close", Ctrl+W: a close request to the window) and
+// Window (minimize, zoom). Its items are built anew on every rebuild; none once the page is gone.
+#include <functional>
+#include <memory>
+
+namespace kit {
+class EngineInstance;
+}
+namespace panecraft::client {
+class Menu;
+}
+
+namespace quillane {
+
+struct SignedOutMenuActions {
+    std::function<void()> checkForUpdates;  // the page's update operation
+    std::function<void()> requestClose;     // the window's close request
+    std::function<bool()> pageShown;        // false once the page is gone
+};
+
+std::shared_ptr<panecraft::client::Menu> makeSignedOutMenu(kit::EngineInstance& engine, SignedOutMenuActions actions);
+
+}  // namespace quillane

@@ -1,0 +1,160 @@
+// The intro page offscreen on a fake clock: the loader and the intro's run, the first slide's
+// start, the link request opening the curtains and "Use another account" closing them.
+#include "ui/quillane/ui/onboarding/intro_flow_page.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/async/publish_subject.h"
+#include "kit/editor/model/attributed_text.h"
+#include "ui/quillane/ui/login/intro_flow_sign_in_content.h"
+#include "ui/quillane/ui/login/testing/quiet_login_services.h"
+#include "ui/quillane/ui/onboarding/carousel/intro_carousel_controller.h"
+#include "ui/quillane/ui/onboarding/intro_stage.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/input_fields/input_field.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+class IntroFlowPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(1280, 800);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        host = new zyn::ZynSnackbarHost({}, &window);
+        host->setGeometry(window.rect());
+        LoginServices s = testing::quietLoginServices(links.stream());
+        s.sendSignInLinkToEmail = [this](QString email) -> QCoro::Task<> {
+            sent.push_back(email);
+            co_return;
+        };
+        page = new IntroFlowPage(std::move(s), host);
+        host->setChild(page);
+        window.show();
+        QApplication::processEvents();
+    }
+    void run(int ms) {
+        for (int t = 0; t < ms; t += 16) {
+            clock.elapse(std::chrono::milliseconds(16));
+            QApplication::processEvents();
+        }
+    }
+    IntroStage& stage() const { return *page->findChild<IntroStage*>(); }
+    void clickStage(QPoint at) {
+        QTest::mousePress(&stage(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&stage(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    zyn::ZynButton* button(const char* name) const { return page->findChild<zyn::ZynButton*>(QString::fromLatin1(name)); }
+
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    zyn::ZynSnackbarHost* host = nullptr;
+    IntroFlowPage* page = nullptr;
+    kit::PublishSubject<QUrl> links;
+    std::vector<QString> sent;
+};
+
+TEST_F(IntroFlowPageTest, TheLoaderStartsTheIntroOnceAndTheFirstSlidePlaysFromItsMiddle) {
+    // Before the loader's drawing shows, a click does nothing.
+    clickStage(QPoint(400, 400));
+    run(100);
+    EXPECT_EQ(page->introValue(), 0);
+    run(300);
+    ASSERT_TRUE(stage().loaderLoaded());
+    clickStage(QPoint(400, 400));
+    run(400);
+    EXPECT_GT(page->introValue(), 0);
+    EXPECT_LT(page->introValue(), 0.4);
+    EXPECT_EQ(stage().slidePlays(0), 0);
+    EXPECT_FALSE(page->introCompleted());
+    run(200);
+    EXPECT_EQ(stage().slidePlays(0), 1);
+    run(800);
+    ASSERT_TRUE(page->introCompleted());
+    EXPECT_TRUE(stage().autoplayRunning());
+    // At rest on slide 1: the curtain at least 340 wide on the right, the indicator's current
+    // segment half the shared width.
+    EXPECT_EQ(page->curtainRect().right(), window.width() - 1);
+    EXPECT_GE(page->curtainRect().width(), 340);
+    const auto segments = indicatorSegments(stage().indicatorRect().width(), 2, page->carousel().indicatorInput());
+    ASSERT_EQ(segments.size(), 5u);
+    EXPECT_NEAR(segments[0].rect.width(), (stage().indicatorRect().width() - 8) / 2, 1e-6);
+
+    // A click in the right three quarters moves on to slide 2, which plays; the left quarter
+    // goes back.
+    clickStage(QPoint(900, 400));
+    run(300);
+    EXPECT_EQ(std::lround(stage().page().value_or(-1)), 1);
+    EXPECT_EQ(stage().slidePlays(1), 1);
+    clickStage(QPoint(100, 400));
+    run(300);
+    EXPECT_EQ(std::lround(stage().page().value_or(-1)), 0);
+    clickStage(QPoint(100, 400));
+    run(300);
+    EXPECT_EQ(stage().page().value_or(-1), 0);  // nothing before the first
+}
+
+TEST_F(IntroFlowPageTest, ASentLinkOpensTheCurtainsAndAnotherAccountClosesThem) {
+    page->startIntro();
+    run(1300);
+    auto* signIn = page->findChild<IntroFlowSignInContent*>();
+    button("loginWithEmail")->props().onPressed();
+    run(250);
+    EXPECT_TRUE(signIn->showsEmailEntry());
+    auto* field = page->findChild<zyn::InputField*>(QStringLiteral("loginEmailField"));
+    field->controller().setText(kit::editor::AttributedText(QStringLiteral("new@example.com ")));
+    EXPECT_FALSE(button("loginSendLink")->props().onPressed);  // a trailing space
+    field->controller().setText(kit::editor::AttributedText(QStringLiteral("new@example.com")));
+    ASSERT_TRUE(button("loginSendLink")->props().onPressed);
+    button("loginSendLink")->props().onPressed();
+    EXPECT_EQ(sent, std::vector<QString>{"new@example.com"});
+    run(320);
+    EXPECT_EQ(page->curtainsValue(), 1);
+    EXPECT_TRUE(page->magicLinkSent());
+    EXPECT_FALSE(stage().autoplayRunning());
+    auto* address = page->findChild<QLabel*>(QStringLiteral("emailSentAddress"));
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->text(), "new@example.com");
+    EXPECT_TRUE(field->controller().text().text().isEmpty());
+
+    button("onboardingLoginUseAnotherAccount")->props().onPressed();
+    EXPECT_EQ(page->viewModel().email(), std::nullopt);
+    run(100);
+    // The address stays on screen while the curtains close.
+    ASSERT_TRUE(page->findChild<QLabel*>(QStringLiteral("emailSentAddress")));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("emailSentAddress"))->text(), "new@example.com");
+    run(250);
+    EXPECT_EQ(page->curtainsValue(), 0);
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("emailSentAddress")));
+    EXPECT_TRUE(stage().autoplayRunning());
+    EXPECT_TRUE(signIn->showsEmailEntry());
+}
+
+TEST(SignInPanelTest, SendLinkNeedsAWellFormedAddressAsTyped) {
+    struct Case {
+        const char* text;
+        bool submitting;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"new@example.com ", false, false},
+        {" new@example.com", false, false},
+        {"newexample.com", false, false},
+        {"new@example.com", true, false},
+        {"new@example.com", false, true},
+        {"a.b+c@sub.example.org", false, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(canSubmitEmail(QString::fromLatin1(c.text), c.submitting), c.allowed) << c.text;
+}
+
+}  // namespace
+}  // namespace quillane
