@@ -252,6 +252,7 @@ TEST_F(HelperKilledAtRandom, EveryAcknowledgedChangeReachesTheFileAndTheStandIn)
             // The window starts a new helper.
             pid_t next = 0;
             while ((next = a.helperPid()) == 0 || next == helper) {
+                ASSERT_NE(a.app.state(), QProcess::NotRunning) << "the window ended after kill " << kills << "\n" << logsOfEveryDevice();
                 ASSERT_LT(clock.elapsed(), 240000) << "no new helper after kill " << kills << "\n" << logsOfEveryDevice();
                 pump();
                 QThread::msleep(20);
