@@ -205,6 +205,18 @@ Device& StandInDevices::startDevice(const QString& name, const QString& email) {
     return *devices_.back();
 }
 
+Device& StandInDevices::signedOutDevice(const QString& name) {
+    auto device = std::make_unique<Device>();
+    device->name = name;
+    launch(*device, environmentOf(*device));
+    devices_.push_back(std::move(device));
+    return *devices_.back();
+}
+
+QProcessEnvironment StandInDevices::environmentOf(const Device& device) const {
+    return standInAppEnvironment(device.runtime, xvfb_.display(), server_.baseUrl());
+}
+
 Device& StandInDevices::anotherWindow(Device& device, const QString& name) {
     auto window = std::make_unique<Device>();
     window->name = name;

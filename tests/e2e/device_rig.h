@@ -74,6 +74,10 @@ protected:
     // Starts a device's window signed in as `email` with the sign-in and task probes on; it
     // creates the account when the backend has none.
     Device& startDevice(const QString& name, const QString& email);
+    // A device's window nobody is signed in to, with the task probe on.
+    Device& signedOutDevice(const QString& name);
+    // The environment a window of `device` runs in (the stand-in's addresses, its folders).
+    QProcessEnvironment environmentOf(const Device& device) const;
     // A second window of `device`: a window process over the device's data and runtime folders,
     // served by the same helper (its own folders hold only its log).
     Device& anotherWindow(Device& device, const QString& name);

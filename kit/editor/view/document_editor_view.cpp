@@ -133,6 +133,10 @@ DocumentEditorView::DocumentEditorView(Props props, QWidget* parent) : QWidget(p
 }
 
 DocumentEditorView::~DocumentEditorView() {
+    // Popovers inside the view go with its children, after its members: they let go of it now.
+    const std::vector<QPointer<EditorPopover>> popovers = popovers_;
+    for (const auto& popover : popovers)
+        if (popover) popover->close();
     caret_->stop();
     if (editorGuard_)
         for (const auto& plugin : props_.plugins) plugin->detach(*editorGuard_);

@@ -3,6 +3,14 @@
 #include "ui/quillane/ui/app/smart_field_window.h"
 #include "ui/quillane/ui/auto_style_text/view/auto_style_text.h"
 #include "ui/quillane/ui/textfields/simple_form_field.h"
+#include "ui/quillane/ui/due_date/view/due_date_editor_view_plugin.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/standard_request_handlers.h"
+#include "kit/editor/model/text_node.h"
+#include "kit/editor/model/text_requests.h"
+#include "kit/editor/view/document_editor_view.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -143,6 +151,7 @@ QWidget* smartFieldsPage(bool dark, QWidget* parent) {
                                "Not this one: file:///etc/passwd")
                     .arg(bobId);
     text.style = zyn::QuillaneTheme::of(page).textTheme().textContent;
+    text.style.color.reset();
     text.selectable = true;
     const std::vector<User> users = people();
     text.viewModel = std::make_shared<AutoStyleTextViewModel>([users] { return kit::Stream<std::vector<User>>::value(users); },
@@ -150,6 +159,27 @@ QWidget* smartFieldsPage(bool dark, QWidget* parent) {
     auto* message = new AutoStyleText(std::move(text), page);
     message->setFixedWidth(420);
     add("auto-styled message", message);
+    // A task item in the document editor with its due-date suggestion.
+    auto* editorCell = new QWidget(page);
+    editorCell->setFixedSize(420, 170);
+    using namespace kit::editor;
+    auto document = std::make_shared<MutableDocument>(std::vector<NodePtr>{std::make_shared<TaskNode>(QStringLiteral("t"), AttributedText())});
+    auto composer = std::make_shared<DocumentComposer>(DocumentSelection::collapsed(textPosition(QStringLiteral("t"), 0)));
+    auto* editor = new Editor(EditContext(document, composer), defaultRequestHandlers(), {}, editorCell);
+    DocumentEditorView::Props editorProps;
+    editorProps.editor = editor;
+    editorProps.stylesheet = Stylesheet::defaults(dark);
+    editorProps.plugins = {std::make_shared<DueDateEditorViewPlugin>(
+        std::make_shared<DueDateEditorPlugin>(DueDateMatchFinder(HourCycle::twentyFour, std::make_shared<DateTimeRecognizers>())),
+        HourCycle::twentyFour, [](const QString&, const DueDate&) {})};
+    auto* editorView = new DocumentEditorView(std::move(editorProps), editorCell);
+    editorView->setGeometry(0, 0, 420, 110);
+    QPointer<Editor> typing(editor);
+    QTimer::singleShot(120, editorCell, [typing] {
+        if (!typing) return;
+        for (QChar c : QStringLiteral("Buy milk tomorrow")) typing->execute(std::make_shared<InsertPlainTextAtCaretRequest>(QString(c)));
+    });
+    add("editor: a due date in a task item", editorCell);
     return page;
 }
 

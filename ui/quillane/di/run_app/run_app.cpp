@@ -102,7 +102,11 @@ EngineStartState& EngineStartState::of(EngineContext& context) {
 void reportUncaught(EngineContext& context, std::exception_ptr error) {
     const EngineStartState* state = context.findObject<EngineStartState>();
     if (state && state->errorReporter) {
-        state->errorReporter->report(std::move(error));
+        // A report that fails (a window's, while the helper is away) is printed, never reported
+        // again: the same reporter would fail the same way, over and over, and at once.
+        kit::startDetached(state->errorReporter->logException(std::move(error), QString(), QStringList()), [](std::exception_ptr failure) {
+            std::fprintf(stderr, "Could not report an error: %s\n", errorTextForm(failure).toUtf8().constData());
+        });
         return;
     }
     std::fprintf(stderr, "%s\n", errorTextForm(error).toUtf8().constData());

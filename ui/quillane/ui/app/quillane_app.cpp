@@ -17,21 +17,30 @@
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
 #include "ui/quillane/ui/app/routes/routes.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
+#include "ui/quillane/ui/app_layout/app_layout.h"
+#include "ui/quillane/ui/app_layout/card_layout.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/ui/home/home_page.h"
+#include "ui/quillane/ui/home/home_page_sidebar.h"
+#include "ui/quillane/ui/home/offline_indicator.h"
 #include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/traffic_lights.h"
+#include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/back_button_handler.h"
 #include "ui/quillane/ui/navigation/home_page_route_observer.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
+#include "ui/quillane/ui/onboarding/signed_out_screens.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_design/src/theme/platform_brightness.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_typography.h"
+#include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "ui/zyn_logger/logger_registry.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -51,43 +60,63 @@ void SplashScreen::paintEvent(QPaintEvent*) {
 
 namespace {
 
-// The root page's background (slot 11) with a centred headline.
-class RootBackdrop final : public QWidget {
-public:
-    RootBackdrop(QString headline, QWidget* parent) : QWidget(parent), headline_(std::move(headline)) {
-        zyn::QuillaneTheme::depend(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
-        QPainter painter(this);
-        painter.fillRect(rect(), theme.colorScheme().backgroundSecondary);
-        painter.setPen(theme.colorScheme().textPrimary);
-        painter.setFont(theme.textTheme().h1.toFont());
-        painter.drawText(rect(), Qt::AlignCenter, headline_);
-    }
-
-private:
-    QString headline_;
+struct QuillaneAppSlot {
+    QPointer<QuillaneApp> app;
 };
+
+kit::Json box(const QWidget* widget, const QWidget* window) {
+    const QRect r(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return kit::Json::object({{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}});
+}
 
 }  // namespace
 
-QWidget* makeIntroFlowPage(QWidget* parent) {
-    auto* page = new ScreenWithTrafficLights(new RootBackdrop(AppLocalizations::current().onboardingIntroFlowLoginTitle(), nullptr), parent);
-    page->setObjectName(QStringLiteral("introFlowPage"));
-    return page;
+QuillaneApp* QuillaneApp::of(EngineContext& context) {
+    const QuillaneAppSlot* slot = context.findObject<QuillaneAppSlot>();
+    return slot ? slot->app.data() : nullptr;
 }
 
-QWidget* makeIntroFlowSurveyPage(bool emailLink, QWidget* parent) {
-    auto* page = new ScreenWithTrafficLights(new RootBackdrop(AppLocalizations::current().onboardingSurveyNameTitle(), nullptr), parent);
-    page->setObjectName(emailLink ? QStringLiteral("introFlowSurveyPage:emailLink") : QStringLiteral("introFlowSurveyPage"));
-    return page;
+kit::Json QuillaneApp::describe() const {
+    const QWidget* top = window();
+    kit::Json out = kit::Json::object();
+    out["screen"] = screen_ ? screen_->objectName().toStdString() : std::string();
+    out["dark"] = zyn::QuillaneTheme::of(this).brightness() == zyn::Brightness::dark;
+    out["window"] = kit::Json::object({{"width", top->width()}, {"height", top->height()}});
+    out["route"] = router_ ? redactSecrets(router_->location().toString()).toStdString() : std::string();
+    out["popup"] = QApplication::activePopupWidget() != nullptr;
+    kit::Json snackbars = kit::Json::array();
+    for (zyn::SnackbarPlacement placement : {zyn::SnackbarPlacement::bottomLeft, zyn::SnackbarPlacement::topRight, zyn::SnackbarPlacement::bottomCenter})
+        for (auto* entry : snackbars_->entries(placement))
+            if (entry->snackbar()) snackbars.push_back(entry->snackbar()->objectName().toStdString());
+    out["snackbars"] = snackbars;
+    // The widgets here carry no meta-object of their own: found by their type, not by qobject_cast.
+    for (const QWidget* widget : findChildren<QWidget*>())
+        if (const auto* lights = dynamic_cast<const TrafficLights*>(widget); lights && lights->isVisibleTo(top)) out["trafficLights"] = box(lights, top);
+    out["home"] = false;
+    if (auto* container = qobject_cast<const QWidget*>(screen_.data()); container && dynamic_cast<const AuthenticatedPageContainer*>(container)) {
+        const AuthenticatedPage* page = static_cast<const AuthenticatedPageContainer*>(container)->page();
+        out["overlay"] = page->overlay() ? page->overlay()->objectName().toStdString() : std::string();
+        if (const HomePageContainer* home = page->home(); home && home->isVisibleTo(top)) {
+            out["home"] = true;
+            out["sidebarWidth"] = home->appLayout()->dimensions().sidebarWidth;
+            out["sidebar"] = home->sidebar()->isVisibleTo(top) ? box(home->sidebar(), top) : kit::Json();
+            kit::Json cards = kit::Json::array();
+            for (const CardLayout::Card& card : home->cardLayout()->cards()) {
+                if (!card.widget) continue;
+                kit::Json entry = box(card.widget, top);
+                entry["key"] = card.key.toStdString();
+                cards.push_back(entry);
+            }
+            out["cards"] = cards;
+            out["offline"] = home->offlineBadge()->isVisibleTo(top);
+        }
+    }
+    return out;
 }
 
 QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     setObjectName(QStringLiteral("quillaneApp"));
+    context_.object<QuillaneAppSlot>([] { return std::make_shared<QuillaneAppSlot>(); }).app = this;
     brightness_ = new zyn::PlatformBrightness(QDBusConnection::sessionBus(), this);
     theme_ = new zyn::WindowTheme(this, brightness_, std::nullopt);
     snackbars_ = new zyn::ZynSnackbarHost(zyn::ZynSnackbarHost::Props{}, this);
@@ -220,9 +249,28 @@ void QuillaneApp::showScreen() {
     if (std::holds_alternative<ApplicationInitializing>(state)) {
         screen_ = new SplashScreen(brightness_, root_);
     } else if (std::holds_alternative<ApplicationUnauthenticated>(state)) {
-        screen_ = makeIntroFlowPage(root_);
+        DIContainer& container = DIContainer::of(context_);
+        auto* page = new ScreenWithTrafficLights(makeIntroFlowPage(container, EngineStartState::of(context_).engine, nullptr), root_);
+        page->setObjectName(QStringLiteral("introFlowScreen"));
+        screen_ = page;
     } else if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state)) {
-        screen_ = makeIntroFlowSurveyPage(onboarding->singInMethodType == SignInMethodType::emailLink, root_);
+        DIContainer& container = DIContainer::of(context_);
+        if (!tutorial_) tutorial_ = std::make_shared<InAppTutorialViewModel>();
+        std::weak_ptr<bool> alive = alive_;
+        // The backend's path for a new account, on this window's router.
+        auto redirect = [this, alive](const QString& path, const std::optional<QMap<QString, QString>>& query) {
+            if (alive.expired() || !router_) return;
+            kit::router::QueryParameters parameters;
+            if (query)
+                for (auto it = query->begin(); it != query->end(); ++it) parameters.emplace_back(it.key(), it.value());
+            router_->push(path, std::move(parameters));
+        };
+        auto* survey = makeIntroFlowSurveyPage(container, EngineStartState::of(context_).engine,
+                                               onboarding->singInMethodType == SignInMethodType::emailLink, tutorial_.get(),
+                                               std::move(redirect), nullptr);
+        auto* page = new ScreenWithTrafficLights(survey, root_);
+        page->setObjectName(QStringLiteral("introFlowSurveyScreen"));
+        screen_ = page;
     } else {
         const bool performedLogin = std::get<ApplicationAuthenticated>(state).performedLogin;
         screen_ = new AuthenticatedPageContainer(performedLogin, services(), root_);

@@ -3,6 +3,7 @@
 // The root view of a main window: the theme, the app-wide snack bars, the window's router and
 // the screen of the application state (splash, signed out, first-run survey, signed in).
 
+#include "kit/json/json.h"
 #include "ui/quillane/business_logic/app_state/application_state.h"
 
 #include <QPointer>
@@ -25,6 +26,7 @@ namespace quillane {
 
 class AuthenticatedPageContainer;
 class EngineContext;
+class InAppTutorialViewModel;
 class InterfaceThemeViewModel;
 class QuillaneAppViewModel;
 struct ShellServices;
@@ -42,17 +44,19 @@ private:
     QPointer<zyn::PlatformBrightness> brightness_;
 };
 
-// The screens of the signed-out and first-run states until their flows exist: the root page's
-// background (slot 11) with the window buttons.
-QWidget* makeIntroFlowPage(QWidget* parent);
-QWidget* makeIntroFlowSurveyPage(bool emailLink, QWidget* parent);
-
 class QuillaneApp final : public QWidget {
 public:
     QuillaneApp(EngineContext& context, QWidget* parent = nullptr);
     ~QuillaneApp() override;
 
+    // The engine's main window root, none before it is made or after it is gone.
+    static QuillaneApp* of(EngineContext& context);
+
     kit::router::Router* router() const { return router_.get(); }
+    // What the window shows, for the cross-process tests' probe: {"screen", "overlay", "home",
+    // "sidebarWidth", "sidebar", "cards", "offline", "trafficLights", "snackbars", "popup",
+    // "dark", "route", "window"}.
+    kit::Json describe() const;
     QWidget* screen() const { return screen_; }
     zyn::ZynSnackbarHost* snackbarHost() const { return snackbars_; }
 
@@ -73,6 +77,8 @@ private:
     std::optional<ApplicationState> shown_;
     std::shared_ptr<InterfaceThemeViewModel> themeViewModel_;
     std::shared_ptr<QuillaneAppViewModel> appViewModel_;
+    // The window's tutorial state: the first-run survey asks for the tutorial there.
+    std::shared_ptr<InAppTutorialViewModel> tutorial_;
     std::unique_ptr<kit::router::Router> router_;
     std::vector<std::shared_ptr<kit::router::RouteObserver>> observers_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

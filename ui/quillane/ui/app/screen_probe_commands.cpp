@@ -4,7 +4,14 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 namespace quillane {
 
@@ -23,6 +30,39 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         auto changing = DIContainer::of(*engine).get<ChangeAccountSettingsUseCase>()->call(arguments);
         co_await std::move(changing);
         co_return kit::Json::object();
+    };
+    // {"method": "controlRect", "name": objectName}: the first shown control of that name in the
+    // application's windows, in screen coordinates: {"x", "y", "width", "height"}; {"shown":
+    // false} when none shows.
+    commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const QString name = probeText(command, "name");
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            QList<QWidget*> found = top->findChildren<QWidget*>(name);
+            if (top->objectName() == name) found.prepend(top);
+            for (QWidget* widget : found) {
+                if (!widget->isVisible()) continue;
+                const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+                co_return kit::Json{{"shown", true}, {"x", origin.x()}, {"y", origin.y()}, {"width", widget->width()}, {"height", widget->height()}};
+            }
+        }
+        co_return kit::Json{{"shown", false}};
+    };
+    // {"method": "grabWindow", "path": file}: what the screen shows of the window (a PNG).
+    commands["grabWindow"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        const QString path = probeText(command, "path");
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || !top->windowHandle()) continue;
+            const QPixmap shot = top->screen()->grabWindow(top->winId());
+            if (!shot.save(path, "PNG")) throw kit::StateError(QStringLiteral("Cannot write ") + path);
+            co_return kit::Json{{"width", shot.width()}, {"height", shot.height()}};
+        }
+        throw kit::StateError(QStringLiteral("No window shows"));
+    };
+    // {"method": "shell"}: what the main window shows (QuillaneApp::describe).
+    commands["shell"] = [engine](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        QuillaneApp* app = QuillaneApp::of(*engine);
+        if (!app) throw kit::StateError(QStringLiteral("The main window has no root yet"));
+        co_return kit::Json::object({{"shell", app->describe()}});
     };
     return commands;
 }

@@ -5,11 +5,13 @@
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ui/app/smart_field_window.h"
+#include "kit/async/completer.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/ui/auto_style_text/view/auto_style_text.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
+#include <QLayout>
 #include <QVBoxLayout>
 #include "ui/quillane/utils/hour_cycle.h"
 
@@ -71,7 +73,6 @@ ProbeCommands smartFieldProbeCommands(EngineContext& context) {
     };
     commands["autoStyleText"] = [engine, windows](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         DIContainer& container = DIContainer::of(*engine);
-        const auto watchUsers = container.get<WatchAllUsersUseCase>();
         const bool dark = darkTheme(command);
         auto window = std::make_unique<QWidget>();
         window->setWindowTitle(QStringLiteral("Message"));
@@ -87,10 +88,11 @@ ProbeCommands smartFieldProbeCommands(EngineContext& context) {
         AutoStyleText::Props props;
         props.text = probeText(command, "text");
         props.style = theme.textTheme().textContent;
+        props.style.color.reset();
         props.selectable = command.value("selectable", true);
-        props.viewModel = std::make_shared<AutoStyleTextViewModel>([watchUsers] { return watchUsers->call(); },
-                                                                   AutoStyleTextPatterns::of(*engine));
+        props.viewModel = container.get<AutoStyleTextViewModel>();
         props.urlHandler = container.get<UrlHandler>();
+        const std::shared_ptr<AutoStyleTextViewModel> viewModelOfText = props.viewModel;
         auto* text = new AutoStyleText(std::move(props), window.get());
         text->setObjectName(QStringLiteral("AutoStyleText"));
         column->addWidget(text);
@@ -98,12 +100,37 @@ ProbeCommands smartFieldProbeCommands(EngineContext& context) {
         window->resize(520, 160);
         window->show();
         window->activateWindow();
+        // The answer waits for the text as shown: its pieces come once the users are known.
+        if (text->items().empty() && !probeText(command, "text").isEmpty()) {
+            kit::Completer<void> shownOnce;
+            auto viewModel = viewModelOfText;
+            const auto listening = viewModel->addListener([shownOnce]() mutable { shownOnce.complete(); });
+            auto shown = shownOnce.future();
+            co_await std::move(shown);
+            viewModel->removeListener(listening);
+        }
+        window->layout()->activate();
+        // Where its links are, in window coordinates, for a test that clicks them.
+        kit::Json links = kit::Json::array();
+        for (const auto& [link, rect] : text->linkRects()) {
+            const QPoint centre = text->mapTo(window.get(), rect.center().toPoint());
+            links.push_back({{"text", link.toStdString()}, {"x", centre.x()}, {"y", centre.y()}});
+        }
         windows->others.push_back(std::move(window));
-        co_return kit::Json();
+        co_return kit::Json::object({{"links", links}});
     };
     commands["grabAutoStyleText"] = [windows](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         if (windows->others.empty()) throw kit::StateError(QStringLiteral("No auto-styled text is open"));
-        const QImage image = windows->others.back()->grab().toImage();
+        QWidget* window = windows->others.back().get();
+        if (command.contains("theme")) {
+            const bool dark = darkTheme(command);
+            zyn::QuillaneTheme::provide(window, zyn::themeFor(dark ? zyn::InterfaceTheme::dark : zyn::InterfaceTheme::light,
+                                                              zyn::Brightness::light));
+            QPalette palette = window->palette();
+            palette.setColor(QPalette::Window, zyn::QuillaneTheme::of(window).colorScheme().background);
+            window->setPalette(palette);
+        }
+        const QImage image = window->grab().toImage();
         image.save(probeText(command, "path"));
         co_return kit::Json::object({{"width", image.width()}, {"height", image.height()}});
     };

@@ -57,6 +57,8 @@ SmartFieldWindow::SmartFieldWindow(Host host, bool dark, Sources sources, QWidge
     props.controller = controller_.get();
     props.textStyle = zyn::QuillaneTheme::of(this).textTheme().textContent;
     props.textStyle.size = 16;
+    // The colour follows the theme at every build.
+    props.textStyle.color.reset();
     props.hintText = host_ == Host::title ? QStringLiteral("Task title") : QStringLiteral("Write a message…");
     if (host_ == Host::chat) props.maxLines = 5;
     std::vector<kit::editor::TextFieldKeyboardHandler> handlers;
@@ -92,12 +94,19 @@ SmartFieldWindow::SmartFieldWindow(Host host, bool dark, Sources sources, QWidge
     column->addStretch(1);
     setFocusProxy(field_);
     field_->setFocus();
+    // Now that the labels exist, they take the theme's fonts and colours.
+    setDark(dark);
     fieldListening_ = controller_->addListener([this] { fieldChanged(); });
 }
 
 SmartFieldWindow::~SmartFieldWindow() {
     fieldListening_ = {};
     controller_->setTokenListener(nullptr);
+    // The field and the popovers use the controller and the plugin, which go with this object's
+    // members, before QWidget would delete its children.
+    delete field_;
+    delete dueDatePopover_;
+    delete tokenPopover_;
 }
 
 kit::Json SmartFieldWindow::dueDateJson(const DueDate& dueDate) {
@@ -123,6 +132,9 @@ void SmartFieldWindow::setDark(bool dark) {
         QPalette faint = palette;
         faint.setColor(QPalette::WindowText, theme.colorScheme().textSecondary);
         hint_->setPalette(faint);
+        QPalette strong = palette;
+        heading_->setPalette(strong);
+        if (layout()) layout()->invalidate();
     }
     update();
 }

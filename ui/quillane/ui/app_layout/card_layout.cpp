@@ -25,6 +25,8 @@ const kit::Curve& scrollCurve() {
 CardLayout::CardLayout(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)), row_(new QWidget(this)) {
     setObjectName(QStringLiteral("cardLayout"));
     row_->setObjectName(QStringLiteral("cardRow"));
+    // The app layout's pointer rules follow moves over the row's margins too.
+    row_->setMouseTracking(true);
     secondItem_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{175, 175, 0, 1, 0});
     secondItem_->addListener([this] { place(); });
     scroll_ = kit::AnimationDriver::unbounded(this, 0);

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace quillane {
 
 bool DueDateComposingAttribution::equals(const kit::editor::Attribution& other) const {
@@ -15,6 +17,15 @@ bool DueDateCancelledAttribution::equals(const kit::editor::Attribution& other) 
 }
 
 std::size_t DueDateCancelledAttribution::hash() const { return qHash(QLatin1String(kId)); }
+
+std::vector<kit::editor::AttributionSpan> dueDateSpans(const kit::editor::AttributedText& text,
+                                                       const kit::editor::AttributionPtr& kind) {
+    std::vector<kit::editor::AttributionSpan> spans;
+    for (const kit::editor::AttributionSpan& span : text.spans())
+        if (span.attribution->equals(*kind)) spans.push_back(span);
+    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    return spans;
+}
 
 const kit::editor::AttributionPtr& dueDateComposing() {
     static const kit::editor::AttributionPtr instance = std::make_shared<const DueDateComposingAttribution>();

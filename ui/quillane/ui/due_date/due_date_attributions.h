@@ -1,6 +1,9 @@
 #pragma once
 
+#include "kit/editor/model/attributed_text.h"
 #include "kit/editor/model/attribution.h"
+
+#include <vector>
 
 namespace quillane {
 
@@ -24,6 +27,10 @@ public:
     std::size_t hash() const override;
     QString describe() const override { return QStringLiteral("DueDateCancelledAttribution{}"); }
 };
+
+// The spans of `text` whose attribution equals `kind`, in text order.
+std::vector<kit::editor::AttributionSpan> dueDateSpans(const kit::editor::AttributedText& text,
+                                                       const kit::editor::AttributionPtr& kind);
 
 // The shared instances.
 const kit::editor::AttributionPtr& dueDateComposing();

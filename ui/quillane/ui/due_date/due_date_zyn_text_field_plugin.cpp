@@ -15,17 +15,9 @@ using kit::editor::TextSelection;
 
 namespace {
 
-std::vector<AttributionSpan> spansOf(const kit::editor::AttributedText& text, const kit::editor::AttributionPtr& kind) {
-    std::vector<AttributionSpan> spans;
-    for (const AttributionSpan& span : text.spans())
-        if (span.attribution->equals(*kind)) spans.push_back(span);
-    std::sort(spans.begin(), spans.end(), [](const AttributionSpan& a, const AttributionSpan& b) { return a.start < b.start; });
-    return spans;
-}
-
 // Takes the declined mark off every declined span that an edit at [from, to] reached inside.
 void reopenDeclinedSpans(TokenizingAttributedTextEditingController& controller, int from, int to) {
-    for (const AttributionSpan& span : spansOf(controller.text(), dueDateCancelled())) {
+    for (const AttributionSpan& span : dueDateSpans(controller.text(), dueDateCancelled())) {
         if (span.start <= from && span.end > to)
             controller.removeTextAttributions(AttributionSet{dueDateCancelled()}, SpanRange{span.start, span.end});
     }
@@ -61,7 +53,7 @@ void DueDateZynTextFieldPlugin::onInsertAtCaret(TokenizingAttributedTextEditingC
     }
     const int start = windowStart + offered->start;
     const int end = windowStart + offered->end;
-    for (const AttributionSpan& declined : spansOf(controller.text(), dueDateCancelled())) {
+    for (const AttributionSpan& declined : dueDateSpans(controller.text(), dueDateCancelled())) {
         if (declined.start == start && declined.end == end - 1) return;
     }
     controller.addTextAttributions(AttributionSet{dueDateComposing()}, SpanRange{start, end - 1});
@@ -74,13 +66,13 @@ void DueDateZynTextFieldPlugin::onDelete(TokenizingAttributedTextEditingControll
 }
 
 void DueDateZynTextFieldPlugin::removeDueDateComposingAttributions(TokenizingAttributedTextEditingController& controller) {
-    if (!spansOf(controller.text(), dueDateComposing()).empty())
+    if (!dueDateSpans(controller.text(), dueDateComposing()).empty())
         controller.removeTextAttributions(AttributionSet{dueDateComposing()}, SpanRange{0, controller.text().length() - 1});
     setComposingDueDate(std::nullopt);
 }
 
 void DueDateZynTextFieldPlugin::cancelDueDateComposing(TokenizingAttributedTextEditingController& controller) {
-    const std::vector<AttributionSpan> composing = spansOf(controller.text(), dueDateComposing());
+    const std::vector<AttributionSpan> composing = dueDateSpans(controller.text(), dueDateComposing());
     if (composing.empty()) return;
     const QString& plain = controller.text().text();
     const int caret = controller.selection().baseOffset;
@@ -96,7 +88,7 @@ void DueDateZynTextFieldPlugin::cancelDueDateComposing(TokenizingAttributedTextE
 
 void DueDateZynTextFieldPlugin::removeComposingText(TokenizingAttributedTextEditingController& controller) {
     setComposingDueDate(std::nullopt);
-    const std::vector<AttributionSpan> composing = spansOf(controller.text(), dueDateComposing());
+    const std::vector<AttributionSpan> composing = dueDateSpans(controller.text(), dueDateComposing());
     if (composing.size() != 1) return;
     const AttributionSpan span = composing.front();
     controller.startTransaction();

@@ -27,7 +27,10 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
     if (observer_) routeListener_ = observer_->addListener([model](const kit::router::RouteData& route) { model->routeChanged(route); });
     if (!router_.pages().empty()) model->routeChanged(router_.pages().back().data);
 
-    sidebar_ = new HomePageSidebar(this);
+    HomePageSidebar::Props sidebarProps;
+    sidebarProps.router = &router_;
+    sidebarProps.onToggleSidebar = [model] { model->toggleSidebarVisibility(); };
+    sidebar_ = new HomePageSidebar(std::move(sidebarProps), this);
     const QColor background = zyn::QuillaneTheme::of(this).colorScheme().backgroundSecondary;
     cards_ = new CardLayout(CardLayout::Props{kSidebarWidth, 10, 10, true, model->showCoverImage(), background}, this);
     pages_ = new kit::router::PageStackView(router_, 1, [](const kit::router::Page& page, QWidget* parent) { return makeRoutePage(page, parent); }, this);

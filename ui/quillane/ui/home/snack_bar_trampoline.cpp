@@ -3,6 +3,7 @@
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QDateTime>
@@ -13,6 +14,12 @@ namespace quillane {
 namespace {
 
 constexpr std::int64_t kOneDayMs = 86400 * 1000;
+
+// A snack bar named by its text ("snackbar:<text>"), so that tests and probes can tell them apart.
+zyn::ZynBannerLike* named(zyn::ZynBannerLike* snackbar, const QString& message) {
+    snackbar->setObjectName(QStringLiteral("snackbar:") + message);
+    return snackbar;
+}
 
 }  // namespace
 
@@ -86,7 +93,7 @@ void SnackBarTrampoline::updateAppUpdateInstalledSnackBar() {
         }});
         zyn::ZynSnackbarHost::ShowOptions options;
         options.dismissAfterMs = kOneDayMs;
-        removeInstalled_ = zyn::ZynSnackbarHost::showZynSnackbar(anchor_, zyn::makeZynSnackbar(props, anchor_), options);
+        removeInstalled_ = zyn::ZynSnackbarHost::showZynSnackbar(anchor_, named(zyn::makeZynSnackbar(props, anchor_), props.message), options);
         if (services_.track) services_.track(QStringLiteral("Update Installed Snackbar Shown"));
     });
 }
@@ -113,7 +120,7 @@ void SnackBarTrampoline::updateAppUpdatePendingSnackBar() {
         }});
         zyn::ZynSnackbarHost::ShowOptions options;
         options.dismissAfterMs = kOneDayMs;
-        removePending_ = zyn::ZynSnackbarHost::showZynSnackbar(anchor_, zyn::makeZynSnackbar(props, anchor_), options);
+        removePending_ = zyn::ZynSnackbarHost::showZynSnackbar(anchor_, named(zyn::makeZynSnackbar(props, anchor_), props.message), options);
         if (services_.track) services_.track(QStringLiteral("Update Pending Snack Bar Shown"));
     });
 }
@@ -143,7 +150,7 @@ void SnackBarTrampoline::showSnackbar(HomePageViewModel::Notification notificati
         options.onDismissed = [this, alive, key] {
             if (!alive.expired()) shown_.erase(key);
         };
-        zyn::ZynSnackbarHost::showZynSnackbar(anchor_, zyn::makeZynSnackbar(props, anchor_), options);
+        zyn::ZynSnackbarHost::showZynSnackbar(anchor_, named(zyn::makeZynSnackbar(props, anchor_), props.message), options);
         viewModel_.consumeNotification(notification);
     });
 }

@@ -1,7 +1,14 @@
 #include "ui/quillane/ui/onboarding/signed_out_menu.h"
 
+#include "kit/async/detached.h"
 #include "ui/panecraft/menu.h"
+#include "ui/panecraft/window_manager.h"
+#include "ui/panecraft/window_widget.h"
 #include "ui/quillane/l10n/app_localizations.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
 
 namespace quillane {
 
@@ -30,6 +37,51 @@ std::shared_ptr<panecraft::client::Menu> makeSignedOutMenu(kit::EngineInstance& 
             MenuItem::children(*owner, l.appMenuWindow(), std::move(window), panecraft::client::MenuRole::window),
         };
     });
+}
+
+namespace {
+
+// Watches the page for its first show in a window, then sets the menu there.
+class MenuInstaller final : public QObject {
+public:
+    MenuInstaller(QWidget* page, kit::EngineInstance& engine, std::function<void()> checkForUpdates)
+        : QObject(page), page_(page), engine_(engine), checkForUpdates_(std::move(checkForUpdates)) {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == page_ && event->type() == QEvent::Show && !menu_) install();
+        return false;
+    }
+
+private:
+    void install() {
+        panecraft::client::WindowState* state = panecraft::client::WindowState::maybeOf(page_);
+        if (!state) return;
+        const QPointer<QWidget> page(page_);
+        SignedOutMenuActions actions;
+        actions.checkForUpdates = checkForUpdates_;
+        actions.requestClose = [page] {
+            if (!page) return;
+            if (panecraft::client::WindowState* shown = panecraft::client::WindowState::maybeOf(page))
+                kit::startDetached(shown->windowCloseRequested());
+        };
+        actions.pageShown = [page] { return !page.isNull(); };
+        menu_ = makeSignedOutMenu(engine_, std::move(actions));
+        kit::startDetached(state->window().setWindowMenu(menu_));
+    }
+
+    QWidget* page_;
+    kit::EngineInstance& engine_;
+    std::function<void()> checkForUpdates_;
+    std::shared_ptr<panecraft::client::Menu> menu_;
+};
+
+}  // namespace
+
+void installSignedOutMenu(QWidget* page, kit::EngineInstance& engine, std::function<void()> checkForUpdates) {
+    new MenuInstaller(page, engine, std::move(checkForUpdates));
 }
 
 }  // namespace quillane

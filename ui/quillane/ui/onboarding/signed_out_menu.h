@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace kit {
 class EngineInstance;
 }
@@ -22,5 +24,9 @@ struct SignedOutMenuActions {
 };
 
 std::shared_ptr<panecraft::client::Menu> makeSignedOutMenu(kit::EngineInstance& engine, SignedOutMenuActions actions);
+
+// Sets the signed-out menu as the window's menu once `page` is first shown in a window of the
+// shell; "Close" asks that window to handle a close request.
+void installSignedOutMenu(QWidget* page, kit::EngineInstance& engine, std::function<void()> checkForUpdates);
 
 }  // namespace quillane

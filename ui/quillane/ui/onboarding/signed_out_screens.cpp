@@ -1,22 +1,31 @@
 #include "ui/quillane/ui/onboarding/signed_out_screens.h"
 
+#include "kit/async/detached.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/endpoint_url_config.h"
 #include "ui/quillane/ui/onboarding/intro_flow_page.h"
 #include "ui/quillane/ui/onboarding/intro_flow_survey_page.h"
+#include "ui/quillane/ui/onboarding/signed_out_menu.h"
 
 #include <QPointer>
 
 namespace quillane {
 
-QWidget* makeIntroFlowPage(DIContainer& container, QWidget* parent) {
-    return new IntroFlowPage(LoginServices::fromContainer(container), parent);
+QWidget* makeIntroFlowPage(DIContainer& container, kit::EngineInstance* engine, QWidget* parent) {
+    auto* page = new IntroFlowPage(LoginServices::fromContainer(container), parent);
+    if (engine) {
+        const QPointer<IntroFlowPage> shown(page);
+        installSignedOutMenu(page, *engine, [shown] {
+            if (shown) kit::startDetached(shown->viewModel().updateApp());
+        });
+    }
+    return page;
 }
 
-QWidget* makeIntroFlowSurveyPage(DIContainer& container, bool showNameSelection, InAppTutorialViewModel* tutorial,
-                                 IntroFlowSurveyViewModel::NavigateTo redirectTo, QWidget* parent) {
+QWidget* makeIntroFlowSurveyPage(DIContainer& container, kit::EngineInstance* engine, bool showNameSelection,
+                                 InAppTutorialViewModel* tutorial, IntroFlowSurveyViewModel::NavigateTo redirectTo, QWidget* parent) {
     IntroFlowSurveyPageProps props;
     props.services = IntroFlowSurveyServices::fromContainer(container);
     props.showNameSelection = showNameSelection;
@@ -33,6 +42,12 @@ QWidget* makeIntroFlowSurveyPage(DIContainer& container, bool showNameSelection,
     };
     auto* page = new IntroFlowSurveyPage(std::move(props), parent);
     *holder = page;
+    if (engine) {
+        const QPointer<IntroFlowSurveyPage> shown(page);
+        installSignedOutMenu(page, *engine, [shown] {
+            if (shown) kit::startDetached(shown->viewModel().updateApp());
+        });
+    }
     return page;
 }
 

@@ -7,15 +7,20 @@
 
 class QWidget;
 
+namespace kit {
+class EngineInstance;
+}
+
 namespace quillane {
 
 class DIContainer;
 class InAppTutorialViewModel;
 
-QWidget* makeIntroFlowPage(DIContainer& container, QWidget* parent);
+// `engine`: the window's, for its signed-out menu (none: no menu).
+QWidget* makeIntroFlowPage(DIContainer& container, kit::EngineInstance* engine, QWidget* parent);
 // `showNameSelection`: the sign-in used an e-mail link (Google supplies the name). `tutorial`: the
 // window's tutorial state, asked for by the survey; `redirectTo`: the router's redirect.
-QWidget* makeIntroFlowSurveyPage(DIContainer& container, bool showNameSelection, InAppTutorialViewModel* tutorial,
-                                 IntroFlowSurveyViewModel::NavigateTo redirectTo, QWidget* parent);
+QWidget* makeIntroFlowSurveyPage(DIContainer& container, kit::EngineInstance* engine, bool showNameSelection,
+                                 InAppTutorialViewModel* tutorial, IntroFlowSurveyViewModel::NavigateTo redirectTo, QWidget* parent);
 
 }  // namespace quillane

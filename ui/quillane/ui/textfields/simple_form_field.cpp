@@ -136,11 +136,12 @@ void SimpleFormField::layoutParts() {
     }
     // The end area's width follows the action in or out.
     const double t = action_ ? 1.0 - slide_.value() : (leaving_ ? 1.0 - slide_.value() : 0.0);
-    const int actionWidth = shownAction ? kActionLead + shownAction->sizeHint().width() + kActionTrail : kEmptyEnd;
+    const auto sizeOf = [](QWidget* w) { return w->sizeHint().expandedTo(w->minimumSize()); };
+    const int actionWidth = shownAction ? kActionLead + sizeOf(shownAction).width() + kActionTrail : kEmptyEnd;
     const int endWidth = int(kEmptyEnd + (actionWidth - kEmptyEnd) * t);
     int right = w - endWidth;
     if (shownAction) {
-        const QSize size = shownAction->sizeHint();
+        const QSize size = sizeOf(shownAction);
         const int x = w - kActionTrail - size.width() + int(slide_.value() * w);
         shownAction->setGeometry(x, (kHeight - size.height()) / 2, size.width(), size.height());
     }

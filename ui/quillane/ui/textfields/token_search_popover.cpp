@@ -82,7 +82,7 @@ void TokenSearchPopover::closeSearchDialog() {
     type_.reset();
     // An answer still on its way belongs to the search just closed.
     ++searchNumber_;
-    popup_.reset();
+    if (popup_) popup_->setShown(false);
 }
 
 void TokenSearchPopover::cancelSearch() {
@@ -205,7 +205,6 @@ void TokenSearchPopover::submitComposingToken(const QString& value) {
 }
 
 void TokenSearchPopover::showPopover() {
-    popup_.reset();
     if (!host_.anchor || !type_) return;
     QPointer<TokenSearchPopover> self(this);
     SearchResultsPopup::Props props;
@@ -232,7 +231,12 @@ void TokenSearchPopover::showPopover() {
             if (self) self->submitSelectedLabel(term);
         };
     }
-    popup_ = std::make_unique<SearchResultsPopup>(std::move(props));
+    if (popup_) {
+        popup_->setProps(std::move(props));
+        popup_->setShown(true);
+    } else {
+        popup_ = std::make_unique<SearchResultsPopup>(std::move(props));
+    }
 }
 
 }  // namespace quillane

@@ -50,7 +50,8 @@ public:
     const std::vector<zyn::PopoverItemValue>& items() const { return popupController_.items(); }
     int selectedIndex() const { return popupController_.selectedItemIndex(); }
     const QString& searchTerm() const { return popupController_.searchTerm(); }
-    zyn::SelectionPopover* popover() const { return popup_ ? popup_->popover() : nullptr; }
+    // The popup while a search is open.
+    zyn::SelectionPopover* popover() const { return popup_ && popup_->isShown() ? popup_->popover() : nullptr; }
 
     void onComposingTokenStarted(const ComposingTokenAttributionPtr& attribution, const QString& trigger,
                                  const QString& value, int start) override;

@@ -8,6 +8,7 @@
 #include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
 #include "ui/quillane/business_logic/settings/streaming_preferences.h"
 #include "ui/quillane/business_logic/settings/testing/memory_preferences_store.h"
+#include "ui/quillane/business_logic/sidebar/testing/applying_sidebar_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -263,25 +264,7 @@ TEST_F(SidebarStoreTest, AnUnreadableRecordGivesTheDefaultStateReportedOnce) {
 }
 
 // The use cases over the repository and a sync engine that applies what it is sent.
-class ApplyingEngine final : public SyncEngine<SidebarEvent> {
-public:
-    explicit ApplyingEngine(SidebarEventHandler* handler) : handler_(handler) {}
-    std::vector<SidebarEvent> sent;
-    kit::Stream<SyncingStatus> syncingStatus() override { return {}; }
-    QCoro::Task<> sendEvent(SidebarEvent event, std::optional<QString>) override {
-        sent.push_back(event);
-        co_await handler_->call(std::move(event));
-    }
-    QCoro::Task<> sendSynchronousEvent(SidebarEvent event, std::optional<QString> ulid) override { co_await sendEvent(std::move(event), ulid); }
-    QCoro::Task<> join() override { co_return; }
-    QCoro::Task<> leave() override { co_return; }
-    QCoro::Task<std::vector<SidebarEvent>> requestSyncEvents() override { co_return std::vector<SidebarEvent>{}; }
-    QCoro::Task<> handleSyncEvents(std::vector<SidebarEvent>) override { co_return; }
-    void resetSyncingStatus() override {}
-
-private:
-    SidebarEventHandler* handler_;
-};
+using ApplyingEngine = ApplyingSidebarEngine;
 
 TEST_F(SidebarStoreTest, UseCasesSendTheirEvents) {
     auto engine = std::make_shared<ApplyingEngine>(&handler);

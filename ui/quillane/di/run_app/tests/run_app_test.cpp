@@ -8,6 +8,8 @@
 #include "kit/engine/method_channel.h"
 #include "ui/quillane/business_logic/analytics/analytics_repository.h"
 #include "ui/quillane/business_logic/app_services/foreground_app_service.h"
+#include "kit/async/detached.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/database/zyn_database.h"
 #include "ui/quillane/di/cloud_clients.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
@@ -158,6 +160,37 @@ TEST_F(RunAppTest, UncaughtErrorsArePrintedUntilErrorReportingIsUpThenReported) 
     const QByteArray written = reports.readAll();
     EXPECT_TRUE(written.contains("late failure")) << written.toStdString();
     EXPECT_FALSE(written.contains("early failure"));
+}
+
+// A window's reporter fails at once while the helper is away: the failure is printed once, not
+// reported through the same reporter again (which failed the same way until the stack ran out).
+TEST_F(RunAppTest, AReportThatFailsIsPrintedAndNotReportedAgain) {
+    struct FailingReporter final : ErrorReportingService {
+        int calls = 0;
+        QCoro::Task<> init() override { co_return; }
+        QCoro::Task<> setUserIdentifier(QString) override { co_return; }
+        QCoro::Task<> clearUserIdentifier() override { co_return; }
+        QCoro::Task<> setContext(QString, kit::Json) override { co_return; }
+        QCoro::Task<> addBreadcrumb(Breadcrumb) override { co_return; }
+        QCoro::Task<> logException(std::exception_ptr, QString, QStringList) override {
+            ++calls;
+            throw kit::StateError("Server disconnected");
+            co_return;
+        }
+        QCoro::Task<> logWarning(QString, QStringList) override { co_return; }
+    };
+    EngineContext& context = EngineContext::attach(serverEngine);
+    auto reporter = std::make_shared<FailingReporter>();
+    EngineStartState::of(context).errorReporter = reporter;
+    EngineContext* contextPtr = &context;
+    kit::ErrorHookScope hook([contextPtr](std::exception_ptr error) { reportUncaught(*contextPtr, std::move(error)); });
+    ::testing::internal::CaptureStderr();
+    reportUncaught(context, std::make_exception_ptr(kit::StateError("while away")));
+    pumpPostedEvents(20);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reporter->calls, 1);
+    EXPECT_NE(printed.find("Could not report an error"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Server disconnected"), std::string::npos) << printed;
 }
 
 TEST_F(RunAppTest, HostNotificationsReachTheirEngines) {

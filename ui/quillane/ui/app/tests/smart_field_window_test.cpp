@@ -4,6 +4,7 @@
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QTextLayout>
@@ -131,6 +132,13 @@ TEST(SmartFieldWindowTest, ADueDateIsOfferedAcceptedWithTabAndNotOfferedAgainOnc
     rig.press(Qt::Key_Backspace);
     EXPECT_FALSE(rig.window->dueDatePopover()->isShown());
     EXPECT_EQ(rig.text(), QStringLiteral("Call mom tomorrow"));
+    rig.press(Qt::Key_Backspace);
+    EXPECT_EQ(rig.text(), QStringLiteral("Call mom tomorro"));
+    rig.type("w");
+    ASSERT_TRUE(rig.window->dueDatePopover()->isShown());
+    // Escape declines as well.
+    rig.press(Qt::Key_Escape);
+    EXPECT_FALSE(rig.window->dueDatePopover()->isShown());
     // Typing on after the declined word does not offer it again.
     rig.type(" ");
     EXPECT_FALSE(rig.window->dueDatePopover()->isShown());
@@ -143,10 +151,21 @@ TEST(SmartFieldWindowTest, ADueDateIsOfferedAcceptedWithTabAndNotOfferedAgainOnc
 TEST(SmartFieldWindowTest, TheChatInputKeepsTheChosenPersonAsAStableToken) {
     Rig rig(SmartFieldWindow::Host::chat);
     rig.type("@bo");
+    // Grabbed in both themes while the popover is open.
+    rig.window->setDark(false);
+    EXPECT_FALSE(rig.window->grab().isNull());
+    rig.window->setDark(true);
+    EXPECT_FALSE(rig.window->grab().isNull());
+    QCoreApplication::processEvents();
     rig.press(Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(rig.text(), QStringLiteral("@Bob Builder "));
     EXPECT_EQ(rig.caret(), 13);
     EXPECT_TRUE(rig.reported(kit::Json::object({{"userSubmitted", "bob-id"}})));
+    // The window changes theme and is grabbed with its popover gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rig.window->setDark(true);
+    EXPECT_FALSE(rig.window->grab().isNull());
     // Backspace twice: the space, then the whole token.
     rig.press(Qt::Key_Backspace);
     rig.press(Qt::Key_Backspace);
@@ -170,6 +189,80 @@ TEST(SmartFieldWindowTest, TokensAreDrawnInTheThemesBlue) {
         EXPECT_EQ(token.foreground().color(), rig.window->field().tokenColor());
         EXPECT_NE(plain.foreground().color(), rig.window->field().tokenColor());
     }
+}
+
+TEST(SmartFieldWindowTest, AWindowClosedWithAnOfferAndASearchOpenLeavesCleanly) {
+    auto rig = std::make_unique<Rig>(SmartFieldWindow::Host::title);
+    rig->type("Call mom tomorrow");
+    ASSERT_TRUE(rig->window->dueDatePopover()->isShown());
+    rig->window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Rig other(SmartFieldWindow::Host::title);
+    other.type("@b");
+    other.window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// An accessibility bridge asks for every widget's interface; popovers closing after that must
+// leave the cache sound.
+TEST(SmartFieldWindowTest, PopoversComeAndGoWhileAccessibilityAsksForEveryWidget) {
+    QAccessible::setActive(true);
+    Rig rig(SmartFieldWindow::Host::chat);
+    const auto askAll = [&] {
+        for (QWidget* w : rig.window->window()->findChildren<QWidget*>()) QAccessible::queryAccessibleInterface(w);
+        for (QWidget* w : QApplication::allWidgets()) QAccessible::queryAccessibleInterface(w);
+    };
+    rig.type("@");
+    askAll();
+    rig.type("b");
+    askAll();
+    rig.type("o");
+    askAll();
+    EXPECT_FALSE(rig.window->grab().isNull());
+    rig.window->setDark(true);
+    askAll();
+    EXPECT_FALSE(rig.window->grab().isNull());
+    askAll();
+    rig.press(Qt::Key_Return);
+    askAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rig.window->setDark(false);
+    EXPECT_FALSE(rig.window->grab().isNull());
+    askAll();
+    EXPECT_EQ(rig.text(), QStringLiteral("@Bob Builder "));
+    QAccessible::setActive(false);
+}
+
+TEST(SmartFieldWindowTest, ASecondWindowsPopoverClosesCleanlyAfterTheFirstWindowWent) {
+    QAccessible::setActive(true);
+    const auto askAll = [] {
+        for (QWidget* w : QApplication::allWidgets()) QAccessible::queryAccessibleInterface(w);
+    };
+    {
+        Rig title(SmartFieldWindow::Host::title);
+        title.type("@bo");
+        askAll();
+        title.press(Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        title.type("#wo");
+        askAll();
+        title.press(Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        title.type("Call mom tomorrow");
+        askAll();
+        title.press(Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        askAll();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Rig chat(SmartFieldWindow::Host::chat);
+    chat.type("@bo");
+    askAll();
+    chat.press(Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    askAll();
+    EXPECT_EQ(chat.text(), QStringLiteral("@Bob Builder "));
+    QAccessible::setActive(false);
 }
 
 TEST(SmartFieldWindowTest, AltNDoesNothingInTheField) {

@@ -108,7 +108,9 @@ TEST_F(AuthenticatedPageTest, TheScaffoldUsesTheNarrowStylesBelowNineHundred) {
         QWidget* page = makeMaintenanceModePage(&window);
         page->resize(width, 700);
         window.show();
-        auto* scaffold = page->findChild<AuthenticatedPageScaffold*>();
+        AuthenticatedPageScaffold* scaffold = nullptr;
+        for (QWidget* widget : page->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<AuthenticatedPageScaffold*>(widget)) scaffold = found;
         ASSERT_TRUE(scaffold);
         EXPECT_EQ(scaffold->isNarrow(), width < 900);
         EXPECT_EQ(zyn::QuillaneTheme::of(scaffold).brightness(), zyn::Brightness::dark) << "the scaffold's components are the dark theme's";

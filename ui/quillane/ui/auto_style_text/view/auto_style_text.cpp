@@ -147,6 +147,20 @@ std::optional<StyledTextItem> AutoStyleText::itemAt(QPointF point) const {
     return std::nullopt;
 }
 
+std::vector<std::pair<QString, QRectF>> AutoStyleText::linkRects() const {
+    std::vector<std::pair<QString, QRectF>> rects;
+    for (const Piece& piece : piecesOf(items())) {
+        if (piece.item.type != StyledTextType::link) continue;
+        const QTextLine line = layout_.lineForTextPosition(piece.start);
+        if (!line.isValid()) continue;
+        const qreal x0 = line.cursorToX(piece.start);
+        const int end = std::min(piece.start + int(piece.item.text.size()), line.textStart() + line.textLength());
+        const qreal x1 = line.cursorToX(end);
+        rects.emplace_back(piece.item.text, QRectF(x0, line.y(), x1 - x0, line.height()));
+    }
+    return rects;
+}
+
 QString AutoStyleText::selectedText() const {
     if (anchor_ < 0 || extent_ < 0) return {};
     return shownText().mid(std::min(anchor_, extent_), std::abs(extent_ - anchor_));

@@ -37,6 +37,8 @@ public:
     // The piece under a point, and the plain text shown.
     std::optional<StyledTextItem> itemAt(QPointF point) const;
     QString shownText() const;
+    // Where each link item is drawn, in this widget's coordinates.
+    std::vector<std::pair<QString, QRectF>> linkRects() const;
     QString selectedText() const;
     void selectAll();
     void copy() const;

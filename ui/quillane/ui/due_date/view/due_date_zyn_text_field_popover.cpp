@@ -17,9 +17,6 @@ using kit::editor::TextFieldKeyboardHandlerResult;
 
 namespace {
 
-constexpr int kMaxWidth = 250;
-constexpr int kMaxHeight = 360;
-
 bool isPopupKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Escape || key == Qt::Key_Backspace;
 }
@@ -64,6 +61,7 @@ void DueDateZynTextFieldPopover::show(const DueDate& dueDate) {
     popupController_.setSelectedItemIndex(0);
     const bool repeating = dueDate.repetition.has_value();
     if (popup_) {
+        popup_->setShown(true);
         popup_->place();
         return;
     }
@@ -71,8 +69,8 @@ void DueDateZynTextFieldPopover::show(const DueDate& dueDate) {
     SearchResultsPopup::Props props;
     props.controller = &popupController_;
     props.anchor = anchor_;
-    props.width = kMaxWidth;
-    props.maxHeight = kMaxHeight;
+    props.width = kDueDatePopupMaxWidth;
+    props.maxHeight = kDueDatePopupMaxHeight;
     props.leading = [self, repeating](const QString&, bool) -> std::optional<zyn::QuillaneIconData> {
         const bool repeats = self && self->plugin_->composingDueDate() ? self->plugin_->composingDueDate()->repetition.has_value() : repeating;
         return repeats ? zyn::QuillaneIcons::repeat : zyn::QuillaneIcons::calendar;
@@ -86,8 +84,8 @@ void DueDateZynTextFieldPopover::show(const DueDate& dueDate) {
 }
 
 void DueDateZynTextFieldPopover::hide() {
-    if (!popup_) return;
-    popup_.reset();
+    if (!popup_ || !popup_->isShown()) return;
+    popup_->setShown(false);
     if (anchor_) anchor_->setFocus();
 }
 

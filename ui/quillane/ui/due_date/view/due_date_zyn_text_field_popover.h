@@ -19,6 +19,10 @@ namespace quillane {
 
 class TokenizingAttributedTextEditingController;
 
+// The room the due-date popups take at most.
+inline constexpr int kDueDatePopupMaxWidth = 250;
+inline constexpr int kDueDatePopupMaxHeight = 360;
+
 // The popup under a title field while its plugin offers a due date: one row ("Tomorrow", or the
 // repetition in words) with the calendar or repeat icon and the Enter key's chip. Enter and Tab
 // accept it (the host is told and the offered text leaves the title), Escape and Backspace
@@ -33,8 +37,8 @@ public:
     ~DueDateZynTextFieldPopover() override;
 
     void setAnchor(QWidget* anchor) { anchor_ = anchor; }
-    bool isShown() const { return popup_ != nullptr; }
-    zyn::SelectionPopover* popover() const { return popup_ ? popup_->popover() : nullptr; }
+    bool isShown() const { return popup_ && popup_->isShown(); }
+    zyn::SelectionPopover* popover() const { return isShown() ? popup_->popover() : nullptr; }
     // The row's title for a due date.
     QString titleFor(const DueDate& dueDate) const;
 

@@ -2,9 +2,12 @@
 
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,45 @@
 namespace quillane {
 
 namespace {
+
+constexpr double kRadius = 10;
+constexpr int kPaddingY = 4;
+
+// The panel the rows sit on: the popovers' face (a 1-pixel ring in the subtle fill around the
+// secondary background). The rows are made inside it, never moved into it later.
+class SearchPopupPanel final : public QWidget {
+public:
+    explicit SearchPopupPanel(QWidget* parent) : QWidget(parent) { zyn::QuillaneTheme::depend(this, [this] { update(); }); }
+    void setContent(QWidget* content) {
+        content_ = content;
+        layoutContent();
+    }
+    int heightForContentWidth(int width) const {
+        return content_ ? content_->heightForWidth(width - 2) + 2 * kPaddingY + 2 : 2 * kPaddingY + 2;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { layoutContent(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto c = zyn::QuillaneTheme::of(this).colorScheme();
+        const QRectF outer = QRectF(rect());
+        const QRectF box = outer.adjusted(1, 1, -1, -1);
+        QPainterPath ring;
+        ring.addRoundedRect(outer, kRadius + 1, kRadius + 1);
+        QPainterPath face;
+        face.addRoundedRect(box, kRadius, kRadius);
+        painter.fillPath(ring.subtracted(face), c.fillSubtle);
+        painter.fillPath(face, c.backgroundSecondary);
+    }
+
+private:
+    void layoutContent() {
+        if (content_) content_->setGeometry(1, 1 + kPaddingY, std::max(0, width() - 2), std::max(0, height() - 2 - 2 * kPaddingY));
+    }
+    QPointer<QWidget> content_;
+};
 
 // Whether `widget` belongs to one of the app's text fields (or to a popup of one).
 bool inTextFieldGroup(QWidget* widget) {
@@ -23,18 +65,18 @@ bool inTextFieldGroup(QWidget* widget) {
 
 }  // namespace
 
-SearchResultsPopup::SearchResultsPopup(Props props, QObject* parent) : QObject(parent), props_(std::move(props)) {
+SearchResultsPopup::SearchResultsPopup(Props props, QObject* parent)
+    : QObject(parent), props_(std::move(props)), anchor_(props_.anchor) {
     Q_ASSERT(props_.controller && props_.anchor);
     kit::OverlayHost& overlay = kit::WindowContext::of(props_.anchor).overlay();
-    zyn::PopoverContainer::Props panel;
-    panel.padding = QMarginsF(0, 4, 0, 4);
-    container_ = new zyn::PopoverContainer(panel, &overlay);
+    auto* panel = new SearchPopupPanel(&overlay);
+    container_ = panel;
     container_->setObjectName(QStringLiteral("SearchResultsPopup"));
     container_->setFocusPolicy(Qt::NoFocus);
     container_->setProperty("tapRegionGroupId", QStringLiteral("QuillaneTextField"));
     popover_ = new zyn::SelectionPopover(config(), container_);
     popover_->setFocusPolicy(Qt::NoFocus);
-    container_->setChild(popover_);
+    panel->setContent(popover_);
     overlay.insertEntry(container_);
     QPointer<SearchResultsPopup> self(this);
     listening_ = props_.controller->addListener([self] {
@@ -43,10 +85,16 @@ SearchResultsPopup::SearchResultsPopup(Props props, QObject* parent) : QObject(p
     container_->show();
     place();
     qApp->installEventFilter(this);
+    // The field keeps the keyboard: focus that lands on a row goes back to it.
+    connect(qApp, &QApplication::focusChanged, this, [self](QWidget*, QWidget* now) {
+        if (self && now && self->container_ && self->container_->isAncestorOf(now) && self->anchor_) self->anchor_->setFocus();
+    });
 }
 
 SearchResultsPopup::~SearchResultsPopup() {
     qApp->removeEventFilter(this);
+    // Focus never stays in a panel that is going.
+    if (container_ && anchor_ && container_->isAncestorOf(QApplication::focusWidget())) anchor_->setFocus();
     props_.controller->removeListener(listening_);
     if (container_) {
         container_->hide();
@@ -56,6 +104,22 @@ SearchResultsPopup::~SearchResultsPopup() {
             container_->deleteLater();
         }
     }
+}
+
+void SearchResultsPopup::setShown(bool shown) {
+    if (shown == shown_ || !container_) return;
+    shown_ = shown;
+    if (!shown && anchor_ && container_->isAncestorOf(QApplication::focusWidget())) anchor_->setFocus();
+    container_->setVisible(shown);
+    if (shown) rebuild();
+    if (auto* overlay = qobject_cast<kit::OverlayHost*>(container_->parentWidget())) overlay->entriesChanged();
+}
+
+void SearchResultsPopup::setProps(Props props) {
+    Q_ASSERT(props.controller == props_.controller);
+    props_ = std::move(props);
+    anchor_ = props_.anchor;
+    rebuild();
 }
 
 void SearchResultsPopup::rebuild() {
@@ -98,16 +162,16 @@ zyn::SelectionPopoverConfig SearchResultsPopup::config() {
 }
 
 void SearchResultsPopup::place() {
-    if (!container_ || !props_.anchor) return;
+    if (!container_ || !anchor_ || !shown_) return;
     QWidget* overlay = container_->parentWidget();
-    QWidget* window = props_.anchor->window();
-    const QPoint below = props_.anchor->mapTo(window, QPoint(0, props_.anchor->height() + 6));
+    QWidget* window = anchor_->window();
+    const QPoint below = anchor_->mapTo(window, QPoint(0, anchor_->height() + 6));
     QPoint at = overlay->mapFrom(window, below);
     const int width = props_.width;
-    const int height = std::max(8, std::min(int(std::ceil(container_->boxHeightForWidth(width - 2))) + 2, props_.maxHeight));
+    const int height = std::max(8, std::min(static_cast<SearchPopupPanel*>(container_.data())->heightForContentWidth(width), props_.maxHeight));
     // Kept inside the window: above the anchor when there is no room below.
     if (at.y() + height > overlay->height()) {
-        const QPoint above = overlay->mapFrom(window, props_.anchor->mapTo(window, QPoint(0, -6 - height)));
+        const QPoint above = overlay->mapFrom(window, anchor_->mapTo(window, QPoint(0, -6 - height)));
         if (above.y() >= 0) at = above;
     }
     at.setX(std::clamp(at.x(), 0, std::max(0, overlay->width() - width)));
@@ -116,9 +180,9 @@ void SearchResultsPopup::place() {
 }
 
 bool SearchResultsPopup::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && container_ && props_.onTapOutside) {
+    if (event->type() == QEvent::MouseButtonPress && shown_ && container_ && props_.onTapOutside) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == props_.anchor->window() && !container_->isAncestorOf(widget) && widget != container_ &&
+        if (widget && anchor_ && widget->window() == anchor_->window() && !container_->isAncestorOf(widget) && widget != container_ &&
             !inTextFieldGroup(widget)) {
             QPointer<SearchResultsPopup> self(this);
             auto tapped = props_.onTapOutside;

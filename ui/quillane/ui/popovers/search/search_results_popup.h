@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/quillane/ui/popovers/search/search_popup_controller.h"
-#include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 
 #include <QPointer>
@@ -36,6 +35,13 @@ public:
     explicit SearchResultsPopup(Props props, QObject* parent = nullptr);
     ~SearchResultsPopup() override;
 
+    // Closed and reopened in place: the rows' widgets stay for the popup's whole life, so a
+    // search that ends deletes nothing (rows deleted while the accessibility bridge tracks them
+    // crashed in Qt's accessibility cache on X11).
+    void setShown(bool shown);
+    bool isShown() const { return shown_; }
+    // New callbacks and icons for the next opening (the controller stays).
+    void setProps(Props props);
     zyn::SelectionPopover* popover() const { return popover_; }
     // The panel around it, in the overlay.
     QWidget* panel() const { return container_; }
@@ -49,9 +55,12 @@ private:
     zyn::SelectionPopoverConfig config();
 
     Props props_;
-    QPointer<zyn::PopoverContainer> container_;
+    // The anchor while it exists.
+    QPointer<QWidget> anchor_;
+    QPointer<QWidget> container_;
     QPointer<zyn::SelectionPopover> popover_;
     zyn::ChangeNotifier::ListenerId listening_ = 0;
+    bool shown_ = true;
 };
 
 }  // namespace quillane

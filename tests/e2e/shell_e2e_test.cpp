@@ -1,0 +1,154 @@
+// The application shell in the staged programs against the stand-in: the signed-in window's home
+// layout as the window's width, the menu and the keys change it, the state pages the backend's
+// monitor asks for, the offline badge, a helper that goes away, the snack bar of a completed
+// repeating task and the appearance. The window's probe describes what the window shows.
+
+#include "tests/e2e/device_rig.h"
+#include "tests/e2e/e2e_support.h"
+
+#include <QDate>
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+namespace quillane::host::e2e {
+namespace {
+
+class ShellAcrossProcesses : public StandInDevices {
+protected:
+    json shell(Device& device) { return command(device, {{"method", "shell"}}).value("shell", json::object()); }
+    // Polls the window's description until `holds` accepts it; the last one seen.
+    json untilShell(Device& device, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
+        json last;
+        until(
+            [&] {
+                last = shell(device);
+                return holds(last);
+            },
+            timeoutMs);
+        return last;
+    }
+    static bool showsHome(const json& s) { return s.value("home", false) && s.value("overlay", std::string("?")).empty(); }
+    static int cardX(const json& s, std::size_t i) {
+        return s.contains("cards") && s["cards"].size() > i ? s["cards"][i].value("x", -1) : -1;
+    }
+    QString windowOf(Device& device) {
+        return xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(device.app.processId())})
+            .section('\n', 0, 0);
+    }
+    void resize(const QString& window, int width, int height) {
+        xdotool(xvfb_.display(), {"windowsize", "--sync", window, QString::number(width), QString::number(height)});
+    }
+    void keys(const QString& window, const QString& combination) {
+        xdotool(xvfb_.display(), {"windowactivate", "--sync", window});
+        xdotool(xvfb_.display(), {"key", "--window", window, combination});
+    }
+};
+
+TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppearance) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    json s = untilShell(alice, showsHome, 60000);
+    ASSERT_TRUE(showsHome(s)) << s.dump();
+    const QString window = windowOf(alice);
+    ASSERT_FALSE(window.isEmpty());
+
+    // 1600 × 900: the 260-wide pane and the Inbox card from x = 270; the circles at (22, 22).
+    resize(window, 1600, 900);
+    s = untilShell(alice, [](const json& j) { return j["window"].value("width", 0) == 1600 && cardX(j, 0) == 270; });
+    EXPECT_EQ(s.value("sidebarWidth", -1.0), 260) << s.dump();
+    EXPECT_EQ(s["sidebar"].value("width", 0), 260);
+    EXPECT_EQ(s["cards"][0].value("key", std::string()), "/inbox");
+    EXPECT_EQ(s["trafficLights"].value("x", 0), 22);
+    EXPECT_EQ(s["trafficLights"].value("y", 0), 22);
+    EXPECT_FALSE(s.value("offline", true));
+
+    // Narrower than 900 the sidebar slides out and the card takes its room; at 900 it is back.
+    resize(window, 899, 700);
+    s = untilShell(alice, [](const json& j) { return j.value("sidebarWidth", -1.0) == 0 && cardX(j, 0) == 10; });
+    EXPECT_EQ(cardX(s, 0), 10) << s.dump();
+    resize(window, 900, 700);
+    s = untilShell(alice, [](const json& j) { return j.value("sidebarWidth", -1.0) == 260 && cardX(j, 0) == 270; });
+    EXPECT_EQ(cardX(s, 0), 270) << s.dump();
+
+    // Ctrl+2 opens Today above the Inbox as a second card; Ctrl+[ goes back to one.
+    resize(window, 1600, 900);
+    keys(window, "ctrl+2");
+    s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 2; });
+    ASSERT_EQ(s["cards"].size(), 2u) << s.dump();
+    EXPECT_EQ(s.value("route", std::string()), "/inbox/today");
+    EXPECT_EQ(s["cards"][1].value("key", std::string()), "/inbox/today");
+    keys(window, "ctrl+bracketleft");
+    s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 1; });
+    EXPECT_EQ(s.value("route", std::string()), "/inbox") << s.dump();
+
+    // F10 pops the window's menu up; Escape closes it.
+    keys(window, "F10");
+    EXPECT_TRUE(untilShell(alice, [](const json& j) { return j.value("popup", false); }).value("popup", false));
+    xdotool(xvfb_.display(), {"key", "Escape"});
+    EXPECT_FALSE(untilShell(alice, [](const json& j) { return !j.value("popup", true); }).value("popup", true));
+
+    // A daily task completed in the window: "Task completed!" with its next occurrence.
+    const std::string t = newId();
+    const std::string due = QDate::currentDate().addDays(2).toString(Qt::ISODate).toStdString();
+    ok(alice, {{"method", "createTask"},
+               {"title", "Water the plants"},
+               {"taskId", t},
+               {"due", {{"runtimeType", "date"}, {"date", due}}},
+               {"repetition", {{"runtimeType", "daily"}, {"every", 1}}}});
+    ok(alice, {{"method", "completeTask"}, {"taskId", t}, {"completed", true}});
+    s = untilShell(alice, [](const json& j) {
+        for (const json& name : j["snackbars"])
+            if (name.get<std::string>().rfind("snackbar:Task completed!  Next occurence: ", 0) == 0) return true;
+        return false;
+    });
+    EXPECT_FALSE(s["snackbars"].empty()) << s.dump();
+
+    // The account's appearance turns the window dark.
+    EXPECT_FALSE(s.value("dark", true));
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    EXPECT_TRUE(untilShell(alice, [](const json& j) { return j.value("dark", false); }).value("dark", false));
+}
+
+TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(showsHome(untilShell(alice, showsHome, 60000)));
+    const QString window = windowOf(alice);
+    keys(window, "ctrl+2");
+    ASSERT_EQ(untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 2; })["cards"].size(), 2u);
+
+    // Maintenance covers the home page and keeps its cards; an update needed drops it.
+    ASSERT_EQ(server_.control("monitor", {{"maintenance_mode", true}}).status, 200);
+    json s = untilShell(alice, [](const json& j) { return j.value("overlay", std::string()) == "maintenanceModePage"; });
+    EXPECT_EQ(s.value("overlay", std::string()), "maintenanceModePage") << s.dump();
+    EXPECT_FALSE(s.value("home", true)) << "off stage";
+    ASSERT_EQ(server_.control("monitor", {{"maintenance_mode", false}}).status, 200);
+    s = untilShell(alice, showsHome);
+    ASSERT_TRUE(s.contains("cards")) << s.dump();
+    EXPECT_EQ(s["cards"].size(), 2u) << "the cards survive maintenance";
+    ASSERT_EQ(server_.control("monitor", {{"app_required_version", "99.0.0"}}).status, 200);
+    s = untilShell(alice, [](const json& j) { return j.value("overlay", std::string()) == "upgradeNeededPage"; });
+    EXPECT_EQ(s.value("overlay", std::string()), "upgradeNeededPage") << s.dump();
+    ASSERT_EQ(server_.control("monitor", {{"app_required_version", "2.0.0"}}).status, 200);
+    EXPECT_TRUE(showsHome(untilShell(alice, showsHome)));
+
+    // Cut off from the backend: the badge, until the connection is back.
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 1000000}}).status, 200);
+    ASSERT_EQ(server_.control("drop", {{"userId", userId_}}).status, 200);
+    EXPECT_TRUE(untilShell(alice, [](const json& j) { return j.value("offline", false); }).value("offline", false));
+    ASSERT_EQ(server_.control("refuse-connects", {{"count", 0}}).status, 200);
+    EXPECT_FALSE(untilShell(alice, [](const json& j) { return !j.value("offline", true); }, 60000).value("offline", true));
+
+    // The helper killed: the splash, then the home page again without the loading page.
+    const pid_t helper = alice.helperPid();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    EXPECT_TRUE(saw(alice, "SIGN-IN app-state initializing"));
+    s = untilShell(alice, showsHome, 60000);
+    EXPECT_TRUE(showsHome(s)) << s.dump();
+}
+
+}  // namespace
+}  // namespace quillane::host::e2e

@@ -1,0 +1,110 @@
+#include "ui/quillane/ui/auto_style_text/view/auto_style_text.h"
+
+#include "kit/async/stream_controller.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+const QString annaId = QStringLiteral("0b5e1c2a-3d4f-4a6b-8c9d-0e1f2a3b4c5d");
+
+class RecordingUrlHandler : public UrlHandler {
+public:
+    std::vector<QString> opened;
+    void openUrl(const QString& url, std::optional<UrlHandlerLaunchMode>) override { opened.push_back(url); }
+};
+
+User anna(const char* last = "Smith") {
+    User u;
+    u.id = annaId;
+    u.firstName = QStringLiteral("Anna");
+    u.lastName = QString::fromLatin1(last);
+    return u;
+}
+
+struct Rig {
+    kit::StreamController<std::vector<User>> users{kit::StreamKind::Broadcast};
+    std::shared_ptr<RecordingUrlHandler> urls = std::make_shared<RecordingUrlHandler>();
+    std::unique_ptr<AutoStyleText> view;
+
+    Rig(const QString& text, bool selectable) {
+        AutoStyleText::Props props;
+        props.text = text;
+        props.selectable = selectable;
+        props.urlHandler = urls;
+        props.viewModel = std::make_shared<AutoStyleTextViewModel>([this] { return users.stream(); },
+                                                                   std::make_shared<const AutoStyleTextPatterns>());
+        view = std::make_unique<AutoStyleText>(std::move(props));
+        view->resize(900, 60);
+        view->show();
+    }
+    // The middle of the first character of `part` in the shown text.
+    QPoint pointOf(const QString& part) const {
+        QTextLayout layout(view->shownText(), kit::TextStyle().toFont());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(900);
+        layout.endLayout();
+        const int at = int(view->shownText().indexOf(part));
+        return QPoint(int(line.cursorToX(at)) + 3, int(line.height() / 2));
+    }
+};
+
+TEST(AutoStyleTextTest, ItemsWaitForTheUsersAndFollowTheirChanges) {
+    Rig rig("@[user:" + annaId + "] please check", true);
+    EXPECT_TRUE(rig.view->items().empty());
+    rig.users.add({anna()});
+    EXPECT_EQ(rig.view->shownText(), QStringLiteral("@Anna Smith please check"));
+    rig.users.add({anna("Jones")});
+    EXPECT_EQ(rig.view->shownText(), QStringLiteral("@Anna Jones please check"));
+    rig.users.add({});
+    EXPECT_EQ(rig.view->shownText(), QStringLiteral(" please check"));
+}
+
+TEST(AutoStyleTextTest, ClickingALinkOpensOnlyWebAddresses) {
+    Rig rig("see example.com and file:///etc/passwd", true);
+    rig.users.add({});
+    QTest::mouseMove(rig.view.get(), rig.pointOf("example"));
+    EXPECT_EQ(rig.view->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(rig.view.get(), Qt::LeftButton, {}, rig.pointOf("example"));
+    QTest::mouseClick(rig.view.get(), Qt::LeftButton, {}, rig.pointOf("file:"));
+    EXPECT_EQ(rig.urls->opened, std::vector<QString>{"https://example.com"});
+    QTest::mouseMove(rig.view.get(), rig.pointOf("and"));
+    EXPECT_EQ(rig.view->cursor().shape(), Qt::IBeamCursor);
+}
+
+TEST(AutoStyleTextTest, NotSelectableLinksDoNothing) {
+    Rig rig("see https://example.com now", false);
+    rig.users.add({});
+    QTest::mouseClick(rig.view.get(), Qt::LeftButton, {}, rig.pointOf("example"));
+    EXPECT_TRUE(rig.urls->opened.empty());
+}
+
+TEST(AutoStyleTextTest, SelectAllAndCopy) {
+    Rig rig("hello there", true);
+    rig.users.add({});
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    rig.view->setFocus();
+    QTest::keyClick(rig.view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before")) << "nothing selected, nothing copied";
+    QTest::keyClick(rig.view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(rig.view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello there"));
+    // A drag over "there" selects it.
+    QTest::mousePress(rig.view.get(), Qt::LeftButton, {}, rig.pointOf("there") - QPoint(2, 0));
+    QMouseEvent move(QEvent::MouseMove, QPointF(rig.view->width() - 2, rig.pointOf("there").y()), QPointF(), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.view.get(), &move);
+    QTest::mouseRelease(rig.view.get(), Qt::LeftButton, {}, QPoint(rig.view->width() - 2, rig.pointOf("there").y()));
+    EXPECT_EQ(rig.view->selectedText(), QStringLiteral("there"));
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,200 @@
+#include "ui/quillane/ui/due_date/due_date_editor_plugin.h"
+
+#include "kit/editor/model/attributed_text.h"
+#include "kit/editor/model/command_helpers.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/edit_context.h"
+#include "kit/editor/model/editable.h"
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/text_node.h"
+#include "kit/editor/model/text_requests.h"
+#include "ui/quillane/ui/due_date/due_date_attributions.h"
+
+#include <algorithm>
+
+namespace quillane {
+
+using namespace kit::editor;
+
+namespace {
+
+// The plugin's entry of the edit context while it is attached.
+class DueDateComposingState final : public Editable {};
+
+DocumentRange rangeOf(const QString& nodeId, int start, int endExclusive) {
+    return DocumentRange{textPosition(nodeId, start), textPosition(nodeId, endExclusive)};
+}
+
+// A command that runs a function.
+class FunctionCommand final : public EditCommand {
+public:
+    explicit FunctionCommand(std::function<void(EditContext&, CommandExecutor&)> run) : run_(std::move(run)) {}
+    void execute(EditContext& context, CommandExecutor& executor) const override { run_(context, executor); }
+
+private:
+    std::function<void(EditContext&, CommandExecutor&)> run_;
+};
+
+// Runs after every transaction: a caret moved by the user ends every offer; an insertion asks
+// for recognition in its node.
+class RecognizerDueDateTermReaction final : public EditReaction {
+public:
+    void react(EditContext&, RequestDispatcher& dispatcher, const EditEvents& changes) override {
+        EditRequests requests;
+        for (const EditEventPtr& change : changes) {
+            if (const auto* selection = dynamic_cast<const SelectionChangeEvent*>(change.get())) {
+                if (selection->changeType() != SelectionChangeType::insertContent &&
+                    selection->changeType() != SelectionChangeType::deleteContent)
+                    requests.push_back(std::make_shared<RemoveDueDateComposingAttributionsRequest>());
+            } else if (const auto* edit = dynamic_cast<const DocumentEdit*>(change.get())) {
+                if (const auto* inserted = dynamic_cast<const TextInsertionEvent*>(edit->change().get()))
+                    requests.push_back(std::make_shared<UpdateDueDateComposingRequest>(inserted->nodeId()));
+            }
+        }
+        if (!requests.empty()) dispatcher.execute(requests);
+    }
+};
+
+}  // namespace
+
+// The plugin's commands, with access to its state.
+class DueDateCommands {
+public:
+    static void removeComposingAttributions(DueDateEditorPlugin& plugin, EditContext& context, CommandExecutor& executor) {
+        std::vector<std::pair<QString, AttributionSpan>> spans;
+        for (const NodePtr& node : context.document().nodes()) {
+            if (!plugin.trait_.isTaskItem(*node)) continue;
+            for (const AttributionSpan& span : dueDateSpans(plugin.trait_.title(*node), dueDateComposing()))
+                spans.emplace_back(node->id(), span);
+        }
+        plugin.setComposingDueDate(std::nullopt);
+        for (const auto& [id, span] : spans)
+            executor.executeCommand(commandOf(RemoveTextAttributionsRequest(rangeOf(id, span.start, span.end + 1), {dueDateComposing()})));
+    }
+
+    static void update(DueDateEditorPlugin& plugin, const QString& nodeId, EditContext& context, CommandExecutor& executor) {
+        const auto& selection = context.composer().selection();
+        const NodePtr node = context.document().nodeById(nodeId);
+        if (!selection || !selection->isCollapsed() || selection->extent.nodeId != nodeId || !node || !plugin.trait_.isTaskItem(*node) ||
+            !selection->extent.textOffset()) {
+            removeComposingAttributions(plugin, context, executor);
+            return;
+        }
+        const AttributedText title = plugin.trait_.title(*node);
+        if (plugin.trait_.tagComposing && plugin.trait_.tagComposing(title)) return;
+        const int caret = std::clamp(*selection->extent.textOffset(), 0, title.length());
+        // Typing inside a declined expression takes its mark away.
+        const std::vector<AttributionSpan> declined = dueDateSpans(title, dueDateCancelled());
+        for (const AttributionSpan& span : declined) {
+            if (span.start <= caret && span.end >= caret)
+                executor.executeCommand(commandOf(RemoveTextAttributionsRequest(rangeOf(nodeId, span.start, span.end + 1), {dueDateCancelled()})));
+        }
+        const int windowStart = std::max(0, caret - DueDateZynTextFieldPluginWindow);
+        const QString window = title.text().mid(windowStart, caret - windowStart);
+        const std::vector<DueDateMatch> matches = plugin.finder_.match(window);
+        const auto offered = std::find_if(matches.begin(), matches.end(),
+                                          [&window](const DueDateMatch& m) { return window.mid(m.end).trimmed().isEmpty(); });
+        if (offered == matches.end()) {
+            removeComposingAttributions(plugin, context, executor);
+            return;
+        }
+        const int start = windowStart + offered->start;
+        const int end = windowStart + offered->end;
+        for (const AttributionSpan& span : declined)
+            if (span.start == start && span.end == end - 1) return;
+        plugin.setComposingDueDate(offered->dueDate);
+        executor.executeCommand(commandOf(AddTextAttributionsRequest(rangeOf(nodeId, start, end), {dueDateComposing()})));
+    }
+
+    static void removeText(DueDateEditorPlugin& plugin, const QString& nodeId, EditContext& context, CommandExecutor& executor) {
+        const NodePtr node = context.document().nodeById(nodeId);
+        if (!node || !plugin.trait_.isTaskItem(*node)) return;
+        const std::vector<AttributionSpan> composing = dueDateSpans(plugin.trait_.title(*node), dueDateComposing());
+        if (composing.size() != 1) return;
+        const AttributionSpan span = composing.front();
+        deleteTextFrom(context, executor, nodeId, span.start, span.end + 1);
+        changeSelection(context, executor, DocumentSelection::collapsed(textPosition(nodeId, span.start)),
+                        SelectionChangeType::pushCaret, SelectionReason::userInteraction);
+        changeComposingRegion(context, executor, std::nullopt);
+        plugin.setComposingDueDate(std::nullopt);
+    }
+
+    static void cancel(DueDateEditorPlugin& plugin, EditContext& context, CommandExecutor& executor) {
+        const auto& selection = context.composer().selection();
+        if (!selection || !selection->base.textOffset()) return;
+        const QString nodeId = selection->base.nodeId;
+        const NodePtr node = context.document().nodeById(nodeId);
+        if (!node || !plugin.trait_.isTaskItem(*node)) return;
+        const AttributedText title = plugin.trait_.title(*node);
+        const int caret = *selection->base.textOffset();
+        const std::vector<AttributionSpan> composing = dueDateSpans(title, dueDateComposing());
+        const auto picked = std::find_if(composing.begin(), composing.end(), [&](const AttributionSpan& span) {
+            return span.end < caret && title.text().mid(span.end + 1, caret - span.end - 1).trimmed().isEmpty();
+        });
+        if (picked == composing.end()) return;
+        const AttributionSpan span = *picked;
+        removeComposingAttributions(plugin, context, executor);
+        executor.executeCommand(commandOf(AddTextAttributionsRequest(rangeOf(nodeId, span.start, span.end + 1), {dueDateCancelled()})));
+    }
+
+    static constexpr int DueDateZynTextFieldPluginWindow = 50;
+};
+
+TaskItemTrait TaskItemTrait::toolkitTasks() {
+    TaskItemTrait trait;
+    trait.isTaskItem = [](const DocumentNode& node) { return dynamic_cast<const TaskNode*>(&node) != nullptr; };
+    trait.title = [](const DocumentNode& node) {
+        const auto* text = dynamic_cast<const TextNode*>(&node);
+        return text ? text->text() : AttributedText();
+    };
+    trait.tagComposing = [](const AttributedText&) { return false; };
+    return trait;
+}
+
+DueDateEditorPlugin::DueDateEditorPlugin(DueDateMatchFinder finder, TaskItemTrait trait)
+    : finder_(std::move(finder)), trait_(std::move(trait)) {
+    DueDateEditorPlugin* self = this;
+    const auto command = [self](auto run) {
+        return std::make_shared<FunctionCommand>([self, run](EditContext& context, CommandExecutor& executor) { run(*self, context, executor); });
+    };
+    handlers_ = {
+        handlerFor<UpdateDueDateComposingRequest>([command](Editor&, const UpdateDueDateComposingRequest& r) -> EditCommandPtr {
+            const QString id = r.nodeId;
+            return command([id](DueDateEditorPlugin& p, EditContext& c, CommandExecutor& e) { DueDateCommands::update(p, id, c, e); });
+        }),
+        handlerFor<RemoveDueDateComposingTextRequest>([command](Editor&, const RemoveDueDateComposingTextRequest& r) -> EditCommandPtr {
+            const QString id = r.nodeId;
+            return command([id](DueDateEditorPlugin& p, EditContext& c, CommandExecutor& e) { DueDateCommands::removeText(p, id, c, e); });
+        }),
+        handlerFor<RemoveDueDateComposingAttributionsRequest>([command](Editor&, const RemoveDueDateComposingAttributionsRequest&) -> EditCommandPtr {
+            return command([](DueDateEditorPlugin& p, EditContext& c, CommandExecutor& e) { DueDateCommands::removeComposingAttributions(p, c, e); });
+        }),
+        handlerFor<CancelDueDateComposingRequest>([command](Editor&, const CancelDueDateComposingRequest&) -> EditCommandPtr {
+            return command([](DueDateEditorPlugin& p, EditContext& c, CommandExecutor& e) { DueDateCommands::cancel(p, c, e); });
+        }),
+    };
+    reactions_ = {std::make_shared<RecognizerDueDateTermReaction>()};
+}
+
+DueDateEditorPlugin::~DueDateEditorPlugin() = default;
+
+void DueDateEditorPlugin::setComposingDueDate(std::optional<DueDate> value) {
+    if (value == composingDueDate_) return;
+    composingDueDate_ = std::move(value);
+    notifier_.notifyListeners();
+}
+
+void DueDateEditorPlugin::attach(Editor& editor) {
+    editor.context().put(contextKey, std::make_shared<DueDateComposingState>());
+    editor.prependRequestHandlers(handlers_);
+    editor.prependReactions(reactions_);
+}
+
+void DueDateEditorPlugin::detach(Editor& editor) {
+    editor.context().remove(contextKey);
+    editor.removeRequestHandlers(handlers_);
+    editor.removeReactions(reactions_);
+}
+
+}  // namespace quillane

@@ -1,0 +1,134 @@
+#include "ui/quillane/ui/due_date/due_date_editor_plugin.h"
+
+#include "kit/editor/model/selection_requests.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/standard_request_handlers.h"
+#include "kit/editor/model/text_node.h"
+#include "kit/editor/model/text_requests.h"
+#include "ui/quillane/ui/due_date/due_date_attributions.h"
+#include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using namespace kit::editor;
+DocumentSelection caret(const char* id, int offset) { return DocumentSelection::collapsed(textPosition(QString::fromLatin1(id), offset)); }
+NodePtr task(const char* id) { return std::make_shared<TaskNode>(QString::fromLatin1(id), AttributedText()); }
+NodePtr paragraph(const char* id) { return std::make_shared<ParagraphNode>(QString::fromLatin1(id), AttributedText()); }
+
+// A document, its composer and an editor with the toolkit's standard handlers.
+struct EditorFixture {
+    EditorFixture(std::vector<NodePtr> nodes, DocumentSelection selection)
+        : document(std::make_shared<MutableDocument>(std::move(nodes))),
+          composer(std::make_shared<DocumentComposer>(selection)),
+          editor(std::make_unique<Editor>(EditContext(document, composer), defaultRequestHandlers())) {}
+    std::shared_ptr<MutableDocument> document;
+    std::shared_ptr<DocumentComposer> composer;
+    std::unique_ptr<Editor> editor;
+};
+
+// A document with a task item and a paragraph, the plugin attached, on Friday 10 May 2024.
+struct EditorRig {
+    quillane::testing::BerlinClock now{2024, 5, 10};
+    EditorFixture f{{task("t"), paragraph("p")}, caret("t", 0)};
+    DueDateEditorPlugin plugin{DueDateMatchFinder(HourCycle::twentyFour, quillane::testing::sharedRecognizers())};
+
+    EditorRig() { plugin.attach(*f.editor); }
+    void type(const QString& text) {
+        for (QChar c : text) f.editor->execute(std::make_shared<InsertPlainTextAtCaretRequest>(QString(c)));
+    }
+    AttributedText title(const char* id = "t") const {
+        return std::dynamic_pointer_cast<const TextNode>(f.document->nodeById(QString::fromLatin1(id)))->text();
+    }
+    QStringList marked(const AttributionPtr& kind, const char* id = "t") const {
+        QStringList texts;
+        const AttributedText t = title(id);
+        for (const auto& span : t.spans())
+            if (span.attribution->equals(*kind)) texts << t.text().mid(span.start, span.end - span.start + 1);
+        return texts;
+    }
+};
+
+const DueDate tomorrowInEditor{TaskDue::date(zyn::LocalDate(2024, 5, 11)), std::nullopt};
+
+TEST(DueDateEditorPluginTest, TypingATaskTitleMarksTheDueDateAndASpaceKeepsIt) {
+    EditorRig rig;
+    rig.type("Buy milk tomorrow");
+    EXPECT_EQ(rig.plugin.composingDueDate(), tomorrowInEditor);
+    EXPECT_EQ(rig.marked(dueDateComposing()), QStringList{"tomorrow"});
+    rig.type(" ");
+    EXPECT_EQ(rig.plugin.composingDueDate(), tomorrowInEditor);
+    rig.type("x");
+    EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt);
+    EXPECT_TRUE(rig.marked(dueDateComposing()).isEmpty());
+}
+
+TEST(DueDateEditorPluginTest, OtherNodesAndTagsOfferNothing) {
+    EditorRig rig;
+    rig.f.editor->execute(std::make_shared<PlaceCaretRequest>(textPosition("p", 0)));
+    rig.type("call mom tomorrow");
+    EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt);
+    EXPECT_TRUE(rig.marked(dueDateComposing(), "p").isEmpty());
+
+    quillane::testing::BerlinClock now{2024, 5, 10};
+    TaskItemTrait tagging = TaskItemTrait::toolkitTasks();
+    tagging.tagComposing = [](const AttributedText& t) { return t.text().contains(u'#'); };
+    EditorFixture f{{task("t")}, caret("t", 0)};
+    DueDateEditorPlugin plugin(DueDateMatchFinder(HourCycle::twentyFour, quillane::testing::sharedRecognizers()), tagging);
+    plugin.attach(*f.editor);
+    for (QChar c : QStringLiteral("#tag tomorrow")) f.editor->execute(std::make_shared<InsertPlainTextAtCaretRequest>(QString(c)));
+    EXPECT_EQ(plugin.composingDueDate(), std::nullopt);
+}
+
+TEST(DueDateEditorPluginTest, AcceptingRemovesTheWordsAndPutsTheCaretWhereTheyBegan) {
+    EditorRig rig;
+    rig.type("Buy milk tomorrow");
+    rig.f.editor->execute(std::make_shared<RemoveDueDateComposingTextRequest>(QStringLiteral("t")));
+    EXPECT_EQ(rig.title().text(), QStringLiteral("Buy milk "));
+    EXPECT_EQ(rig.f.composer->selection(), caret("t", 9));
+    EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt);
+}
+
+TEST(DueDateEditorPluginTest, DeclinedWordsAreNotOfferedAgainUntilTheExpressionGrowsOrIsTypedInto) {
+    EditorRig rig;
+    rig.type("A long title that goes on for a while and then says tomorrow");
+    rig.f.editor->execute(std::make_shared<CancelDueDateComposingRequest>());
+    EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt);
+    EXPECT_EQ(rig.marked(dueDateCancelled()), QStringList{"tomorrow"});
+    rig.type(" ");
+    EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt);
+    // A longer expression is a new suggestion.
+    rig.type("at 5");
+    ASSERT_TRUE(rig.plugin.composingDueDate());
+    EXPECT_EQ(rig.marked(dueDateComposing()), QStringList{"tomorrow at 5"});
+
+    // Typing inside a declined word takes the mark off all of it.
+    EditorRig other;
+    other.type("Call tomorrow");
+    other.f.editor->execute(std::make_shared<CancelDueDateComposingRequest>());
+    other.f.editor->execute(std::make_shared<PlaceCaretRequest>(textPosition("t", 8)));
+    other.type("x");
+    EXPECT_TRUE(other.marked(dueDateCancelled()).isEmpty());
+}
+
+TEST(DueDateEditorPluginTest, MovingTheCaretRemovesEveryMarkAndDetachRemovesThePlugin) {
+    EditorRig rig;
+    rig.type("Buy milk tomorrow");
+    rig.f.editor->execute(std::make_shared<PlaceCaretRequest>(textPosition("t", 2)));
+    EXPECT_TRUE(rig.marked(dueDateComposing()).isEmpty());
+    EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt);
+    const std::size_t handlers = rig.f.editor->requestHandlers().size();
+    rig.plugin.detach(*rig.f.editor);
+    EXPECT_EQ(rig.f.editor->requestHandlers().size(), handlers - 4);
+    EXPECT_EQ(rig.f.editor->context().find(DueDateEditorPlugin::contextKey), nullptr);
+    rig.f.editor->execute(std::make_shared<PlaceCaretRequest>(textPosition("t", 17)));
+    rig.type(" tomorrow");
+    EXPECT_EQ(rig.plugin.composingDueDate(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillane
