@@ -52,7 +52,7 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
         lifecycleListener_ = lifecycle_->addListener([this, alive](kit::AppLifecycleState state) {
             if (alive.expired()) return;
             if (state == kit::AppLifecycleState::paused) offline_->onPause();
-            else offline_->onResume();
+            else if (state == kit::AppLifecycleState::resumed) offline_->onResume();
         });
     }
 
