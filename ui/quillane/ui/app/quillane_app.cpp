@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 #include "ui/quillane/di/run_app/e2e_probe_commands.h"
@@ -29,6 +30,8 @@
 #include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/back_button_handler.h"
+#include "ui/quillane/ui/sidebar/sidebar_view_model.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
 #include "ui/quillane/ui/navigation/home_page_route_observer.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
 #include "ui/quillane/ui/onboarding/signed_out_screens.h"
@@ -217,6 +220,12 @@ ShellServices QuillaneApp::services() {
     DIContainer* c = &container;
     s.makeAuthenticatedViewModel = [c] { return c->get<AuthenticatedViewModel>(); };
     s.makeHomePageViewModel = [c] { return c->get<HomePageViewModel>(); };
+    kit::router::Router* router = router_.get();
+    HomePageRouteObserver* observer = s.routeObserver;
+    s.makeSidebarPage = [c, router, observer](QWidget* parent) -> QWidget* {
+        SidebarPageContainer::Services services{router, observer, c->maybeGet<SidebarItemHighlightService>().get()};
+        return new SidebarPageContainer(c->get<SidebarViewModel>(), services, SidebarPage::Props{}, parent);
+    };
     auto errors = container.get<ErrorReportingService>();
     s.breadcrumb = [errors](const QString& message) {
         Breadcrumb breadcrumb;

@@ -10,6 +10,7 @@
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
 #include "ui/quillane/ui/authenticated/state_pages.h"
 #include "ui/quillane/ui/home/home_page.h"
+#include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 
 #include <QShortcut>
@@ -111,6 +112,7 @@ void AuthenticatedPage::rebuild() {
         if (services_.openUrl) trampoline.openUrl = [open = services_.openUrl](const QString& url) { open(QUrl(url)); };
         home_ = new HomePageContainer(services_.makeHomePageViewModel(), *services_.router, services_.routeObserver, services_.lifecycle, this,
                                       std::move(trampoline));
+        if (services_.makeSidebarPage) home_->sidebar()->setSidebarPage(services_.makeSidebarPage(home_->sidebar()));
         home_->lower();
     } else if (!homeLayer && home_) {
         delete home_.data();

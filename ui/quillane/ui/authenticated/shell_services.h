@@ -17,6 +17,8 @@ namespace kit::router {
 class Router;
 }
 
+class QWidget;
+
 namespace quillane {
 
 class AuthenticatedViewModel;
@@ -31,6 +33,8 @@ struct ShellServices {
     kit::AppLifecycle* lifecycle = nullptr;
     std::function<std::shared_ptr<AuthenticatedViewModel>()> makeAuthenticatedViewModel;
     std::function<std::shared_ptr<HomePageViewModel>()> makeHomePageViewModel;
+    // The sidebar's column for the home page's pane (none: the pane stays empty).
+    std::function<QWidget*(QWidget* parent)> makeSidebarPage;
     // An error-reporting breadcrumb with a message only.
     std::function<void(const QString& message)> breadcrumb;
     // Brings the window to the front.

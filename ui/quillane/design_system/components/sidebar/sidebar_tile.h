@@ -103,6 +103,10 @@ private:
     kit::ButtonInteraction* interaction_;
 };
 
+// The widget is named like the sidebar domain's group value (quillane::SidebarGroup), so it
+// lives in a nested namespace: a unit may see both.
+namespace components {
+
 // A header above items that open and close (60 ms, cubic 0.24, 0.22, 0.13, 1.0, no fade,
 // collapsed to nothing, aligned bottom-start).
 class SidebarGroup final : public QWidget {
@@ -115,5 +119,7 @@ public:
 private:
     ExpandedSection* section_;
 };
+
+}  // namespace components
 
 }  // namespace quillane
