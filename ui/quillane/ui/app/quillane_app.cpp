@@ -7,8 +7,11 @@
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
+#include "ui/panecraft/window_manager.h"
+#include "ui/panecraft/window_widget.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 #include "ui/quillane/di/run_app/e2e_probe_commands.h"
 #include "ui/quillane/di/run_app/e2e_task_probe.h"
@@ -186,6 +189,17 @@ void QuillaneApp::launch() {
         std::shared_ptr<DeepLinkRouteInfoProvider> provider = start.routeInfo;
         provider->addListener([this, alive, provider] {
             if (!alive.expired() && router_) router_->pushLocation(provider->routeInformation().toString());
+        });
+    }
+    // The window that takes a link the helper hands out comes to the front.
+    if (auto links = container.maybeGet<WatchDeepLinksUseCase>()) {
+        deepLinks_ = links->call().listen([this, alive](const QUrl&) {
+            if (alive.expired()) return;
+            if (panecraft::client::WindowState* state = panecraft::client::WindowState::maybeOf(this))
+                kit::startDetached([](panecraft::client::WindowState* shown) -> QCoro::Task<> {
+                    auto activating = shown->window().activate();
+                    co_await std::move(activating);
+                }(state));
         });
     }
     if (e2eTaskProbeEnabled()) {
