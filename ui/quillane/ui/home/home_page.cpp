@@ -32,7 +32,15 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
     sidebarProps.onToggleSidebar = [model] { model->toggleSidebarVisibility(); };
     sidebar_ = new HomePageSidebar(std::move(sidebarProps), this);
     const QColor background = zyn::QuillaneTheme::of(this).colorScheme().backgroundSecondary;
-    cards_ = new CardLayout(CardLayout::Props{kSidebarWidth, 10, 10, true, model->showCoverImage(), background}, this);
+    CardLayout::Props cardProps{kSidebarWidth, 10, 10, true, model->showCoverImage(), background, {}, {}};
+    kit::router::Router* stackRouter = &router_;
+    // Back to the first cards: the second page of the stack on top in two columns with more than
+    // one page, else the first.
+    cardProps.onSpineTap = [stackRouter](bool singleColumn) {
+        const std::size_t stack = stackRouter->pages().empty() ? 0 : stackRouter->pages().size() - 1;
+        stackRouter->popUntilIndex(!singleColumn && stack > 1 ? 2 : 1);
+    };
+    cards_ = new CardLayout(std::move(cardProps), this);
     pages_ = new kit::router::PageStackView(router_, 1, [](const kit::router::Page& page, QWidget* parent) { return makeRoutePage(page, parent); }, this);
     pages_->setFixedSize(0, 0);
     pages_->setPresenter([this](const std::vector<kit::router::PageStackView::Entry>& entries, std::vector<QWidget*> removed) {
@@ -103,6 +111,7 @@ HomePageContainer::~HomePageContainer() {
     if (lifecycle_) lifecycle_->removeListener(lifecycleListener_);
     // The page views go with the card row; the stack view stops listening first.
     delete pages_;
+    pageSettings_.dispose();
     viewModel_->dispose();
 }
 
@@ -112,8 +121,10 @@ void HomePageContainer::applyViewModel() {
     props.forceHide = viewModel_->forceHideSidebar();
     layout_->setProps(std::move(props));
     CardLayout::Props cards = cards_->props();
-    if (cards.heroFlag != viewModel_->showCoverImage()) {
+    const QString spineTitle = viewModel_->title().value_or(QStringLiteral("Go Home"));
+    if (cards.heroFlag != viewModel_->showCoverImage() || cards.spineTitle != spineTitle) {
         cards.heroFlag = viewModel_->showCoverImage();
+        cards.spineTitle = spineTitle;
         cards_->setProps(cards);
     }
     offline_->onViewModelChanged();

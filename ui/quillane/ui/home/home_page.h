@@ -4,6 +4,7 @@
 // the route, the offline badge, and the home view model they share.
 
 #include "kit/router/router.h"
+#include "ui/quillane/ui/home/page_settings_host.h"
 #include "ui/quillane/ui/home/snack_bar_trampoline.h"
 
 #include <QPointer>
@@ -44,6 +45,8 @@ public:
     OfflineIndicatorBadge* offlineBadge() const { return badge_; }
     OfflineIndicatorLogic* offlineLogic() const { return offline_.get(); }
     SnackBarTrampoline* trampoline() const { return trampoline_; }
+    // Where the open page hands its settings panel (one per home page).
+    PageSettingsWidgetHost& pageSettingsHost() { return pageSettings_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +66,7 @@ private:
     kit::router::PageStackView* pages_ = nullptr;
     std::unique_ptr<OfflineIndicatorLogic> offline_;
     SnackBarTrampoline* trampoline_ = nullptr;
+    PageSettingsWidgetHost pageSettings_;
     std::uint64_t routeListener_ = 0;
     std::uint64_t lifecycleListener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -10,6 +10,7 @@ namespace quillane {
 
 EditableLabel::EditableLabel(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)), edit_(new QLineEdit(this)) {
     edit_->setFrame(false);
+    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     edit_->setFont(props_.font);
     edit_->setPlaceholderText(props_.hint);
     QPalette palette = edit_->palette();
@@ -86,6 +87,12 @@ bool EditableLabel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EditableLabel::resizeEvent(QResizeEvent*) { edit_->setGeometry(rect()); }
+
+void EditableLabel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // An edit started before the label was on screen takes the focus once it is.
+    if (editing_) edit_->setFocus(Qt::OtherFocusReason);
+}
 
 QSize EditableLabel::sizeHint() const {
     const QFontMetrics metrics(props_.font);

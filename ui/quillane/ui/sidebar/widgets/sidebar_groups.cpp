@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/sidebar/widgets/active_sidebar_group.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
@@ -78,6 +79,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         const Entries entries = entries_();
         QMenu menu(this);
+        styleSidebarContextMenu(menu, this);
         menu.setObjectName(QStringLiteral("sidebarGroupMenu"));
         std::vector<std::pair<QAction*, std::function<void()>>> actions;
         for (const auto& [text, run] : entries) actions.emplace_back(menu.addAction(text), run);
@@ -99,7 +101,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!hoverFill || !underMouse()) return;
         QPainter painter(this);
-        painter.fillRect(rect(), kit::withOpacity(zyn::QuillaneTheme::of(this).colorScheme().fillSubtle, 0.6));
+        painter.fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().fillSubtle);
     }
 
 private:
@@ -109,13 +111,23 @@ private:
 // Recent's header: the title, and the chevron while the pointer is over the sidebar.
 class LastViewedHeader final : public QWidget {
 public:
-    LastViewedHeader(QString title, bool expanded, bool sidebarHovered, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), title_(std::move(title)), expanded_(expanded), sidebarHovered_(sidebarHovered), onTap_(std::move(onTap)) {
+    LastViewedHeader(QString title, bool expanded, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), title_(std::move(title)), expanded_(expanded), onTap_(std::move(onTap)) {
         setFixedHeight(32);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setObjectName(QStringLiteral("sidebarRecentHeader"));
+        const auto theme = zyn::QuillaneTheme::of(parent);
+        auto props = zyn::expandChevronIcon(expanded_, theme.colorScheme().textSecondary);
+        props.size = 16;
+        chevron_ = new zyn::QuillaneIcon(props, this);
+        chevron_->setObjectName(QStringLiteral("sidebarRecentChevron"));
+        chevron_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int textWidth = QFontMetrics(theme.textTheme().controlsSingle.toFont()).horizontalAdvance(title_);
+        chevron_->setGeometry(24 + textWidth + 4, 8, 16, 16);
     }
+    // Shown while the pointer is over the sidebar.
+    QWidget* chevron() const { return chevron_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
@@ -134,19 +146,17 @@ protected:
         const QFont font = theme.textTheme().controlsSingle.toFont();
         painter.setFont(font);
         painter.setPen(active ? colours.textPrimary : colours.textSecondary);
-        const int textWidth = QFontMetrics(font).horizontalAdvance(title_);
         painter.drawText(QRect(24, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, title_);
-        if (sidebarHovered_) {
-            auto props = zyn::expandChevronIcon(expanded_, active ? colours.textPrimary : colours.textSecondary);
-            props.size = 16;
-            zyn::paintQuillaneIcon(painter, QRectF(24 + textWidth + 4, 8, 16, 16), props, zyn::iconDefaultsAt(this));
-        }
+        auto props = chevron_->props();
+        props.color = active ? colours.textPrimary : colours.textSecondary;
+        if (props.color != chevron_->props().color) chevron_->setProps(props);
     }
 
 private:
     QString title_;
-    bool expanded_, sidebarHovered_;
+    bool expanded_;
     std::function<void()> onTap_;
+    zyn::QuillaneIcon* chevron_ = nullptr;
 };
 
 }  // namespace
@@ -175,7 +185,9 @@ QWidget* SidebarGroupsBuilder::lastViewedGroup() const {
     if (!group) return host;
     SidebarViewModel* model = viewModel;
     const bool expanded = viewModel->lastViewedExpanded();
-    column->addWidget(new LastViewedHeader(group->title, expanded, configuration.isSidebarHovered, [model, expanded] { model->setLastViewedIsExpanded(!expanded); }, host));
+    auto* header = new LastViewedHeader(group->title, expanded, [model, expanded] { model->setLastViewedIsExpanded(!expanded); }, host);
+    if (hoverOnly) hoverOnly->append(header->chevron());
+    column->addWidget(header);
     if (expanded)
         for (const auto& item : group->items)
             column->addWidget(new SidebarItemTile(tileContext, item, SidebarGroupIdentifier::lastViewed(), 0, 0, host));
@@ -201,6 +213,7 @@ void SidebarGroupsBuilder::createList(QWidget* anchor, std::optional<QString> gr
     // Which space the list goes to, when it cannot be told without asking.
     const AppLocalizations& t = AppLocalizations::current();
     QMenu menu(anchor);
+    styleSidebarContextMenu(menu, anchor);
     menu.setObjectName(QStringLiteral("selectDocumentOwnerPopover"));
     menu.addSection(t.selectDocumentOwnerPopoverHeader());
     std::vector<std::pair<QAction*, QString>> owners;

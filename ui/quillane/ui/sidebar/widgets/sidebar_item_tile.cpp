@@ -9,6 +9,7 @@
 #include "ui/quillane/ui/sidebar/widgets/active_sidebar_group.h"
 #include "ui/quillane/ui/sidebar/widgets/delete_document_popover.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace quillane {
 namespace {
@@ -250,6 +252,7 @@ void SidebarItemTile::contextMenuEvent(QContextMenuEvent* event) {
     if (entries.isEmpty()) return QWidget::contextMenuEvent(event);
     const AppLocalizations& t = AppLocalizations::current();
     QMenu menu(this);
+    styleSidebarContextMenu(menu, this);
     menu.setObjectName(QStringLiteral("sidebarItemMenu"));
     for (const auto& entry : entries) {
         QAction* action = menu.addAction(entry);

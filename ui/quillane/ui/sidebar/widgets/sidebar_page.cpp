@@ -14,6 +14,7 @@
 #include "ui/quillane/ui/navigation/paths.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_groups.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -47,6 +48,7 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         QMenu menu(this);
+        styleSidebarContextMenu(menu, this);
         menu.setObjectName(QStringLiteral("sidebarFillerMenu"));
         QAction* create = menu.addAction(AppLocalizations::current().sidebarOptionCreateGroup());
         QPointer<SectionFiller> self(this);
@@ -73,8 +75,11 @@ SidebarPage::SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::route
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The frame paints the column's fill: nothing in the scroll area paints one of its own.
     scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QWidget#sidebarContent { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
                                           "QScrollBar::handle:vertical { background: rgba(128,128,128,90); border-radius: 3px; min-height: 24px; }"
                                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     column->addWidget(scroll_, 1);
@@ -90,6 +95,10 @@ SidebarPage::SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::route
             if (!alive.expired()) scheduleRebuild();
         });
     }
+    // The rows take their colours when built: a theme change builds them again.
+    zyn::QuillaneTheme::depend(this, [this, alive] {
+        if (!alive.expired()) scheduleRebuild();
+    });
     rebuild();
 }
 
@@ -156,7 +165,8 @@ void SidebarPage::rebuild() {
             if (label->isEditing()) return;
     }
     const int offset = scroll_->verticalScrollBar()->value();
-    auto* content = new QWidget;
+    // Made inside the scroll area, so the rows read the window's theme as they are built.
+    auto* content = new QWidget(scroll_);
     content->setObjectName(QStringLiteral("sidebarContent"));
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
