@@ -12,6 +12,7 @@
 #include "kit/editor/model/text_node.h"
 #include "kit/json/json.h"
 
+#include <limits>
 #include <typeinfo>
 
 namespace quillane {

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 
 namespace quillane {
 

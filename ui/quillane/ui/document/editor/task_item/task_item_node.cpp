@@ -5,6 +5,8 @@
 #include "kit/async/clock.h"
 #include "kit/editor/model/attribution.h"
 
+#include <QHashFunctions>
+
 #include <functional>
 #include <typeinfo>
 

@@ -8,6 +8,8 @@
 #include "kit/async/random.h"
 #include "kit/editor/model/attribution.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace quillane {
