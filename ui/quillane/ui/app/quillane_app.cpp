@@ -100,6 +100,7 @@ kit::Json QuillaneApp::describe() const {
     out["window"] = kit::Json::object({{"width", top->width()}, {"height", top->height()}});
     out["route"] = router_ ? redactSecrets(router_->location().toString()).toStdString() : std::string();
     out["popup"] = QApplication::activePopupWidget() != nullptr;
+    out["active"] = top->isActiveWindow();
     kit::Json snackbars = kit::Json::array();
     for (zyn::SnackbarPlacement placement : {zyn::SnackbarPlacement::bottomLeft, zyn::SnackbarPlacement::topRight, zyn::SnackbarPlacement::bottomCenter})
         for (auto* entry : snackbars_->entries(placement))
@@ -112,6 +113,7 @@ kit::Json QuillaneApp::describe() const {
     if (auto* container = qobject_cast<const QWidget*>(screen_.data()); container && dynamic_cast<const AuthenticatedPageContainer*>(container)) {
         const AuthenticatedPage* page = static_cast<const AuthenticatedPageContainer*>(container)->page();
         out["overlay"] = page->overlay() ? page->overlay()->objectName().toStdString() : std::string();
+        out["menu"] = page->menuReady();
         if (const HomePageContainer* home = page->home(); home && home->isVisibleTo(top)) {
             out["home"] = true;
             out["sidebarWidth"] = home->appLayout()->dimensions().sidebarWidth;

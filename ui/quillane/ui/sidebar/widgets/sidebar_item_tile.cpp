@@ -164,6 +164,7 @@ SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemMode
         SidebarViewModel* model = context_.viewModel;
         const QString id = *listId;
         props.onSubmit = [model, id](const QString& text) { kit::startDetached(model->renameList(id, text)); };
+        props.onEditingDone = context_.onEditingDone;
         title_ = new EditableLabel(std::move(props));
         title = title_;
         if (item_.expansion != TreeNodeExpansion::nonExpandable) {

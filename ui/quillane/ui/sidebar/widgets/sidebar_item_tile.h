@@ -40,6 +40,8 @@ struct SidebarItemTileContext {
     // Before a list disappears from the route's reach (deleted or left).
     std::function<void(const QString& documentId)> onRemoved;
     SidebarConfiguration configuration;
+    // After a title edit ended: the rows held back while it ran are built.
+    std::function<void()> onEditingDone;
 };
 
 class SidebarItemTile final : public QWidget {

@@ -173,10 +173,13 @@ TEST_F(SidebarWidgetsTest, RenamingCommitsOnceOnEnterOrAnOutsidePressAndNeverOnF
     EXPECT_EQ(titles.back(), QString()) << "an empty title is sent as it is";
 
     label = rename("Discarded");
+    rows.add({row("A", "Renamed elsewhere")});  // another device renames it meanwhile
+    drain();
+    EXPECT_EQ(tile("sidebarItem:A-0")->titleLabel(), label) << "the row being edited is not built again";
     QTest::keyClick(label->lineEdit(), Qt::Key_Escape);
     drain();
-    EXPECT_FALSE(label->isEditing());
     EXPECT_EQ(titles.size(), 3u) << "Escape commits nothing";
+    EXPECT_EQ(tile("sidebarItem:A-0")->titleLabel()->text(), QString("Renamed elsewhere")) << "the held-back change shows once the edit ends";
 }
 
 TEST_F(SidebarWidgetsTest, ANewSectionStandsFirstInEditingAndEscapeRemovesIt) {
