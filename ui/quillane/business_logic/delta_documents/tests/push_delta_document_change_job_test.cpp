@@ -350,6 +350,26 @@ TEST_F(PushJobTest, ABodyStartedWhileATransactionWaitsGetsItsFirstPushStored) {
     EXPECT_FALSE(persistence->get(notes)->changesBeingCurrentlyPushed);
 }
 
+// Fails today (kept off main): a body started while a catch-up's transaction waits on something
+// other than outside() joins that transaction as a savepoint; the catch-up fails (a sync timeout)
+// and rolls back, and the body's row and first push job vanish while the cache keeps the change
+// in flight, so nothing ever sends the body.
+TEST_F(PushJobTest, ABodyStartedWhileACatchUpWaitsOutsideOutsideSurvivesItsRollback) {
+    const DocumentIdentifier notes = DocumentIdentifier::task("t-rb");
+    kit::Completer<void> server;
+    auto catchUp = waitFor(database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        co_await server.future();
+        throw kit::StateError(QStringLiteral("timed out"));
+    }));
+    engine->createInitialDocument(notes, {"CreateTaskUseCase"});
+    pump();
+    server.complete();
+    pump();
+    EXPECT_TRUE(*catchUp.error);
+    EXPECT_EQ(storedJobs().size(), 1u);
+    EXPECT_EQ(database->sql().select(QStringLiteral("SELECT * FROM delta_documents WHERE parent_id = 't-rb'")).size(), 1u);
+}
+
 TEST_F(PushJobTest, AMissingBodyFails) {
     DeltaDocumentPush push;
     push.identifier = DocumentIdentifier::task("gone");
