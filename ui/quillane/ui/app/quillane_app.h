@@ -54,9 +54,9 @@ public:
     static QuillaneApp* of(EngineContext& context);
 
     kit::router::Router* router() const { return router_.get(); }
-    // What the window shows, for the cross-process tests' probe: {"screen", "overlay", "home",
+    // What the window shows, for the cross-process tests' probe: {"screen", "overlay", "menu", "home",
     // "sidebarWidth", "sidebar", "cards", "offline", "trafficLights", "snackbars", "popup",
-    // "dark", "route", "window"}.
+    // "dark", "route", "window", "active"}.
     kit::Json describe() const;
     QWidget* screen() const { return screen_; }
     zyn::ZynSnackbarHost* snackbarHost() const { return snackbars_; }

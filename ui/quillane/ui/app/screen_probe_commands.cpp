@@ -9,6 +9,7 @@
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
+#include "kit/router/router.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -99,6 +100,13 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         QuillaneApp* app = QuillaneApp::of(*engine);
         if (!app) throw kit::StateError(QStringLiteral("The main window has no root yet"));
         co_return kit::Json::object({{"shell", app->describe()}});
+    };
+    // {"method": "navigate", "path": "/inbox/today"}: a push on the window's router.
+    commands["navigate"] = [engine](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        QuillaneApp* app = QuillaneApp::of(*engine);
+        if (!app || !app->router()) throw kit::StateError(QStringLiteral("The main window has no router yet"));
+        app->router()->pushLocation(probeText(command, "path"));
+        co_return kit::Json::object({{"route", app->router()->location().toString().toStdString()}});
     };
     return commands;
 }

@@ -78,6 +78,8 @@ AuthenticatedPage::~AuthenticatedPage() {
 
 HomePageContainer* AuthenticatedPage::home() const { return home_.data(); }
 
+bool AuthenticatedPage::menuReady() const { return windowMenuSet_ && menu_ && menu_->state().handle().has_value(); }
+
 void AuthenticatedPage::updateMenu() {
     if (!services_.router) return;
     const bool back = services_.router->history().canGoBack();

@@ -1,6 +1,9 @@
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
 
 #include "kit/async/detached.h"
+#include "kit/json/json.h"
+#include "kit/widgets/window_context.h"
+#include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/design_system/components/chips/chips.h"
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
 #include "ui/quillane/l10n/app_localizations.h"
@@ -13,7 +16,10 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -158,6 +164,7 @@ SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemMode
         SidebarViewModel* model = context_.viewModel;
         const QString id = *listId;
         props.onSubmit = [model, id](const QString& text) { kit::startDetached(model->renameList(id, text)); };
+        props.onEditingDone = context_.onEditingDone;
         title_ = new EditableLabel(std::move(props));
         title = title_;
         if (item_.expansion != TreeNodeExpansion::nonExpandable) {
@@ -189,6 +196,7 @@ SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemMode
     tile_ = new SidebarTile(std::move(props), this);
     tile_->installEventFilter(this);
     layout->addWidget(tile_);
+    setAcceptDrops(!item_.isHidden);
 }
 
 bool SidebarItemTile::eventFilter(QObject* watched, QEvent* event) {
@@ -196,8 +204,210 @@ bool SidebarItemTile::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Enter) chevron_->show();
         else if (event->type() == QEvent::Leave) chevron_->hide();
     }
+    if (watched == tile_ && (!title_ || !title_->isEditing())) {
+        // The row is a drag source: a press that moves past the drag distance starts a drag.
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            pressed_ = press->button() == Qt::LeftButton;
+            pressPosition_ = press->position().toPoint();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pressed_ = false;
+        } else if (event->type() == QEvent::MouseMove && pressed_) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if ((move->position().toPoint() - pressPosition_).manhattanLength() >= QApplication::startDragDistance()) {
+                pressed_ = false;
+                startDrag();
+                return true;
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
+
+LocalDragData SidebarItemTile::dragData() const {
+    if (const auto* page = item_.identifier.asPage()) return LocalDragData::page(page->type, group_);
+    const auto source = level_ > 0 ? DocumentLocation::sidebarSublist() : DocumentLocation::sidebarGroup(group_);
+    return LocalDragData::document(source, *item_.identifier.documentId());
+}
+
+SidebarItemDocumentAnchor SidebarItemTile::anchor() const {
+    const auto id = item_.identifier.documentId().value_or(QString());
+    return SidebarItemDocumentAnchor{{id}, level_ > 0 || item_.expansion == TreeNodeExpansion::expanded};
+}
+
+void SidebarItemTile::startDrag() {
+    QPointer<SidebarItemTile> self(this);
+    auto* mime = new QMimeData;
+    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(dragData().toJson())));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    QPixmap picture = tile_->grab();
+    drag->setPixmap(picture);
+    drag->setHotSpot(pressPosition_);
+    drag->exec(Qt::MoveAction);
+}
+
+namespace {
+
+// The drop highlight over a row: an accent outline on a light tint.
+class DropHighlight final : public QWidget {
+public:
+    explicit DropHighlight(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("sidebarDropHighlight"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = zyn::QuillaneTheme::of(this).colorScheme().purple;
+        QColor tint = accent;
+        tint.setAlphaF(0.12);
+        painter.setBrush(tint);
+        painter.setPen(QPen(accent, 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(4.75, 1.75, -4.75, -1.75), 6, 6);
+    }
+};
+
+std::optional<LocalDragData> localDragData(const QMimeData* mime) {
+    if (!mime || !mime->hasFormat(kLocalDragMimeType)) return std::nullopt;
+    try {
+        return LocalDragData::fromJson(kit::parseJson(mime->data(kLocalDragMimeType)));
+    } catch (const std::exception&) {
+        return std::nullopt;  // another version's or another program's payload: not ours to take
+    }
+}
+
+SidebarDocumentSource sourceOf(const DocumentLocation& location) {
+    if (const auto* group = location.as<DocumentLocation::SidebarGroup>()) return SidebarDocumentSource::group(group->groupIdentifier);
+    if (location.is<DocumentLocation::SidebarSublist>()) return SidebarDocumentSource::sublist();
+    return SidebarDocumentSource::other();
+}
+
+}  // namespace
+
+bool SidebarItemTile::canDrop(const LocalDragData& data, SidebarRowDropZone zone) const {
+    if (item_.isHidden) return false;
+    const bool listRow = item_.identifier.documentId().has_value();
+    if (const auto* document = data.as<LocalDragData::Document>()) {
+        if (group_.is<SidebarGroupIdentifier::LastViewed>()) return false;  // nothing lands among Recent's rows
+        if (zone != SidebarRowDropZone::middle) return true;                // a reorder next to the row
+        return listRow && document->documentId != *item_.identifier.documentId();
+    }
+    if (data.is<LocalDragData::Task>()) {
+        if (listRow) return true;
+        const auto type = item_.identifier.asPage()->type;
+        return type == SidebarPageType::inbox || type == SidebarPageType::today;
+    }
+    if (data.is<LocalDragData::DocumentNode>()) return listRow;
+    return false;
+}
+
+void SidebarItemTile::reorder(const QString& documentId, const SidebarDocumentSource& source, SidebarRowDropZone zone) {
+    SidebarViewModel* model = context_.viewModel;
+    const auto toGroup = group_.customId() ? std::optional<SidebarGroupIdentifier>(group_) : std::nullopt;
+    if (zone == SidebarRowDropZone::bottom) {
+        if (item_.identifier.documentId()) model->moveDocument(documentId, source, anchor(), toGroup);
+        else model->moveDocument(documentId, source, item_.identifier, toGroup);
+        return;
+    }
+    // Above the row: after the row before it in the same group, or first in the group.
+    SidebarItemTile* previous = nullptr;
+    for (QWidget* widget = parentWidget(); widget && !previous; widget = nullptr) {
+        const auto siblings = widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* sibling : siblings) {
+            if (sibling == this) break;
+            if (auto* tile = dynamic_cast<SidebarItemTile*>(sibling)) previous = tile;
+        }
+    }
+    if (previous && previous->item().identifier.documentId()) model->moveDocument(documentId, source, previous->anchor(), toGroup);
+    else if (previous) model->moveDocument(documentId, source, previous->item().identifier, toGroup);
+    else model->moveDocument(documentId, source, std::monostate{}, toGroup);
+}
+
+void SidebarItemTile::drop(const LocalDragData& data, SidebarRowDropZone zone) {
+    if (!canDrop(data, zone)) return;
+    SidebarViewModel* model = context_.viewModel;
+    const auto listId = item_.identifier.documentId();
+    if (const auto* document = data.as<LocalDragData::Document>()) {
+        const auto source = sourceOf(document->source);
+        if (zone == SidebarRowDropZone::middle) model->moveDocumentToParentDocument(document->documentId, *listId, source);
+        else reorder(document->documentId, source, zone);
+        return;
+    }
+    if (const auto* task = data.as<LocalDragData::Task>()) {
+        const auto& from = task->source;
+        const auto* box = from.as<TaskLocation::Box>();
+        if (listId) {
+            const auto target = DocumentIdentifier::document(*listId);
+            if (box) model->moveTaskFromBoxToDocument(box->boxId, target, task->taskId);
+            else if (const auto* list = from.as<TaskLocation::Document>()) model->moveTaskBetweenDocuments(DocumentIdentifier::document(list->documentId), target, task->taskId);
+            else if (const auto* notes = from.as<TaskLocation::Task>()) model->moveTaskBetweenDocuments(DocumentIdentifier::task(notes->taskId), target, task->taskId);
+            else model->moveTaskFromQuillaneToDocument(target, task->taskId);
+            return;
+        }
+        const auto type = item_.identifier.asPage()->type;
+        if (type == SidebarPageType::inbox && !box) model->moveTaskFromDocumentToBox(task->taskId);
+        else if (type == SidebarPageType::today && box) model->moveTaskFromBoxToQuillane(box->boxId, task->taskId);
+        else if (type == SidebarPageType::today) model->moveTaskBetweenQuillanes(task->taskId);
+        return;
+    }
+}
+
+void SidebarItemTile::setDropTarget(bool target) {
+    if (target == dropTarget_) return;
+    dropTarget_ = target;
+    if (!target && expandTimer_) {
+        expandTimer_->cancel();
+        expandTimer_.reset();
+    }
+    // Held over a collapsed list for a second, the list opens its sublists.
+    if (target && item_.expansion == TreeNodeExpansion::collapsed) {
+        QPointer<SidebarItemTile> self(this);
+        SidebarViewModel* model = context_.viewModel;
+        const SidebarItem identifier = item_.identifier;
+        expandTimer_ = kit::WindowContext::of(this).timers().startTimer(std::chrono::milliseconds(1000), [self, model, identifier] {
+            if (self) model->setItemCollapsed(false, identifier);
+        });
+    }
+    if (target) {
+        QWidget* highlight = findChild<QWidget*>(QStringLiteral("sidebarDropHighlight"), Qt::FindDirectChildrenOnly);
+        if (!highlight) highlight = new DropHighlight(this);
+        highlight->setGeometry(rect());
+        highlight->show();
+        highlight->raise();
+    } else {
+        for (auto* child : findChildren<QWidget*>(QStringLiteral("sidebarDropHighlight"), Qt::FindDirectChildrenOnly)) child->hide();
+    }
+}
+
+void SidebarItemTile::dragEnterEvent(QDragEnterEvent* event) {
+    const auto data = localDragData(event->mimeData());
+    if (data && canDrop(*data, sidebarRowDropZone(event->position().y(), height()))) event->acceptProposedAction();
+    else if (data && data->is<LocalDragData::Document>()) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
+    const auto data = localDragData(event->mimeData());
+    const auto zone = sidebarRowDropZone(event->position().y(), height());
+    const bool takes = data && canDrop(*data, zone);
+    setDropTarget(takes && zone == SidebarRowDropZone::middle);
+    if (takes) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void SidebarItemTile::dragLeaveEvent(QDragLeaveEvent*) { setDropTarget(false); }
+
+void SidebarItemTile::dropEvent(QDropEvent* event) {
+    setDropTarget(false);
+    const auto data = localDragData(event->mimeData());
+    if (!data || (event->proposedAction() != Qt::MoveAction && event->proposedAction() != Qt::CopyAction)) return event->ignore();
+    drop(*data, sidebarRowDropZone(event->position().y(), height()));
+    event->acceptProposedAction();
+}
+
 
 void SidebarItemTile::open() {
     const auto listId = item_.identifier.documentId();

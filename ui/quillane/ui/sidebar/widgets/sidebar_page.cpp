@@ -204,6 +204,7 @@ void SidebarPage::rebuild() {
         builder.rebuild = [this, alive] {
             if (!alive.expired()) scheduleRebuild();
         };
+        builder.tileContext.onEditingDone = builder.rebuild;
         builder.hoverOnly = &hoverOnly_;
 
         column->addSpacing(Routing::inAppNavigationButtonsEnabled ? 12 : 10);

@@ -173,10 +173,13 @@ TEST_F(SidebarWidgetsTest, RenamingCommitsOnceOnEnterOrAnOutsidePressAndNeverOnF
     EXPECT_EQ(titles.back(), QString()) << "an empty title is sent as it is";
 
     label = rename("Discarded");
+    rows.add({row("A", "Renamed elsewhere")});  // another device renames it meanwhile
+    drain();
+    EXPECT_EQ(tile("sidebarItem:A-0")->titleLabel(), label) << "the row being edited is not built again";
     QTest::keyClick(label->lineEdit(), Qt::Key_Escape);
     drain();
-    EXPECT_FALSE(label->isEditing());
     EXPECT_EQ(titles.size(), 3u) << "Escape commits nothing";
+    EXPECT_EQ(tile("sidebarItem:A-0")->titleLabel()->text(), QString("Renamed elsewhere")) << "the held-back change shows once the edit ends";
 }
 
 TEST_F(SidebarWidgetsTest, ANewSectionStandsFirstInEditingAndEscapeRemovesIt) {
@@ -239,6 +242,57 @@ TEST_F(SidebarWidgetsTest, DividersShowWhereThereIsMoreToScrollAndFloatingKeepsT
     EXPECT_TRUE(model->autoHideSidebarEnabled());
     EXPECT_EQ(container->page(), page) << "the page survives the switch";
     EXPECT_EQ(bar->value(), 120) << "and keeps its scroll offset";
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+TEST(SidebarRowDropZone, FourPixelsAtEachEdgeReorder) {
+    const std::pair<double, SidebarRowDropZone> table[] = {
+        {0, SidebarRowDropZone::top},      {4, SidebarRowDropZone::top},      {4.5, SidebarRowDropZone::middle},
+        {16, SidebarRowDropZone::middle},  {27.5, SidebarRowDropZone::middle}, {28, SidebarRowDropZone::bottom},
+        {32, SidebarRowDropZone::bottom},
+    };
+    for (const auto& [y, zone] : table) EXPECT_EQ(sidebarRowDropZone(y, 32), zone) << y;
+}
+
+TEST_F(SidebarWidgetsTest, AListDroppedOnARowsMiddleBecomesItsSublistAndNearItsEdgeReorders) {
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::standaloneList(), {doc("A")}}, {Id::standaloneList(), {doc("B")}},
+               {Id::lastViewed(), {doc("A")}}});
+    feed(chains({{"A"}, {"B"}}), {row("A", "A"), row("B", "B")});
+    show();
+    SidebarItemTile* a = tile("sidebarItem:A-0");
+    SidebarItemTile* b = tile("sidebarItem:B-0");
+    ASSERT_TRUE(a && b);
+    const LocalDragData dragged = b->dragData();
+    EXPECT_EQ(dragged, LocalDragData::document(DocumentLocation::sidebarGroup(Id::standaloneList()), "B"));
+    EXPECT_FALSE(b->canDrop(dragged, SidebarRowDropZone::middle)) << "not onto its own row";
+    EXPECT_FALSE(tile("sidebarPage:inbox")->canDrop(dragged, SidebarRowDropZone::middle)) << "a list only onto a list";
+
+    a->drop(dragged, SidebarRowDropZone::middle);
+    drain();
+    ASSERT_EQ(sublistMoves.size(), 1u);
+    EXPECT_EQ(sublistMoves[0], (SublistCall{"B", QString("A"), std::nullopt}));
+    EXPECT_EQ(unstarred.back(), (std::pair<QString, std::optional<Id>>{"B", Id::standaloneList()})) << "its standalone group goes";
+
+    a = tile("sidebarItem:A-0");  // the rows were built again after the change
+    ASSERT_TRUE(a);
+    a->drop(dragged, SidebarRowDropZone::bottom);
+    drain();
+    ASSERT_EQ(moves.size(), 1u) << "near the edge the row reorders";
+    EXPECT_EQ(moves[0].afterItem, doc("A"));
+
+    const auto task = LocalDragData::task(TaskLocation::document({"A"}), "t1");
+    EXPECT_TRUE(tile("sidebarPage:inbox")->canDrop(task, SidebarRowDropZone::middle));
+    for (auto* t : container->page()->tiles()) {
+        if (t->objectName() == "sidebarItem:A") {
+            EXPECT_FALSE(t->canDrop(dragged, SidebarRowDropZone::bottom)) << "nothing lands among Recent's rows";
+        }
+    }
 }
 
 }  // namespace
