@@ -2,8 +2,6 @@
 
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
-#include "kit/widgets/frame_scheduler.h"
-#include "kit/widgets/window_context.h"
 #include "kit/engine/app_lifecycle.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/id_generator.h"
@@ -24,7 +22,10 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
+#include "ui/quillane/ui/app/inbox_wiring.h"
 #include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/home/route_pages.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
@@ -296,6 +297,15 @@ ShellServices QuillaneApp::services() {
         props.bottomBar = makeSidebarBottomBar([c] { return c->get<SidebarMenuPopoverViewModel>(); }, sidebarMenuActions(*c, router));
         return new SidebarPageContainer(c->get<SidebarViewModel>(), services, props, parent);
     };
+    EngineContext* engine = &context_;
+    s.makeRoutePage = [c, router, engine](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+        if (page.kind != page_kind::inbox) return nullptr;
+        auto* card = new zyn::PageCard(parent);
+        card->setObjectName(QStringLiteral("routePage:") + page.name);
+        card->setTitle(routePageTitle(page));
+        card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        return card;
+    };
     auto errors = container.get<ErrorReportingService>();
     s.breadcrumb = [errors](const QString& message) {
         Breadcrumb breadcrumb;
@@ -332,12 +342,6 @@ void QuillaneApp::showScreen() {
         auto* page = new ScreenWithTrafficLights(makeIntroFlowPage(container, EngineStartState::of(context_).engine, nullptr), root_);
         page->setObjectName(QStringLiteral("introFlowScreen"));
         screen_ = page;
-        // After its first frame no earlier route stays behind the signed-out screen.
-        std::weak_ptr<bool> alive = alive_;
-        kit::WindowContext::of(this).scheduler().addPostFrameCallback([this, alive] {
-            if (!alive.expired() && router_) router_->clearHistoryAndReplace(QStringLiteral("/"));
-        });
-        kit::WindowContext::of(this).scheduler().scheduleFrame();
     } else if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state)) {
         DIContainer& container = DIContainer::of(context_);
         if (!tutorial_) tutorial_ = std::make_shared<InAppTutorialViewModel>();
