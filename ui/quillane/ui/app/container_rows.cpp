@@ -1,17 +1,45 @@
 #include "ui/quillane/ui/app/container_rows.h"
 
+#include "kit/async/detached.h"
+#include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_image_cache/dominant_color.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 
 namespace quillane {
+
+namespace {
+
+CoverImageViewModel::Services coverImageServices(DIContainer& container) {
+    CoverImageViewModel::Services s;
+    auto predefined = container.get<WatchPredefinedCoverImagesUseCase>();
+    s.watchPredefinedCoverImages = [predefined] { return predefined->call(); };
+    auto images = container.maybeGet<zyn::ImageCacheService>();
+    s.dominantColor = [images](const QString& url, std::function<void(std::optional<QColor>)> done) {
+        if (!images) {
+            done(std::nullopt);
+            return;
+        }
+        auto ask = [](std::shared_ptr<zyn::ImageCacheService> images, QString url, std::function<void(std::optional<QColor>)> done) -> QCoro::Task<> {
+            const std::optional<QColor> color = co_await images->dominantColors().getDominantColorForUrl(url);
+            done(color);
+        };
+        kit::startDetached(ask(images, url, std::move(done)));
+    };
+    return s;
+}
+
+}  // namespace
 
 void registerScreenRows(DIContainer& container) {
     container.registerFactory<QuillaneAppViewModel>(
@@ -22,6 +50,8 @@ void registerScreenRows(DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<AuthenticatedViewModel>(AuthenticatedViewModel::fromContainer(c)); });
     container.registerFactory<HomePageViewModel>(
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
+    container.registerFactory<CoverImageViewModel>(
+        [](DIContainer& c) { return std::make_shared<CoverImageViewModel>(coverImageServices(c)); });
     container.registerFactory<SidebarViewModel>([](DIContainer& c) { return std::make_shared<SidebarViewModel>(SidebarViewModel::fromContainer(c)); });
     container.registerFactory<SidebarMenuPopoverViewModel>(
         [](DIContainer& c) { return std::make_shared<SidebarMenuPopoverViewModel>(SidebarMenuPopoverViewModel::fromContainer(c)); });

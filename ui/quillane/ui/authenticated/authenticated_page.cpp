@@ -111,6 +111,7 @@ void AuthenticatedPage::rebuild() {
         if (services_.openUrl) trampoline.openUrl = [open = services_.openUrl](const QString& url) { open(QUrl(url)); };
         home_ = new HomePageContainer(services_.makeHomePageViewModel(), *services_.router, services_.routeObserver, services_.lifecycle, this,
                                       std::move(trampoline));
+        if (services_.makeCoverImageViewModel) home_->setCoverImageViewModel(services_.makeCoverImageViewModel());
         home_->lower();
     } else if (!homeLayer && home_) {
         delete home_.data();

@@ -20,6 +20,7 @@ class Router;
 namespace quillane {
 
 class AuthenticatedViewModel;
+class CoverImageViewModel;
 class HomePageRouteObserver;
 class HomePageViewModel;
 
@@ -31,6 +32,8 @@ struct ShellServices {
     kit::AppLifecycle* lifecycle = nullptr;
     std::function<std::shared_ptr<AuthenticatedViewModel>()> makeAuthenticatedViewModel;
     std::function<std::shared_ptr<HomePageViewModel>()> makeHomePageViewModel;
+    // The cover picture behind the home cards (none: the home shows no cover).
+    std::function<std::shared_ptr<CoverImageViewModel>()> makeCoverImageViewModel;
     // An error-reporting breadcrumb with a message only.
     std::function<void(const QString& message)> breadcrumb;
     // Brings the window to the front.

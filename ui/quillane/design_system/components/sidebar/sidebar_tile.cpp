@@ -176,7 +176,7 @@ void SidebarGroupHeader::paintEvent(QPaintEvent*) {
                            {.icon = zyn::QuillaneIcons::section, .size = 16, .color = iconColor()}, zyn::iconDefaultsAt(this));
 }
 
-SidebarGroup::SidebarGroup(QWidget* header, bool isExpanded, QList<QWidget*> children, QWidget* parent) : QWidget(parent) {
+SidebarGroupView::SidebarGroupView(QWidget* header, bool isExpanded, QList<QWidget*> children, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -197,7 +197,7 @@ SidebarGroup::SidebarGroup(QWidget* header, bool isExpanded, QList<QWidget*> chi
     column->addWidget(section_);
 }
 
-void SidebarGroup::setExpanded(bool isExpanded) {
+void SidebarGroupView::setExpanded(bool isExpanded) {
     auto props = section_->props();
     props.expand = isExpanded;
     section_->setProps(props);

@@ -105,10 +105,10 @@ private:
 
 // A header above items that open and close (60 ms, cubic 0.24, 0.22, 0.13, 1.0, no fade,
 // collapsed to nothing, aligned bottom-start).
-class SidebarGroup final : public QWidget {
+class SidebarGroupView final : public QWidget {
     Q_OBJECT
 public:
-    SidebarGroup(QWidget* header, bool isExpanded, QList<QWidget*> children, QWidget* parent = nullptr);
+    SidebarGroupView(QWidget* header, bool isExpanded, QList<QWidget*> children, QWidget* parent = nullptr);
     void setExpanded(bool isExpanded);
     ExpandedSection* section() const { return section_; }
 
