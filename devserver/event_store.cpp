@@ -316,6 +316,19 @@ bool EventStore::mayGrantThrough(const Domain& domain, const QString& userId, co
     return true;
 }
 
+bool EventStore::owns(const QString& kind, const QString& key, const QString& userId) {
+    const auto owner = db_.select(QStringLiteral("SELECT owner_kind, owner FROM resources WHERE domain = ?1 AND resource = ?2"), {kind, key});
+    if (owner.empty()) return false;
+    const QString ownerKind = owner.front().text("owner_kind");
+    const QString ownerId = owner.front().text("owner");
+    if (ownerKind == QLatin1String(kUser)) return ownerId == userId;
+    if (ownerKind != QLatin1String(kTeam)) return false;
+    return !db_.select(QStringLiteral("SELECT 1 FROM resources WHERE domain = 'teams' AND resource = ?1 AND owner_kind = 'user' AND owner = ?2 "
+                                      "UNION SELECT 1 FROM grants WHERE domain = 'teams' AND resource = ?1 AND subject_kind = 'user' AND subject = ?2"),
+                       {ownerId, userId})
+                .empty();
+}
+
 void EventStore::dropFeedEntries(const QString& userId, const QString& kind, const QString& id) {
     // Feed entries name their list or task in one member, by its kind.
     const char* pointer = kind == QLatin1String("lists") ? "listUuid" : kind == QLatin1String("tasks") ? "taskUuid" : nullptr;
@@ -377,7 +390,9 @@ StoreOutcome EventStore::store(const Domain& domain, const QString& userId, cons
             db_.execute(QStringLiteral("INSERT OR IGNORE INTO grants VALUES (?1, ?2, ?3, ?4)"), {domain.kind, key, QString::fromLatin1(kUser), userId});
             joinedByLink = true;
         }
-        if ((known && !hasAccess(domain, key, userId)) || !mayGrantThrough(domain, userId, event)) {
+        const bool handsOwnershipOn = memberOf(event, "ownership_changed") != nullptr;
+        if ((known && !hasAccess(domain, key, userId)) || !mayGrantThrough(domain, userId, event) ||
+            (known && handsOwnershipOn && !owns(domain.kind, key, userId))) {
             outcome.kind = StoreOutcome::Kind::forbidden;
             return outcome;
         }

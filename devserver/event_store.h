@@ -87,6 +87,9 @@ private:
     // child it adds (whose readers grow by the parent's), a team it shares with or hands
     // ownership to. Revocations and releases only narrow access and are not checked.
     bool mayGrantThrough(const Domain& domain, const QString& userId, const google::protobuf::Message& event);
+    // Whether userId owns the resource: he is its owner, or a member of the team that owns it.
+    // Only an owner may hand ownership on; a user it is shared with may not take it.
+    bool owns(const QString& kind, const QString& key, const QString& userId);
     void applyAccess(const Domain& domain, const QString& key, const google::protobuf::Message& event);
     // The resources that this one contains, at any depth (a containment cycle stops).
     std::vector<std::pair<QString, QString>> containedResources(const QString& kind, const QString& key);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -50,6 +51,26 @@ protected:
     }
 
     static QString tasksTopic(const DevServerToken& user) { return QStringLiteral("tasks:") + user.userId; }
+
+    // A user's own socket, joined to his topics of the kinds a test pushes to.
+    struct SocketUser {
+        const DevServerToken& token;
+        PhoenixTestClient client;
+    };
+    void joinAll(std::initializer_list<SocketUser*> users, std::initializer_list<const char*> kinds) {
+        for (SocketUser* user : users) {
+            ASSERT_TRUE(user->client.open(server.socketUrl(user->token.token)));
+            for (const char* kind : kinds) ASSERT_EQ((*user->client.join(QLatin1String(kind) + u':' + user->token.userId))["status"], "ok");
+        }
+    }
+    // The reply to an event of `kind` for the resource `id` with the given payload members.
+    static json pushAs(SocketUser& user, const char* kind, const QString& id, const json& member) {
+        const QString topic = QLatin1String(kind) + u':' + user.token.userId;
+        json event{{"uuid", id.toStdString()}, {"ulid", newUlid()}};
+        for (const auto& [key, value] : member.items()) event[key] = value;
+        const auto reply = user.client.call(topic, kind == std::string("tasks") ? "TaskEvent" : "Event", event);
+        return reply ? *reply : json();
+    }
 
     // A client of the user joined to the user's topic of `kind` (tasks by default).
     std::unique_ptr<PhoenixTestClient> joinedClient(const DevServerToken& user, const QString& kind = QStringLiteral("tasks")) {
@@ -285,30 +306,14 @@ TEST_F(DevServerTest, SharesTheTasksOfASharedListWithItsCollaborators) {
 // an event of a resource of his own: adding it as a child, sharing with the team or handing the
 // team ownership. The same events naming his own resources are stored.
 TEST_F(DevServerTest, RefusesEventsThatNameResourcesThePusherCannotSee) {
-    struct User {
-        const DevServerToken& token;
-        PhoenixTestClient client;
-    };
-    User aliceSide{alice, {}}, bobSide{bob, {}};
-    for (User* user : {&aliceSide, &bobSide}) {
-        ASSERT_TRUE(user->client.open(server.socketUrl(user->token.token)));
-        for (const char* kind : {"tasks", "lists", "teams"}) {
-            const QString topic = QLatin1String(kind) + u':' + user->token.userId;
-            ASSERT_EQ((*user->client.join(topic))["status"], "ok");
-        }
-    }
-    const auto push = [](User& user, const char* kind, const QString& id, const json& member) {
-        const QString topic = QLatin1String(kind) + u':' + user.token.userId;
-        json event{{"uuid", id.toStdString()}, {"ulid", newUlid()}};
-        for (const auto& [key, value] : member.items()) event[key] = value;
-        const auto reply = user.client.call(topic, kind == std::string("tasks") ? "TaskEvent" : "Event", event);
-        return reply ? *reply : json();
-    };
+    SocketUser aliceSide{alice, {}}, bobSide{bob, {}};
+    joinAll({&aliceSide, &bobSide}, {"tasks", "lists", "teams"});
+    const auto push = &DevServerTest::pushAs;
     // What each user owns: a task, a list and a team.
     struct Owned {
         QString task = newUuid(), list = newUuid(), team = newUuid();
     };
-    const auto create = [&](User& user) {
+    const auto create = [&](SocketUser& user) {
         Owned owned;
         EXPECT_EQ(push(user, "tasks", owned.task, created("Mine"))["status"], "ok");
         EXPECT_EQ(push(user, "lists", owned.list, {{"created", {{"title", "Mine"}}}})["status"], "ok");
@@ -349,6 +354,32 @@ TEST_F(DevServerTest, RefusesEventsThatNameResourcesThePusherCannotSee) {
         EXPECT_EQ(push(bobSide, "tasks", alices.task, {{"taskTitleChanged", {{"title", "Taken"}}}})["response"]["error"]["status"], 403);
         EXPECT_EQ(push(bobSide, "lists", alices.list, {{"titleChanged", {{"title", "Taken"}}}})["response"]["error"]["status"], 403);
     }
+}
+
+// Handing a task on is its owner's: a user it is shared with can take it neither to his own team
+// nor to himself, and the owner keeps it; once a team owns it, its members may hand it on.
+TEST_F(DevServerTest, OnlyTheOwnerOrTheOwningTeamsMembersHandOwnershipOn) {
+    SocketUser aliceSide{alice, {}}, bobSide{bob, {}};
+    joinAll({&aliceSide, &bobSide}, {"tasks", "teams"});
+    const auto push = &DevServerTest::pushAs;
+    const auto handTo = [](const QString& owner, const char* type) {
+        return json{{"ownershipChanged", {{"ownerUuid", owner.toStdString()}, {"ownerType", type}}}};
+    };
+    const QString task = newUuid(), bobsTeam = newUuid(), crew = newUuid();
+    ASSERT_EQ(push(aliceSide, "tasks", task, created("Alice's"))["status"], "ok");
+    ASSERT_EQ(push(aliceSide, "tasks", task, {{"taskAccessGranted", {{"userUuid", bob.userId.toStdString()}}}})["status"], "ok");
+    ASSERT_EQ(push(bobSide, "teams", bobsTeam, {{"created", {{"name", "Bob's"}}}})["status"], "ok");
+
+    EXPECT_EQ(push(bobSide, "tasks", task, handTo(bobsTeam, "TEAM"))["response"]["error"]["status"], 403);
+    EXPECT_EQ(push(bobSide, "tasks", task, handTo(bob.userId, "ACCOUNT"))["response"]["error"]["status"], 403);
+    // Alice still owns it and edits it.
+    EXPECT_EQ(push(aliceSide, "tasks", task, {{"taskTitleChanged", {{"title", "Still Alice's"}}}})["status"], "ok");
+
+    // Handed to a team with Bob in it, the task is the team's: Bob, a member, may hand it back.
+    ASSERT_EQ(push(aliceSide, "teams", crew, {{"created", {{"name", "Crew"}, {"memberUuids", json::array({bob.userId.toStdString()})}}}})["status"], "ok");
+    EXPECT_EQ(push(aliceSide, "tasks", task, handTo(crew, "TEAM"))["status"], "ok");
+    EXPECT_EQ(push(bobSide, "tasks", task, handTo(alice.userId, "ACCOUNT"))["status"], "ok");
+    EXPECT_EQ(push(aliceSide, "tasks", task, {{"taskTitleChanged", {{"title", "Back with Alice"}}}})["status"], "ok");
 }
 
 TEST_F(DevServerTest, FillsTheActivityFeedOfCollaborators) {

@@ -8,9 +8,16 @@
 
 namespace kit {
 
-enum class AppLifecycleState { resumed, paused };
+enum class AppLifecycleState { resumed, inactive, paused };
 
-inline const char* appLifecycleStateName(AppLifecycleState state) { return state == AppLifecycleState::paused ? "paused" : "resumed"; }
+inline const char* appLifecycleStateName(AppLifecycleState state) {
+    switch (state) {
+    case AppLifecycleState::paused: return "paused";
+    case AppLifecycleState::inactive: return "inactive";
+    case AppLifecycleState::resumed: break;
+    }
+    return "resumed";
+}
 
 // The application's lifecycle state as one engine's views see it: paused while every window of
 // the engine that takes part is hidden, resumed otherwise. Windows count themselves in and out
@@ -30,9 +37,14 @@ public:
     void pause() {
         if (++paused_ > 0) report(AppLifecycleState::paused);
     }
-    // One hidden window fewer: resumed when none is left.
+    // One hidden window fewer: resumed (or inactive while no window is active) when none is left.
     void resume() {
-        if (--paused_ == 0) report(AppLifecycleState::resumed);
+        if (--paused_ == 0) report(active_ ? AppLifecycleState::resumed : AppLifecycleState::inactive);
+    }
+    // Whether a window of the engine is the active one: shown but not active is inactive.
+    void setActive(bool active) {
+        active_ = active;
+        if (paused_ <= 0) report(active ? AppLifecycleState::resumed : AppLifecycleState::inactive);
     }
 
     std::uint64_t addListener(Listener listener) {
@@ -51,6 +63,7 @@ private:
 
     AppLifecycleState state_ = AppLifecycleState::resumed;
     int paused_ = 0;
+    bool active_ = true;
     std::map<std::uint64_t, Listener> listeners_;
     std::uint64_t nextId_ = 0;
 };

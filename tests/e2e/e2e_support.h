@@ -74,6 +74,9 @@ public:
     void poll();
     // Everything read so far, for failure messages.
     QString transcript() const { return seen_.join('\n'); }
+    // The lines read so far, one by one (poll() adds to them).
+    qsizetype count() const { return seen_.size(); }
+    const QString& line(qsizetype index) const { return seen_[index]; }
 
 private:
     QProcess& process_;

@@ -33,7 +33,11 @@ protected:
             timeoutMs);
         return last;
     }
-    static bool showsHome(const json& s) { return s.value("home", false) && s.value("overlay", std::string("?")).empty(); }
+    // The home page without a state page over it, and the window's menu (whose accelerators the
+    // keys below use) in place.
+    static bool showsHome(const json& s) {
+        return s.value("home", false) && s.value("overlay", std::string("?")).empty() && s.value("menu", false);
+    }
     static int cardX(const json& s, std::size_t i) {
         return s.contains("cards") && s["cards"].size() > i ? s["cards"][i].value("x", -1) : -1;
     }
@@ -57,8 +61,10 @@ protected:
         return urls;
     }
     void go(Device& device, const char* path) { ok(device, {{"method", "replaceRoute"}, {"path", path}}); }
+    // Without a window manager nothing activates the window: the input focus makes it the active
+    // one, which the shell's menu (and so its accelerators) follows.
     void keys(const QString& window, const QString& combination) {
-        xdotool(xvfb_.display(), {"windowactivate", "--sync", window});
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
         xdotool(xvfb_.display(), {"key", "--window", window, combination});
     }
 };
@@ -132,8 +138,7 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(showsHome(untilShell(alice, showsHome, 60000)));
-    const QString window = windowOf(alice);
-    keys(window, "ctrl+2");
+    ok(alice, {{"method", "navigate"}, {"path", "/inbox/today"}});
     ASSERT_EQ(untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 2; })["cards"].size(), 2u);
 
     // Maintenance covers the home page and keeps its cards; an update needed drops it.
@@ -211,6 +216,40 @@ TEST_F(ShellAcrossProcesses, PagesKeepTheirBuiltInCoverAcrossVisitsRestartsAndFo
     go(alice, "/inbox");
     s = untilShell(alice, [](const json& j) { return showsCover(j) && j.value("route", std::string()) == "/inbox"; });
     EXPECT_EQ(hero(s), darkInbox);
+}
+
+// Deep links as a browser hands them to a second start of the application, with every logger on
+// so that the window's "Deep link received" lines can be read.
+class ShellDeepLinks : public LoggingStandInDevices {
+protected:
+    void openLink(Device& device, const QString& link) {
+        QProcess second;
+        second.setProcessEnvironment(device.app.processEnvironment());
+        second.setProcessChannelMode(QProcess::SeparateChannels);
+        second.start(QUILLANE_STAGED_APP, {link});
+        ASSERT_TRUE(second.waitForStarted(kTimeoutMs));
+        ASSERT_TRUE(second.waitForFinished(15000)) << "the second start did not end";
+    }
+    json shell(Device& device) { return command(device, {{"method", "shell"}}).value("shell", json::object()); }
+};
+
+TEST_F(ShellDeepLinks, ALinkOpensItsCardAndItsTokenStaysOutOfTheLog) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    json s;
+    ASSERT_TRUE(until([&] { return (s = shell(alice)).value("home", false); }, 60000)) << s.dump();
+
+    openLink(alice, QStringLiteral("quillane://app/settings?x=1"));
+    ASSERT_TRUE(until([&] { return (s = shell(alice)).value("route", std::string()) == "/settings/profile?x=1"; })) << s.dump();
+    ASSERT_FALSE(s["cards"].empty());
+    EXPECT_EQ(s["cards"].back().value("key", std::string()), "/settings/profile");
+
+    const std::string list = newId();
+    openLink(alice, QStringLiteral("quillane://app/lists/%1?token=s3cr3t-share").arg(QString::fromStdString(list)));
+    ASSERT_TRUE(until([&] { return (s = shell(alice)).value("route", std::string()).rfind("/lists/" + list, 0) == 0; })) << s.dump();
+    ASSERT_TRUE(until([&] { return alice.wholeLog().contains("Deep link received: '/lists/" + QString::fromStdString(list)); }))
+        << alice.log().toStdString();
+    EXPECT_FALSE(alice.wholeLog().contains("s3cr3t-share")) << "the share token reached the log";
 }
 
 }  // namespace

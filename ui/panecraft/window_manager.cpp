@@ -275,6 +275,9 @@ void LocalWindow::onMessage(const WindowMessage& message) {
         return;
     }
     Window::onMessage(message);
+    // The engine's lifecycle follows the window's activation (shown but not active: inactive).
+    if (message.message == "event:Window.stateFlagsChanged" && tracksPause_)
+        kit::AppLifecycle::of(manager_.engine()).setActive(WindowStateFlags::fromValue(message.arguments).active);
     if (message.message == "event:Window.visibilityChanged") {
         visible_ = message.arguments.as_bool() && *message.arguments.as_bool();
         updatePauseState();

@@ -237,5 +237,27 @@ TEST(WindowPause, AWindowReadyButNotYetShownIsPausedUntilItShows) {
     EXPECT_EQ(lifecycle.pausedWindows(), 0);
 }
 
+// Shown but not the active window: inactive; hidden it is paused whatever its activation, and
+// shown again it comes back to the activation it has.
+TEST(WindowPause, AShownWindowThatIsNotActiveIsInactive) {
+    ShellSide shell;
+    WindowManager& manager = WindowManager::of(shell.engine());
+    run(manager.initialize());
+    kit::AppLifecycle& lifecycle = kit::AppLifecycle::of(shell.engine());
+    run(manager.currentWindow().readyToShow());
+    QCoreApplication::processEvents();
+    shell.notify(5, "event:Window.visibilityChanged", Value(true));
+    const auto flags = [](bool active) { return Value(ValueMap{{"active", Value(active)}}); };
+    shell.notify(5, "event:Window.stateFlagsChanged", flags(false));
+    EXPECT_EQ(lifecycle.state(), kit::AppLifecycleState::inactive);
+    shell.notify(5, "event:Window.visibilityChanged", Value(false));
+    EXPECT_EQ(lifecycle.state(), kit::AppLifecycleState::paused);
+    shell.notify(5, "event:Window.visibilityChanged", Value(true));
+    EXPECT_EQ(lifecycle.state(), kit::AppLifecycleState::inactive);
+    shell.notify(5, "event:Window.stateFlagsChanged", flags(true));
+    EXPECT_EQ(lifecycle.state(), kit::AppLifecycleState::resumed);
+    EXPECT_STREQ(kit::appLifecycleStateName(kit::AppLifecycleState::inactive), "inactive");
+}
+
 }  // namespace
 }  // namespace panecraft::client

@@ -25,6 +25,8 @@ EndpointUrlConfig fromEnvironment() {
         setting(env, "QUILLANE_HELP_CENTER_URL", "http://127.0.0.1:4000/help"),
         setting(env, "QUILLANE_HELP_CENTER_REDIRECT_URL", "http://127.0.0.1:4000/help/redirect"),
         setting(env, "QUILLANE_WEBSITE_URL", "http://127.0.0.1:4000/website"),
+        setting(env, "QUILLANE_DOWNLOAD_PAGE_URL", "http://127.0.0.1:4000/website/download?utm_source=macos&utm_medium=settings"),
+        setting(env, "QUILLANE_PRODUCT_NEWS_URL", "http://127.0.0.1:4000/website/updates?utm_source=macos&utm_medium=settings"),
     };
 }
 

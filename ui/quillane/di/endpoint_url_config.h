@@ -19,6 +19,8 @@ struct EndpointUrlConfig {
     QString helpCenterUrl;                   // QUILLANE_HELP_CENTER_URL: the help centre's start page
     QString helpCenterRedirectUrl;           // QUILLANE_HELP_CENTER_REDIRECT_URL: its sign-in redirect
     QString websiteUrl;                      // QUILLANE_WEBSITE_URL: the product site (terms, privacy policy)
+    QString downloadPageUrl;                 // QUILLANE_DOWNLOAD_PAGE_URL: the apps' download page (the spaces menu)
+    QString productNewsUrl;                  // QUILLANE_PRODUCT_NEWS_URL: the product news (the spaces menu)
 
     static const EndpointUrlConfig& builtIn();
     bool operator==(const EndpointUrlConfig&) const = default;

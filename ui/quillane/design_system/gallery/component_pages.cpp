@@ -213,7 +213,7 @@ QWidget* sidebarPage(bool dark, QWidget* parent) {
     column->addWidget(tile("Today (selected)", true, false, new QLabel("3")));
     column->addWidget(tile("Just added (highlighted)", false, true));
     column->addWidget(new SidebarGroupHeader({.title = new QLabel("Highlighted group"), .onTap = [] {}, .isHighlighted = true}));
-    column->addWidget(new SidebarGroupView(new SidebarGroupHeader({.title = new QLabel("Collapsed group"), .onTap = [] {}}), false,
+    column->addWidget(new components::SidebarGroup(new SidebarGroupHeader({.title = new QLabel("Collapsed group"), .onTap = [] {}}), false,
                                        {tile("Hidden", false, false)}));
     for (int i = 0; i < column->count(); ++i) {
         if (auto* w = column->itemAt(i)->widget()) w->setFixedWidth(260);

@@ -3,10 +3,12 @@
 #include "kit/async/detached.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
@@ -55,6 +57,13 @@ void registerScreenRows(DIContainer& container) {
     container.registerFactory<SidebarViewModel>([](DIContainer& c) { return std::make_shared<SidebarViewModel>(SidebarViewModel::fromContainer(c)); });
     container.registerFactory<SidebarMenuPopoverViewModel>(
         [](DIContainer& c) { return std::make_shared<SidebarMenuPopoverViewModel>(SidebarMenuPopoverViewModel::fromContainer(c)); });
+    // Auto-styled texts: the patterns compiled once per engine, a view model per text.
+    container.registerLazySingleton<AutoStyleTextPatterns>([](DIContainer&) { return std::make_shared<AutoStyleTextPatterns>(); });
+    container.registerFactory<AutoStyleTextViewModel>([](DIContainer& c) {
+        const auto watchUsers = c.get<WatchAllUsersUseCase>();
+        auto patterns = c.get<AutoStyleTextPatterns>();
+        return std::make_shared<AutoStyleTextViewModel>([watchUsers] { return watchUsers->call(); }, std::move(patterns));
+    });
     container.registerLazySingleton<ErrorReportingNavigatorObserver>([](DIContainer& c) -> std::shared_ptr<ErrorReportingNavigatorObserver> {
         if (auto errors = c.maybeGet<ErrorReportingService>()) return std::make_shared<SentryErrorReportingNavigatorObserver>(errors);
         return std::make_shared<ConsoleErrorReportingNavigatorObserver>(navigationLogger());

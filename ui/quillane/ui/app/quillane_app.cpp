@@ -2,12 +2,21 @@
 
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
+#include "kit/widgets/frame_scheduler.h"
+#include "kit/widgets/window_context.h"
 #include "kit/engine/app_lifecycle.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_services/id_generator.h"
+#include "ui/quillane/business_logic/app_services/support_messenger.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/secret_redaction.h"
+#include "ui/panecraft/window_manager.h"
+#include "ui/panecraft/window_widget.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/endpoint_url_config.h"
+#include "ui/quillane/di/navigation_service.h"
 #include "ui/quillane/di/run_app/deep_link_route_info_provider.h"
 #include "ui/quillane/di/run_app/e2e_probe_commands.h"
 #include "ui/quillane/di/run_app/e2e_task_probe.h"
@@ -33,6 +42,11 @@
 #include "ui/quillane/ui/in_app_tutorial/in_app_tutorial_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/back_button_handler.h"
+#include "ui/quillane/ui/navigation/paths.h"
+#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover.h"
+#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
+#include "ui/quillane/ui/sidebar/sidebar_view_model.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
 #include "ui/quillane/ui/navigation/home_page_route_observer.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
 #include "ui/quillane/ui/onboarding/signed_out_screens.h"
@@ -48,6 +62,8 @@
 #include <QDBusConnection>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillane {
 
@@ -88,6 +104,7 @@ kit::Json QuillaneApp::describe() const {
     out["window"] = kit::Json::object({{"width", top->width()}, {"height", top->height()}});
     out["route"] = router_ ? redactSecrets(router_->location().toString()).toStdString() : std::string();
     out["popup"] = QApplication::activePopupWidget() != nullptr;
+    out["active"] = top->isActiveWindow();
     kit::Json snackbars = kit::Json::array();
     for (zyn::SnackbarPlacement placement : {zyn::SnackbarPlacement::bottomLeft, zyn::SnackbarPlacement::topRight, zyn::SnackbarPlacement::bottomCenter})
         for (auto* entry : snackbars_->entries(placement))
@@ -100,6 +117,7 @@ kit::Json QuillaneApp::describe() const {
     if (auto* container = qobject_cast<const QWidget*>(screen_.data()); container && dynamic_cast<const AuthenticatedPageContainer*>(container)) {
         const AuthenticatedPage* page = static_cast<const AuthenticatedPageContainer*>(container)->page();
         out["overlay"] = page->overlay() ? page->overlay()->objectName().toStdString() : std::string();
+        out["menu"] = page->menuReady();
         if (const HomePageContainer* home = page->home(); home && home->isVisibleTo(top)) {
             out["home"] = true;
             out["sidebarWidth"] = home->appLayout()->dimensions().sidebarWidth;
@@ -196,6 +214,17 @@ void QuillaneApp::launch() {
             if (!alive.expired() && router_) router_->pushLocation(provider->routeInformation().toString());
         });
     }
+    // The window that takes a link the helper hands out comes to the front.
+    if (auto links = container.maybeGet<WatchDeepLinksUseCase>()) {
+        deepLinks_ = links->call().listen([this, alive](const QUrl&) {
+            if (alive.expired()) return;
+            if (panecraft::client::WindowState* state = panecraft::client::WindowState::maybeOf(this))
+                kit::startDetached([](panecraft::client::WindowState* shown) -> QCoro::Task<> {
+                    auto activating = shown->window().activate();
+                    co_await std::move(activating);
+                }(state));
+        });
+    }
     if (e2eTaskProbeEnabled()) {
         kit::router::Router* router = router_.get();
         router_->addListener([router] {
@@ -218,6 +247,48 @@ void QuillaneApp::launch() {
     }));
 }
 
+namespace {
+
+// Where the spaces menu's entries lead: the window's router, the URL handler, the help centre.
+SidebarMenuActions sidebarMenuActions(DIContainer& container, kit::router::Router* router) {
+    SidebarMenuActions actions;
+    auto urls = container.maybeGet<UrlHandler>();
+    actions.push = [router](const QString& path) {
+        if (router) router->push(path);
+    };
+    actions.openUrl = [urls](const QString& url) {
+        if (urls) urls->openUrl(url, UrlHandlerLaunchMode::externalApplication);
+    };
+    actions.createTeam = [router] {
+        if (!router) return;
+        // A team page in creation is replaced by a fresh one rather than stacked.
+        const QString target = QLatin1Char('/') + Paths::team(IdGenerator::newUuidV4());
+        const auto& location = router->location();
+        const bool draft = std::any_of(location.query.begin(), location.query.end(), [](const auto& entry) { return entry.first == QStringLiteral("draft"); });
+        if (location.path.startsWith(QStringLiteral("/team")) && draft)
+            router->replace(target, {{QStringLiteral("draft"), QString()}});
+        else router->push(target, {{QStringLiteral("draft"), QString()}});
+    };
+    auto help = container.maybeGet<GetHelpCenterUrlUseCase>();
+    auto open = actions.openUrl;
+    auto openHelp = [help, open](bool reportAnIssue) {
+        if (!help) return;
+        kit::startDetached([](std::shared_ptr<GetHelpCenterUrlUseCase> help, std::function<void(const QString&)> open, bool report) -> QCoro::Task<> {
+            const QString url = co_await help->call(IntercomPlatform::web, report);
+            open(url);
+        }(help, open, reportAnIssue));
+    };
+    actions.openHelpCenter = [openHelp] { openHelp(false); };
+    actions.openReportIssue = [openHelp] { openHelp(true); };
+    if (auto endpoints = container.maybeGet<EndpointUrlConfig>()) {
+        actions.downloadPageUrl = endpoints->downloadPageUrl;
+        actions.productNewsUrl = endpoints->productNewsUrl;
+    }
+    return actions;
+}
+
+}  // namespace
+
 ShellServices QuillaneApp::services() {
     DIContainer& container = DIContainer::of(context_);
     ShellServices s;
@@ -229,6 +300,14 @@ ShellServices QuillaneApp::services() {
     s.makeAuthenticatedViewModel = [c] { return c->get<AuthenticatedViewModel>(); };
     s.makeHomePageViewModel = [c] { return c->get<HomePageViewModel>(); };
     s.makeCoverImageViewModel = [c] { return c->maybeGet<CoverImageViewModel>(); };
+    kit::router::Router* router = router_.get();
+    HomePageRouteObserver* observer = s.routeObserver;
+    s.makeSidebarPage = [c, router, observer](QWidget* parent) -> QWidget* {
+        SidebarPageContainer::Services services{router, observer, c->maybeGet<SidebarItemHighlightService>().get()};
+        SidebarPage::Props props;
+        props.bottomBar = makeSidebarBottomBar([c] { return c->get<SidebarMenuPopoverViewModel>(); }, sidebarMenuActions(*c, router));
+        return new SidebarPageContainer(c->get<SidebarViewModel>(), services, props, parent);
+    };
     auto errors = container.get<ErrorReportingService>();
     s.breadcrumb = [errors](const QString& message) {
         Breadcrumb breadcrumb;
@@ -265,6 +344,12 @@ void QuillaneApp::showScreen() {
         auto* page = new ScreenWithTrafficLights(makeIntroFlowPage(container, EngineStartState::of(context_).engine, nullptr), root_);
         page->setObjectName(QStringLiteral("introFlowScreen"));
         screen_ = page;
+        // After its first frame no earlier route stays behind the signed-out screen.
+        std::weak_ptr<bool> alive = alive_;
+        kit::WindowContext::of(this).scheduler().addPostFrameCallback([this, alive] {
+            if (!alive.expired() && router_) router_->clearHistoryAndReplace(QStringLiteral("/"));
+        });
+        kit::WindowContext::of(this).scheduler().scheduleFrame();
     } else if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state)) {
         DIContainer& container = DIContainer::of(context_);
         if (!tutorial_) tutorial_ = std::make_shared<InAppTutorialViewModel>();

@@ -4,6 +4,7 @@
 // the screen of the application state (splash, signed out, first-run survey, signed in).
 
 #include "kit/json/json.h"
+#include "kit/async/subscription.h"
 #include "ui/quillane/business_logic/app_state/application_state.h"
 
 #include <QPointer>
@@ -53,9 +54,9 @@ public:
     static QuillaneApp* of(EngineContext& context);
 
     kit::router::Router* router() const { return router_.get(); }
-    // What the window shows, for the cross-process tests' probe: {"screen", "overlay", "home",
+    // What the window shows, for the cross-process tests' probe: {"screen", "overlay", "menu", "home",
     // "sidebarWidth", "sidebar", "cards", "offline", "trafficLights", "snackbars", "popup",
-    // "dark", "route", "window"}.
+    // "dark", "route", "window", "active"}.
     kit::Json describe() const;
     QWidget* screen() const { return screen_; }
     zyn::ZynSnackbarHost* snackbarHost() const { return snackbars_; }
@@ -79,6 +80,7 @@ private:
     std::shared_ptr<QuillaneAppViewModel> appViewModel_;
     // The window's tutorial state: the first-run survey asks for the tutorial there.
     std::shared_ptr<InAppTutorialViewModel> tutorial_;
+    std::optional<kit::Subscription> deepLinks_;
     std::unique_ptr<kit::router::Router> router_;
     std::vector<std::shared_ptr<kit::router::RouteObserver>> observers_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -7,6 +7,7 @@
 #include "kit/router/router.h"
 #include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
+#include "kit/router/router.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -72,6 +73,13 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         QuillaneApp* app = QuillaneApp::of(*engine);
         if (!app) throw kit::StateError(QStringLiteral("The main window has no root yet"));
         co_return kit::Json::object({{"shell", app->describe()}});
+    };
+    // {"method": "navigate", "path": "/inbox/today"}: a push on the window's router.
+    commands["navigate"] = [engine](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        QuillaneApp* app = QuillaneApp::of(*engine);
+        if (!app || !app->router()) throw kit::StateError(QStringLiteral("The main window has no router yet"));
+        app->router()->pushLocation(probeText(command, "path"));
+        co_return kit::Json::object({{"route", app->router()->location().toString().toStdString()}});
     };
     return commands;
 }

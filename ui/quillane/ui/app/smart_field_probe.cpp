@@ -73,7 +73,6 @@ ProbeCommands smartFieldProbeCommands(EngineContext& context) {
     };
     commands["autoStyleText"] = [engine, windows](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         DIContainer& container = DIContainer::of(*engine);
-        const auto watchUsers = container.get<WatchAllUsersUseCase>();
         const bool dark = darkTheme(command);
         auto window = std::make_unique<QWidget>();
         window->setWindowTitle(QStringLiteral("Message"));
@@ -91,8 +90,7 @@ ProbeCommands smartFieldProbeCommands(EngineContext& context) {
         props.style = theme.textTheme().textContent;
         props.style.color.reset();
         props.selectable = command.value("selectable", true);
-        props.viewModel = std::make_shared<AutoStyleTextViewModel>([watchUsers] { return watchUsers->call(); },
-                                                                   AutoStyleTextPatterns::of(*engine));
+        props.viewModel = container.get<AutoStyleTextViewModel>();
         props.urlHandler = container.get<UrlHandler>();
         const std::shared_ptr<AutoStyleTextViewModel> viewModelOfText = props.viewModel;
         auto* text = new AutoStyleText(std::move(props), window.get());

@@ -6,6 +6,7 @@
 #include "ui/panecraft/window_widget.h"
 #include "ui/zyn_design/src/theme/quillane_curves.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
@@ -113,7 +114,10 @@ void AppLayout::maybeListenToWindowStateChange() {
     state->window().stateFlagsChanged().add([this, alive](const panecraft::client::WindowStateFlags& flags) {
         if (!alive.expired()) windowStateChanged(flags.active);
     });
-    if (QWidget* top = window()) top->installEventFilter(this);
+    // Pointer moves over any view inside the layout (the content's own views among them) reach
+    // the pointer rules: the application's filter hands on those whose receiver lies in here.
+    qApp->installEventFilter(this);
+    if (props_.content) props_.content->setMouseTracking(true);
 }
 
 void AppLayout::maybeToggleAutoHideSidebar() {
@@ -151,8 +155,11 @@ void AppLayout::pointerAt(double x, bool insideSidebarNow) {
 }
 
 bool AppLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != window()) return false;
-    switch (event->type()) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::HoverMove && type != QEvent::Enter && type != QEvent::Leave) return false;
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    if (!receiver || (receiver != this && receiver != window() && !isAncestorOf(receiver))) return false;
+    switch (type) {
     case QEvent::MouseMove:
     case QEvent::HoverMove:
     case QEvent::Enter: {
@@ -165,7 +172,7 @@ bool AppLayout::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::Leave:
-        if (!rect().contains(mapFromGlobal(QCursor::pos()))) startHideSidebarTimer();
+        if (receiver == window() && !rect().contains(mapFromGlobal(QCursor::pos()))) startHideSidebarTimer();
         break;
     default: break;
     }

@@ -3,6 +3,10 @@
 #include "kit/widgets/curves.h"
 #include "ui/zyn_design/src/theme/quillane_curves.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_typography.h"
+#include "ui/zyn_design/src/widgets/button/basic_buttons.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
+#include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QPainter>
 #include <QWheelEvent>
@@ -20,11 +24,58 @@ const kit::Curve& scrollCurve() {
     return curve;
 }
 
+// The spine: a 128-wide strip at the row's left edge whose right 48 show while older cards lie
+// out of view, with a back button and the page title turned a quarter clockwise.
+class SpineStrip final : public QWidget {
+public:
+    SpineStrip(CardLayout* layout, QWidget* parent) : QWidget(parent), layout_(layout) {
+        setObjectName(QStringLiteral("spine"));
+        zyn::ZynIconButton::Props props;
+        props.icon = zyn::QuillaneIcons::arrow_left;
+        // Over the cover image the button takes the image's adaptive look; without one (the cards
+        // have no cover image yet) the plain text look of the theme.
+        props.style = zyn::PlainZynButtonStyle::make(zyn::ZynButtonVariant::text);
+        props.onPressed = [this] {
+            if (layout_->props().onSpineTap) layout_->props().onSpineTap(layout_->isSingleColumnLayout());
+        };
+        back_ = new zyn::ZynIconButton(std::move(props), this);
+        back_->setObjectName(QStringLiteral("spineBack"));
+    }
+    zyn::ZynIconButton* back() const { return back_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const QSize size = back_->sizeHint();
+        back_->setGeometry(width() - 48 + (48 - size.width()) / 2, 34, size.width(), size.height());
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(width() - 48, 0, 48, height()), QColor::fromRgba(0x1F000000));
+        const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+        painter.save();
+        painter.translate(width() - 24, 34 + back_->height() + 20);
+        painter.rotate(90);
+        // The light title reads on a cover image; on the bare page background the theme's text.
+        painter.setPen(theme.colorScheme().textPrimary);
+        painter.setFont(theme.textTheme().h4.toFont());
+        const QString title = layout_->props().spineTitle.isEmpty() ? QStringLiteral("Go Home") : layout_->props().spineTitle;
+        painter.drawText(QRectF(0, -12, height(), 24), Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.restore();
+    }
+
+private:
+    CardLayout* layout_;
+    zyn::ZynIconButton* back_;
+};
+
 }  // namespace
 
 CardLayout::CardLayout(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)), row_(new QWidget(this)) {
     setObjectName(QStringLiteral("cardLayout"));
     row_->setObjectName(QStringLiteral("cardRow"));
+    // The app layout's pointer rules follow moves over the row's margins too.
+    row_->setMouseTracking(true);
     secondItem_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{175, 175, 0, 1, 0});
     secondItem_->addListener([this] { place(); });
     scroll_ = kit::AnimationDriver::unbounded(this, 0);
@@ -32,7 +83,19 @@ CardLayout::CardLayout(Props props, QWidget* parent) : QWidget(parent), props_(s
         offset_ = std::clamp(scroll_->value(), 0.0, maxScrollExtent());
         place();
     });
+    spine_ = new SpineStrip(this, this);
+    spineSlide_ = kit::AnimationDriver::unbounded(this, -128);
+    spineSlide_->addListener([this] { place(); });
     zyn::QuillaneTheme::depend(this, [this] { update(); });
+}
+
+double CardLayout::spineLeft() const { return props_.paddingLeft + spineSlide_->value(); }
+
+void CardLayout::updateSpineState() {
+    const SpineState state = spineState();
+    if (state == shownSpine_) return;
+    shownSpine_ = state;
+    spineSlide_->animateTo(state == SpineState::peeking ? -80 : -128, 300, scrollCurve());
 }
 
 CardLayout::~CardLayout() { *alive_ = false; }
@@ -160,6 +223,10 @@ void CardLayout::place() {
         }
         x += w + props_.marginWidth;
     }
+    updateSpineState();
+    spine_->setGeometry(qRound(spineLeft()), 0, 128, height());
+    spine_->setVisible(spineSlide_->value() > -128);
+    spine_->raise();
     if (secondary_) {
         const double opacity = cards_.size() == 1 ? heroOpacity() : 0;
         const double w = heroWidth();

@@ -30,6 +30,10 @@ public:
         bool trailingMargin = true;
         bool heroFlag = true;
         QColor background;
+        // The page title the spine shows turned on its side, and its back button's action (told
+        // whether the layout is a single column).
+        QString spineTitle;
+        std::function<void(bool singleColumn)> onSpineTap;
     };
 
     explicit CardLayout(Props props, QWidget* parent = nullptr);
@@ -54,6 +58,9 @@ public:
     QRect cardGeometry(std::size_t index) const;
     QRect heroGeometry() const;
     double heroOpacity() const;
+    // The spine strip (128 wide; its right 48 in view while peeking).
+    QWidget* spine() const { return spine_; }
+    double spineLeft() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,13 +75,17 @@ private:
     void updateDimensions();
     void place();
     void scrollToEnd();
+    void updateSpineState();
 
     Props props_;
     const CardLayoutDimensions* dimensions_ = &oneColumnDimensions;
     std::vector<Card> cards_;
     QPointer<QWidget> secondary_;
     QWidget* row_;
+    QWidget* spine_;
     double offset_ = 0;
+    std::unique_ptr<kit::AnimationDriver> spineSlide_;
+    SpineState shownSpine_ = SpineState::gone;
     // 0: one card open (hero panel shown), 1: a second card is open.
     std::unique_ptr<kit::AnimationDriver> secondItem_;
     std::unique_ptr<kit::AnimationDriver> scroll_;

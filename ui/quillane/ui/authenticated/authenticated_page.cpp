@@ -10,6 +10,7 @@
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
 #include "ui/quillane/ui/authenticated/state_pages.h"
 #include "ui/quillane/ui/home/home_page.h"
+#include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 
 #include <QShortcut>
@@ -77,6 +78,8 @@ AuthenticatedPage::~AuthenticatedPage() {
 
 HomePageContainer* AuthenticatedPage::home() const { return home_.data(); }
 
+bool AuthenticatedPage::menuReady() const { return windowMenuSet_ && menu_ && menu_->state().handle().has_value(); }
+
 void AuthenticatedPage::updateMenu() {
     if (!services_.router) return;
     const bool back = services_.router->history().canGoBack();
@@ -112,6 +115,7 @@ void AuthenticatedPage::rebuild() {
         home_ = new HomePageContainer(services_.makeHomePageViewModel(), *services_.router, services_.routeObserver, services_.lifecycle, this,
                                       std::move(trampoline));
         if (services_.makeCoverImageViewModel) home_->setCoverImageViewModel(services_.makeCoverImageViewModel());
+        if (services_.makeSidebarPage) home_->sidebar()->setSidebarPage(services_.makeSidebarPage(home_->sidebar()));
         home_->lower();
     } else if (!homeLayer && home_) {
         delete home_.data();

@@ -30,6 +30,8 @@ public:
     QWidget* overlay() const { return overlay_; }
     QWidget* background() const { return background_; }
     const std::shared_ptr<panecraft::client::Menu>& menu() const { return menu_; }
+    // The menu has been handed to the window and the shell holds its native form.
+    bool menuReady() const;
     // The menu popped up at the window's top-left corner (the menu key, F10).
     void showMenuPopup();
     // Builds the layers for the view model's state again.

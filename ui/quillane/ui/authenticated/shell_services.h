@@ -17,6 +17,8 @@ namespace kit::router {
 class Router;
 }
 
+class QWidget;
+
 namespace quillane {
 
 class AuthenticatedViewModel;
@@ -34,6 +36,8 @@ struct ShellServices {
     std::function<std::shared_ptr<HomePageViewModel>()> makeHomePageViewModel;
     // The cover picture behind the home cards (none: the home shows no cover).
     std::function<std::shared_ptr<CoverImageViewModel>()> makeCoverImageViewModel;
+    // The sidebar's column for the home page's pane (none: the pane stays empty).
+    std::function<QWidget*(QWidget* parent)> makeSidebarPage;
     // An error-reporting breadcrumb with a message only.
     std::function<void(const QString& message)> breadcrumb;
     // Brings the window to the front.

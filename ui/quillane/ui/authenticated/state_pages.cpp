@@ -7,7 +7,6 @@
 #include "ui/zyn_design/src/theme/quillane_typography.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
-#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -45,6 +44,25 @@ void strokeSegment(QPainter& painter, const QPainterPath& path, double from, dou
     }
     painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(segment);
+}
+
+// Our own "flow" mark: three waves, one above the other, drawn with round ends.
+void paintFlowMark(QPainter& painter, const QRectF& box, const QColor& colour) {
+    painter.save();
+    painter.setPen(QPen(colour, std::max(1.5, box.width() / 14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    for (int row = 0; row < 3; ++row) {
+        const double y = box.top() + box.height() * (0.28 + 0.22 * row);
+        const double amplitude = box.height() * 0.07;
+        QPainterPath wave;
+        wave.moveTo(box.left() + box.width() * 0.12, y);
+        wave.cubicTo(box.left() + box.width() * 0.32, y - 2 * amplitude, box.left() + box.width() * 0.42, y + 2 * amplitude,
+                     box.center().x(), y);
+        wave.cubicTo(box.left() + box.width() * 0.58, y - 2 * amplitude, box.left() + box.width() * 0.68, y + 2 * amplitude,
+                     box.right() - box.width() * 0.12, y);
+        painter.drawPath(wave);
+    }
+    painter.restore();
 }
 
 }  // namespace
@@ -143,8 +161,7 @@ void AuthenticatedPageScaffold::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor ink = QColor::fromRgba(kTextColor);
     const double iconSize = narrow ? 36 : 42;
-    zyn::QuillaneIconProps icon{zyn::QuillaneIcons::flow, iconSize, ink};
-    zyn::paintQuillaneIcon(painter, QRectF(b.center().x() - iconSize / 2, b.top(), iconSize, iconSize), icon, zyn::iconDefaultsAt(this));
+    paintFlowMark(painter, QRectF(b.center().x() - iconSize / 2, b.top(), iconSize, iconSize), ink);
     double y = b.top() + iconSize + 20;
     const QFont titleFont = (narrow ? theme.textTheme().h2 : theme.textTheme().h1).toFont();
     const QFont subtitleFont = (narrow ? theme.textTheme().controlsSingle : theme.textTheme().textSingle).toFont();
@@ -171,11 +188,22 @@ void AuthenticatedPageScaffold::resizeEvent(QResizeEvent*) {
     action_->setGeometry(qRound(b.center().x() - hint.width() / 2.0), qRound(y), hint.width(), hint.height());
 }
 
+namespace {
+
+// The offline picture is light in every theme: the window buttons' circles over it take the
+// light look, so that they stay visible.
+void lightCircles(ScreenWithTrafficLights* page) {
+    zyn::QuillaneTheme::provide(page->trafficLights(), zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
+}
+
+}  // namespace
+
 QWidget* makeMaintenanceModePage(QWidget* parent) {
     const AppLocalizations& t = AppLocalizations::current();
     auto* scaffold = new AuthenticatedPageScaffold(t.maintenanceScreenTitleText(), t.maintenanceScreenDescriptionText(), nullptr);
     auto* page = new ScreenWithTrafficLights(scaffold, parent);
     page->setObjectName(QStringLiteral("maintenanceModePage"));
+    lightCircles(page);
     return page;
 }
 
@@ -198,6 +226,7 @@ QWidget* makeUpgradeNeededPage(std::function<void()> checkForUpdates, QWidget* p
     auto* scaffold = new AuthenticatedPageScaffold(t.updateNeededScreenTitleText(), t.updateNeededScreenDescriptionText(), button);
     auto* page = new ScreenWithTrafficLights(scaffold, parent);
     page->setObjectName(QStringLiteral("upgradeNeededPage"));
+    lightCircles(page);
     return page;
 }
 

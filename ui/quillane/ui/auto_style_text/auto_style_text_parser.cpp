@@ -1,6 +1,5 @@
 #include "ui/quillane/ui/auto_style_text/auto_style_text_parser.h"
 
-#include "ui/quillane/ipc/engine_context.h"
 #include "ui/zyn_native_regex/native_regex.h"
 
 namespace quillane {
@@ -34,13 +33,6 @@ AutoStyleTextPatterns::AutoStyleTextPatterns()
 
 bool AutoStyleTextPatterns::isLink(const QString& text) const {
     return wholeTextMatches(*fullLink_, text) || wholeTextMatches(*shortLink_, text);
-}
-
-std::shared_ptr<const AutoStyleTextPatterns> AutoStyleTextPatterns::of(EngineContext& context) {
-    struct Holder {
-        std::shared_ptr<const AutoStyleTextPatterns> patterns = std::make_shared<const AutoStyleTextPatterns>();
-    };
-    return context.object<Holder>([] { return std::make_shared<Holder>(); }).patterns;
 }
 
 AutoStyleTextParser::AutoStyleTextParser(std::shared_ptr<const AutoStyleTextPatterns> patterns, UserLookup getUserOrNullById)

@@ -16,8 +16,6 @@ class PreparedRegex;
 
 namespace quillane {
 
-class EngineContext;
-
 enum class StyledTextType { normal, link, mention };
 
 struct StyledTextItem {
@@ -27,7 +25,8 @@ struct StyledTextItem {
 };
 
 // The patterns of links and stored mentions ("@[user:<uuid>]"), caseless, compiled once per
-// engine; searches run under the regular-expression package's match limits.
+// engine (a lazy row of its container); searches run under the regular-expression package's
+// match limits.
 class AutoStyleTextPatterns {
 public:
     AutoStyleTextPatterns();
@@ -41,8 +40,6 @@ public:
     // True when the first full-link match is the whole text, else when the first short-link
     // match is.
     bool isLink(const QString& text) const;
-
-    static std::shared_ptr<const AutoStyleTextPatterns> of(EngineContext& context);
 
 private:
     std::shared_ptr<const zyn::PreparedRegex> mention_;

@@ -77,8 +77,11 @@ public:
     HourCycle hourCycle() const { return hourCycle_; }
     std::vector<DueDateMatch> match(const QString& text) const;
 
-private:
+    // One resolution value of the recognizer ({"type", "value" | "start", "end", "timex", "Mod"})
+    // as a due date, or none; throws for a value it cannot read (match reports and skips it).
     std::optional<DueDate> convert(const kit::Json& value) const;
+
+private:
     std::optional<QString> rangeText(const kit::Json& value, const QString& type) const;
     void report(const FailedToParseDueDateSuggestionError& error, const QStringList& fingerprint = {}) const;
 

@@ -29,9 +29,20 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
     if (observer_) routeListener_ = observer_->addListener([model](const kit::router::RouteData& route) { model->routeChanged(route); });
     if (!router_.pages().empty()) model->routeChanged(router_.pages().back().data);
 
-    sidebar_ = new HomePageSidebar(this);
+    HomePageSidebar::Props sidebarProps;
+    sidebarProps.router = &router_;
+    sidebarProps.onToggleSidebar = [model] { model->toggleSidebarVisibility(); };
+    sidebar_ = new HomePageSidebar(std::move(sidebarProps), this);
     const QColor background = zyn::QuillaneTheme::of(this).colorScheme().backgroundSecondary;
-    cards_ = new CardLayout(CardLayout::Props{kSidebarWidth, 10, 10, true, model->showCoverImage(), background}, this);
+    CardLayout::Props cardProps{kSidebarWidth, 10, 10, true, model->showCoverImage(), background, {}, {}};
+    kit::router::Router* stackRouter = &router_;
+    // Back to the first cards: the second page of the stack on top in two columns with more than
+    // one page, else the first.
+    cardProps.onSpineTap = [stackRouter](bool singleColumn) {
+        const std::size_t stack = stackRouter->pages().empty() ? 0 : stackRouter->pages().size() - 1;
+        stackRouter->popUntilIndex(!singleColumn && stack > 1 ? 2 : 1);
+    };
+    cards_ = new CardLayout(std::move(cardProps), this);
     pages_ = new kit::router::PageStackView(router_, 1, [](const kit::router::Page& page, QWidget* parent) { return makeRoutePage(page, parent); }, this);
     pages_->setFixedSize(0, 0);
     pages_->setPresenter([this](const std::vector<kit::router::PageStackView::Entry>& entries, std::vector<QWidget*> removed) {
@@ -51,7 +62,7 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
         lifecycleListener_ = lifecycle_->addListener([this, alive](kit::AppLifecycleState state) {
             if (alive.expired()) return;
             if (state == kit::AppLifecycleState::paused) offline_->onPause();
-            else offline_->onResume();
+            else if (state == kit::AppLifecycleState::resumed) offline_->onResume();
         });
     }
 
@@ -134,6 +145,7 @@ HomePageContainer::~HomePageContainer() {
     if (lifecycle_) lifecycle_->removeListener(lifecycleListener_);
     // The page views go with the card row; the stack view stops listening first.
     delete pages_;
+    pageSettings_.dispose();
     viewModel_->dispose();
     if (cover_) cover_->dispose();
 }
@@ -144,8 +156,10 @@ void HomePageContainer::applyViewModel() {
     props.forceHide = viewModel_->forceHideSidebar();
     layout_->setProps(std::move(props));
     CardLayout::Props cards = cards_->props();
-    if (cards.heroFlag != viewModel_->showCoverImage()) {
+    const QString spineTitle = viewModel_->title().value_or(QStringLiteral("Go Home"));
+    if (cards.heroFlag != viewModel_->showCoverImage() || cards.spineTitle != spineTitle) {
         cards.heroFlag = viewModel_->showCoverImage();
+        cards.spineTitle = spineTitle;
         cards_->setProps(cards);
     }
     offline_->onViewModelChanged();

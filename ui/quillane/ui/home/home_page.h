@@ -4,6 +4,7 @@
 // the route, the offline badge, and the home view model they share.
 
 #include "kit/router/router.h"
+#include "ui/quillane/ui/home/page_settings_host.h"
 #include "ui/quillane/ui/home/snack_bar_trampoline.h"
 
 #include <QPointer>
@@ -52,6 +53,8 @@ public:
     void setCoverImageViewModel(std::shared_ptr<CoverImageViewModel> model);
     CoverImageViewModel* coverImageViewModel() const { return cover_.get(); }
     HeroImage* heroImage() const { return hero_; }
+    // Where the open page hands its settings panel (one per home page).
+    PageSettingsWidgetHost& pageSettingsHost() { return pageSettings_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +80,7 @@ private:
     HeroImage* hero_ = nullptr;
     std::uint64_t coverRouteListener_ = 0;
     QString coverPath_;
+    PageSettingsWidgetHost pageSettings_;
     std::uint64_t routeListener_ = 0;
     std::uint64_t lifecycleListener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -55,6 +55,8 @@ HomePageViewModel::Collaborators HomePageViewModel::fromContainer(DIContainer& c
     c.snoozePendingAppUpdate = [snooze] { snooze->call(); };
     c.updateApp = [update] { return update->call(); };
     c.toggleSidebarVisibility = [toggleSidebar] { toggleSidebar->call(); };
+    auto updateForceHide = container.get<UpdateForceHideSidebarUseCase>();
+    c.updateForceHideSidebar = [updateForceHide] { updateForceHide->call(); };
     c.toggleShowCoverImage = [toggleCover] { toggleCover->call(); };
     c.updateDocumentEmoji = [emoji](QString id, QString value) { return emoji->call(std::move(id), std::move(value)); };
     c.addNotificationListener = [notifications](UserNotificationService::Listener listener) {
@@ -195,6 +197,11 @@ void HomePageViewModel::updateDocumentEmoji(const QString& emoji) {
 void HomePageViewModel::toggleAutoHideSidebar() {
     if (c_.toggleSidebarVisibility) c_.toggleSidebarVisibility();
     autoHideSidebar_ = !autoHideSidebar_;
+}
+
+void HomePageViewModel::toggleSidebarVisibility() {
+    if (c_.updateForceHideSidebar) c_.updateForceHideSidebar();
+    if (c_.toggleSidebarVisibility) c_.toggleSidebarVisibility();
 }
 
 void HomePageViewModel::toggleShowCoverImage() {

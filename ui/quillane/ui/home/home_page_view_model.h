@@ -46,6 +46,8 @@ public:
         std::function<void()> snoozePendingAppUpdate;
         std::function<QCoro::Task<>()> updateApp;
         std::function<void()> toggleSidebarVisibility;
+        // The stored force-hide flag takes the current visible flag.
+        std::function<void()> updateForceHideSidebar;
         std::function<void()> toggleShowCoverImage;
         std::function<QCoro::Task<>(QString id, QString emoji)> updateDocumentEmoji;
         std::function<std::function<void()>(UserNotificationService::Listener)> addNotificationListener;
@@ -68,6 +70,9 @@ public:
     // value comes back equal and is dropped by the watch.
     void toggleAutoHideSidebar();
     void toggleShowCoverImage();
+    // The sidebar's own toggle button: force-hide takes the visible flag, then the visible flag
+    // flips (the stored values come back through the watches).
+    void toggleSidebarVisibility();
     void dispose() override;
 
     const std::optional<QString>& documentId() const { return documentId_; }

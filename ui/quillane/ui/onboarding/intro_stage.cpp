@@ -76,6 +76,10 @@ IntroStage::IntroStage(IntroCarouselController& controller, std::function<void()
     : QWidget(parent), controller_(controller), onLoaderTapped_(std::move(onLoaderTapped)) {
     setObjectName(QStringLiteral("introStage"));
     setMouseTracking(false);
+    zyn::QuillaneTheme::depend(this, [this] {
+        for (QImage& picture : slidePictures_) picture = QImage();
+        update();
+    });
     loader_ = new VectorAnimation(this, drawings::kIntroLoaderMs, false);
     connect(loader_, &VectorAnimation::changed, this, qOverload<>(&QWidget::update));
     // The loader's file is asked for 300 ms after the page opens; it plays once, and its end
@@ -344,35 +348,45 @@ void IntroStage::paintCarousel(QPainter& painter) {
 
 void IntroStage::paintSlide(QPainter& painter, const QRectF& rect, int slide) {
     const IntroSlide& data = introSlides()[static_cast<std::size_t>(slide)];
-    painter.fillRect(rect, data.background);
     const double w = rect.width();
     const bool wide = w >= 640;
     const QRectF inner = rect.adjusted(0, 24, 0, -24);
     // Title above (shares 2:5, or 1:2 narrower); the drawing below (2:6, or 1:3).
     const double titleShare = wide ? 2.0 / 7 : 1.0 / 3;
     const double drawingShare = wide ? 6.0 / 8 : 3.0 / 4;
-    const QRectF titlePart(inner.left(), inner.top(), inner.width(), inner.height() * titleShare);
     const QRectF drawingPart(inner.left(), inner.bottom() - inner.height() * drawingShare, inner.width(), inner.height() * drawingShare);
-    const auto theme = zyn::QuillaneTheme::of(this);
-    const kit::TextStyle style = w >= 430 ? theme.textTheme().h2Brand : theme.textTheme().h3Brand;
-    const double inset = w > 430 ? 32 : 24;
-    const double textWidth = std::min(data.titleWidth, std::max(0.0, titlePart.width() - 2 * inset));
-    QTextLayout layout(introSlideTitle(slide), style.toFont());
-    QTextOption option(Qt::AlignHCenter);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = 0;
-    const double lineHeight = style.size * style.height.value_or(1.2);
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(textWidth);
-        line.setPosition(QPointF(0, y));
-        y += lineHeight;
+    // The background and the title do not move within the card: one picture per slide and size.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (rect.size() * ratio).toSize();
+    QImage& cached = slidePictures_[static_cast<std::size_t>(slide)];
+    if (cached.size() != pixels) {
+        cached = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        cached.setDevicePixelRatio(ratio);
+        cached.fill(data.background);
+        QPainter picture(&cached);
+        picture.setRenderHint(QPainter::Antialiasing);
+        const QRectF titlePart(0, 24, w, (rect.height() - 48) * titleShare);
+        const auto theme = zyn::QuillaneTheme::of(this);
+        const kit::TextStyle style = w >= 430 ? theme.textTheme().h2Brand : theme.textTheme().h3Brand;
+        const double inset = w > 430 ? 32 : 24;
+        const double textWidth = std::min(data.titleWidth, std::max(0.0, titlePart.width() - 2 * inset));
+        QTextLayout layout(introSlideTitle(slide), style.toFont());
+        layout.setTextOption(QTextOption(Qt::AlignHCenter));
+        layout.beginLayout();
+        double y = 0;
+        const double lineHeight = style.size * style.height.value_or(1.2);
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(textWidth);
+            line.setPosition(QPointF(0, y));
+            y += lineHeight;
+        }
+        layout.endLayout();
+        picture.setPen(kSlideTitle);
+        layout.draw(&picture, QPointF(titlePart.center().x() - textWidth / 2, titlePart.center().y() - y / 2));
     }
-    layout.endLayout();
-    painter.setPen(kSlideTitle);
-    layout.draw(&painter, QPointF(titlePart.center().x() - textWidth / 2, titlePart.center().y() - y / 2));
+    painter.drawImage(rect.topLeft(), cached);
     // The drawing, scaled up by 1.15 about its centre.
     const QSizeF natural = drawings::slideDrawingSize();
     const double scale = std::min(drawingPart.width() / natural.width(), drawingPart.height() / natural.height()) * 1.15;

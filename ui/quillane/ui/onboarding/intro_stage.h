@@ -6,6 +6,7 @@
 // stage takes the loader's click, the carousel's click zones and its horizontal drags.
 #include "ui/quillane/ui/onboarding/carousel/intro_carousel_controller.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -101,6 +102,7 @@ private:
     bool dragging_ = false;
     double dragStartPixels_ = 0;
     zyn::ChangeNotifier::ListenerId indicatorListener_ = 0;
+    std::array<QImage, 5> slidePictures_;
 };
 
 }  // namespace quillane

@@ -176,7 +176,7 @@ void SidebarGroupHeader::paintEvent(QPaintEvent*) {
                            {.icon = zyn::QuillaneIcons::section, .size = 16, .color = iconColor()}, zyn::iconDefaultsAt(this));
 }
 
-SidebarGroupView::SidebarGroupView(QWidget* header, bool isExpanded, QList<QWidget*> children, QWidget* parent) : QWidget(parent) {
+components::SidebarGroup::SidebarGroup(QWidget* header, bool isExpanded, QList<QWidget*> children, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -197,7 +197,7 @@ SidebarGroupView::SidebarGroupView(QWidget* header, bool isExpanded, QList<QWidg
     column->addWidget(section_);
 }
 
-void SidebarGroupView::setExpanded(bool isExpanded) {
+void components::SidebarGroup::setExpanded(bool isExpanded) {
     auto props = section_->props();
     props.expand = isExpanded;
     section_->setProps(props);

@@ -103,17 +103,23 @@ private:
     kit::ButtonInteraction* interaction_;
 };
 
+// The widget is named like the sidebar domain's group value (quillane::SidebarGroup), so it
+// lives in a nested namespace: a unit may see both.
+namespace components {
+
 // A header above items that open and close (60 ms, cubic 0.24, 0.22, 0.13, 1.0, no fade,
 // collapsed to nothing, aligned bottom-start).
-class SidebarGroupView final : public QWidget {
+class SidebarGroup final : public QWidget {
     Q_OBJECT
 public:
-    SidebarGroupView(QWidget* header, bool isExpanded, QList<QWidget*> children, QWidget* parent = nullptr);
+    SidebarGroup(QWidget* header, bool isExpanded, QList<QWidget*> children, QWidget* parent = nullptr);
     void setExpanded(bool isExpanded);
     ExpandedSection* section() const { return section_; }
 
 private:
     ExpandedSection* section_;
 };
+
+}  // namespace components
 
 }  // namespace quillane

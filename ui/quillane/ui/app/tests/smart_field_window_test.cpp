@@ -265,6 +265,52 @@ TEST(SmartFieldWindowTest, ASecondWindowsPopoverClosesCleanlyAfterTheFirstWindow
     QAccessible::setActive(false);
 }
 
+TEST(SmartFieldWindowTest, TokenKeysThroughTheFieldsChain) {
+    // Right Arrow at the end of a composing token ends it; the key still moves nothing further.
+    {
+        Rig rig(SmartFieldWindow::Host::title);
+        rig.type("fix @b");
+        ASSERT_TRUE(rig.window->tokenPopover().isSearching());
+        // The popover holds Up/Down/Tab/Enter/Escape, not Right.
+        rig.press(Qt::Key_Right);
+        EXPECT_FALSE(rig.window->controller().activeComposingToken());
+        EXPECT_FALSE(rig.window->tokenPopover().isSearching());
+        EXPECT_EQ(rig.caret(), 6);
+    }
+    // Right and Left jump over a stable token; with Shift the selection grows over it.
+    {
+        Rig rig(SmartFieldWindow::Host::chat);
+        rig.type("@bo");
+        rig.press(Qt::Key_Return);
+        ASSERT_EQ(rig.text(), QStringLiteral("@Bob Builder "));
+        rig.press(Qt::Key_Home);
+        EXPECT_EQ(rig.caret(), 0);
+        rig.press(Qt::Key_Right);
+        EXPECT_EQ(rig.caret(), 12);
+        rig.press(Qt::Key_Left);
+        EXPECT_EQ(rig.caret(), 0);
+        rig.press(Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(rig.window->controller().selection(), (kit::editor::TextSelection{0, 12}));
+        // Escape with a selection collapses it at its extent.
+        rig.press(Qt::Key_Escape);
+        EXPECT_EQ(rig.window->controller().selection(), kit::editor::TextSelection::collapsed(12));
+    }
+}
+
+TEST(SmartFieldWindowTest, APressOutsideThePopoverAndTheFieldCancelsTheSearch) {
+    Rig rig(SmartFieldWindow::Host::title);
+    rig.type("@b");
+    ASSERT_TRUE(rig.window->tokenPopover().isSearching());
+    // A press inside the field keeps it.
+    QTest::mouseClick(&rig.input(), Qt::LeftButton, {}, QPoint(rig.input().width() - 4, rig.input().height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rig.window->tokenPopover().isSearching());
+    QTest::mouseClick(rig.window.get(), Qt::LeftButton, {}, QPoint(rig.window->width() - 10, rig.window->height() - 10));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(rig.window->tokenPopover().isSearching());
+    EXPECT_EQ(rig.text(), QStringLiteral("@b"));
+}
+
 TEST(SmartFieldWindowTest, AltNDoesNothingInTheField) {
     Rig rig(SmartFieldWindow::Host::title);
     rig.type("ab");

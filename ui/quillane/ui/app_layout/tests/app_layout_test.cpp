@@ -5,6 +5,9 @@
 
 #include <QLabel>
 
+#include "ui/zyn_design/src/widgets/button/basic_buttons.h"
+#include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
+
 #include <gtest/gtest.h>
 
 namespace quillane {
@@ -99,7 +102,9 @@ TEST_F(AppLayoutTest, WithoutASidebarNothingTakesRoom) {
 
 TEST_F(AppLayoutTest, CardsTakeTheirColumnsAndASecondCardSlidesIn) {
     QWidget window;
-    auto* cards = new CardLayout(CardLayout::Props{260, 10, 10, true, true, Qt::white}, &window);
+    std::vector<bool> taps;
+    CardLayout::Props props{260, 10, 10, true, true, Qt::white, QStringLiteral("Inbox"), [&](bool single) { taps.push_back(single); }};
+    auto* cards = new CardLayout(props, &window);
     cards->resize(1600, 900);
     window.show();
     auto* first = new QLabel("first");
@@ -134,6 +139,15 @@ TEST_F(AppLayoutTest, CardsTakeTheirColumnsAndASecondCardSlidesIn) {
     EXPECT_TRUE(cards->isSingleColumnLayout());
     EXPECT_DOUBLE_EQ(cards->scrollOffset(), cards->maxScrollExtent());
     EXPECT_EQ(cards->spineState(), SpineState::peeking);
+    // The spine slides its 48-wide column into view right of the sidebar.
+    EXPECT_EQ(cards->spineLeft(), 260 - 80);
+    EXPECT_TRUE(cards->spine()->isVisible());
+    auto* back = cards->spine()->findChild<QWidget*>(QStringLiteral("spineBack"));
+    ASSERT_TRUE(back);
+    auto* button = dynamic_cast<zyn::ZynIconButton*>(back);
+    ASSERT_TRUE(button);
+    button->props().onPressed();
+    EXPECT_EQ(taps, std::vector<bool>{true});
     cards->setCards({});
     EXPECT_TRUE(cards->cards().empty());
 }

@@ -115,6 +115,45 @@ TEST(DueDateMatchFinderTest, AFractionalAmountIsReportedAndSkipped) {
     EXPECT_THROW(dueDateOfSetTimex(QStringLiteral("P1.5D")), kit::Exception);
 }
 
+TEST(DueDateMatchFinderTest, RangeValuesByTheirModifier) {
+    BerlinClock now(2024, 5, 10);
+    struct Case {
+        kit::Json value;
+        std::optional<LocalDate> due;
+        bool reported;
+    };
+    const kit::Json range = {{"type", "daterange"}, {"start", "2024-05-13"}, {"end", "2024-05-19"}};
+    const auto with = [&](const char* mod) {
+        kit::Json v = range;
+        v["Mod"] = mod;
+        return v;
+    };
+    const std::vector<Case> cases = {
+        {range, LocalDate(2024, 5, 13), false},
+        {with("start"), LocalDate(2024, 5, 13), false},
+        {with("before"), LocalDate(2024, 5, 19), false},
+        {with("before-end"), LocalDate(2024, 5, 19), false},
+        {with("after"), std::nullopt, false},
+        {with("since"), std::nullopt, true},
+        {{{"type", "daterange"}, {"end", "2024-05-19"}}, std::nullopt, false},
+        {{{"type", "duration"}, {"value", "86400"}}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        Finder f;
+        const auto due = f.finder.convert(c.value);
+        EXPECT_EQ(due ? std::optional<LocalDate>(due->due.asLocalDate()) : std::nullopt, c.due) << c.value.dump();
+        ASSERT_EQ(f.reporter->reports.size(), c.reported ? 1u : 0u) << c.value.dump();
+        if (c.reported) {
+            EXPECT_EQ(f.reporter->reports[0].fingerprint, (QStringList{"nlp", "unsupported mod", "since"}));
+            EXPECT_TRUE(f.reporter->reports[0].message.contains("Unsupported mod value for daterange: since"))
+                << f.reporter->reports[0].message.toStdString();
+        }
+    }
+    // A value the conversion cannot read fails; match reports it and skips that result.
+    Finder f;
+    EXPECT_ANY_THROW(f.finder.convert({{"type", "date"}, {"value", "not resolved"}}));
+}
+
 TEST(DueDateMatchFinderTest, ErrorTextForm) {
     const FailedToParseDueDateSuggestionError error(QStringLiteral("at x"), kit::Json::object({{"type", "date"}}), QStringLiteral("boom"));
     EXPECT_EQ(error.message(), QStringLiteral("Failed to parse due date suggestion for text: at x\nresolution: {\"type\":\"date\"}\noriginal error: boom"));

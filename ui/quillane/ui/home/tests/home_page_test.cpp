@@ -13,7 +13,10 @@
 #include "ui/quillane/ui/home/traffic_lights.h"
 #include "ui/quillane/ui/navigation/home_page_route_observer.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/basic_buttons.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
+#include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -155,6 +158,40 @@ TEST_F(HomeTest, TheHomePageShowsTheRoutesPagesAsCardsBesideTheSidebar) {
     EXPECT_EQ(observer.listenerCount(), 1u);
     delete home;
     EXPECT_EQ(observer.listenerCount(), 0u) << "a gone home page leaves no route listener";
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST_F(HomeTest, TheSidebarPanesButtonsFollowTheHistoryAndTheHover) {
+    kit::router::Router router(routesBuilder({}));
+    QWidget window;
+    std::vector<QString> calls;
+    HomePageSidebar::Props props;
+    props.router = &router;
+    props.onToggleSidebar = [&] { calls.push_back("toggle"); };
+    auto* pane = new HomePageSidebar(props, &window);
+    pane->resize(260, 800);
+    window.resize(800, 800);
+    window.show();
+    const auto enabled = [](zyn::ZynIconButton* button) { return static_cast<bool>(button->props().onPressed); };
+    EXPECT_FALSE(enabled(pane->backButton())) << "the oldest entry";
+    EXPECT_FALSE(enabled(pane->forwardButton()));
+    router.push("/today");
+    EXPECT_TRUE(enabled(pane->backButton()));
+    pane->backButton()->props().onPressed();
+    EXPECT_EQ(router.location().toString(), "/inbox");
+    EXPECT_TRUE(enabled(pane->forwardButton()));
+
+    EXPECT_FALSE(pane->backButton()->isVisible()) << "shown while the pane is hovered";
+    QEnterEvent enter(QPointF(100, 100), QPointF(100, 100), QPointF(100, 100));
+    QCoreApplication::sendEvent(pane, &enter);
+    EXPECT_TRUE(pane->backButton()->isVisible());
+    EXPECT_EQ(pane->quickCommandButton()->geometry().left(), 16);
+    EXPECT_EQ(pane->quickCommandButton()->geometry().width(), 260 - 32);
 }
 
 }  // namespace

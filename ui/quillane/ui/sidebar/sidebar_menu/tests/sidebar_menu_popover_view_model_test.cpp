@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
+#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_items.h"
 
 #include "kit/async/publish_subject.h"
 
@@ -124,6 +125,46 @@ TEST(SidebarMenuPopoverViewModel, StaffFlagAndTeamAvatarsFollowTheirSources) {
     EXPECT_FALSE(other.avatars["A"]->hasListener()) << "a team no longer present stops its avatar watch";
     other.model->dispose();
     EXPECT_FALSE(other.avatars["B"]->hasListener());
+}
+
+QStringList labels(const std::vector<SidebarMenuItem>& items) {
+    QStringList result;
+    for (const auto& item : items) result << (item.isDivider ? QString("---") : item.label);
+    return result;
+}
+
+TEST(SidebarMenuItems, RowsByModeTeamsAndStaff) {
+    const QStringList general{"Settings", "Integrations", "---", "Help center", "Report an issue", "---", "Get mobile app", "See what's new"};
+    MenuFixture none;
+    none.start();
+    none.teams.add({});
+    none.spaces.add({});
+    settle();
+    EXPECT_EQ(labels(resolveSidebarMenuItems(SidebarMenuPopoverMode::merged, *none.model, {})), (QStringList{"New team", "---"} + general))
+        << "no teams: no Personal row and no switches";
+    EXPECT_EQ(labels(resolveSidebarMenuItems(SidebarMenuPopoverMode::regularItems, *none.model, {})), general);
+
+    MenuFixture staff;
+    staff.email = "ann@staff.example";
+    staff.start();
+    staff.teams.add({team("Design")});
+    staff.spaces.add({"Design"});
+    settle();
+    std::vector<QString> pushed;
+    SidebarMenuActions actions;
+    actions.push = [&pushed](const QString& path) { pushed.push_back(path); };
+    const auto teamRows = resolveSidebarMenuItems(SidebarMenuPopoverMode::teamItems, *staff.model, actions);
+    EXPECT_EQ(labels(teamRows), (QStringList{"Personal", "Design", "New team"}));
+    EXPECT_EQ(teamRows[0].toggleSpaceId, QString("personal_space"));
+    EXPECT_TRUE(teamRows[0].enabled);
+    EXPECT_FALSE(teamRows[1].enabled) << "a disabled space's row";
+    EXPECT_TRUE(teamRows[1].showNavigationIndicator);
+    teamRows[1].onTap();
+    const auto merged = resolveSidebarMenuItems(SidebarMenuPopoverMode::merged, *staff.model, actions);
+    EXPECT_EQ(labels(merged).mid(labels(merged).size() - 2), (QStringList{"---", "Debug"})) << "staff see Debug last";
+    merged[4].onTap();  // Settings
+    merged.back().onTap();
+    EXPECT_EQ(pushed, (std::vector<QString>{"/team/Design", "/settings/profile", "/debug"}));
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+// One iteration: a space typed at the end of one of 20 fixed 40-character task titles that end
+// in due-date words, in a shown 600-wide smart title field with the due-date plugin, then a
+// render into a QImage. The references of the same run: the key into a QLineEdit of that text and
+// size with its render, and the recognizer alone on the same text. Goal: the field at most 1.3
+// times their sum. Memory: the resident growth of 10,000 title controllers with the plugin beside
+// 10,000 plain toolkit controllers of the same texts (goal: at most 1.5 times), each side built in
+// a child process of its own.
+#include "kit/async/fake_clock.h"
+#include "kit/editor/model/attributed_text_editing_controller.h"
+#include "ui/nlp/date_time_recognizer.h"
+#include "ui/quillane/ui/due_date/due_date_zyn_text_field_plugin.h"
+#include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace quillane;
+using kit::editor::AttributedText;
+using kit::editor::TextSelection;
+
+// 40 characters each, ending in words the recognizer reads as a due date.
+std::vector<QString> titles() {
+    std::vector<QString> list;
+    const char* endings[] = {"tomorrow", "next friday", "every monday", "at 5pm", "in 3 days", "next week", "tonight",
+                             "on may 3", "every 2 weeks", "this weekend", "tomorrow at 9", "on the 15th", "daily",
+                             "next month", "friday at noon", "in two weeks", "every weekday", "on monday", "at 17:30",
+                             "end of month"};
+    for (const char* ending : endings) {
+        QString title = QString::fromLatin1(ending);
+        const QString lead = QStringLiteral("Remember to call the office about it ");
+        title = lead.left(40 - int(title.size())) + title;
+        list.push_back(title);
+    }
+    return list;
+}
+
+void typeSpace(QWidget* target) {
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(target, &space);
+}
+
+struct Window {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    QImage image{600, 40, QImage::Format_ARGB32_Premultiplied};
+    Window() {
+        window.resize(600, 40);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    }
+};
+
+void BM_KeyIntoSmartTitleField(benchmark::State& state) {
+    Window w;
+    const auto list = titles();
+    DueDateZynTextFieldPlugin plugin(DueDateMatchFinder(HourCycle::twentyFour, std::make_shared<DateTimeRecognizers>()));
+    TokenizingAttributedTextEditingController controller({"@", "#"}, {&plugin});
+    TokenizingZynTextField::Props props;
+    props.controller = &controller;
+    props.textStyle = zyn::QuillaneThemeData().textTheme().textContent;
+    auto* field = new TokenizingZynTextField(std::move(props), &w.window);
+    field->setGeometry(0, 0, 600, 40);
+    w.window.show();
+    field->field().setFocus();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString& title = list[i++ % list.size()];
+        controller.setText(AttributedText(title));
+        controller.setSelection(TextSelection::collapsed(int(title.size())));
+        state.ResumeTiming();
+        typeSpace(&field->field());
+        field->render(&w.image);
+    }
+}
+BENCHMARK(BM_KeyIntoSmartTitleField);
+
+void BM_KeyIntoQLineEdit(benchmark::State& state) {
+    Window w;
+    const auto list = titles();
+    auto* edit = new QLineEdit(&w.window);
+    edit->setFont(zyn::QuillaneThemeData().textTheme().textContent.toFont());
+    edit->setFrame(false);
+    edit->setGeometry(0, 0, 600, 40);
+    w.window.show();
+    edit->setFocus();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit->setText(list[i++ % list.size()]);
+        edit->end(false);
+        state.ResumeTiming();
+        typeSpace(edit);
+        edit->render(&w.image);
+    }
+}
+BENCHMARK(BM_KeyIntoQLineEdit);
+
+void BM_RecognizerAlone(benchmark::State& state) {
+    const auto list = titles();
+    nlp::DateTimeOptions options;
+    options.value = nlp::DateTimeOptions::TwentyFourHourClock;
+    options.inclusiveEndPeriod = true;
+    const nlp::DateTimeRecognizer recognizer(options);
+    const QDateTime now = QDateTime::currentDateTime();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const QString text = list[i++ % list.size()] + u' ';
+        benchmark::DoNotOptimize(recognizer.recognizeDateTime(text.right(50), now));
+    }
+}
+BENCHMARK(BM_RecognizerAlone);
+
+long residentKib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Builds one side in a child process and reports its resident growth.
+template <class Build>
+void residentGrowth(benchmark::State& state, Build build) {
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("pipe failed");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const auto list = titles();
+            const long before = residentKib();
+            auto kept = build(list);
+            const long grown = residentKib() - before;
+            benchmark::DoNotOptimize(kept);
+            const ssize_t written = write(fds[1], &grown, sizeof grown);
+            _exit(written == sizeof grown ? 0 : 1);
+        }
+        close(fds[1]);
+        long grown = 0;
+        const ssize_t got = read(fds[0], &grown, sizeof grown);
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (got != sizeof grown) {
+            state.SkipWithError("the child reported nothing");
+            return;
+        }
+        state.counters["rss_kib"] = double(grown);
+    }
+}
+
+constexpr int kControllers = 10000;
+
+void BM_MemoryTitleControllers(benchmark::State& state) {
+    residentGrowth(state, [](const std::vector<QString>& list) {
+        auto recognizers = std::make_shared<DateTimeRecognizers>();
+        struct Title {
+            std::unique_ptr<DueDateZynTextFieldPlugin> plugin;
+            std::unique_ptr<TokenizingAttributedTextEditingController> controller;
+        };
+        auto kept = std::make_shared<std::vector<Title>>();
+        kept->reserve(kControllers);
+        for (int i = 0; i < kControllers; ++i) {
+            auto plugin = std::make_unique<DueDateZynTextFieldPlugin>(DueDateMatchFinder(HourCycle::twentyFour, recognizers));
+            auto controller = std::make_unique<TokenizingAttributedTextEditingController>(
+                QStringList{"@", "#"}, std::vector<TokenizingZynTextFieldPlugin*>{plugin.get()}, AttributedText(list[i % list.size()]));
+            kept->push_back({std::move(plugin), std::move(controller)});
+        }
+        return kept;
+    });
+}
+BENCHMARK(BM_MemoryTitleControllers)->Iterations(1);
+
+void BM_MemoryPlainControllers(benchmark::State& state) {
+    residentGrowth(state, [](const std::vector<QString>& list) {
+        auto kept = std::make_shared<std::vector<std::unique_ptr<kit::editor::AttributedTextEditingController>>>();
+        kept->reserve(kControllers);
+        for (int i = 0; i < kControllers; ++i)
+            kept->push_back(std::make_unique<kit::editor::AttributedTextEditingController>(AttributedText(list[i % list.size()])));
+        return kept;
+    });
+}
+BENCHMARK(BM_MemoryPlainControllers)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,282 @@
+#include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
+
+#include "ui/quillane/business_logic/document/utils/delta_document.h"
+#include "ui/quillane/business_logic/document/utils/delta_document_keys.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
+#include "ui/quillane/ui/document/editor/divider/divider_node.h"
+#include "ui/quillane/ui/document/editor/serialization/editor_document_conversion_errors.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+
+#include "kit/editor/model/attribution.h"
+#include "kit/editor/model/text_node.h"
+#include "kit/json/json.h"
+
+#include <limits>
+#include <typeinfo>
+
+namespace quillane {
+
+namespace {
+
+namespace keys = delta_keys;
+using kit::DeltaAttributes;
+using kit::DeltaOperation;
+using kit::Json;
+using kit::editor::AttributedText;
+namespace AttributionIds = kit::editor::AttributionIds;
+using kit::editor::NodePtr;
+
+Json text(const QString& value) { return Json(kit::textToJsonString(value)); }
+
+template <class T>
+bool is(const kit::editor::DocumentNode& node) {
+    return typeid(node) == typeid(T);
+}
+
+// The delta form of the attributions over one character: bold, italics, strikethrough, link.
+void addInlineAttributes(const kit::editor::AttributionSet& attributions, DeltaAttributes& into) {
+    const kit::editor::NamedAttribution bold(AttributionIds::bold);
+    const kit::editor::NamedAttribution italics(AttributionIds::italics);
+    const kit::editor::NamedAttribution strike(AttributionIds::strikethrough);
+    bool hasBold = false, hasItalic = false, hasStrike = false;
+    std::optional<QString> link;
+    for (const auto& attribution : attributions) {
+        if (attribution->equals(bold)) hasBold = true;
+        else if (attribution->equals(italics)) hasItalic = true;
+        else if (attribution->equals(strike)) hasStrike = true;
+        else if (const auto* l = dynamic_cast<const kit::editor::LinkAttribution*>(attribution.get())) link = l->url();
+    }
+    if (hasBold) into.set(keys::kBold, true);
+    if (hasItalic) into.set(keys::kItalic, true);
+    if (hasStrike) into.set(keys::kStrike, true);
+    if (link) into.set(keys::kLink, text(*link));
+}
+
+// A paragraph or list line: the text runs with their inline attributes and the line's keys, the
+// keys that belong to the line (`lineOnlyKeys`) kept on the last operation only.
+void appendFormattedLine(kit::Delta& out, const AttributedText& content, const DeltaAttributes& lineAttributes,
+                         const QStringList& lineOnlyKeys) {
+    std::vector<DeltaOperation> ops;
+    auto push = [&ops](QString chunk, DeltaAttributes attributes) {
+        if (!ops.empty() && ops.back().attributes == attributes) {
+            ops.back().text += chunk;
+        } else {
+            ops.push_back(DeltaOperation::insert(std::move(chunk), std::move(attributes)));
+        }
+    };
+    for (const auto& run : content.runs()) {
+        DeltaAttributes attributes = lineAttributes;
+        addInlineAttributes(run.attributions, attributes);
+        push(content.text().mid(run.start, run.end - run.start + 1), std::move(attributes));
+    }
+    push(QStringLiteral("\n"), lineAttributes);
+    if (ops.size() > 1) {
+        std::vector<DeltaOperation> merged;
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            DeltaOperation op = std::move(ops[i]);
+            if (i + 1 < ops.size()) {
+                for (const auto& key : lineOnlyKeys) op.attributes.remove(key);
+            }
+            if (!merged.empty() && merged.back().attributes == op.attributes) {
+                merged.back().text += op.text;
+            } else {
+                merged.push_back(std::move(op));
+            }
+        }
+        ops = std::move(merged);
+    }
+    for (auto& op : ops) out.push(std::move(op));
+}
+
+void appendLine(kit::Delta& out, const NodePtr& node) {
+    const auto& n = *node;
+    const Json nodeId = text(n.id());
+    if (is<TaskItemNode>(n)) {
+        const auto& task = static_cast<const TaskItemNode&>(n);
+        out.push(DeltaOperation::insert(task.text().text() + QLatin1Char('\n'),
+                                        {{keys::kNodeId, nodeId}, {keys::kTaskId, text(task.taskId())}}));
+    } else if (is<kit::editor::ParagraphNode>(n)) {
+        const auto& paragraph = static_cast<const kit::editor::ParagraphNode&>(n);
+        DeltaAttributes attributes{{keys::kNodeId, nodeId}};
+        const auto blockType = paragraph.blockType();
+        const QString type = blockType ? blockType->id() : QString();
+        if (type == AttributionIds::header1) attributes.set(keys::kHeading, 1);
+        else if (type == AttributionIds::header2) attributes.set(keys::kHeading, 2);
+        else if (type == AttributionIds::header3) attributes.set(keys::kHeading, 3);
+        else if (type == AttributionIds::blockquote) attributes.set(keys::kBlockquote, true);
+        appendFormattedLine(out, paragraph.text(), attributes, {keys::kNodeId});
+    } else if (is<kit::editor::ListItemNode>(n)) {
+        const auto& item = static_cast<const kit::editor::ListItemNode&>(n);
+        const DeltaAttributes attributes{
+            {keys::kNodeId, nodeId},
+            {keys::kListItem,
+             text(item.itemType() == kit::editor::ListItemType::ordered ? QStringLiteral("ordered") : QStringLiteral("unordered"))},
+            {keys::kIndent, item.indent()}};
+        appendFormattedLine(out, item.text(), attributes, {keys::kNodeId, keys::kListItem, keys::kIndent});
+    } else if (is<SublistNode>(n)) {
+        out.push(DeltaOperation::insert(
+            QStringLiteral("\n"), {{keys::kNodeId, nodeId}, {keys::kSublistId, text(static_cast<const SublistNode&>(n).sublistId())}}));
+    } else if (is<AttachmentNode>(n)) {
+        out.push(DeltaOperation::insert(
+            QStringLiteral("\n"),
+            {{keys::kNodeId, nodeId}, {keys::kAttachmentId, text(static_cast<const AttachmentNode&>(n).attachmentId())}}));
+    } else if (is<DividerNode>(n)) {
+        const auto& divider = static_cast<const DividerNode&>(n);
+        out.push(DeltaOperation::insert(QStringLiteral("\n"), {{keys::kNodeId, nodeId},
+                                                               {keys::kHorizontalRule, true},
+                                                               {keys::kDividerColorIndex, divider.colorIndex()},
+                                                               {keys::kDividerVariantIndex, divider.variantIndex()}}));
+    } else {
+        throw UnsupportedDocumentNodeTypeError(node);
+    }
+}
+
+// ---- decoding
+
+QString requiredText(const DeltaAttributes& attributes, const QString& key) {
+    const Json* value = attributes.find(key);
+    if (!value || !value->is_string()) {
+        throw DeltaAttributeTypeError(key, QStringLiteral("a text"), value ? *value : Json());
+    }
+    return kit::jsonStringToText(value->get_ref<const std::string&>());
+}
+
+// Integers only: a float such as 2.0 or a text such as "2" is the wrong type.
+std::optional<int> optionalInteger(const DeltaAttributes& attributes, const QString& key) {
+    const Json* value = attributes.find(key);
+    if (!value) return std::nullopt;
+    if (!value->is_number_integer()) throw DeltaAttributeTypeError(key, QStringLiteral("an integer"), *value);
+    const auto wide = value->get<std::int64_t>();
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+        throw DeltaAttributeTypeError(key, QStringLiteral("an integer"), *value);
+    }
+    return int(wide);
+}
+
+int requiredInteger(const DeltaAttributes& attributes, const QString& key) {
+    const auto value = optionalInteger(attributes, key);
+    if (!value) throw DeltaAttributeTypeError(key, QStringLiteral("an integer"), Json());
+    return *value;
+}
+
+bool isTrue(const DeltaAttributes& attributes, const QString& key) {
+    const Json* value = attributes.find(key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+// The operation's text with its own inline attributes as attributions over the whole of it.
+AttributedText formattedText(const QString& chunk, const DeltaAttributes& attributes) {
+    AttributedText result(chunk);
+    if (chunk.isEmpty()) return result;
+    const int last = int(chunk.size()) - 1;
+    if (isTrue(attributes, keys::kBold)) result.addAttribution(kit::editor::named(AttributionIds::bold), 0, last);
+    if (isTrue(attributes, keys::kItalic)) result.addAttribution(kit::editor::named(AttributionIds::italics), 0, last);
+    if (isTrue(attributes, keys::kStrike)) result.addAttribution(kit::editor::named(AttributionIds::strikethrough), 0, last);
+    if (attributes.contains(keys::kLink)) {
+        result.addAttribution(std::make_shared<kit::editor::LinkAttribution>(requiredText(attributes, keys::kLink).trimmed()), 0, last);
+    }
+    return result;
+}
+
+QString paragraphBlockType(const DeltaAttributes& attributes) {
+    QString type = kit::editor::kParagraphBlockType;
+    if (const Json* heading = attributes.find(keys::kHeading); heading && heading->is_number_integer()) {
+        const auto level = heading->get<std::int64_t>();
+        if (level == 1) type = AttributionIds::header1;
+        else if (level == 2) type = AttributionIds::header2;
+        else if (level == 3) type = AttributionIds::header3;
+    }
+    if (isTrue(attributes, keys::kBlockquote)) type = AttributionIds::blockquote;
+    return type;
+}
+
+NodePtr decodeLine(const std::vector<DeltaOperation>& line) {
+    const DeltaAttributes& last = line.back().attributes;
+    const QString nodeId = requiredText(last, keys::kNodeId);
+    // The line's text operations, the line end's newline cut off.
+    std::vector<std::pair<QString, const DeltaAttributes*>> chunks;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto& op = line[i];
+        if (op.isEmbed()) continue;
+        QString chunk = op.text;
+        if (i + 1 == line.size() && chunk.endsWith(QLatin1Char('\n'))) chunk.chop(1);
+        chunks.emplace_back(std::move(chunk), &op.attributes);
+    }
+    auto joinedFormatted = [&chunks]() {
+        AttributedText result;
+        for (const auto& [chunk, attributes] : chunks) result = result.append(formattedText(chunk, *attributes));
+        return result;
+    };
+
+    if (last.contains(keys::kListItem)) {
+        const Json* kind = last.find(keys::kListItem);
+        const bool ordered = kind->is_string() && kind->get_ref<const std::string&>() == "ordered";
+        const int indent = requiredInteger(last, keys::kIndent);
+        return std::make_shared<kit::editor::ListItemNode>(
+            nodeId, ordered ? kit::editor::ListItemType::ordered : kit::editor::ListItemType::unordered, joinedFormatted(), indent);
+    }
+    if (last.contains(keys::kHorizontalRule)) {
+        const auto color = optionalInteger(last, keys::kDividerColorIndex);
+        const auto variant = optionalInteger(last, keys::kDividerVariantIndex);
+        if (!color || !variant) return DividerNodeGenerator()(nodeId);
+        return std::make_shared<DividerNode>(nodeId, *color, *variant);
+    }
+    if (last.contains(keys::kTaskId)) {
+        TaskItemFields fields;
+        fields.taskId = requiredText(last, keys::kTaskId);
+        fields.draft = true;
+        QString title;
+        for (const auto& [chunk, attributes] : chunks) title += chunk;
+        return std::make_shared<TaskItemNode>(nodeId, std::move(fields), AttributedText(title));
+    }
+    if (last.contains(keys::kAttachmentId)) return std::make_shared<AttachmentNode>(nodeId, requiredText(last, keys::kAttachmentId));
+    if (last.contains(keys::kSublistId)) return std::make_shared<SublistNode>(nodeId, requiredText(last, keys::kSublistId));
+
+    const QString blockType = chunks.empty() ? kit::editor::kParagraphBlockType : paragraphBlockType(*chunks.front().second);
+    return std::make_shared<kit::editor::ParagraphNode>(nodeId, joinedFormatted(),
+                                                        kit::editor::NodeMetadata{{kit::editor::kBlockTypeKey, kit::editor::named(blockType)}});
+}
+
+bool endsLine(const DeltaOperation& op) {
+    if (!op.attributes.contains(keys::kNodeId)) return false;
+    return op.isEmbed() || op.text.endsWith(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+kit::Delta EditorDocumentToDeltaConverter::editorDocumentToDelta(const kit::editor::Document& document) {
+    return nodesToDelta(document.nodes());
+}
+
+kit::Delta EditorDocumentToDeltaConverter::nodesToDelta(const std::vector<NodePtr>& nodes) {
+    kit::Delta out;
+    for (const auto& node : nodes) appendLine(out, node);
+    return out;
+}
+
+kit::Delta EditorDocumentToDeltaConverter::nodeToDelta(const NodePtr& node) {
+    kit::Delta out;
+    appendLine(out, node);
+    return out;
+}
+
+std::vector<NodePtr> EditorDocumentToDeltaConverter::deltaToNodes(const kit::Delta& delta) {
+    DeltaDocument::validateDeltaDocument(delta);
+    std::vector<NodePtr> nodes;
+    std::vector<DeltaOperation> line;
+    for (const auto& op : delta.operations()) {
+        line.push_back(op);
+        if (!endsLine(op)) continue;
+        nodes.push_back(decodeLine(line));
+        line.clear();
+    }
+    if (!line.empty()) throw OrphanedOperationsError(std::move(line));
+    return nodes;
+}
+
+std::unique_ptr<kit::editor::MutableDocument> EditorDocumentToDeltaConverter::deltaToEditorDocument(const kit::Delta& delta) {
+    return std::make_unique<kit::editor::MutableDocument>(deltaToNodes(delta));
+}
+
+}  // namespace quillane

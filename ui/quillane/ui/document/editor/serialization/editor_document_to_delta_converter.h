@@ -1,0 +1,34 @@
+#pragma once
+
+#include "kit/delta/delta.h"
+#include "kit/editor/model/document.h"
+#include "kit/editor/model/mutable_document.h"
+
+#include <memory>
+#include <vector>
+
+namespace quillane {
+
+// The whole-document conversion between the editor's nodes and the stored body: one line per
+// node, each ending in a newline that carries "node_id". Stateless.
+//
+// Encoding knows paragraphs (plain, headers 1-3, quotes), list items, task lines, sublists,
+// attachments and dividers; any other node is an UnsupportedDocumentNodeTypeError. Inline
+// bold, italics, strikethrough and links travel; other attributions stay in the editor.
+//
+// Decoding validates the body (InvalidDeltaDocumentError), and fails as a whole, before any
+// node is made visible, on a line without an end (OrphanedOperationsError) or an attribute of
+// the wrong type (DeltaAttributeTypeError). Task lines come back as drafts with their plain
+// title; a divider line without its style gets a random one.
+class EditorDocumentToDeltaConverter {
+public:
+    static kit::Delta editorDocumentToDelta(const kit::editor::Document& document);
+    static kit::Delta nodesToDelta(const std::vector<kit::editor::NodePtr>& nodes);
+    // One node's line.
+    static kit::Delta nodeToDelta(const kit::editor::NodePtr& node);
+
+    static std::vector<kit::editor::NodePtr> deltaToNodes(const kit::Delta& delta);
+    static std::unique_ptr<kit::editor::MutableDocument> deltaToEditorDocument(const kit::Delta& delta);
+};
+
+}  // namespace quillane

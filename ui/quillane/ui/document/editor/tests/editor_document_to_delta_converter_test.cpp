@@ -1,0 +1,245 @@
+#include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
+
+#include "ui/quillane/business_logic/document/utils/invalid_delta_document_error.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
+#include "ui/quillane/ui/document/editor/divider/divider_node.h"
+#include "ui/quillane/ui/document/editor/serialization/editor_document_conversion_errors.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+
+#include "kit/async/random.h"
+#include "kit/editor/model/attribution.h"
+#include "kit/json/json.h"
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+using Converter = EditorDocumentToDeltaConverter;
+using kit::Delta;
+using kit::editor::AttributedText;
+namespace AttributionIds = kit::editor::AttributionIds;
+using kit::editor::NodeMetadata;
+using kit::editor::NodePtr;
+
+Delta delta(const char* json) { return Delta::fromJson(kit::parseJson(std::string_view(json))); }
+
+NodeMetadata blockType(const QString& type) { return {{kit::editor::kBlockTypeKey, kit::editor::named(type)}}; }
+
+AttributedText withBold(const QString& text, int start, int end) {
+    AttributedText result(text);
+    result.addAttribution(kit::editor::named(AttributionIds::bold), start, end);
+    return result;
+}
+
+NodePtr paragraph(const QString& id, AttributedText text, const QString& type = QStringLiteral("paragraph")) {
+    return std::make_shared<kit::editor::ParagraphNode>(id, std::move(text), blockType(type));
+}
+
+TEST(EditorDocumentToDeltaConverterTest, EncodesEachNodeKindAsItsLine) {
+    AttributedText mixed(QStringLiteral("abcd"));
+    mixed.addAttribution(kit::editor::named(AttributionIds::italics), 0, 1);
+    mixed.addAttribution(std::make_shared<kit::editor::LinkAttribution>(QStringLiteral("https://a.example")), 1, 2);
+    mixed.addAttribution(kit::editor::named(AttributionIds::spellingError), 3, 3);
+    struct Case {
+        const char* name;
+        NodePtr node;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"plain paragraph", paragraph("p", AttributedText(QStringLiteral("Hi"))), R"([{"insert":"Hi\n","attributes":{"node_id":"p"}}])"},
+        {"header 2", paragraph("p", AttributedText(QStringLiteral("Hi")), AttributionIds::header2),
+         R"([{"insert":"Hi\n","attributes":{"node_id":"p","heading":2}}])"},
+        {"quote", paragraph("p", AttributedText(QStringLiteral("Hi")), AttributionIds::blockquote),
+         R"([{"insert":"Hi\n","attributes":{"node_id":"p","blockquote":true}}])"},
+        {"header 1 with a bold middle", paragraph("p", withBold(QStringLiteral("abc"), 1, 1), AttributionIds::header1),
+         R"([{"insert":"a","attributes":{"heading":1}},{"insert":"b","attributes":{"heading":1,"bold":true}},)"
+         R"({"insert":"c\n","attributes":{"node_id":"p","heading":1}}])"},
+        {"ordered list item", std::make_shared<kit::editor::ListItemNode>("l", kit::editor::ListItemType::ordered, withBold(QStringLiteral("abc"), 1, 1), 2),
+         R"([{"insert":"a"},{"insert":"b","attributes":{"bold":true}},{"insert":"c\n","attributes":{"node_id":"l","list_item":"ordered","indent":2}}])"},
+        {"italic, link and an attribution that does not travel", paragraph("p", mixed),
+         R"([{"insert":"a","attributes":{"italic":true}},{"insert":"b","attributes":{"italic":true,"link":"https://a.example"}},)"
+         R"({"insert":"c","attributes":{"link":"https://a.example"}},{"insert":"d\n","attributes":{"node_id":"p"}}])"},
+        {"task with a bold title", std::make_shared<TaskItemNode>("t", TaskItemFields{.taskId = "task-1"}, withBold(QStringLiteral("Buy"), 0, 1)),
+         R"([{"insert":"Buy\n","attributes":{"node_id":"t","task_id":"task-1"}}])"},
+        {"sublist", std::make_shared<SublistNode>("s", "list-1"), R"([{"insert":"\n","attributes":{"node_id":"s","sublist_id":"list-1"}}])"},
+        {"attachment", std::make_shared<AttachmentNode>("a", "att-1"), R"([{"insert":"\n","attributes":{"node_id":"a","attachment_id":"att-1"}}])"},
+        {"divider", std::make_shared<DividerNode>("d", 3, 6),
+         R"([{"insert":"\n","attributes":{"node_id":"d","horizontal_rule":true,"divider_color_index":3,"divider_variant_index":6}}])"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kit::dumpJsonText(Converter::nodeToDelta(c.node).toJson()), QString::fromUtf8(c.line)) << c.name;
+    }
+}
+
+TEST(EditorDocumentToDeltaConverterTest, RefusesNodesTheBodyCannotHold) {
+    const kit::editor::MutableDocument empty;
+    EXPECT_TRUE(Converter::editorDocumentToDelta(empty).isEmpty());
+    const NodePtr image = std::make_shared<kit::editor::ImageNode>("i", "https://a.example/x.png");
+    try {
+        Converter::nodesToDelta({paragraph("p", AttributedText()), image});
+        FAIL() << "an image was encoded";
+    } catch (const UnsupportedDocumentNodeTypeError& error) {
+        EXPECT_EQ(error.node(), image);
+        EXPECT_EQ(error.typeName(), QStringLiteral("UnsupportedDocumentNodeTypeError"));
+    }
+}
+
+TEST(EditorDocumentToDeltaConverterTest, DecodesLinesWhateverTheirOperations) {
+    const auto nodes = Converter::deltaToNodes(delta(
+        R"([{"insert":"Bold","attributes":{"bold":true}},{"insert":"plain\n","attributes":{"node_id":"p"}},)"
+        R"({"insert":"x\n","attributes":{"node_id":"l","list_item":"bullet","indent":1,"task_id":"t"}},)"
+        R"({"insert":"Title\n","attributes":{"node_id":"t","task_id":"task-9","bold":true}},)"
+        R"({"insert":"Quote\n","attributes":{"node_id":"q","heading":2,"blockquote":true}},)"
+        R"({"insert":"A","attributes":{"link":"  https://a.example  "}},{"insert":"\n","attributes":{"node_id":"k","heading":1}},)"
+        R"({"insert":"\n","attributes":{"node_id":"d","horizontal_rule":true}}])"));
+    ASSERT_EQ(nodes.size(), 6u);
+
+    const auto& p = dynamic_cast<const kit::editor::ParagraphNode&>(*nodes[0]);
+    EXPECT_EQ(p.id(), QStringLiteral("p"));
+    EXPECT_EQ(p.text(), withBold(QStringLiteral("Boldplain"), 0, 3));
+    EXPECT_EQ(p.blockType()->id(), QStringLiteral("paragraph"));
+
+    const auto& l = dynamic_cast<const kit::editor::ListItemNode&>(*nodes[1]);
+    EXPECT_EQ(l.itemType(), kit::editor::ListItemType::unordered);
+    EXPECT_EQ(l.indent(), 1);
+
+    const auto& t = dynamic_cast<const TaskItemNode&>(*nodes[2]);
+    EXPECT_EQ(t.taskId(), QStringLiteral("task-9"));
+    EXPECT_EQ(t.text(), AttributedText(QStringLiteral("Title")));
+    EXPECT_TRUE(t.draft());
+
+    EXPECT_EQ(nodes[3]->blockType()->id(), QStringLiteral("blockquote"));
+
+    // The block type comes from the line's first operation, which has no heading.
+    const auto& k = dynamic_cast<const kit::editor::ParagraphNode&>(*nodes[4]);
+    EXPECT_EQ(k.blockType()->id(), QStringLiteral("paragraph"));
+    const auto links = k.text().spans();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const kit::editor::LinkAttribution&>(*links[0].attribution).url(), QStringLiteral("https://a.example"));
+
+    const auto& d = dynamic_cast<const DividerNode&>(*nodes[5]);
+    EXPECT_TRUE(d.hasKnownStyle());
+}
+
+TEST(EditorDocumentToDeltaConverterTest, DecodingFailsWholeOnBadBodies) {
+    struct Case {
+        const char* name;
+        const char* body;
+        QString errorType;
+    };
+    const Case cases[] = {
+        {"line without end", R"([{"insert":"a\n","attributes":{"node_id":"p"}},{"insert":"b","attributes":{"bold":true}},{"insert":"c"}])",
+         QStringLiteral("OrphanedOperationsError")},
+        {"newline without node id", R"([{"insert":"a\n"}])", QStringLiteral("OrphanedOperationsError")},
+        {"indent text", R"([{"insert":"a\n","attributes":{"node_id":"l","list_item":"ordered","indent":"x"}}])", QStringLiteral("DeltaAttributeTypeError")},
+        {"indent float", R"([{"insert":"a\n","attributes":{"node_id":"l","list_item":"ordered","indent":1.0}}])", QStringLiteral("DeltaAttributeTypeError")},
+        {"indent missing", R"([{"insert":"a\n","attributes":{"node_id":"l","list_item":"ordered"}}])", QStringLiteral("DeltaAttributeTypeError")},
+        {"indent null", R"([{"insert":"a\n","attributes":{"node_id":"l","list_item":"ordered","indent":null}}])", QStringLiteral("DeltaAttributeTypeError")},
+        {"task id number", R"([{"insert":"a\n","attributes":{"node_id":"t","task_id":4}}])", QStringLiteral("DeltaAttributeTypeError")},
+        {"attachment id null", R"([{"insert":"\n","attributes":{"node_id":"a","attachment_id":null}}])", QStringLiteral("DeltaAttributeTypeError")},
+        {"sublist id flag", R"([{"insert":"\n","attributes":{"node_id":"s","sublist_id":true}}])", QStringLiteral("DeltaAttributeTypeError")},
+        {"link number", R"([{"insert":"a","attributes":{"link":3}},{"insert":"\n","attributes":{"node_id":"p"}}])", QStringLiteral("DeltaAttributeTypeError")},
+        {"divider index text", R"([{"insert":"\n","attributes":{"node_id":"d","horizontal_rule":true,"divider_color_index":"1","divider_variant_index":1}}])",
+         QStringLiteral("DeltaAttributeTypeError")},
+        {"duplicate node ids", R"([{"insert":"a\n","attributes":{"node_id":"p"}},{"insert":"b\n","attributes":{"node_id":"p"}}])",
+         QStringLiteral("InvalidDeltaDocumentError")},
+        {"retain", R"([{"retain":1}])", QStringLiteral("InvalidDeltaDocumentError")},
+    };
+    for (const auto& c : cases) {
+        try {
+            Converter::deltaToNodes(delta(c.body));
+            ADD_FAILURE() << c.name << " decoded";
+        } catch (const kit::Exception& error) {
+            EXPECT_EQ(error.typeName(), c.errorType) << c.name << ": " << error.message().toStdString();
+        }
+    }
+    try {
+        Converter::deltaToNodes(delta(R"([{"insert":"b","attributes":{"bold":true}},{"insert":"c"}])"));
+        FAIL();
+    } catch (const OrphanedOperationsError& error) {
+        EXPECT_EQ(error.operations().size(), 2u);
+        EXPECT_TRUE(error.message().startsWith(
+            QStringLiteral("Expected a newline and a node_id attribute, but document ended before a newline and a node_id attribute "
+                           "were found. Orphaned operations: [{\"insert\":\"b\"")))
+            << error.message().toStdString();
+    }
+    try {
+        Converter::deltaToNodes(delta(R"([{"insert":"a\n","attributes":{"node_id":"l","list_item":"ordered","indent":"x"}}])"));
+        FAIL();
+    } catch (const DeltaAttributeTypeError& error) {
+        EXPECT_EQ(error.key(), QStringLiteral("indent"));
+        EXPECT_EQ(error.message(), QStringLiteral("Expected the attribute \"indent\" to be an integer, but it is \"x\""));
+    }
+}
+
+TEST(EditorDocumentToDeltaConverterTest, DividerWithoutStyleGetsARandomOne) {
+    kit::SeededRandom random(3);
+    kit::RandomScope scope(random);
+    for (int i = 0; i < 50; ++i) {
+        const auto nodes = Converter::deltaToNodes(delta(R"([{"insert":"\n","attributes":{"node_id":"d","horizontal_rule":true,"divider_color_index":2}}])"));
+        const auto& d = dynamic_cast<const DividerNode&>(*nodes.at(0));
+        EXPECT_TRUE(d.hasKnownStyle());
+    }
+    EXPECT_TRUE(Converter::deltaToNodes(Delta()).empty());
+}
+
+// Random documents: decoding what was encoded gives the same lines, and encoding that again
+// gives the same body.
+TEST(EditorDocumentToDeltaConverterTest, RandomDocumentsRoundTrip) {
+    kit::SeededRandom random(11);
+    const QString alphabet = QStringLiteral("ab c\u00e9\U0001F600\uFFFC");
+    auto pick = [&random](int bound) { return int(random.nextInt(bound)); };
+    auto randomText = [&](bool formatted) {
+        QString text;
+        const int length = pick(8);
+        for (int i = 0; i < length; ++i) text += alphabet.mid(pick(int(alphabet.size())), 1);
+        AttributedText result(text);
+        if (!formatted || text.isEmpty()) return result;
+        const QString ids[] = {AttributionIds::bold, AttributionIds::italics, AttributionIds::strikethrough};
+        for (int k = pick(4); k > 0; --k) {
+            const int a = pick(int(text.size())), b = pick(int(text.size()));
+            const int start = std::min(a, b), end = std::max(a, b);
+            if (pick(4) == 0) {
+                result.addAttribution(std::make_shared<kit::editor::LinkAttribution>(QStringLiteral("https://x.example/%1").arg(pick(2))), start, end);
+            } else {
+                result.addAttribution(kit::editor::named(ids[pick(3)]), start, end);
+            }
+        }
+        return result;
+    };
+    const QString types[] = {QStringLiteral("paragraph"), AttributionIds::header1, AttributionIds::header2, AttributionIds::header3,
+                             AttributionIds::blockquote};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<NodePtr> nodes;
+        for (int i = 0, count = pick(8); i < count; ++i) {
+            const QString id = QStringLiteral("n%1").arg(i);
+            switch (pick(6)) {
+            case 0: nodes.push_back(paragraph(id, randomText(true), types[pick(5)])); break;
+            case 1:
+                nodes.push_back(std::make_shared<kit::editor::ListItemNode>(
+                    id, pick(2) ? kit::editor::ListItemType::ordered : kit::editor::ListItemType::unordered, randomText(true), pick(4)));
+                break;
+            case 2:
+                nodes.push_back(std::make_shared<TaskItemNode>(id, TaskItemFields{.taskId = id + "-task", .draft = true}, randomText(false)));
+                break;
+            case 3: nodes.push_back(std::make_shared<SublistNode>(id, id + "-list")); break;
+            case 4: nodes.push_back(std::make_shared<AttachmentNode>(id, id + "-att")); break;
+            default: nodes.push_back(std::make_shared<DividerNode>(id, pick(5), pick(8))); break;
+            }
+        }
+        const Delta body = Converter::nodesToDelta(nodes);
+        const auto decoded = Converter::deltaToNodes(body);
+        ASSERT_EQ(decoded.size(), nodes.size()) << body.toString().toStdString();
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            EXPECT_EQ(decoded[i]->id(), nodes[i]->id());
+            EXPECT_TRUE(decoded[i]->hasEquivalentContent(*nodes[i]))
+                << nodes[i]->describe().toStdString() << " in " << body.toString().toStdString();
+        }
+        EXPECT_EQ(Converter::nodesToDelta(decoded), body);
+    }
+}
+
+}  // namespace
+}  // namespace quillane

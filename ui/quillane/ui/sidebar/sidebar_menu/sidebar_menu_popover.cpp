@@ -1,0 +1,177 @@
+#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover.h"
+
+#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/popovers/popover.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
+#include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quillane {
+namespace {
+
+std::optional<zyn::QuillaneIconData> iconFor(SidebarMenuItem::Leading leading) {
+    using namespace zyn::QuillaneIcons;
+    switch (leading) {
+    case SidebarMenuItem::Leading::person: return person;
+    case SidebarMenuItem::Leading::team: return group;
+    case SidebarMenuItem::Leading::add: return add;
+    case SidebarMenuItem::Leading::settings: return settings;
+    case SidebarMenuItem::Leading::integrations: return app_link;
+    case SidebarMenuItem::Leading::info: return info;
+    case SidebarMenuItem::Leading::megaphone: return megaphone;
+    case SidebarMenuItem::Leading::phone: return mobile;
+    case SidebarMenuItem::Leading::bolt: return bolt;
+    case SidebarMenuItem::Leading::none: break;
+    }
+    return std::nullopt;
+}
+
+// The 40 × 40 settings button of the bottom bar.
+class SettingsIconButton final : public QWidget {
+public:
+    explicit SettingsIconButton(std::function<void()> onPress, QWidget* parent = nullptr) : QWidget(parent), onPress_(std::move(onPress)) {
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+    bool open = false;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton && onPress_) onPress_();
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+        painter.setPen(QPen(colours.fill, 1));
+        painter.setBrush(underMouse() || open ? colours.fillSubtle : QColor(Qt::transparent));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        zyn::paintQuillaneIcon(painter, QRectF(rect()), zyn::QuillaneIconProps{zyn::QuillaneIcons::settings, 20, colours.textPrimary},
+                               zyn::iconDefaultsAt(this));
+    }
+
+private:
+    std::function<void()> onPress_;
+};
+
+}  // namespace
+
+SidebarMenuPopover::SidebarMenuPopover(SidebarMenuPopoverMode mode, std::shared_ptr<SidebarMenuPopoverViewModel> model, SidebarMenuActions actions,
+                                       QWidget* parent)
+    : QWidget(parent), mode_(mode), model_(std::move(model)), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("sidebarMenuPopover"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QPointer<SidebarMenuPopover> self(this);
+    listener_ = model_->addListener([self] {
+        if (self) self->rebuild();
+    });
+    rebuild();
+}
+
+SidebarMenuPopover::~SidebarMenuPopover() { model_->removeListener(listener_); }
+
+void SidebarMenuPopover::rebuild() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    QPointer<SidebarMenuPopover> self(this);
+    for (const auto& item : resolveSidebarMenuItems(mode_, *model_, actions_)) {
+        if (item.isDivider) {
+            column->addWidget(new zyn::PopoverDivider(zyn::PopoverDividerProps{}, this));
+            continue;
+        }
+        zyn::PopoverTile::Props props;
+        props.title = item.label;
+        props.icon = iconFor(item.leading);
+        props.enabled = item.enabled || item.toggleSpaceId.has_value();
+        props.showNavigationIndicator = item.showNavigationIndicator;
+        if (item.onTap) {
+            auto tap = item.onTap;
+            const bool closes = item.closesPopover;
+            props.onTap = [self, tap, closes] {
+                if (closes && self) zyn::closePopover(self);
+                tap();
+            };
+        } else {
+            props.interactive = false;
+        }
+        auto* tile = new zyn::PopoverTile(std::move(props));
+        if (!item.toggleSpaceId) {
+            column->addWidget(tile);
+            continue;
+        }
+        const auto active = model_->isSpaceActive(*item.toggleSpaceId);
+        auto* row = new QWidget(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 8, 0);
+        line->setSpacing(0);
+        line->addWidget(tile, 1);
+        if (active) {
+            auto model = model_;
+            const QString id = *item.toggleSpaceId;
+            const bool on = *active;
+            auto* toggle = new zyn::ZynToggleButton(
+                zyn::ZynToggleButton::Props{on, [model, id, on] { model->setSpaceActive(!on, id); }, zyn::ZynToggleButtonSize::large}, row);
+            toggle->setObjectName(QStringLiteral("spaceToggle:") + id);
+            line->addWidget(toggle, 0, Qt::AlignVCenter);
+        }
+        column->addWidget(row);
+    }
+}
+
+QWidget* makeSidebarMenuPopoverButton(SidebarMenuPopoverMode mode, std::function<std::shared_ptr<SidebarMenuPopoverViewModel>()> makeViewModel,
+                                      SidebarMenuActions actions, QWidget* parent) {
+    zyn::PopoverButton::Props props;
+    props.width = 200;
+    props.positioning = zyn::PopoverPositioningType::rightAligned;
+    props.corner = zyn::RectCornerType::bottomLeft;
+    props.buttonBuilder = [](zyn::PopoverButton& button) -> QWidget* {
+        QPointer<zyn::PopoverButton> owner(&button);
+        return new SettingsIconButton([owner] {
+            if (owner) owner->open();
+        });
+    };
+    props.popoverBuilder = [mode, makeViewModel, actions]() -> QWidget* {
+        auto model = makeViewModel();
+        model->initialize();
+        auto* popover = new SidebarMenuPopover(mode, model, actions);
+        QObject::connect(popover, &QObject::destroyed, [model] { model->dispose(); });
+        return popover;
+    };
+    auto* button = new zyn::PopoverButton(std::move(props), parent);
+    button->setObjectName(QStringLiteral("com.quillane.toolbar.settings_page_button"));
+    return button;
+}
+
+}  // namespace quillane
+
+namespace quillane {
+
+QWidget* makeSidebarBottomBar(std::function<std::shared_ptr<SidebarMenuPopoverViewModel>()> makeViewModel, SidebarMenuActions actions,
+                              QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("sidebarBottomBar"));
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 8, 14, 8);
+    row->addWidget(makeSidebarMenuPopoverButton(SidebarMenuPopoverMode::merged, std::move(makeViewModel), std::move(actions), bar));
+    row->addStretch(1);
+    return bar;
+}
+
+}  // namespace quillane

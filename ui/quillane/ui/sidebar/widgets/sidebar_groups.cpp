@@ -1,0 +1,368 @@
+#include "ui/quillane/ui/sidebar/widgets/sidebar_groups.h"
+
+#include "kit/async/detached.h"
+#include "kit/widgets/color_math.h"
+#include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/navigation/paths.h"
+#include "ui/quillane/ui/sidebar/sidebar_view_model.h"
+#include "ui/quillane/ui/sidebar/widgets/active_sidebar_group.h"
+#include "ui/quillane/ui/sidebar/widgets/editable_label.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillane {
+namespace {
+
+QVBoxLayout* columnOf(QWidget* host) {
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+// A small icon button of the sidebar's headers (24 × 24, the icon at 16 in the secondary
+// text colour, a subtle fill while hovered).
+class SidebarButton final : public QWidget {
+public:
+    SidebarButton(zyn::QuillaneIconData icon, QString tooltip, std::function<void(QWidget*)> onPress, QWidget* parent = nullptr)
+        : QWidget(parent), icon_(std::move(icon)), onPress_(std::move(onPress)) {
+        setFixedSize(24, 24);
+        setToolTip(tooltip);
+        setAccessibleName(tooltip);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton && onPress_) onPress_(this);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+        if (underMouse()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colours.fill);
+            painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        }
+        zyn::paintQuillaneIcon(painter, QRectF(rect()), zyn::QuillaneIconProps{icon_, 16, colours.textSecondary}, zyn::iconDefaultsAt(this));
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    zyn::QuillaneIconData icon_;
+    std::function<void(QWidget*)> onPress_;
+};
+
+// A widget with a menu on a secondary click.
+class MenuHost final : public QWidget {
+public:
+    using Entries = std::vector<std::pair<QString, std::function<void()>>>;
+    MenuHost(std::function<Entries()> entries, QWidget* parent = nullptr) : QWidget(parent), entries_(std::move(entries)) {}
+    std::function<void(bool)> onHover;
+    bool hoverFill = false;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const Entries entries = entries_();
+        QMenu menu(this);
+        styleSidebarContextMenu(menu, this);
+        menu.setObjectName(QStringLiteral("sidebarGroupMenu"));
+        std::vector<std::pair<QAction*, std::function<void()>>> actions;
+        for (const auto& [text, run] : entries) actions.emplace_back(menu.addAction(text), run);
+        QPointer<MenuHost> self(this);
+        QAction* chosen = menu.exec(event->globalPos());
+        event->accept();
+        if (!self) return;
+        for (const auto& [action, run] : actions)
+            if (action == chosen && run) run();
+    }
+    void enterEvent(QEnterEvent*) override {
+        if (onHover) onHover(true);
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        if (onHover) onHover(false);
+        update();
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!hoverFill || !underMouse()) return;
+        QPainter painter(this);
+        painter.fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().fillSubtle);
+    }
+
+private:
+    std::function<Entries()> entries_;
+};
+
+// Recent's header: the title, and the chevron while the pointer is over the sidebar.
+class LastViewedHeader final : public QWidget {
+public:
+    LastViewedHeader(QString title, bool expanded, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), title_(std::move(title)), expanded_(expanded), onTap_(std::move(onTap)) {
+        setFixedHeight(32);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setObjectName(QStringLiteral("sidebarRecentHeader"));
+        const auto theme = zyn::QuillaneTheme::of(parent);
+        auto props = zyn::expandChevronIcon(expanded_, theme.colorScheme().textSecondary);
+        props.size = 16;
+        chevron_ = new zyn::QuillaneIcon(props, this);
+        chevron_->setObjectName(QStringLiteral("sidebarRecentChevron"));
+        chevron_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int textWidth = QFontMetrics(theme.textTheme().controlsSingle.toFont()).horizontalAdvance(title_);
+        chevron_->setGeometry(24 + textWidth + 4, 8, 16, 16);
+    }
+    // Shown while the pointer is over the sidebar.
+    QWidget* chevron() const { return chevron_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+        event->accept();
+        if (onTap_) onTap_();
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const auto theme = zyn::QuillaneTheme::of(this);
+        const auto& colours = theme.colorScheme();
+        const bool active = underMouse();
+        if (active) painter.fillRect(rect(), colours.fillSubtle);
+        const QFont font = theme.textTheme().controlsSingle.toFont();
+        painter.setFont(font);
+        painter.setPen(active ? colours.textPrimary : colours.textSecondary);
+        painter.drawText(QRect(24, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, title_);
+        auto props = chevron_->props();
+        props.color = active ? colours.textPrimary : colours.textSecondary;
+        if (props.color != chevron_->props().color) chevron_->setProps(props);
+    }
+
+private:
+    QString title_;
+    bool expanded_;
+    std::function<void()> onTap_;
+    zyn::QuillaneIcon* chevron_ = nullptr;
+};
+
+}  // namespace
+
+QWidget* SidebarGroupsBuilder::topGroup() const {
+    auto* host = new QWidget(parent);
+    host->setObjectName(QStringLiteral("sidebarTopGroup"));
+    auto* column = columnOf(host);
+    const auto group = viewModel->groupForIdentifier(SidebarGroupIdentifier::topItems());
+    if (!group || group->items.empty()) {
+        column->addSpacing(2);
+        return host;
+    }
+    for (const auto& item : group->items)
+        column->addWidget(new SidebarItemTile(tileContext, item, SidebarGroupIdentifier::topItems(), 0, 0, host));
+    return host;
+}
+
+QWidget* SidebarGroupsBuilder::lastViewedGroup() const {
+    auto* host = new MenuHost([model = viewModel] {
+        return MenuHost::Entries{{AppLocalizations::current().sidebarOptionHideLastViewGroup(), [model] { model->hideLastViewedSection(); }}};
+    }, parent);
+    host->setObjectName(QStringLiteral("sidebarRecentGroup"));
+    auto* column = columnOf(host);
+    const auto& group = viewModel->lastViewed();
+    if (!group) return host;
+    SidebarViewModel* model = viewModel;
+    const bool expanded = viewModel->lastViewedExpanded();
+    auto* header = new LastViewedHeader(group->title, expanded, [model, expanded] { model->setLastViewedIsExpanded(!expanded); }, host);
+    if (hoverOnly) hoverOnly->append(header->chevron());
+    column->addWidget(header);
+    if (expanded)
+        for (const auto& item : group->items)
+            column->addWidget(new SidebarItemTile(tileContext, item, SidebarGroupIdentifier::lastViewed(), 0, 0, host));
+    return host;
+}
+
+void SidebarGroupsBuilder::createList(QWidget* anchor, std::optional<QString> groupId) const {
+    SidebarViewModel* model = viewModel;
+    auto open = tileContext.open;
+    QPointer<QWidget> from(anchor);
+    auto create = [model, open, groupId, from](std::optional<QString> teamId) {
+        kit::startDetached([](SidebarViewModel* model, auto open, std::optional<QString> groupId, std::optional<QString> teamId,
+                              QPointer<QWidget> from) -> QCoro::Task<> {
+            const QString id = co_await model->createNewDocument(groupId, teamId);
+            if (groupId && from) dispatchActiveSidebarGroupNotification(from, ActiveSidebarGroupNotification{SidebarGroupIdentifier::custom(*groupId)});
+            if (open) open(Paths::list(id));
+        }(model, open, groupId, teamId, from));
+    };
+    if (!model->shouldSelectOwnerForNewDocument()) {
+        create(std::nullopt);
+        return;
+    }
+    // Which space the list goes to, when it cannot be told without asking.
+    const AppLocalizations& t = AppLocalizations::current();
+    QMenu menu(anchor);
+    styleSidebarContextMenu(menu, anchor);
+    menu.setObjectName(QStringLiteral("selectDocumentOwnerPopover"));
+    menu.addSection(t.selectDocumentOwnerPopoverHeader());
+    std::vector<std::pair<QAction*, QString>> owners;
+    for (const auto& team : model->selectableOwners()) owners.emplace_back(menu.addAction(team.name), team.id);
+    if (model->hiddenSpacesCount() > 0) {
+        menu.addSeparator();
+        menu.addAction(t.selectDocumentOwnerPopoverFooter(model->hiddenSpacesCount()))->setEnabled(false);
+    }
+    QAction* chosen = menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    for (const auto& [action, id] : owners)
+        if (action == chosen) create(id);
+}
+
+QWidget* SidebarGroupsBuilder::listsHeader() const {
+    const AppLocalizations& t = AppLocalizations::current();
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("sidebarListsHeader"));
+    row->setFixedHeight(32);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(24, 0, 14, 0);
+    layout->setSpacing(0);
+    auto* title = new QLabel(t.sidebarDefaultSectionName(), row);
+    const auto theme = zyn::QuillaneTheme::of(parent);
+    title->setFont(theme.textTheme().controlsSingle.toFont());
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, theme.colorScheme().textSecondary);
+    title->setPalette(palette);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    auto* controls = new QWidget(row);
+    controls->setObjectName(QStringLiteral("sidebarListsHeaderControls"));
+    auto* buttons = new QHBoxLayout(controls);
+    buttons->setContentsMargins(4, 0, 0, 0);
+    buttons->setSpacing(2);
+    auto createSection = this->createSection;
+    auto* section = new SidebarButton(zyn::QuillaneIcons::section_new, t.sidebarNewSectionTileTitle(), [createSection](QWidget*) {
+        if (createSection) createSection();
+    });
+    section->setObjectName(QStringLiteral("sidebarNewSectionButton"));
+    SidebarGroupsBuilder self = *this;
+    auto* list = new SidebarButton(zyn::QuillaneIcons::list_new, t.sidebarNewListTileTitle(), [self](QWidget* anchor) { self.createList(anchor, std::nullopt); });
+    list->setObjectName(QStringLiteral("sidebarNewListButton"));
+    buttons->addWidget(section);
+    buttons->addWidget(list);
+    layout->addWidget(controls);
+    if (hoverOnly) hoverOnly->append(controls);
+    return row;
+}
+
+void SidebarGroupsBuilder::addListRows(QWidget* host, const SidebarItemModel& item, const SidebarGroupIdentifier& group, int level,
+                                       int basePadding) const {
+    auto* column = static_cast<QVBoxLayout*>(host->layout());
+    auto* tile = new SidebarItemTile(tileContext, item, group, level, basePadding + 24 * level, host);
+    tile->setObjectName(tile->objectName() + QStringLiteral("-%1").arg(level));
+    column->addWidget(tile);
+    if (item.expansion != TreeNodeExpansion::expanded) return;
+    for (const auto& childId : viewModel->getSublistIds(*item.identifier.documentId())) {
+        if (auto child = viewModel->itemForStandaloneList(childId)) addListRows(host, *child, group, level + 1, basePadding);
+    }
+}
+
+QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId) const {
+    const auto group = viewModel->groupForIdentifier(SidebarGroupIdentifier::custom(groupId));
+    const AppLocalizations& t = AppLocalizations::current();
+    SidebarViewModel* model = viewModel;
+    auto* editRequest = new SimpleNotifier;
+    auto createSection = this->createSection;
+    auto* host = new MenuHost([model, groupId, editRequest, createSection] {
+        const AppLocalizations& t = AppLocalizations::current();
+        return MenuHost::Entries{
+            {t.sidebarOptionCreateGroup(), createSection},
+            {t.sidebarOptionRenameGroup(), [editRequest] { editRequest->notify(); }},
+            {t.sidebarOptionDeleteGroup(), [model, groupId] { kit::startDetached(model->deleteGroup(groupId)); }},
+        };
+    }, parent);
+    QObject::connect(host, &QObject::destroyed, [editRequest] { delete editRequest; });
+    host->setObjectName(QStringLiteral("sidebarSection:") + groupId);
+    host->hoverFill = true;
+    auto* column = columnOf(host);
+    if (!group) return host;
+    const auto theme = zyn::QuillaneTheme::of(parent);
+    const bool startsEditing = editingGroupId == groupId;
+    EditableLabel::Props title;
+    title.text = group->title;
+    title.hint = t.sidebarDefaultGroupName();
+    title.font = theme.textTheme().controlsSingle.toFont();
+    title.color = theme.colorScheme().textPrimary;
+    title.hintColor = theme.colorScheme().textSecondary;
+    title.startEditing = startsEditing;
+    title.editRequest = editRequest;
+    title.onSubmit = [model, groupId](const QString& text) {
+        kit::startDetached(model->renameGroup(groupId, text.isEmpty() ? AppLocalizations::current().sidebarDefaultGroupName() : text));
+    };
+    title.onDismiss = [model, groupId, startsEditing] {
+        if (startsEditing) kit::startDetached(model->deleteGroup(groupId));
+    };
+    auto done = editingDone;
+    title.onEditingDone = [done, groupId] {
+        if (done) done(groupId);
+    };
+    auto* label = new EditableLabel(std::move(title));
+    SidebarGroupsBuilder self = *this;
+    QWidget* newList = nullptr;
+    if (group->isExpanded) {
+        newList = new SidebarButton(zyn::QuillaneIcons::list_new, t.sidebarNewListTileTitle(), [self, groupId](QWidget* anchor) { self.createList(anchor, groupId); });
+        newList->setObjectName(QStringLiteral("sidebarSectionNewListButton"));
+        newList->hide();
+    }
+    const bool expanded = group->isExpanded;
+    const auto identifier = group->identifier;
+    SidebarGroupHeader::Props header;
+    header.title = label;
+    header.trailing = newList;
+    header.isExpanded = expanded;
+    header.onTap = [model, identifier, expanded] { kit::startDetached(model->setGroupIsExpanded(identifier, !expanded)); };
+    auto* headerWidget = new SidebarGroupHeader(std::move(header), host);
+    headerWidget->setObjectName(QStringLiteral("sidebarSectionHeader"));
+    QPointer<QWidget> button = newList;
+    host->onHover = [button, expanded](bool hovered) {
+        if (button) button->setVisible(hovered && expanded);
+    };
+    column->addWidget(headerWidget);
+    if (expanded) {
+        for (const auto& item : group->items) {
+            if (item.identifier.documentId()) {
+                addListRows(host, item, group->identifier, 0, 24);
+            } else {
+                column->addWidget(new SidebarItemTile(tileContext, item, group->identifier, 0, 24, host));
+            }
+        }
+    }
+    return host;
+}
+
+QWidget* SidebarGroupsBuilder::standaloneList(const QString& documentId) const {
+    auto* host = new QWidget(parent);
+    host->setObjectName(QStringLiteral("sidebarStandalone:") + documentId);
+    columnOf(host);
+    if (auto item = viewModel->itemForStandaloneList(documentId)) addListRows(host, *item, SidebarGroupIdentifier::standaloneList(), 0, 0);
+    return host;
+}
+
+QList<QWidget*> SidebarGroupsBuilder::customGroups() const {
+    QList<QWidget*> views;
+    for (const auto& record : viewModel->customSidebarGroups()) {
+        if (record.identifier.customId()) views << customGroup(record.id);
+        else views << standaloneList(record.id);
+    }
+    return views;
+}
+
+}  // namespace quillane

@@ -1,0 +1,476 @@
+#include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
+
+#include "kit/async/detached.h"
+#include "kit/json/json.h"
+#include "kit/widgets/window_context.h"
+#include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
+#include "ui/quillane/design_system/components/chips/chips.h"
+#include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/navigation/paths.h"
+#include "ui/quillane/ui/sidebar/sidebar_view_model.h"
+#include "ui/quillane/ui/sidebar/widgets/active_sidebar_group.h"
+#include "ui/quillane/ui/sidebar/widgets/delete_document_popover.h"
+#include "ui/quillane/ui/sidebar/widgets/editable_label.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace quillane {
+namespace {
+
+constexpr int kBox = 32;
+
+struct PageLook {
+    zyn::QuillaneIconData icon, selectedIcon;
+};
+
+PageLook pageLook(SidebarPageType type) {
+    using namespace zyn::QuillaneIcons;
+    switch (type) {
+    case SidebarPageType::inbox: return {inbox, inbox_filled};
+    case SidebarPageType::today: return {calendar, calendar_filled};
+    case SidebarPageType::allTasks: return {task, task_filled};
+    case SidebarPageType::allLists: return {list_contained, list_contained_filled};
+    case SidebarPageType::updates:
+    case SidebarPageType::messages: return {updates, updates_filled};
+    case SidebarPageType::sent:
+    case SidebarPageType::completed: break;
+    }
+    return {task, task_filled};
+}
+
+// The expand chevron of a list with sublists, a 24-pixel button.
+class ChevronButton final : public QWidget {
+public:
+    ChevronButton(bool expanded, std::function<void()> onPress, QWidget* parent) : QWidget(parent), expanded_(expanded), onPress_(std::move(onPress)) {
+        setFixedSize(24, 24);
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(QStringLiteral("sidebarItemChevron"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (onPress_) onPress_();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const auto theme = zyn::QuillaneTheme::of(this);
+        auto props = zyn::expandChevronIcon(expanded_, theme.colorScheme().textSecondary);
+        props.size = 16;
+        zyn::paintQuillaneIcon(painter, QRectF(rect()), props, zyn::iconDefaultsAt(this));
+    }
+
+private:
+    bool expanded_;
+    std::function<void()> onPress_;
+};
+
+}  // namespace
+
+QString sidebarItemPath(const SidebarItem& item) {
+    if (const auto id = item.documentId()) return Paths::list(*id);
+    switch (item.asPage()->type) {
+    case SidebarPageType::inbox: return QStringLiteral("inbox");
+    case SidebarPageType::today: return QStringLiteral("today");
+    case SidebarPageType::allTasks: return QStringLiteral("all-tasks");
+    case SidebarPageType::allLists: return QStringLiteral("all-lists");
+    case SidebarPageType::updates: return QStringLiteral("updates");
+    case SidebarPageType::messages:
+    case SidebarPageType::sent:
+    case SidebarPageType::completed: break;
+    }
+    return {};
+}
+
+QString sidebarPageTitle(SidebarPageType type) {
+    const AppLocalizations& t = AppLocalizations::current();
+    switch (type) {
+    case SidebarPageType::inbox: return t.inboxPageTitle();
+    case SidebarPageType::today: return t.todayPageTitle();
+    case SidebarPageType::allTasks: return t.quillaneNameAllTasks();
+    case SidebarPageType::allLists: return t.zynbarSidebarAllLists();
+    case SidebarPageType::updates:
+    case SidebarPageType::messages: return t.updatesPageTitle();
+    case SidebarPageType::sent: return t.quillaneNameSent();
+    case SidebarPageType::completed: break;
+    }
+    return t.quillaneNameCompleted();
+}
+
+SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemModel item, SidebarGroupIdentifier group, int level, int leftPadding,
+                                 QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), item_(std::move(item)), group_(std::move(group)), level_(level) {
+    const auto theme = zyn::QuillaneTheme::of(parent ? parent : this);
+    const auto& colours = theme.colorScheme();
+    const QString path = sidebarItemPath(item_.identifier);
+    const QString current = context_.currentPath ? context_.currentPath() : QString();
+    const bool onPath = !path.isEmpty() && (current.startsWith(QLatin1Char('/') + path) || current.startsWith(path));
+    const auto listId = item_.identifier.documentId();
+    const bool inRecent = group_.is<SidebarGroupIdentifier::LastViewed>();
+    const auto& opened = context_.viewModel->userOpenedRecentListId();
+    if (!listId) selected_ = onPath;
+    else if (inRecent) selected_ = onPath && opened == listId;
+    else selected_ = opened != listId && onPath;
+    highlighted_ = listId && !inRecent && context_.configuration.highlightedItemId == listId;
+    setObjectName(listId ? QStringLiteral("sidebarItem:") + *listId : QStringLiteral("sidebarPage:") + sidebarPageTypeName(item_.identifier.asPage()->type));
+
+    QWidget* leading = nullptr;
+    QWidget* title = nullptr;
+    QWidget* trailing = nullptr;
+    if (const auto* page = item_.identifier.asPage()) {
+        const PageLook look = pageLook(page->type);
+        auto* icon = new zyn::QuillaneIcon(zyn::QuillaneIconProps{selected_ ? look.selectedIcon : look.icon, 16, colours.textPrimary});
+        icon->setFixedSize(kBox, kBox);
+        leading = icon;
+        auto* label = new QLabel(sidebarPageTitle(page->type));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        title = label;
+        if (page->type == SidebarPageType::updates && context_.viewModel->hasUnreadUpdates()) {
+            auto* box = new QWidget;
+            box->setFixedSize(kBox, kBox);
+            auto* dot = new Dot(std::nullopt, std::nullopt, box);
+            dot->setObjectName(QStringLiteral("sidebarUnreadDot"));
+            const QSize size = dot->sizeHint();
+            dot->setGeometry((kBox - size.width()) / 2, (kBox - size.height()) / 2, size.width(), size.height());
+            dot_ = box;
+            trailing = box;
+        }
+    } else {
+        auto* emoji = new QLabel(item_.emoji.value_or(QString()));
+        emoji->setFixedSize(kBox, kBox);
+        emoji->setAlignment(Qt::AlignCenter);
+        emoji->setAttribute(Qt::WA_TransparentForMouseEvents);
+        emoji->setObjectName(QStringLiteral("sidebarEmojiButton"));
+        leading = emoji;
+        EditableLabel::Props props;
+        props.text = item_.title.value_or(QString());
+        props.hint = AppLocalizations::current().documentPlaceholderTitle();
+        props.font = theme.textTheme().controlsSingle.toFont();
+        props.color = colours.textPrimary;
+        props.hintColor = colours.textSecondary;
+        props.editRequest = &editRequest_;
+        SidebarViewModel* model = context_.viewModel;
+        const QString id = *listId;
+        props.onSubmit = [model, id](const QString& text) { kit::startDetached(model->renameList(id, text)); };
+        props.onEditingDone = context_.onEditingDone;
+        title_ = new EditableLabel(std::move(props));
+        title = title_;
+        if (item_.expansion != TreeNodeExpansion::nonExpandable) {
+            const bool expanded = item_.expansion == TreeNodeExpansion::expanded;
+            const SidebarItem identifier = item_.identifier;
+            auto* box = new QWidget;
+            box->setFixedSize(kBox, kBox);
+            chevron_ = new ChevronButton(expanded, [model, identifier, expanded] { model->setItemCollapsed(expanded, identifier); }, box);
+            chevron_->move(4, 4);
+            chevron_->hide();
+            trailing = box;
+        }
+    }
+
+    SidebarTile::Props props;
+    props.leading = leading;
+    props.title = title;
+    props.trailing = trailing;
+    props.isSelected = selected_;
+    props.isHighlighted = highlighted_;
+    props.scrollIntoViewWhenSelected = context_.configuration.activeGroupIdentifier == group_ && !inRecent;
+    props.padding = QMargins(leftPadding, 0, 0, 0);
+    QPointer<SidebarItemTile> self(this);
+    props.onTap = [self] {
+        if (self) self->open();
+    };
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tile_ = new SidebarTile(std::move(props), this);
+    tile_->installEventFilter(this);
+    layout->addWidget(tile_);
+    setAcceptDrops(!item_.isHidden);
+}
+
+bool SidebarItemTile::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tile_ && chevron_) {
+        if (event->type() == QEvent::Enter) chevron_->show();
+        else if (event->type() == QEvent::Leave) chevron_->hide();
+    }
+    if (watched == tile_ && (!title_ || !title_->isEditing())) {
+        // The row is a drag source: a press that moves past the drag distance starts a drag.
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            pressed_ = press->button() == Qt::LeftButton;
+            pressPosition_ = press->position().toPoint();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pressed_ = false;
+        } else if (event->type() == QEvent::MouseMove && pressed_) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if ((move->position().toPoint() - pressPosition_).manhattanLength() >= QApplication::startDragDistance()) {
+                pressed_ = false;
+                startDrag();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+LocalDragData SidebarItemTile::dragData() const {
+    if (const auto* page = item_.identifier.asPage()) return LocalDragData::page(page->type, group_);
+    const auto source = level_ > 0 ? DocumentLocation::sidebarSublist() : DocumentLocation::sidebarGroup(group_);
+    return LocalDragData::document(source, *item_.identifier.documentId());
+}
+
+SidebarItemDocumentAnchor SidebarItemTile::anchor() const {
+    const auto id = item_.identifier.documentId().value_or(QString());
+    return SidebarItemDocumentAnchor{{id}, level_ > 0 || item_.expansion == TreeNodeExpansion::expanded};
+}
+
+void SidebarItemTile::startDrag() {
+    QPointer<SidebarItemTile> self(this);
+    auto* mime = new QMimeData;
+    mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(dragData().toJson())));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    QPixmap picture = tile_->grab();
+    drag->setPixmap(picture);
+    drag->setHotSpot(pressPosition_);
+    drag->exec(Qt::MoveAction);
+}
+
+namespace {
+
+// The drop highlight over a row: an accent outline on a light tint.
+class DropHighlight final : public QWidget {
+public:
+    explicit DropHighlight(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("sidebarDropHighlight"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = zyn::QuillaneTheme::of(this).colorScheme().purple;
+        QColor tint = accent;
+        tint.setAlphaF(0.12);
+        painter.setBrush(tint);
+        painter.setPen(QPen(accent, 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(4.75, 1.75, -4.75, -1.75), 6, 6);
+    }
+};
+
+std::optional<LocalDragData> localDragData(const QMimeData* mime) {
+    if (!mime || !mime->hasFormat(kLocalDragMimeType)) return std::nullopt;
+    try {
+        return LocalDragData::fromJson(kit::parseJson(mime->data(kLocalDragMimeType)));
+    } catch (const std::exception&) {
+        return std::nullopt;  // another version's or another program's payload: not ours to take
+    }
+}
+
+SidebarDocumentSource sourceOf(const DocumentLocation& location) {
+    if (const auto* group = location.as<DocumentLocation::SidebarGroup>()) return SidebarDocumentSource::group(group->groupIdentifier);
+    if (location.is<DocumentLocation::SidebarSublist>()) return SidebarDocumentSource::sublist();
+    return SidebarDocumentSource::other();
+}
+
+}  // namespace
+
+bool SidebarItemTile::canDrop(const LocalDragData& data, SidebarRowDropZone zone) const {
+    if (item_.isHidden) return false;
+    const bool listRow = item_.identifier.documentId().has_value();
+    if (const auto* document = data.as<LocalDragData::Document>()) {
+        if (group_.is<SidebarGroupIdentifier::LastViewed>()) return false;  // nothing lands among Recent's rows
+        if (zone != SidebarRowDropZone::middle) return true;                // a reorder next to the row
+        return listRow && document->documentId != *item_.identifier.documentId();
+    }
+    if (data.is<LocalDragData::Task>()) {
+        if (listRow) return true;
+        const auto type = item_.identifier.asPage()->type;
+        return type == SidebarPageType::inbox || type == SidebarPageType::today;
+    }
+    if (data.is<LocalDragData::DocumentNode>()) return listRow;
+    return false;
+}
+
+void SidebarItemTile::reorder(const QString& documentId, const SidebarDocumentSource& source, SidebarRowDropZone zone) {
+    SidebarViewModel* model = context_.viewModel;
+    const auto toGroup = group_.customId() ? std::optional<SidebarGroupIdentifier>(group_) : std::nullopt;
+    if (zone == SidebarRowDropZone::bottom) {
+        if (item_.identifier.documentId()) model->moveDocument(documentId, source, anchor(), toGroup);
+        else model->moveDocument(documentId, source, item_.identifier, toGroup);
+        return;
+    }
+    // Above the row: after the row before it in the same group, or first in the group.
+    SidebarItemTile* previous = nullptr;
+    for (QWidget* widget = parentWidget(); widget && !previous; widget = nullptr) {
+        const auto siblings = widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* sibling : siblings) {
+            if (sibling == this) break;
+            if (auto* tile = dynamic_cast<SidebarItemTile*>(sibling)) previous = tile;
+        }
+    }
+    if (previous && previous->item().identifier.documentId()) model->moveDocument(documentId, source, previous->anchor(), toGroup);
+    else if (previous) model->moveDocument(documentId, source, previous->item().identifier, toGroup);
+    else model->moveDocument(documentId, source, std::monostate{}, toGroup);
+}
+
+void SidebarItemTile::drop(const LocalDragData& data, SidebarRowDropZone zone) {
+    if (!canDrop(data, zone)) return;
+    SidebarViewModel* model = context_.viewModel;
+    const auto listId = item_.identifier.documentId();
+    if (const auto* document = data.as<LocalDragData::Document>()) {
+        const auto source = sourceOf(document->source);
+        if (zone == SidebarRowDropZone::middle) model->moveDocumentToParentDocument(document->documentId, *listId, source);
+        else reorder(document->documentId, source, zone);
+        return;
+    }
+    if (const auto* task = data.as<LocalDragData::Task>()) {
+        const auto& from = task->source;
+        const auto* box = from.as<TaskLocation::Box>();
+        if (listId) {
+            const auto target = DocumentIdentifier::document(*listId);
+            if (box) model->moveTaskFromBoxToDocument(box->boxId, target, task->taskId);
+            else if (const auto* list = from.as<TaskLocation::Document>()) model->moveTaskBetweenDocuments(DocumentIdentifier::document(list->documentId), target, task->taskId);
+            else if (const auto* notes = from.as<TaskLocation::Task>()) model->moveTaskBetweenDocuments(DocumentIdentifier::task(notes->taskId), target, task->taskId);
+            else model->moveTaskFromQuillaneToDocument(target, task->taskId);
+            return;
+        }
+        const auto type = item_.identifier.asPage()->type;
+        if (type == SidebarPageType::inbox && !box) model->moveTaskFromDocumentToBox(task->taskId);
+        else if (type == SidebarPageType::today && box) model->moveTaskFromBoxToQuillane(box->boxId, task->taskId);
+        else if (type == SidebarPageType::today) model->moveTaskBetweenQuillanes(task->taskId);
+        return;
+    }
+}
+
+void SidebarItemTile::setDropTarget(bool target) {
+    if (target == dropTarget_) return;
+    dropTarget_ = target;
+    if (!target && expandTimer_) {
+        expandTimer_->cancel();
+        expandTimer_.reset();
+    }
+    // Held over a collapsed list for a second, the list opens its sublists.
+    if (target && item_.expansion == TreeNodeExpansion::collapsed) {
+        QPointer<SidebarItemTile> self(this);
+        SidebarViewModel* model = context_.viewModel;
+        const SidebarItem identifier = item_.identifier;
+        expandTimer_ = kit::WindowContext::of(this).timers().startTimer(std::chrono::milliseconds(1000), [self, model, identifier] {
+            if (self) model->setItemCollapsed(false, identifier);
+        });
+    }
+    if (target) {
+        QWidget* highlight = findChild<QWidget*>(QStringLiteral("sidebarDropHighlight"), Qt::FindDirectChildrenOnly);
+        if (!highlight) highlight = new DropHighlight(this);
+        highlight->setGeometry(rect());
+        highlight->show();
+        highlight->raise();
+    } else {
+        for (auto* child : findChildren<QWidget*>(QStringLiteral("sidebarDropHighlight"), Qt::FindDirectChildrenOnly)) child->hide();
+    }
+}
+
+void SidebarItemTile::dragEnterEvent(QDragEnterEvent* event) {
+    const auto data = localDragData(event->mimeData());
+    if (data && canDrop(*data, sidebarRowDropZone(event->position().y(), height()))) event->acceptProposedAction();
+    else if (data && data->is<LocalDragData::Document>()) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
+    const auto data = localDragData(event->mimeData());
+    const auto zone = sidebarRowDropZone(event->position().y(), height());
+    const bool takes = data && canDrop(*data, zone);
+    setDropTarget(takes && zone == SidebarRowDropZone::middle);
+    if (takes) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void SidebarItemTile::dragLeaveEvent(QDragLeaveEvent*) { setDropTarget(false); }
+
+void SidebarItemTile::dropEvent(QDropEvent* event) {
+    setDropTarget(false);
+    const auto data = localDragData(event->mimeData());
+    if (!data || (event->proposedAction() != Qt::MoveAction && event->proposedAction() != Qt::CopyAction)) return event->ignore();
+    drop(*data, sidebarRowDropZone(event->position().y(), height()));
+    event->acceptProposedAction();
+}
+
+
+void SidebarItemTile::open() {
+    const auto listId = item_.identifier.documentId();
+    context_.viewModel->setUserOpenedRecentListId(group_.is<SidebarGroupIdentifier::LastViewed>() ? listId : std::nullopt);
+    dispatchActiveSidebarGroupNotification(this, ActiveSidebarGroupNotification{group_});
+    const QString path = sidebarItemPath(item_.identifier);
+    if (!path.isEmpty() && context_.open) context_.open(path);
+}
+
+QStringList SidebarItemTile::contextMenuEntries() const {
+    if (!item_.identifier.documentId()) return {};
+    const AppLocalizations& t = AppLocalizations::current();
+    QStringList entries{t.sidebarOptionRename()};
+    if (level_ == 0) entries << t.sidebarOptionRemove();
+    entries << ((item_.currentUserIsAuthor || level_ > 0) ? t.generalListDelete() : t.generalListLeave());
+    return entries;
+}
+
+void SidebarItemTile::triggerContextMenuEntry(const QString& entry) {
+    const auto listId = item_.identifier.documentId();
+    if (!listId) return;
+    const AppLocalizations& t = AppLocalizations::current();
+    SidebarViewModel* model = context_.viewModel;
+    if (entry == t.sidebarOptionRename()) {
+        editRequest_.notify();
+    } else if (entry == t.sidebarOptionRemove()) {
+        kit::startDetached(model->unstar(*listId, group_));
+    } else if (entry == t.generalListDelete()) {
+        confirmDeletion();
+    } else if (entry == t.generalListLeave()) {
+        const QString id = *listId;
+        auto removed = context_.onRemoved;
+        kit::startDetached([](SidebarViewModel* model, QString id, std::function<void(const QString&)> removed) -> QCoro::Task<> {
+            co_await model->leave(id);
+            if (removed) removed(id);
+        }(model, id, removed));
+    }
+}
+
+void SidebarItemTile::confirmDeletion() {
+    const QString id = *item_.identifier.documentId();
+    SidebarViewModel* model = context_.viewModel;
+    auto removed = context_.onRemoved;
+    showDeleteDocumentPopover(this, item_.title.value_or(QString()), [model, id, removed] {
+        if (removed) removed(id);
+        kit::startDetached(model->deleteDocument(id));
+    });
+}
+
+void SidebarItemTile::contextMenuEvent(QContextMenuEvent* event) {
+    const QStringList entries = contextMenuEntries();
+    if (entries.isEmpty()) return QWidget::contextMenuEvent(event);
+    const AppLocalizations& t = AppLocalizations::current();
+    QMenu menu(this);
+    styleSidebarContextMenu(menu, this);
+    menu.setObjectName(QStringLiteral("sidebarItemMenu"));
+    for (const auto& entry : entries) {
+        QAction* action = menu.addAction(entry);
+        action->setProperty("destructive", entry == t.generalListDelete());
+    }
+    QPointer<SidebarItemTile> self(this);
+    if (QAction* chosen = menu.exec(event->globalPos()); chosen && self) self->triggerContextMenuEntry(chosen->text());
+    event->accept();
+}
+
+}  // namespace quillane

@@ -1,0 +1,108 @@
+#pragma once
+
+// One row of the sidebar: a fixed page or a list, wherever it stands (the top group, Recent, a
+// section, a standalone favourite and the sublists below them). It opens its item on a click,
+// renames a list in place, offers a list's menu and shows a list's chevron while hovered.
+
+#include "ui/quillane/business_logic/drag_and_drop/local_drag_data.h"
+#include "ui/quillane/ui/sidebar/sidebar_display_models.h"
+#include "ui/quillane/ui/sidebar/sidebar_drop_rules.h"
+#include "ui/quillane/utils/change_notifier.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace kit {
+class Timer;
+}
+
+namespace quillane {
+
+class EditableLabel;
+class SidebarTile;
+class SidebarViewModel;
+struct SidebarDocumentSource;
+
+// The route path a row opens ("lists/<id>", "inbox", ...); empty for retired page types.
+QString sidebarItemPath(const SidebarItem& item);
+// The fixed pages' titles.
+QString sidebarPageTitle(SidebarPageType type);
+
+struct SidebarItemTileContext {
+    SidebarViewModel* viewModel = nullptr;
+    // The router's current path.
+    std::function<QString()> currentPath;
+    // Opens a row's path (a push, or a replace for the bottom bar's roots).
+    std::function<void(const QString& path)> open;
+    // Before a list disappears from the route's reach (deleted or left).
+    std::function<void(const QString& documentId)> onRemoved;
+    SidebarConfiguration configuration;
+    // After a title edit ended: the rows held back while it ran are built.
+    std::function<void()> onEditingDone;
+};
+
+class SidebarItemTile final : public QWidget {
+public:
+    SidebarItemTile(SidebarItemTileContext context, SidebarItemModel item, SidebarGroupIdentifier group, int level, int leftPadding,
+                    QWidget* parent = nullptr);
+
+    const SidebarItemModel& item() const { return item_; }
+    bool isSelected() const { return selected_; }
+    bool isHighlighted() const { return highlighted_; }
+    SidebarTile* tile() const { return tile_; }
+    EditableLabel* titleLabel() const { return title_; }
+    QWidget* chevron() const { return chevron_; }
+    QWidget* trailingDot() const { return dot_; }
+    // The entries of the list's menu (none for a page), for the menu and for tests.
+    QStringList contextMenuEntries() const;
+    void triggerContextMenuEntry(const QString& entry);
+    // The click: records where the list was opened from, tells the sidebar the active group,
+    // opens the row's path.
+    void open();
+
+    // What the row drags: the list with where it stands, or the page.
+    LocalDragData dragData() const;
+    // The anchor a drop right after this row lands after.
+    SidebarItemDocumentAnchor anchor() const;
+    // Whether the row takes the dragged data at `zone` (lists only in a list row's middle;
+    // tasks anywhere), and what a drop there does.
+    bool canDrop(const LocalDragData& data, SidebarRowDropZone zone) const;
+    void drop(const LocalDragData& data, SidebarRowDropZone zone);
+    // A drag is held over the row's middle (drawn as the drop highlight).
+    bool isDropTarget() const { return dropTarget_; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void confirmDeletion();
+    void startDrag();
+    void setDropTarget(bool target);
+    void reorder(const QString& documentId, const SidebarDocumentSource& source, SidebarRowDropZone zone);
+
+    SidebarItemTileContext context_;
+    SidebarItemModel item_;
+    SidebarGroupIdentifier group_;
+    int level_;
+    bool selected_ = false;
+    bool highlighted_ = false;
+    SidebarTile* tile_ = nullptr;
+    EditableLabel* title_ = nullptr;
+    QWidget* chevron_ = nullptr;
+    QWidget* dot_ = nullptr;
+    SimpleNotifier editRequest_;
+    QPoint pressPosition_;
+    bool pressed_ = false;
+    bool dropTarget_ = false;
+    std::shared_ptr<kit::Timer> expandTimer_;
+};
+
+}  // namespace quillane

@@ -1,0 +1,395 @@
+#include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
+
+#include "kit/async/detached.h"
+#include "kit/router/router.h"
+#include "kit/widgets/animated_value.h"
+#include "kit/widgets/backdrop.h"
+#include "kit/widgets/color_math.h"
+#include "kit/widgets/curves.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
+#include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/navigation/home_page_route_observer.h"
+#include "ui/quillane/ui/navigation/navigation_operations.h"
+#include "ui/quillane/ui/navigation/paths.h"
+#include "ui/quillane/ui/sidebar/sidebar_view_model.h"
+#include "ui/quillane/ui/sidebar/widgets/editable_label.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_groups.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace quillane {
+namespace {
+
+constexpr int kFloatingMargin = 6;
+constexpr double kFloatingRadius = 16;
+constexpr double kBlurRadius = 80;
+constexpr std::int64_t kFrameMs = 175;
+
+// The empty space below the groups: a secondary click there offers to create a section.
+class SectionFiller final : public QWidget {
+public:
+    SectionFiller(std::function<void()> create, QWidget* parent) : QWidget(parent), create_(std::move(create)) {
+        setObjectName(QStringLiteral("sidebarFiller"));
+        setMinimumHeight(6);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu menu(this);
+        styleSidebarContextMenu(menu, this);
+        menu.setObjectName(QStringLiteral("sidebarFillerMenu"));
+        QAction* create = menu.addAction(AppLocalizations::current().sidebarOptionCreateGroup());
+        QPointer<SectionFiller> self(this);
+        if (menu.exec(event->globalPos()) == create && self && create_) create_();
+        event->accept();
+    }
+
+private:
+    std::function<void()> create_;
+};
+
+}  // namespace
+
+SidebarPage::SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::router::Router* router, Props props, QWidget* parent)
+    : QWidget(parent), viewModel_(std::move(viewModel)), router_(router), props_(props) {
+    setObjectName(QStringLiteral("sidebarPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (props_.topBar) column->addWidget(props_.topBar);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("sidebarScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The frame paints the column's fill: nothing in the scroll area paints one of its own.
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QWidget#sidebarContent { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
+                                          "QScrollBar::handle:vertical { background: rgba(128,128,128,90); border-radius: 3px; min-height: 24px; }"
+                                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    column->addWidget(scroll_, 1);
+    if (props_.bottomBar) column->addWidget(props_.bottomBar);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateDividers(); });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateDividers(); });
+    std::weak_ptr<bool> alive = alive_;
+    modelListener_ = viewModel_->addListener([this, alive] {
+        if (!alive.expired()) scheduleRebuild();
+    });
+    if (router_) {
+        routerListener_ = router_->addListener([this, alive] {
+            if (!alive.expired()) scheduleRebuild();
+        });
+    }
+    // The rows take their colours when built: a theme change builds them again.
+    zyn::QuillaneTheme::depend(this, [this, alive] {
+        if (!alive.expired()) scheduleRebuild();
+    });
+    rebuild();
+}
+
+SidebarPage::~SidebarPage() {
+    *alive_ = false;
+    viewModel_->removeListener(modelListener_);
+    if (router_) router_->removeListener(routerListener_);
+}
+
+void SidebarPage::setConfiguration(SidebarConfiguration configuration) {
+    if (configuration == configuration_) return;
+    const bool onlyHover = configuration.activeGroupIdentifier == configuration_.activeGroupIdentifier &&
+                           configuration.highlightedItemId == configuration_.highlightedItemId;
+    configuration_ = std::move(configuration);
+    if (onlyHover) applyHover();
+    else scheduleRebuild();
+}
+
+void SidebarPage::applyHover() {
+    for (const auto& widget : hoverOnly_)
+        if (widget) widget->setVisible(configuration_.isSidebarHovered || widget->property("keepShown").toBool());
+}
+
+void SidebarPage::handleCreateSidebarGroupOption() {
+    editingGroupId_ = viewModel_->createGroup();
+    scheduleRebuild();
+}
+
+void SidebarPage::scheduleRebuild() {
+    if (rebuildPosted_) return;
+    rebuildPosted_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, alive] {
+            if (alive.expired()) return;
+            rebuildPosted_ = false;
+            rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+namespace {
+
+// The widgets of type T below `root`, in creation order (the views here carry no meta-object
+// of their own, so findChildren cannot tell them apart).
+template <class T>
+QList<T*> descendantsOf(const QWidget* root) {
+    QList<T*> found;
+    if (!root) return found;
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        if (auto* typed = dynamic_cast<T*>(widget)) found << typed;
+    return found;
+}
+
+}  // namespace
+
+QList<SidebarItemTile*> SidebarPage::tiles() const { return descendantsOf<SidebarItemTile>(content_); }
+
+void SidebarPage::rebuild() {
+    // A title being edited keeps its row: the edit ends first (and asks for the rebuild).
+    if (content_) {
+        for (auto* label : descendantsOf<EditableLabel>(content_))
+            if (label->isEditing()) return;
+    }
+    const int offset = scroll_->verticalScrollBar()->value();
+    // Made inside the scroll area, so the rows read the window's theme as they are built.
+    auto* content = new QWidget(scroll_);
+    content->setObjectName(QStringLiteral("sidebarContent"));
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    hoverOnly_.clear();
+
+    if (viewModel_->hasSidebarGroups()) {
+        SidebarGroupsBuilder builder;
+        builder.viewModel = viewModel_.get();
+        builder.configuration = configuration_;
+        builder.editingGroupId = editingGroupId_;
+        builder.parent = content;
+        kit::router::Router* router = router_;
+        builder.tileContext.viewModel = viewModel_.get();
+        builder.tileContext.configuration = configuration_;
+        builder.tileContext.currentPath = [router] { return router ? router->location().path : QString(); };
+        builder.tileContext.open = [router](const QString& path) {
+            if (!router) return;
+            if (pathStartsWithBottomNavigationBarRootRoute(path)) router->replace(QLatin1Char('/') + path);
+            else router->push(QLatin1Char('/') + path);
+        };
+        builder.tileContext.onRemoved = [router](const QString& id) {
+            if (router) maybeDeselectDocumentBeingRemoved(id, *router);
+        };
+        std::weak_ptr<bool> alive = alive_;
+        builder.createSection = [this, alive] {
+            if (!alive.expired()) handleCreateSidebarGroupOption();
+        };
+        builder.editingDone = [this, alive](const QString& groupId) {
+            if (alive.expired()) return;
+            if (editingGroupId_ == groupId) editingGroupId_.reset();
+            scheduleRebuild();
+        };
+        builder.rebuild = [this, alive] {
+            if (!alive.expired()) scheduleRebuild();
+        };
+        builder.tileContext.onEditingDone = builder.rebuild;
+        builder.hoverOnly = &hoverOnly_;
+
+        column->addSpacing(Routing::inAppNavigationButtonsEnabled ? 12 : 10);
+        column->addWidget(builder.topGroup());
+        column->addSpacing(6);
+        if (viewModel_->lastViewed()) {
+            column->addSpacing(6);
+            column->addWidget(builder.lastViewedGroup());
+            column->addSpacing(6);
+        }
+        column->addSpacing(2);
+        column->addWidget(builder.listsHeader());
+        for (auto* group : builder.customGroups()) column->addWidget(group);
+        column->addSpacing(8);
+    }
+    column->addWidget(new SectionFiller([this] { handleCreateSidebarGroupOption(); }, content), 1);
+
+    QWidget* old = scroll_->takeWidget();
+    scroll_->setWidget(content);
+    content_ = content;
+    if (old) old->deleteLater();
+    applyHover();
+    scroll_->verticalScrollBar()->setValue(offset);
+    updateDividers();
+}
+
+void SidebarPage::updateDividers() {
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    const bool top = bar->value() > bar->minimum();
+    const bool bottom = bar->value() < bar->maximum();
+    if (top == showTopDivider_ && bottom == showBottomDivider_) return;
+    showTopDivider_ = top;
+    showBottomDivider_ = bottom;
+    update();
+}
+
+bool SidebarPage::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }
+
+void SidebarPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateDividers();
+}
+
+void SidebarPage::setBackground(QColor color, double radius) {
+    if (color == background_ && radius == radius_) return;
+    background_ = color;
+    radius_ = radius;
+    update();
+}
+
+void SidebarPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()), radius_, radius_);
+    painter.fillPath(frame, background_);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor divider = zyn::QuillaneTheme::of(this).colorScheme().fill;
+    const QRect area = scroll_->geometry();
+    if (showTopDivider_) painter.fillRect(QRect(area.left(), area.top(), area.width(), 1), divider);
+    if (showBottomDivider_) painter.fillRect(QRect(area.left(), area.bottom(), area.width(), 1), divider);
+}
+
+// --- the container ---------------------------------------------------------------------------
+
+SidebarPageContainer::SidebarPageContainer(std::shared_ptr<SidebarViewModel> viewModel, Services services, SidebarPage::Props props,
+                                           QWidget* parent)
+    : QWidget(parent), viewModel_(std::move(viewModel)), services_(services) {
+    setObjectName(QStringLiteral("sidebarPageContainer"));
+    setAttribute(Qt::WA_Hover);
+    std::weak_ptr<bool> alive = alive_;
+    viewModel_->initialize([this, alive](IllegalSublistMoveReason reason) {
+        if (!alive.expired()) showIllegalMove(reason);
+    });
+    if (services_.routeObserver) {
+        SidebarViewModel* model = viewModel_.get();
+        routeListener_ = services_.routeObserver->addListener([model](const kit::router::RouteData& route) { model->onRouteChanged(route); });
+    }
+    blur_ = new kit::BackdropBlur(kit::BackdropBlur::Props{}, this);
+    blur_->hide();
+    page_ = new SidebarPage(viewModel_, services_.router, props, this);
+    floating_ = std::make_unique<kit::AnimatedValue<double>>(this, kFrameMs, kit::curves::easeInOut(), [this] { applyFrame(); });
+    blurRadius_ = std::make_unique<kit::AnimatedValue<double>>(this, kFrameMs, kit::curves::easeInOut(), [this] { applyFrame(); });
+    // The first build runs the blur from the other end.
+    const bool floating = viewModel_->autoHideSidebarEnabled();
+    floating_->setTarget(floating ? 1 : 0);
+    blurRadius_->setTarget(floating ? 0 : kBlurRadius);
+    blurRadius_->setTarget(floating ? kBlurRadius : 0);
+    modelListener_ = viewModel_->addListener([this, alive] {
+        if (alive.expired()) return;
+        const bool now = viewModel_->autoHideSidebarEnabled();
+        floating_->setTarget(now ? 1 : 0);
+        blurRadius_->setTarget(now ? kBlurRadius : 0);
+    });
+    updateConfiguration();
+    applyFrame();
+}
+
+SidebarPageContainer::~SidebarPageContainer() {
+    *alive_ = false;
+    if (services_.routeObserver) services_.routeObserver->removeListener(routeListener_);
+    viewModel_->removeListener(modelListener_);
+    // The page goes first: it listens to the view model.
+    delete page_;
+    viewModel_->dispose();
+}
+
+double SidebarPageContainer::floatingProgress() const { return floating_->value(); }
+double SidebarPageContainer::blurRadius() const { return blurRadius_->value(); }
+
+std::optional<double> SidebarPageContainer::blurSigma(double radius) {
+    if (radius < 1) return std::nullopt;
+    return radius * 0.57735 + 0.5;
+}
+
+bool SidebarPageContainer::onActiveSidebarGroupNotification(const ActiveSidebarGroupNotification& notification) {
+    activeGroupIdentifier_ = notification.groupIdentifier;
+    updateConfiguration();
+    return true;
+}
+
+void SidebarPageContainer::updateConfiguration() {
+    SidebarConfiguration configuration;
+    configuration.isSidebarHovered = hovered_;
+    configuration.activeGroupIdentifier = activeGroupIdentifier_;
+    if (services_.highlight && services_.highlight->highlightedItemId()) {
+        configuration.highlightedItemId = services_.highlight->highlightedItemId();
+        services_.highlight->clearHighlightedItemId();
+    }
+    page_->setConfiguration(std::move(configuration));
+}
+
+void SidebarPageContainer::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    hovered_ = true;
+    updateConfiguration();
+}
+
+void SidebarPageContainer::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    hovered_ = false;
+    updateConfiguration();
+}
+
+void SidebarPageContainer::applyFrame() {
+    const double t = floating_->value();
+    const int margin = qRound(kFloatingMargin * t);
+    const QRect inner = rect().adjusted(margin, margin, -margin, -margin);
+    page_->setGeometry(inner);
+    const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+    page_->setBackground(kit::lerpValue(kit::withOpacity(colours.backgroundTranslucent, 0), colours.backgroundTranslucent, t), kFloatingRadius * t);
+    const auto sigma = blurSigma(blurRadius_->value());
+    if (sigma) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, inner.width(), inner.height()), kFloatingRadius * t, kFloatingRadius * t);
+        blur_->setGeometry(inner);
+        blur_->setProps(kit::BackdropBlur::Props{*sigma, kit::BackdropBlend::source, clip, 1});
+        blur_->show();
+        blur_->lower();
+    } else {
+        blur_->hide();
+    }
+    update();
+}
+
+void SidebarPageContainer::resizeEvent(QResizeEvent*) { applyFrame(); }
+
+void SidebarPageContainer::paintEvent(QPaintEvent*) {
+    // Floating, a 1-pixel border in the divider colour just outside the page's edge.
+    const double t = floating_->value();
+    if (t <= 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+    const double margin = kFloatingMargin * t;
+    const QRectF frame = QRectF(rect()).adjusted(margin - 0.5, margin - 0.5, 0.5 - margin, 0.5 - margin);
+    painter.setPen(QPen(kit::lerpValue(QColor(Qt::transparent), colours.fill, t), 1));
+    painter.drawRoundedRect(frame, kFloatingRadius * t + 0.5, kFloatingRadius * t + 0.5);
+}
+
+void SidebarPageContainer::showIllegalMove(IllegalSublistMoveReason reason) {
+    zyn::ZynSnackbarProps props;
+    props.badgeColor = QColor::fromRgba(0xFFF84F39);
+    props.message = illegalSublistMoveMessage(reason);
+    zyn::ZynSnackbarHost::showZynSnackbar(this, zyn::makeZynSnackbar(props, this), zyn::ZynSnackbarHost::ShowOptions{});
+}
+
+}  // namespace quillane

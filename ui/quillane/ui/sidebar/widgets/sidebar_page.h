@@ -1,0 +1,131 @@
+#pragma once
+
+// The sidebar's column: the container (the view model's owner, hover, the active group, the
+// list to highlight, the docked or floating frame) and the page (the scrolling groups between
+// an optional top and bottom bar, with dividers while there is more to scroll to).
+
+#include "ui/quillane/ui/sidebar/sidebar_display_models.h"
+#include "ui/quillane/ui/sidebar/widgets/active_sidebar_group.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kit {
+class BackdropBlur;
+template <class T>
+class AnimatedValue;
+}
+namespace kit::router {
+class Router;
+}
+
+namespace quillane {
+
+class HomePageRouteObserver;
+class SidebarItemHighlightService;
+class SidebarItemTile;
+class SidebarViewModel;
+
+class SidebarPage final : public QWidget {
+public:
+    struct Props {
+        QWidget* topBar = nullptr;     // taken over
+        QWidget* bottomBar = nullptr;  // taken over
+    };
+    SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::router::Router* router, Props props, QWidget* parent);
+    ~SidebarPage() override;
+
+    void setConfiguration(SidebarConfiguration configuration);
+    // The frame's fill, painted under the column (rounded while floating).
+    void setBackground(QColor color, double radius);
+    const SidebarConfiguration& configuration() const { return configuration_; }
+    // Creates a section whose title starts in editing.
+    void handleCreateSidebarGroupOption();
+    const std::optional<QString>& editingGroupId() const { return editingGroupId_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    bool showTopDivider() const { return showTopDivider_; }
+    bool showBottomDivider() const { return showBottomDivider_; }
+    // The rows shown now, top to bottom.
+    QList<SidebarItemTile*> tiles() const;
+    // Rebuilds now when the model or the route changed since the last build (deferred while a
+    // title is being edited).
+    void rebuild();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Build;
+    void scheduleRebuild();
+    void updateDividers();
+    void applyHover();
+
+    std::shared_ptr<SidebarViewModel> viewModel_;
+    kit::router::Router* router_;
+    Props props_;
+    SidebarConfiguration configuration_;
+    std::optional<QString> editingGroupId_;
+    QScrollArea* scroll_ = nullptr;
+    QPointer<QWidget> content_;
+    QList<QPointer<QWidget>> hoverOnly_;
+    QColor background_;
+    double radius_ = 0;
+    bool showTopDivider_ = false, showBottomDivider_ = false;
+    bool rebuildPosted_ = false;
+    std::uint64_t modelListener_ = 0, routerListener_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The sidebar's root in the home layout's pane.
+class SidebarPageContainer final : public QWidget, public ActiveSidebarGroupListener {
+public:
+    struct Services {
+        kit::router::Router* router = nullptr;
+        HomePageRouteObserver* routeObserver = nullptr;
+        SidebarItemHighlightService* highlight = nullptr;
+    };
+    SidebarPageContainer(std::shared_ptr<SidebarViewModel> viewModel, Services services, SidebarPage::Props props, QWidget* parent = nullptr);
+    ~SidebarPageContainer() override;
+
+    SidebarViewModel& viewModel() const { return *viewModel_; }
+    SidebarPage* page() const { return page_; }
+    const SidebarConfiguration& configuration() const { return page_->configuration(); }
+    bool onActiveSidebarGroupNotification(const ActiveSidebarGroupNotification& notification) override;
+    // The frame's shown values (0 docked .. 1 floating): margin, radius, blur radius.
+    double floatingProgress() const;
+    double blurRadius() const;
+    // A Gaussian sigma for a blur radius; none below a radius of 1.
+    static std::optional<double> blurSigma(double radius);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateConfiguration();
+    void applyFrame();
+    void showIllegalMove(IllegalSublistMoveReason reason);
+
+    std::shared_ptr<SidebarViewModel> viewModel_;
+    Services services_;
+    SidebarPage* page_ = nullptr;
+    kit::BackdropBlur* blur_ = nullptr;
+    std::unique_ptr<kit::AnimatedValue<double>> floating_, blurRadius_;
+    bool hovered_ = false;
+    std::optional<SidebarGroupIdentifier> activeGroupIdentifier_;
+    std::uint64_t routeListener_ = 0, modelListener_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane

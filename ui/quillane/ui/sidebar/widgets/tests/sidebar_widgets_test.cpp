@@ -1,0 +1,299 @@
+// The sidebar's column offscreen, over the view model on the real sidebar store.
+#include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
+
+#include "kit/router/router.h"
+#include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
+#include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/sidebar/testing/sidebar_fixture.h"
+#include "ui/quillane/ui/sidebar/widgets/editable_label.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quillane::testing {
+namespace {
+
+struct SidebarWidgetsTest : ::testing::Test, SidebarFixture {
+    kit::router::Router router{routesBuilder({})};
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    SidebarPageContainer* container = nullptr;
+
+    SidebarPageContainer& show(int height = 700) {
+        if (!model) start();
+        container = new SidebarPageContainer(model, {&router, nullptr, nullptr}, {}, window.get());
+        container->setGeometry(0, 0, 260, height);
+        window->resize(260, height);
+        window->show();
+        drain();
+        return *container;
+    }
+    SidebarItemTile* tile(const QString& name) const {
+        for (auto* t : container->page()->tiles())
+            if (t->objectName() == name) return t;
+        return nullptr;
+    }
+    QStringList tileNames() const {
+        QStringList names;
+        for (auto* t : container->page()->tiles()) names << t->objectName();
+        return names;
+    }
+};
+
+TEST_F(SidebarWidgetsTest, PagesOpenTheirRoutesAndUpdatesShowsADotWhileUnread) {
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox), page(SidebarPageType::today), page(SidebarPageType::allTasks), page(SidebarPageType::updates)}}});
+    show();
+    EXPECT_EQ(tileNames(), (QStringList{"sidebarPage:inbox", "sidebarPage:today", "sidebarPage:allTasks", "sidebarPage:updates"}));
+    EXPECT_FALSE(tile("sidebarPage:updates")->trailingDot());
+    unread.add(true);
+    drain();
+    EXPECT_TRUE(tile("sidebarPage:updates")->trailingDot());
+    tile("sidebarPage:today")->open();
+    drain();
+    EXPECT_EQ(router.location().path, QString("/today"));
+    EXPECT_TRUE(tile("sidebarPage:today")->isSelected());
+    EXPECT_FALSE(tile("sidebarPage:inbox")->isSelected());
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+TEST_F(SidebarWidgetsTest, AListOpenedFromRecentIsSelectedThereOnlyAndElsewhereOutsideRecent) {
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::lastViewed(), {doc("A")}}, {Id::custom("s1"), {doc("A")}, true, QString("Work")}});
+    feed(chains({{"A"}}), {row("A", "Alpha")});
+    show();
+    model->setLastViewedIsExpanded(true);
+    drain();
+    router.push("/lists/A");
+    drain();
+    ASSERT_TRUE(tile("sidebarItem:A-0"));
+    EXPECT_TRUE(tile("sidebarItem:A-0")->isSelected()) << "the section's row";
+    auto recentRow = [&] {
+        for (auto* t : container->page()->tiles())
+            if (t->objectName() == "sidebarItem:A") return t;
+        return static_cast<SidebarItemTile*>(nullptr);
+    };
+    ASSERT_TRUE(recentRow());
+    EXPECT_FALSE(recentRow()->isSelected());
+    recentRow()->open();
+    drain();
+    EXPECT_TRUE(recentRow()->isSelected());
+    EXPECT_FALSE(tile("sidebarItem:A-0")->isSelected());
+    EXPECT_EQ(container->configuration().activeGroupIdentifier, Id::lastViewed()) << "the row told the container its group";
+}
+
+TEST_F(SidebarWidgetsTest, ChevronShowsOnHoverAndMenusFollowLevelAndAuthor) {
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::standaloneList(), {doc("P")}}, {Id::standaloneList(), {doc("S")}}});
+    Document shared = row("S", "Shared");
+    shared.authorId = "someone-else";
+    feed(chains({{"P", "P1"}, {"S"}}), {row("P", "Parent"), row("P1", "Child"), shared});
+    show();
+    SidebarItemTile* parent = tile("sidebarItem:P-0");
+    ASSERT_TRUE(parent);
+    ASSERT_TRUE(parent->chevron());
+    EXPECT_FALSE(parent->chevron()->isVisible());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(parent->tile(), &enter);
+    EXPECT_TRUE(parent->chevron()->isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(parent->tile(), &leave);
+    EXPECT_FALSE(parent->chevron()->isVisible());
+    EXPECT_FALSE(tile("sidebarItem:S-0")->chevron()) << "no sublists, no chevron";
+
+    const std::pair<const char*, QStringList> menus[] = {
+        {"sidebarItem:P-0", {"Rename list", "Remove from favorites", "Delete list"}},
+        {"sidebarItem:P1-1", {"Rename list", "Delete list"}},
+        {"sidebarItem:S-0", {"Rename list", "Remove from favorites", "Leave shared list"}},
+        {"sidebarPage:inbox", {}},
+    };
+    for (const auto& [name, entries] : menus) {
+        ASSERT_TRUE(tile(name)) << name;
+        EXPECT_EQ(tile(name)->contextMenuEntries(), entries) << name;
+    }
+
+    // The chevron collapses the list through the store: its sublist row goes.
+    QTest::mouseClick(parent->chevron(), Qt::LeftButton);
+    drain();
+    EXPECT_FALSE(tile("sidebarItem:P1-1"));
+    EXPECT_EQ(tile("sidebarItem:P-0")->item().expansion, TreeNodeExpansion::collapsed);
+
+    tile("sidebarItem:S-0")->triggerContextMenuEntry("Remove from favorites");
+    drain();
+    EXPECT_FALSE(tile("sidebarItem:S-0")) << "unstarred: the standalone list is gone";
+}
+
+TEST_F(SidebarWidgetsTest, RenamingCommitsOnceOnEnterOrAnOutsidePressAndNeverOnFocusLoss) {
+    std::vector<QString> titles;
+    collaborators.updateDocumentTitle = [&titles](QString, QString title) -> QCoro::Task<> {
+        titles.push_back(title);
+        co_return;
+    };
+    start();
+    setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}});
+    feed(chains({{"A"}}), {row("A", "Alpha")});
+    show();
+    auto rename = [&](const QString& text) {
+        SidebarItemTile* row = tile("sidebarItem:A-0");
+        row->triggerContextMenuEntry("Rename list");
+        EditableLabel* label = row->titleLabel();
+        EXPECT_TRUE(label->isEditing());
+        EXPECT_EQ(label->lineEdit()->selectedText(), label->text()) << "the whole title is selected";
+        label->lineEdit()->setText(text);
+        return label;
+    };
+    EditableLabel* label = rename("Groceries");
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(label->lineEdit(), &out);
+    emit label->lineEdit()->editingFinished();
+    EXPECT_TRUE(label->isEditing()) << "a focus loss neither commits nor ends the edit";
+    EXPECT_TRUE(titles.empty());
+    QTest::keyClick(label->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(label->lineEdit(), Qt::Key_Return);
+    drain();
+    EXPECT_EQ(titles, std::vector<QString>{"Groceries"}) << "committed once";
+
+    label = rename("Market");
+    QTest::mousePress(container->page(), Qt::LeftButton, {}, QPoint(5, 650));
+    drain();
+    EXPECT_EQ(titles.back(), QString("Market")) << "a press outside commits";
+    EXPECT_EQ(titles.size(), 2u);
+
+    label = rename("");
+    QTest::keyClick(label->lineEdit(), Qt::Key_Enter);
+    drain();
+    EXPECT_EQ(titles.back(), QString()) << "an empty title is sent as it is";
+
+    label = rename("Discarded");
+    rows.add({row("A", "Renamed elsewhere")});  // another device renames it meanwhile
+    drain();
+    EXPECT_EQ(tile("sidebarItem:A-0")->titleLabel(), label) << "the row being edited is not built again";
+    QTest::keyClick(label->lineEdit(), Qt::Key_Escape);
+    drain();
+    EXPECT_EQ(titles.size(), 3u) << "Escape commits nothing";
+    EXPECT_EQ(tile("sidebarItem:A-0")->titleLabel()->text(), QString("Renamed elsewhere")) << "the held-back change shows once the edit ends";
+}
+
+TEST_F(SidebarWidgetsTest, ANewSectionStandsFirstInEditingAndEscapeRemovesIt) {
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::custom("old"), {}, true, QString("Old")}});
+    show();
+    container->page()->handleCreateSidebarGroupOption();
+    drain();
+    const QString id = *container->page()->editingGroupId();
+    ASSERT_EQ(model->customSidebarGroups().front().id, id);
+    auto* section = container->page()->findChild<QWidget*>("sidebarSection:" + id);
+    ASSERT_TRUE(section);
+    QLineEdit* field = nullptr;
+    for (auto* edit : section->findChildren<QLineEdit*>())
+        if (edit->isVisible()) field = edit;
+    ASSERT_TRUE(field) << "the new section's title is in editing";
+    QTest::keyClick(field, Qt::Key_Escape);
+    drain();
+    EXPECT_FALSE(SidebarGroupsExtension::customGroupIndex(stored(), id)) << "Escape removed the new section";
+    EXPECT_FALSE(container->page()->editingGroupId());
+
+    container->page()->handleCreateSidebarGroupOption();
+    drain();
+    const QString second = *container->page()->editingGroupId();
+    section = container->page()->findChild<QWidget*>("sidebarSection:" + second);
+    for (auto* edit : section->findChildren<QLineEdit*>())
+        if (edit->isVisible()) field = edit;
+    field->setText("Work");
+    QTest::keyClick(field, Qt::Key_Return);
+    drain();
+    EXPECT_EQ(model->groupForIdentifier(Id::custom(second))->title, QString("Work"));
+}
+
+TEST_F(SidebarWidgetsTest, DividersShowWhereThereIsMoreToScrollAndFloatingKeepsThePage) {
+    start();
+    std::vector<SidebarItem> items;
+    std::vector<QStringList> paths;
+    std::vector<Document> documents;
+    SidebarGroups groups{{Id::topItems(), {page(SidebarPageType::inbox)}}};
+    for (int i = 0; i < 40; ++i) {
+        const QString id = QString("L%1").arg(i);
+        groups.push_back({Id::standaloneList(), {doc(id)}});
+        paths.push_back({id});
+        documents.push_back(row(id, id));
+    }
+    setGroups(groups);
+    feed(chains(paths), documents);
+    SidebarPage* page = show(400).page();
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_FALSE(page->showTopDivider());
+    EXPECT_TRUE(page->showBottomDivider());
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(page->showTopDivider());
+    EXPECT_FALSE(page->showBottomDivider());
+    bar->setValue(120);
+
+    repository->setVisible(false);  // auto-hide on: the sidebar floats
+    drain();
+    EXPECT_TRUE(model->autoHideSidebarEnabled());
+    EXPECT_EQ(container->page(), page) << "the page survives the switch";
+    EXPECT_EQ(bar->value(), 120) << "and keeps its scroll offset";
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+TEST(SidebarRowDropZone, FourPixelsAtEachEdgeReorder) {
+    const std::pair<double, SidebarRowDropZone> table[] = {
+        {0, SidebarRowDropZone::top},      {4, SidebarRowDropZone::top},      {4.5, SidebarRowDropZone::middle},
+        {16, SidebarRowDropZone::middle},  {27.5, SidebarRowDropZone::middle}, {28, SidebarRowDropZone::bottom},
+        {32, SidebarRowDropZone::bottom},
+    };
+    for (const auto& [y, zone] : table) EXPECT_EQ(sidebarRowDropZone(y, 32), zone) << y;
+}
+
+TEST_F(SidebarWidgetsTest, AListDroppedOnARowsMiddleBecomesItsSublistAndNearItsEdgeReorders) {
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}, {Id::standaloneList(), {doc("A")}}, {Id::standaloneList(), {doc("B")}},
+               {Id::lastViewed(), {doc("A")}}});
+    feed(chains({{"A"}, {"B"}}), {row("A", "A"), row("B", "B")});
+    show();
+    SidebarItemTile* a = tile("sidebarItem:A-0");
+    SidebarItemTile* b = tile("sidebarItem:B-0");
+    ASSERT_TRUE(a && b);
+    const LocalDragData dragged = b->dragData();
+    EXPECT_EQ(dragged, LocalDragData::document(DocumentLocation::sidebarGroup(Id::standaloneList()), "B"));
+    EXPECT_FALSE(b->canDrop(dragged, SidebarRowDropZone::middle)) << "not onto its own row";
+    EXPECT_FALSE(tile("sidebarPage:inbox")->canDrop(dragged, SidebarRowDropZone::middle)) << "a list only onto a list";
+
+    a->drop(dragged, SidebarRowDropZone::middle);
+    drain();
+    ASSERT_EQ(sublistMoves.size(), 1u);
+    EXPECT_EQ(sublistMoves[0], (SublistCall{"B", QString("A"), std::nullopt}));
+    EXPECT_EQ(unstarred.back(), (std::pair<QString, std::optional<Id>>{"B", Id::standaloneList()})) << "its standalone group goes";
+
+    a = tile("sidebarItem:A-0");  // the rows were built again after the change
+    ASSERT_TRUE(a);
+    a->drop(dragged, SidebarRowDropZone::bottom);
+    drain();
+    ASSERT_EQ(moves.size(), 1u) << "near the edge the row reorders";
+    EXPECT_EQ(moves[0].afterItem, doc("A"));
+
+    const auto task = LocalDragData::task(TaskLocation::document({"A"}), "t1");
+    EXPECT_TRUE(tile("sidebarPage:inbox")->canDrop(task, SidebarRowDropZone::middle));
+    for (auto* t : container->page()->tiles()) {
+        if (t->objectName() == "sidebarItem:A") {
+            EXPECT_FALSE(t->canDrop(dragged, SidebarRowDropZone::bottom)) << "nothing lands among Recent's rows";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillane::testing

@@ -1,0 +1,303 @@
+#include "ui/quillane/ui/task_list/task_list_controller.h"
+
+#include "kit/async/detached.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/zyn_utils/local_date_time.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace quillane {
+
+std::optional<TaskItemModel> PlaceholderTaskSlots::get(PlaceholderSlot slot) const {
+    if (slot == PlaceholderSlot::today) return today_;
+    if (slot == PlaceholderSlot::inbox) return inbox_;
+    return std::nullopt;
+}
+
+void PlaceholderTaskSlots::set(PlaceholderSlot slot, std::optional<TaskItemModel> task) {
+    if (slot == PlaceholderSlot::today) today_ = std::move(task);
+    else if (slot == PlaceholderSlot::inbox) inbox_ = std::move(task);
+}
+
+TaskListController::Registration::Registration(Registration&& other) noexcept
+    : controller_(std::move(other.controller_)), delegate_(std::exchange(other.delegate_, nullptr)) {}
+
+TaskListController::Registration& TaskListController::Registration::operator=(Registration&& other) noexcept {
+    if (this != &other) {
+        reset();
+        controller_ = std::move(other.controller_);
+        delegate_ = std::exchange(other.delegate_, nullptr);
+    }
+    return *this;
+}
+
+TaskListController::Registration::~Registration() { reset(); }
+
+void TaskListController::Registration::reset() {
+    if (auto controller = controller_.lock(); controller && delegate_) std::erase(controller->delegates_, delegate_);
+    controller_.reset();
+    delegate_ = nullptr;
+}
+
+namespace {
+
+// Only idempotent changes go out twice after a lost connection; a completion moves a repeating
+// task's due on every run, and a creation or label change could be doubled.
+bool retriedAfterDisconnect(std::optional<DebounceAspect> aspect, std::exception_ptr error) {
+    if (!aspect) return false;
+    if (*aspect != DebounceAspect::title && *aspect != DebounceAspect::dueDate && *aspect != DebounceAspect::reminder &&
+        *aspect != DebounceAspect::assignee)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const UnexpectedDisconnectException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+TaskListController::TaskListController(Dependencies dependencies) : dependencies_(std::move(dependencies)) {
+    if (!dependencies_.placeholders) dependencies_.placeholders = std::make_shared<PlaceholderTaskSlots>();
+    if (!dependencies_.newId) dependencies_.newId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); };
+}
+
+std::shared_ptr<TaskListController> TaskListController::create(Dependencies dependencies) {
+    kit::TimerFactory* timers = dependencies.timers ? dependencies.timers : &kit::currentTimers();
+    std::shared_ptr<TaskListController> controller(new TaskListController(std::move(dependencies)));
+    std::weak_ptr<TaskListController> weak = controller;
+    ItemActionDebouncer::Callbacks callbacks;
+    callbacks.completed = [weak](const QString& id) {
+        // The row keeps the override's look until the model's own notice rebuilds it.
+        if (auto self = weak.lock()) self->overrides_.erase(id);
+    };
+    callbacks.failed = [weak](const QString& id, std::optional<DebounceAspect>, std::exception_ptr) {
+        // The local copy showed a change that did not happen: show the model's copy again.
+        auto self = weak.lock();
+        if (!self || self->disposed_) return;
+        if (self->overrides_.erase(id)) self->taskDidChange(id);
+    };
+    callbacks.retry = retriedAfterDisconnect;
+    controller->debouncer_ = ItemActionDebouncer::create(*timers, std::move(callbacks));
+    return controller;
+}
+
+TaskListController::~TaskListController() {
+    if (debouncer_) debouncer_->close();
+}
+
+void TaskListController::setModel(std::shared_ptr<TaskListModel> model) {
+    model_->model = std::move(model);
+    if (std::optional<TaskItemModel> remembered = dependencies_.placeholders->get(model_->model->placeholderSlot())) {
+        placeholderId_ = remembered->id;
+        overrides_[remembered->id] = *remembered;
+    }
+}
+
+TaskListController::Registration TaskListController::addDelegate(ControllerDelegate* delegate) {
+    delegates_.push_back(delegate);
+    return Registration(weak_from_this(), delegate);
+}
+
+std::optional<TaskItemModel> TaskListController::getTask(const QString& taskId) const {
+    if (auto it = overrides_.find(taskId); it != overrides_.end()) return it->second;
+    if (isDraft(taskId)) return model().createPlaceholderTask(taskId);
+    return model().getTask(taskId);
+}
+
+std::optional<Placeholder> TaskListController::getPlaceholder() {
+    if (!model().supportsPlaceholder()) return std::nullopt;
+    if (!placeholderId_) placeholderId_ = dependencies_.newId();
+    return Placeholder{SectionId{section_ids::placeholder}, *placeholderId_};
+}
+
+void TaskListController::update(const QString& taskId, const Change& change, std::optional<DebounceAspect> aspect, RemoteAction action) {
+    std::optional<TaskItemModel> task = getTask(taskId);
+    if (!task) return;
+    change(*task);
+    overrides_[taskId] = *task;
+    taskDidChange(taskId);
+    if (isDraft(taskId)) return;
+    std::shared_ptr<ModelSlot> slot = model_;
+    debouncer_->updateItem([slot, action = std::move(action)]() { return action(*slot->model); }, aspect, taskId);
+}
+
+void TaskListController::setTitle(const QString& taskId, const QString& title) {
+    update(taskId, [&](TaskItemModel& t) { t.title = title; }, DebounceAspect::title,
+           [taskId, title](TaskListModel& m) { return m.setTitle(taskId, title); });
+}
+
+void TaskListController::setCompleted(const QString& taskId, bool completed) {
+    if (isDraft(taskId)) return;
+    std::optional<TaskItemModel> before = getTask(taskId);
+    const bool repeating = before && before->repetition.has_value();
+    std::weak_ptr<TaskListController> weak = weak_from_this();
+    update(
+        taskId,
+        [&](TaskItemModel& t) {
+            if (completed) t.completedAt = DateTime(zyn::LocalDateTime::now());
+            else t.completedAt.reset();
+        },
+        DebounceAspect::completed,
+        [taskId, completed, repeating, weak](TaskListModel& m) -> QCoro::Task<> {
+            co_await m.setCompleted(taskId, completed);
+            // A repeating task comes back with its next due: its row shows the model's copy.
+            if (repeating)
+                if (auto self = weak.lock(); self && !self->disposed_) self->taskDidChange(taskId);
+        });
+}
+
+void TaskListController::changeTaskDueDate(const QString& taskId, const std::optional<DueDate>& dueDate) {
+    update(
+        taskId,
+        [&](TaskItemModel& t) {
+            t.due = dueDate ? std::optional<TaskDue>(dueDate->due) : std::nullopt;
+            t.repetition = dueDate ? dueDate->repetition : std::nullopt;
+            if (!t.reminderOffset && dueDate && !dueDate->due.isDate()) t.reminderOffset = ReminderOffset{ReminderOffsetType::minute, 0};
+        },
+        DebounceAspect::dueDate, [taskId, dueDate](TaskListModel& m) { return m.changeTaskDueDate(taskId, dueDate); });
+}
+
+void TaskListController::changeTaskReminder(const QString& taskId, const std::optional<ReminderOffset>& offset) {
+    update(taskId, [&](TaskItemModel& t) { t.reminderOffset = offset; }, DebounceAspect::reminder,
+           [taskId, offset](TaskListModel& m) { return m.changeTaskReminder(taskId, offset); });
+}
+
+void TaskListController::changeTaskAssignee(const QString& taskId, const std::optional<User>& user) {
+    update(taskId, [&](TaskItemModel& t) { t.assigneeId = user ? std::optional<QString>(user->id) : std::nullopt; }, DebounceAspect::assignee,
+           [taskId, user](TaskListModel& m) { return m.changeTaskAssignee(taskId, user); });
+}
+
+void TaskListController::addLabelToTask(const QString& taskId, const QString& label) {
+    update(
+        taskId,
+        [&](TaskItemModel& t) {
+            if (!t.labels.contains(label)) t.labels.append(label);
+        },
+        std::nullopt, [taskId, label](TaskListModel& m) { return m.addLabelToTask(taskId, label); });
+}
+
+void TaskListController::removeLabelFromTask(const QString& taskId, const QString& label) {
+    update(taskId, [&](TaskItemModel& t) { t.labels.removeOne(label); }, std::nullopt,
+           [taskId, label](TaskListModel& m) { return m.removeLabelFromTask(taskId, label); });
+}
+
+void TaskListController::clearTasksLabels(const QString& taskId) {
+    update(taskId, [](TaskItemModel& t) { t.labels.clear(); }, std::nullopt, [taskId](TaskListModel& m) { return m.clearTasksLabels(taskId); });
+}
+
+QCoro::Task<> TaskListController::deleteTask(QString taskId) {
+    std::shared_ptr<ModelSlot> slot = model_;
+    co_await slot->model->deleteTask(taskId, QStringLiteral("TaskList/controller"));
+}
+
+void TaskListController::setEditing(bool editing) {
+    if (isEditing_ == editing) return;
+    isEditing_ = editing;
+    if (editingListener_ && !disposed_) editingListener_(editing);
+}
+
+void TaskListController::resetPlaceholder() {
+    if (placeholderId_ && overrides_.erase(*placeholderId_)) taskDidChange(*placeholderId_);
+    dependencies_.placeholders->set(model().placeholderSlot(), std::nullopt);
+}
+
+void TaskListController::dismissEditing(bool reset) {
+    if (reset) resetPlaceholder();
+    syncRemembering();
+    setEditing(false);
+}
+
+void TaskListController::didUnfocus() { syncRemembering(); }
+
+void TaskListController::syncRemembering() {
+    if (placeholderId_) {
+        auto it = overrides_.find(*placeholderId_);
+        dependencies_.placeholders->set(model().placeholderSlot(), it == overrides_.end() ? std::nullopt : std::optional<TaskItemModel>(it->second));
+    }
+    kit::startDetached(debouncer_->sync());
+}
+
+QCoro::Task<> TaskListController::syncPersisting() {
+    std::shared_ptr<ItemActionDebouncer> debouncer = debouncer_;
+    if (placeholderId_) {
+        const QString id = *placeholderId_;
+        std::optional<TaskItemModel> task = getTask(id);
+        if (task && !task->title.trimmed().isEmpty()) {
+            std::shared_ptr<ModelSlot> slot = model_;
+            TaskItemModel created = *task;
+            debouncer->updateItem([slot, created]() { return slot->model->persistTask(created); }, DebounceAspect::persist, id);
+            placeholderId_.reset();
+            sectionsDidChange();
+        } else if (overrides_.erase(id)) {
+            taskDidChange(id);
+        }
+        dependencies_.placeholders->set(model().placeholderSlot(), std::nullopt);
+    }
+    co_await debouncer->sync();
+}
+
+QCoro::Task<> TaskListController::submitTask(QString taskId, SectionId sectionId) {
+    std::weak_ptr<TaskListController> weak = weak_from_this();
+    if (sectionId.id != section_ids::placeholder) {
+        if (model().taskSubmitted() == TaskSubmitAction::stopEditing) setEditing(false);
+    } else {
+        std::optional<TaskItemModel> task = getTask(taskId);
+        if (!task || task->title.trimmed().isEmpty()) setEditing(false);
+    }
+    co_await syncPersisting();
+    if (auto self = weak.lock(); self && !self->disposed_) self->sectionsDidChange();
+}
+
+void TaskListController::selectPlaceholderItem() {
+    forEachDelegate([](ControllerDelegate& d) { d.placeholderSelectionRequested(); });
+}
+
+void TaskListController::forEachDelegate(const std::function<void(ControllerDelegate&)>& call) {
+    if (disposed_) return;
+    // A copy: a delegate may register or leave while the notice runs; one that left is skipped.
+    const std::vector<ControllerDelegate*> copy = delegates_;
+    for (ControllerDelegate* delegate : copy) {
+        if (std::find(delegates_.begin(), delegates_.end(), delegate) == delegates_.end()) continue;
+        call(*delegate);
+    }
+}
+
+void TaskListController::sectionsDidChange() {
+    forEachDelegate([](ControllerDelegate& d) { d.sectionsDidChange(); });
+}
+
+void TaskListController::taskDidChange(const QString& taskId) {
+    forEachDelegate([&](ControllerDelegate& d) { d.taskDidChange(taskId); });
+}
+
+void TaskListController::sectionItemsDidChange(const SectionId& sectionId) {
+    forEachDelegate([&](ControllerDelegate& d) { d.sectionItemsDidChange(sectionId); });
+}
+
+void TaskListController::dispose() {
+    if (disposed_) return;
+    if (model_->model && placeholderId_) {
+        auto it = overrides_.find(*placeholderId_);
+        if (it != overrides_.end()) dependencies_.placeholders->set(model_->model->placeholderSlot(), it->second);
+    }
+    disposed_ = true;
+    editingListener_ = nullptr;
+    delegates_.clear();
+    debouncer_->close();
+}
+
+QString taskSectionDropModeName(TaskSectionDropMode mode) {
+    switch (mode) {
+    case TaskSectionDropMode::disabled: return QStringLiteral("TaskSectionDropMode.disabled");
+    case TaskSectionDropMode::item: return QStringLiteral("TaskSectionDropMode.item");
+    case TaskSectionDropMode::section: return QStringLiteral("TaskSectionDropMode.section");
+    }
+    return {};
+}
+
+}  // namespace quillane

@@ -1,0 +1,96 @@
+#pragma once
+
+// The contract between a sectioned task page and the generic task list: the values that travel
+// between page model, controller and view, and the page model's interface.
+
+#include "ui/quillane/business_logic/tasks/models/reminder_offset.h"
+#include "ui/quillane/business_logic/tasks/models/task_due.h"
+#include "ui/quillane/business_logic/tasks/models/task_item_model.h"
+#include "ui/quillane/database/user.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace quillane {
+
+struct SectionId {
+    QString id;
+    // "SectionId{id: <id>}"
+    QString toString() const { return QStringLiteral("SectionId{id: ") + id + QStringLiteral("}"); }
+    friend bool operator==(const SectionId&, const SectionId&) = default;
+};
+
+namespace section_ids {
+inline const QString placeholder = QStringLiteral(".placeholder");
+inline const QString search = QStringLiteral("_search");
+inline const QString today = QStringLiteral("_today");
+inline const QString inbox = QStringLiteral("_inbox");
+inline const QString allTasks = QStringLiteral("_allTasks");
+inline const QString noMatchGroup = QStringLiteral("no-match-group");
+}  // namespace section_ids
+
+struct Section {
+    SectionId id;
+    QString name;
+    // "Section{id: <id>, name: <name>}"
+    QString toString() const { return QStringLiteral("Section{id: ") + id.toString() + QStringLiteral(", name: ") + name + QStringLiteral("}"); }
+    friend bool operator==(const Section&, const Section&) = default;
+};
+
+struct Placeholder {
+    SectionId sectionId{section_ids::placeholder};
+    QString taskId;
+    friend bool operator==(const Placeholder&, const Placeholder&) = default;
+};
+
+enum class TaskSectionDropMode { disabled, item, section };
+// "TaskSectionDropMode.item"
+QString taskSectionDropModeName(TaskSectionDropMode mode);
+
+enum class TaskSubmitAction { stopEditing, keepEditing };
+
+// Which remembered placeholder task a page uses: only Today and the Inbox have a placeholder row.
+enum class PlaceholderSlot { none, today, inbox };
+
+// The page side of the generic list. Queries answer at once; operations return tasks that the
+// controller's debouncer awaits one after the other.
+class TaskListModel {
+public:
+    virtual ~TaskListModel() = default;
+
+    virtual std::vector<Section> getSections() const = 0;
+    // An unknown section has no tasks.
+    virtual std::vector<QString> getTasksForSection(const SectionId& id) const = 0;
+    virtual std::optional<TaskItemModel> getTask(const QString& taskId) const = 0;
+    virtual TaskItemModel createPlaceholderTask(const QString& taskId) const = 0;
+    virtual std::optional<User> getUserById(const QString& userId) const = 0;
+    virtual bool sectionHeadersEnabled() const = 0;
+    virtual bool supportsPlaceholder() const = 0;
+    virtual TaskSectionDropMode sectionDropMode() const = 0;
+    virtual bool supportsTaskRemoval() const = 0;
+    virtual PlaceholderSlot placeholderSlot() const = 0;
+    // True when the page is the inbox (rows tell the inbox from every other list).
+    virtual bool isInbox() const = 0;
+
+    virtual QCoro::Task<> persistTask(TaskItemModel task) = 0;
+    virtual TaskSubmitAction taskSubmitted() { return TaskSubmitAction::stopEditing; }
+    virtual QCoro::Task<> setTitle(QString taskId, QString title) = 0;
+    virtual QCoro::Task<> setCompleted(QString taskId, bool completed) = 0;
+    virtual QCoro::Task<> changeTaskDueDate(QString taskId, std::optional<DueDate> dueDate) = 0;
+    virtual QCoro::Task<> changeTaskReminder(QString taskId, std::optional<ReminderOffset> offset) = 0;
+    virtual QCoro::Task<> changeTaskAssignee(QString taskId, std::optional<User> user) = 0;
+    virtual QCoro::Task<> addLabelToTask(QString taskId, QString label) = 0;
+    virtual QCoro::Task<> removeLabelFromTask(QString taskId, QString label) = 0;
+    virtual QCoro::Task<> clearTasksLabels(QString taskId) = 0;
+    virtual QCoro::Task<> deleteTask(QString taskId, QString origin) = 0;
+    virtual void removeTaskFromList(const QString& taskId) = 0;
+    virtual void markTaskAsSeen(const QString& taskId) = 0;
+    virtual void openTaskDetails(const QString& taskId) = 0;
+};
+
+}  // namespace quillane

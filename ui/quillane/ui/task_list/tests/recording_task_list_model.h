@@ -1,0 +1,95 @@
+#pragma once
+
+// A page model over a plain task map that records every remote call, and can hold or fail the
+// next calls, for the controller's tests.
+
+#include "kit/async/completer.h"
+#include "ui/quillane/ui/task_list/task_list_model.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace quillane::testing {
+
+class RecordingTaskListModel : public TaskListModel {
+public:
+    std::map<QString, TaskItemModel> tasks;
+    std::vector<QString> order;
+    QStringList calls;
+    // Failures handed to the next calls whose text starts with the key, one each.
+    std::map<QString, std::deque<std::exception_ptr>> failures;
+    // While set, every call waits for its completer.
+    bool hold = false;
+    std::vector<std::shared_ptr<kit::Completer<void>>> held;
+    PlaceholderSlot slot = PlaceholderSlot::inbox;
+
+    std::vector<Section> getSections() const override { return {Section{SectionId{section_ids::inbox}, QString()}}; }
+    std::vector<QString> getTasksForSection(const SectionId& id) const override {
+        return id.id == section_ids::inbox ? order : std::vector<QString>{};
+    }
+    std::optional<TaskItemModel> getTask(const QString& id) const override {
+        auto it = tasks.find(id);
+        if (it == tasks.end()) return std::nullopt;
+        return it->second;
+    }
+    TaskItemModel createPlaceholderTask(const QString& id) const override {
+        TaskItemModel t;
+        t.id = id;
+        t.isSeen = true;
+        return t;
+    }
+    std::optional<User> getUserById(const QString&) const override { return std::nullopt; }
+    bool sectionHeadersEnabled() const override { return false; }
+    bool supportsPlaceholder() const override { return slot != PlaceholderSlot::none; }
+    TaskSectionDropMode sectionDropMode() const override { return TaskSectionDropMode::item; }
+    bool supportsTaskRemoval() const override { return true; }
+    PlaceholderSlot placeholderSlot() const override { return slot; }
+    bool isInbox() const override { return true; }
+
+    QCoro::Task<> persistTask(TaskItemModel task) override { return record("persist " + task.id + " " + task.title); }
+    QCoro::Task<> setTitle(QString id, QString title) override { return record("title " + id + " " + title); }
+    QCoro::Task<> setCompleted(QString id, bool completed) override {
+        return record("completed " + id + (completed ? " true" : " false"));
+    }
+    QCoro::Task<> changeTaskDueDate(QString id, std::optional<DueDate> due) override {
+        return record("due " + id + " " + (due ? due->toString() : QStringLiteral("none")));
+    }
+    QCoro::Task<> changeTaskReminder(QString id, std::optional<ReminderOffset> offset) override {
+        return record("reminder " + id + " " + (offset ? offset->toString() : QStringLiteral("none")));
+    }
+    QCoro::Task<> changeTaskAssignee(QString id, std::optional<User> user) override {
+        return record("assignee " + id + " " + (user ? user->id : QStringLiteral("none")));
+    }
+    QCoro::Task<> addLabelToTask(QString id, QString label) override { return record("addLabel " + id + " " + label); }
+    QCoro::Task<> removeLabelFromTask(QString id, QString label) override { return record("removeLabel " + id + " " + label); }
+    QCoro::Task<> clearTasksLabels(QString id) override { return record("clearLabels " + id); }
+    QCoro::Task<> deleteTask(QString id, QString origin) override { return record("delete " + id + " " + origin); }
+    void removeTaskFromList(const QString& id) override { calls << "removeFromList " + id; }
+    void markTaskAsSeen(const QString& id) override { calls << "seen " + id; }
+    void openTaskDetails(const QString& id) override { calls << "open " + id; }
+
+private:
+    QCoro::Task<> record(QString call) {
+        calls << call;
+        std::exception_ptr failure;
+        for (auto& [prefix, queue] : failures)
+            if (call.startsWith(prefix) && !queue.empty()) {
+                failure = queue.front();
+                queue.pop_front();
+                break;
+            }
+        if (hold) {
+            auto completer = std::make_shared<kit::Completer<void>>();
+            held.push_back(completer);
+            co_await completer->future();
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
+};
+
+}  // namespace quillane::testing

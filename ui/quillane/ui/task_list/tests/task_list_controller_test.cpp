@@ -1,0 +1,223 @@
+#include "ui/quillane/ui/task_list/task_list_controller.h"
+
+#include "kit/async/detached.h"
+#include "kit/async/exception.h"
+#include "kit/async/fake_clock.h"
+#include "kit/async/wait.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
+#include "ui/quillane/ui/task_list/tests/recording_task_list_model.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace quillane {
+namespace {
+
+struct RecordingDelegate : ControllerDelegate {
+    QStringList notices;
+    std::function<void()> onSections;
+    void sectionsDidChange() override {
+        notices << "sections";
+        if (onSections) onSections();
+    }
+    void taskDidChange(const QString& id) override { notices << "task " + id; }
+    void placeholderSelectionRequested() override { notices << "placeholder"; }
+};
+
+struct ControllerFixture : ::testing::Test {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    std::vector<std::exception_ptr> reported;
+    kit::ErrorHookScope hook{[this](std::exception_ptr e) { reported.push_back(e); }};
+    std::shared_ptr<PlaceholderTaskSlots> placeholders = std::make_shared<PlaceholderTaskSlots>();
+    std::shared_ptr<testing::RecordingTaskListModel> model = std::make_shared<testing::RecordingTaskListModel>();
+    int ids = 0;
+    std::shared_ptr<TaskListController> controller = makeController();
+    RecordingDelegate delegate;
+    TaskListController::Registration registration = controller->addDelegate(&delegate);
+
+    ControllerFixture() {
+        for (const QString& id : {QStringLiteral("a"), QStringLiteral("b")}) {
+            TaskItemModel t;
+            t.id = id;
+            t.title = "task " + id;
+            model->tasks[id] = t;
+            model->order.push_back(id);
+        }
+    }
+    std::shared_ptr<TaskListController> makeController() {
+        auto c = TaskListController::create({&clock, placeholders, [this] { return QStringLiteral("p%1").arg(++ids); }});
+        c->setModel(model);
+        return c;
+    }
+};
+
+TEST_F(ControllerFixture, EditsShowAtOnceAndReachTheModelOnceABurstIsOver) {
+    controller->setTitle("a", "one");
+    controller->setTitle("a", "two");
+    controller->setTitle("a", "three");
+    controller->changeTaskDueDate("a", DueDate{TaskDue::date(zyn::LocalDate(2025, 3, 10)), std::nullopt});
+    controller->addLabelToTask("b", "x");
+    controller->addLabelToTask("b", "y");
+    controller->addLabelToTask("b", "x");
+    EXPECT_EQ(controller->getTask("a")->title, "three");
+    EXPECT_EQ(controller->getTask("b")->labels, (QStringList{"x", "y"}));
+    EXPECT_EQ(delegate.notices.count("task a"), 4);
+    EXPECT_TRUE(model->calls.isEmpty());
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls, (QStringList{"title a three", "due a DueDate(due: TaskDue.date(date: 2025-03-10), repetition: null)",
+                                         "addLabel b x", "addLabel b y", "addLabel b x"}));
+    EXPECT_FALSE(controller->hasOverride("a")) << "the model's copy holds again";
+    EXPECT_FALSE(controller->hasOverride("b"));
+    controller->setTitle("gone", "x");
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls.size(), 5) << "a task the model no longer shows changes nothing";
+}
+
+TEST_F(ControllerFixture, ADueDateSetsTheReminderOnlyWhenTheTaskHadNone) {
+    struct Case {
+        std::optional<ReminderOffset> before;
+        std::optional<DueDate> due;
+        std::optional<ReminderOffset> after;
+    };
+    const auto timed = DueDate{TaskDue::dateWithTime(zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1'800'000'000'000'000)), std::nullopt};
+    const auto dateOnly = DueDate{TaskDue::date(zyn::LocalDate(2025, 3, 10)), DailyRepetition{1}};
+    const ReminderOffset dayBefore{ReminderOffsetType::day, -1};
+    const ReminderOffset atDue{ReminderOffsetType::minute, 0};
+    const std::vector<Case> cases = {
+        {std::nullopt, timed, atDue},
+        {dayBefore, timed, dayBefore},
+        {std::nullopt, dateOnly, std::nullopt},
+        {dayBefore, std::nullopt, dayBefore},
+    };
+    for (const Case& c : cases) {
+        model->tasks["a"].reminderOffset = c.before;
+        controller->changeTaskDueDate("a", c.due);
+        const TaskItemModel shown = *controller->getTask("a");
+        EXPECT_EQ(shown.reminderOffset, c.after);
+        EXPECT_EQ(shown.due, c.due ? std::optional<TaskDue>(c.due->due) : std::nullopt);
+        EXPECT_EQ(shown.repetition, c.due ? c.due->repetition : std::nullopt);
+        clock.elapse(1s);
+    }
+}
+
+TEST_F(ControllerFixture, SubmittingThePlaceholderCreatesATaskOnlyForATitle) {
+    controller->requestEditing();
+    const QString first = controller->getPlaceholder()->taskId;
+    EXPECT_EQ(first, "p1");
+    EXPECT_TRUE(controller->isDraft(first));
+    controller->setTitle(first, "   ");
+    controller->setCompleted(first, true);
+    kit::runPostedUntilDone(controller->submitTask(first, SectionId{section_ids::placeholder}));
+    EXPECT_TRUE(model->calls.isEmpty()) << "blanks create nothing and the placeholder is never sent piecemeal";
+    EXPECT_FALSE(controller->isEditing());
+    EXPECT_EQ(controller->getPlaceholder()->taskId, first);
+    EXPECT_EQ(controller->getTask(first)->title, "");
+
+    controller->requestEditing();
+    controller->setTitle(first, "buy milk");
+    delegate.notices.clear();
+    kit::runPostedUntilDone(controller->submitTask(first, SectionId{section_ids::placeholder}));
+    EXPECT_EQ(model->calls, QStringList{"persist p1 buy milk"}) << "at once, without the quiet time";
+    EXPECT_TRUE(controller->isEditing());
+    EXPECT_EQ(controller->getPlaceholder()->taskId, "p2");
+    EXPECT_EQ(delegate.notices.count("sections"), 2);
+}
+
+TEST_F(ControllerFixture, SubmittingAnExistingTaskAlsoCreatesTheTypedPlaceholderTask) {
+    const QString placeholder = controller->getPlaceholder()->taskId;
+    controller->setTitle(placeholder, "draft");
+    controller->setTitle("a", "renamed");
+    controller->requestEditing();
+    kit::runPostedUntilDone(controller->submitTask("a", SectionId{section_ids::inbox}));
+    EXPECT_EQ(model->calls, (QStringList{"title a renamed", "persist p1 draft"}));
+    EXPECT_FALSE(controller->isEditing()) << "the page answers stopEditing";
+}
+
+TEST_F(ControllerFixture, AHalfTypedPlaceholderOutlivesItsPageUnlessReset) {
+    const QString placeholder = controller->getPlaceholder()->taskId;
+    controller->setTitle(placeholder, "half typed");
+    controller->dismissEditing();
+    controller->dispose();
+
+    auto reopened = makeController();
+    EXPECT_EQ(reopened->getPlaceholder()->taskId, placeholder);
+    EXPECT_EQ(reopened->getTask(placeholder)->title, "half typed");
+    reopened->dismissEditing(true);
+    EXPECT_EQ(reopened->getTask(placeholder)->title, "");
+
+    auto again = makeController();
+    EXPECT_NE(again->getPlaceholder()->taskId, placeholder);
+}
+
+TEST_F(ControllerFixture, AFailedEditShowsTheModelsCopyAgainWhileTheOthersGoOut) {
+    model->failures["title a"].push_back(std::make_exception_ptr(kit::StateError("refused")));
+    controller->setTitle("a", "refused");
+    controller->setTitle("b", "kept");
+    const QString placeholder = controller->getPlaceholder()->taskId;
+    controller->setTitle(placeholder, "new");
+    delegate.notices.clear();
+    EXPECT_THROW(kit::runPostedUntilDone(controller->submitTask(placeholder, SectionId{section_ids::placeholder})), kit::StateError);
+    EXPECT_EQ(model->calls, (QStringList{"title a refused", "title b kept", "persist p1 new"}));
+    EXPECT_EQ(controller->getTask("a")->title, "task a");
+    EXPECT_TRUE(delegate.notices.contains("task a"));
+    EXPECT_FALSE(controller->hasOverride("b"));
+}
+
+TEST_F(ControllerFixture, ALostConnectionRetriesIdempotentEditsOnceButNeverACompletion) {
+    auto lost = [] { return std::make_exception_ptr(UnexpectedDisconnectException(QStringLiteral("gone"))); };
+    model->failures["title a"].push_back(lost());
+    model->failures["completed b"].push_back(lost());
+    controller->setTitle("a", "again");
+    controller->setCompleted("b", true);
+    clock.elapse(1s);
+    ASSERT_EQ(reported.size(), 1u) << "the completion's failure is reported";
+    EXPECT_TRUE(controller->hasOverride("a"));
+    EXPECT_FALSE(controller->hasOverride("b"));
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls, (QStringList{"title a again", "completed b true", "title a again"}));
+    EXPECT_FALSE(controller->hasOverride("a"));
+}
+
+TEST_F(ControllerFixture, CompletingARepeatingTaskRefreshesItsRowOnceSent) {
+    model->tasks["a"].repetition = DailyRepetition{1};
+    controller->setCompleted("a", true);
+    EXPECT_TRUE(controller->getTask("a")->completedAt.has_value());
+    delegate.notices.clear();
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls, QStringList{"completed a true"});
+    EXPECT_EQ(delegate.notices, QStringList{"task a"});
+    controller->setCompleted("b", true);
+    delegate.notices.clear();
+    clock.elapse(1s);
+    EXPECT_TRUE(delegate.notices.isEmpty());
+}
+
+TEST_F(ControllerFixture, DisposingSendsPendingEditsWithoutNotifyingAnyone) {
+    controller->setTitle("a", "last words");
+    std::weak_ptr<TaskListController> weak = controller;
+    delegate.notices.clear();
+    controller->dispose();
+    controller.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(model->calls, QStringList{"title a last words"});
+    EXPECT_TRUE(delegate.notices.isEmpty());
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST_F(ControllerFixture, AFanOutSkipsADelegateThatLeftDuringIt) {
+    RecordingDelegate second;
+    auto secondRegistration = std::make_unique<TaskListController::Registration>(controller->addDelegate(&second));
+    delegate.onSections = [&] { secondRegistration.reset(); };
+    controller->sectionsDidChange();
+    EXPECT_EQ(delegate.notices, QStringList{"sections"});
+    EXPECT_TRUE(second.notices.isEmpty());
+    controller->selectPlaceholderItem();
+    EXPECT_EQ(delegate.notices.last(), "placeholder");
+}
+
+}  // namespace
+}  // namespace quillane
