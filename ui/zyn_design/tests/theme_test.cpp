@@ -5,6 +5,9 @@
 #include <QFontInfo>
 #include <QWidget>
 
+#include <type_traits>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace zyn {
@@ -93,6 +96,21 @@ TEST(ThemeData, EqualityAndHash) {
     EXPECT_NE(a.hash(), d.hash());
     EXPECT_FALSE(QuillaneTheme::updateShouldNotify(a, b));
     EXPECT_TRUE(QuillaneTheme::updateShouldNotify(a, d));
+}
+
+// A scheme read off the theme that `of` answers (a temporary) is a value, not a reference into
+// the temporary: bound to a `const auto&`, it lives as long as the reference.
+static_assert(std::is_same_v<decltype(QuillaneTheme::of(nullptr).colorScheme()), ColorScheme>);
+static_assert(std::is_same_v<decltype(QuillaneTheme::of(nullptr).gradientScheme()), GradientScheme>);
+static_assert(std::is_same_v<decltype(QuillaneTheme::of(nullptr).radiusScheme()), RadiusScheme>);
+static_assert(std::is_same_v<decltype(std::declval<const QuillaneThemeData&>().colorScheme()), const ColorScheme&>);
+
+TEST(ThemeScope, ASchemeOfTheAnsweredThemeOutlivesTheAnswer) {
+    QWidget outside;
+    const auto& colours = QuillaneTheme::of(&outside).colorScheme();
+    const auto& stops = QuillaneTheme::of(&outside).gradientScheme();
+    EXPECT_EQ(colours, QuillaneThemeData().colorScheme());
+    EXPECT_EQ(stops, QuillaneThemeData().gradientScheme());
 }
 
 TEST(ThemeScope, OutsideAnyScopeTheLightThemeAndEqualDataNotifyNobody) {

@@ -2,8 +2,6 @@
 
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
-#include "kit/widgets/frame_scheduler.h"
-#include "kit/widgets/window_context.h"
 #include "kit/engine/app_lifecycle.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/id_generator.h"
@@ -344,12 +342,6 @@ void QuillaneApp::showScreen() {
         auto* page = new ScreenWithTrafficLights(makeIntroFlowPage(container, EngineStartState::of(context_).engine, nullptr), root_);
         page->setObjectName(QStringLiteral("introFlowScreen"));
         screen_ = page;
-        // After its first frame no earlier route stays behind the signed-out screen.
-        std::weak_ptr<bool> alive = alive_;
-        kit::WindowContext::of(this).scheduler().addPostFrameCallback([this, alive] {
-            if (!alive.expired() && router_) router_->clearHistoryAndReplace(QStringLiteral("/"));
-        });
-        kit::WindowContext::of(this).scheduler().scheduleFrame();
     } else if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state)) {
         DIContainer& container = DIContainer::of(context_);
         if (!tutorial_) tutorial_ = std::make_shared<InAppTutorialViewModel>();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 namespace zyn {
 
@@ -34,13 +35,24 @@ public:
     Brightness brightness() const { return brightness_; }
     bool isDark() const { return brightness_ == Brightness::dark; }
     const QuillaneTextTheme& textTheme() const { return *textTheme_; }
-    const ColorScheme& colorScheme() const { return colorScheme_; }
-    const BoxShadowScheme& boxShadowScheme() const { return boxShadowScheme_; }
-    const GradientScheme& gradientScheme() const { return gradientScheme_; }
-    const SpacingScheme& spacingScheme() const { return spacingScheme_; }
-    const DimensionScheme& dimensionScheme() const { return dimensionScheme_; }
-    const IconThemeData& iconTheme() const { return iconTheme_; }
-    const RadiusScheme& radiusScheme() const { return radiusScheme_; }
+    // The schemes of a theme held elsewhere are references to it; those of a temporary theme
+    // (`QuillaneTheme::of` answers by value) are values, so that
+    // `const auto& colours = QuillaneTheme::of(w).colorScheme();` holds its own copy instead of a
+    // reference into a theme already gone.
+    const ColorScheme& colorScheme() const& { return colorScheme_; }
+    ColorScheme colorScheme() && { return std::move(colorScheme_); }
+    const BoxShadowScheme& boxShadowScheme() const& { return boxShadowScheme_; }
+    BoxShadowScheme boxShadowScheme() && { return std::move(boxShadowScheme_); }
+    const GradientScheme& gradientScheme() const& { return gradientScheme_; }
+    GradientScheme gradientScheme() && { return std::move(gradientScheme_); }
+    const SpacingScheme& spacingScheme() const& { return spacingScheme_; }
+    SpacingScheme spacingScheme() && { return std::move(spacingScheme_); }
+    const DimensionScheme& dimensionScheme() const& { return dimensionScheme_; }
+    DimensionScheme dimensionScheme() && { return std::move(dimensionScheme_); }
+    const IconThemeData& iconTheme() const& { return iconTheme_; }
+    IconThemeData iconTheme() && { return std::move(iconTheme_); }
+    const RadiusScheme& radiusScheme() const& { return radiusScheme_; }
+    RadiusScheme radiusScheme() && { return std::move(radiusScheme_); }
 
     // The light palette is recognised by its background (0xFFFAFAFC).
     bool isLightPalette() const { return colorScheme_.background.rgba() == 0xFFFAFAFC; }

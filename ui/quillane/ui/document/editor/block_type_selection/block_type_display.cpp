@@ -4,6 +4,10 @@
 #include "kit/editor/model/document_node.h"
 #include "kit/editor/model/text_node.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
+#include "ui/quillane/ui/document/editor/divider/divider_node.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/make/make_prompt.h"
 
 namespace quillane {
@@ -65,7 +69,10 @@ BlockType blockTypeFromDocumentNode(const kit::editor::DocumentNode& node) {
     namespace ids = kit::editor::AttributionIds;
     const auto blockType = node.blockType();
     const QString blockTypeId = blockType ? blockType->id() : QString();
-    if (blockTypeId == ids::task || dynamic_cast<const kit::editor::TaskNode*>(&node)) return BlockType::task;
+    if (dynamic_cast<const TaskItemNode*>(&node) || dynamic_cast<const kit::editor::TaskNode*>(&node)) return BlockType::task;
+    if (dynamic_cast<const SublistNode*>(&node)) return BlockType::sublist;
+    if (dynamic_cast<const AttachmentNode*>(&node)) return BlockType::attachment;
+    if (dynamic_cast<const DividerNode*>(&node)) return BlockType::divider;
     if (const auto* item = dynamic_cast<const kit::editor::ListItemNode*>(&node))
         return item->itemType() == kit::editor::ListItemType::ordered ? BlockType::orderedListItem
                                                                        : BlockType::unorderedListItem;

@@ -22,9 +22,9 @@ const zyn::QuillaneIconData& blockTypeIcon(BlockType type);
 // in the defaults' colour.
 zyn::QuillaneIconProps blockTypeMenuIconProps(BlockType type, bool darkTheme, double size);
 
-// The block type a node shows. Task lines carry the "task" block type in their metadata; list
-// items by their list type; paragraphs by their "blockType" attribution, else a "Make:" prompt
-// reads as `make`; any other node as `paragraph`.
+// The block type a node shows: task lines, sublists, attachments (the view refines image files
+// to `image`) and dividers by their class; list items by their list type; paragraphs by their
+// "blockType" attribution, else a "Make:" prompt reads as `make`; any other node as `paragraph`.
 BlockType blockTypeFromDocumentNode(const kit::editor::DocumentNode& node);
 
 }  // namespace quillane

@@ -35,7 +35,7 @@ bool is(const kit::editor::DocumentNode& node) {
 }
 
 // The delta form of the attributions over one character: bold, italics, strikethrough, link.
-void addInlineAttributes(const kit::editor::AttributionSet& attributions, DeltaAttributes& into) {
+void inlineAttributesOf(const kit::editor::AttributionSet& attributions, DeltaAttributes& into) {
     const kit::editor::NamedAttribution bold(AttributionIds::bold);
     const kit::editor::NamedAttribution italics(AttributionIds::italics);
     const kit::editor::NamedAttribution strike(AttributionIds::strikethrough);
@@ -67,7 +67,7 @@ void appendFormattedLine(kit::Delta& out, const AttributedText& content, const D
     };
     for (const auto& run : content.runs()) {
         DeltaAttributes attributes = lineAttributes;
-        addInlineAttributes(run.attributions, attributes);
+        inlineAttributesOf(run.attributions, attributes);
         push(content.text().mid(run.start, run.end - run.start + 1), std::move(attributes));
     }
     push(QStringLiteral("\n"), lineAttributes);
@@ -89,46 +89,54 @@ void appendFormattedLine(kit::Delta& out, const AttributedText& content, const D
     for (auto& op : ops) out.push(std::move(op));
 }
 
-void appendLine(kit::Delta& out, const NodePtr& node) {
+QString listKind(const kit::editor::ListItemNode& item) {
+    return item.itemType() == kit::editor::ListItemType::ordered ? QStringLiteral("ordered") : QStringLiteral("unordered");
+}
+
+// The attributes of the node's line end.
+DeltaAttributes lineAttributesOf(const NodePtr& node) {
     const auto& n = *node;
-    const Json nodeId = text(n.id());
+    DeltaAttributes attributes{{keys::kNodeId, text(n.id())}};
     if (is<TaskItemNode>(n)) {
-        const auto& task = static_cast<const TaskItemNode&>(n);
-        out.push(DeltaOperation::insert(task.text().text() + QLatin1Char('\n'),
-                                        {{keys::kNodeId, nodeId}, {keys::kTaskId, text(task.taskId())}}));
+        attributes.set(keys::kTaskId, text(static_cast<const TaskItemNode&>(n).taskId()));
     } else if (is<kit::editor::ParagraphNode>(n)) {
-        const auto& paragraph = static_cast<const kit::editor::ParagraphNode&>(n);
-        DeltaAttributes attributes{{keys::kNodeId, nodeId}};
-        const auto blockType = paragraph.blockType();
+        const auto blockType = n.blockType();
         const QString type = blockType ? blockType->id() : QString();
         if (type == AttributionIds::header1) attributes.set(keys::kHeading, 1);
         else if (type == AttributionIds::header2) attributes.set(keys::kHeading, 2);
         else if (type == AttributionIds::header3) attributes.set(keys::kHeading, 3);
         else if (type == AttributionIds::blockquote) attributes.set(keys::kBlockquote, true);
-        appendFormattedLine(out, paragraph.text(), attributes, {keys::kNodeId});
     } else if (is<kit::editor::ListItemNode>(n)) {
         const auto& item = static_cast<const kit::editor::ListItemNode&>(n);
-        const DeltaAttributes attributes{
-            {keys::kNodeId, nodeId},
-            {keys::kListItem,
-             text(item.itemType() == kit::editor::ListItemType::ordered ? QStringLiteral("ordered") : QStringLiteral("unordered"))},
-            {keys::kIndent, item.indent()}};
-        appendFormattedLine(out, item.text(), attributes, {keys::kNodeId, keys::kListItem, keys::kIndent});
+        attributes.set(keys::kListItem, text(listKind(item)));
+        attributes.set(keys::kIndent, item.indent());
     } else if (is<SublistNode>(n)) {
-        out.push(DeltaOperation::insert(
-            QStringLiteral("\n"), {{keys::kNodeId, nodeId}, {keys::kSublistId, text(static_cast<const SublistNode&>(n).sublistId())}}));
+        attributes.set(keys::kSublistId, text(static_cast<const SublistNode&>(n).sublistId()));
     } else if (is<AttachmentNode>(n)) {
-        out.push(DeltaOperation::insert(
-            QStringLiteral("\n"),
-            {{keys::kNodeId, nodeId}, {keys::kAttachmentId, text(static_cast<const AttachmentNode&>(n).attachmentId())}}));
+        attributes.set(keys::kAttachmentId, text(static_cast<const AttachmentNode&>(n).attachmentId()));
     } else if (is<DividerNode>(n)) {
         const auto& divider = static_cast<const DividerNode&>(n);
-        out.push(DeltaOperation::insert(QStringLiteral("\n"), {{keys::kNodeId, nodeId},
-                                                               {keys::kHorizontalRule, true},
-                                                               {keys::kDividerColorIndex, divider.colorIndex()},
-                                                               {keys::kDividerVariantIndex, divider.variantIndex()}}));
+        attributes.set(keys::kHorizontalRule, true);
+        attributes.set(keys::kDividerColorIndex, divider.colorIndex());
+        attributes.set(keys::kDividerVariantIndex, divider.variantIndex());
     } else {
         throw UnsupportedDocumentNodeTypeError(node);
+    }
+    return attributes;
+}
+
+void appendLine(kit::Delta& out, const NodePtr& node) {
+    const auto& n = *node;
+    DeltaAttributes attributes = lineAttributesOf(node);
+    if (is<TaskItemNode>(n)) {
+        out.push(DeltaOperation::insert(static_cast<const TaskItemNode&>(n).text().text() + QLatin1Char('\n'), std::move(attributes)));
+    } else if (is<kit::editor::ParagraphNode>(n)) {
+        appendFormattedLine(out, static_cast<const kit::editor::ParagraphNode&>(n).text(), attributes, {keys::kNodeId});
+    } else if (is<kit::editor::ListItemNode>(n)) {
+        appendFormattedLine(out, static_cast<const kit::editor::ListItemNode&>(n).text(), attributes,
+                            {keys::kNodeId, keys::kListItem, keys::kIndent});
+    } else {
+        out.push(DeltaOperation::insert(QStringLiteral("\n"), std::move(attributes)));
     }
 }
 
@@ -244,6 +252,18 @@ bool endsLine(const DeltaOperation& op) {
 }
 
 }  // namespace
+
+kit::DeltaAttributes EditorDocumentToDeltaConverter::lineAttributes(const NodePtr& node) {
+    return lineAttributesOf(node);
+}
+
+void EditorDocumentToDeltaConverter::addInlineAttributes(const kit::editor::AttributionSet& attributions, DeltaAttributes& into) {
+    inlineAttributesOf(attributions, into);
+}
+
+bool EditorDocumentToDeltaConverter::isTextLine(const kit::editor::DocumentNode& node) {
+    return dynamic_cast<const kit::editor::TextNode*>(&node) != nullptr;
+}
 
 kit::Delta EditorDocumentToDeltaConverter::editorDocumentToDelta(const kit::editor::Document& document) {
     return nodesToDelta(document.nodes());

@@ -27,6 +27,15 @@ public:
     // One node's line.
     static kit::Delta nodeToDelta(const kit::editor::NodePtr& node);
 
+    // The attributes of the node's line end: "node_id" and those of its kind (a task's id, a
+    // heading, a list's kind and indent, ...). UnsupportedDocumentNodeTypeError for a node the
+    // body cannot hold.
+    static kit::DeltaAttributes lineAttributes(const kit::editor::NodePtr& node);
+    // The attributes of characters with these attributions (bold, italic, strike, link).
+    static void addInlineAttributes(const kit::editor::AttributionSet& attributions, kit::DeltaAttributes& into);
+    // Whether the node's line is its text and a newline (else the line is a newline alone).
+    static bool isTextLine(const kit::editor::DocumentNode& node);
+
     static std::vector<kit::editor::NodePtr> deltaToNodes(const kit::Delta& delta);
     static std::unique_ptr<kit::editor::MutableDocument> deltaToEditorDocument(const kit::Delta& delta);
 };

@@ -1,7 +1,11 @@
 #include "kit/editor/model/attribution.h"
 #include "kit/editor/model/document_node.h"
 #include "kit/editor/model/text_node.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_display.h"
+#include "ui/quillane/ui/document/editor/divider/divider_node.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_menu_position_delegate.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_selection_menu_controller.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_selection_menu_items.h"
@@ -69,7 +73,11 @@ TEST(BlockTypeDisplayTest, NodesReadAsTheirBlockType) {
         {"unordered", std::make_shared<ListItemNode>("l", ListItemType::unordered, AttributedText("Make: x")),
          BlockType::unorderedListItem},
         {"task line", std::make_shared<TaskNode>("t", AttributedText("buy milk")), BlockType::task},
-        {"task metadata", std::make_shared<ParagraphNode>("t", AttributedText("x"), withBlockType("task")), BlockType::task},
+        {"task item", std::make_shared<TaskItemNode>("t", TaskItemFields{.taskId = "task-1"}, AttributedText("Make: x")),
+         BlockType::task},
+        {"sublist", std::make_shared<SublistNode>("s", "list-1"), BlockType::sublist},
+        {"attachment", std::make_shared<AttachmentNode>("a", "att-1"), BlockType::attachment},
+        {"divider", std::make_shared<DividerNode>("d", 1, 2), BlockType::divider},
         {"other block", std::make_shared<ImageNode>("i", "https://example.org/a.png"), BlockType::paragraph},
     };
     for (const auto& c : cases) {
