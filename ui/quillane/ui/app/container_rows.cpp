@@ -14,6 +14,7 @@
 #include "ui/quillane/ui/navigation/navigator_observers.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
+#include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_image_cache/dominant_color.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
@@ -54,6 +55,8 @@ void registerScreenRows(DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
     container.registerFactory<CoverImageViewModel>(
         [](DIContainer& c) { return std::make_shared<CoverImageViewModel>(coverImageServices(c)); });
+    // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.
+    container.registerLazySingleton<PlaceholderTaskSlots>([](DIContainer&) { return std::make_shared<PlaceholderTaskSlots>(); });
     container.registerFactory<SidebarViewModel>([](DIContainer& c) { return std::make_shared<SidebarViewModel>(SidebarViewModel::fromContainer(c)); });
     container.registerFactory<SidebarMenuPopoverViewModel>(
         [](DIContainer& c) { return std::make_shared<SidebarMenuPopoverViewModel>(SidebarMenuPopoverViewModel::fromContainer(c)); });

@@ -22,7 +22,10 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
+#include "ui/quillane/ui/app/inbox_wiring.h"
 #include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/home/route_pages.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
@@ -305,6 +308,15 @@ ShellServices QuillaneApp::services() {
         SidebarPage::Props props;
         props.bottomBar = makeSidebarBottomBar([c] { return c->get<SidebarMenuPopoverViewModel>(); }, sidebarMenuActions(*c, router));
         return new SidebarPageContainer(c->get<SidebarViewModel>(), services, props, parent);
+    };
+    EngineContext* engine = &context_;
+    s.makeRoutePage = [c, router, engine](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+        if (page.kind != page_kind::inbox) return nullptr;
+        auto* card = new zyn::PageCard(parent);
+        card->setObjectName(QStringLiteral("routePage:") + page.name);
+        card->setTitle(routePageTitle(page));
+        card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        return card;
     };
     auto errors = container.get<ErrorReportingService>();
     s.breadcrumb = [errors](const QString& message) {

@@ -20,7 +20,7 @@ namespace quillane {
 
 HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewModel, kit::router::Router& router,
                                      HomePageRouteObserver* observer, kit::AppLifecycle* lifecycle, QWidget* parent,
-                                     TrampolineServices trampoline)
+                                     TrampolineServices trampoline, RoutePageMaker makePage)
     : QWidget(parent), viewModel_(std::move(viewModel)), router_(router), observer_(observer), lifecycle_(lifecycle) {
     setObjectName(QStringLiteral("homePage"));
     viewModel_->initialize();
@@ -43,7 +43,11 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
         stackRouter->popUntilIndex(!singleColumn && stack > 1 ? 2 : 1);
     };
     cards_ = new CardLayout(std::move(cardProps), this);
-    pages_ = new kit::router::PageStackView(router_, 1, [](const kit::router::Page& page, QWidget* parent) { return makeRoutePage(page, parent); }, this);
+    pages_ = new kit::router::PageStackView(router_, 1, [makePage = std::move(makePage)](const kit::router::Page& page, QWidget* parent) {
+        if (makePage)
+            if (QWidget* made = makePage(page, parent)) return made;
+        return makeRoutePage(page, parent);
+    }, this);
     pages_->setFixedSize(0, 0);
     pages_->setPresenter([this](const std::vector<kit::router::PageStackView::Entry>& entries, std::vector<QWidget*> removed) {
         std::vector<CardLayout::Card> cards;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace kit {
@@ -31,13 +32,18 @@ class HomePageViewModel;
 class OfflineIndicatorBadge;
 class OfflineIndicatorLogic;
 
+// The view of a route's page inside its card; none (or a maker answering null) gives the page's
+// least form, a titled card.
+using RoutePageMaker = std::function<QWidget*(const kit::router::Page& page, QWidget* parent)>;
+
 class HomePageContainer final : public QWidget {
 public:
     // The view model is the container's (a new one per home page).
     // The route observer (none: the route is read once) and the lifecycle (none: always resumed)
     // are the engine's.
     HomePageContainer(std::shared_ptr<HomePageViewModel> viewModel, kit::router::Router& router, HomePageRouteObserver* observer,
-                      kit::AppLifecycle* lifecycle, QWidget* parent, TrampolineServices trampoline = {});
+                      kit::AppLifecycle* lifecycle, QWidget* parent, TrampolineServices trampoline = {},
+                      RoutePageMaker makePage = {});
     ~HomePageContainer() override;
 
     HomePageViewModel& viewModel() const { return *viewModel_; }
