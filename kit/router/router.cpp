@@ -33,15 +33,6 @@ void Router::replace(const QString& path, QueryParameters query, std::optional<Q
     go(path, std::move(query), std::move(base), false);
 }
 
-void Router::clearHistoryAndReplace(const QString& path) {
-    if (history_.index_ >= 0) {
-        const RouteLocation kept = history_.entries_[static_cast<std::size_t>(history_.index_)];
-        history_.entries_ = {kept};
-        history_.index_ = 0;
-    }
-    go(path, {}, std::nullopt, false);
-}
-
 void Router::pushLocation(const QString& text, std::optional<QString> base) {
     const qsizetype mark = text.indexOf(QLatin1Char('?'));
     const QString path = mark < 0 ? text : text.left(mark);

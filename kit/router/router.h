@@ -53,8 +53,6 @@ public:
     void push(const QString& path, QueryParameters query = {}, std::optional<QString> base = std::nullopt);
     // The same without a new history entry.
     void replace(const QString& path, QueryParameters query = {}, std::optional<QString> base = std::nullopt);
-    // Forgets every history entry and goes to `path` (absolute), which is then the only entry.
-    void clearHistoryAndReplace(const QString& path);
     // "path?query" in one text, as deep links and app links come.
     void pushLocation(const QString& text, std::optional<QString> base = std::nullopt);
     bool back();

@@ -245,6 +245,11 @@ void LocalWindow::updatePauseState() {
 QCoro::Task<> LocalWindow::performDrag() { co_await call("Window.performWindowDrag"); }
 
 QCoro::Task<std::shared_ptr<Menu>> LocalWindow::setWindowMenu(std::shared_ptr<Menu> menu) {
+    auto guarded = menuLock_.protect([this, menu] { return applyWindowMenu(menu); });
+    co_return co_await std::move(guarded);
+}
+
+QCoro::Task<std::shared_ptr<Menu>> LocalWindow::applyWindowMenu(std::shared_ptr<Menu> menu) {
     auto previous = std::exchange(windowMenu_, menu);
     if (previous) co_await previous->state().unmaterialize();
     Value handle;

@@ -5,6 +5,7 @@
 #include "ui/panecraft/window_records.h"
 
 #include "kit/async/completer.h"
+#include "kit/async/mutex.h"
 #include "kit/codec/value.h"
 #include "kit/engine/basic_message_channel.h"
 
@@ -129,7 +130,9 @@ public:
     QCoro::Task<> readyToShow();
     QCoro::Task<> performDrag();
     // Unmaterialises the menu set before, materialises the new one (null for none), hands its
-    // handle to the shell and answers the previous menu.
+    // handle to the shell and answers the previous menu. Calls run one at a time in their order,
+    // so the last caller's menu is the one the window keeps (screens that replace each other
+    // quickly each set theirs).
     QCoro::Task<std::shared_ptr<Menu>> setWindowMenu(std::shared_ptr<Menu> menu);
     std::shared_ptr<Menu> windowMenu() const { return windowMenu_; }
     // Pops `menu` up at a point of the window's content ("Window.showPopupMenu"); completes when
@@ -144,9 +147,11 @@ public:
 private:
     // From the pass after readyToShow on: a hidden window pauses the engine, a shown one resumes.
     void updatePauseState();
+    QCoro::Task<std::shared_ptr<Menu>> applyWindowMenu(std::shared_ptr<Menu> menu);
 
     Value initData_;
     std::shared_ptr<Menu> windowMenu_;
+    kit::Mutex menuLock_;
     std::function<void()> closeRequest_;
     bool visible_ = false;
     bool paused_ = false;

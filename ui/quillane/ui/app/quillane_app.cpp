@@ -2,8 +2,6 @@
 
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
-#include "kit/widgets/frame_scheduler.h"
-#include "kit/widgets/window_context.h"
 #include "kit/engine/app_lifecycle.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/id_generator.h"
@@ -24,11 +22,18 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
+#include "ui/quillane/ui/app/inbox_wiring.h"
 #include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/home/route_pages.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/design_system/components/images/image_cache_scope.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/common/cover_image/hero_image.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/quillane/ui/home/home_page.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
@@ -127,6 +132,11 @@ kit::Json QuillaneApp::describe() const {
             }
             out["cards"] = cards;
             out["offline"] = home->offlineBadge()->isVisibleTo(top);
+            // The cover shown behind the cards (its URL), or null.
+            out["hero"] = kit::Json();
+            if (const HeroImage* hero = home->heroImage(); hero && hero->url()) out["hero"] = hero->url()->toStdString();
+            out["heroShown"] = home->heroImage() && home->heroImage()->isVisibleTo(top) && !home->heroImage()->image().isNull();
+            out["heroSwitching"] = home->heroImage() && home->heroImage()->isSwitching();
         }
     }
     return out;
@@ -171,6 +181,8 @@ QuillaneApp::~QuillaneApp() {
 void QuillaneApp::launch() {
     DIContainer& container = DIContainer::of(context_);
     std::weak_ptr<bool> alive = alive_;
+    // The engine's image cache for every picture the window shows (covers, avatars).
+    if (auto images = container.maybeGet<zyn::ImageCacheService>()) provideImageCache(this, std::move(images));
 
     themeViewModel_ = container.get<InterfaceThemeViewModel>();
     themeViewModel_->addListener([this, alive] {
@@ -288,6 +300,7 @@ ShellServices QuillaneApp::services() {
     DIContainer* c = &container;
     s.makeAuthenticatedViewModel = [c] { return c->get<AuthenticatedViewModel>(); };
     s.makeHomePageViewModel = [c] { return c->get<HomePageViewModel>(); };
+    s.makeCoverImageViewModel = [c] { return c->maybeGet<CoverImageViewModel>(); };
     kit::router::Router* router = router_.get();
     HomePageRouteObserver* observer = s.routeObserver;
     s.makeSidebarPage = [c, router, observer](QWidget* parent) -> QWidget* {
@@ -295,6 +308,15 @@ ShellServices QuillaneApp::services() {
         SidebarPage::Props props;
         props.bottomBar = makeSidebarBottomBar([c] { return c->get<SidebarMenuPopoverViewModel>(); }, sidebarMenuActions(*c, router));
         return new SidebarPageContainer(c->get<SidebarViewModel>(), services, props, parent);
+    };
+    EngineContext* engine = &context_;
+    s.makeRoutePage = [c, router, engine](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+        if (page.kind != page_kind::inbox) return nullptr;
+        auto* card = new zyn::PageCard(parent);
+        card->setObjectName(QStringLiteral("routePage:") + page.name);
+        card->setTitle(routePageTitle(page));
+        card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        return card;
     };
     auto errors = container.get<ErrorReportingService>();
     s.breadcrumb = [errors](const QString& message) {
@@ -332,12 +354,6 @@ void QuillaneApp::showScreen() {
         auto* page = new ScreenWithTrafficLights(makeIntroFlowPage(container, EngineStartState::of(context_).engine, nullptr), root_);
         page->setObjectName(QStringLiteral("introFlowScreen"));
         screen_ = page;
-        // After its first frame no earlier route stays behind the signed-out screen.
-        std::weak_ptr<bool> alive = alive_;
-        kit::WindowContext::of(this).scheduler().addPostFrameCallback([this, alive] {
-            if (!alive.expired() && router_) router_->clearHistoryAndReplace(QStringLiteral("/"));
-        });
-        kit::WindowContext::of(this).scheduler().scheduleFrame();
     } else if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state)) {
         DIContainer& container = DIContainer::of(context_);
         if (!tutorial_) tutorial_ = std::make_shared<InAppTutorialViewModel>();

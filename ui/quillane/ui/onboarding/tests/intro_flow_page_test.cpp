@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -100,6 +101,22 @@ TEST_F(IntroFlowPageTest, TheLoaderStartsTheIntroOnceAndTheFirstSlidePlaysFromIt
     clickStage(QPoint(100, 400));
     run(300);
     EXPECT_EQ(stage().page().value_or(-1), 0);  // nothing before the first
+
+    // A drag of a third of a page or more moves on; a shorter one snaps back.
+    const auto drag = [&](int dx) {
+        QTest::mousePress(&stage(), Qt::LeftButton, {}, QPoint(700, 400));
+        for (int step = 1; step <= 4; ++step) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(700 + dx * step / 4.0, 400), QPointF(), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&stage(), &move);
+        }
+        QTest::mouseRelease(&stage(), Qt::LeftButton, {}, QPoint(700 + dx, 400));
+        run(300);
+    };
+    drag(-100);
+    EXPECT_EQ(stage().page().value_or(-1), 0);
+    drag(-400);
+    EXPECT_EQ(stage().page().value_or(-1), 1);
+    EXPECT_EQ(page->carousel().currentPage(), 1);
 }
 
 TEST_F(IntroFlowPageTest, ASentLinkOpensTheCurtainsAndAnotherAccountClosesThem) {
@@ -124,6 +141,12 @@ TEST_F(IntroFlowPageTest, ASentLinkOpensTheCurtainsAndAnotherAccountClosesThem) 
     ASSERT_TRUE(address);
     EXPECT_EQ(address->text(), "new@example.com");
     EXPECT_TRUE(field->controller().text().text().isEmpty());
+
+    // "Resend link" sends once; later presses send nothing.
+    button("onboardingLoginEmailResend")->props().onPressed();
+    button("onboardingLoginEmailResend")->props().onPressed();
+    run(50);
+    EXPECT_EQ(sent, (std::vector<QString>{"new@example.com", "new@example.com"}));
 
     button("onboardingLoginUseAnotherAccount")->props().onPressed();
     EXPECT_EQ(page->viewModel().email(), std::nullopt);

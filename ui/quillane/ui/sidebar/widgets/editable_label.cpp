@@ -8,7 +8,16 @@
 
 namespace quillane {
 
-EditableLabel::EditableLabel(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)), edit_(new QLineEdit(this)) {
+EditableLabel::EditableLabel(Props props, QWidget* parent) : QWidget(parent), props_(std::move(props)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    if (props_.editRequest) requestListener_ = props_.editRequest->addListener([this] { startEditing(); });
+    if (props_.startEditing) startEditing();
+}
+
+// The field exists only once an edit starts: a sidebar shows hundreds of titles.
+QLineEdit* EditableLabel::field() {
+    if (edit_) return edit_;
+    edit_ = new QLineEdit(this);
     edit_->setFrame(false);
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     edit_->setFont(props_.font);
@@ -20,13 +29,12 @@ EditableLabel::EditableLabel(Props props, QWidget* parent) : QWidget(parent), pr
     edit_->setPalette(palette);
     edit_->setTextMargins(0, 0, 0, 0);
     edit_->setContentsMargins(0, 0, 0, 0);
+    edit_->setGeometry(rect());
     edit_->hide();
     edit_->installEventFilter(this);
     // Only Enter commits from the keyboard: editingFinished also fires on every focus loss.
     connect(edit_, &QLineEdit::returnPressed, this, [this] { commit(); });
-    setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    if (props_.editRequest) requestListener_ = props_.editRequest->addListener([this] { startEditing(); });
-    if (props_.startEditing) startEditing();
+    return edit_;
 }
 
 EditableLabel::~EditableLabel() {
@@ -38,6 +46,7 @@ void EditableLabel::startEditing() {
     if (editing_) return;
     editing_ = true;
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    field();
     edit_->setText(props_.text);
     edit_->selectAll();
     edit_->show();
@@ -86,12 +95,14 @@ bool EditableLabel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void EditableLabel::resizeEvent(QResizeEvent*) { edit_->setGeometry(rect()); }
+void EditableLabel::resizeEvent(QResizeEvent*) {
+    if (edit_) edit_->setGeometry(rect());
+}
 
 void EditableLabel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // An edit started before the label was on screen takes the focus once it is.
-    if (editing_) edit_->setFocus(Qt::OtherFocusReason);
+    if (editing_ && edit_) edit_->setFocus(Qt::OtherFocusReason);
 }
 
 QSize EditableLabel::sizeHint() const {

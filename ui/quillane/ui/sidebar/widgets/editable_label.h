@@ -37,6 +37,7 @@ public:
     ~EditableLabel() override;
 
     bool isEditing() const { return editing_; }
+    // The field while (and after) an edit; none before the first one.
     QLineEdit* lineEdit() const { return edit_; }
     const QString& text() const { return props_.text; }
     void startEditing();
@@ -50,12 +51,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLineEdit* field();
     void commit();
     void dismiss();
     void finish();
 
     Props props_;
-    QLineEdit* edit_;
+    QLineEdit* edit_ = nullptr;
     bool editing_ = false;
     ChangeNotifier::ListenerId requestListener_ = 0;
 };

@@ -79,9 +79,16 @@ SidebarPage::SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::route
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QWidget#sidebarContent { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
-                                          "QScrollBar::handle:vertical { background: rgba(128,128,128,90); border-radius: 3px; min-height: 24px; }"
-                                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    QPalette clear = scroll_->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    scroll_->setPalette(clear);
+    scroll_->viewport()->setPalette(clear);
+    // Styled alone: a style sheet on the scroll area would be matched against every row.
+    scroll_->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; }"
+                       "QScrollBar::handle:vertical { background: rgba(128,128,128,90); border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     column->addWidget(scroll_, 1);
     if (props_.bottomBar) column->addWidget(props_.bottomBar);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateDividers(); });
