@@ -39,6 +39,15 @@ protected:
             QThread::msleep(100);
         }
     }
+    // Brings the device's window to the front: both windows share the display's top left.
+    void raise(Device& device) {
+        const QString ids = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(device.app.processId())});
+        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+            xdotool(xvfb_.display(), {"windowraise", id});
+            xdotool(xvfb_.display(), {"windowactivate", "--sync", id});
+        }
+        QThread::msleep(300);
+    }
     // The shown task list once `holds` is true of it, or null.
     json listWhere(Device& device, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
         QElapsedTimer waited;
@@ -140,6 +149,7 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
     grab(b, "inbox-device-b-light");
 
     // The checkbox completes it: checked and struck through at once, then out of both Inboxes.
+    raise(a);
     clickAt(rectOf(row["checkbox"]));
     const json checked = listWhere(a, [](const json& l) {
         const auto r = rowTitled(l, "buy milk");
@@ -163,6 +173,11 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
         return databaseValue(b.databaseFile(), QStringLiteral("SELECT completed_at IS NOT NULL FROM tasks WHERE id = ?"),
                              QString::fromStdString(taskId)) == json(1);
     }));
+    // The window's new-task key opens the top row again.
+    key("Escape");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return !l["newTask"].value("editing", true); }, 5000).is_null());
+    key("alt+n");
+    EXPECT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }, 5000).is_null());
     grab(a, "inbox-after-light");
     grab(b, "inbox-device-b-after-light");
 }

@@ -1,10 +1,13 @@
 #include "ui/quillane/ui/app/container_rows.h"
 
+#include "kit/async/detached.h"
+#include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
@@ -13,8 +16,33 @@
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_image_cache/dominant_color.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 
 namespace quillane {
+
+namespace {
+
+CoverImageViewModel::Services coverImageServices(DIContainer& container) {
+    CoverImageViewModel::Services s;
+    auto predefined = container.get<WatchPredefinedCoverImagesUseCase>();
+    s.watchPredefinedCoverImages = [predefined] { return predefined->call(); };
+    auto images = container.maybeGet<zyn::ImageCacheService>();
+    s.dominantColor = [images](const QString& url, std::function<void(std::optional<QColor>)> done) {
+        if (!images) {
+            done(std::nullopt);
+            return;
+        }
+        auto ask = [](std::shared_ptr<zyn::ImageCacheService> images, QString url, std::function<void(std::optional<QColor>)> done) -> QCoro::Task<> {
+            const std::optional<QColor> color = co_await images->dominantColors().getDominantColorForUrl(url);
+            done(color);
+        };
+        kit::startDetached(ask(images, url, std::move(done)));
+    };
+    return s;
+}
+
+}  // namespace
 
 void registerScreenRows(DIContainer& container) {
     container.registerFactory<QuillaneAppViewModel>(
@@ -25,6 +53,8 @@ void registerScreenRows(DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<AuthenticatedViewModel>(AuthenticatedViewModel::fromContainer(c)); });
     container.registerFactory<HomePageViewModel>(
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
+    container.registerFactory<CoverImageViewModel>(
+        [](DIContainer& c) { return std::make_shared<CoverImageViewModel>(coverImageServices(c)); });
     // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.
     container.registerLazySingleton<PlaceholderTaskSlots>([](DIContainer&) { return std::make_shared<PlaceholderTaskSlots>(); });
     container.registerFactory<SidebarViewModel>([](DIContainer& c) { return std::make_shared<SidebarViewModel>(SidebarViewModel::fromContainer(c)); });

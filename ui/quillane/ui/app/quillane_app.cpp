@@ -30,6 +30,10 @@
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/design_system/components/images/image_cache_scope.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/common/cover_image/hero_image.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/quillane/ui/home/home_page.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
@@ -128,6 +132,11 @@ kit::Json QuillaneApp::describe() const {
             }
             out["cards"] = cards;
             out["offline"] = home->offlineBadge()->isVisibleTo(top);
+            // The cover shown behind the cards (its URL), or null.
+            out["hero"] = kit::Json();
+            if (const HeroImage* hero = home->heroImage(); hero && hero->url()) out["hero"] = hero->url()->toStdString();
+            out["heroShown"] = home->heroImage() && home->heroImage()->isVisibleTo(top) && !home->heroImage()->image().isNull();
+            out["heroSwitching"] = home->heroImage() && home->heroImage()->isSwitching();
         }
     }
     return out;
@@ -172,6 +181,8 @@ QuillaneApp::~QuillaneApp() {
 void QuillaneApp::launch() {
     DIContainer& container = DIContainer::of(context_);
     std::weak_ptr<bool> alive = alive_;
+    // The engine's image cache for every picture the window shows (covers, avatars).
+    if (auto images = container.maybeGet<zyn::ImageCacheService>()) provideImageCache(this, std::move(images));
 
     themeViewModel_ = container.get<InterfaceThemeViewModel>();
     themeViewModel_->addListener([this, alive] {
@@ -289,6 +300,7 @@ ShellServices QuillaneApp::services() {
     DIContainer* c = &container;
     s.makeAuthenticatedViewModel = [c] { return c->get<AuthenticatedViewModel>(); };
     s.makeHomePageViewModel = [c] { return c->get<HomePageViewModel>(); };
+    s.makeCoverImageViewModel = [c] { return c->maybeGet<CoverImageViewModel>(); };
     kit::router::Router* router = router_.get();
     HomePageRouteObserver* observer = s.routeObserver;
     s.makeSidebarPage = [c, router, observer](QWidget* parent) -> QWidget* {

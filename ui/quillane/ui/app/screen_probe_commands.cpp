@@ -4,6 +4,7 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "kit/router/router.h"
 #include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
@@ -61,6 +62,14 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
             co_return kit::Json{{"width", shot.width()}, {"height", shot.height()}};
         }
         throw kit::StateError(QStringLiteral("No window shows"));
+    };
+    // {"method": "replaceRoute", "path": "/today"}: the window's route replaced, as a sidebar row
+    // does it.
+    commands["replaceRoute"] = [engine](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        QuillaneApp* app = QuillaneApp::of(*engine);
+        if (!app || !app->router()) throw kit::StateError(QStringLiteral("The main window has no router yet"));
+        app->router()->replace(probeText(command, "path"));
+        co_return kit::Json::object();
     };
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
     // and its rows in order, each {"id", "title", "due", "checked", "struck", "rect", "checkbox"}

@@ -114,6 +114,7 @@ void AuthenticatedPage::rebuild() {
         if (services_.openUrl) trampoline.openUrl = [open = services_.openUrl](const QString& url) { open(QUrl(url)); };
         home_ = new HomePageContainer(services_.makeHomePageViewModel(), *services_.router, services_.routeObserver, services_.lifecycle, this,
                                       std::move(trampoline), services_.makeRoutePage);
+        if (services_.makeCoverImageViewModel) home_->setCoverImageViewModel(services_.makeCoverImageViewModel());
         if (services_.makeSidebarPage) home_->sidebar()->setSidebarPage(services_.makeSidebarPage(home_->sidebar()));
         home_->lower();
     } else if (!homeLayer && home_) {

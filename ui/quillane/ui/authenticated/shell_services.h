@@ -23,6 +23,7 @@ class QWidget;
 namespace quillane {
 
 class AuthenticatedViewModel;
+class CoverImageViewModel;
 class HomePageRouteObserver;
 class HomePageViewModel;
 
@@ -34,6 +35,8 @@ struct ShellServices {
     kit::AppLifecycle* lifecycle = nullptr;
     std::function<std::shared_ptr<AuthenticatedViewModel>()> makeAuthenticatedViewModel;
     std::function<std::shared_ptr<HomePageViewModel>()> makeHomePageViewModel;
+    // The cover picture behind the home cards (none: the home shows no cover).
+    std::function<std::shared_ptr<CoverImageViewModel>()> makeCoverImageViewModel;
     // The sidebar's column for the home page's pane (none: the pane stays empty).
     std::function<QWidget*(QWidget* parent)> makeSidebarPage;
     // The view of a route's page in its card (none, or null from it: the page's least form).

@@ -5,6 +5,8 @@
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/common/cover_image/hero_image.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
@@ -104,19 +106,52 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
         CardLayout::Props cards = cards_->props();
         cards.background = colour;
         cards_->setProps(cards);
+        refreshCover();
         update();
     });
+}
+
+void HomePageContainer::setCoverImageViewModel(std::shared_ptr<CoverImageViewModel> model) {
+    if (cover_ || !model) return;
+    cover_ = std::move(model);
+    hero_ = new HeroImage(cards_);
+    cards_->setSecondaryItem(hero_);
+    coverPath_ = routePath();
+    cover_->initialize(zyn::QuillaneTheme::of(this).brightness(), coverPath_, {});
+    std::weak_ptr<bool> alive = alive_;
+    cover_->addListener([this, alive] {
+        if (!alive.expired()) hero_->setUrl(cover_->displayedUrl());
+    });
+    if (observer_) {
+        coverRouteListener_ = observer_->addListener([this, alive](const kit::router::RouteData& route) {
+            if (alive.expired()) return;
+            coverPath_ = route.request.path;
+            refreshCover();
+        });
+    }
+    hero_->setUrl(cover_->displayedUrl());
+}
+
+QString HomePageContainer::routePath() const {
+    if (router_.pages().empty()) return QString();
+    return router_.pages().back().data.request.path;
+}
+
+void HomePageContainer::refreshCover() {
+    if (cover_) cover_->updatePredefinedCoverImage(zyn::QuillaneTheme::of(this).brightness(), coverPath_);
 }
 
 HomePageContainer::~HomePageContainer() {
     *alive_ = false;
     delete trampoline_;
     if (observer_) observer_->removeListener(routeListener_);
+    if (observer_ && coverRouteListener_) observer_->removeListener(coverRouteListener_);
     if (lifecycle_) lifecycle_->removeListener(lifecycleListener_);
     // The page views go with the card row; the stack view stops listening first.
     delete pages_;
     pageSettings_.dispose();
     viewModel_->dispose();
+    if (cover_) cover_->dispose();
 }
 
 void HomePageContainer::applyViewModel() {

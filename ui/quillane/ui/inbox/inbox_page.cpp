@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/inbox/inbox_page.h"
 
 #include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/focus/global_shortcuts.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
@@ -35,7 +36,19 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     column->addWidget(list_, 1);
 }
 
+void InboxPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shortcuts_) return;
+    shortcuts_ = GlobalShortcuts::of(this);
+    if (!shortcuts_) return;
+    std::weak_ptr<TaskListController> controller = controller_;
+    newTaskListener_ = shortcuts_->newTaskShortcutNotifier().addListener([controller] {
+        if (auto c = controller.lock(); c && !c->isDisposed()) c->selectPlaceholderItem();
+    });
+}
+
 InboxPage::~InboxPage() {
+    if (shortcuts_) shortcuts_->newTaskShortcutNotifier().removeListener(newTaskListener_);
     // The list leaves the controller before the controller lets go of its work.
     delete list_;
     list_ = nullptr;

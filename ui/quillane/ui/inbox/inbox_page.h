@@ -7,7 +7,10 @@
 #include "ui/quillane/ui/inbox/inbox_model.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 namespace quillane {
 
 class DateTimeRecognizers;
+class GlobalShortcuts;
 class PlaceholderTaskSlots;
 class TaskListController;
 class TaskListView;
@@ -36,10 +40,16 @@ public:
     TaskListView* list() const { return list_; }
     TaskListController& controller() const { return *controller_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::shared_ptr<InboxModel> model_;
     std::shared_ptr<TaskListController> controller_;
     TaskListView* list_ = nullptr;
+    // The window's new-task key opens the top row.
+    QPointer<GlobalShortcuts> shortcuts_;
+    std::uint64_t newTaskListener_ = 0;
 };
 
 }  // namespace quillane
