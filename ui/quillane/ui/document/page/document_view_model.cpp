@@ -28,16 +28,6 @@ QString DocumentAncestor::toString() const {
         .arg(id, title, emoji.value_or(QStringLiteral("null")));
 }
 
-namespace {
-
-UserStub stubOf(const User& user) {
-    QString name = (user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
-    if (name.isEmpty()) name = user.email;
-    return UserStub{user.id, name, user.photoUrl.isEmpty() ? std::nullopt : std::optional<QString>(user.photoUrl)};
-}
-
-}  // namespace
-
 DocumentViewModel::DocumentViewModel(Collaborators collaborators) : c_(std::move(collaborators)) {}
 
 DocumentViewModel::~DocumentViewModel() {
@@ -205,7 +195,7 @@ std::vector<DocumentCollaborator> DocumentViewModel::documentCollaborators() con
     for (const QString& id : ids) {
         const auto it = usersById_.constFind(id);
         if (it == usersById_.constEnd()) continue;
-        result.push_back({stubOf(*it), presentUserIds_.contains(id)});
+        result.push_back({UserStub::fromUser(*it), presentUserIds_.contains(id)});
     }
     std::stable_sort(result.begin(), result.end(),
                      [](const DocumentCollaborator& a, const DocumentCollaborator& b) { return a.isPresent && !b.isPresent; });
