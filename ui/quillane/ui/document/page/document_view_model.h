@@ -34,6 +34,7 @@
 
 namespace quillane {
 
+class DIContainer;
 class PendingTitleSends;
 
 enum class DocumentViewModelState { loading, notFound, spaceDisabled, filteredTasksLoaded };
@@ -95,6 +96,8 @@ public:
         // Held by the window, shared by its pages; see PendingTitleSends.
         std::shared_ptr<PendingTitleSends> titleSends;
     };
+    // The engine's domains; `titleSends` is the window's.
+    static Collaborators fromContainer(DIContainer& container, std::shared_ptr<PendingTitleSends> titleSends);
     using ShowSnackbar = std::function<void(DocumentSnackbarKind kind, const QString& message)>;
 
     static constexpr int maxNestingDepth = 10;
