@@ -2,10 +2,14 @@
 // created on the stand-in and shows on the user's other device; completing it by its checkbox
 // takes it out of both Inboxes. xdotool at the rectangles the window's probe reports.
 #include "tests/e2e/device_rig.h"
+#include "tests/support/pulse_daemon.h"
+#include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QtEndian>
 #include <QRect>
 #include <QThread>
 #include <QTimeZone>
@@ -23,8 +27,40 @@ protected:
         const QTimeZone berlin("Europe/Berlin");
         const QTime now = QDateTime::currentDateTime().toTimeZone(berlin).time();
         if (now > QTime(23, 58, 30)) QThread::msleep(static_cast<unsigned long>(now.msecsTo(QTime(23, 59, 59, 999)) + 2000));
+        // The windows play into a sound server of the test's own; its "speakers" monitor hears them.
+        std::string log;
+        ASSERT_TRUE(pulse_.start(&log)) << log;
+        qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse_.serverAddress()));
         StandInDevices::SetUp();
     }
+    void TearDown() override {
+        StandInDevices::TearDown();
+        pulse_.stop();
+    }
+
+    // Records the "speakers" sink while `act` runs and for `afterMs` after it: the loudest sample.
+    int loudestWhile(const std::function<void()>& act, int afterMs) {
+        QProcess recorder;
+        recorder.start("parec", {"--server=" + QString::fromStdString(pulse_.serverAddress()), "--device=speakers.monitor",
+                                 "--format=s16le", "--rate=16000", "--channels=1", "--raw"});
+        if (!recorder.waitForStarted(5000)) return -1;
+        QThread::msleep(300);
+        act();
+        QElapsedTimer waited;
+        waited.start();
+        QByteArray pcm;
+        while (waited.elapsed() < afterMs) {
+            recorder.waitForReadyRead(100);
+            pcm += recorder.readAllStandardOutput();
+        }
+        recorder.terminate();
+        recorder.waitForFinished(3000);
+        pcm += recorder.readAllStandardOutput();
+        int loudest = 0;
+        for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) loudest = std::max(loudest, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
+        return loudest;
+    }
+    quillane::testing::PulseDaemon pulse_{quillane::testing::PulseDaemon::Sinks::steady};
 
     void fitWindow(Device& device) {
         for (int tries = 0; tries < 300; ++tries) {
@@ -150,7 +186,8 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
 
     // The checkbox completes it: checked and struck through at once, then out of both Inboxes.
     raise(a);
-    clickAt(rectOf(row["checkbox"]));
+    const int loudest = loudestWhile([&] { clickAt(rectOf(row["checkbox"])); }, 2500);
+    EXPECT_GT(loudest, 1000) << "the completion sound reaches the speakers";
     const json checked = listWhere(a, [](const json& l) {
         const auto r = rowTitled(l, "buy milk");
         return !r || r->value("checked", false);
@@ -180,6 +217,45 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
     EXPECT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }, 5000).is_null());
     grab(a, "inbox-after-light");
     grab(b, "inbox-device-b-after-light");
+}
+
+// The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
+// with a timed due gets its notification at the due without anyone asking for it.
+class InboxRemindersAcrossProcesses : public StandInDevices {
+protected:
+    void SetUp() override {
+        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
+        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
+        notificationServer_ =
+            std::make_unique<quillane::testing::NotificationServerStandIn>(bus_->connect(QStringLiteral("notification-server")));
+        ASSERT_TRUE(notificationServer_->registered());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        StandInDevices::SetUp();
+    }
+    void TearDown() override {
+        StandInDevices::TearDown();
+        notificationServer_.reset();
+        bus_.reset();
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
+    std::unique_ptr<quillane::testing::NotificationServerStandIn> notificationServer_;
+};
+
+TEST_F(InboxRemindersAcrossProcesses, AReminderAFewSecondsAheadShowsOnTime) {
+    Device& a = firstDeviceOfAlice("A");
+    const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(10);
+    ok(a, {{"method", "createTask"},
+           {"title", "Call the plumber"},
+           {"due", {{"dateWithTime", due.toString(Qt::ISODateWithMs).toStdString()}, {"runtimeType", "dateWithTime"}}}});
+    ASSERT_TRUE(until([&] { return !notificationServer_->notified.empty(); }, 40000)) << logsOfEveryDevice();
+    const QDateTime shownAt = QDateTime::currentDateTimeUtc();
+    EXPECT_GE(shownAt.addMSecs(500), due) << "not before the reminder";
+    EXPECT_LE(shownAt, due.addSecs(5)) << "on time";
+    ASSERT_EQ(notificationServer_->notified.size(), 1u);
+    EXPECT_EQ(notificationServer_->notified.front().summary, QStringLiteral("Call the plumber"));
+    EXPECT_TRUE(notificationServer_->notified.front().body.startsWith(QStringLiteral("Today")))
+        << notificationServer_->notified.front().body.toStdString();
 }
 
 }  // namespace

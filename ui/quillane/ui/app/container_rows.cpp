@@ -2,7 +2,9 @@
 
 #include "kit/async/detached.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
+#include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/messages/audio_service.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
@@ -15,6 +17,10 @@
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/quillane/ui/tasks/task_sound_effects.h"
+
+#include <QDir>
+#include <QStandardPaths>
 #include "ui/quillane/utils/loggers.h"
 #include "ui/zyn_image_cache/dominant_color.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
@@ -57,6 +63,21 @@ void registerScreenRows(DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<CoverImageViewModel>(coverImageServices(c)); });
     // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.
     container.registerLazySingleton<PlaceholderTaskSlots>([](DIContainer&) { return std::make_shared<PlaceholderTaskSlots>(); });
+    // Task sounds: the synthesized assets written once below the cache folder, played through the
+    // engine's own sound-effect player; the account's setting read at every sound.
+    container.registerLazySingleton<TaskSoundEffects>([](DIContainer& c) {
+        const QString assets = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("assets"));
+        TaskSoundEffects::precacheSounds(assets);
+        std::shared_ptr<AudioService> audio = AudioServiceFactory::create(assets);
+        std::shared_ptr<AccountRepository> account = c.maybeGet<AccountRepository>();
+        TaskSoundEffects::Services services;
+        services.playSoundEffect = [audio](QString path) { return audio->playSoundEffect(std::move(path)); };
+        services.soundEnabled = [account]() -> std::optional<bool> {
+            if (!account) return std::nullopt;
+            return account->accountSettings().soundEnabled;
+        };
+        return std::make_shared<TaskSoundEffects>(std::move(services));
+    });
     container.registerFactory<SidebarViewModel>([](DIContainer& c) { return std::make_shared<SidebarViewModel>(SidebarViewModel::fromContainer(c)); });
     container.registerFactory<SidebarMenuPopoverViewModel>(
         [](DIContainer& c) { return std::make_shared<SidebarMenuPopoverViewModel>(SidebarMenuPopoverViewModel::fromContainer(c)); });

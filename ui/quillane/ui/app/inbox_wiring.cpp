@@ -20,6 +20,7 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/quillane/ui/tasks/task_sound_effects.h"
 
 namespace quillane {
 
@@ -62,6 +63,12 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     m.openTaskDetails = [router](const QString& id) {
         if (router) router->push(QStringLiteral("/inbox/tasks/") + id);
     };
+    auto sounds = c.get<TaskSoundEffects>();
+    s.onCheckboxSound = [sounds](bool completed) {
+        if (completed) sounds->playTaskCompletedSound();
+        else sounds->playTaskUncompletedSound();
+    };
+    s.onTaskCreatedSound = [sounds] { sounds->playTaskCreatedSound(); };
     s.placeholders = c.get<PlaceholderTaskSlots>();
     s.recognizers = DateTimeRecognizers::of(engine);
     s.hourCycle = HourCycle::of();

@@ -32,6 +32,7 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     props.hourCycle = services.hourCycle;
     props.emptyText = QStringLiteral("Your Inbox is empty");
     props.onCheckboxSound = std::move(services.onCheckboxSound);
+    props.onTaskCreatedSound = std::move(services.onTaskCreatedSound);
     list_ = new TaskListView(std::move(props), this);
     column->addWidget(list_, 1);
 }

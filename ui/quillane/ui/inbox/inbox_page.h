@@ -32,6 +32,7 @@ public:
         std::shared_ptr<DateTimeRecognizers> recognizers;
         HourCycle hourCycle = HourCycle::twentyFour;
         std::function<void(bool completed)> onCheckboxSound;
+        std::function<void()> onTaskCreatedSound;
     };
 
     InboxPage(Services services, QWidget* parent);

@@ -175,6 +175,7 @@ void TaskListView::submitPlaceholder(const QString& typed) {
     } else {
         // Editing goes on in the new, empty top row for the next task.
         newTaskRow_->clear();
+        if (props_.onTaskCreatedSound && props_.controller->isEditing()) props_.onTaskCreatedSound();
     }
 }
 

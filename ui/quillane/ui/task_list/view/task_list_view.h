@@ -32,6 +32,8 @@ public:
         QString emptyText;
         // Played when a task is completed or reopened by its checkbox, after the controller knows.
         std::function<void(bool completed)> onCheckboxSound;
+        // Played when a titled new task is submitted and the row stays open.
+        std::function<void()> onTaskCreatedSound;
     };
 
     explicit TaskListView(Props props, QWidget* parent = nullptr);
