@@ -30,12 +30,12 @@ ConfirmationDialog::Services memoryServices(std::shared_ptr<DialogSet> suppresse
 }
 
 QWidget* featureBlocksPage(bool dark, QWidget* parent) {
+    const AppLocalizations& texts = AppLocalizations::current();
     QWidget* page = zyn::gallery::themedPage(dark, parent);
     auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(24, 24, 24, 24);
+    grid->setSpacing(8);
     grid->setHorizontalSpacing(24);
-    grid->setVerticalSpacing(8);
-    const AppLocalizations& texts = AppLocalizations::current();
+    grid->setContentsMargins(24, 24, 24, 24);
 
     grid->addWidget(zyn::gallery::galleryCaption(QStringLiteral("confirmation: delete one task"), page), 0, 0);
     auto* card = new ConfirmationDialog(
