@@ -1,9 +1,11 @@
 #include "ui/quillane/ui/document/editor/html/dom_node_writer.h"
 
 #include "kit/editor/model/attribution.h"
+#include "ui/quillane/ui/document/editor/html/html_format.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace quillane {
@@ -13,15 +15,7 @@ using kit::editor::AttributionPtr;
 
 namespace {
 
-const QString kExtraIndent = QStringLiteral("data-quillane-extra-indent");
-
 bool isList(const HtmlNode* node) { return node && (node->isElement(QStringLiteral("ul")) || node->isElement(QStringLiteral("ol"))); }
-
-int extraIndentOf(const HtmlNode& list) {
-    bool ok = false;
-    const int extra = list.attribute(kExtraIndent).value_or(QString()).toInt(&ok);
-    return ok ? extra : 0;
-}
 
 }  // namespace
 
@@ -36,7 +30,7 @@ HtmlNode* DomNodeWriter::currentList() const { return isList(current_) ? current
 int DomNodeWriter::currentListIndent() const {
     int indent = -1;
     for (const HtmlNode* node = current_; node && node != root_.get(); node = node->parent())
-        if (isList(node)) indent += 1 + extraIndentOf(*node);
+        if (isList(node)) indent += 1 + int(std::clamp<qint64>(html_format::extraIndentOf(*node), 0, 1'000'000));
     return indent;
 }
 
@@ -60,7 +54,7 @@ void DomNodeWriter::beginList(kit::editor::ListItemType type, int indent) {
     if (isList(current_))
         if (HtmlNode* lastItem = current_->lastElementChild()) parent = lastItem;
     auto list = HtmlNode::element(type == ListItemType::ordered ? QStringLiteral("ol") : QStringLiteral("ul"));
-    if (indent != at + 1) list->setAttribute(kExtraIndent, QString::number(indent - at - 1));
+    if (indent != at + 1) list->setAttribute(html_format::kExtraIndent, QString::number(indent - at - 1));
     current_ = parent->append(std::move(list));
 }
 

@@ -4,8 +4,10 @@
 #include "ui/quillane/business_logic/html/html_serializer.h"
 #include "ui/quillane/ui/document/editor/divider/divider_node.h"
 #include "ui/quillane/ui/document/editor/html/dom_node_writer.h"
+#include "ui/quillane/ui/document/editor/html/html_format.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace quillane {
@@ -15,8 +17,8 @@ using kit::editor::AttributedText;
 
 namespace {
 
-const QString kWhitespace = QStringLiteral("data-quillane-whitespace");
-const QString kPreserve = QStringLiteral("preserve");
+using html_format::kPreserve;
+using html_format::kWhitespace;
 
 // Each serializer handles exactly its own class, never a class derived from it.
 template <class T>
