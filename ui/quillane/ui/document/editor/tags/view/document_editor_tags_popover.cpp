@@ -16,20 +16,24 @@ using namespace kit::editor;
 
 DocumentEditorTagsPopover::DocumentEditorTagsPopover(Props props, QObject* parent)
     : QObject(parent), props_(props), editor_(props.editor) {
-    SearchResultsPopup::Props popup;
-    popup.controller = &controller_;
-    popup.anchor = props_.anchor;
-    popup.width = 360;
-    popup.maxHeight = 200;
-    popup.onItemSelected = [this](const QString& id) { submit(id); };
-    popup.onTapOutside = [] {};
-    popup_ = std::make_unique<SearchResultsPopup>(popup);
+    popup_ = std::make_unique<SearchResultsPopup>(basePopupProps());
     popup_->setShown(false);
     if (props_.plugin) tagSubscription_ = props_.plugin->addComposingTagListener([this] { update(); });
     update();
 }
 
 DocumentEditorTagsPopover::~DocumentEditorTagsPopover() = default;
+
+SearchResultsPopup::Props DocumentEditorTagsPopover::basePopupProps() {
+    SearchResultsPopup::Props popup;
+    popup.controller = &controller_;
+    popup.anchor = props_.anchor;
+    popup.width = 360;
+    popup.maxHeight = 200;
+    popup.onItemSelected = [this](const QString& id) { submit(id); };
+    popup.onTapOutside = [] {};  // a tap elsewhere leaves the tag as it is
+    return popup;
+}
 
 bool DocumentEditorTagsPopover::isShown() const { return popup_->isShown(); }
 
@@ -45,13 +49,7 @@ void DocumentEditorTagsPopover::update() {
     std::vector<zyn::PopoverItemValue> items;
     std::optional<QString> nodeTypeName;
     bool cancelsWhenEmpty = true;
-    SearchResultsPopup::Props popup;
-    popup.controller = &controller_;
-    popup.anchor = props_.anchor;
-    popup.width = 360;
-    popup.maxHeight = 200;
-    popup.onItemSelected = [this](const QString& id) { submit(id); };
-    popup.onTapOutside = [] {};
+    SearchResultsPopup::Props popup = basePopupProps();
     if (auto* users = dynamic_cast<DocumentEditorUserTagsDelegate*>(delegate.get())) {
         for (const auto& user : users->search(token)) items.push_back({user.id, tagUserDisplayName(user)});
     } else if (auto* labels = dynamic_cast<DocumentEditorLabelTagsDelegate*>(delegate.get())) {

@@ -2,6 +2,7 @@
 
 #include "kit/async/subscription.h"
 #include "ui/quillane/ui/popovers/search/search_popup_controller.h"
+#include "ui/quillane/ui/popovers/search/search_results_popup.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,7 +19,6 @@ class DocumentEditorTagsPlugin;
 class DocumentEditorUserTagsDelegate;
 class DocumentEditorLabelTagsDelegate;
 class DocumentEditorBlockTypeTagsDelegate;
-class SearchResultsPopup;
 
 // The candidates of the tag being typed, in a popup below the tag's text: users for "@", labels
 // for "#" (a token matching none stays open, Enter adds it as a new label), block types for "/".
@@ -44,6 +44,7 @@ public:
 
 private:
     void update();
+    SearchResultsPopup::Props basePopupProps();
     void submit(const std::optional<QString>& value);
     void cancel();
 
