@@ -6,11 +6,13 @@
 #include "devserver/delta_document_channel.h"
 #include "devserver/event_channel.h"
 #include "devserver/json_limits.h"
+#include "devserver/make_writer.h"
 #include "devserver/rest_api.h"
 #include "devserver/upload_api.h"
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cstring>
 
 namespace devserver {
@@ -237,6 +239,25 @@ HttpResponse ControlApi::command(const QString& name, const json& body) {
         script_.dropBroadcasts(kind, textOf(body, "userId"), count);
         return HttpResponse::json(200, json::object());
     }
+    if (name == QLatin1String("make-script") && makeWriter_) {
+        MakeWriter::Script script;
+        const auto frames = body.find("frames");
+        if (frames == body.end() || !frames->is_array()) return HttpResponse::error(422, QStringLiteral("\"frames\" must be an array"));
+        for (const json& item : *frames) {
+            if (!item.is_object()) return HttpResponse::error(422, QStringLiteral("every frame must be an object"));
+            script.frames.push_back(item);
+        }
+        script.intervalMs = std::clamp(intOf(body, "intervalMs", 20), 0, 60'000);
+        const QString end = textOf(body, "end");
+        if (end == QLatin1String("close")) script.end = MakeWriter::End::close;
+        else if (end == QLatin1String("stall")) script.end = MakeWriter::End::stall;
+        else if (end.isEmpty() || end == QLatin1String("done")) script.end = MakeWriter::End::done;
+        else return HttpResponse::error(422, QStringLiteral("\"end\" must be \"done\", \"close\" or \"stall\""));
+        makeWriter_->setNextScript(std::move(script));
+        return HttpResponse::json(200, json{{"scripted", true}});
+    }
+    if (name == QLatin1String("make-log") && makeWriter_)
+        return HttpResponse::json(200, json{{"frames", makeWriter_->log(body.value("clear", false))}});
     if (name == QLatin1String("socket-log")) return HttpResponse::json(200, json{{"entries", router_.socketLog(body.value("clear", false))}});
     if (name == QLatin1String("requests")) return HttpResponse::json(200, json{{"requests", rest_.receivedRequests(body.value("clear", false))}});
     if (name == QLatin1String("reset")) {

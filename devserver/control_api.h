@@ -13,6 +13,7 @@ class ChannelRouter;
 class ControlScript;
 class DeltaDocumentChannel;
 class EventChannel;
+class MakeWriter;
 class RestApi;
 class UploadApi;
 
@@ -35,6 +36,8 @@ public:
     void setUploads(const UploadApi* uploads) { uploads_ = uploads; }
     // Where "delta-state" reads a rich-text document.
     void setDeltaDocuments(DeltaDocumentChannel* deltas) { deltas_ = deltas; }
+    // What "make-script" and "make-log" script and read.
+    void setMakeWriter(MakeWriter* writer) { makeWriter_ = writer; }
 
 private:
     HttpResponse command(const QString& name, const nlohmann::ordered_json& body);
@@ -47,6 +50,7 @@ private:
     RestApi& rest_;
     const UploadApi* uploads_ = nullptr;
     DeltaDocumentChannel* deltas_ = nullptr;
+    MakeWriter* makeWriter_ = nullptr;
 };
 
 }  // namespace devserver

@@ -32,12 +32,17 @@ DevServer::DevServer(const QString& dataDir, QObject* parent)
       router_(channel_),
       rest_(dir_, *db_, accounts_, events_, tokens_),
       uploads_(dir_, events_, router_, rest_),
+      makeWriter_([this](const QString& token) {
+          const auto claims = tokens_.verify(token, nowSeconds());
+          return claims && accounts_.byId(claims->userId);
+      }),
       control_(dir_.secret(QString::fromLatin1(kControlKeyFile), kSecretBytes).toHex(), script_, router_, channel_,
                accounts_, rest_),
       webSockets_(QStringLiteral("quillane-devserver"), QWebSocketServer::NonSecureMode) {
     channel_.setRouter(&router_);
     router_.setScript(&script_);
     control_.setUploads(&uploads_);
+    control_.setMakeWriter(&makeWriter_);
     control_.setDeltaDocuments(&deltas_);
     channel_.setDeltaDocuments(&deltas_);
     deltas_.setRouter(&router_);
@@ -127,6 +132,14 @@ void DevServer::upgrade(QTcpSocket* socket, const HttpRequest& request) {
         socket->readAll();
         answer(socket, HttpResponse::error(status, message), false);
     };
+    if (request.path == QLatin1String(kMakeSocketPath)) {
+        // The writer's socket authenticates in its first frame, never by a token in the URL.
+        if (script_.takeRefusal()) return refuse(503, QStringLiteral("connection refused by the test script"));
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
+        webSockets_.handleConnection(socket);
+        return;
+    }
     if (request.path != QLatin1String(kSocketPath)) return refuse(404, QStringLiteral("no socket at %1").arg(request.path));
     if (script_.takeRefusal()) return refuse(503, QStringLiteral("connection refused by the test script"));
     const QString version = request.query.queryItemValue(QStringLiteral("vsn"));
@@ -141,6 +154,12 @@ void DevServer::upgrade(QTcpSocket* socket, const HttpRequest& request) {
 
 void DevServer::onWebSocket() {
     while (QWebSocket* socket = webSockets_.nextPendingConnection()) {
+        if (socket->requestUrl().path() == QLatin1String(kMakeSocketPath)) {
+            socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+            socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
+            makeWriter_.accept(socket);
+            continue;
+        }
         const QUrlQuery query(socket->requestUrl());
         const auto claims = tokens_.verify(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), nowSeconds());
         if (!claims) {

@@ -9,6 +9,7 @@
 #include "devserver/event_channel.h"
 #include "devserver/event_store.h"
 #include "devserver/loopback_address.h"
+#include "devserver/make_writer.h"
 #include "devserver/rest_api.h"
 #include "devserver/token_service.h"
 #include "devserver/upload_api.h"
@@ -61,6 +62,7 @@ private:
     ChannelRouter router_;
     RestApi rest_;
     UploadApi uploads_;
+    MakeWriter makeWriter_;
     ControlApi control_;
     QTcpServer tcp_;
     QWebSocketServer webSockets_;

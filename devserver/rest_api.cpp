@@ -74,18 +74,41 @@ struct PredefinedImage {
     const char* theme;
     const char* type;
     const char* color;
+    // A cover's landscape: the sky's upper colour and the two hills' colours.
+    const char* sky = nullptr;
+    const char* hills[2] = {nullptr, nullptr};
 };
 
+// Covers come for a light and for a dark appearance ("light" / "dark" themes).
 constexpr PredefinedImage kPredefinedImages[] = {
-    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b01", "Sunrise", "warm", "cover", "#f4a261"},
-    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b02", "Lagoon", "cool", "cover", "#2a9d8f"},
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b01", "Sunrise", "light", "cover", "#f4a261", "#fde2c4", {"#e9c46a", "#e76f51"}},
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b02", "Lagoon", "light", "cover", "#2a9d8f", "#cdeff0", {"#8ecae6", "#2a9d8f"}},
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b05", "Meadow", "light", "cover", "#90be6d", "#e8f4d9", {"#b5d99c", "#6a994e"}},
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b06", "Blossom", "light", "cover", "#f7a1c4", "#fde4ef", {"#f6bdd1", "#c9719a"}},
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b07", "Nightfall", "dark", "cover", "#22223b", "#4a4e69", {"#2b2d42", "#141423"}},
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b08", "Abyss", "dark", "cover", "#0b3954", "#1d5c7a", {"#0e4d64", "#05243a"}},
+    {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b09", "Ember", "dark", "cover", "#5a189a", "#7b2d5b", {"#3c1642", "#1b0a24"}},
     {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b03", "Fox", "warm", "avatar", "#e76f51"},
     {"0b5c7a52-3f1e-4c49-9d7a-1a0e6f2c9b04", "Owl", "cool", "avatar", "#264653"},
 };
 
 QByteArray imageSvg(const PredefinedImage& image) {
-    return QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill=")") +
-           image.color + "\"/></svg>\n";
+    if (!image.sky) {
+        return QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill=")") +
+               image.color + "\"/></svg>\n";
+    }
+    // A landscape: a sky fading down to the main colour, a sun, two rolling hills.
+    return QString::fromLatin1(
+               R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="1600" viewBox="0 0 1200 1600">)svg"
+               R"svg(<defs><linearGradient id="s" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="%1"/>)svg"
+               R"svg(<stop offset="1" stop-color="%2"/></linearGradient></defs>)svg"
+               R"svg(<rect width="1200" height="1600" fill="url(#s)"/>)svg"
+               R"svg(<circle cx="640" cy="560" r="140" fill="#ffffff" opacity="0.35"/>)svg"
+               R"svg(<path d="M0 1050 C300 880 600 1000 1200 900 L1200 1600 L0 1600 Z" fill="%3"/>)svg"
+               R"svg(<path d="M0 1250 C400 1120 800 1300 1200 1180 L1200 1600 L0 1600 Z" fill="%4"/></svg>)svg"
+               "\n")
+        .arg(QLatin1String(image.sky), QLatin1String(image.color), QLatin1String(image.hills[0]), QLatin1String(image.hills[1]))
+        .toUtf8();
 }
 
 QString imageFileName(const PredefinedImage& image) { return QString::fromLatin1(image.name).toLower() + ".svg"; }

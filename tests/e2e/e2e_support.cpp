@@ -101,7 +101,9 @@ Xvfb::Xvfb() {
     // takes connections, so that tests running side by side never race for one display. It does not
     // reset when its last client leaves (as an X server does by default): a client that connects
     // while it resets, say xdotool right after a window closed, could not open the display.
-    process_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    // QUILLANE_E2E_SCREEN (say "1920x1080") gives a larger screen for screenshots of wide layouts.
+    const QString screen = qEnvironmentVariableIsSet("QUILLANE_E2E_SCREEN") ? qEnvironmentVariable("QUILLANE_E2E_SCREEN") : QStringLiteral("1024x768");
+    process_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen + QStringLiteral("x24")});
     if (!process_.waitForStarted(5000)) return;
     QElapsedTimer clock;
     clock.start();

@@ -1,12 +1,16 @@
 // The application shell in the staged programs against the stand-in: the signed-in window's home
 // layout as the window's width, the menu and the keys change it, the state pages the backend's
 // monitor asks for, the offline badge, a helper that goes away, the snack bar of a completed
-// repeating task and the appearance. The window's probe describes what the window shows.
+// repeating task, the appearance and the built-in covers behind the cards. The window's probe
+// describes what the window shows.
 
 #include "tests/e2e/device_rig.h"
 #include "tests/e2e/e2e_support.h"
 
 #include <QDate>
+
+#include <cstdlib>
+#include <set>
 
 #include <signal.h>
 
@@ -44,6 +48,19 @@ protected:
     void resize(const QString& window, int width, int height) {
         xdotool(xvfb_.display(), {"windowsize", "--sync", window, QString::number(width), QString::number(height)});
     }
+    // The home shows one card with its cover drawn in the hero panel.
+    static bool showsCover(const json& s) {
+        return s.value("home", false) && s["hero"].is_string() && s.value("heroShown", false) && !s.value("heroSwitching", true);
+    }
+    static std::string hero(const json& s) { return s["hero"].is_string() ? s["hero"].get<std::string>() : std::string(); }
+    std::set<std::string> coverUrls(const std::string& theme) {
+        const auto listed = server_.request("GET", "/predefined-images", devserver::testing::DevServerProcess::clientHeaders());
+        std::set<std::string> urls;
+        for (const auto& image : listed.json())
+            if (image["type"] == "cover" && image["theme"] == theme) urls.insert(image["url"].get<std::string>());
+        return urls;
+    }
+    void go(Device& device, const char* path) { ok(device, {{"method", "replaceRoute"}, {"path", path}}); }
     // Without a window manager nothing activates the window: the input focus makes it the active
     // one, which the shell's menu (and so its accelerators) follows.
     void keys(const QString& window, const QString& combination) {
@@ -153,6 +170,52 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     EXPECT_TRUE(saw(alice, "SIGN-IN app-state initializing"));
     s = untilShell(alice, showsHome, 60000);
     EXPECT_TRUE(showsHome(s)) << s.dump();
+}
+
+// The home's built-in covers: each page shows the picture chosen for its path in the hero panel
+// beside its card, the same one after going back and after a restart, and a dark appearance
+// picks among the dark pictures only.
+TEST_F(ShellAcrossProcesses, PagesKeepTheirBuiltInCoverAcrossVisitsRestartsAndFollowTheAppearance) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const QString window = windowOf(alice);
+    ASSERT_FALSE(window.isEmpty());
+    resize(window, 1600, 900);
+    const std::set<std::string> light = coverUrls("light"), dark = coverUrls("dark");
+    ASSERT_GE(light.size(), 2u);
+    ASSERT_GE(dark.size(), 2u);
+
+    json s = untilShell(alice, [](const json& j) { return showsCover(j) && j.value("route", std::string()) == "/inbox"; }, 60000);
+    ASSERT_TRUE(showsCover(s)) << s.dump() << logsOfEveryDevice();
+    const std::string inbox = hero(s);
+    EXPECT_TRUE(light.count(inbox)) << inbox;
+    if (const char* shots = std::getenv("QUILLANE_E2E_SHOTS")) ok(alice, {{"method", "grabWindow"}, {"path", std::string(shots) + "/home-cover-light.png"}});
+
+    go(alice, "/today");
+    s = untilShell(alice, [](const json& j) { return showsCover(j) && j.value("route", std::string()) == "/today"; });
+    ASSERT_TRUE(showsCover(s)) << s.dump();
+    const std::string today = hero(s);
+    EXPECT_TRUE(light.count(today)) << today;
+    go(alice, "/inbox");
+    s = untilShell(alice, [](const json& j) { return showsCover(j) && j.value("route", std::string()) == "/inbox"; });
+    EXPECT_EQ(hero(s), inbox) << "going back shows the Inbox's picture again";
+
+    ASSERT_TRUE(restartDevice(alice));
+    ASSERT_TRUE(signedIn(alice));
+    s = untilShell(alice, [](const json& j) { return showsCover(j) && j.value("route", std::string()) == "/inbox"; }, 60000);
+    EXPECT_EQ(hero(s), inbox) << "the same picture after a restart" << s.dump();
+
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+    s = untilShell(alice, [&](const json& j) { return j.value("dark", false) && showsCover(j) && dark.count(hero(j)); });
+    EXPECT_TRUE(dark.count(hero(s))) << s.dump();
+    const std::string darkInbox = hero(s);
+    if (const char* shots = std::getenv("QUILLANE_E2E_SHOTS")) ok(alice, {{"method", "grabWindow"}, {"path", std::string(shots) + "/home-cover-dark.png"}});
+    go(alice, "/today");
+    s = untilShell(alice, [](const json& j) { return showsCover(j) && j.value("route", std::string()) == "/today"; });
+    EXPECT_TRUE(dark.count(hero(s))) << s.dump();
+    go(alice, "/inbox");
+    s = untilShell(alice, [](const json& j) { return showsCover(j) && j.value("route", std::string()) == "/inbox"; });
+    EXPECT_EQ(hero(s), darkInbox);
 }
 
 // Deep links as a browser hands them to a second start of the application, with every logger on

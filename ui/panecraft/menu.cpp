@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace panecraft::client {
 
@@ -244,7 +245,9 @@ QCoro::Task<std::int64_t> MenuState::materializeLocked() {
 QCoro::Task<> MenuState::updateLocked() {
     if (!materialized_) co_return;
     MergeResult merged = merge(menu_.build());
-    elements_ = std::move(merged.elements);
+    // The old elements own the submenus the rebuild dropped: they stay alive until those are
+    // unmaterialised below.
+    const std::vector<MenuElement> replaced = std::exchange(elements_, std::move(merged.elements));
     co_await yieldOnce();
     for (MenuState* s : merged.preserved) co_await s->updateLocked();
     for (MenuState* s : merged.removed) co_await s->transferTarget().unmaterializeLocked();

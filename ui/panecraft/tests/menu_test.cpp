@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 namespace panecraft::client {
 namespace {
 
@@ -21,6 +25,7 @@ public:
         engine.launch();
         kit::MethodChannel(engine.binaryMessenger(), kMenuManagerChannel).setMethodCallHandler([this](MethodCall call) -> QCoro::Task<Value> {
             calls.push_back(call);
+            if (onCall) onCall(call);
             if (call.method != "Menu.createOrUpdate") co_return Value();
             const Value* handle = call.arguments.as_map()->find_key("handle");
             if (handle->as_i64()) co_return *handle;
@@ -39,6 +44,7 @@ public:
 
     kit::EngineInstance engine;
     std::vector<MethodCall> calls;
+    std::function<void(const MethodCall&)> onCall;
     std::int64_t next = 99;
 };
 
@@ -159,6 +165,33 @@ TEST(MenuTest, ActionsReachSubmenuItemsAndUnmaterialisingDestroysTheMenus) {
     run(menu->state().unmaterialize());
     EXPECT_EQ(shell.callsOf("Menu.destroy").size(), 2u);
     EXPECT_FALSE(menu->state().handle());
+}
+
+TEST(MenuTest, ASubmenuARebuildDropsLivesUntilItsNativeMenuIsDestroyed) {
+    MenuShell shell;
+    bool withRecent = true;
+    auto menu = Menu::create(shell.engine, [&] {
+        std::vector<MenuItem> items{MenuItem::item("Open", [] {})};
+        if (withRecent) items.push_back(MenuItem::children(shell.engine, "Recent", {MenuItem::item("a.txt", [] {})}));
+        return items;
+    });
+    run(menu->state().materialize());
+    // The rebuilt menu's old elements were its dropped submenu's only owner.
+    std::weak_ptr<Menu> recent = menu->state().elements()[1].item.submenu;
+    const std::optional<std::int64_t> recentHandle = recent.lock()->state().handle();
+    ASSERT_TRUE(recentHandle);
+    std::optional<bool> aliveAtDestroy;
+    shell.onCall = [&](const MethodCall& call) {
+        if (call.method == "Menu.destroy" && *call.arguments.as_map()->find_key("handle") == Value(*recentHandle))
+            aliveAtDestroy = !recent.expired();
+    };
+
+    withRecent = false;
+    run(menu->update());
+    ASSERT_TRUE(aliveAtDestroy) << "the dropped submenu's native menu was not destroyed";
+    EXPECT_TRUE(*aliveAtDestroy) << "the dropped submenu was freed before its native menu was destroyed";
+    EXPECT_TRUE(recent.expired()) << "the update keeps the dropped submenu no longer than it needs it";
+    EXPECT_EQ(menu->state().elements().size(), 1u);
 }
 
 }  // namespace

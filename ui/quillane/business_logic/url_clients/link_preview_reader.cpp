@@ -1,74 +1,18 @@
 #include "ui/quillane/business_logic/url_clients/link_preview_reader.h"
 
 #include "kit/async/exception.h"
+#include "ui/quillane/business_logic/html/gumbo_arena.h"
 
 #include <gumbo.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
-#include <cstdlib>
 #include <vector>
 
 namespace quillane {
 
 namespace {
-
-// The parser's memory for one page. Every block libgumbo asks for is linked into a list, so the
-// whole tree goes with one walk of the list when the parse is done: gumbo_destroy_output would
-// free the tree recursively, one stack frame per level of a page's nesting. The arena also keeps
-// the figures of what the parse held.
-class ParseArena {
-public:
-    ParseArena() = default;
-    ParseArena(const ParseArena&) = delete;
-    ParseArena& operator=(const ParseArena&) = delete;
-    ~ParseArena() {
-        while (head_) {
-            Block* next = head_->next;
-            std::free(head_);
-            head_ = next;
-        }
-    }
-
-    static void* allocate(void* self, std::size_t size) { return static_cast<ParseArena*>(self)->take(size); }
-    static void deallocate(void* self, void* pointer) { static_cast<ParseArena*>(self)->give(pointer); }
-    std::size_t peakBytes() const { return peak_; }
-
-private:
-    struct alignas(std::max_align_t) Block {
-        Block* previous;
-        Block* next;
-        std::size_t size;
-    };
-
-    void* take(std::size_t size) {
-        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
-        // libgumbo has no way to fail an allocation (nor may an exception cross its C frames).
-        if (!block) std::abort();
-        block->previous = nullptr;
-        block->next = head_;
-        block->size = size;
-        if (head_) head_->previous = block;
-        head_ = block;
-        live_ += size;
-        peak_ = std::max(peak_, live_);
-        return block + 1;
-    }
-
-    void give(void* pointer) {
-        if (!pointer) return;
-        Block* block = static_cast<Block*>(pointer) - 1;
-        if (block->previous) block->previous->next = block->next;
-        else head_ = block->next;
-        if (block->next) block->next->previous = block->previous;
-        live_ -= block->size;
-        std::free(block);
-    }
-
-    Block* head_ = nullptr;
-    std::size_t live_ = 0, peak_ = 0;
-};
 
 bool startsWithNoCase(const char* at, const char* end, const char* text) {
     for (; *text; ++at, ++text)
@@ -162,11 +106,9 @@ std::optional<QString> LinkPreviewReader::titleOf(const QByteArray& html) { retu
 LinkPreviewReader::TitleRead LinkPreviewReader::readTitle(const QByteArray& html) {
     TitleRead read;
     read.parsedBytes = depthBoundedLength(html, kMaxParseDepth);
-    ParseArena arena;
+    html::GumboArena arena;
     GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &ParseArena::allocate;
-    options.deallocator = &ParseArena::deallocate;
-    options.userdata = &arena;
+    arena.install(options);
     // No parse errors are kept: each one copies the stack of open elements, which made a page
     // of 20,000 nested <div> take 3.2 GB.
     options.max_errors = 0;

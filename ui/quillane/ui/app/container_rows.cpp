@@ -1,19 +1,54 @@
 #include "ui/quillane/ui/app/container_rows.h"
 
+#include "kit/async/detached.h"
+#include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
+#include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/messages/audio_service.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
+#include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/quillane/ui/tasks/task_sound_effects.h"
+
+#include <QDir>
+#include <QStandardPaths>
 #include "ui/quillane/utils/loggers.h"
+#include "ui/zyn_image_cache/dominant_color.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 
 namespace quillane {
+
+namespace {
+
+CoverImageViewModel::Services coverImageServices(DIContainer& container) {
+    CoverImageViewModel::Services s;
+    auto predefined = container.get<WatchPredefinedCoverImagesUseCase>();
+    s.watchPredefinedCoverImages = [predefined] { return predefined->call(); };
+    auto images = container.maybeGet<zyn::ImageCacheService>();
+    s.dominantColor = [images](const QString& url, std::function<void(std::optional<QColor>)> done) {
+        if (!images) {
+            done(std::nullopt);
+            return;
+        }
+        auto ask = [](std::shared_ptr<zyn::ImageCacheService> images, QString url, std::function<void(std::optional<QColor>)> done) -> QCoro::Task<> {
+            const std::optional<QColor> color = co_await images->dominantColors().getDominantColorForUrl(url);
+            done(color);
+        };
+        kit::startDetached(ask(images, url, std::move(done)));
+    };
+    return s;
+}
+
+}  // namespace
 
 void registerScreenRows(DIContainer& container) {
     container.registerFactory<QuillaneAppViewModel>(
@@ -24,6 +59,25 @@ void registerScreenRows(DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<AuthenticatedViewModel>(AuthenticatedViewModel::fromContainer(c)); });
     container.registerFactory<HomePageViewModel>(
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
+    container.registerFactory<CoverImageViewModel>(
+        [](DIContainer& c) { return std::make_shared<CoverImageViewModel>(coverImageServices(c)); });
+    // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.
+    container.registerLazySingleton<PlaceholderTaskSlots>([](DIContainer&) { return std::make_shared<PlaceholderTaskSlots>(); });
+    // Task sounds: the synthesized assets written once below the cache folder, played through the
+    // engine's own sound-effect player; the account's setting read at every sound.
+    container.registerLazySingleton<TaskSoundEffects>([](DIContainer& c) {
+        const QString assets = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("assets"));
+        TaskSoundEffects::precacheSounds(assets);
+        std::shared_ptr<AudioService> audio = AudioServiceFactory::create(assets);
+        std::shared_ptr<AccountRepository> account = c.maybeGet<AccountRepository>();
+        TaskSoundEffects::Services services;
+        services.playSoundEffect = [audio](QString path) { return audio->playSoundEffect(std::move(path)); };
+        services.soundEnabled = [account]() -> std::optional<bool> {
+            if (!account) return std::nullopt;
+            return account->accountSettings().soundEnabled;
+        };
+        return std::make_shared<TaskSoundEffects>(std::move(services));
+    });
     container.registerFactory<SidebarViewModel>([](DIContainer& c) { return std::make_shared<SidebarViewModel>(SidebarViewModel::fromContainer(c)); });
     container.registerFactory<SidebarMenuPopoverViewModel>(
         [](DIContainer& c) { return std::make_shared<SidebarMenuPopoverViewModel>(SidebarMenuPopoverViewModel::fromContainer(c)); });

@@ -22,11 +22,23 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
+#include "ui/quillane/business_logic/notifications/local_notifications_service.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_notifiable_tasks_use_case.h"
+#include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/ui/tasks/task_notifications_scheduler.h"
+#include "ui/quillane/utils/hour_cycle.h"
 #include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/home/route_pages.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/design_system/components/images/image_cache_scope.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/common/cover_image/hero_image.h"
+#include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/quillane/ui/home/home_page.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
@@ -125,6 +137,11 @@ kit::Json QuillaneApp::describe() const {
             }
             out["cards"] = cards;
             out["offline"] = home->offlineBadge()->isVisibleTo(top);
+            // The cover shown behind the cards (its URL), or null.
+            out["hero"] = kit::Json();
+            if (const HeroImage* hero = home->heroImage(); hero && hero->url()) out["hero"] = hero->url()->toStdString();
+            out["heroShown"] = home->heroImage() && home->heroImage()->isVisibleTo(top) && !home->heroImage()->image().isNull();
+            out["heroSwitching"] = home->heroImage() && home->heroImage()->isSwitching();
         }
     }
     return out;
@@ -169,6 +186,8 @@ QuillaneApp::~QuillaneApp() {
 void QuillaneApp::launch() {
     DIContainer& container = DIContainer::of(context_);
     std::weak_ptr<bool> alive = alive_;
+    // The engine's image cache for every picture the window shows (covers, avatars).
+    if (auto images = container.maybeGet<zyn::ImageCacheService>()) provideImageCache(this, std::move(images));
 
     themeViewModel_ = container.get<InterfaceThemeViewModel>();
     themeViewModel_->addListener([this, alive] {
@@ -286,6 +305,7 @@ ShellServices QuillaneApp::services() {
     DIContainer* c = &container;
     s.makeAuthenticatedViewModel = [c] { return c->get<AuthenticatedViewModel>(); };
     s.makeHomePageViewModel = [c] { return c->get<HomePageViewModel>(); };
+    s.makeCoverImageViewModel = [c] { return c->maybeGet<CoverImageViewModel>(); };
     kit::router::Router* router = router_.get();
     HomePageRouteObserver* observer = s.routeObserver;
     s.makeSidebarPage = [c, router, observer](QWidget* parent) -> QWidget* {
@@ -293,6 +313,30 @@ ShellServices QuillaneApp::services() {
         SidebarPage::Props props;
         props.bottomBar = makeSidebarBottomBar([c] { return c->get<SidebarMenuPopoverViewModel>(); }, sidebarMenuActions(*c, router));
         return new SidebarPageContainer(c->get<SidebarViewModel>(), services, props, parent);
+    };
+    EngineContext* engine = &context_;
+    s.makeRoutePage = [c, router, engine](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+        if (page.kind != page_kind::inbox && page.kind != page_kind::search) return nullptr;
+        auto* card = new zyn::PageCard(parent);
+        card->setObjectName(QStringLiteral("routePage:") + page.name);
+        card->setTitle(routePageTitle(page));
+        if (page.kind == page_kind::inbox)
+            card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        else
+            card->setContent(new SearchPage(searchPageServices(*c, *engine, router), card));
+        return card;
+    };
+    s.startHomeServices = [c]() -> std::shared_ptr<void> {
+        auto notifications = c->maybeGet<LocalNotificationsService>();
+        auto tasks = c->maybeGet<TasksRepository>();
+        if (!notifications || !tasks) return nullptr;
+        auto watch = std::make_shared<WatchNotifiableTasksUseCase>(tasks);
+        TaskNotificationsScheduler::Services services;
+        services.watchNotifiableTasks = [watch](int limit) { return watch->call(limit); };
+        services.notifications = notifications;
+        auto scheduler = TaskNotificationsScheduler::create(std::move(services));
+        scheduler->initialize(HourCycle::of() == HourCycle::twentyFour);
+        return scheduler;
     };
     auto errors = container.get<ErrorReportingService>();
     s.breadcrumb = [errors](const QString& message) {

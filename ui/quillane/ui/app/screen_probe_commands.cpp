@@ -4,8 +4,12 @@
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "kit/router/router.h"
 #include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
+#include "ui/quillane/ui/task_list/view/new_task_row.h"
+#include "ui/quillane/ui/task_list/view/task_list_view.h"
+#include "ui/quillane/ui/task_list/view/task_row.h"
 #include "kit/router/router.h"
 
 #include <QApplication>
@@ -58,6 +62,47 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
             co_return kit::Json{{"width", shot.width()}, {"height", shot.height()}};
         }
         throw kit::StateError(QStringLiteral("No window shows"));
+    };
+    // {"method": "replaceRoute", "path": "/today"}: the window's route replaced, as a sidebar row
+    // does it.
+    commands["replaceRoute"] = [engine](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        QuillaneApp* app = QuillaneApp::of(*engine);
+        if (!app || !app->router()) throw kit::StateError(QStringLiteral("The main window has no router yet"));
+        app->router()->replace(probeText(command, "path"));
+        co_return kit::Json::object();
+    };
+    // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
+    // and its rows in order, each {"id", "title", "due", "checked", "struck", "rect", "checkbox"}
+    // (screen coordinates); {"shown": false} when no list shows.
+    commands["taskList"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        auto rectJson = [](const QWidget* widget, QRect local) {
+            const QPoint origin = widget->mapToGlobal(local.topLeft());
+            return kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", local.width()}, {"height", local.height()}};
+        };
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (TaskListView* list : top->findChildren<TaskListView*>()) {
+                if (!list->isVisible()) continue;
+                kit::Json answer = kit::Json::object({{"shown", true}});
+                if (NewTaskRow* row = list->newTaskRow())
+                    answer["newTask"] = kit::Json{{"rect", rectJson(row, row->rect())},
+                                                  {"editing", row->isEditing()},
+                                                  {"title", row->title().toStdString()}};
+                kit::Json rows = kit::Json::array();
+                for (TaskRow* row : list->rows()) {
+                    rows.push_back(kit::Json{{"id", row->task().id.toStdString()},
+                                             {"title", row->task().title.toStdString()},
+                                             {"due", row->dueText().toStdString()},
+                                             {"checked", row->isChecked()},
+                                             {"struck", row->isChecked()},
+                                             {"rect", rectJson(row, row->rect())},
+                                             {"checkbox", rectJson(row, row->checkboxRect())}});
+                }
+                answer["rows"] = std::move(rows);
+                answer["empty"] = list->emptyState() != nullptr;
+                co_return answer;
+            }
+        }
+        co_return kit::Json{{"shown", false}};
     };
     // {"method": "shell"}: what the main window shows (QuillaneApp::describe).
     commands["shell"] = [engine](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {

@@ -113,10 +113,13 @@ void AuthenticatedPage::rebuild() {
         trampoline.track = services_.track;
         if (services_.openUrl) trampoline.openUrl = [open = services_.openUrl](const QString& url) { open(QUrl(url)); };
         home_ = new HomePageContainer(services_.makeHomePageViewModel(), *services_.router, services_.routeObserver, services_.lifecycle, this,
-                                      std::move(trampoline));
+                                      std::move(trampoline), services_.makeRoutePage);
+        if (services_.makeCoverImageViewModel) home_->setCoverImageViewModel(services_.makeCoverImageViewModel());
         if (services_.makeSidebarPage) home_->sidebar()->setSidebarPage(services_.makeSidebarPage(home_->sidebar()));
+        if (services_.startHomeServices) homeServices_ = services_.startHomeServices();
         home_->lower();
     } else if (!homeLayer && home_) {
+        homeServices_.reset();
         delete home_.data();
     }
     // Under maintenance the home page stays (its state survives) but is off stage.

@@ -15,6 +15,7 @@ class EngineInstance;
 }  // namespace kit
 namespace kit::router {
 class Router;
+struct Page;
 }
 
 class QWidget;
@@ -22,6 +23,7 @@ class QWidget;
 namespace quillane {
 
 class AuthenticatedViewModel;
+class CoverImageViewModel;
 class HomePageRouteObserver;
 class HomePageViewModel;
 
@@ -33,8 +35,15 @@ struct ShellServices {
     kit::AppLifecycle* lifecycle = nullptr;
     std::function<std::shared_ptr<AuthenticatedViewModel>()> makeAuthenticatedViewModel;
     std::function<std::shared_ptr<HomePageViewModel>()> makeHomePageViewModel;
+    // The cover picture behind the home cards (none: the home shows no cover).
+    std::function<std::shared_ptr<CoverImageViewModel>()> makeCoverImageViewModel;
     // The sidebar's column for the home page's pane (none: the pane stays empty).
     std::function<QWidget*(QWidget* parent)> makeSidebarPage;
+    // The view of a route's page in its card (none, or null from it: the page's least form).
+    std::function<QWidget*(const kit::router::Page& page, QWidget* parent)> makeRoutePage;
+    // Starts what the home page keeps running while it lives (the reminders' scheduler); what it
+    // returns goes with the home page.
+    std::function<std::shared_ptr<void>()> startHomeServices;
     // An error-reporting breadcrumb with a message only.
     std::function<void(const QString& message)> breadcrumb;
     // Brings the window to the front.

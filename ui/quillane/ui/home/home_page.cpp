@@ -5,6 +5,8 @@
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
+#include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/common/cover_image/hero_image.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
@@ -18,7 +20,7 @@ namespace quillane {
 
 HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewModel, kit::router::Router& router,
                                      HomePageRouteObserver* observer, kit::AppLifecycle* lifecycle, QWidget* parent,
-                                     TrampolineServices trampoline)
+                                     TrampolineServices trampoline, RoutePageMaker makePage)
     : QWidget(parent), viewModel_(std::move(viewModel)), router_(router), observer_(observer), lifecycle_(lifecycle) {
     setObjectName(QStringLiteral("homePage"));
     viewModel_->initialize();
@@ -41,7 +43,11 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
         stackRouter->popUntilIndex(!singleColumn && stack > 1 ? 2 : 1);
     };
     cards_ = new CardLayout(std::move(cardProps), this);
-    pages_ = new kit::router::PageStackView(router_, 1, [](const kit::router::Page& page, QWidget* parent) { return makeRoutePage(page, parent); }, this);
+    pages_ = new kit::router::PageStackView(router_, 1, [makePage = std::move(makePage)](const kit::router::Page& page, QWidget* parent) {
+        if (makePage)
+            if (QWidget* made = makePage(page, parent)) return made;
+        return makeRoutePage(page, parent);
+    }, this);
     pages_->setFixedSize(0, 0);
     pages_->setPresenter([this](const std::vector<kit::router::PageStackView::Entry>& entries, std::vector<QWidget*> removed) {
         std::vector<CardLayout::Card> cards;
@@ -100,19 +106,52 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
         CardLayout::Props cards = cards_->props();
         cards.background = colour;
         cards_->setProps(cards);
+        refreshCover();
         update();
     });
+}
+
+void HomePageContainer::setCoverImageViewModel(std::shared_ptr<CoverImageViewModel> model) {
+    if (cover_ || !model) return;
+    cover_ = std::move(model);
+    hero_ = new HeroImage(cards_);
+    cards_->setSecondaryItem(hero_);
+    coverPath_ = routePath();
+    cover_->initialize(zyn::QuillaneTheme::of(this).brightness(), coverPath_, {});
+    std::weak_ptr<bool> alive = alive_;
+    cover_->addListener([this, alive] {
+        if (!alive.expired()) hero_->setUrl(cover_->displayedUrl());
+    });
+    if (observer_) {
+        coverRouteListener_ = observer_->addListener([this, alive](const kit::router::RouteData& route) {
+            if (alive.expired()) return;
+            coverPath_ = route.request.path;
+            refreshCover();
+        });
+    }
+    hero_->setUrl(cover_->displayedUrl());
+}
+
+QString HomePageContainer::routePath() const {
+    if (router_.pages().empty()) return QString();
+    return router_.pages().back().data.request.path;
+}
+
+void HomePageContainer::refreshCover() {
+    if (cover_) cover_->updatePredefinedCoverImage(zyn::QuillaneTheme::of(this).brightness(), coverPath_);
 }
 
 HomePageContainer::~HomePageContainer() {
     *alive_ = false;
     delete trampoline_;
     if (observer_) observer_->removeListener(routeListener_);
+    if (observer_ && coverRouteListener_) observer_->removeListener(coverRouteListener_);
     if (lifecycle_) lifecycle_->removeListener(lifecycleListener_);
     // The page views go with the card row; the stack view stops listening first.
     delete pages_;
     pageSettings_.dispose();
     viewModel_->dispose();
+    if (cover_) cover_->dispose();
 }
 
 void HomePageContainer::applyViewModel() {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace kit {
@@ -23,11 +24,17 @@ namespace quillane {
 
 class AppLayout;
 class CardLayout;
+class CoverImageViewModel;
+class HeroImage;
 class HomePageRouteObserver;
 class HomePageSidebar;
 class HomePageViewModel;
 class OfflineIndicatorBadge;
 class OfflineIndicatorLogic;
+
+// The view of a route's page inside its card; none (or a maker answering null) gives the page's
+// least form, a titled card.
+using RoutePageMaker = std::function<QWidget*(const kit::router::Page& page, QWidget* parent)>;
 
 class HomePageContainer final : public QWidget {
 public:
@@ -35,7 +42,8 @@ public:
     // The route observer (none: the route is read once) and the lifecycle (none: always resumed)
     // are the engine's.
     HomePageContainer(std::shared_ptr<HomePageViewModel> viewModel, kit::router::Router& router, HomePageRouteObserver* observer,
-                      kit::AppLifecycle* lifecycle, QWidget* parent, TrampolineServices trampoline = {});
+                      kit::AppLifecycle* lifecycle, QWidget* parent, TrampolineServices trampoline = {},
+                      RoutePageMaker makePage = {});
     ~HomePageContainer() override;
 
     HomePageViewModel& viewModel() const { return *viewModel_; }
@@ -45,6 +53,12 @@ public:
     OfflineIndicatorBadge* offlineBadge() const { return badge_; }
     OfflineIndicatorLogic* offlineLogic() const { return offline_.get(); }
     SnackBarTrampoline* trampoline() const { return trampoline_; }
+    // The cover behind the cards: the view model is the home content's (initialised here with
+    // the theme's brightness and the route's path, refreshed on each change of either, disposed
+    // with the page); its displayed cover shows in the hero panel.
+    void setCoverImageViewModel(std::shared_ptr<CoverImageViewModel> model);
+    CoverImageViewModel* coverImageViewModel() const { return cover_.get(); }
+    HeroImage* heroImage() const { return hero_; }
     // Where the open page hands its settings panel (one per home page).
     PageSettingsWidgetHost& pageSettingsHost() { return pageSettings_; }
 
@@ -54,6 +68,8 @@ protected:
 
 private:
     void applyViewModel();
+    void refreshCover();
+    QString routePath() const;
 
     std::shared_ptr<HomePageViewModel> viewModel_;
     kit::router::Router& router_;
@@ -66,6 +82,10 @@ private:
     kit::router::PageStackView* pages_ = nullptr;
     std::unique_ptr<OfflineIndicatorLogic> offline_;
     SnackBarTrampoline* trampoline_ = nullptr;
+    std::shared_ptr<CoverImageViewModel> cover_;
+    HeroImage* hero_ = nullptr;
+    std::uint64_t coverRouteListener_ = 0;
+    QString coverPath_;
     PageSettingsWidgetHost pageSettings_;
     std::uint64_t routeListener_ = 0;
     std::uint64_t lifecycleListener_ = 0;

@@ -256,7 +256,7 @@ std::vector<SettingsButtonSpaceModel> SidebarViewModel::getModelsForSettingsButt
             model.userStub = accountUser_.value_or(UserStub{});
         } else {
             const auto team = std::find_if(teams_.begin(), teams_.end(), [&](const TeamModel& t) { return t.id == id; });
-            model.userStub = UserStub{team->id, team->name, team->avatarImageUrl};
+            model.userStub = UserStub{.userId = team->id, .displayName = team->name, .photoUrl = team->avatarImageUrl};
         }
         models.push_back(std::move(model));
     }

@@ -47,7 +47,7 @@ SidebarViewModel::Collaborators SidebarViewModel::fromContainer(DIContainer& con
     c.watchAccountUser = [user] {
         return kit::map(user->call(), [](const std::optional<User>& row) -> std::optional<UserStub> {
             if (!row) return std::nullopt;
-            return UserStub{row->id, displayName(*row), row->photoUrl.isEmpty() ? std::nullopt : std::optional<QString>(row->photoUrl)};
+            return UserStub{.userId = row->id, .displayName = displayName(*row), .photoUrl = row->photoUrl.isEmpty() ? std::nullopt : std::optional<QString>(row->photoUrl)};
         });
     };
     c.watchAutoHideSidebarEnabled = [autoHide] { return autoHide->call(); };

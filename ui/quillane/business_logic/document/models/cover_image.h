@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+
+#include <cstddef>
+#include <functional>
 
 namespace quillane {
 
@@ -15,4 +19,14 @@ struct CoverImage {
     friend bool operator==(const CoverImage&, const CoverImage&) = default;
 };
 
+// The attachment's hash combined by exclusive or with the URL's.
+inline std::size_t qHash(const CoverImage& cover, std::size_t seed = 0) noexcept {
+    return qHash(cover.attachmentId, seed) ^ qHash(cover.url, seed);
+}
+
 }  // namespace quillane
+
+template <>
+struct std::hash<quillane::CoverImage> {
+    std::size_t operator()(const quillane::CoverImage& cover) const noexcept { return quillane::qHash(cover); }
+};

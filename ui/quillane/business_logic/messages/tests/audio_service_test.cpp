@@ -1,6 +1,7 @@
 // The audio service's switches and its rule for what may play, on a recording player, and one
 // WAV asset played for real on a private sound server.
 #include "ui/quillane/business_logic/messages/audio_service.h"
+#include "ui/quillane/business_logic/messages/wave_file.h"
 #include "ui/quillane/business_logic/messages/qt_audio_player.h"
 
 #include "kit/async/exception.h"
@@ -141,22 +142,7 @@ QByteArray toneWav() {
         const auto value = static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * i / rate));
         data.append(reinterpret_cast<const char*>(&value), 2);
     }
-    QByteArray wav;
-    const auto u32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-    wav.append("RIFF");
-    u32(36 + data.size());
-    wav.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    wav.append("data");
-    u32(data.size());
-    return wav + data;
+    return pcm16MonoWav(data, rate);
 }
 
 TEST(QtAudioPlayerTest, ASoundEffectPlaysOnTheSoundServer) {

@@ -121,7 +121,7 @@ TEST_F(SidebarViewModelTest, RecentRecordsListsOnLeavingAndShowsThreeAtMost) {
 
 TEST_F(SidebarViewModelTest, SettingsButtonPutsThePersonalSpaceFourthAmongMoreThanFive) {
     auto& vm = start();
-    user.add(UserStub{QString("me"), QString("Alice"), std::nullopt});
+    user.add(UserStub{.userId = QString("me"), .displayName = QString("Alice")});
     auto order = [&](int teamCount) {
         std::vector<TeamModel> list;
         for (int i = 0; i < teamCount; ++i) list.push_back(team(QString::number(i)));
@@ -137,7 +137,7 @@ TEST_F(SidebarViewModelTest, SettingsButtonPutsThePersonalSpaceFourthAmongMoreTh
     const auto models = vm.getModelsForSettingsButton();
     EXPECT_FALSE(models.back().enabled);
     EXPECT_EQ(models.back().userStub.displayName, QString("Alice"));
-    EXPECT_EQ(models.front().userStub, (UserStub{QString("0"), QString("Team 0"), std::nullopt}));
+    EXPECT_EQ(models.front().userStub, (UserStub{.userId = QString("0"), .displayName = QString("Team 0")}));
     spaces.add({});
     drain();
     EXPECT_EQ(vm.getModelsForSettingsButton().front().spaceId, QString("personal_space")) << "between equal states the personal space first";

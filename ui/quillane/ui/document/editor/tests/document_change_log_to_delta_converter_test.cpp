@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
-namespace {
+namespace document_change_log_to_delta_converter_test {
 
 using Converter = EditorDocumentToDeltaConverter;
 using Kind = ChangeLogConversion::Kind;
@@ -270,5 +270,5 @@ TEST(DocumentChangeLogToDeltaConverterTest, RandomEditsKeepTheBodyEqualToTheEdit
     EXPECT_LT(wholes, deltas);
 }
 
-}  // namespace
+}  // namespace document_change_log_to_delta_converter_test
 }  // namespace quillane

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
-namespace {
+namespace editor_document_to_delta_converter_test {
 
 using Converter = EditorDocumentToDeltaConverter;
 using kit::Delta;
@@ -241,5 +241,5 @@ TEST(EditorDocumentToDeltaConverterTest, RandomDocumentsRoundTrip) {
     }
 }
 
-}  // namespace
+}  // namespace editor_document_to_delta_converter_test
 }  // namespace quillane

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace quillane {
-namespace {
+namespace editor_nodes_test {
 
 using kit::editor::AttributedText;
 using kit::editor::NodeMetadata;
@@ -208,5 +208,5 @@ TEST(BlockNodesTest, GeneratedDividersDrawBothIndicesFromTheContextsRandomSource
     EXPECT_EQ(variants, (QSet<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
-}  // namespace
+}  // namespace editor_nodes_test
 }  // namespace quillane

@@ -1,0 +1,262 @@
+// The Inbox across the real processes: a task typed into the top row with its due in words is
+// created on the stand-in and shows on the user's other device; completing it by its checkbox
+// takes it out of both Inboxes. xdotool at the rectangles the window's probe reports.
+#include "tests/e2e/device_rig.h"
+#include "tests/support/pulse_daemon.h"
+#include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtEndian>
+#include <QRect>
+#include <QThread>
+#include <QTimeZone>
+
+namespace quillane::host::e2e {
+namespace {
+
+class InboxAcrossProcesses : public StandInDevices {
+protected:
+    void SetUp() override {
+        // The due texts and the instant of "tomorrow 5pm" are those of one known zone.
+        qputenv("TZ", "Europe/Berlin");
+        qputenv("LC_ALL", "C.UTF-8");
+        // "tomorrow" typed just before midnight could mean two days: wait the turn out.
+        const QTimeZone berlin("Europe/Berlin");
+        const QTime now = QDateTime::currentDateTime().toTimeZone(berlin).time();
+        if (now > QTime(23, 58, 30)) QThread::msleep(static_cast<unsigned long>(now.msecsTo(QTime(23, 59, 59, 999)) + 2000));
+        // The windows play into a sound server of the test's own; its "speakers" monitor hears them.
+        std::string log;
+        ASSERT_TRUE(pulse_.start(&log)) << log;
+        qputenv("PULSE_SERVER", QByteArray::fromStdString(pulse_.serverAddress()));
+        StandInDevices::SetUp();
+    }
+    void TearDown() override {
+        StandInDevices::TearDown();
+        pulse_.stop();
+    }
+
+    // Records the "speakers" sink while `act` runs and for `afterMs` after it: the loudest sample.
+    int loudestWhile(const std::function<void()>& act, int afterMs) {
+        QProcess recorder;
+        recorder.start("parec", {"--server=" + QString::fromStdString(pulse_.serverAddress()), "--device=speakers.monitor",
+                                 "--format=s16le", "--rate=16000", "--channels=1", "--raw"});
+        if (!recorder.waitForStarted(5000)) return -1;
+        QThread::msleep(300);
+        act();
+        QElapsedTimer waited;
+        waited.start();
+        QByteArray pcm;
+        while (waited.elapsed() < afterMs) {
+            recorder.waitForReadyRead(100);
+            pcm += recorder.readAllStandardOutput();
+        }
+        recorder.terminate();
+        recorder.waitForFinished(3000);
+        pcm += recorder.readAllStandardOutput();
+        int loudest = 0;
+        for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) loudest = std::max(loudest, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
+        return loudest;
+    }
+    quillane::testing::PulseDaemon pulse_{quillane::testing::PulseDaemon::Sinks::steady};
+
+    void fitWindow(Device& device) {
+        for (int tries = 0; tries < 300; ++tries) {
+            const QString ids = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(device.app.processId())});
+            if (!ids.isEmpty()) {
+                for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+                    xdotool(xvfb_.display(), {"windowmove", id, "0", "0"});
+                    xdotool(xvfb_.display(), {"windowsize", id, "1000", "720"});
+                }
+                return;
+            }
+            QThread::msleep(100);
+        }
+    }
+    // Brings the device's window to the front: both windows share the display's top left.
+    void raise(Device& device) {
+        const QString ids = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(device.app.processId())});
+        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+            xdotool(xvfb_.display(), {"windowraise", id});
+            xdotool(xvfb_.display(), {"windowactivate", "--sync", id});
+        }
+        QThread::msleep(300);
+    }
+    // The shown task list once `holds` is true of it, or null.
+    json listWhere(Device& device, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
+        QElapsedTimer waited;
+        waited.start();
+        json list;
+        while (waited.elapsed() < timeoutMs) {
+            list = command(device, json{{"method", "taskList"}});
+            if (list.value("shown", false) && holds(list)) return list;
+            QThread::msleep(150);
+        }
+        ADD_FAILURE() << "the task list never matched; last: " << list.dump() << "\n" << device.log().toStdString();
+        return json();
+    }
+    static std::optional<json> rowTitled(const json& list, const std::string& title) {
+        for (const json& row : list.value("rows", json::array()))
+            if (row.value("title", std::string()) == title) return std::optional<json>(std::in_place, row);
+        return std::nullopt;
+    }
+    static QRect rectOf(const json& rect) { return QRect(rect["x"].get<int>(), rect["y"].get<int>(), rect["width"].get<int>(), rect["height"].get<int>()); }
+    void clickAt(const QRect& rect) {
+        xdotool(xvfb_.display(), {"mousemove", QString::number(rect.center().x()), QString::number(rect.center().y()), "click", "1"});
+    }
+    void type(const QString& text) { xdotool(xvfb_.display(), {"type", "--delay", "40", text}); }
+    void key(const QString& name) { xdotool(xvfb_.display(), {"key", name}); }
+    // The payloads of the task events the stand-in received on the user's tasks channel.
+    std::vector<json> taskEvents() {
+        const json received = server_.control("pushes", {{"topic", "tasks:" + userId_}}).json()["pushes"];
+        std::vector<json> payloads;
+        for (const auto& p : received)
+            if (p.value("event", std::string()) == "TaskEvent") payloads.push_back(kit::parseJson(p["payload"].get<std::string>()));
+        return payloads;
+    }
+    void grab(Device& device, const QString& name) {
+        const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
+        if (folder.isEmpty()) return;
+        QThread::msleep(800);
+        command(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
+    }
+    void grabBoth(Device& device, const QString& name) {
+        grab(device, name + "-light");
+        ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        grab(device, name + "-dark");
+        ok(device, json{{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    }
+};
+
+TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompletedByItsCheckbox) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    EXPECT_FALSE(idle["newTask"].value("editing", true));
+    EXPECT_TRUE(idle.value("empty", false));
+    grabBoth(a, "inbox-empty");
+
+    // The top row takes the title; the first Enter takes the offered due, the second creates.
+    clickAt(rectOf(idle["newTask"]["rect"]));
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }).is_null());
+    type("buy milk tomorrow 5pm");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("title", std::string()) == "buy milk tomorrow 5pm"; }).is_null());
+    QThread::msleep(400);
+    key("Return");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("title", std::string()).find("5pm") == std::string::npos; })
+                     .is_null());
+    key("Return");
+    const json created = listWhere(a, [](const json& l) { return rowTitled(l, "buy milk").has_value(); });
+    ASSERT_FALSE(created.is_null());
+    const json row = *rowTitled(created, "buy milk");
+    EXPECT_EQ(row.value("due", std::string()), "Tomorrow, 17:00");
+    EXPECT_FALSE(row.value("checked", true));
+    EXPECT_EQ(created["newTask"].value("title", std::string("?")), "") << "a new, empty top row";
+    const std::string taskId = row["id"].get<std::string>();
+    grabBoth(a, "inbox-one-task");
+
+    // The stand-in holds the creation: the title, tomorrow 17:00 Berlin time in UTC, a reminder at
+    // the due, made on the Inbox.
+    const QTimeZone berlin("Europe/Berlin");
+    const QDateTime due(QDateTime::currentDateTime().toTimeZone(berlin).date().addDays(1), QTime(17, 0), berlin);
+    json taskCreated;
+    json seen = json::array();
+    ASSERT_TRUE(until([&] {
+        seen = json::array();
+        for (const json& payload : taskEvents()) {
+            seen.push_back(payload);
+            if (payload.is_object() && payload.value("uuid", std::string()) == taskId && payload.contains("taskCreated"))
+                taskCreated = payload["taskCreated"];
+        }
+        return taskCreated.is_object();
+    })) << seen.dump();
+    EXPECT_EQ(taskCreated.value("title", std::string()), "buy milk") << taskCreated.dump();
+    EXPECT_NE(taskCreated.dump().find(due.toUTC().toString(Qt::ISODate).left(16).toStdString()), std::string::npos) << taskCreated.dump();
+    EXPECT_NE(taskCreated.dump().find("inbox"), std::string::npos) << taskCreated.dump();
+    EXPECT_TRUE(until([&] { return pushes("boxes").size() >= 1; })) << "the task went into the inbox box";
+
+    // Alice's second device shows it.
+    Device& b = otherDeviceOfAlice("B");
+    fitWindow(b);
+    ASSERT_FALSE(listWhere(b, [](const json& l) { return rowTitled(l, "buy milk").has_value(); }, 10000).is_null());
+    grab(b, "inbox-device-b-light");
+
+    // The checkbox completes it: checked and struck through at once, then out of both Inboxes.
+    raise(a);
+    const int loudest = loudestWhile([&] { clickAt(rectOf(row["checkbox"])); }, 2500);
+    EXPECT_GT(loudest, 1000) << "the completion sound reaches the speakers";
+    const json checked = listWhere(a, [](const json& l) {
+        const auto r = rowTitled(l, "buy milk");
+        return !r || r->value("checked", false);
+    }, 5000);
+    ASSERT_FALSE(checked.is_null());
+    if (const auto r = rowTitled(checked, "buy milk")) {
+        EXPECT_TRUE(r->value("struck", false));
+    }
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return !rowTitled(l, "buy milk").has_value(); }).is_null());
+    ASSERT_FALSE(listWhere(b, [](const json& l) { return !rowTitled(l, "buy milk").has_value(); }, 5000).is_null());
+    int completions = 0;
+    EXPECT_TRUE(until([&] {
+        completions = 0;
+        for (const json& payload : taskEvents())
+            if (payload.value("uuid", std::string()) == taskId && payload.contains("taskCompleted")) ++completions;
+        return completions >= 1;
+    }));
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(until([&] {
+        return databaseValue(b.databaseFile(), QStringLiteral("SELECT completed_at IS NOT NULL FROM tasks WHERE id = ?"),
+                             QString::fromStdString(taskId)) == json(1);
+    }));
+    // The window's new-task key opens the top row again.
+    key("Escape");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return !l["newTask"].value("editing", true); }, 5000).is_null());
+    key("alt+n");
+    EXPECT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }, 5000).is_null());
+    grab(a, "inbox-after-light");
+    grab(b, "inbox-device-b-after-light");
+}
+
+// The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
+// with a timed due gets its notification at the due without anyone asking for it.
+class InboxRemindersAcrossProcesses : public StandInDevices {
+protected:
+    void SetUp() override {
+        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
+        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
+        notificationServer_ =
+            std::make_unique<quillane::testing::NotificationServerStandIn>(bus_->connect(QStringLiteral("notification-server")));
+        ASSERT_TRUE(notificationServer_->registered());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        StandInDevices::SetUp();
+    }
+    void TearDown() override {
+        StandInDevices::TearDown();
+        notificationServer_.reset();
+        bus_.reset();
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
+    std::unique_ptr<quillane::testing::NotificationServerStandIn> notificationServer_;
+};
+
+TEST_F(InboxRemindersAcrossProcesses, AReminderAFewSecondsAheadShowsOnTime) {
+    Device& a = firstDeviceOfAlice("A");
+    const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(10);
+    ok(a, {{"method", "createTask"},
+           {"title", "Call the plumber"},
+           {"due", {{"dateWithTime", due.toString(Qt::ISODateWithMs).toStdString()}, {"runtimeType", "dateWithTime"}}}});
+    ASSERT_TRUE(until([&] { return !notificationServer_->notified.empty(); }, 40000)) << logsOfEveryDevice();
+    const QDateTime shownAt = QDateTime::currentDateTimeUtc();
+    EXPECT_GE(shownAt.addMSecs(500), due) << "not before the reminder";
+    EXPECT_LE(shownAt, due.addSecs(5)) << "on time";
+    ASSERT_EQ(notificationServer_->notified.size(), 1u);
+    EXPECT_EQ(notificationServer_->notified.front().summary, QStringLiteral("Call the plumber"));
+    EXPECT_TRUE(notificationServer_->notified.front().body.startsWith(QStringLiteral("Today")))
+        << notificationServer_->notified.front().body.toStdString();
+}
+
+}  // namespace
+}  // namespace quillane::host::e2e

@@ -1,0 +1,86 @@
+#include "ui/quillane/ui/app/inbox_wiring.h"
+
+#include "kit/router/router.h"
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_services/link_generators.h"
+#include "ui/quillane/business_logic/boxes/box_use_cases.h"
+#include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/task_title_use_cases.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/add_new_label_to_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_due_date_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_seen_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/clear_labels_from_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/remove_label_from_task_use_case.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/registration_rows.h"
+#include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ui/due_date/due_date_match_finder.h"
+#include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/quillane/ui/tasks/task_sound_effects.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace quillane {
+
+InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router) {
+    InboxPage::Services s;
+    InboxModel::Services& m = s.model;
+    auto watchInbox = c.get<WatchTasksInBoxUseCase>();
+    m.watchInboxTasks = [watchInbox] { return watchInbox->call(BoxIdentifier::inbox); };
+    auto watchUsers = c.get<WatchAllUsersUseCase>();
+    m.watchUsers = [watchUsers] { return watchUsers->call(); };
+    auto accountId = c.get<GetAccountIdUseCase>();
+    m.accountId = [accountId] { return accountId->call(); };
+    auto create = c.get<CreateTaskAndUpdateInboxUseCase>();
+    m.createTask = [create](NewTask task) { return create->call(std::move(task)); };
+    auto title = c.get<ChangeTaskTitleUseCase>();
+    m.setTitle = [title](QString id, QString text) { return title->call(std::move(id), std::move(text)); };
+    auto completed = registrations::buildChangeTaskCompletedUseCase(c);
+    m.setCompleted = [completed](QString id, bool done) { return completed->call(std::move(id), done); };
+    auto engineOfTasks = c.get<SyncEngine<TaskEvent>>();
+    auto reminder = c.get<ChangeTaskReminderUseCase>();
+    auto due = std::make_shared<ChangeTaskDueDateUseCase>(c.get<TasksRepository>(), engineOfTasks, c.get<TrackEventUseCase>(), reminder);
+    m.changeDueDate = [due](QString id, std::optional<DueDate> value) { return due->call(std::move(id), std::move(value)); };
+    m.changeReminder = [reminder](QString id, std::optional<ReminderOffset> offset) { return reminder->call(std::move(id), offset); };
+    auto assignee = c.get<ChangeTaskAssigneeUseCase>();
+    m.changeAssignee = [assignee](QString id, std::optional<User> user, bool evenExplicit) {
+        return assignee->call(std::move(id), std::move(user), evenExplicit);
+    };
+    auto addLabel = std::make_shared<AddNewLabelToTaskUseCase>(engineOfTasks);
+    m.addLabel = [addLabel](QString id, QString label) { return addLabel->call(std::move(id), std::move(label)); };
+    auto removeLabel = std::make_shared<RemoveLabelFromTaskUseCase>(engineOfTasks);
+    m.removeLabel = [removeLabel](QString id, QString label) { return removeLabel->call(std::move(id), std::move(label)); };
+    auto clearLabels = std::make_shared<ClearLabelsFromTaskUseCase>(engineOfTasks);
+    m.clearLabels = [clearLabels](QString id) { return clearLabels->call(std::move(id)); };
+    auto deleteTasks = c.get<DeleteTasksUseCase>();
+    m.deleteTasks = [deleteTasks](QStringList ids, QString origin) { return deleteTasks->call(std::move(ids), std::move(origin)); };
+    auto removeFromBox = c.get<RemoveTaskFromBoxUseCase>();
+    m.removeFromInbox = [removeFromBox](QString id) { return removeFromBox->call(std::move(id), BoxIdentifier::inbox); };
+    auto seen = std::make_shared<ChangeTaskSeenUseCase>(engineOfTasks);
+    m.markSeen = [seen](QString id) { return seen->call(std::move(id), true); };
+    m.openTaskDetails = [router](const QString& id) {
+        if (router) router->push(QStringLiteral("/inbox/tasks/") + id);
+    };
+    auto sounds = c.get<TaskSoundEffects>();
+    s.onCheckboxSound = [sounds](bool completed) {
+        if (completed) sounds->playTaskCompletedSound();
+        else sounds->playTaskUncompletedSound();
+    };
+    s.onTaskCreatedSound = [sounds] { sounds->playTaskCreatedSound(); };
+    auto links = c.maybeGet<UrlGenerator>();
+    m.copyTaskLink = [links](const QString& id) {
+        if (links) QGuiApplication::clipboard()->setText(links->getTaskUrl(id));
+    };
+    s.placeholders = c.get<PlaceholderTaskSlots>();
+    s.recognizers = DateTimeRecognizers::of(engine);
+    s.hourCycle = HourCycle::of();
+    return s;
+}
+
+}  // namespace quillane

@@ -1,0 +1,22 @@
+#pragma once
+
+// The task pages' services from an engine's container. The Inbox: the inbox box's watch, the task
+// and box use cases, the remembered placeholder task, the date recognizers and the hour cycle.
+// Search: the watches of all tasks, users and labels, and the same task use cases.
+
+#include "ui/quillane/ui/inbox/inbox_page.h"
+#include "ui/quillane/ui/search/search_page.h"
+
+namespace kit::router {
+class Router;
+}
+
+namespace quillane {
+
+class DIContainer;
+class EngineContext;
+
+InboxPage::Services inboxPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
+SearchPage::Services searchPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
+
+}  // namespace quillane

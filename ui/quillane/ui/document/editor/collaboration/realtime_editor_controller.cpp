@@ -1,0 +1,184 @@
+#include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
+
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/ui/document/editor/commands/remote_update_commands.h"
+#include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
+
+#include "kit/async/detached.h"
+#include "kit/editor/model/selection_requests.h"
+
+namespace quillane {
+
+namespace {
+
+using Converter = EditorDocumentToDeltaConverter;
+using kit::editor::ExecutionInstruction;
+
+// Answers a refused edit: nothing changes.
+class RefusedEditCommand final : public kit::editor::EditCommand {
+public:
+    void execute(kit::editor::EditContext&, kit::editor::CommandExecutor&) const override {}
+};
+
+bool isRemoteRequest(const kit::editor::EditRequest& request) {
+    return dynamic_cast<const UpdateDocumentRequest*>(&request) || dynamic_cast<const ReplaceDocumentRequest*>(&request);
+}
+
+bool isUndo(const kit::editor::KeyEvent& event) {
+    return event.key == Qt::Key_Z && event.hasExactly(Qt::ControlModifier);
+}
+
+bool isRedo(const kit::editor::KeyEvent& event) {
+    return event.key == Qt::Key_Z && event.hasExactly(Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+}  // namespace
+
+RealtimeEditorController::RealtimeEditorController(Arguments arguments)
+    : args_(std::move(arguments)),
+      editor_(args_.editor),
+      changeConverter_([document = args_.document]() -> const kit::editor::Document& { return *document; }) {}
+
+RealtimeEditorController::~RealtimeEditorController() = default;
+
+void RealtimeEditorController::dispose() {
+    disposed_ = true;
+    listening_ = {};
+}
+
+void RealtimeEditorController::breadcrumb(const QString& message, const QString& type) {
+    if (!args_.errorReporting) return;
+    Breadcrumb crumb;
+    crumb.message = message;
+    crumb.category = kRealtimeDocumentEditorControllerCategory;
+    crumb.data = kit::Json{{"document_id", args_.documentId.toJson()}};
+    if (!type.isEmpty()) crumb.type = type;
+    kit::startDetached(args_.errorReporting->addBreadcrumb(std::move(crumb)));
+}
+
+void RealtimeEditorController::report(std::exception_ptr error) {
+    if (args_.errorReporting) args_.errorReporting->report(std::move(error));
+}
+
+kit::editor::EditRequestHandler RealtimeEditorController::editGuard() {
+    return kit::editor::makeRequestHandler([this](kit::editor::Editor&, const kit::editor::EditRequest& request) -> kit::editor::EditCommandPtr {
+        if (acceptsEdits() || applyingRemote_ || isRemoteRequest(request)) return nullptr;
+        // Selection moves stay possible: they change nothing that is sent.
+        if (dynamic_cast<const kit::editor::ChangeSelectionRequest*>(&request)) return nullptr;
+        return std::make_shared<RefusedEditCommand>();
+    });
+}
+
+std::optional<std::vector<kit::editor::NodePtr>> RealtimeEditorController::decode(const kit::Delta& body) {
+    try {
+        return Converter::deltaToNodes(body);
+    } catch (...) {
+        // The editor keeps its last good content but takes no edits: sent as a whole document
+        // it would write over the body others are making.
+        acceptsEdits_ = false;
+        breadcrumb(QStringLiteral("Remote document could not be decoded"));
+        report(std::current_exception());
+        return std::nullopt;
+    }
+}
+
+void RealtimeEditorController::applyRemote(const std::function<void()>& run, const QString& message) {
+    listening_ = {};
+    applyingRemote_ = true;
+    try {
+        run();
+    } catch (...) {
+        applyingRemote_ = false;
+        throw;
+    }
+    applyingRemote_ = false;
+    breadcrumb(message);
+    if (args_.difflessDeltas) changeConverter_.updateInternalDocumentRepresentation();
+    if (!disposed_) {
+        listening_ = args_.document->addListener([this](const kit::editor::DocumentChangeLog& changes) { onLocalDocumentChanged(changes); });
+    }
+    acceptsEdits_ = true;
+}
+
+void RealtimeEditorController::changeContents(const kit::Delta& filteredDocument, const kit::Delta& change) {
+    if (disposed_ || !editor_) return;
+    auto nodes = decode(filteredDocument);
+    if (!nodes) return;
+    remoteDocumentWasEmpty_ = nodes->empty();
+    if (nodes->empty()) nodes = args_.createFallbackDocument();
+    auto newDocument = std::make_shared<kit::editor::MutableDocument>(*nodes);
+    const bool hadFocus = args_.editorHasFocus && args_.editorHasFocus();
+    QPointer<kit::editor::Editor> editor = editor_;
+    applyRemote(
+        [&] {
+            try {
+                editor->execute(std::make_shared<UpdateDocumentRequest>(args_.documentId, change, newDocument, hadFocus));
+            } catch (...) {
+                // The editor rolled the change back; the body must still show: put it in whole.
+                report(std::current_exception());
+                editor->execute(std::make_shared<ReplaceDocumentRequest>(*nodes));
+            }
+        },
+        QStringLiteral("Updated contents with delta document change"));
+}
+
+void RealtimeEditorController::replaceContents(const kit::Delta& filteredDocument) {
+    if (disposed_ || !editor_) return;
+    auto nodes = decode(filteredDocument);
+    if (!nodes) return;
+    remoteDocumentWasEmpty_ = nodes->empty();
+    if (nodes->empty()) nodes = args_.createFallbackDocument();
+    QPointer<kit::editor::Editor> editor = editor_;
+    applyRemote([&] { editor->execute(std::make_shared<ReplaceDocumentRequest>(*nodes)); },
+                QStringLiteral("Replaced contents with delta document"));
+}
+
+void RealtimeEditorController::logChangesWithOrigins(const kit::editor::DocumentChangeLog& changes) {
+    kit::Json texts = kit::Json::array();
+    for (const auto& change : changes) {
+        if (!change->origin()) continue;
+        texts.push_back(kit::textToJsonString(change->describe() + QStringLiteral(", origin ") + *change->origin()));
+    }
+    if (texts.empty() || !args_.errorReporting) return;
+    args_.errorReporting->leaveBreadcrumb(QStringLiteral("Local document changed"), kRealtimeDocumentEditorControllerCategory,
+                                          kit::Json{{"document_id", args_.documentId.toJson()}, {"changes", texts}});
+}
+
+void RealtimeEditorController::onLocalDocumentChanged(const kit::editor::DocumentChangeLog& changes) {
+    if (disposed_ || !acceptsEdits_) return;
+    try {
+        logChangesWithOrigins(changes);
+        bool sent = false;
+        if (args_.difflessDeltas && !remoteDocumentWasEmpty_ && !args_.document->isEmpty()) {
+            const ChangeLogConversion conversion = changeConverter_.convert(changes);
+            if (conversion.kind == ChangeLogConversion::Kind::delta) {
+                args_.onLocalChange(conversion.delta);
+                sent = true;
+            } else if (conversion.kind == ChangeLogConversion::Kind::none) {
+                sent = true;
+            }
+        }
+        if (!sent) {
+            const kit::Delta whole = Converter::editorDocumentToDelta(*args_.document);
+            if (args_.difflessDeltas) changeConverter_.updateInternalDocumentRepresentation();
+            args_.onLocalReplace(whole);
+        }
+        remoteDocumentWasEmpty_ = false;
+    } catch (...) {
+        report(std::current_exception());
+    }
+}
+
+std::vector<kit::editor::KeyboardAction> RealtimeEditorController::keyboardActions() {
+    auto action = [this](bool redo) -> kit::editor::KeyboardAction {
+        return [this, redo](kit::editor::EditorViewContext&, const kit::editor::KeyEvent& event) {
+            if (!event.isDownOrRepeat() || !(redo ? isRedo(event) : isUndo(event))) return ExecutionInstruction::continueExecution;
+            breadcrumb(redo ? QStringLiteral("Shortcut triggered redo") : QStringLiteral("Shortcut triggered undo"), QStringLiteral("user"));
+            const bool done = redo ? args_.onRedo && args_.onRedo() : args_.onUndo && args_.onUndo();
+            return done ? ExecutionInstruction::haltExecution : ExecutionInstruction::blocked;
+        };
+    };
+    return {action(false), action(true)};
+}
+
+}  // namespace quillane

@@ -1,0 +1,171 @@
+#include "ui/quillane/ui/document/editor/commands/remote_update_commands.h"
+
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/ui/document/editor/collaboration/document_position_to_delta_position_converter.h"
+#include "ui/quillane/ui/document/editor/commands/editor_events.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+
+#include "kit/async/exception.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/edit_context.h"
+#include "kit/editor/model/selection_requests.h"
+#include "kit/editor/model/text_node.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <typeinfo>
+#include <variant>
+
+namespace quillane {
+
+namespace {
+
+using kit::editor::DocumentPosition;
+using kit::editor::NodePtr;
+
+const TaskItemNode* asTask(const NodePtr& node) {
+    return node && typeid(*node) == typeid(TaskItemNode) ? static_cast<const TaskItemNode*>(node.get()) : nullptr;
+}
+
+kit::editor::EditEventPtr tagged(std::shared_ptr<kit::editor::DocumentChange> change, const QString& origin) {
+    change->setOrigin(origin);
+    return kit::editor::documentEdit(std::move(change));
+}
+
+// A position moved into its node's text (a caret left past the end by a change it did not hear of).
+DocumentPosition clamped(const kit::editor::Document& document, DocumentPosition position) {
+    auto* offset = std::get_if<kit::editor::TextNodePosition>(&position.nodePosition);
+    const auto* text = dynamic_cast<const kit::editor::TextNode*>(document.nodeById(position.nodeId).get());
+    if (offset && text) offset->offset = std::clamp(offset->offset, 0, text->text().length());
+    return position;
+}
+
+}  // namespace
+
+QString shorterToStringForDocumentNodes(const kit::editor::Document& document) {
+    QString out;
+    for (int i = 0; i < document.nodeCount(); ++i) {
+        const NodePtr node = document.nodeAt(i);
+        if (const auto* task = asTask(node)) {
+            // The title is user text: its length stands in for it.
+            out += QStringLiteral("TaskItemNode{nodeId: %1, taskId: %2, title: (length %3)}").arg(task->id(), task->taskId()).arg(task->text().length());
+        } else {
+            out += node->describe();
+        }
+    }
+    return out;
+}
+
+void UpdateDocumentCommand::reportDuplicates(const QStringList& duplicates, const kit::editor::Document& current) const {
+    const QString set = QStringLiteral("{") + duplicates.join(QStringLiteral(", ")) + QStringLiteral("}");
+    if (!errorReportingService_) return;
+    errorReportingService_->leaveBreadcrumb(QStringLiteral("Duplicated task item node(s) found"), QStringLiteral("UpdateDocumentCommand"),
+                                            kit::Json{{"duplicated task", kit::textToJsonString(set)},
+                                                      {"old document", kit::textToJsonString(shorterToStringForDocumentNodes(current))},
+                                                      {"new document", kit::textToJsonString(shorterToStringForDocumentNodes(*request_.newDocument))},
+                                                      {"change", kit::textToJsonString(request_.change.toString())}});
+    const kit::ArgumentError error(std::nullopt, QStringLiteral("newDocument"),
+                                   QStringLiteral("Two or more TaskItemNodes found matching ") + set + QStringLiteral(" in document ") +
+                                       request_.documentId.toString() + QStringLiteral(", but only a single one was expected."));
+    errorReportingService_->report(std::make_exception_ptr(error));
+}
+
+void UpdateDocumentCommand::execute(kit::editor::EditContext& context, kit::editor::CommandExecutor& executor) const {
+    if (request_.change.isEmpty()) return;
+    auto& document = context.document();
+    auto& composer = context.composer();
+    const kit::editor::Document& incoming = *request_.newDocument;
+
+    // The tasks the new lines show, in order, and the ones shown twice.
+    QSet<QString> newTaskIds;
+    QStringList duplicates;
+    QHash<QString, QString> newNodeTask;  // node id -> task id of the new document's task lines
+    QSet<QString> newNodeIds;
+    for (int i = 0; i < incoming.nodeCount(); ++i) {
+        const NodePtr node = incoming.nodeAt(i);
+        newNodeIds.insert(node->id());
+        if (const auto* task = asTask(node)) {
+            if (newTaskIds.contains(task->taskId()) && !duplicates.contains(task->taskId())) duplicates << task->taskId();
+            newTaskIds.insert(task->taskId());
+            newNodeTask.insert(node->id(), task->taskId());
+        }
+    }
+    if (!duplicates.isEmpty()) reportDuplicates(duplicates, document);
+
+    std::optional<kit::editor::DocumentSelection> selection;
+    if (composer.selection() && request_.hadFocus) {
+        const kit::editor::DocumentSelection current{clamped(document, composer.selection()->base), clamped(document, composer.selection()->extent)};
+        selection = DocumentSelectionTransformer::transform(request_.change, incoming, document, current);
+    }
+
+    kit::editor::EditEvents changes;
+    // Remove every line but those that show a task the new document still shows (unless their
+    // node id belongs to another new line).
+    for (const NodePtr& node : document.nodes()) {
+        const auto* task = asTask(node);
+        const bool survives = task && newTaskIds.contains(task->taskId()) &&
+                              (!newNodeIds.contains(node->id()) || newNodeTask.value(node->id()) == task->taskId());
+        if (survives) continue;
+        document.deleteNode(node->id());
+        changes.push_back(tagged(std::make_shared<NodeRemovedWithoutSideEffectsEvent>(node->id(), node), kUpdateDocumentCommandOrigin));
+    }
+
+    // Place the new lines; each task's surviving line stands in for its first new line.
+    QHash<QString, QString> survivorByTask;
+    for (const NodePtr& node : document.nodes()) survivorByTask.insert(asTask(node)->taskId(), node->id());
+    for (int i = 0; i < incoming.nodeCount(); ++i) {
+        const NodePtr node = incoming.nodeAt(i);
+        const auto* task = asTask(node);
+        if (task && survivorByTask.contains(task->taskId())) {
+            const QString id = survivorByTask.take(task->taskId());
+            const auto* existing = asTask(document.nodeById(id));
+            if (!existing) throw kit::StateError(QStringLiteral("Could not find node with ID: ") + id);
+            TaskItemNodeChanges retitle;
+            retitle.text = task->text();
+            document.replaceNode(id, existing->copyTaskItemNodeWith(retitle));
+            document.moveNode(id, i);
+            changes.push_back(tagged(std::make_shared<kit::editor::NodeChangeEvent>(id), kUpdateDocumentCommandOrigin));
+        } else {
+            document.insertNodeAt(i, node);
+            changes.push_back(tagged(std::make_shared<kit::editor::NodeInsertedEvent>(node->id(), i), kUpdateDocumentCommandOrigin));
+        }
+    }
+    // Lines left over past the new ones (a task the old document showed twice) go too.
+    while (document.nodeCount() > incoming.nodeCount()) {
+        const NodePtr node = document.lastNode();
+        document.deleteNode(node->id());
+        changes.push_back(tagged(std::make_shared<NodeRemovedWithoutSideEffectsEvent>(node->id(), node), kUpdateDocumentCommandOrigin));
+    }
+    executor.logChanges(changes);
+
+    if (selection) {
+        executor.executeCommand(std::make_shared<kit::editor::ChangeSelectionCommand>(*selection, kit::editor::SelectionChangeType::placeCaret,
+                                                                                      kit::editor::SelectionReason::contentChange));
+    }
+}
+
+void ReplaceDocumentCommand::execute(kit::editor::EditContext& context, kit::editor::CommandExecutor& executor) const {
+    auto& document = context.document();
+    kit::editor::EditEvents changes;
+    for (const NodePtr& node : document.nodes()) {
+        document.deleteNode(node->id());
+        changes.push_back(tagged(std::make_shared<NodeRemovedWithoutSideEffectsEvent>(node->id(), node), kReplaceDocumentCommandOrigin));
+    }
+    for (std::size_t i = 0; i < request_.nodes.size(); ++i) {
+        document.insertNodeAt(int(i), request_.nodes[i]);
+        changes.push_back(tagged(std::make_shared<kit::editor::NodeInsertedEvent>(request_.nodes[i]->id(), int(i)), kReplaceDocumentCommandOrigin));
+    }
+    executor.logChanges(changes);
+}
+
+std::vector<kit::editor::EditRequestHandler> remoteUpdateRequestHandlers(std::shared_ptr<ErrorReportingService> errorReportingService) {
+    return {kit::editor::handlerFor<UpdateDocumentRequest>([errorReportingService](kit::editor::Editor&, const UpdateDocumentRequest& request) {
+                return std::make_shared<UpdateDocumentCommand>(request, errorReportingService);
+            }),
+            kit::editor::handlerFor<ReplaceDocumentRequest>([](kit::editor::Editor&, const ReplaceDocumentRequest& request) {
+                return std::make_shared<ReplaceDocumentCommand>(request);
+            })};
+}
+
+}  // namespace quillane

@@ -1,0 +1,178 @@
+#include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
+
+#include "ui/quillane/business_logic/error_reporting/testing/recording_error_reporting_service.h"
+#include "ui/quillane/ui/document/editor/commands/remote_update_commands.h"
+#include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+
+#include "kit/async/exception.h"
+#include "kit/editor/input/common_editor_operations.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/standard_request_handlers.h"
+#include "kit/editor/model/text_requests.h"
+#include "kit/json/json.h"
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace realtime_editor_controller_test {
+
+using Converter = EditorDocumentToDeltaConverter;
+using kit::Delta;
+using kit::editor::ExecutionInstruction;
+
+Delta delta(const char* json) { return Delta::fromJson(kit::parseJson(std::string_view(json))); }
+
+const char* kBody = R"([{"insert":"abc\n","attributes":{"node_id":"p"}},{"insert":"Task\n","attributes":{"node_id":"t","task_id":"task-1"}}])";
+
+struct Fixture {
+    explicit Fixture(bool diffless)
+        : errors(std::make_shared<testing::RecordingErrorReportingService>()),
+          document(std::make_shared<kit::editor::MutableDocument>()),
+          composer(std::make_shared<kit::editor::DocumentComposer>()),
+          editor(kit::editor::EditContext(document, composer), {}) {
+        RealtimeEditorController::Arguments args;
+        args.difflessDeltas = diffless;
+        args.document = document;
+        args.editor = &editor;
+        args.documentId = DocumentIdentifier::task("task-9");
+        args.editorHasFocus = [] { return true; };
+        args.createFallbackDocument = [] {
+            return std::vector<kit::editor::NodePtr>{std::make_shared<TaskItemNode>("f", TaskItemFields{.taskId = "f", .draft = true})};
+        };
+        args.onLocalChange = [this](Delta d) { changes.push_back(std::move(d)); };
+        args.onLocalReplace = [this](Delta d) { replaces.push_back(std::move(d)); };
+        args.onUndo = [this] { ++undos; return undoResult; };
+        args.onRedo = [this] { ++redos; return true; };
+        args.errorReporting = errors;
+        controller = std::make_unique<RealtimeEditorController>(std::move(args));
+        std::vector<kit::editor::EditRequestHandler> handlers{controller->editGuard()};
+        for (auto& h : remoteUpdateRequestHandlers(errors)) handlers.push_back(h);
+        for (auto& h : kit::editor::defaultRequestHandlers()) handlers.push_back(h);
+        editor.prependRequestHandlers(handlers);
+    }
+    void type(const QString& nodeId, int offset, const QString& text) {
+        editor.execute(std::make_shared<kit::editor::InsertTextRequest>(kit::editor::textPosition(nodeId, offset), text));
+    }
+    QString shown() const { return kit::dumpJsonText(Converter::editorDocumentToDelta(*document).toJson()); }
+
+    std::shared_ptr<testing::RecordingErrorReportingService> errors;
+    std::shared_ptr<kit::editor::MutableDocument> document;
+    std::shared_ptr<kit::editor::DocumentComposer> composer;
+    kit::editor::Editor editor;
+    std::unique_ptr<RealtimeEditorController> controller;
+    std::vector<Delta> changes, replaces;
+    int undos = 0, redos = 0;
+    bool undoResult = true;
+};
+
+bool hasBreadcrumb(const testing::RecordingErrorReportingService& errors, const QString& message) {
+    for (const auto& b : errors.breadcrumbs) {
+        if (b.message == message) return true;
+    }
+    return false;
+}
+
+TEST(RealtimeEditorControllerTest, LocalEditsLeaveWholeOrAsDeltasByTheFlag) {
+    for (const bool diffless : {false, true}) {
+        Fixture f(diffless);
+        f.type("missing", 0, "x");  // before any content: refused, nothing sent
+        f.controller->replaceContents(delta(kBody));
+        EXPECT_TRUE(f.changes.empty() && f.replaces.empty());
+        f.type("p", 1, "x");
+        if (diffless) {
+            ASSERT_EQ(f.changes.size(), 1u);
+            EXPECT_EQ(kit::dumpJsonText(f.changes[0].toJson()), QStringLiteral(R"([{"retain":1},{"insert":"x","attributes":{"node_id":"p"}}])"));
+            EXPECT_TRUE(f.replaces.empty());
+        } else {
+            ASSERT_EQ(f.replaces.size(), 1u);
+            EXPECT_EQ(f.replaces[0], Converter::editorDocumentToDelta(*f.document));
+            EXPECT_TRUE(f.changes.empty());
+        }
+        // Typed changes carry no origin: no breadcrumb names them.
+        EXPECT_FALSE(hasBreadcrumb(*f.errors, "Local document changed"));
+        // A remote change is applied without coming back as a local one.
+        const auto before = f.changes.size() + f.replaces.size();
+        const Delta body = Converter::editorDocumentToDelta(*f.document);
+        const Delta change = delta(R"([{"retain":5},{"insert":"New ","attributes":{"node_id":"t","task_id":"task-1"}}])");
+        f.controller->changeContents(body.compose(change), change);
+        EXPECT_EQ(f.changes.size() + f.replaces.size(), before);
+        EXPECT_EQ(f.document->nodeById("t")->id(), QStringLiteral("t"));
+        EXPECT_TRUE(hasBreadcrumb(*f.errors, "Updated contents with delta document change"));
+        EXPECT_TRUE(hasBreadcrumb(*f.errors, "Replaced contents with delta document"));
+    }
+}
+
+TEST(RealtimeEditorControllerTest, EmptyRemoteContentShowsTheFallbackAndSendsItWholeOnce) {
+    Fixture f(true);
+    f.controller->replaceContents(Delta());
+    ASSERT_EQ(f.document->nodeCount(), 1);
+    EXPECT_EQ(f.document->nodeAt(0)->id(), QStringLiteral("f"));
+    f.type("f", 0, "a");
+    ASSERT_EQ(f.replaces.size(), 1u);
+    EXPECT_EQ(kit::dumpJsonText(f.replaces[0].toJson()), QStringLiteral(R"([{"insert":"a\n","attributes":{"node_id":"f","task_id":"f"}}])"));
+    f.type("f", 1, "b");
+    ASSERT_EQ(f.changes.size(), 1u);
+    EXPECT_EQ(kit::dumpJsonText(f.changes[0].toJson()), QStringLiteral(R"([{"retain":1},{"insert":"b","attributes":{"node_id":"f","task_id":"f"}}])"));
+}
+
+TEST(RealtimeEditorControllerTest, AnUndecodableBodyIsReportedAndStopsEditsUntilAGoodOne) {
+    Fixture f(false);
+    f.controller->replaceContents(delta(kBody));
+    const QString good = f.shown();
+    const Delta bad = delta(R"([{"insert":"abc\n","attributes":{"node_id":"p","list_item":"ordered","indent":"x"}}])");
+    f.controller->changeContents(bad, delta(R"([{"retain":4,"attributes":{"list_item":"ordered","indent":"x"}},{"delete":5}])"));
+    EXPECT_EQ(f.shown(), good);
+    ASSERT_EQ(f.errors->reports.size(), 1u);
+    EXPECT_TRUE(f.errors->reports[0].exception.contains("indent")) << f.errors->reports[0].exception.toStdString();
+    EXPECT_FALSE(f.controller->acceptsEdits());
+    f.type("p", 0, "z");
+    EXPECT_EQ(f.shown(), good);
+    EXPECT_TRUE(f.replaces.empty());
+
+    f.controller->replaceContents(delta(R"([{"insert":"fixed\n","attributes":{"node_id":"p"}}])"));
+    EXPECT_TRUE(f.controller->acceptsEdits());
+    f.type("p", 0, "z");
+    ASSERT_EQ(f.replaces.size(), 1u);
+    EXPECT_EQ(kit::dumpJsonText(f.replaces[0].toJson()), QStringLiteral(R"([{"insert":"zfixed\n","attributes":{"node_id":"p"}}])"));
+}
+
+TEST(RealtimeEditorControllerTest, UndoAndRedoKeys) {
+    Fixture f(false);
+    const auto actions = f.controller->keyboardActions();
+    // The actions read nothing of the view; a layout is never asked for.
+    std::function<const kit::editor::DocumentLayout&()> noLayout = []() -> const kit::editor::DocumentLayout& {
+        throw kit::StateError(QStringLiteral("no layout in this test"));
+    };
+    kit::editor::CommonEditorOperations ops(f.editor, noLayout);
+    kit::editor::EditorViewContext context{f.editor, *f.document, *f.composer, noLayout, ops};
+    struct Case {
+        const char* name;
+        kit::editor::KeyEvent event;
+        bool undoResult;
+        ExecutionInstruction undo;
+        ExecutionInstruction redo;
+    };
+    const auto z = [](Qt::KeyboardModifiers m) { return kit::editor::KeyEvent::down(Qt::Key_Z, m, "z"); };
+    kit::editor::KeyEvent release = z(Qt::ControlModifier);
+    release.type = kit::editor::KeyEventType::up;
+    const Case cases[] = {
+        {"Ctrl+Z", z(Qt::ControlModifier), true, ExecutionInstruction::haltExecution, ExecutionInstruction::continueExecution},
+        {"Ctrl+Z with nothing to undo", z(Qt::ControlModifier), false, ExecutionInstruction::blocked, ExecutionInstruction::continueExecution},
+        {"Ctrl+Shift+Z", z(Qt::ControlModifier | Qt::ShiftModifier), true, ExecutionInstruction::continueExecution, ExecutionInstruction::haltExecution},
+        {"Shift+Z", z(Qt::ShiftModifier), true, ExecutionInstruction::continueExecution, ExecutionInstruction::continueExecution},
+        {"release", release, true, ExecutionInstruction::continueExecution, ExecutionInstruction::continueExecution},
+    };
+    for (const auto& c : cases) {
+        f.undoResult = c.undoResult;
+        EXPECT_EQ(actions[0](context, c.event), c.undo) << c.name;
+        EXPECT_EQ(actions[1](context, c.event), c.redo) << c.name;
+    }
+    EXPECT_EQ(f.undos, 2);
+    EXPECT_EQ(f.redos, 1);
+    EXPECT_TRUE(hasBreadcrumb(*f.errors, "Shortcut triggered undo"));
+}
+
+}  // namespace realtime_editor_controller_test
+}  // namespace quillane

@@ -1,0 +1,59 @@
+#include "ui/quillane/ui/document/page/document_view_model.h"
+
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/app_services/small_settings_use_cases.h"
+#include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
+#include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
+#include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/ui/document/page/pending_title_sends.h"
+
+#include <utility>
+
+namespace quillane {
+
+DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& container,
+                                                                  std::shared_ptr<PendingTitleSends> titleSends) {
+    auto accountId = container.get<GetAccountIdOrNullUseCase>();
+    auto documents = container.get<DocumentsRepository>();
+    auto star = container.get<WatchDocumentStarStateUseCase>();
+    auto filtered = std::make_shared<WatchFilteredTaskIdsInDocumentUseCase>(documents);
+    auto users = container.get<WatchAllUsersUseCase>();
+    auto spaces = container.get<WatchDisabledSpacesUseCase>();
+    auto loading = container.get<WatchDocumentLoadingStateUseCase>();
+    auto teams = container.get<WatchTeamsForCurrentUserUseCase>();
+    auto forest = container.get<WatchDocumentsForestUseCase>();
+    auto access = container.get<RequestDocumentAccessUseCase>();
+    auto title = container.get<UpdateDocumentTitleUseCase>();
+    auto showCompleted = container.get<UpdateDocumentShowCompletedTasksUseCase>();
+    auto starDocument = container.get<StarDocumentUseCase>();
+    auto unstarDocument = container.get<UnstarDocumentUseCase>();
+    auto errors = container.get<ErrorReportingService>();
+    Collaborators c;
+    c.accountId = [accountId]() -> QCoro::Task<std::optional<QString>> { co_return accountId->call(); };
+    c.watchDocument = [documents](const QString& id) { return documents->watchDocumentById(id); };
+    c.watchDocumentsByIds = [documents](const QStringList& ids) { return documents->watchDocumentsByIds(ids); };
+    c.watchStarState = [star](const QString& id) { return star->call(id); };
+    c.watchFilteredTaskIds = [filtered](const QString& id) { return filtered->call(id); };
+    c.watchAllUsers = [users] { return users->call(); };
+    c.watchSubscriberIds = [documents](const QString& id) { return documents->watchAllDocumentUserSubscriberIds(id); };
+    c.watchDisabledSpaces = [spaces] { return spaces->call(); };
+    c.watchLoading = [loading] { return loading->call(); };
+    c.watchParentId = [documents](const QString& id) { return documents->watchParentDocumentIdBySublistId(id); };
+    c.watchTeams = [teams] { return teams->call(); };
+    c.watchForest = [forest] { return forest->call(); };
+    c.requestAccess = [access](QString id, QString token) { return access->call(std::move(id), std::move(token)); };
+    c.updateTitle = [title](QString id, QString value) { return title->call(std::move(id), std::move(value)); };
+    c.updateShowCompletedTasks = [showCompleted](QString id, bool shown) { return showCompleted->call(std::move(id), shown); };
+    c.star = [starDocument](QString id) { return starDocument->call(std::move(id)); };
+    c.unstar = [unstarDocument](QString id) { return unstarDocument->call(std::move(id)); };
+    c.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
+    c.titleSends = std::move(titleSends);
+    return c;
+}
+
+}  // namespace quillane

@@ -1,0 +1,327 @@
+#include "ui/quillane/ui/document/page/document_view_model.h"
+
+#include "kit/async/clock.h"
+#include "kit/async/fake_clock.h"
+#include "kit/async/publish_subject.h"
+#include "ui/quillane/ui/document/page/pending_title_sends.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace quillane {
+namespace {
+
+using State = DocumentViewModelState;
+using Forest = DocumentViewModel::Forest;
+
+template <class T>
+using Subjects = std::map<QString, std::shared_ptr<kit::PublishSubject<T>>>;
+
+template <class T>
+kit::PublishSubject<T>& subject(Subjects<T>& all, const QString& key) {
+    auto& entry = all[key];
+    if (!entry) entry = std::make_shared<kit::PublishSubject<T>>();
+    return *entry;
+}
+
+struct Fakes {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    Subjects<std::optional<Document>> rows;
+    Subjects<std::vector<Document>> rowsByIds;
+    Subjects<std::optional<QString>> parents;
+    kit::PublishSubject<DocumentStarState> star;
+    kit::PublishSubject<QStringList> filtered, subscribers;
+    kit::PublishSubject<std::vector<User>> users;
+    kit::PublishSubject<QSet<QString>> disabled;
+    kit::PublishSubject<bool> loading;
+    kit::PublishSubject<std::vector<TeamModel>> teams;
+    kit::PublishSubject<Forest> forest;
+    std::vector<std::pair<QString, QString>> titles;
+    std::vector<QString> starred, unstarred;
+    std::vector<std::pair<QString, QString>> accessRequests;
+    RequestDocumentAccessResult accessResult = RequestDocumentAccessResult::granted;
+    std::vector<std::pair<DocumentSnackbarKind, QString>> snackbars;
+    int nestingRefusals = 0;
+    std::shared_ptr<PendingTitleSends> titleSends = std::make_shared<PendingTitleSends>();
+
+    DocumentViewModel::Collaborators collaborators() {
+        DocumentViewModel::Collaborators c;
+        c.accountId = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("me"); };
+        c.watchDocument = [this](const QString& id) { return subject(rows, id).stream(); };
+        c.watchDocumentsByIds = [this](const QStringList& ids) { return subject(rowsByIds, ids.join(',')).stream(); };
+        c.watchStarState = [this](const QString&) { return star.stream(); };
+        c.watchFilteredTaskIds = [this](const QString&) { return filtered.stream(); };
+        c.watchAllUsers = [this] { return users.stream(); };
+        c.watchSubscriberIds = [this](const QString&) { return subscribers.stream(); };
+        c.watchDisabledSpaces = [this] { return disabled.stream(); };
+        c.watchLoading = [this] { return loading.stream(); };
+        c.watchParentId = [this](const QString& id) { return subject(parents, id).stream(); };
+        c.watchTeams = [this] { return teams.stream(); };
+        c.watchForest = [this] { return forest.stream(); };
+        c.requestAccess = [this](QString id, QString token) -> QCoro::Task<RequestDocumentAccessResult> {
+            accessRequests.emplace_back(id, token);
+            co_return accessResult;
+        };
+        c.updateTitle = [this](QString id, QString title) -> QCoro::Task<> {
+            titles.emplace_back(id, title);
+            co_return;
+        };
+        c.updateShowCompletedTasks = [](QString, bool) -> QCoro::Task<> { co_return; };
+        c.star = [this](QString id) -> QCoro::Task<> {
+            starred.push_back(id);
+            co_return;
+        };
+        c.unstar = [this](QString id) -> QCoro::Task<> {
+            unstarred.push_back(id);
+            co_return;
+        };
+        c.reportError = [](std::exception_ptr error) { std::rethrow_exception(error); };
+        c.titleSends = titleSends;
+        return c;
+    }
+
+    std::unique_ptr<DocumentViewModel> open(const QString& id, std::optional<QString> token = std::nullopt) {
+        auto model = std::make_unique<DocumentViewModel>(collaborators());
+        auto started = model->initialize(id, [this] { ++nestingRefusals; }, std::move(token),
+                                         [this](DocumentSnackbarKind kind, const QString& message) { snackbars.emplace_back(kind, message); });
+        EXPECT_TRUE(started.isReady());
+        return model;
+    }
+};
+
+Document row(const QString& id, const QString& title = QStringLiteral("Trip")) {
+    Document d;
+    d.id = id;
+    d.title = title;
+    d.ownerId = QStringLiteral("me");
+    d.authorId = QStringLiteral("me");
+    return d;
+}
+
+User user(const QString& id, const QString& first) {
+    User u;
+    u.id = id;
+    u.firstName = first;
+    return u;
+}
+
+TEST(DocumentViewModel, StateFollowsRowLoadingFilterAndSpace) {
+    Fakes f;
+    auto model = f.open("L");
+    EXPECT_EQ(model->state(), State::loading);
+    f.rows["L"]->add(row("L"));
+    EXPECT_EQ(model->state(), State::loading) << "the hidden task ids have not come in";
+    f.filtered.add({});
+    EXPECT_EQ(model->state(), State::filteredTasksLoaded);
+    f.disabled.add({DocumentViewModel::personalSpaceId});
+    EXPECT_EQ(model->state(), State::spaceDisabled);
+    f.disabled.add({});
+    Document archived = row("L");
+    archived.archivedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1);
+    f.rows["L"]->add(archived);
+    EXPECT_EQ(model->state(), State::loading) << "not found only once loading has ended";
+    f.loading.add(false);
+    EXPECT_EQ(model->state(), State::notFound);
+    EXPECT_EQ(toString(model->state()), QString("DocumentViewModelState.notFound"));
+}
+
+TEST(DocumentViewModel, AccessByLinkKeepsLoadingAndReportsEachResult) {
+    const std::pair<RequestDocumentAccessResult, const char*> table[] = {
+        {RequestDocumentAccessResult::granted, "You're now a collaborator on this list"},
+        {RequestDocumentAccessResult::deniedInvalidToken, "The link is invalid or has expired"},
+        {RequestDocumentAccessResult::deniedOnlyCollaborators, "Only collaborators can access this list"},
+        {RequestDocumentAccessResult::errorUnknown, "Failed to grant access to the list"},
+        {RequestDocumentAccessResult::alreadyHasAccess, ""},
+    };
+    for (const auto& [result, message] : table) {
+        Fakes f;
+        f.accessResult = result;
+        auto model = f.open("L", QStringLiteral("tok"));
+        f.rows["L"]->add(std::nullopt);  // no row until access is granted
+        f.filtered.add({});
+        EXPECT_EQ(model->state(), State::loading) << "an access request runs";
+        EXPECT_TRUE(f.accessRequests.empty()) << "the server is asked only after loading";
+        f.loading.add(false);
+        ASSERT_EQ(f.accessRequests.size(), 1u);
+        EXPECT_EQ(f.accessRequests[0].second, QString("tok"));
+        if (QString(message).isEmpty()) {
+            EXPECT_TRUE(f.snackbars.empty());
+        } else {
+            ASSERT_EQ(f.snackbars.size(), 1u) << message;
+            EXPECT_EQ(f.snackbars[0].second, QString(message));
+            EXPECT_EQ(f.snackbars[0].first, isError(result) ? DocumentSnackbarKind::error : DocumentSnackbarKind::success);
+        }
+        EXPECT_EQ(model->state(), isError(result) ? State::notFound : State::loading) << message;
+        f.rows["L"]->add(row("L"));
+        EXPECT_EQ(model->state(), State::filteredTasksLoaded) << "the next row ends the request";
+    }
+}
+
+TEST(DocumentViewModel, ParentFollowsTheLatestParentId) {
+    Fakes f;
+    auto model = f.open("S");
+    f.parents["S"]->add(QStringLiteral("A"));
+    f.rows["A"]->add(row("A", "Old parent"));
+    ASSERT_TRUE(model->parentDocument());
+    EXPECT_EQ(model->parentDocument()->title, QString("Old parent"));
+    f.parents["S"]->add(QStringLiteral("B"));
+    f.rows["B"]->add(row("B", "New parent"));
+    EXPECT_EQ(model->parentDocument()->title, QString("New parent"));
+    f.rows["A"]->add(row("A", "Old parent renamed"));
+    EXPECT_EQ(model->parentDocument()->title, QString("New parent")) << "the old parent's watch has ended";
+    f.parents["S"]->add(std::nullopt);
+    EXPECT_FALSE(model->parentDocument());
+}
+
+TEST(DocumentViewModel, AncestorsRootFirstAndTheWatchStaysWhileTheIdsDo) {
+    Fakes f;
+    auto model = f.open("C");
+    Forest forest;
+    forest.addNode("R");
+    forest.addChild("R", "P");
+    forest.addChild("P", "C");
+    f.forest.add(forest);
+    ASSERT_TRUE(f.rowsByIds.count("R,P"));
+    f.rowsByIds["R,P"]->add({row("P", "Parent"), row("R", "Root")});
+    ASSERT_EQ(model->ancestors().size(), 2u);
+    EXPECT_EQ(model->ancestors()[0], (DocumentAncestor{"R", "Root", std::nullopt}));
+    EXPECT_EQ(model->ancestors()[1].title, QString("Parent"));
+    forest.addNode("other");
+    f.forest.add(forest);
+    f.rowsByIds["R,P"]->add({row("P", "Renamed"), row("R", "Root")});
+    EXPECT_EQ(model->ancestors()[1].title, QString("Renamed")) << "the running watch carries the rename";
+}
+
+TEST(DocumentViewModel, CollaboratorsPresenceAndPrivacy) {
+    Fakes f;
+    auto model = f.open("L");
+    Document d = row("L");
+    d.authorId = QStringLiteral("author");
+    f.rows["L"]->add(d);
+    EXPECT_TRUE(model->isPrivate());
+    f.users.add({user("me", "Alice"), user("author", "Ann"), user("bob", "Bob")});
+    f.subscribers.add({"bob", "ghost", "me"});
+    model->handlePresentUsersChanged({"bob"});
+    const std::vector<DocumentCollaborator> list = model->documentCollaborators();
+    ASSERT_EQ(list.size(), 3u) << "a subscriber without a user is left out";
+    EXPECT_EQ(list[0].userStub.userId, QString("bob"));
+    EXPECT_TRUE(list[0].isPresent);
+    EXPECT_EQ(list[1].userStub.displayName, QString("Alice"));
+    EXPECT_EQ(list[2].userStub.userId, QString("author"));
+    EXPECT_TRUE(model->hasCollaborators());
+    EXPECT_FALSE(model->isPrivate());
+    EXPECT_FALSE(model->currentUserIsAuthor());
+}
+
+TEST(DocumentViewModel, TeamSpaceWithoutMembershipIsProvisional) {
+    Fakes f;
+    auto model = f.open("L");
+    Document d = row("L");
+    d.ownerType = OwnerType::team;
+    d.ownerId = QStringLiteral("t1");
+    f.rows["L"]->add(d);
+    f.teams.add({TeamModel{"t2", "x", "Other"}});
+    auto space = model->documentSpaceModel();
+    ASSERT_TRUE(space && std::holds_alternative<DocumentTeamSpaceModel>(*space));
+    EXPECT_EQ(std::get<DocumentTeamSpaceModel>(*space), (DocumentTeamSpaceModel{"t1", "", std::nullopt, false}));
+    EXPECT_FALSE(model->determineOwner()->isEffective());
+    f.teams.add({TeamModel{"t1", "x", "Design"}});
+    EXPECT_EQ(std::get<DocumentTeamSpaceModel>(*model->documentSpaceModel()).spaceName, QString("Design"));
+    EXPECT_TRUE(model->determineOwner()->isEffective());
+}
+
+TEST(DocumentViewModel, NestingLimitCountsAncestorsAndTheMovedSubtree) {
+    struct Case {
+        int ancestors;
+        bool withSubtree;  // a sublist with children and grandchildren (depth 3)
+        bool allowed;
+    };
+    const Case table[] = {{0, false, true}, {8, false, true}, {9, false, false}, {6, true, true}, {7, true, false}};
+    for (const Case& c : table) {
+        Fakes f;
+        auto model = f.open("L");
+        EXPECT_FALSE(model->validateAddingSublist());
+        EXPECT_EQ(f.nestingRefusals, 0) << "no forest yet: refused without telling";
+        Forest forest;
+        QStringList chain;
+        for (int i = 0; i < c.ancestors; ++i) chain.append(QString("a%1").arg(i));
+        chain.append("L");
+        forest.addNode(chain[0]);
+        for (int i = 1; i < chain.size(); ++i) forest.addChild(chain[i - 1], chain[i]);
+        forest.addNode("S");
+        forest.addChild("S", "S1");
+        forest.addChild("S1", "S2");
+        f.forest.add(forest);
+        std::vector<Document> rows;
+        for (int i = 0; i < c.ancestors; ++i) rows.push_back(row(chain[i]));
+        if (c.ancestors) f.rowsByIds[chain.mid(0, c.ancestors).join(',')]->add(rows);
+        ASSERT_EQ(static_cast<int>(model->ancestors().size()), c.ancestors);
+        const bool allowed = c.withSubtree ? model->validateAddingSublist(QStringLiteral("S")) : model->validateAddingSublist();
+        EXPECT_EQ(allowed, c.allowed) << c.ancestors << " " << c.withSubtree;
+        EXPECT_EQ(f.nestingRefusals, c.allowed ? 0 : 1);
+    }
+}
+
+TEST(DocumentViewModel, TitlesOfTwoListsWithinTheDelayAreBothSentOnce) {
+    Fakes f;
+    auto first = f.open("A");
+    auto second = f.open("B");
+    f.rows["A"]->add(row("A", "a"));
+    f.rows["B"]->add(row("B", "b"));
+    first->updateTitle("a");
+    EXPECT_FALSE(f.titleSends->isPending("A")) << "the same title sends nothing";
+    first->updateTitle("Tr");
+    first->updateTitle("Trip");
+    EXPECT_EQ(first->title(), QString("Trip"));
+    f.clock.elapse(std::chrono::milliseconds(100));
+    second->updateTitle("Groceries");
+    first.reset();  // the page closes before the delay ends
+    f.clock.elapse(std::chrono::milliseconds(399));
+    ASSERT_EQ(f.titles.size(), 1u);
+    EXPECT_EQ(f.titles[0], std::make_pair(QString("A"), QString("Trip")));
+    f.clock.elapse(std::chrono::milliseconds(1));
+    ASSERT_EQ(f.titles.size(), 2u);
+    EXPECT_EQ(f.titles[1], std::make_pair(QString("B"), QString("Groceries")));
+}
+
+TEST(DocumentViewModel, ClosingRetitlesABlankLoadedListUnlessItsDeletionWasSeen) {
+    for (const bool deleted : {false, true}) {
+        Fakes f;
+        auto model = f.open("L");
+        f.rows["L"]->add(row("L", "  "));
+        if (deleted) {
+            Document d = row("L", "  ");
+            d.deletedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1);
+            f.rows["L"]->add(d);
+        }
+        model->dispose();
+        if (deleted) {
+            EXPECT_TRUE(f.titles.empty());
+        } else {
+            ASSERT_EQ(f.titles.size(), 1u);
+            EXPECT_EQ(f.titles[0].second, QString("Untitled list"));
+        }
+    }
+}
+
+TEST(DocumentViewModel, StarringShowsTheTitleInASnackbarAndUnstarringNothing) {
+    Fakes f;
+    auto model = f.open("L");
+    f.rows["L"]->add(row("L", "Trip"));
+    model->toggleDocumentStarState();
+    ASSERT_EQ(f.snackbars.size(), 1u);
+    EXPECT_EQ(f.snackbars[0].second, QString("Trip added to your favorites"));
+    EXPECT_FALSE(model->isStarred()) << "the star follows the watch only";
+    f.star.add(DocumentStarState::starred);
+    model->toggleDocumentStarState();
+    EXPECT_EQ(f.starred, std::vector<QString>{"L"});
+    EXPECT_EQ(f.unstarred, std::vector<QString>{"L"});
+    EXPECT_EQ(f.snackbars.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,186 @@
+#include "ui/quillane/ui/inbox/inbox_model.h"
+
+#include "kit/async/detached.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/zyn_utils/utc_date_time.h"
+
+namespace quillane {
+
+InboxModel::InboxModel(Services services) : services_(std::move(services)) {}
+
+InboxModel::~InboxModel() = default;
+
+void InboxModel::initialize(std::weak_ptr<TaskListController> controller) {
+    controller_ = std::move(controller);
+    // The subscriptions end with the model, so no notice reaches a model that is gone.
+    if (services_.watchInboxTasks)
+        tasksListening_ = services_.watchInboxTasks().listen([this](std::vector<TaskItemModel> tasks) { tasksChanged(std::move(tasks)); });
+    if (services_.watchUsers)
+        usersListening_ = services_.watchUsers().listen([this](std::vector<User> users) {
+            users_.clear();
+            for (User& user : users) users_.emplace(user.id, std::move(user));
+            if (auto c = controller_.lock(); c && !c->isDisposed()) c->sectionsDidChange();
+        });
+}
+
+void InboxModel::tasksChanged(std::vector<TaskItemModel> tasks) {
+    tasks_.clear();
+    order_.clear();
+    for (TaskItemModel& task : tasks) {
+        order_.push_back(task.id);
+        tasks_.emplace(task.id, std::move(task));
+    }
+    loaded_ = true;
+    if (auto c = controller_.lock(); c && !c->isDisposed()) c->sectionsDidChange();
+}
+
+std::vector<Section> InboxModel::getSections() const { return {Section{SectionId{section_ids::inbox}, QString()}}; }
+
+std::vector<QString> InboxModel::getTasksForSection(const SectionId& id) const {
+    if (id.id != section_ids::inbox) return {};
+    return order_;
+}
+
+std::optional<TaskItemModel> InboxModel::getTask(const QString& taskId) const {
+    auto it = tasks_.find(taskId);
+    if (it == tasks_.end()) return std::nullopt;
+    return it->second;
+}
+
+TaskItemModel InboxModel::createPlaceholderTask(const QString& taskId) const {
+    TaskItemModel task;
+    task.id = taskId;
+    task.authorId = services_.accountId ? services_.accountId() : QString();
+    task.createdAt = DateTime(zyn::UtcDateTime::now());
+    task.isSeen = true;
+    task.subscribed = false;
+    return task;
+}
+
+std::optional<User> InboxModel::getUserById(const QString& userId) const {
+    auto it = users_.find(userId);
+    if (it == users_.end()) return std::nullopt;
+    return it->second;
+}
+
+QCoro::Task<> InboxModel::persistTask(TaskItemModel task) {
+    NewTask created;
+    created.id = task.id;
+    created.title = task.title;
+    created.assigneeId = task.assigneeId;
+    created.dueDate = DueDate::fromDueAndRepetition(task.due, task.repetition);
+    created.reminderOffset = task.reminderOffset;
+    if (!task.labels.isEmpty()) created.labels = task.labels;
+    created.scope = TaskCreationScope::inbox;
+    auto creating = services_.createTask(std::move(created));
+    co_await std::move(creating);
+}
+
+QCoro::Task<> InboxModel::setTitle(QString taskId, QString title) { return services_.setTitle(std::move(taskId), std::move(title)); }
+
+QCoro::Task<> InboxModel::setCompleted(QString taskId, bool completed) { return services_.setCompleted(std::move(taskId), completed); }
+
+QCoro::Task<> InboxModel::changeTaskDueDate(QString taskId, std::optional<DueDate> dueDate) {
+    return services_.changeDueDate(std::move(taskId), std::move(dueDate));
+}
+
+QCoro::Task<> InboxModel::changeTaskReminder(QString taskId, std::optional<ReminderOffset> offset) {
+    return services_.changeReminder(std::move(taskId), offset);
+}
+
+QCoro::Task<> InboxModel::changeTaskAssignee(QString taskId, std::optional<User> user) {
+    return services_.changeAssignee(std::move(taskId), std::move(user), true);
+}
+
+QCoro::Task<> InboxModel::addLabelToTask(QString taskId, QString label) { return services_.addLabel(std::move(taskId), std::move(label)); }
+
+QCoro::Task<> InboxModel::removeLabelFromTask(QString taskId, QString label) {
+    return services_.removeLabel(std::move(taskId), std::move(label));
+}
+
+QCoro::Task<> InboxModel::clearTasksLabels(QString taskId) { return services_.clearLabels(std::move(taskId)); }
+
+QCoro::Task<> InboxModel::deleteTask(QString taskId, QString origin) {
+    std::optional<TaskItemModel> task = getTask(taskId);
+    if (!task) co_return;
+    if (task->hasDescription && services_.confirmDelete) {
+        auto asking = services_.confirmDelete();
+        if (!co_await std::move(asking)) co_return;
+    }
+    auto deleting = services_.deleteTasks(QStringList{taskId}, std::move(origin));
+    co_await std::move(deleting);
+}
+
+void InboxModel::removeTaskFromList(const QString& taskId) { kit::startDetached(services_.removeFromInbox(taskId)); }
+
+void InboxModel::markTaskAsSeen(const QString& taskId) {
+    if (services_.markSeen) kit::startDetached(services_.markSeen(taskId));
+}
+
+namespace {
+
+// Holds the model until its work is done: a menu's effect may end after its page is gone.
+QCoro::Task<> keepingAlive(std::shared_ptr<InboxModel> model, QCoro::Task<> work) {
+    co_await std::move(work);
+    model.reset();
+}
+
+QCoro::Task<> removeDueDate(std::shared_ptr<InboxModel> model, QString taskId, bool hasReminder) {
+    auto clearing = model->changeTaskDueDate(taskId, std::nullopt);
+    co_await std::move(clearing);
+    if (hasReminder) {
+        auto reminder = model->changeTaskReminder(taskId, std::nullopt);
+        co_await std::move(reminder);
+    }
+}
+
+}  // namespace
+
+std::vector<TaskMenuEntry> InboxModel::getMenuItems(const QString& taskId) {
+    const AppLocalizations& t = AppLocalizations::current();
+    const std::optional<TaskItemModel> task = getTask(taskId);
+    const bool hasAssignee = task && task->assigneeId.has_value();
+    const bool hasDueDate = task && task->due.has_value();
+    const bool hasReminder = task && task->reminderOffset.has_value();
+    const bool hasLabels = task && !task->labels.isEmpty();
+    // The entries act on the model itself, not through the list's controller: their changes show
+    // when the model's data changes.
+    std::vector<TaskMenuEntry> entries;
+    // Each entry holds the model: its work may end after the page is gone.
+    std::shared_ptr<InboxModel> self = shared_from_this();
+    auto entry = [&](const char* message, QString shortcut, std::function<QCoro::Task<>()> effect, bool destructive = false) {
+        TaskMenuEntry e;
+        e.title = t.lookup(QString::fromLatin1(message));
+        e.shortcut = std::move(shortcut);
+        e.destructive = destructive;
+        e.action = [self, effect = std::move(effect)] { kit::startDetached(keepingAlive(self, effect())); };
+        entries.push_back(std::move(e));
+    };
+    if (hasAssignee) entry("taskOptionRemoveAssignee", QStringLiteral("Alt+Shift+A"), [self, taskId] { return self->changeTaskAssignee(taskId, std::nullopt); });
+    if (hasDueDate)
+        entry("taskOptionRemoveDueDate", QStringLiteral("Alt+Shift+D"), [self, taskId, hasReminder] { return removeDueDate(self, taskId, hasReminder); });
+    if (hasLabels) entry("taskOptionRemoveLabels", QStringLiteral("Alt+Shift+L"), [self, taskId] { return self->clearTasksLabels(taskId); });
+    if (!entries.empty()) entries.push_back(TaskMenuEntry::divider());
+    TaskMenuEntry remove;
+    remove.title = t.lookup(QStringLiteral("taskOptionRemoveFromInbox"));
+    remove.shortcut = QStringLiteral("Ctrl+Shift+R");
+    remove.action = [self, taskId] { self->removeTaskFromList(taskId); };
+    entries.push_back(std::move(remove));
+    entries.push_back(TaskMenuEntry::divider());
+    TaskMenuEntry copy;
+    copy.title = t.lookup(QStringLiteral("taskOptionCopyLink"));
+    copy.action = [copyLink = services_.copyTaskLink, taskId] {
+        if (copyLink) copyLink(taskId);
+    };
+    entries.push_back(std::move(copy));
+    entries.push_back(TaskMenuEntry::divider());
+    entry("taskOptionDelete", QString(), [self, taskId] { return self->deleteTask(taskId, QStringLiteral("InboxModel/menu item")); }, true);
+    return entries;
+}
+
+void InboxModel::openTaskDetails(const QString& taskId) {
+    if (services_.openTaskDetails) services_.openTaskDetails(taskId);
+}
+
+}  // namespace quillane

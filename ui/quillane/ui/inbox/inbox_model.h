@@ -1,0 +1,98 @@
+#pragma once
+
+// The Inbox page's side of the generic task list: the inbox box's open tasks in box order as one
+// headerless "_inbox" section, a placeholder row whose tasks are made on the Inbox, and every
+// edit handed to the task and box use cases.
+
+#include "kit/async/stream.h"
+#include "kit/async/subscription.h"
+#include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
+#include "ui/quillane/ui/task_list/task_list_model.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace quillane {
+
+class TaskListController;
+
+class InboxModel final : public TaskListModel, public std::enable_shared_from_this<InboxModel> {
+public:
+    // What the model does its work with; the container fills it from the use cases.
+    struct Services {
+        std::function<kit::Stream<std::vector<TaskItemModel>>()> watchInboxTasks;
+        std::function<kit::Stream<std::vector<User>>()> watchUsers;
+        std::function<QString()> accountId;
+        std::function<QCoro::Task<QString>(NewTask)> createTask;
+        std::function<QCoro::Task<>(QString, QString)> setTitle;
+        std::function<QCoro::Task<>(QString, bool)> setCompleted;
+        std::function<QCoro::Task<>(QString, std::optional<DueDate>)> changeDueDate;
+        std::function<QCoro::Task<>(QString, std::optional<ReminderOffset>)> changeReminder;
+        // The user, and whether the task leaves the inbox even when the user put it there.
+        std::function<QCoro::Task<>(QString, std::optional<User>, bool)> changeAssignee;
+        std::function<QCoro::Task<>(QString, QString)> addLabel;
+        std::function<QCoro::Task<>(QString, QString)> removeLabel;
+        std::function<QCoro::Task<>(QString)> clearLabels;
+        std::function<QCoro::Task<>(QStringList, QString)> deleteTasks;
+        std::function<QCoro::Task<>(QString)> removeFromInbox;
+        std::function<QCoro::Task<>(QString)> markSeen;
+        // Asks whether a task with notes may go; none: it may.
+        std::function<QCoro::Task<bool>()> confirmDelete;
+        std::function<void(const QString& taskId)> openTaskDetails;
+        // Puts the task's web link on the clipboard.
+        std::function<void(const QString& taskId)> copyTaskLink;
+    };
+
+    explicit InboxModel(Services services);
+    ~InboxModel() override;
+
+    // Starts watching; every change reaches the controller's delegates.
+    void initialize(std::weak_ptr<TaskListController> controller);
+    bool hasLoaded() const { return loaded_; }
+
+    std::vector<Section> getSections() const override;
+    std::vector<QString> getTasksForSection(const SectionId& id) const override;
+    std::optional<TaskItemModel> getTask(const QString& taskId) const override;
+    TaskItemModel createPlaceholderTask(const QString& taskId) const override;
+    std::optional<User> getUserById(const QString& userId) const override;
+    bool sectionHeadersEnabled() const override { return false; }
+    bool supportsPlaceholder() const override { return true; }
+    TaskSectionDropMode sectionDropMode() const override { return TaskSectionDropMode::item; }
+    bool supportsTaskRemoval() const override { return true; }
+    PlaceholderSlot placeholderSlot() const override { return PlaceholderSlot::inbox; }
+    bool isInbox() const override { return true; }
+
+    QCoro::Task<> persistTask(TaskItemModel task) override;
+    QCoro::Task<> setTitle(QString taskId, QString title) override;
+    QCoro::Task<> setCompleted(QString taskId, bool completed) override;
+    QCoro::Task<> changeTaskDueDate(QString taskId, std::optional<DueDate> dueDate) override;
+    QCoro::Task<> changeTaskReminder(QString taskId, std::optional<ReminderOffset> offset) override;
+    QCoro::Task<> changeTaskAssignee(QString taskId, std::optional<User> user) override;
+    QCoro::Task<> addLabelToTask(QString taskId, QString label) override;
+    QCoro::Task<> removeLabelFromTask(QString taskId, QString label) override;
+    QCoro::Task<> clearTasksLabels(QString taskId) override;
+    QCoro::Task<> deleteTask(QString taskId, QString origin) override;
+    void removeTaskFromList(const QString& taskId) override;
+    void markTaskAsSeen(const QString& taskId) override;
+    void openTaskDetails(const QString& taskId) override;
+    // The Inbox's menu of a task: remove its assignee, due date or labels where it has them,
+    // remove it from the Inbox, copy its link, delete it.
+    std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) override;
+
+private:
+    void tasksChanged(std::vector<TaskItemModel> tasks);
+
+    Services services_;
+    std::weak_ptr<TaskListController> controller_;
+    std::map<QString, TaskItemModel> tasks_;
+    std::vector<QString> order_;
+    std::map<QString, User> users_;
+    bool loaded_ = false;
+    kit::Subscription tasksListening_;
+    kit::Subscription usersListening_;
+};
+
+}  // namespace quillane

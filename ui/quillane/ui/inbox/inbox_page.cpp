@@ -1,0 +1,59 @@
+#include "ui/quillane/ui/inbox/inbox_page.h"
+
+#include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/focus/global_shortcuts.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/quillane/ui/task_list/view/task_list_view.h"
+#include "ui/zyn_design/src/widgets/page_card/page_card.h"
+
+#include <QVBoxLayout>
+
+namespace quillane {
+
+InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("inboxPage"));
+    TaskListController::Dependencies dependencies;
+    dependencies.timers = parent ? &kit::WindowContext::of(parent).timers() : &kit::currentTimers();
+    dependencies.placeholders = services.placeholders;
+    controller_ = TaskListController::create(std::move(dependencies));
+    model_ = std::make_shared<InboxModel>(std::move(services.model));
+    controller_->setModel(model_);
+    model_->initialize(controller_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QString title = AppLocalizations::current().inboxPageTitle();
+    column->addWidget(new zyn::PageCardToolbar(title));
+    TaskListView::Props props;
+    props.controller = controller_;
+    props.recognizers = services.recognizers;
+    props.hourCycle = services.hourCycle;
+    props.emptyText = QStringLiteral("Your Inbox is empty");
+    props.onCheckboxSound = std::move(services.onCheckboxSound);
+    props.onTaskCreatedSound = std::move(services.onTaskCreatedSound);
+    list_ = new TaskListView(std::move(props), this);
+    column->addWidget(list_, 1);
+}
+
+void InboxPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shortcuts_) return;
+    shortcuts_ = GlobalShortcuts::of(this);
+    if (!shortcuts_) return;
+    std::weak_ptr<TaskListController> controller = controller_;
+    newTaskListener_ = shortcuts_->newTaskShortcutNotifier().addListener([controller] {
+        if (auto c = controller.lock(); c && !c->isDisposed()) c->selectPlaceholderItem();
+    });
+}
+
+InboxPage::~InboxPage() {
+    if (shortcuts_) shortcuts_->newTaskShortcutNotifier().removeListener(newTaskListener_);
+    // The list leaves the controller before the controller lets go of its work.
+    delete list_;
+    list_ = nullptr;
+    controller_->dispose();
+}
+
+}  // namespace quillane

@@ -1,0 +1,56 @@
+#pragma once
+
+// The Inbox page in its card: the toolbar titled "Inbox" over the task list of the inbox's open
+// tasks with its new-task row. The page owns its model and controller; when it goes away the
+// controller is disposed, which still sends the edits waiting for their quiet second.
+
+#include "ui/quillane/ui/inbox/inbox_model.h"
+#include "ui/quillane/utils/hour_cycle.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+
+#include <functional>
+#include <memory>
+
+namespace quillane {
+
+class DateTimeRecognizers;
+class GlobalShortcuts;
+class PlaceholderTaskSlots;
+class TaskListController;
+class TaskListView;
+
+class InboxPage final : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        InboxModel::Services model;
+        std::shared_ptr<PlaceholderTaskSlots> placeholders;
+        std::shared_ptr<DateTimeRecognizers> recognizers;
+        HourCycle hourCycle = HourCycle::twentyFour;
+        std::function<void(bool completed)> onCheckboxSound;
+        std::function<void()> onTaskCreatedSound;
+    };
+
+    InboxPage(Services services, QWidget* parent);
+    ~InboxPage() override;
+
+    TaskListView* list() const { return list_; }
+    TaskListController& controller() const { return *controller_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::shared_ptr<InboxModel> model_;
+    std::shared_ptr<TaskListController> controller_;
+    TaskListView* list_ = nullptr;
+    // The window's new-task key opens the top row.
+    QPointer<GlobalShortcuts> shortcuts_;
+    std::uint64_t newTaskListener_ = 0;
+};
+
+}  // namespace quillane

@@ -1,0 +1,164 @@
+#include "ui/quillane/ui/inbox/inbox_model.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/async/publish_subject.h"
+#include "kit/async/wait.h"
+#include "ui/quillane/ui/task_list/task_list_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace quillane {
+namespace {
+
+struct CountingDelegate : ControllerDelegate {
+    int sections = 0;
+    void sectionsDidChange() override { ++sections; }
+};
+
+struct InboxFixture : ::testing::Test {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    kit::PublishSubject<std::vector<TaskItemModel>> inbox;
+    std::vector<NewTask> created;
+    QStringList calls;
+    std::shared_ptr<InboxModel> model;
+    std::shared_ptr<TaskListController> controller = TaskListController::create({&clock, nullptr, [] { return QStringLiteral("new-id"); }});
+    CountingDelegate delegate;
+    TaskListController::Registration registration = controller->addDelegate(&delegate);
+
+    InboxFixture() {
+        InboxModel::Services s;
+        s.watchInboxTasks = [this] { return inbox.stream(); };
+        s.accountId = [] { return QStringLiteral("alice"); };
+        s.createTask = [this](NewTask task) -> QCoro::Task<QString> {
+            created.push_back(task);
+            co_return *task.id;
+        };
+        s.setCompleted = [this](QString id, bool done) -> QCoro::Task<> {
+            calls << id + (done ? " done" : " open");
+            co_return;
+        };
+        s.changeAssignee = [this](QString id, std::optional<User>, bool evenExplicit) -> QCoro::Task<> {
+            calls << id + (evenExplicit ? " assignee, out of the inbox" : " assignee");
+            co_return;
+        };
+        model = std::make_shared<InboxModel>(std::move(s));
+        controller->setModel(model);
+        model->initialize(controller);
+    }
+    static TaskItemModel task(QString id) {
+        TaskItemModel t;
+        t.id = id;
+        t.title = "task " + id;
+        return t;
+    }
+};
+
+TEST_F(InboxFixture, ShowsTheInboxTasksInBoxOrderAsOneHeaderlessSection) {
+    EXPECT_FALSE(model->hasLoaded());
+    inbox.add({task("b"), task("a")});
+    EXPECT_TRUE(model->hasLoaded());
+    EXPECT_EQ(delegate.sections, 1);
+    ASSERT_EQ(controller->getSections().size(), 1u);
+    EXPECT_EQ(controller->getSections()[0].id.id, "_inbox");
+    EXPECT_FALSE(controller->sectionHeadersEnabled());
+    EXPECT_EQ(controller->getTasksForSection(SectionId{"_inbox"}), (std::vector<QString>{"b", "a"}));
+    EXPECT_TRUE(controller->getTasksForSection(SectionId{"elsewhere"}).empty());
+    EXPECT_EQ(controller->getTask("a")->title, "task a");
+    EXPECT_EQ(model->sectionDropMode(), TaskSectionDropMode::item);
+    EXPECT_TRUE(model->supportsTaskRemoval());
+}
+
+TEST_F(InboxFixture, APlaceholderTaskIsTheUsersOwnAndIsMadeOnTheInbox) {
+    const QString id = controller->getPlaceholder()->taskId;
+    const TaskItemModel blank = *controller->getTask(id);
+    EXPECT_EQ(blank.authorId, "alice");
+    EXPECT_TRUE(blank.isSeen);
+    EXPECT_TRUE(blank.title.isEmpty());
+    EXPECT_FALSE(blank.due.has_value());
+
+    controller->setTitle(id, "buy milk");
+    const DueDate due{TaskDue::dateWithTime(zyn::UtcDateTime::fromMicrosecondsSinceEpoch(clock.nowMicros() + 3'600'000'000)), std::nullopt};
+    controller->changeTaskDueDate(id, due);
+    kit::runPostedUntilDone(controller->submitTask(id, SectionId{section_ids::placeholder}));
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].id, id);
+    EXPECT_EQ(created[0].title, "buy milk");
+    EXPECT_EQ(created[0].dueDate, due);
+    EXPECT_EQ(created[0].reminderOffset, (ReminderOffset{ReminderOffsetType::minute, 0})) << "a timed due reminds at its time";
+    EXPECT_EQ(created[0].scope, TaskCreationScope::inbox);
+}
+
+TEST_F(InboxFixture, CompletionAndAssigneeGoThroughTheUseCases) {
+    inbox.add({task("a")});
+    controller->setCompleted("a", true);
+    controller->changeTaskAssignee("a", std::nullopt);
+    clock.elapse(1s);
+    EXPECT_EQ(calls, (QStringList{"a done", "a assignee, out of the inbox"}));
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+struct InboxMenuFixture : InboxFixture {
+    InboxMenuFixture() {
+        InboxModel::Services s;
+        s.watchInboxTasks = [this] { return inbox.stream(); };
+        auto note = [this](QString text) -> QCoro::Task<> {
+            calls << text;
+            co_return;
+        };
+        s.changeDueDate = [note](QString id, std::optional<DueDate> due) { return note(id + (due ? " due" : " no due")); };
+        s.changeReminder = [note](QString id, std::optional<ReminderOffset> r) { return note(id + (r ? " reminder" : " no reminder")); };
+        s.clearLabels = [note](QString id) { return note(id + " no labels"); };
+        s.removeFromInbox = [note](QString id) { return note(id + " out of the inbox"); };
+        s.deleteTasks = [note](QStringList ids, QString origin) { return note(ids.join(",") + " deleted by " + origin); };
+        s.copyTaskLink = [this](const QString& id) { calls << id + " link copied"; };
+        menuModel = std::make_shared<InboxModel>(std::move(s));
+        menuModel->initialize({});
+    }
+    std::shared_ptr<InboxModel> menuModel;
+    QStringList titles(const std::vector<TaskMenuEntry>& entries) {
+        QStringList out;
+        for (const TaskMenuEntry& e : entries) out << (e.separator ? QStringLiteral("—") : e.title + (e.shortcut.isEmpty() ? "" : " " + e.shortcut));
+        return out;
+    }
+    void choose(const std::vector<TaskMenuEntry>& entries, const QString& title) {
+        for (const TaskMenuEntry& e : entries)
+            if (!e.separator && e.title == title) return e.action();
+        ADD_FAILURE() << "no entry " << title.toStdString();
+    }
+};
+
+TEST_F(InboxMenuFixture, OffersTheRemovalsTheTaskAllowsAndActsOnTheModel) {
+    TaskItemModel bare = task("a");
+    TaskItemModel full = task("b");
+    full.assigneeId = QStringLiteral("bob");
+    full.due = TaskDue::date(zyn::LocalDate(2030, 1, 2));
+    full.reminderOffset = ReminderOffset{ReminderOffsetType::day, -1};
+    full.labels = QStringList{"home"};
+    inbox.add({bare, full});
+
+    EXPECT_EQ(titles(menuModel->getMenuItems("a")), (QStringList{"Remove from Inbox Ctrl+Shift+R", "—", "Copy link", "—", "Delete"}));
+    const auto menu = menuModel->getMenuItems("b");
+    EXPECT_EQ(titles(menu), (QStringList{"Remove assignee Alt+Shift+A", "Remove due date Alt+Shift+D", "Remove labels Alt+Shift+L", "—",
+                                         "Remove from Inbox Ctrl+Shift+R", "—", "Copy link", "—", "Delete"}));
+    EXPECT_TRUE(menu.back().destructive);
+    choose(menu, "Remove due date");
+    choose(menu, "Remove labels");
+    choose(menu, "Remove from Inbox");
+    choose(menu, "Copy link");
+    choose(menu, "Delete");
+    EXPECT_EQ(calls, (QStringList{"b no due", "b no reminder", "b no labels", "b out of the inbox", "b link copied",
+                                  "b deleted by InboxModel/menu item"}));
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,90 @@
+#include "ui/quillane/ui/task_details/task_details_values.h"
+
+#include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/database/link_rows.h"
+#include "ui/quillane/utils/fuzzy_value.h"
+
+#include <algorithm>
+
+namespace quillane {
+
+TaskAccessLines taskAccessLines(const std::optional<std::vector<TaskAccess>>& access, const QHash<QString, User>& users,
+                                const QHash<QString, QString>& teamNames, const QString& currentUserId) {
+    TaskAccessLines lines;
+    if (!access) return lines;
+    for (const TaskAccess& accessor : *access) {
+        if (accessor.accessorType == TaskAccessorType::team) {
+            const auto team = teamNames.constFind(accessor.accessorId);
+            if (team == teamNames.cend())
+                ++lines.unknownAccessors;
+            else
+                lines.teamsWithAccess << *team;
+            continue;
+        }
+        if (accessor.accessorId == currentUserId) continue;
+        const auto user = users.constFind(accessor.accessorId);
+        if (user == users.cend())
+            ++lines.unknownAccessors;
+        else
+            lines.usersWithAccess << user->firstName;
+    }
+    return lines;
+}
+
+QString taskAccessText(const TaskAccessLines& lines) {
+    const AppLocalizations& l10n = AppLocalizations::current();
+    const QStringList known = lines.teamsWithAccess + lines.usersWithAccess;
+    const QStringList first = known.mid(0, 3);
+    const int unknown = lines.unknownAccessors;
+    switch (first.size()) {
+    case 0:
+        return l10n.taskDetailsAccess0(unknown);
+    case 1:
+        if (!lines.usersWithAccess.isEmpty() || unknown > 0) return l10n.taskDetailsAccess1(first[0], unknown);
+        return l10n.taskDetailsAccess1Team(first[0]);
+    case 2:
+        return l10n.taskDetailsAccess2(first[0], first[1], unknown);
+    default:
+        if (known.size() == 3 && unknown == 0) return l10n.taskDetailsAccess3(first[0], first[1], first[2]);
+        return l10n.taskDetailsAccess2(first[0], first[1], int(known.size()) + unknown - 2);
+    }
+}
+
+std::optional<QString> taskAuthorFirstName(const QString& authorId, const QHash<QString, User>& users) {
+    const auto user = users.constFind(authorId);
+    if (user == users.cend()) return std::nullopt;
+    return user->firstName;
+}
+
+std::vector<User> searchTaskDetailsUsers(const std::vector<User>& users, const QString& currentUserId, const QString& query) {
+    std::vector<User> others;
+    std::optional<User> me;
+    for (const User& user : users) {
+        if (user.id == currentUserId)
+            me = user;
+        else
+            others.push_back(user);
+    }
+    std::stable_sort(others.begin(), others.end(), [](const User& a, const User& b) { return displayName(a) < displayName(b); });
+    std::vector<User> ordered;
+    if (me) ordered.push_back(*me);
+    ordered.insert(ordered.end(), others.begin(), others.end());
+    if (query.isEmpty()) return ordered;
+    std::vector<User> found;
+    for (const User& user : ordered)
+        if (FuzzyValue(displayName(user)).matchesStart(query)) found.push_back(user);
+    return found;
+}
+
+QStringList searchTaskDetailsLabels(const QSet<QString>& labels, const QString& query) {
+    QStringList sorted(labels.cbegin(), labels.cend());
+    std::sort(sorted.begin(), sorted.end());
+    if (query.isEmpty()) return sorted;
+    QStringList found;
+    for (const QString& label : sorted)
+        if (FuzzyValue(label).matchesStart(query)) found << label;
+    return found;
+}
+
+}  // namespace quillane

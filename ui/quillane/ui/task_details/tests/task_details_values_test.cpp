@@ -1,0 +1,106 @@
+#include "ui/quillane/ui/task_details/task_details_values.h"
+
+#include "ui/quillane/database/link_rows.h"
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+User user(const QString& id, const QString& first, const QString& last = {}) {
+    User u;
+    u.id = id;
+    u.firstName = first;
+    u.lastName = last;
+    return u;
+}
+
+TaskAccess individual(const QString& id) { return {"task", id, TaskAccessorType::individual, 1}; }
+TaskAccess team(const QString& id) { return {"task", id, TaskAccessorType::team, 1}; }
+
+QStringList ids(const std::vector<User>& users) {
+    QStringList out;
+    for (const User& u : users) out << u.id;
+    return out;
+}
+
+TEST(TaskAccessLinesTest, NamesKnownAccessorsInAccessOrderAndCountsTheOthers) {
+    const QHash<QString, User> users{{"me", user("me", "Me")}, {"u1", user("u1", "Anna")}, {"u2", user("u2", "Ben")}};
+    const QHash<QString, QString> teams{{"tm", "Design"}};
+    struct Case {
+        const char* name;
+        std::optional<std::vector<TaskAccess>> access;
+        TaskAccessLines expected;
+    };
+    const std::vector<Case> cases{
+        {"absent list", std::nullopt, {}},
+        {"only me", std::vector{individual("me")}, {}},
+        {"me, two users, an unknown team",
+         std::vector{individual("u2"), individual("me"), individual("u1"), team("gone")},
+         {{"Ben", "Anna"}, {}, 1}},
+        {"known team, unknown user",
+         std::vector{team("tm"), individual("stranger")},
+         {{}, {"Design"}, 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(taskAccessLines(c.access, users, teams, "me"), c.expected) << c.name;
+}
+
+TEST(TaskAccessLinesTest, TheAccessLineNamesTeamsFirstAndCountsTheRest) {
+    struct Case {
+        TaskAccessLines lines;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {{}, ""},
+        {{{}, {}, 1}, "One team or user has access to this task"},
+        {{{}, {}, 3}, "3 teams and users have access to this task"},
+        {{{"Anna"}, {}, 0}, "Anna has access to this task"},
+        {{{"Anna"}, {}, 1}, "Anna and one other team or user have access to this task"},
+        {{{"Anna"}, {}, 4}, "Anna and 4 others have access to this task"},
+        {{{}, {"Design"}, 0}, "Everyone in Design has access to this task"},
+        {{{}, {"Design"}, 1}, "Design and one other team or user have access to this task"},
+        {{{"Anna"}, {"Design"}, 0}, "Design and Anna have access to this task"},
+        {{{"Anna", "Ben"}, {}, 1}, "Anna, Ben, and one other team or user has access to this task"},
+        {{{"Anna", "Ben", "Cleo"}, {}, 0}, "Anna, Ben, and Cleo have access to this task"},
+        {{{"Anna", "Ben", "Cleo", "Dan"}, {}, 0}, "Anna, Ben, and 2 others have access to this task"},
+        {{{"Anna", "Ben", "Cleo"}, {}, 1}, "Anna, Ben, and 2 others have access to this task"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(taskAccessText(c.lines), c.expected) << c.expected.toStdString();
+}
+
+TEST(TaskAccessLinesTest, AuthorFirstNameOnlyForAKnownUser) {
+    const QHash<QString, User> users{{"u1", user("u1", "Anna", "Berg")}};
+    EXPECT_EQ(taskAuthorFirstName("u1", users), QString("Anna"));
+    EXPECT_EQ(taskAuthorFirstName("u9", users), std::nullopt);
+}
+
+TEST(SearchTaskDetailsUsersTest, SignedInUserFirstThenByDisplayNameFilteredByFoldedStart) {
+    const std::vector<User> users{user("z", "Zoe"), user("me", "Zack", "Me"), user("a2", "Ánna"), user("a1", "Andrew", "K"),
+                                  user("b", "Bob", "Anders")};
+    struct Case {
+        QString query;
+        QStringList expected;
+    };
+    // Display names compare by UTF-16 code units ("Á" after "Z"); "Ánna" folds to "anna" for
+    // the query, and "Bob Anders" does not start with "an".
+    const std::vector<Case> cases{
+        {"", {"me", "a1", "b", "z", "a2"}},
+        {"an", {"a1", "a2"}},
+        {"  AN", {"a1", "a2"}},
+        {"za", {"me"}},
+        {"q", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ids(searchTaskDetailsUsers(users, "me", c.query)), c.expected) << c.query.toStdString();
+    // Without the signed-in user among the users, the order is by name alone.
+    EXPECT_EQ(ids(searchTaskDetailsUsers(users, "nobody", "")), (QStringList{"a1", "b", "me", "z", "a2"}));
+}
+
+TEST(SearchTaskDetailsLabelsTest, SortedAndFilteredByFoldedStart) {
+    const QSet<QString> labels{"work", "Home", "école", "errand"};
+    EXPECT_EQ(searchTaskDetailsLabels(labels, ""), (QStringList{"Home", "errand", "work", "école"}));
+    EXPECT_EQ(searchTaskDetailsLabels(labels, "E"), (QStringList{"errand", "école"}));
+    EXPECT_EQ(searchTaskDetailsLabels(labels, "x"), QStringList{});
+}
+
+}  // namespace
+}  // namespace quillane

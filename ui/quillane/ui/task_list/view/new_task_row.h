@@ -1,0 +1,77 @@
+#pragma once
+
+// The placeholder row at the top of Today and the Inbox: idle it reads "New task" with its key
+// chip; focused it is the task title field, in which "@" assigns, "#" labels and a due date typed
+// in words is offered (Enter takes it and the words leave the title). Enter on the title submits.
+
+#include "kit/async/subscription.h"
+#include "ui/quillane/business_logic/tasks/models/task_due.h"
+#include "ui/quillane/utils/hour_cycle.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace quillane {
+
+class DateTimeRecognizers;
+class DueDateZynTextFieldPlugin;
+class DueDateZynTextFieldPopover;
+class TokenizingAttributedTextEditingController;
+class TokenizingZynTextField;
+
+class NewTaskRow final : public QWidget {
+    Q_OBJECT
+public:
+    struct Props {
+        std::shared_ptr<DateTimeRecognizers> recognizers;
+        HourCycle hourCycle = HourCycle::twentyFour;
+        // The key chip's text shown while idle.
+        QString shortcutText = QStringLiteral("Alt+N");
+        std::function<void(const QString& title)> onTitleChanged;
+        std::function<void(const DueDate& dueDate)> onDueDate;
+        std::function<void(const QString& title)> onSubmit;
+        std::function<void(bool focused)> onFocusChanged;
+    };
+
+    explicit NewTaskRow(Props props, QWidget* parent = nullptr);
+    ~NewTaskRow() override;
+
+    // Empties the title (after a submit, or when the placeholder was reset).
+    void clear();
+    void setTitle(const QString& title);
+    QString title() const;
+    void startEditing();
+    void stopEditing();
+    bool isEditing() const;
+    // The due the row's task holds (shown after the title), or none.
+    void setDue(std::optional<TaskDue> due);
+
+    TokenizingZynTextField* field() const { return field_; }
+    DueDateZynTextFieldPopover* dueDatePopover() const { return dueDatePopover_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+
+    Props props_;
+    std::unique_ptr<DueDateZynTextFieldPlugin> plugin_;
+    std::unique_ptr<TokenizingAttributedTextEditingController> controller_;
+    DueDateZynTextFieldPopover* dueDatePopover_ = nullptr;
+    TokenizingZynTextField* field_ = nullptr;
+    kit::Subscription listening_;
+    std::optional<TaskDue> due_;
+    QString lastTitle_;
+    bool settingText_ = false;
+};
+
+}  // namespace quillane

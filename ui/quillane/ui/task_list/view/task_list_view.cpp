@@ -1,0 +1,214 @@
+#include "ui/quillane/ui/task_list/view/task_list_view.h"
+
+#include "kit/async/detached.h"
+#include "ui/quillane/ui/task_list/view/new_task_row.h"
+#include "ui/quillane/ui/task_list/view/task_row.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace quillane {
+
+TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), props_(std::move(props)) {
+    setObjectName(QStringLiteral("taskList"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column_ = new QWidget;
+    layout_ = new QVBoxLayout(column_);
+    layout_->setContentsMargins(8, 4, 8, 24);
+    layout_->setSpacing(0);
+    setWidget(column_);
+    // The card's own background shows through (setWidget turns the column's filling on).
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    column_->setAutoFillBackground(false);
+
+    if (props_.controller->getPlaceholder()) {
+        NewTaskRow::Props rowProps;
+        rowProps.recognizers = props_.recognizers;
+        rowProps.hourCycle = props_.hourCycle;
+        std::weak_ptr<bool> alive = alive_;
+        rowProps.onTitleChanged = [this](const QString& title) {
+            if (auto placeholder = props_.controller->getPlaceholder()) props_.controller->setTitle(placeholder->taskId, title);
+        };
+        rowProps.onDueDate = [this](const DueDate& due) {
+            if (auto placeholder = props_.controller->getPlaceholder()) props_.controller->changeTaskDueDate(placeholder->taskId, due);
+        };
+        rowProps.onSubmit = [this](const QString& title) { submitPlaceholder(title); };
+        rowProps.onFocusChanged = [this](bool focused) {
+            if (focused) props_.controller->requestEditing();
+            else props_.controller->didUnfocus();
+        };
+        newTaskRow_ = new NewTaskRow(std::move(rowProps), column_);
+        // A task typed earlier and left unsaved comes back.
+        if (auto placeholder = props_.controller->getPlaceholder()) {
+            const std::optional<TaskItemModel> task = props_.controller->getTask(placeholder->taskId);
+            if (task) {
+                newTaskRow_->setTitle(task->title);
+                newTaskRow_->setDue(task->due);
+            }
+        }
+        layout_->addWidget(newTaskRow_);
+    }
+    empty_ = new QLabel(props_.emptyText, column_);
+    empty_->setObjectName(QStringLiteral("taskListEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setMinimumHeight(160);
+    empty_->hide();
+    layout_->addWidget(empty_);
+    layout_->addStretch(1);
+    registration_ = props_.controller->addDelegate(this);
+    rebuild();
+}
+
+TaskListView::~TaskListView() { registration_.reset(); }
+
+TaskRow* TaskListView::rowFor(const QString& taskId) const {
+    auto it = rows_.find(taskId);
+    return it == rows_.end() ? nullptr : it->second.data();
+}
+
+std::vector<TaskRow*> TaskListView::rows() const {
+    std::vector<TaskRow*> result;
+    for (const QString& id : order_)
+        if (TaskRow* row = rowFor(id)) result.push_back(row);
+    return result;
+}
+
+QWidget* TaskListView::emptyState() const { return empty_->isVisible() ? empty_ : nullptr; }
+
+void TaskListView::rebuild() {
+    std::vector<QString> order;
+    for (const Section& section : props_.controller->getSections())
+        for (const QString& id : props_.controller->getTasksForSection(section.id)) order.push_back(id);
+
+    std::map<QString, QPointer<TaskRow>> kept;
+    const int first = newTaskRow_ ? 1 : 0;
+    int index = first;
+    for (const QString& id : order) {
+        const std::optional<TaskItemModel> task = props_.controller->getTask(id);
+        if (!task) continue;
+        QPointer<TaskRow> row = rowFor(id);
+        if (row) {
+            row->setTask(*task);
+            rows_.erase(id);
+        } else {
+            TaskRow::Callbacks callbacks;
+            callbacks.onCheckboxToggled = [this, id](bool completed) {
+                // The controller first, so the row shows the change before the sound plays.
+                props_.controller->setCompleted(id, completed);
+                if (props_.onCheckboxSound) props_.onCheckboxSound(completed);
+            };
+            callbacks.onOpen = [this, id] { props_.controller->openTaskDetails(id); };
+            callbacks.onContextMenu = [this, id](const QPoint& global) {
+                QMenu* menu = makeMenu(id, this);
+                if (menu->actions().isEmpty()) {
+                    delete menu;
+                    return;
+                }
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(global);
+            };
+            row = new TaskRow(*task, std::move(callbacks), column_);
+        }
+        layout_->insertWidget(index++, row);
+        row->show();
+        kept[id] = row;
+    }
+    for (auto& [id, row] : rows_)
+        if (row) row->deleteLater();
+    rows_ = std::move(kept);
+    std::vector<QString> shown;
+    for (const QString& id : order)
+        if (rows_.count(id)) shown.push_back(id);
+    order_ = std::move(shown);
+
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    empty_->setFont(theme.textTheme().textInfo.toFont());
+    QPalette palette = empty_->palette();
+    palette.setColor(QPalette::WindowText, theme.colorScheme().textSecondary);
+    empty_->setPalette(palette);
+    empty_->setVisible(order_.empty());
+}
+
+void TaskListView::sectionsDidChange() {
+    rebuild();
+    if (newTaskRow_) {
+        // A new placeholder (after a creation) starts empty; the row keeps what its task holds.
+        if (auto placeholder = props_.controller->getPlaceholder()) {
+            const std::optional<TaskItemModel> task = props_.controller->getTask(placeholder->taskId);
+            if (task && task->title != newTaskRow_->title() && task->title.isEmpty()) newTaskRow_->clear();
+            if (task) newTaskRow_->setDue(task->due);
+        }
+    }
+}
+
+void TaskListView::taskDidChange(const QString& taskId) {
+    if (newTaskRow_ && props_.controller->isDraft(taskId)) {
+        const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
+        if (task && task->title.isEmpty() && !newTaskRow_->title().isEmpty()) newTaskRow_->clear();
+        if (task) newTaskRow_->setDue(task->due);
+        return;
+    }
+    if (TaskRow* row = rowFor(taskId))
+        if (auto task = props_.controller->getTask(taskId)) row->setTask(*task);
+}
+
+QMenu* TaskListView::makeMenu(const QString& taskId, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("taskMenu"));
+    for (TaskMenuEntry& entry : props_.controller->getMenuItems(taskId)) {
+        if (entry.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(entry.shortcut.isEmpty() ? entry.title : entry.title + QLatin1Char('\t') + entry.shortcut);
+        action->setProperty("destructive", entry.destructive);
+        QObject::connect(action, &QAction::triggered, menu, [run = std::move(entry.action)] {
+            // Nothing may escape into the event loop.
+            try {
+                if (run) run();
+            } catch (...) {
+                kit::reportError(std::current_exception());
+            }
+        });
+    }
+    return menu;
+}
+
+void TaskListView::placeholderSelectionRequested() {
+    if (newTaskRow_) {
+        ensureWidgetVisible(newTaskRow_);
+        newTaskRow_->startEditing();
+    }
+}
+
+void TaskListView::submitPlaceholder(const QString& typed) {
+    auto placeholder = props_.controller->getPlaceholder();
+    if (!placeholder) return;
+    // The words a due date was recognised in leave a blank behind; a title never keeps one.
+    const QString title = typed.trimmed();
+    props_.controller->setTitle(placeholder->taskId, title);
+    std::weak_ptr<bool> alive = alive_;
+    std::shared_ptr<TaskListController> controller = props_.controller;
+    kit::startDetached([](std::shared_ptr<TaskListController> c, QString id) -> QCoro::Task<> {
+        auto submitting = c->submitTask(std::move(id), SectionId{section_ids::placeholder});
+        co_await std::move(submitting);
+    }(controller, placeholder->taskId));
+    if (alive.expired() || !newTaskRow_) return;
+    if (title.isEmpty()) {
+        newTaskRow_->clear();
+        newTaskRow_->stopEditing();
+    } else {
+        // Editing goes on in the new, empty top row for the next task.
+        newTaskRow_->clear();
+        if (props_.onTaskCreatedSound && props_.controller->isEditing()) props_.onTaskCreatedSound();
+    }
+}
+
+}  // namespace quillane

@@ -1,0 +1,70 @@
+#pragma once
+
+// The scrollable task list of a sectioned task page: the placeholder row, then each section's
+// rows (headers when the page shows them), or the empty state when no section has a task. It
+// rebuilds on the controller's notices, keeping the rows of tasks still shown.
+
+#include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/quillane/utils/hour_cycle.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+#include <map>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QVBoxLayout;
+
+namespace quillane {
+
+class DateTimeRecognizers;
+class NewTaskRow;
+class TaskRow;
+
+class TaskListView final : public QScrollArea, public ControllerDelegate {
+    Q_OBJECT
+public:
+    struct Props {
+        std::shared_ptr<TaskListController> controller;
+        std::shared_ptr<DateTimeRecognizers> recognizers;
+        HourCycle hourCycle = HourCycle::twentyFour;
+        QString emptyText;
+        // Played when a task is completed or reopened by its checkbox, after the controller knows.
+        std::function<void(bool completed)> onCheckboxSound;
+        // Played when a titled new task is submitted and the row stays open.
+        std::function<void()> onTaskCreatedSound;
+    };
+
+    explicit TaskListView(Props props, QWidget* parent = nullptr);
+    ~TaskListView() override;
+
+    NewTaskRow* newTaskRow() const { return newTaskRow_; }
+    TaskRow* rowFor(const QString& taskId) const;
+    std::vector<TaskRow*> rows() const;
+    QWidget* emptyState() const;
+
+    void sectionsDidChange() override;
+    void taskDidChange(const QString& taskId) override;
+    void placeholderSelectionRequested() override;
+
+    // The task's context menu as the list shows it (its entries from the page's model).
+    QMenu* makeMenu(const QString& taskId, QWidget* parent);
+
+private:
+    void rebuild();
+    void submitPlaceholder(const QString& title);
+
+    Props props_;
+    TaskListController::Registration registration_;
+    QWidget* column_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
+    NewTaskRow* newTaskRow_ = nullptr;
+    QLabel* empty_ = nullptr;
+    std::map<QString, QPointer<TaskRow>> rows_;
+    std::vector<QString> order_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillane

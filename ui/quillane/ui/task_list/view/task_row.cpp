@@ -1,0 +1,140 @@
+#include "ui/quillane/ui/task_list/view/task_row.h"
+
+#include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quillane {
+
+namespace {
+constexpr int kRowHeight = 40;
+constexpr int kCheckboxSize = 18;
+constexpr int kLeading = 20;
+constexpr int kTitleLeft = kLeading + kCheckboxSize + 12;
+}  // namespace
+
+TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent), task_(std::move(task)), callbacks_(std::move(callbacks)) {
+    setObjectName(QStringLiteral("taskRow:") + task_.id);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TaskRow::setTask(TaskItemModel task) {
+    if (task == task_) return;
+    task_ = std::move(task);
+    update();
+}
+
+QString TaskRow::dueText() const {
+    if (!task_.due) return {};
+    return TaskDueFormatter::relativeDueString(*task_.due);
+}
+
+QSize TaskRow::sizeHint() const { return {400, kRowHeight}; }
+
+QRect TaskRow::checkboxRect() const { return QRect(kLeading, (height() - kCheckboxSize) / 2, kCheckboxSize, kCheckboxSize); }
+
+QRect TaskRow::titleRect() const {
+    const QFontMetrics metrics(font());
+    const int width = std::min(metrics.horizontalAdvance(task_.title) + 4, std::max(0, this->width() - kTitleLeft - 140));
+    return QRect(kTitleLeft, 0, width, height());
+}
+
+void TaskRow::paintEvent(QPaintEvent*) {
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
+    const zyn::ColorScheme& colors = theme.colorScheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (hovered_) {
+        QPainterPath hover;
+        hover.addRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 8, 8);
+        painter.fillPath(hover, colors.fillSubtle);
+    }
+
+    const bool checked = isChecked();
+    const QRectF box = QRectF(checkboxRect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    if (checked) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.red);
+        painter.drawEllipse(box);
+        QPen tick(colors.textInverse, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(tick);
+        painter.setBrush(Qt::NoBrush);
+        const QPointF c = box.center();
+        QPainterPath mark;
+        mark.moveTo(c + QPointF(-4, 0));
+        mark.lineTo(c + QPointF(-1.2, 2.8));
+        mark.lineTo(c + QPointF(4, -2.6));
+        painter.drawPath(mark);
+    } else {
+        painter.setPen(QPen(hovered_ ? colors.textSecondary : colors.fillStrong, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(box);
+    }
+
+    kit::TextStyle titleStyle = theme.textTheme().textContent;
+    QFont titleFont = titleStyle.toFont();
+    titleFont.setStrikeOut(checked);
+    painter.setFont(titleFont);
+    painter.setPen(checked ? colors.textSecondary : colors.textPrimary);
+    const QString due = dueText();
+    QFont dueFont = theme.textTheme().metadataSingle.toFont();
+    const int dueWidth = due.isEmpty() ? 0 : QFontMetrics(dueFont).horizontalAdvance(due) + 24;
+    const QRect titleArea(kTitleLeft, 0, std::max(0, width() - kTitleLeft - dueWidth - 20), height());
+    const QString title = QFontMetrics(titleFont).elidedText(task_.title, Qt::ElideRight, titleArea.width());
+    painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, title);
+
+    if (!due.isEmpty()) {
+        QColor dueColor = colors.textSecondary;
+        if (!checked && TaskDueFormatter::stateFor(*task_.due) == TaskDueState::overdue) dueColor = colors.red;
+        else if (!checked && TaskDueFormatter::stateFor(*task_.due) == TaskDueState::today) dueColor = colors.green;
+        painter.setFont(dueFont);
+        painter.setPen(dueColor);
+        painter.drawText(QRect(width() - dueWidth - 20, 0, dueWidth, height()), Qt::AlignVCenter | Qt::AlignRight, due);
+    }
+}
+
+void TaskRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    if (checkboxRect().adjusted(-6, -6, 6, 6).contains(event->position().toPoint())) {
+        if (callbacks_.onCheckboxToggled) callbacks_.onCheckboxToggled(!isChecked());
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TaskRow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !checkboxRect().adjusted(-6, -6, 6, 6).contains(event->position().toPoint()) &&
+        callbacks_.onOpen) {
+        callbacks_.onOpen();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void TaskRow::contextMenuEvent(QContextMenuEvent* event) {
+    if (!callbacks_.onContextMenu) return QWidget::contextMenuEvent(event);
+    callbacks_.onContextMenu(event->globalPos());
+    event->accept();
+}
+
+void TaskRow::enterEvent(QEnterEvent*) {
+    hovered_ = true;
+    update();
+}
+
+void TaskRow::leaveEvent(QEvent*) {
+    hovered_ = false;
+    update();
+}
+
+}  // namespace quillane

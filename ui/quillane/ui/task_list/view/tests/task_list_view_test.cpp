@@ -1,0 +1,150 @@
+#include "ui/quillane/ui/task_list/view/task_list_view.h"
+
+#include "kit/async/fake_clock.h"
+#include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
+#include "ui/quillane/ui/task_list/tests/recording_task_list_model.h"
+#include "ui/quillane/ui/task_list/view/new_task_row.h"
+#include "ui/quillane/ui/task_list/view/task_row.h"
+#include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace quillane {
+namespace {
+
+class TaskListViewTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    std::shared_ptr<testing::RecordingTaskListModel> model = std::make_shared<testing::RecordingTaskListModel>();
+    std::shared_ptr<TaskListController> controller;
+    QStringList sounds;
+    TaskListView* view = nullptr;
+
+    void SetUp() override {
+        window.resize(600, 400);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        controller = TaskListController::create({&clock, nullptr, [n = 0]() mutable { return QStringLiteral("p%1").arg(++n); }});
+        controller->setModel(model);
+    }
+    void TearDown() override {
+        delete view;
+        controller->dispose();
+    }
+    void addTask(const QString& id, const QString& title) {
+        TaskItemModel t;
+        t.id = id;
+        t.title = title;
+        model->tasks[id] = t;
+        model->order.push_back(id);
+    }
+    void make() {
+        TaskListView::Props props;
+        props.controller = controller;
+        props.recognizers = testing::sharedRecognizers();
+        props.emptyText = QStringLiteral("Nothing here");
+        props.onCheckboxSound = [this](bool completed) {
+            // The controller knows first: the row already shows the change.
+            sounds << QString(completed ? "on" : "off") + (controller->getTask("a")->completedAt ? " checked" : " open");
+        };
+        view = new TaskListView(std::move(props), &window);
+        view->setGeometry(0, 0, 600, 400);
+        window.show();
+        QApplication::processEvents();
+    }
+    QWidget& titleInput() { return view->newTaskRow()->field()->field(); }
+};
+
+TEST_F(TaskListViewTest, ShowsTheModelsTasksInOrderUnderTheNewTaskRowAndFollowsItsChanges) {
+    addTask("a", "first");
+    addTask("b", "second");
+    make();
+    ASSERT_NE(view->newTaskRow(), nullptr);
+    auto rows = view->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->task().title, "first");
+    EXPECT_LT(view->newTaskRow()->geometry().bottom(), rows[0]->geometry().top() + 1);
+    EXPECT_LT(rows[0]->geometry().top(), rows[1]->geometry().top());
+    EXPECT_EQ(view->emptyState(), nullptr);
+
+    TaskRow* kept = rows[1];
+    model->order = {"b"};
+    controller->sectionsDidChange();
+    QApplication::processEvents();
+    ASSERT_EQ(view->rows().size(), 1u);
+    EXPECT_EQ(view->rows()[0], kept) << "the row of a task still shown stays";
+
+    model->order.clear();
+    controller->sectionsDidChange();
+    QApplication::processEvents();
+    EXPECT_NE(view->emptyState(), nullptr);
+}
+
+TEST_F(TaskListViewTest, TheCheckboxCompletesAndReopensThroughTheControllerBeforeTheSound) {
+    addTask("a", "first");
+    make();
+    TaskRow* row = view->rows()[0];
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->checkboxRect().center());
+    EXPECT_TRUE(row->isChecked()) << "shown at once";
+    EXPECT_TRUE(model->calls.isEmpty());
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls, QStringList{"completed a true"});
+    model->tasks["a"].completedAt = DateTime(zyn::UtcDateTime::now());
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->checkboxRect().center());
+    EXPECT_FALSE(row->isChecked());
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls, (QStringList{"completed a true", "completed a false"}));
+    EXPECT_EQ(sounds, (QStringList{"on checked", "off open"}));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center());
+    EXPECT_EQ(model->calls.size(), 2) << "a click beside the checkbox completes nothing";
+}
+
+TEST_F(TaskListViewTest, EnterOnTheNewTaskRowCreatesTheTaskAndKeepsTheRowOpenButABlankTitleEndsEditing) {
+    make();
+    NewTaskRow* row = view->newTaskRow();
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(row->isEditing());
+    EXPECT_TRUE(controller->isEditing());
+    QTest::keyClicks(&titleInput(), QStringLiteral("water plants "));
+    EXPECT_EQ(controller->getTask("p1")->title, "water plants ") << "the typed title lives in the placeholder task";
+    QTest::keyClick(&titleInput(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(model->calls, QStringList{"persist p1 water plants"}) << "at once and trimmed";
+    EXPECT_EQ(row->title(), "");
+    EXPECT_TRUE(row->isEditing()) << "open for the next task";
+    EXPECT_EQ(controller->getPlaceholder()->taskId, "p2");
+
+    QTest::keyClicks(&titleInput(), QStringLiteral("   "));
+    QTest::keyClick(&titleInput(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(model->calls.size(), 1) << "blanks create nothing";
+    EXPECT_FALSE(row->isEditing());
+    EXPECT_FALSE(controller->isEditing());
+}
+
+TEST_F(TaskListViewTest, TheOpenNewTaskRowIsFramedInTheAccentColour) {
+    make();
+    NewTaskRow* row = view->newTaskRow();
+    const QImage idle = row->grab().toImage();
+    QTest::mouseClick(row, Qt::LeftButton);
+    QApplication::processEvents();
+    const QImage open = row->grab().toImage();
+    const int y = open.height() / 2;
+    const qreal ratio = open.devicePixelRatio();
+    const QColor edge = open.pixelColor(static_cast<int>(8 * ratio), static_cast<int>(y));
+    EXPECT_EQ(edge.rgb(), QColor::fromRgba(0xFFF84F39).rgb());
+    EXPECT_NE(idle.pixelColor(static_cast<int>(8 * ratio), y).rgb(), QColor::fromRgba(0xFFF84F39).rgb());
+}
+
+}  // namespace
+}  // namespace quillane
