@@ -3,6 +3,7 @@
 // takes it out of both Inboxes. xdotool at the rectangles the window's probe reports.
 #include "tests/e2e/device_rig.h"
 #include "tests/support/pulse_daemon.h"
+#include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -216,6 +217,45 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
     EXPECT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }, 5000).is_null());
     grab(a, "inbox-after-light");
     grab(b, "inbox-device-b-after-light");
+}
+
+// The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
+// with a timed due gets its notification at the due without anyone asking for it.
+class InboxRemindersAcrossProcesses : public StandInDevices {
+protected:
+    void SetUp() override {
+        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
+        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
+        notificationServer_ =
+            std::make_unique<quillane::testing::NotificationServerStandIn>(bus_->connect(QStringLiteral("notification-server")));
+        ASSERT_TRUE(notificationServer_->registered());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        StandInDevices::SetUp();
+    }
+    void TearDown() override {
+        StandInDevices::TearDown();
+        notificationServer_.reset();
+        bus_.reset();
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
+    std::unique_ptr<quillane::testing::NotificationServerStandIn> notificationServer_;
+};
+
+TEST_F(InboxRemindersAcrossProcesses, AReminderAFewSecondsAheadShowsOnTime) {
+    Device& a = firstDeviceOfAlice("A");
+    const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(10);
+    ok(a, {{"method", "createTask"},
+           {"title", "Call the plumber"},
+           {"due", {{"dateWithTime", due.toString(Qt::ISODateWithMs).toStdString()}, {"runtimeType", "dateWithTime"}}}});
+    ASSERT_TRUE(until([&] { return !notificationServer_->notified.empty(); }, 40000)) << logsOfEveryDevice();
+    const QDateTime shownAt = QDateTime::currentDateTimeUtc();
+    EXPECT_GE(shownAt.addMSecs(500), due) << "not before the reminder";
+    EXPECT_LE(shownAt, due.addSecs(5)) << "on time";
+    ASSERT_EQ(notificationServer_->notified.size(), 1u);
+    EXPECT_EQ(notificationServer_->notified.front().summary, QStringLiteral("Call the plumber"));
+    EXPECT_TRUE(notificationServer_->notified.front().body.startsWith(QStringLiteral("Today")))
+        << notificationServer_->notified.front().body.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // dark side by side (see zyn::gallery::runGallery for the options). Images come from a cache
 // folder of its own, filled before the pages are built, so nothing is fetched.
 #include "ui/quillane/design_system/gallery/component_pages.h"
+#include "ui/quillane/design_system/gallery/feature_blocks_page.h"
 #include "ui/quillane/design_system/gallery/smart_fields_page.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
 
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
     zyn::gallery::addMediaPages();
     quillane::gallery::addComponentPages();
     quillane::gallery::addSmartFieldsPage();
+    quillane::gallery::addFeatureBlocksPage();
     return zyn::gallery::runGallery(argc, argv);
 }

@@ -22,7 +22,12 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
+#include "ui/quillane/business_logic/notifications/local_notifications_service.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_notifiable_tasks_use_case.h"
 #include "ui/quillane/ui/app/inbox_wiring.h"
+#include "ui/quillane/ui/tasks/task_notifications_scheduler.h"
+#include "ui/quillane/utils/hour_cycle.h"
 #include "ui/quillane/ui/app/routes/routes.h"
 #include "ui/quillane/ui/home/route_pages.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
@@ -346,12 +351,27 @@ ShellServices QuillaneApp::services() {
     auto titleSends = std::make_shared<PendingTitleSends>();
     s.makeRoutePage = [c, router, engine, titleSends](const kit::router::Page& page, QWidget* parent) -> QWidget* {
         if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
-        if (page.kind != page_kind::inbox) return nullptr;
+        if (page.kind != page_kind::inbox && page.kind != page_kind::search) return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
         card->setTitle(routePageTitle(page));
-        card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        if (page.kind == page_kind::inbox)
+            card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        else
+            card->setContent(new SearchPage(searchPageServices(*c, *engine, router), card));
         return card;
+    };
+    s.startHomeServices = [c]() -> std::shared_ptr<void> {
+        auto notifications = c->maybeGet<LocalNotificationsService>();
+        auto tasks = c->maybeGet<TasksRepository>();
+        if (!notifications || !tasks) return nullptr;
+        auto watch = std::make_shared<WatchNotifiableTasksUseCase>(tasks);
+        TaskNotificationsScheduler::Services services;
+        services.watchNotifiableTasks = [watch](int limit) { return watch->call(limit); };
+        services.notifications = notifications;
+        auto scheduler = TaskNotificationsScheduler::create(std::move(services));
+        scheduler->initialize(HourCycle::of() == HourCycle::twentyFour);
+        return scheduler;
     };
     auto errors = container.get<ErrorReportingService>();
     s.breadcrumb = [errors](const QString& message) {

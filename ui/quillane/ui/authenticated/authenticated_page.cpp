@@ -116,8 +116,10 @@ void AuthenticatedPage::rebuild() {
                                       std::move(trampoline), services_.makeRoutePage);
         if (services_.makeCoverImageViewModel) home_->setCoverImageViewModel(services_.makeCoverImageViewModel());
         if (services_.makeSidebarPage) home_->sidebar()->setSidebarPage(services_.makeSidebarPage(home_->sidebar()));
+        if (services_.startHomeServices) homeServices_ = services_.startHomeServices();
         home_->lower();
     } else if (!homeLayer && home_) {
+        homeServices_.reset();
         delete home_.data();
     }
     // Under maintenance the home page stays (its state survives) but is off stage.

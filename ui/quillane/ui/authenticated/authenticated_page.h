@@ -48,6 +48,7 @@ private:
     std::shared_ptr<AuthenticatedViewModel> viewModel_;
     ShellServices services_;
     QPointer<HomePageContainer> home_;
+    std::shared_ptr<void> homeServices_;
     QPointer<QWidget> background_;
     QPointer<QWidget> overlay_;
     std::optional<AuthenticatedState> overlayState_;

@@ -41,6 +41,9 @@ struct ShellServices {
     std::function<QWidget*(QWidget* parent)> makeSidebarPage;
     // The view of a route's page in its card (none, or null from it: the page's least form).
     std::function<QWidget*(const kit::router::Page& page, QWidget* parent)> makeRoutePage;
+    // Starts what the home page keeps running while it lives (the reminders' scheduler); what it
+    // returns goes with the home page.
+    std::function<std::shared_ptr<void>()> startHomeServices;
     // An error-reporting breadcrumb with a message only.
     std::function<void(const QString& message)> breadcrumb;
     // Brings the window to the front.

@@ -1,0 +1,94 @@
+#include "ui/quillane/ui/document/editor/html/html_copy.h"
+
+#include "kit/editor/model/text_node.h"
+#include "ui/quillane/business_logic/html/html_serializer.h"
+#include "ui/quillane/ui/document/editor/divider/divider_node.h"
+#include "ui/quillane/ui/document/editor/html/dom_node_writer.h"
+#include "ui/quillane/ui/document/editor/html/html_format.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace quillane {
+
+using html::HtmlNode;
+using kit::editor::AttributedText;
+
+namespace {
+
+using html_format::kPreserve;
+using html_format::kWhitespace;
+
+// Each serializer handles exactly its own class, never a class derived from it.
+template <class T>
+const T* exactly(const kit::editor::DocumentNode& node) {
+    return typeid(node) == typeid(T) ? static_cast<const T*>(&node) : nullptr;
+}
+
+AttributedText selectedText(const kit::editor::TextNode& node, const CopiedNodePart& part) {
+    const int length = node.text().length();
+    const int start = std::clamp(std::min(part.start, part.end), 0, length);
+    const int end = std::clamp(std::max(part.start, part.end), 0, length);
+    return node.text().copyText(start, end);
+}
+
+QString paragraphTag(const kit::editor::DocumentNode& node) {
+    const kit::editor::AttributionPtr blockType = node.blockType();
+    const QString id = blockType ? blockType->id() : QString();
+    for (int level = 1; level <= 6; ++level)
+        if (id == QStringLiteral("header%1").arg(level)) return QStringLiteral("h%1").arg(level);
+    if (id == QLatin1String("blockquote")) return QStringLiteral("blockquote");
+    if (id == QLatin1String("code")) return QStringLiteral("pre");
+    return QStringLiteral("p");
+}
+
+}  // namespace
+
+zyn::CopiedData copyNodeParts(const std::vector<CopiedNodePart>& parts) {
+    DomNodeWriter dom;
+    NodeTextWriter text;
+    dom.beginSection();
+    for (const CopiedNodePart& part : parts) {
+        if (!part.node) continue;
+        const kit::editor::DocumentNode& node = *part.node;
+        if (const auto* task = exactly<TaskItemNode>(node)) {
+            const AttributedText selected = selectedText(*task, part);
+            dom.beginList(kit::editor::ListItemType::unordered, 0);
+            auto li = AttributeTextToDomNode::toDomNode(selected, QStringLiteral("li"));
+            li->setAttribute(QStringLiteral("data-type"), QStringLiteral("todo_item"));
+            li->setAttribute(QStringLiteral("data-done"), task->isCompleted() ? QStringLiteral("true") : QStringLiteral("false"));
+            li->setAttribute(kWhitespace, kPreserve);
+            dom.append(std::move(li));
+            dom.currentList()->setAttribute(QStringLiteral("data-type"), QStringLiteral("todo_list"));
+            text.beginSection();
+            text.append(selected.text());
+        } else if (const auto* item = exactly<kit::editor::ListItemNode>(node)) {
+            const AttributedText selected = selectedText(*item, part);
+            dom.beginList(item->itemType(), item->indent());
+            dom.append(AttributeTextToDomNode::toDomNode(selected, QStringLiteral("li")));
+            text.beginSection();
+            text.append(selected.text());
+        } else if (const auto* image = exactly<kit::editor::ImageNode>(node)) {
+            dom.beginSection();
+            HtmlNode* p = dom.append(HtmlNode::element(QStringLiteral("p")));
+            p->append(HtmlNode::element(QStringLiteral("img"), {{QStringLiteral("src"), image->imageUrl()}, {QStringLiteral("alt"), QString()}}));
+        } else if (exactly<DividerNode>(node)) {
+            dom.beginSection();
+            dom.append(HtmlNode::element(QStringLiteral("hr")));
+            text.beginSection();
+            text.append(QStringLiteral("---"));
+        } else if (const auto* paragraph = exactly<kit::editor::ParagraphNode>(node)) {
+            const AttributedText selected = selectedText(*paragraph, part);
+            dom.beginSection();
+            auto element = AttributeTextToDomNode::toDomNode(selected, paragraphTag(*paragraph));
+            element->setAttribute(kWhitespace, kPreserve);
+            dom.append(std::move(element));
+            text.beginSection();
+            text.append(selected.text());
+        }
+    }
+    return zyn::CopiedData{html::serializeChildren(dom.root()), text.text()};
+}
+
+}  // namespace quillane
