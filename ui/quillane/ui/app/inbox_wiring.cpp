@@ -3,6 +3,7 @@
 #include "kit/router/router.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_services/link_generators.h"
 #include "ui/quillane/business_logic/boxes/box_use_cases.h"
 #include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
@@ -21,6 +22,9 @@
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/tasks/task_sound_effects.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace quillane {
 
@@ -69,6 +73,10 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
         else sounds->playTaskUncompletedSound();
     };
     s.onTaskCreatedSound = [sounds] { sounds->playTaskCreatedSound(); };
+    auto links = c.maybeGet<UrlGenerator>();
+    m.copyTaskLink = [links](const QString& id) {
+        if (links) QGuiApplication::clipboard()->setText(links->getTaskUrl(id));
+    };
     s.placeholders = c.get<PlaceholderTaskSlots>();
     s.recognizers = DateTimeRecognizers::of(engine);
     s.hourCycle = HourCycle::of();

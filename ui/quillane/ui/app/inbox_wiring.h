@@ -1,9 +1,11 @@
 #pragma once
 
-// The Inbox page's services from an engine's container: the inbox box's watch, the task and box
-// use cases, the remembered placeholder task, the date recognizers and the hour cycle.
+// The task pages' services from an engine's container. The Inbox: the inbox box's watch, the task
+// and box use cases, the remembered placeholder task, the date recognizers and the hour cycle.
+// Search: the watches of all tasks, users and labels, and the same task use cases.
 
 #include "ui/quillane/ui/inbox/inbox_page.h"
+#include "ui/quillane/ui/search/search_page.h"
 
 namespace kit::router {
 class Router;
@@ -15,5 +17,6 @@ class DIContainer;
 class EngineContext;
 
 InboxPage::Services inboxPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
+SearchPage::Services searchPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
 
 }  // namespace quillane

@@ -321,11 +321,14 @@ ShellServices QuillaneApp::services() {
     };
     EngineContext* engine = &context_;
     s.makeRoutePage = [c, router, engine](const kit::router::Page& page, QWidget* parent) -> QWidget* {
-        if (page.kind != page_kind::inbox) return nullptr;
+        if (page.kind != page_kind::inbox && page.kind != page_kind::search) return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
         card->setTitle(routePageTitle(page));
-        card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        if (page.kind == page_kind::inbox)
+            card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        else
+            card->setContent(new SearchPage(searchPageServices(*c, *engine, router), card));
         return card;
     };
     s.startHomeServices = [c]() -> std::shared_ptr<void> {

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/inbox/inbox_model.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/zyn_utils/utc_date_time.h"
 
@@ -115,6 +116,67 @@ void InboxModel::removeTaskFromList(const QString& taskId) { kit::startDetached(
 
 void InboxModel::markTaskAsSeen(const QString& taskId) {
     if (services_.markSeen) kit::startDetached(services_.markSeen(taskId));
+}
+
+namespace {
+
+// Holds the model until its work is done: a menu's effect may end after its page is gone.
+QCoro::Task<> keepingAlive(std::shared_ptr<InboxModel> model, QCoro::Task<> work) {
+    co_await std::move(work);
+    model.reset();
+}
+
+QCoro::Task<> removeDueDate(std::shared_ptr<InboxModel> model, QString taskId, bool hasReminder) {
+    auto clearing = model->changeTaskDueDate(taskId, std::nullopt);
+    co_await std::move(clearing);
+    if (hasReminder) {
+        auto reminder = model->changeTaskReminder(taskId, std::nullopt);
+        co_await std::move(reminder);
+    }
+}
+
+}  // namespace
+
+std::vector<TaskMenuEntry> InboxModel::getMenuItems(const QString& taskId) {
+    const AppLocalizations& t = AppLocalizations::current();
+    const std::optional<TaskItemModel> task = getTask(taskId);
+    const bool hasAssignee = task && task->assigneeId.has_value();
+    const bool hasDueDate = task && task->due.has_value();
+    const bool hasReminder = task && task->reminderOffset.has_value();
+    const bool hasLabels = task && !task->labels.isEmpty();
+    // The entries act on the model itself, not through the list's controller: their changes show
+    // when the model's data changes.
+    std::vector<TaskMenuEntry> entries;
+    // Each entry holds the model: its work may end after the page is gone.
+    std::shared_ptr<InboxModel> self = shared_from_this();
+    auto entry = [&](const char* message, QString shortcut, std::function<QCoro::Task<>()> effect, bool destructive = false) {
+        TaskMenuEntry e;
+        e.title = t.lookup(QString::fromLatin1(message));
+        e.shortcut = std::move(shortcut);
+        e.destructive = destructive;
+        e.action = [self, effect = std::move(effect)] { kit::startDetached(keepingAlive(self, effect())); };
+        entries.push_back(std::move(e));
+    };
+    if (hasAssignee) entry("taskOptionRemoveAssignee", QStringLiteral("Alt+Shift+A"), [self, taskId] { return self->changeTaskAssignee(taskId, std::nullopt); });
+    if (hasDueDate)
+        entry("taskOptionRemoveDueDate", QStringLiteral("Alt+Shift+D"), [self, taskId, hasReminder] { return removeDueDate(self, taskId, hasReminder); });
+    if (hasLabels) entry("taskOptionRemoveLabels", QStringLiteral("Alt+Shift+L"), [self, taskId] { return self->clearTasksLabels(taskId); });
+    if (!entries.empty()) entries.push_back(TaskMenuEntry::divider());
+    TaskMenuEntry remove;
+    remove.title = t.lookup(QStringLiteral("taskOptionRemoveFromInbox"));
+    remove.shortcut = QStringLiteral("Ctrl+Shift+R");
+    remove.action = [self, taskId] { self->removeTaskFromList(taskId); };
+    entries.push_back(std::move(remove));
+    entries.push_back(TaskMenuEntry::divider());
+    TaskMenuEntry copy;
+    copy.title = t.lookup(QStringLiteral("taskOptionCopyLink"));
+    copy.action = [copyLink = services_.copyTaskLink, taskId] {
+        if (copyLink) copyLink(taskId);
+    };
+    entries.push_back(std::move(copy));
+    entries.push_back(TaskMenuEntry::divider());
+    entry("taskOptionDelete", QString(), [self, taskId] { return self->deleteTask(taskId, QStringLiteral("InboxModel/menu item")); }, true);
+    return entries;
 }
 
 void InboxModel::openTaskDetails(const QString& taskId) {

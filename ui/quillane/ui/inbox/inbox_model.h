@@ -19,7 +19,7 @@ namespace quillane {
 
 class TaskListController;
 
-class InboxModel final : public TaskListModel {
+class InboxModel final : public TaskListModel, public std::enable_shared_from_this<InboxModel> {
 public:
     // What the model does its work with; the container fills it from the use cases.
     struct Services {
@@ -42,6 +42,8 @@ public:
         // Asks whether a task with notes may go; none: it may.
         std::function<QCoro::Task<bool>()> confirmDelete;
         std::function<void(const QString& taskId)> openTaskDetails;
+        // Puts the task's web link on the clipboard.
+        std::function<void(const QString& taskId)> copyTaskLink;
     };
 
     explicit InboxModel(Services services);
@@ -76,6 +78,9 @@ public:
     void removeTaskFromList(const QString& taskId) override;
     void markTaskAsSeen(const QString& taskId) override;
     void openTaskDetails(const QString& taskId) override;
+    // The Inbox's menu of a task: remove its assignee, due date or labels where it has them,
+    // remove it from the Inbox, copy its link, delete it.
+    std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) override;
 
 private:
     void tasksChanged(std::vector<TaskItemModel> tasks);

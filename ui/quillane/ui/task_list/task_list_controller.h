@@ -86,6 +86,7 @@ public:
     bool sectionHeadersEnabled() const { return model().sectionHeadersEnabled(); }
     bool supportsTaskRemoval() const { return model().supportsTaskRemoval(); }
     std::optional<User> getUserById(const QString& userId) const { return model().getUserById(userId); }
+    std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) const { return model().getMenuItems(taskId); }
     bool hasOverride(const QString& taskId) const { return overrides_.count(taskId) != 0; }
 
     // Edits: the local copy changes now, the remote action follows a second after the last.

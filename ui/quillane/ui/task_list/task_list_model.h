@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,22 @@ struct Placeholder {
 enum class TaskSectionDropMode { disabled, item, section };
 // "TaskSectionDropMode.item"
 QString taskSectionDropModeName(TaskSectionDropMode mode);
+
+// One entry of a task's context menu: a separator, or a titled action with the shortcut it
+// shows (the binding itself is the row's).
+struct TaskMenuEntry {
+    QString title;
+    QString shortcut;
+    bool destructive = false;
+    bool separator = false;
+    std::function<void()> action;
+
+    static TaskMenuEntry divider() {
+        TaskMenuEntry entry;
+        entry.separator = true;
+        return entry;
+    }
+};
 
 enum class TaskSubmitAction { stopEditing, keepEditing };
 
@@ -91,6 +108,8 @@ public:
     virtual void removeTaskFromList(const QString& taskId) = 0;
     virtual void markTaskAsSeen(const QString& taskId) = 0;
     virtual void openTaskDetails(const QString& taskId) = 0;
+    // The task's context menu; none by default.
+    virtual std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) { (void)taskId; return {}; }
 };
 
 }  // namespace quillane

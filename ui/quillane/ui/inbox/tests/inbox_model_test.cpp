@@ -103,3 +103,62 @@ TEST_F(InboxFixture, CompletionAndAssigneeGoThroughTheUseCases) {
 
 }  // namespace
 }  // namespace quillane
+
+namespace quillane {
+namespace {
+
+struct InboxMenuFixture : InboxFixture {
+    InboxMenuFixture() {
+        InboxModel::Services s;
+        s.watchInboxTasks = [this] { return inbox.stream(); };
+        auto note = [this](QString text) -> QCoro::Task<> {
+            calls << text;
+            co_return;
+        };
+        s.changeDueDate = [note](QString id, std::optional<DueDate> due) { return note(id + (due ? " due" : " no due")); };
+        s.changeReminder = [note](QString id, std::optional<ReminderOffset> r) { return note(id + (r ? " reminder" : " no reminder")); };
+        s.clearLabels = [note](QString id) { return note(id + " no labels"); };
+        s.removeFromInbox = [note](QString id) { return note(id + " out of the inbox"); };
+        s.deleteTasks = [note](QStringList ids, QString origin) { return note(ids.join(",") + " deleted by " + origin); };
+        s.copyTaskLink = [this](const QString& id) { calls << id + " link copied"; };
+        menuModel = std::make_shared<InboxModel>(std::move(s));
+        menuModel->initialize({});
+    }
+    std::shared_ptr<InboxModel> menuModel;
+    QStringList titles(const std::vector<TaskMenuEntry>& entries) {
+        QStringList out;
+        for (const TaskMenuEntry& e : entries) out << (e.separator ? QStringLiteral("—") : e.title + (e.shortcut.isEmpty() ? "" : " " + e.shortcut));
+        return out;
+    }
+    void choose(const std::vector<TaskMenuEntry>& entries, const QString& title) {
+        for (const TaskMenuEntry& e : entries)
+            if (!e.separator && e.title == title) return e.action();
+        ADD_FAILURE() << "no entry " << title.toStdString();
+    }
+};
+
+TEST_F(InboxMenuFixture, OffersTheRemovalsTheTaskAllowsAndActsOnTheModel) {
+    TaskItemModel bare = task("a");
+    TaskItemModel full = task("b");
+    full.assigneeId = QStringLiteral("bob");
+    full.due = TaskDue::date(zyn::LocalDate(2030, 1, 2));
+    full.reminderOffset = ReminderOffset{ReminderOffsetType::day, -1};
+    full.labels = QStringList{"home"};
+    inbox.add({bare, full});
+
+    EXPECT_EQ(titles(menuModel->getMenuItems("a")), (QStringList{"Remove from Inbox Ctrl+Shift+R", "—", "Copy link", "—", "Delete"}));
+    const auto menu = menuModel->getMenuItems("b");
+    EXPECT_EQ(titles(menu), (QStringList{"Remove assignee Alt+Shift+A", "Remove due date Alt+Shift+D", "Remove labels Alt+Shift+L", "—",
+                                         "Remove from Inbox Ctrl+Shift+R", "—", "Copy link", "—", "Delete"}));
+    EXPECT_TRUE(menu.back().destructive);
+    choose(menu, "Remove due date");
+    choose(menu, "Remove labels");
+    choose(menu, "Remove from Inbox");
+    choose(menu, "Copy link");
+    choose(menu, "Delete");
+    EXPECT_EQ(calls, (QStringList{"b no due", "b no reminder", "b no labels", "b out of the inbox", "b link copied",
+                                  "b deleted by InboxModel/menu item"}));
+}
+
+}  // namespace
+}  // namespace quillane

@@ -7,6 +7,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -104,6 +105,15 @@ void TaskListView::rebuild() {
                 if (props_.onCheckboxSound) props_.onCheckboxSound(completed);
             };
             callbacks.onOpen = [this, id] { props_.controller->openTaskDetails(id); };
+            callbacks.onContextMenu = [this, id](const QPoint& global) {
+                QMenu* menu = makeMenu(id, this);
+                if (menu->actions().isEmpty()) {
+                    delete menu;
+                    return;
+                }
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(global);
+            };
             row = new TaskRow(*task, std::move(callbacks), column_);
         }
         layout_->insertWidget(index++, row);
@@ -147,6 +157,28 @@ void TaskListView::taskDidChange(const QString& taskId) {
     }
     if (TaskRow* row = rowFor(taskId))
         if (auto task = props_.controller->getTask(taskId)) row->setTask(*task);
+}
+
+QMenu* TaskListView::makeMenu(const QString& taskId, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("taskMenu"));
+    for (TaskMenuEntry& entry : props_.controller->getMenuItems(taskId)) {
+        if (entry.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(entry.shortcut.isEmpty() ? entry.title : entry.title + QLatin1Char('\t') + entry.shortcut);
+        action->setProperty("destructive", entry.destructive);
+        QObject::connect(action, &QAction::triggered, menu, [run = std::move(entry.action)] {
+            // Nothing may escape into the event loop.
+            try {
+                if (run) run();
+            } catch (...) {
+                kit::reportError(std::current_exception());
+            }
+        });
+    }
+    return menu;
 }
 
 void TaskListView::placeholderSelectionRequested() {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QMenu;
 class QVBoxLayout;
 
 namespace quillane {
@@ -47,6 +48,9 @@ public:
     void sectionsDidChange() override;
     void taskDidChange(const QString& taskId) override;
     void placeholderSelectionRequested() override;
+
+    // The task's context menu as the list shows it (its entries from the page's model).
+    QMenu* makeMenu(const QString& taskId, QWidget* parent);
 
 private:
     void rebuild();

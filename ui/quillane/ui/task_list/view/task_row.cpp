@@ -4,6 +4,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -118,6 +119,12 @@ void TaskRow::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void TaskRow::contextMenuEvent(QContextMenuEvent* event) {
+    if (!callbacks_.onContextMenu) return QWidget::contextMenuEvent(event);
+    callbacks_.onContextMenu(event->globalPos());
+    event->accept();
 }
 
 void TaskRow::enterEvent(QEnterEvent*) {

@@ -17,6 +17,8 @@ public:
     struct Callbacks {
         std::function<void(bool completed)> onCheckboxToggled;
         std::function<void()> onOpen;
+        // A right click: the menu opens at the global point.
+        std::function<void(const QPoint& global)> onContextMenu;
     };
 
     TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent = nullptr);
@@ -35,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -1,0 +1,44 @@
+#include "ui/quillane/ui/app/inbox_wiring.h"
+
+#include "kit/async/stream_operators.h"
+#include "kit/router/router.h"
+#include "ui/quillane/business_logic/task_lists/list_view_use_cases.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
+#include "ui/quillane/di/di_container.h"
+
+namespace quillane {
+
+SearchPage::Services searchPageServices(DIContainer& c, EngineContext& engine, kit::router::Router* router) {
+    // A found task is edited exactly like an Inbox row; only what is watched differs.
+    InboxPage::Services inbox = inboxPageServices(c, engine, router);
+    InboxModel::Services& rows = inbox.model;
+    SearchPage::Services s;
+    SearchTaskListModel::Services& m = s.model;
+    auto allTasks = c.get<WatchAllTasksUseCase>();
+    m.watchAllTasks = [allTasks] { return allTasks->call(); };
+    auto labels = std::make_shared<WatchAvailableTaskLabelsUseCase>(c.get<TasksRepository>());
+    m.watchLabels = [labels] { return kit::map(labels->call(), [](const TitleSet& set) { return set.titles(); }); };
+    m.watchUsers = std::move(rows.watchUsers);
+    m.accountId = std::move(rows.accountId);
+    m.setTitle = std::move(rows.setTitle);
+    m.setCompleted = std::move(rows.setCompleted);
+    m.changeDueDate = std::move(rows.changeDueDate);
+    m.changeReminder = std::move(rows.changeReminder);
+    m.changeAssignee = [assign = std::move(rows.changeAssignee)](QString id, std::optional<User> user) {
+        return assign(std::move(id), std::move(user), false);
+    };
+    m.addLabel = std::move(rows.addLabel);
+    m.removeLabel = std::move(rows.removeLabel);
+    m.clearLabels = std::move(rows.clearLabels);
+    m.deleteTasks = std::move(rows.deleteTasks);
+    m.markSeen = std::move(rows.markSeen);
+    m.openTaskDetails = [router](const QString& id) {
+        if (router) router->push(QStringLiteral("/search/tasks/") + id);
+    };
+    s.recognizers = std::move(inbox.recognizers);
+    s.hourCycle = inbox.hourCycle;
+    return s;
+}
+
+}  // namespace quillane

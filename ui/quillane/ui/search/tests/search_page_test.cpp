@@ -1,0 +1,94 @@
+#include "ui/quillane/ui/search/search_page.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/async/publish_subject.h"
+#include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
+#include "ui/quillane/ui/task_list/view/task_list_view.h"
+#include "ui/quillane/ui/task_list/view/task_row.h"
+#include "ui/quillane/ui/textfields/simple_form_field.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+TaskItemModel makeTask(const QString& id, const QString& title, bool completed = false) {
+    TaskItemModel t;
+    t.id = id;
+    t.title = title;
+    if (completed) t.completedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1);
+    return t;
+}
+
+class SearchPageTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    kit::PublishSubject<std::vector<TaskItemModel>> tasks;
+    QStringList opened;
+    SearchPage* page = nullptr;
+
+    void SetUp() override {
+        window.resize(600, 500);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        SearchPage::Services s;
+        s.model.watchAllTasks = [this] { return tasks.stream(); };
+        s.model.setCompleted = [](QString, bool) -> QCoro::Task<> { co_return; };
+        s.model.openTaskDetails = [this](const QString& id) { opened << id; };
+        s.recognizers = testing::sharedRecognizers();
+        page = new SearchPage(std::move(s), &window);
+        page->setGeometry(0, 0, 600, 500);
+        window.show();
+        QApplication::processEvents();
+    }
+    void TearDown() override { delete page; }
+
+    QStringList shownTitles() const {
+        QStringList titles;
+        for (TaskRow* row : page->list()->rows()) titles << row->task().title;
+        return titles;
+    }
+};
+
+TEST_F(SearchPageTest, TypedTermsShowTheFoundTasksOrTheRightPlaceholder) {
+    EXPECT_TRUE(page->placeholder()->isVisible());
+    EXPECT_EQ(page->placeholder()->text(), "Type to search lists and tasks");
+    EXPECT_FALSE(page->list()->isVisible());
+    // The field has the focus as soon as the page shows.
+    EXPECT_TRUE(page->field()->field().hasFocus());
+
+    QTest::keyClicks(&page->field()->field(), QStringLiteral("milk"));
+    EXPECT_EQ(page->model().searchTerm(), "milk");
+    tasks.add({makeTask("d", "Buy milk", true), makeTask("o", "Oat milk"), makeTask("x", "Call Anna")});
+    QApplication::processEvents();
+    EXPECT_FALSE(page->placeholder()->isVisible());
+    EXPECT_TRUE(page->list()->isVisible());
+    EXPECT_EQ(shownTitles(), (QStringList{"Oat milk", "Buy milk"}));
+    // The completed task shows checked.
+    EXPECT_TRUE(page->list()->rowFor("d")->isChecked());
+
+    QTest::keyClicks(&page->field()->field(), QStringLiteral("shake"));
+    QApplication::processEvents();
+    EXPECT_TRUE(page->placeholder()->isVisible());
+    EXPECT_EQ(page->placeholder()->text(), "Oops, seems like we ran out of results...");
+
+    for (int i = 0; i < 5; ++i) QTest::keyClick(&page->field()->field(), Qt::Key_Backspace);
+    QApplication::processEvents();
+    EXPECT_EQ(shownTitles(), (QStringList{"Oat milk", "Buy milk"}));
+
+    // The last match retitled elsewhere so that it no longer matches: the placeholder comes back.
+    tasks.add({makeTask("d", "Buy bread", true), makeTask("o", "Oats"), makeTask("x", "Call Anna")});
+    QApplication::processEvents();
+    EXPECT_EQ(page->placeholder()->text(), "Oops, seems like we ran out of results...");
+    EXPECT_TRUE(page->placeholder()->isVisible());
+}
+
+}  // namespace
+}  // namespace quillane
