@@ -5,6 +5,8 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/textfields/simple_form_field.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
 #include <QLabel>
@@ -67,11 +69,9 @@ SearchPage::SearchPage(Services services, QWidget* parent) : QWidget(parent) {
     placeholder_->setObjectName(QStringLiteral("searchPlaceholder"));
     placeholder_->setAlignment(Qt::AlignCenter);
     placeholder_->setWordWrap(true);
-    QFont font = placeholder_->font();
-    font.setPixelSize(15);
-    placeholder_->setFont(font);
-    placeholder_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(placeholder_, 1);
+    zyn::QuillaneTheme::depend(placeholder_, [this] { stylePlaceholder(); });
+    stylePlaceholder();
     updatePlaceholder();
 }
 
@@ -95,6 +95,16 @@ void SearchPage::sectionItemsDidChange(const SectionId& sectionId) {
     if (sectionId.id != section_ids::search || !list_) return;
     list_->sectionsDidChange();
     updatePlaceholder();
+}
+
+void SearchPage::stylePlaceholder() {
+    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(placeholder_);
+    QFont font = theme.textTheme().textInfo.toFont();
+    font.setPixelSize(15);
+    placeholder_->setFont(font);
+    QPalette palette = placeholder_->palette();
+    palette.setColor(QPalette::WindowText, theme.colorScheme().textSecondary);
+    placeholder_->setPalette(palette);
 }
 
 void SearchPage::updatePlaceholder() {

@@ -49,6 +49,7 @@ protected:
 
 private:
     void sectionItemsDidChange(const SectionId& sectionId) override;
+    void stylePlaceholder();
     void updatePlaceholder();
     QCoro::Task<bool> confirmDelete();
 

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/task_details/task_details_values.h"
 
 #include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/database/link_rows.h"
 #include "ui/quillane/utils/fuzzy_value.h"
 
@@ -29,6 +30,25 @@ TaskAccessLines taskAccessLines(const std::optional<std::vector<TaskAccess>>& ac
             lines.usersWithAccess << user->firstName;
     }
     return lines;
+}
+
+QString taskAccessText(const TaskAccessLines& lines) {
+    const AppLocalizations& l10n = AppLocalizations::current();
+    const QStringList known = lines.teamsWithAccess + lines.usersWithAccess;
+    const QStringList first = known.mid(0, 3);
+    const int unknown = lines.unknownAccessors;
+    switch (first.size()) {
+    case 0:
+        return l10n.taskDetailsAccess0(unknown);
+    case 1:
+        if (!lines.usersWithAccess.isEmpty() || unknown > 0) return l10n.taskDetailsAccess1(first[0], unknown);
+        return l10n.taskDetailsAccess1Team(first[0]);
+    case 2:
+        return l10n.taskDetailsAccess2(first[0], first[1], unknown);
+    default:
+        if (known.size() == 3 && unknown == 0) return l10n.taskDetailsAccess3(first[0], first[1], first[2]);
+        return l10n.taskDetailsAccess2(first[0], first[1], int(known.size()) + unknown - 2);
+    }
 }
 
 std::optional<QString> taskAuthorFirstName(const QString& authorId, const QHash<QString, User>& users) {

@@ -31,6 +31,11 @@ struct TaskAccessLines {
 TaskAccessLines taskAccessLines(const std::optional<std::vector<TaskAccess>>& access, const QHash<QString, User>& users,
                                 const QHash<QString, QString>& teamNames, const QString& currentUserId);
 
+// The access line: team names first, then user names, at most three named, the rest counted
+// ("Everyone in Design has access to this task", "Anna, Ben, and 2 others have access to this
+// task"); empty when nobody else has access.
+QString taskAccessText(const TaskAccessLines& lines);
+
 // The author's first name, when the author is a known user.
 std::optional<QString> taskAuthorFirstName(const QString& authorId, const QHash<QString, User>& users);
 

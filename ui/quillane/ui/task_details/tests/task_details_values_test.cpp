@@ -45,6 +45,29 @@ TEST(TaskAccessLinesTest, NamesKnownAccessorsInAccessOrderAndCountsTheOthers) {
     for (const Case& c : cases) EXPECT_EQ(taskAccessLines(c.access, users, teams, "me"), c.expected) << c.name;
 }
 
+TEST(TaskAccessLinesTest, TheAccessLineNamesTeamsFirstAndCountsTheRest) {
+    struct Case {
+        TaskAccessLines lines;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {{}, ""},
+        {{{}, {}, 1}, "One team or user has access to this task"},
+        {{{}, {}, 3}, "3 teams and users have access to this task"},
+        {{{"Anna"}, {}, 0}, "Anna has access to this task"},
+        {{{"Anna"}, {}, 1}, "Anna and one other team or user have access to this task"},
+        {{{"Anna"}, {}, 4}, "Anna and 4 others have access to this task"},
+        {{{}, {"Design"}, 0}, "Everyone in Design has access to this task"},
+        {{{}, {"Design"}, 1}, "Design and one other team or user have access to this task"},
+        {{{"Anna"}, {"Design"}, 0}, "Design and Anna have access to this task"},
+        {{{"Anna", "Ben"}, {}, 1}, "Anna, Ben, and one other team or user has access to this task"},
+        {{{"Anna", "Ben", "Cleo"}, {}, 0}, "Anna, Ben, and Cleo have access to this task"},
+        {{{"Anna", "Ben", "Cleo", "Dan"}, {}, 0}, "Anna, Ben, and 2 others have access to this task"},
+        {{{"Anna", "Ben", "Cleo"}, {}, 1}, "Anna, Ben, and 2 others have access to this task"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(taskAccessText(c.lines), c.expected) << c.expected.toStdString();
+}
+
 TEST(TaskAccessLinesTest, AuthorFirstNameOnlyForAKnownUser) {
     const QHash<QString, User> users{{"u1", user("u1", "Anna", "Berg")}};
     EXPECT_EQ(taskAuthorFirstName("u1", users), QString("Anna"));

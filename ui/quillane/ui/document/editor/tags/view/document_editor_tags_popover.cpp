@@ -1,0 +1,123 @@
+#include "ui/quillane/ui/document/editor/tags/view/document_editor_tags_popover.h"
+
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/document/editor/block_type_selection/block_type_display.h"
+#include "ui/quillane/ui/document/editor/tags/document_editor_tag_delegates.h"
+#include "ui/quillane/ui/document/editor/tags/tag_search.h"
+#include "ui/quillane/ui/popovers/search/search_results_popup.h"
+
+#include <QKeyEvent>
+
+namespace quillane {
+
+using namespace kit::editor;
+
+DocumentEditorTagsPopover::DocumentEditorTagsPopover(Props props, QObject* parent)
+    : QObject(parent), props_(props), editor_(props.editor) {
+    popup_ = std::make_unique<SearchResultsPopup>(basePopupProps());
+    popup_->setShown(false);
+    if (props_.plugin) tagSubscription_ = props_.plugin->addComposingTagListener([this] { update(); });
+    update();
+}
+
+DocumentEditorTagsPopover::~DocumentEditorTagsPopover() = default;
+
+SearchResultsPopup::Props DocumentEditorTagsPopover::basePopupProps() {
+    SearchResultsPopup::Props popup;
+    popup.controller = &controller_;
+    popup.anchor = props_.anchor;
+    popup.width = 360;
+    popup.maxHeight = 200;
+    popup.onItemSelected = [this](const QString& id) { submit(id); };
+    popup.onTapOutside = [] {};  // a tap elsewhere leaves the tag as it is
+    return popup;
+}
+
+bool DocumentEditorTagsPopover::isShown() const { return popup_->isShown(); }
+
+void DocumentEditorTagsPopover::update() {
+    const auto& tag = props_.plugin ? props_.plugin->composingTag() : std::nullopt;
+    if (!tag || !editor_) {
+        popup_->setShown(false);
+        return;
+    }
+    const auto delegate = props_.plugin->delegateForRule(tag->rule);
+    const NodePtr node = editor_->document().nodeById(tag->tag.nodeId);
+    const QString& token = tag->tag.tag.token;
+    std::vector<zyn::PopoverItemValue> items;
+    std::optional<QString> nodeTypeName;
+    bool cancelsWhenEmpty = true;
+    SearchResultsPopup::Props popup = basePopupProps();
+    if (auto* users = dynamic_cast<DocumentEditorUserTagsDelegate*>(delegate.get())) {
+        for (const auto& user : users->search(token)) items.push_back({user.id, tagUserDisplayName(user)});
+    } else if (auto* labels = dynamic_cast<DocumentEditorLabelTagsDelegate*>(delegate.get())) {
+        cancelsWhenEmpty = false;
+        controller_.setSearchTerm(token);
+        for (const auto& label : labels->search(token)) items.push_back({label, label});
+        popup.leading = [](const QString&, bool) { return std::optional(zyn::QuillaneIcons::label); };
+        popup.newItemTitle = [](const QString& term) { return AppLocalizations::current().newLabelText(term); };
+        popup.onNewItem = [this](const QString&) { submit(std::nullopt); };
+    } else if (auto* blocks = dynamic_cast<DocumentEditorBlockTypeTagsDelegate*>(delegate.get())) {
+        popup.maxHeight = 148;
+        const BlockType nodeType = node ? blockTypeFromDocumentNode(*node) : BlockType::paragraph;
+        nodeTypeName = blockTypeName(nodeType);
+        for (const auto& value : blockTypeTagItems(blocks->itemsBuilder(), nodeType, token)) items.push_back(value);
+        popup.leading = [](const QString& id, bool) -> std::optional<zyn::QuillaneIconData> {
+            if (const auto type = blockTypeFromName(id)) return blockTypeIcon(*type);
+            return std::nullopt;
+        };
+    }
+    const bool hadSelection = controller_.selectedItemIndex() >= 0;
+    controller_.setItems(items);
+    if (!hadSelection && !items.empty()) {
+        int index = 0;
+        for (int i = 0; i < int(items.size()); ++i)
+            if (nodeTypeName && items[i].id == *nodeTypeName) index = i;
+        controller_.setSelectedItemIndex(index);
+    } else {
+        // Once a choice was made, new candidates start again at the first.
+        controller_.setSelectedItemIndex(items.empty() ? -1 : 0);
+    }
+    if (items.empty() && cancelsWhenEmpty) {
+        popup_->setShown(false);
+        cancel();
+        return;
+    }
+    popup_->setProps(popup);
+    popup_->setShown(true);
+}
+
+bool DocumentEditorTagsPopover::handleKey(int key) {
+    if (!isShown()) return false;
+    switch (key) {
+    case Qt::Key_Up: controller_.moveSelectionUp(); return true;
+    case Qt::Key_Down: controller_.moveSelectionDown(); return true;
+    case Qt::Key_Escape: cancel(); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const auto selected = controller_.selectedItem();
+        submit(selected ? std::optional(selected->id) : std::nullopt);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void DocumentEditorTagsPopover::submit(const std::optional<QString>& value) {
+    if (!editor_ || !props_.plugin) return;
+    submitComposingTag(*editor_, *props_.plugin, value);
+}
+
+void DocumentEditorTagsPopover::cancel() {
+    if (!editor_ || !props_.plugin) return;
+    const auto& tag = props_.plugin->composingTag();
+    if (!tag) return;
+    EditRequestPtr request = std::make_shared<CancelComposingZynActionTagRequest>(tag->rule);
+    QPointer<Editor> editor = editor_;
+    // Not from inside the plug-in's notification: after the current reactions.
+    editor->runAfterReactions([editor, request] { executeIfAlive(editor, EditRequests{request}); });
+}
+
+}  // namespace quillane
