@@ -65,8 +65,12 @@
 #include "ui/zyn_design/src/theme/quillane_typography.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "ui/quillane/ui/document/page/document_view_model.h"
+#include "ui/quillane/ui/document/page/pending_title_sends.h"
+#include "ui/quillane/ui/document/page/view/document_page.h"
 #include "ui/zyn_logger/logger_registry.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QPainter>
@@ -298,6 +302,34 @@ SidebarMenuActions sidebarMenuActions(DIContainer& container, kit::router::Route
     return actions;
 }
 
+// The list page of a "lists/:listId" route: its view model made from the engine's domains,
+// initialised with the route's id and share-link token.
+QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* router, const std::shared_ptr<PendingTitleSends>& titleSends,
+                               const kit::router::Page& page, QWidget* parent) {
+    auto* card = new zyn::PageCard(parent);
+    card->setObjectName(QStringLiteral("routePage:") + page.name);
+    card->setTitle(routePageTitle(page));
+    auto model = std::make_shared<DocumentViewModel>(DocumentViewModel::fromContainer(container, titleSends));
+    DocumentPage::Services services;
+    services.push = [router](const QString& path) { router->push(path); };
+    auto* view = new DocumentPage(model, std::move(services), card);
+    card->setContent(view);
+    const QPointer<DocumentPage> shown(view);
+    const auto snackbar = [shown](const QString& message, zyn::SnackbarType type) {
+        if (shown) zyn::showSnackbar(shown, message, type);
+    };
+    const auto it = page.data.pathParameters.find(QStringLiteral("listId"));
+    const QString id = it == page.data.pathParameters.end() ? QString() : it->second;
+    kit::startDetached(model->initialize(
+        id,
+        [snackbar] { snackbar(AppLocalizations::current().sublistNestingLimitReachedError(), zyn::SnackbarType::error); },
+        page.data.queryValue(QStringLiteral("token")),
+        [snackbar](DocumentSnackbarKind kind, const QString& message) {
+            snackbar(message, kind == DocumentSnackbarKind::error ? zyn::SnackbarType::error : zyn::SnackbarType::success);
+        }));
+    return card;
+}
+
 }  // namespace
 
 ShellServices QuillaneApp::services() {
@@ -320,7 +352,10 @@ ShellServices QuillaneApp::services() {
         return new SidebarPageContainer(c->get<SidebarViewModel>(), services, props, parent);
     };
     EngineContext* engine = &context_;
-    s.makeRoutePage = [c, router, engine](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+    // One window's pending list titles, sent after the pages that typed them have closed.
+    auto titleSends = std::make_shared<PendingTitleSends>();
+    s.makeRoutePage = [c, router, engine, titleSends](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+        if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
         if (page.kind != page_kind::inbox && page.kind != page_kind::search) return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
