@@ -10,6 +10,7 @@
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
@@ -59,6 +60,8 @@ void registerScreenRows(DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<AuthenticatedViewModel>(AuthenticatedViewModel::fromContainer(c)); });
     container.registerFactory<HomePageViewModel>(
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
+    // One per engine: which dialogs are open in its windows.
+    container.registerLazySingleton<DialogNavigatorObserver>([](DIContainer&) { return std::make_shared<DialogNavigatorObserver>(); });
     container.registerFactory<CoverImageViewModel>(
         [](DIContainer& c) { return std::make_shared<CoverImageViewModel>(coverImageServices(c)); });
     // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.
