@@ -33,6 +33,24 @@ protected:
                                {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"}),
                   0);
     }
+    // Clicks into the smart field of `window` until it has the keyboard: a character typed
+    // shows in the field and goes again with a backspace. Under load the window can be mapped
+    // before the click reaches the field, and keys typed then go nowhere.
+    void focusField(Device& device, const QString& window, int x, int y) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            focusAndClick(window, x, y);
+            const int from = mark(device);
+            type(QStringLiteral("x"));
+            if (!until([&] { return contains(since(device, from), field("x")); }, 5000)) continue;
+            key(QStringLiteral("BackSpace"));
+            ASSERT_TRUE(until([&] { return contains(since(device, from), field("")); })) << device.log().toStdString();
+            return;
+        }
+        FAIL() << "the field never took the keyboard: " << device.log().toStdString();
+    }
+    static bool contains(const std::vector<json>& lines, const json& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
     void type(const QString& text) { ASSERT_EQ(runOnDisplay(xvfb_.display(), "xdotool", {"type", "--delay", "60", text}), 0); }
     void key(const QString& name) { ASSERT_EQ(runOnDisplay(xvfb_.display(), "xdotool", {"key", "--delay", "60", name}), 0); }
     // The number of lines the device has printed so far (the reader keeps them all).
@@ -110,7 +128,7 @@ TEST_F(SmartFieldsAcrossProcesses, MentionsLabelsAndDueDatesTypedIntoTheRealWind
     ok(a, {{"method", "smartField"}, {"host", "title"}});
     const QString title = windowNamed(QStringLiteral("Task title"));
     ASSERT_FALSE(title.isEmpty());
-    focusAndClick(title, 200, 125);
+    focusField(a, title, 200, 125);
     int from = mark(a);
     type(QStringLiteral("@bo"));
     key(QStringLiteral("Return"));
@@ -152,7 +170,7 @@ TEST_F(SmartFieldsAcrossProcesses, MentionsLabelsAndDueDatesTypedIntoTheRealWind
     ok(a, {{"method", "smartField"}, {"host", "chat"}});
     const QString chat = windowNamed(QStringLiteral("Chat message"));
     ASSERT_FALSE(chat.isEmpty());
-    focusAndClick(chat, 200, 125);
+    focusField(a, chat, 200, 125);
     from = mark(a);
     type(QStringLiteral("@bo"));
     ASSERT_TRUE(printedAll(a, from, {field("@bo")}));

@@ -11,6 +11,7 @@
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
@@ -61,6 +62,8 @@ void registerScreenRows(DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<AuthenticatedViewModel>(AuthenticatedViewModel::fromContainer(c)); });
     container.registerFactory<HomePageViewModel>(
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
+    // One per engine: which dialogs are open in its windows.
+    container.registerLazySingleton<DialogNavigatorObserver>([](DIContainer&) { return std::make_shared<DialogNavigatorObserver>(); });
     container.registerFactory<CoverImageViewModel>(
         [](DIContainer& c) { return std::make_shared<CoverImageViewModel>(coverImageServices(c)); });
     // Titles typed in task details pages: one pending save per task id for the engine's lifetime,

@@ -2,6 +2,7 @@
 #include "ui/quillane/ui/document/editor/conversion/convert_node_command.h"
 #include "ui/quillane/ui/document/editor/conversion/convert_node_request.h"
 #include "ui/quillane/ui/document/editor/list_item/list_item_conversion_reactions.h"
+#include "ui/quillane/ui/document/editor/task_item/task_conversion_reaction.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 
 #include "kit/editor/model/tests/editor_fixture.h"
@@ -25,7 +26,7 @@ struct Rig {
             asked.push_back(node->id());
             return immediate(answer);
         };
-        fixture.editor->prependReactions({std::make_shared<ZynBlockquoteConversionReaction>(confirm),
+        fixture.editor->prependReactions({std::make_shared<TaskConversionReaction>(), std::make_shared<ZynBlockquoteConversionReaction>(confirm),
                                           std::make_shared<ZynUnorderedListItemConversionReaction>(confirm),
                                           std::make_shared<ZynOrderedListItemConversionReaction>()});
         // The recorder first: it sees every request and answers none.
@@ -86,6 +87,9 @@ TEST(ListItemConversionReactionsTest, TypedPrefixesConvertTheLine) {
         {"a heading stays a heading for numbers", header("p", ""), "1. ", "header1", "1. "},
         {"a heading becomes a bulleted item", header("p", ""), "* ", "unordered", ""},
         {"a task line stays a task line for numbers", taskLine("", false), "1. ", "task", "1. "},
+        {"brackets make a task line", paragraph("p", "milk"), "[]", "task", "milk"},
+        {"brackets in a heading", header("p", ""), "[]", "task", ""},
+        {"brackets in a task line stay", taskLine("x", false), "[]", "task", "[]x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +98,14 @@ TEST(ListItemConversionReactionsTest, TypedPrefixesConvertTheLine) {
         EXPECT_EQ(rig.kind(), QString::fromUtf8(c.kind));
         EXPECT_EQ(rig.text(), QString::fromUtf8(c.text));
     }
+}
+
+TEST(ListItemConversionReactionsTest, BracketsLaterInALineDoNothing) {
+    Rig rig({paragraph("p", "milk ")}, caret("p", 5));
+    rig.type("[]");
+    EXPECT_EQ(rig.kind(), QStringLiteral("paragraph"));
+    EXPECT_EQ(rig.text(), QStringLiteral("milk []"));
+    EXPECT_TRUE(rig.origins.isEmpty());
 }
 
 TEST(ListItemConversionReactionsTest, RequestsCarryTheReactionsOriginAndTheCaret) {
