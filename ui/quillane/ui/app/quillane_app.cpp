@@ -3,6 +3,8 @@
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
 #include "kit/engine/app_lifecycle.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/id_generator.h"
 #include "ui/quillane/business_logic/app_services/support_messenger.h"
@@ -38,6 +40,7 @@
 #include "ui/quillane/design_system/components/images/image_cache_scope.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 #include "ui/quillane/ui/common/cover_image/hero_image.h"
+#include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/quillane/ui/home/home_page.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
@@ -62,8 +65,12 @@
 #include "ui/zyn_design/src/theme/quillane_typography.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
+#include "ui/quillane/ui/document/page/document_view_model.h"
+#include "ui/quillane/ui/document/page/pending_title_sends.h"
+#include "ui/quillane/ui/document/page/view/document_page.h"
 #include "ui/zyn_logger/logger_registry.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QPainter>
@@ -188,6 +195,8 @@ void QuillaneApp::launch() {
     std::weak_ptr<bool> alive = alive_;
     // The engine's image cache for every picture the window shows (covers, avatars).
     if (auto images = container.maybeGet<zyn::ImageCacheService>()) provideImageCache(this, std::move(images));
+    // The engine's dialog observer follows this window's routes.
+    if (auto dialogs = container.maybeGet<DialogNavigatorObserver>()) dialogs->attach(kit::WindowContext::of(this).overlay());
 
     themeViewModel_ = container.get<InterfaceThemeViewModel>();
     themeViewModel_->addListener([this, alive] {
@@ -293,6 +302,34 @@ SidebarMenuActions sidebarMenuActions(DIContainer& container, kit::router::Route
     return actions;
 }
 
+// The list page of a "lists/:listId" route: its view model made from the engine's domains,
+// initialised with the route's id and share-link token.
+QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* router, const std::shared_ptr<PendingTitleSends>& titleSends,
+                               const kit::router::Page& page, QWidget* parent) {
+    auto* card = new zyn::PageCard(parent);
+    card->setObjectName(QStringLiteral("routePage:") + page.name);
+    card->setTitle(routePageTitle(page));
+    auto model = std::make_shared<DocumentViewModel>(DocumentViewModel::fromContainer(container, titleSends));
+    DocumentPage::Services services;
+    services.push = [router](const QString& path) { router->push(path); };
+    auto* view = new DocumentPage(model, std::move(services), card);
+    card->setContent(view);
+    const QPointer<DocumentPage> shown(view);
+    const auto snackbar = [shown](const QString& message, zyn::SnackbarType type) {
+        if (shown) zyn::showSnackbar(shown, message, type);
+    };
+    const auto it = page.data.pathParameters.find(QStringLiteral("listId"));
+    const QString id = it == page.data.pathParameters.end() ? QString() : it->second;
+    kit::startDetached(model->initialize(
+        id,
+        [snackbar] { snackbar(AppLocalizations::current().sublistNestingLimitReachedError(), zyn::SnackbarType::error); },
+        page.data.queryValue(QStringLiteral("token")),
+        [snackbar](DocumentSnackbarKind kind, const QString& message) {
+            snackbar(message, kind == DocumentSnackbarKind::error ? zyn::SnackbarType::error : zyn::SnackbarType::success);
+        }));
+    return card;
+}
+
 }  // namespace
 
 ShellServices QuillaneApp::services() {
@@ -315,13 +352,18 @@ ShellServices QuillaneApp::services() {
         return new SidebarPageContainer(c->get<SidebarViewModel>(), services, props, parent);
     };
     EngineContext* engine = &context_;
-    s.makeRoutePage = [c, router, engine](const kit::router::Page& page, QWidget* parent) -> QWidget* {
-        if (page.kind != page_kind::inbox && page.kind != page_kind::search) return nullptr;
+    // One window's pending list titles, sent after the pages that typed them have closed.
+    auto titleSends = std::make_shared<PendingTitleSends>();
+    s.makeRoutePage = [c, router, engine, titleSends](const kit::router::Page& page, QWidget* parent) -> QWidget* {
+        if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
+        if (page.kind != page_kind::inbox && page.kind != page_kind::search && page.kind != page_kind::task) return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
         card->setTitle(routePageTitle(page));
         if (page.kind == page_kind::inbox)
             card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        else if (page.kind == page_kind::task)
+            card->setContent(new TaskDetailsPage(taskDetailsPageServices(*c, page.data.pathParameter(QStringLiteral("taskId"))), card));
         else
             card->setContent(new SearchPage(searchPageServices(*c, *engine, router), card));
         return card;

@@ -41,11 +41,7 @@ QSize TaskRow::sizeHint() const { return {400, kRowHeight}; }
 
 QRect TaskRow::checkboxRect() const { return QRect(kLeading, (height() - kCheckboxSize) / 2, kCheckboxSize, kCheckboxSize); }
 
-QRect TaskRow::titleRect() const {
-    const QFontMetrics metrics(font());
-    const int width = std::min(metrics.horizontalAdvance(task_.title) + 4, std::max(0, this->width() - kTitleLeft - 140));
-    return QRect(kTitleLeft, 0, width, height());
-}
+QRect TaskRow::titleRect() const { return titleRect_; }
 
 void TaskRow::paintEvent(QPaintEvent*) {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
@@ -87,9 +83,31 @@ void TaskRow::paintEvent(QPaintEvent*) {
     const QString due = dueText();
     QFont dueFont = theme.textTheme().metadataSingle.toFont();
     const int dueWidth = due.isEmpty() ? 0 : QFontMetrics(dueFont).horizontalAdvance(due) + 24;
-    const QRect titleArea(kTitleLeft, 0, std::max(0, width() - kTitleLeft - dueWidth - 20), height());
+    // The labels' chips follow the title; the title gives way first, down to a third of the row.
+    const QFont chipFont = theme.textTheme().metadataSingle.toFont();
+    const QFontMetrics chipMetrics(chipFont);
+    int chipsWidth = 0;
+    for (const QString& label : task_.labels) chipsWidth += chipMetrics.horizontalAdvance(QLatin1Char('#') + label) + 16 + 6;
+    const int room = std::max(0, width() - kTitleLeft - dueWidth - 20);
+    const int titleWidth = std::min(QFontMetrics(titleFont).horizontalAdvance(task_.title) + 2, std::max(room / 3, room - chipsWidth));
+    const QRect titleArea(kTitleLeft, 0, titleWidth, height());
+    titleRect_ = titleArea;
     const QString title = QFontMetrics(titleFont).elidedText(task_.title, Qt::ElideRight, titleArea.width());
     painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, title);
+    int x = titleArea.right() + 10;
+    painter.setFont(chipFont);
+    for (const QString& label : task_.labels) {
+        const QString text = QLatin1Char('#') + label;
+        const int w = chipMetrics.horizontalAdvance(text) + 16;
+        if (x + w > kTitleLeft + room) break;
+        const QRectF chip(x, (height() - 22) / 2.0, w, 22);
+        QPainterPath pill;
+        pill.addRoundedRect(chip, 11, 11);
+        painter.fillPath(pill, colors.fillSubtle);
+        painter.setPen(colors.textSecondary);
+        painter.drawText(chip, Qt::AlignCenter, text);
+        x += w + 6;
+    }
 
     if (!due.isEmpty()) {
         QColor dueColor = colors.textSecondary;

@@ -29,6 +29,7 @@ public:
     // The texts and places the row shows, for probes and tests.
     QString dueText() const;
     QRect checkboxRect() const;
+    // The title's place as last painted.
     QRect titleRect() const;
 
     QSize sizeHint() const override;
@@ -45,6 +46,8 @@ private:
     TaskItemModel task_;
     Callbacks callbacks_;
     bool hovered_ = false;
+    // Where the last paint put the title.
+    QRect titleRect_;
 };
 
 }  // namespace quillane

@@ -146,5 +146,32 @@ TEST_F(TaskListViewTest, TheOpenNewTaskRowIsFramedInTheAccentColour) {
     EXPECT_NE(idle.pixelColor(static_cast<int>(8 * ratio), y).rgb(), QColor::fromRgba(0xFFF84F39).rgb());
 }
 
+TEST_F(TaskListViewTest, ARowShowsItsLabelsAsChipsAfterTheTitleAndADoneTaskStruckThrough) {
+    addTask("a", "water plants");
+    model->tasks["a"].labels = QStringList{"home", "weekly"};
+    model->tasks["a"].due = TaskDue::date(zyn::LocalDate::today());
+    addTask("b", "done already");
+    model->tasks["b"].completedAt = DateTime(zyn::UtcDateTime::now());
+    make();
+    window.setStyleSheet({});
+    for (const bool dark : {false, true}) {
+        zyn::QuillaneTheme::provide(&window, zyn::themeFor(dark ? zyn::InterfaceTheme::dark : zyn::InterfaceTheme::light, zyn::Brightness::light));
+        QApplication::processEvents();
+        TaskRow* row = view->rows()[0];
+        const QImage image = row->grab().toImage();
+        const QString folder = qEnvironmentVariable("QUILLANE_SHOTS");
+        if (!folder.isEmpty()) view->grab().save(folder + (dark ? "/rows-dark.png" : "/rows-light.png"));
+        // The first chip's fill sits after the title, unlike the row's background further on.
+        const qreal ratio = image.devicePixelRatio();
+        const int y = static_cast<int>((row->height() / 2 - 8) * ratio);
+        const QRgb background = image.pixel(static_cast<int>((row->width() - 200) * ratio), y);
+        const int titleEnd = row->titleRect().right();
+        bool chip = false;
+        for (int x = titleEnd + 12; x < titleEnd + 30 && !chip; ++x) chip = image.pixel(static_cast<int>(x * ratio), y) != background;
+        EXPECT_TRUE(chip) << (dark ? "dark" : "light");
+        EXPECT_TRUE(view->rows()[1]->isChecked());
+    }
+}
+
 }  // namespace
 }  // namespace quillane

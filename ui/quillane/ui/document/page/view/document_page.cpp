@@ -1,0 +1,258 @@
+#include "ui/quillane/ui/document/page/view/document_page.h"
+
+#include "kit/editor/model/attributed_text_editing_controller.h"
+#include "kit/editor/view/attributed_text_field.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/document/page/document_view_model.h"
+#include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/basic_buttons.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace quillane {
+
+namespace {
+
+constexpr int horizontalPadding = 32;
+
+QLabel* label(const QString& text, const kit::TextStyle& style, const QColor& colour, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(style.toFont());
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+// The loading page: grey bars where the toolbar, the title and the first lines will be.
+class DocumentSkeleton final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = zyn::QuillaneTheme::of(this).colorScheme().fillSubtle;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        const auto bar = [&](qreal y, qreal width, qreal height) {
+            painter.drawRoundedRect(QRectF(horizontalPadding, y, std::min<qreal>(width, this->width() - 2 * horizontalPadding), height), height / 2, height / 2);
+        };
+        bar(22, 160, 12);
+        bar(76, 320, 28);
+        for (int i = 0; i < 5; ++i) bar(136 + i * 36, 420 - (i % 3) * 80, 14);
+    }
+};
+
+}  // namespace
+
+DocumentPage::DocumentPage(std::shared_ptr<DocumentViewModel> viewModel, Services services, QWidget* parent)
+    : QWidget(parent), viewModel_(std::move(viewModel)), services_(std::move(services)) {
+    setObjectName(QStringLiteral("documentPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    listenerId_ = static_cast<int>(viewModel_->addListener([this] { rebuild(); }));
+    // The views take the theme's colours when they are made: a new theme makes them again.
+    zyn::QuillaneTheme::depend(this, [this] {
+        shownState_.reset();
+        rebuild();
+    });
+    rebuild();
+}
+
+DocumentPage::~DocumentPage() {
+    titleListening_.cancel();
+    if (!viewModel_->isDisposed()) {
+        viewModel_->removeListener(static_cast<zyn::ChangeNotifier::ListenerId>(listenerId_));
+        viewModel_->dispose();
+    }
+}
+
+void DocumentPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), zyn::QuillaneTheme::of(this).colorScheme().background);
+}
+
+QWidget* DocumentPage::makeMessage(const QString& name, const QString& title, const QString& description) {
+    const auto theme = zyn::QuillaneTheme::of(this);
+    auto* page = new QWidget(this);
+    page->setObjectName(name);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto* heading = label(title, theme.textTheme().h3, theme.colorScheme().textPrimary, page);
+    heading->setAlignment(Qt::AlignCenter);
+    auto* text = label(description, theme.textTheme().textSingle, theme.colorScheme().textSecondary, page);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(heading);
+    column->addSpacing(8);
+    column->addWidget(text);
+    column->addStretch(2);
+    return page;
+}
+
+QWidget* DocumentPage::makeContent() {
+    const auto theme = zyn::QuillaneTheme::of(this);
+    const auto& colours = theme.colorScheme();
+    const AppLocalizations& t = AppLocalizations::current();
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("documentContent"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(horizontalPadding, 12, horizontalPadding, 0);
+    column->setSpacing(0);
+
+    auto* toolbar = new QWidget(page);
+    toolbar->setObjectName(QStringLiteral("documentToolbar"));
+    toolbar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    breadcrumbs_ = new AncestorBreadcrumbs(toolbar);
+    breadcrumbs_->onAncestorPressed = [this](const DocumentAncestor& ancestor) {
+        if (services_.push) services_.push(QStringLiteral("/lists/") + ancestor.id);
+    };
+    row->addWidget(breadcrumbs_, 1);
+    privateHint_ = label(t.shareListPrivateHint(), theme.textTheme().metadataSingle, colours.textSecondary, toolbar);
+    privateHint_->setObjectName(QStringLiteral("documentPrivateHint"));
+    privateHint_->setContentsMargins(10, 2, 6, 0);
+    row->addWidget(privateHint_);
+    zyn::ZynButton::Props share;
+    share.label = t.shareButtonTitle();
+    share.onPressed = [this] {
+        if (services_.openShare) services_.openShare();
+    };
+    shareButton_ = new zyn::ZynButton(std::move(share), toolbar);
+    shareButton_->setObjectName(QStringLiteral("documentShareButton"));
+    row->addWidget(shareButton_);
+    zyn::ToolbarButton::Props star;
+    star.icon = viewModel_->isStarred() ? zyn::QuillaneIcons::star_filled : zyn::QuillaneIcons::star;
+    star.tooltip = viewModel_->isStarred() ? t.sidebarUnstarTooltip() : t.sidebarStarTooltip();
+    star.tooltipOffset = 18;
+    star.onPressed = [this] { viewModel_->toggleDocumentStarState(); };
+    starButton_ = new zyn::ToolbarButton(std::move(star), toolbar);
+    starButton_->setObjectName(QStringLiteral("documentStarButton"));
+    row->addWidget(starButton_);
+    zyn::ToolbarButton::Props more;
+    more.icon = zyn::QuillaneIcons::more;
+    auto* moreButton = new zyn::ToolbarButton({}, toolbar);
+    more.onPressed = [this, moreButton] { showMoreMenu(moreButton); };
+    moreButton->setProps(std::move(more));
+    moreButton->setObjectName(QStringLiteral("documentMoreButton"));
+    row->addWidget(moreButton);
+    column->addWidget(toolbar);
+
+    titleController_ = std::make_unique<kit::editor::AttributedTextEditingController>();
+    kit::editor::AttributedTextField::Props field;
+    field.controller = titleController_.get();
+    field.textStyle = theme.textTheme().h1;
+    if (!field.textStyle.color) field.textStyle.color = colours.textPrimary;
+    field.hintText = t.documentPlaceholderTitle();
+    field.hintStyle = field.textStyle.withColor(colours.textSecondary);
+    field.caretColor = colours.textPrimary;
+    field.selectionColor = colours.selection;
+    field.maxLines = std::nullopt;
+    titleField_ = new kit::editor::AttributedTextField(std::move(field), page);
+    titleField_->setObjectName(QStringLiteral("documentTitleField"));
+    column->addSpacing(16);
+    column->addWidget(titleField_);
+    titleListening_ = titleController_->addListener([this] {
+        if (settingTitle_) return;
+        viewModel_->updateTitle(titleController_->text().text());
+    });
+
+    contentHost_ = new QWidget(page);
+    contentHost_->setObjectName(QStringLiteral("documentContentHost"));
+    column->addSpacing(12);
+    column->addWidget(contentHost_, 1);
+    return page;
+}
+
+void DocumentPage::refreshContent() {
+    if (!titleField_) return;
+    const AppLocalizations& t = AppLocalizations::current();
+    const QString title = viewModel_->title().value_or(QString());
+    if (titleController_->text().text() != title && !titleField_->hasFocus()) {
+        settingTitle_ = true;
+        titleController_->setText(kit::editor::AttributedText(title));
+        settingTitle_ = false;
+    }
+    if (services_.setWindowTitle) services_.setWindowTitle(title);
+    if (privateHint_) privateHint_->setVisible(viewModel_->isPrivate());
+    if (auto* star = qobject_cast<zyn::ToolbarButton*>(starButton_.data())) {
+        zyn::ToolbarButton::Props props;
+        props.icon = viewModel_->isStarred() ? zyn::QuillaneIcons::star_filled : zyn::QuillaneIcons::star;
+        props.tooltip = viewModel_->isStarred() ? t.sidebarUnstarTooltip() : t.sidebarStarTooltip();
+        props.tooltipOffset = 18;
+        props.onPressed = [this] { viewModel_->toggleDocumentStarState(); };
+        star->setProps(std::move(props));
+    }
+    if (breadcrumbs_) {
+        const auto space = viewModel_->documentSpaceModel();
+        const auto* team = space ? std::get_if<DocumentTeamSpaceModel>(&*space) : nullptr;
+        breadcrumbs_->setTeam(team && team->hasAccess ? std::optional<QString>(team->spaceName) : std::nullopt);
+        breadcrumbs_->setAncestors(viewModel_->ancestors());
+    }
+}
+
+void DocumentPage::rebuild() {
+    const int state = static_cast<int>(viewModel_->state());
+    if (shownState_ == state) {
+        refreshContent();
+        return;
+    }
+    shownState_ = state;
+    titleListening_.cancel();
+    if (stateView_) delete stateView_.data();
+    titleController_.reset();
+    const AppLocalizations& t = AppLocalizations::current();
+    QWidget* view = nullptr;
+    switch (viewModel_->state()) {
+        case DocumentViewModelState::loading:
+            view = new DocumentSkeleton(this);
+            view->setObjectName(QStringLiteral("documentLoading"));
+            break;
+        case DocumentViewModelState::notFound:
+            view = makeMessage(QStringLiteral("documentNotFound"), t.resourceNotFoundTitle(QStringLiteral("List")),
+                               t.resourceNotFoundDescription(QStringLiteral("list")));
+            break;
+        case DocumentViewModelState::spaceDisabled: {
+            const auto space = viewModel_->documentSpaceModel();
+            const auto* team = space ? std::get_if<DocumentTeamSpaceModel>(&*space) : nullptr;
+            view = makeMessage(QStringLiteral("documentSpaceDisabled"), t.documentErrorPageSpaceDisabledTitle(),
+                               t.documentErrorPageSpaceDisabledDescription(team ? team->spaceName : t.personalSpace()));
+            break;
+        }
+        case DocumentViewModelState::filteredTasksLoaded: view = makeContent(); break;
+    }
+    stateView_ = view;
+    layout()->addWidget(view);
+    view->show();
+    refreshContent();
+}
+
+void DocumentPage::showMoreMenu(QWidget* anchor) {
+    const AppLocalizations& t = AppLocalizations::current();
+    QMenu menu(this);
+    const bool shown = viewModel_->completedTasksAreShown();
+    QAction* completed = menu.addAction(shown ? t.hideCompletedTasksMenuItemLabel() : t.showCompletedTasksMenuItemLabel());
+    const QPointer<DocumentPage> self(this);
+    connect(completed, &QAction::triggered, this, [self, shown] {
+        if (self) self->viewModel_->setCompletedTasksAreShown(!shown);
+    });
+    menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+}  // namespace quillane

@@ -1,0 +1,68 @@
+#pragma once
+
+// The page of one open list: the toolbar (the team's avatar, the parent lists, "Private", Share,
+// star and more), the title field and the host the list editor goes in, or the loading, not-found
+// and hidden-space pages, following the view model's state.
+
+#include "kit/async/subscription.h"
+#include "kit/editor/model/attributed_text_editing_controller.h"
+#include "kit/editor/view/attributed_text_field.h"
+#include "ui/quillane/ui/document/page/view/ancestor_breadcrumbs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillane {
+
+class DocumentViewModel;
+
+class DocumentPage final : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        // Pushes an app path ("/lists/<id>", "/team/<id>").
+        std::function<void(const QString& path)> push;
+        // The window title follows the list's title.
+        std::function<void(const QString& title)> setWindowTitle;
+        std::function<void()> openShare;
+    };
+
+    // The view model is initialised by the caller and disposed with the page.
+    DocumentPage(std::shared_ptr<DocumentViewModel> viewModel, Services services, QWidget* parent = nullptr);
+    ~DocumentPage() override;
+
+    DocumentViewModel& viewModel() const { return *viewModel_; }
+    // The view of the current state: "documentLoading", "documentNotFound", "documentSpaceDisabled", "documentContent".
+    QWidget* stateView() const { return stateView_; }
+    // Where the list editor goes.
+    QWidget* contentHost() const { return contentHost_; }
+    kit::editor::AttributedTextField* titleField() const { return titleField_; }
+    AncestorBreadcrumbs* breadcrumbs() const { return breadcrumbs_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void refreshContent();
+    QWidget* makeContent();
+    QWidget* makeMessage(const QString& name, const QString& title, const QString& description);
+    void showMoreMenu(QWidget* anchor);
+
+    std::shared_ptr<DocumentViewModel> viewModel_;
+    Services services_;
+    std::optional<int> shownState_;
+    QPointer<QWidget> stateView_, contentHost_, privateHint_, shareButton_, starButton_;
+    QPointer<kit::editor::AttributedTextField> titleField_;
+    QPointer<AncestorBreadcrumbs> breadcrumbs_;
+    std::unique_ptr<kit::editor::AttributedTextEditingController> titleController_;
+    kit::Subscription titleListening_;
+    int listenerId_ = -1;
+    bool settingTitle_ = false;
+};
+
+}  // namespace quillane
