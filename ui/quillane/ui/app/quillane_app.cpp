@@ -356,12 +356,14 @@ ShellServices QuillaneApp::services() {
     auto titleSends = std::make_shared<PendingTitleSends>();
     s.makeRoutePage = [c, router, engine, titleSends](const kit::router::Page& page, QWidget* parent) -> QWidget* {
         if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
-        if (page.kind != page_kind::inbox && page.kind != page_kind::search) return nullptr;
+        if (page.kind != page_kind::inbox && page.kind != page_kind::search && page.kind != page_kind::task) return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
         card->setTitle(routePageTitle(page));
         if (page.kind == page_kind::inbox)
             card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        else if (page.kind == page_kind::task)
+            card->setContent(new TaskDetailsPage(taskDetailsPageServices(*c, page.data.pathParameter(QStringLiteral("taskId"))), card));
         else
             card->setContent(new SearchPage(searchPageServices(*c, *engine, router), card));
         return card;
