@@ -5,6 +5,7 @@
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_access_use_case.h"
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 #include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
 #include "ui/quillane/business_logic/teams/teams_repository.h"
 #include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
