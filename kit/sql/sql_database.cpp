@@ -395,6 +395,19 @@ QCoro::Task<void> SqlDatabase::awaitingTransaction(std::function<QCoro::Task<voi
         co_return;
     }
     if (!writesAllowed()) co_await LockAwaiter{this};
+    co_await ownAwaitingTransaction(std::move(body));
+}
+
+QCoro::Task<void> SqlDatabase::separateTransaction(std::function<QCoro::Task<void>()> body) {
+    // Started from a synchronous transaction's body (in the background: that body cannot await
+    // it), it waits for that one's commit as for any other holder. Resumed by releaseLock() with the lock free; a writer that came in meanwhile without
+    // waiting (synchronously, so it has ended) leaves it free as well.
+    while (holder_ != Holder::none) co_await FreeLockAwaiter{this};
+    co_await ownAwaitingTransaction(std::move(body));
+}
+
+// Runs body as the outermost transaction, holding the lock (which is free) until it ends.
+QCoro::Task<void> SqlDatabase::ownAwaitingTransaction(std::function<QCoro::Task<void>()> body) {
     holder_ = Holder::awaiting;
     suspendedDepth_ = 0;
     try {

@@ -99,6 +99,15 @@ public:
     // body must go through outside(), which lets other writers know to wait.
     QCoro::Task<void> awaitingTransaction(std::function<QCoro::Task<void>()> body);
 
+    // A transaction of its own for a writer that starts outside every transaction (a request from
+    // a window, a store started in the background): while a transaction that awaits holds the
+    // lock, running or suspended, it waits for that one to end instead of becoming a savepoint of
+    // it. A savepoint would be released at once, and its writes then rolled back with the other
+    // transaction should that one fail, after the caller was told they were stored. Not to be
+    // awaited from the body of a transaction that awaits: it would wait for itself. Started in the
+    // background from a synchronous transaction, it waits for that one's commit.
+    QCoro::Task<void> separateTransaction(std::function<QCoro::Task<void>()> body);
+
     template <typename T>
     QCoro::Task<T> outside(QCoro::Task<T> task) {
         ++suspendedDepth_;
@@ -140,7 +149,16 @@ private:
         void await_resume() const noexcept {}
     };
 
+    // Waits until no transaction holds the lock, whether its body runs or waits.
+    struct FreeLockAwaiter {
+        SqlDatabase* db;
+        bool await_ready() const noexcept { return db->holder_ == Holder::none; }
+        void await_suspend(std::coroutine_handle<> waiter) { db->waiters_.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
     explicit SqlDatabase(sqlite3* db);
+    QCoro::Task<void> ownAwaitingTransaction(std::function<QCoro::Task<void>()> body);
 
     sqlite3_stmt* prepare(const QString& sql);
     std::int64_t run(const QString& sql, const SqlParams& params);

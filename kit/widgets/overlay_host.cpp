@@ -25,6 +25,26 @@ OverlayHost::~OverlayHost() {
     for (auto& route : routes) {
         route.completer.complete(std::any{});
     }
+    tellRouteListeners(RouteEvent::hostEnded, nullptr, nullptr);
+}
+
+std::uint64_t OverlayHost::addRouteListener(RouteListener listener) {
+    const std::uint64_t id = nextRouteListener_++;
+    routeListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void OverlayHost::removeRouteListener(std::uint64_t id) {
+    std::erase_if(routeListeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void OverlayHost::tellRouteListeners(RouteEvent event, QWidget* content, const void* settings) {
+    // A listener may remove itself (or another) while hearing this.
+    const auto listeners = routeListeners_;
+    for (const auto& [id, listener] : listeners) {
+        if (std::any_of(routeListeners_.begin(), routeListeners_.end(), [id = id](const auto& entry) { return entry.first == id; }))
+            listener(event, content, settings);
+    }
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
@@ -110,6 +130,7 @@ void OverlayHost::addRoute(Route route) {
     }
     first->setFocus(Qt::OtherFocusReason);
     update();
+    tellRouteListeners(RouteEvent::pushed, content, routes_.back().options.settings);
 }
 
 QWidget* OverlayHost::topRoute() const { return routes_.empty() ? nullptr : routes_.back().content.data(); }
@@ -141,6 +162,7 @@ void OverlayHost::removeRoute(QWidget* content, std::any result) {
     }
     Route route = std::move(*it);
     Route& above = *routes_.erase(it);
+    tellRouteListeners(RouteEvent::removed, route.content, route.options.settings);
     if (route.options.onClosing) WindowContext::of(parentWidget()).call(route.options.onClosing);
     // The route above took focus from inside this one: it gives focus back to where this one
     // took it from.
@@ -160,6 +182,7 @@ void OverlayHost::removeRoute(QWidget* content, std::any result) {
 void OverlayHost::popTop(std::any result) {
     Route route = std::move(routes_.back());
     routes_.pop_back();
+    tellRouteListeners(RouteEvent::popped, route.content, route.options.settings);
     if (route.options.onClosing) WindowContext::of(parentWidget()).call(route.options.onClosing);
     releaseContent(route);
     updateHitArea();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -32,7 +33,18 @@ public:
         // `finished` (a fade-out); then the host deletes it. Content still closing when the host
         // goes is deleted with it.
         std::function<void(std::function<void()> finished)> closeTransition;
+        // The route's identity for route listeners: one constant per kind of route, compared
+        // by address (a value built apart with the same content is another identity); none for
+        // most routes.
+        const void* settings = nullptr;
     };
+
+    // What route listeners hear: a route pushed, popped (also each route a popRoute() pops
+    // above its own), closed alone by removeRoute(), and the host's end (no content then).
+    enum class RouteEvent { pushed, popped, removed, hostEnded };
+    using RouteListener = std::function<void(RouteEvent event, QWidget* content, const void* settings)>;
+    std::uint64_t addRouteListener(RouteListener listener);
+    void removeRouteListener(std::uint64_t id);
 
     explicit OverlayHost(QWidget* root);
     ~OverlayHost() override;
@@ -100,6 +112,9 @@ private:
     std::vector<QPointer<QWidget>> closing_;
     std::vector<QPointer<QWidget>> entries_;
     std::vector<QPointer<QWidget>> passThrough_;
+    void tellRouteListeners(RouteEvent event, QWidget* content, const void* settings);
+    std::vector<std::pair<std::uint64_t, RouteListener>> routeListeners_;
+    std::uint64_t nextRouteListener_ = 1;
 };
 
 }  // namespace kit

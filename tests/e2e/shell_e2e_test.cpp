@@ -63,7 +63,10 @@ protected:
     void go(Device& device, const char* path) { ok(device, {{"method", "replaceRoute"}, {"path", path}}); }
     // Without a window manager nothing activates the window: the input focus makes it the active
     // one, which the shell's menu (and so its accelerators) follows.
-    void keys(const QString& window, const QString& combination) {
+    // The menu's accelerators follow the page's state (Back is enabled once there is history)
+    // through an update of the menu: keys go once the shell has it.
+    void keys(Device& device, const QString& window, const QString& combination) {
+        ASSERT_TRUE(untilShell(device, [](const json& j) { return j.value("menu", false); }).value("menu", false));
         xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
         xdotool(xvfb_.display(), {"key", "--window", window, combination});
     }
@@ -97,17 +100,17 @@ TEST_F(ShellAcrossProcesses, TheHomeLayoutFollowsTheWidthTheMenuKeysAndTheAppear
 
     // Ctrl+2 opens Today above the Inbox as a second card; Ctrl+[ goes back to one.
     resize(window, 1600, 900);
-    keys(window, "ctrl+2");
+    keys(alice, window, "ctrl+2");
     s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 2; });
     ASSERT_EQ(s["cards"].size(), 2u) << s.dump();
     EXPECT_EQ(s.value("route", std::string()), "/inbox/today");
     EXPECT_EQ(s["cards"][1].value("key", std::string()), "/inbox/today");
-    keys(window, "ctrl+bracketleft");
+    keys(alice, window, "ctrl+bracketleft");
     s = untilShell(alice, [](const json& j) { return j.contains("cards") && j["cards"].size() == 1; });
     EXPECT_EQ(s.value("route", std::string()), "/inbox") << s.dump();
 
     // F10 pops the window's menu up; Escape closes it.
-    keys(window, "F10");
+    keys(alice, window, "F10");
     EXPECT_TRUE(untilShell(alice, [](const json& j) { return j.value("popup", false); }).value("popup", false));
     xdotool(xvfb_.display(), {"key", "Escape"});
     EXPECT_FALSE(untilShell(alice, [](const json& j) { return !j.value("popup", true); }).value("popup", true));

@@ -335,6 +335,58 @@ TEST_F(SqlDatabaseTest, FailingAwaitingTransactionRollsBackAndReleasesTheLock) {
     EXPECT_EQ(notices, 1);  // the waiter's insert only; the rolled-back one is dropped
 }
 
+// A separate transaction never becomes a savepoint of one that awaits, whether that one waits in
+// outside() or on something it did not wrap: it waits for it to end and is not rolled back with
+// it. Started from a synchronous transaction's body, it runs after that one commits.
+TEST_F(SqlDatabaseTest, SeparateTransactionWaitsForATransactionThatAwaitsInsteadOfJoiningIt) {
+    for (const bool wrapped : {true, false}) {
+        SCOPED_TRACE(wrapped ? "waiting in outside()" : "waiting unwrapped");
+        db->execute("DELETE FROM items");
+        Gate network;
+        auto failing = db->awaitingTransaction([&]() -> QCoro::Task<void> {
+            insert("doomed");
+            if (wrapped) {
+                co_await db->outside(wait(network));
+            } else {
+                co_await wait(network);
+            }
+            throw std::runtime_error("timed out");
+        });
+        Gate reply;
+        auto separate = db->separateTransaction([&]() -> QCoro::Task<void> {
+            insert("kept");
+            co_await db->outside(wait(reply));
+            insert("kept too");
+        });
+        EXPECT_FALSE(separate.isReady());
+        network.open();
+        ASSERT_TRUE(failing.isReady());
+        std::exception_ptr failure;
+        auto check = catchInto(failing, failure);
+        EXPECT_TRUE(failure);
+        // The separate one holds the lock now, waiting in its own outside().
+        EXPECT_FALSE(db->writesAllowed());
+        reply.open();
+        ASSERT_TRUE(separate.isReady());
+        EXPECT_EQ(names(), (std::vector<QString>{"kept", "kept too"}));
+        EXPECT_TRUE(db->writesAllowed());
+        EXPECT_FALSE(db->inTransaction());
+    }
+
+    db->execute("DELETE FROM items");
+    std::optional<QCoro::Task<void>> background;
+    db->transaction([&] {
+        insert("outer");
+        background.emplace(db->separateTransaction([&]() -> QCoro::Task<void> {
+            insert("after the outer one");
+            co_return;
+        }));
+        EXPECT_FALSE(background->isReady());
+    });
+    ASSERT_TRUE(background->isReady());
+    EXPECT_EQ(names(), (std::vector<QString>{"outer", "after the outer one"}));
+}
+
 TEST_F(SqlDatabaseTest, TransactionHooksFollowTheFateOfTheirSavepoint) {
     std::vector<QString> log;
     const auto hook = [&](const QString& name) {

@@ -155,8 +155,12 @@ QCoro::Task<> DeltaDocumentPersistence::storeCachedRow(DocumentIdentifier identi
     if (const auto hold = held_.find(key); hold != held_.end()) hold->unstored = false;
     behind_.remove(key);
     std::weak_ptr<bool> alive = alive_;
+    // Written whole, as an insert: the row's first write (a new body's) may have been rolled back
+    // with a transaction it ran in, and an update would then find nothing to change.
+    const PersistedDeltaDocument row = *it->second;
     try {
-        co_await repository_->update(identifier, wholeRow(*it->second));
+        co_await repository_->insert(identifier, row.contents, row.lastUpdated, row.version, row.changesBeingCurrentlyPushed,
+                                     row.queuedChanges, row.queuedChangesOrigins);
     } catch (...) {
         if (!alive.expired()) behind_.insert(key);
         throw;

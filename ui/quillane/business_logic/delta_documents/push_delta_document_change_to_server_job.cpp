@@ -156,6 +156,10 @@ void PushDeltaDocumentChangeToServerJob::handOnQueuedChanges(RecoveringPersisten
                                                              std::optional<kit::Delta> documentBeforeChange) {
     auto next = promoteQueuedChanges(*services_.persistence, push_.identifier, version, std::move(documentBeforeChange));
     if (!next) return;
+    if (services_.engine) {
+        services_.engine->storePromotedPush(std::move(*next));
+        return;
+    }
     kit::startDetached(queue.enqueue(std::make_shared<PushDeltaDocumentChangeToServerJob>(std::move(*next), services_), JobRetryOptions{}));
 }
 

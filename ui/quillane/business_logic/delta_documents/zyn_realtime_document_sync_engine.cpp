@@ -106,7 +106,7 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::pushLocalChange(kit::Delta change, 
                                                              JobRetryOptions retryOptions) {
     auto applied = applyLocalChange(change, identifier, origins);
     if (!applied) return done();
-    return storeLocalChange(std::move(identifier), std::move(*applied), std::move(retryOptions));
+    return storeLocalChange(std::move(identifier), std::move(*applied), std::move(retryOptions), StoreIn::ownTransaction);
 }
 
 std::optional<ZynRealtimeDocumentSyncEngine::AppliedChange> ZynRealtimeDocumentSyncEngine::applyLocalChange(const kit::Delta& change,
@@ -126,15 +126,20 @@ std::optional<ZynRealtimeDocumentSyncEngine::AppliedChange> ZynRealtimeDocumentS
 }
 
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::storeLocalChange(DocumentIdentifier identifier, AppliedChange applied,
-                                                              JobRetryOptions retryOptions) {
+                                                              JobRetryOptions retryOptions, StoreIn storeIn) {
     // The body with the change and the job that sends it land together: a restart finds both or
     // neither, and the caller hears back only once they have.
     auto store = [this, &identifier, &applied, &retryOptions]() -> QCoro::Task<> {
         co_await persistence_->storeCachedRow(identifier);
+        if (applied.settledJob && storedJobs_) storedJobs_->remove(*applied.settledJob);
         if (applied.job) co_await queue_->enqueue(applied.job, retryOptions);
     };
     try {
-        if (database_) {
+        if (database_ && storeIn == StoreIn::ownTransaction) {
+            // Never a savepoint of a catch-up that waits on the network: released at once, it
+            // would be rolled back with the catch-up after the caller heard it was stored.
+            co_await database_->sql().separateTransaction(store);
+        } else if (database_) {
             co_await database_->sql().awaitingTransaction(store);
         } else {
             co_await store();
@@ -302,13 +307,19 @@ void ZynRealtimeDocumentSyncEngine::applyRemoteChanges(const std::vector<DeltaDo
         realtimeDocumentSyncEngineLogger().info(QStringLiteral("Our own change came back from the server; job %1 is settled.").arg(*settled));
         settledJobs_.insert(*settled);
         unnamedWhileInFlight_.erase(identifier);
-        storedJobs_->remove(*settled);
+        // The settled job leaves the queue and the queued changes' job joins it with the body's
+        // row, in the background: a write made here while a catch-up holds the database would
+        // be refused, or rolled back with it.
+        AppliedChange store;
+        store.hold = persistence_->holdWrites(identifier);
+        store.settledJob = *settled;
         if (next) {
             next->identifier = identifier;
             next->version = newVersion;
             next->change = *pushed;
-            kit::startDetached(queue_->enqueue(pushJobs_(std::move(*next)), JobRetryOptions{}));
+            store.job = pushJobs_(std::move(*next));
         }
+        kit::startDetached(storeLocalChange(identifier, std::move(store), JobRetryOptions{}, StoreIn::ownTransaction));
     }
     if (unnamed) unnamedWhileInFlight_.insert(identifier);
     if (!settled || !applied.isEmpty()) notifyDocumentChanged(identifier, applied);
@@ -318,6 +329,14 @@ void ZynRealtimeDocumentSyncEngine::onFullDocumentReceived(const kit::Delta& con
                                                            const DateTime& lastUpdated, std::int64_t version) {
     persistence_->insert(identifier, contents, lastUpdated, version);
     for (const auto& observer : observersOf(identifier)) observer->onDocumentReplaced(contents);
+}
+
+void ZynRealtimeDocumentSyncEngine::storePromotedPush(DeltaDocumentPush push) {
+    DocumentIdentifier identifier = push.identifier;
+    AppliedChange applied;
+    applied.hold = persistence_->holdWrites(identifier);
+    applied.job = pushJobs_(std::move(push));
+    kit::startDetached(storeLocalChange(std::move(identifier), std::move(applied), JobRetryOptions{}, StoreIn::ownTransaction));
 }
 
 void ZynRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier identifier, QSet<QString> origins) {
@@ -336,7 +355,7 @@ void ZynRealtimeDocumentSyncEngine::createInitialDocument(DocumentIdentifier ide
     AppliedChange applied;
     applied.hold = persistence_->holdWrites(identifier);
     applied.job = pushStep(kit::Delta(), kit::Delta(), identifier, origins);
-    kit::startDetached(storeLocalChange(std::move(identifier), std::move(applied), JobRetryOptions{}));
+    kit::startDetached(storeLocalChange(std::move(identifier), std::move(applied), JobRetryOptions{}, StoreIn::ownTransaction));
 }
 
 QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocuments(std::vector<DocumentIdentifier> identifiers, QSet<QString> origins,
@@ -363,7 +382,7 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocument(DocumentIdentifier id
     if (difference.isEmpty()) co_return;
     notifyDocumentChanged(identifier, difference);
     auto applied = applyLocalChange(difference, identifier, origins);
-    if (applied) co_await storeLocalChange(std::move(identifier), std::move(*applied), JobRetryOptions{});
+    if (applied) co_await storeLocalChange(std::move(identifier), std::move(*applied), JobRetryOptions{}, StoreIn::callersTransaction);
 }
 
 void ZynRealtimeDocumentSyncEngine::notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) {

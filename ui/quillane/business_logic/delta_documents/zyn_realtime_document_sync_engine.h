@@ -89,6 +89,12 @@ public:
     void notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) override;
     void notifyDocumentChanged(const DocumentIdentifier& identifier, const kit::Delta& change);
 
+    // Stores a push the engine starts by itself once the change before it settled (the queued
+    // changes promoted): the body's whole cached row and the push's job land together in a
+    // transaction of their own, in the background, never inside a transaction that awaits
+    // elsewhere (which would refuse the job or roll it back).
+    void storePromotedPush(DeltaDocumentPush push);
+
     // Whether the push job `jobId` was settled by its own change coming back.
     bool wasSettledByItsOwnUpdate(const QString& jobId) const { return settledJobs_.contains(jobId); }
     // Whether every remote update applied to the body while its change was in flight named the
@@ -111,10 +117,18 @@ private:
         std::shared_ptr<void> hold;
         // None when the change waits behind the change in flight.
         std::shared_ptr<Job> job;
+        // The stored job of a change in flight that came back among remote updates, removed
+        // with the store.
+        std::optional<QString> settledJob;
     };
     // Nothing for an empty change.
     std::optional<AppliedChange> applyLocalChange(const kit::Delta& change, const DocumentIdentifier& identifier, const QSet<QString>& origins);
-    QCoro::Task<> storeLocalChange(DocumentIdentifier identifier, AppliedChange applied, JobRetryOptions retryOptions);
+    // How the store meets a transaction that awaits and holds the database: a window's request
+    // and a background store start outside every transaction and wait for it to end
+    // (ownTransaction); a change made by code that may run inside one joins it.
+    enum class StoreIn { ownTransaction, callersTransaction };
+    QCoro::Task<> storeLocalChange(DocumentIdentifier identifier, AppliedChange applied, JobRetryOptions retryOptions,
+                                   StoreIn storeIn);
     // Makes `change` the change in flight and gives its push job, or queues it behind the one in
     // flight and gives none.
     std::shared_ptr<Job> pushStep(const kit::Delta& change, const kit::Delta& documentBeforeChange, const DocumentIdentifier& identifier,

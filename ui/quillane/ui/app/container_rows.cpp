@@ -5,17 +5,20 @@
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/messages/audio_service.h"
+#include "ui/quillane/business_logic/document/use_cases/task_title_use_cases.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
+#include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
+#include "ui/quillane/ui/task_details/task_title_saver.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/tasks/task_sound_effects.h"
 
@@ -59,8 +62,18 @@ void registerScreenRows(DIContainer& container) {
         [](DIContainer& c) { return std::make_shared<AuthenticatedViewModel>(AuthenticatedViewModel::fromContainer(c)); });
     container.registerFactory<HomePageViewModel>(
         [](DIContainer& c) { return std::make_shared<HomePageViewModel>(HomePageViewModel::fromContainer(c)); });
+    // One per engine: which dialogs are open in its windows.
+    container.registerLazySingleton<DialogNavigatorObserver>([](DIContainer&) { return std::make_shared<DialogNavigatorObserver>(); });
     container.registerFactory<CoverImageViewModel>(
         [](DIContainer& c) { return std::make_shared<CoverImageViewModel>(coverImageServices(c)); });
+    // Titles typed in task details pages: one pending save per task id for the engine's lifetime,
+    // so a page that closes never drops or cancels a save.
+    container.registerLazySingleton<TaskTitleSaver>([](DIContainer& c) {
+        std::shared_ptr<ChangeTaskTitleUseCase> title = c.get<ChangeTaskTitleUseCase>();
+        return std::make_shared<TaskTitleSaver>([title](QString id, QString text, std::optional<DocumentIdentifier> source) {
+            return title->call(std::move(id), std::move(text), std::move(source));
+        });
+    });
     // The placeholder tasks typed into Today's and the Inbox's top rows outlive their pages.
     container.registerLazySingleton<PlaceholderTaskSlots>([](DIContainer&) { return std::make_shared<PlaceholderTaskSlots>(); });
     // Task sounds: the synthesized assets written once below the cache folder, played through the

@@ -3,6 +3,8 @@
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
 #include "kit/engine/app_lifecycle.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/id_generator.h"
 #include "ui/quillane/business_logic/app_services/support_messenger.h"
@@ -38,6 +40,7 @@
 #include "ui/quillane/design_system/components/images/image_cache_scope.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 #include "ui/quillane/ui/common/cover_image/hero_image.h"
+#include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/zyn_image_cache/image_cache_service.h"
 #include "ui/quillane/ui/home/home_page.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
@@ -192,6 +195,8 @@ void QuillaneApp::launch() {
     std::weak_ptr<bool> alive = alive_;
     // The engine's image cache for every picture the window shows (covers, avatars).
     if (auto images = container.maybeGet<zyn::ImageCacheService>()) provideImageCache(this, std::move(images));
+    // The engine's dialog observer follows this window's routes.
+    if (auto dialogs = container.maybeGet<DialogNavigatorObserver>()) dialogs->attach(kit::WindowContext::of(this).overlay());
 
     themeViewModel_ = container.get<InterfaceThemeViewModel>();
     themeViewModel_->addListener([this, alive] {
@@ -351,12 +356,14 @@ ShellServices QuillaneApp::services() {
     auto titleSends = std::make_shared<PendingTitleSends>();
     s.makeRoutePage = [c, router, engine, titleSends](const kit::router::Page& page, QWidget* parent) -> QWidget* {
         if (page.kind == page_kind::list) return makeDocumentRoutePage(*c, router, titleSends, page, parent);
-        if (page.kind != page_kind::inbox && page.kind != page_kind::search) return nullptr;
+        if (page.kind != page_kind::inbox && page.kind != page_kind::search && page.kind != page_kind::task) return nullptr;
         auto* card = new zyn::PageCard(parent);
         card->setObjectName(QStringLiteral("routePage:") + page.name);
         card->setTitle(routePageTitle(page));
         if (page.kind == page_kind::inbox)
             card->setContent(new InboxPage(inboxPageServices(*c, *engine, router), card));
+        else if (page.kind == page_kind::task)
+            card->setContent(new TaskDetailsPage(taskDetailsPageServices(*c, page.data.pathParameter(QStringLiteral("taskId"))), card));
         else
             card->setContent(new SearchPage(searchPageServices(*c, *engine, router), card));
         return card;

@@ -62,7 +62,7 @@ AuthenticatedPage::AuthenticatedPage(std::shared_ptr<AuthenticatedViewModel> vie
     viewModel_->addListener([this, alive] {
         if (alive.expired()) return;
         rebuild();
-        if (menu_) kit::startDetached(menu_->update());
+        refreshMenu();
     });
     // GNOME's menu key: the window's menu pops up at its top-left corner.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -78,7 +78,26 @@ AuthenticatedPage::~AuthenticatedPage() {
 
 HomePageContainer* AuthenticatedPage::home() const { return home_.data(); }
 
-bool AuthenticatedPage::menuReady() const { return windowMenuSet_ && menu_ && menu_->state().handle().has_value(); }
+bool AuthenticatedPage::menuReady() const {
+    return windowMenuSet_ && menu_ && menu_->state().handle().has_value() && *menuUpdatesPending_ == 0;
+}
+
+void AuthenticatedPage::refreshMenu() {
+    if (!menu_) return;
+    // Counted until the shell has the new items, so that the menu reads as ready only once its
+    // accelerators are those of the page's state (Back right after a navigation, say).
+    ++*menuUpdatesPending_;
+    kit::startDetached([](std::shared_ptr<panecraft::client::Menu> menu, std::shared_ptr<int> pending) -> QCoro::Task<> {
+        try {
+            auto updating = menu->update();
+            co_await std::move(updating);
+        } catch (...) {
+            --*pending;
+            throw;
+        }
+        --*pending;
+    }(menu_, menuUpdatesPending_));
+}
 
 void AuthenticatedPage::updateMenu() {
     if (!services_.router) return;
@@ -87,7 +106,7 @@ void AuthenticatedPage::updateMenu() {
     if (back == canGoBack_ && forward == canGoForward_) return;
     canGoBack_ = back;
     canGoForward_ = forward;
-    if (menu_) kit::startDetached(menu_->update());
+    refreshMenu();
 }
 
 void AuthenticatedPage::showEvent(QShowEvent*) {

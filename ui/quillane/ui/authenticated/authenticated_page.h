@@ -44,6 +44,8 @@ protected:
 private:
     void place();
     void updateMenu();
+    // Sends the menu's current items to the shell.
+    void refreshMenu();
 
     std::shared_ptr<AuthenticatedViewModel> viewModel_;
     ShellServices services_;
@@ -55,6 +57,8 @@ private:
     std::shared_ptr<panecraft::client::Menu> menu_;
     bool windowMenuSet_ = false;
     bool canGoBack_ = false, canGoForward_ = false;
+    // Menu updates sent and not yet answered; shared with the updates, which may end after the page.
+    std::shared_ptr<int> menuUpdatesPending_ = std::make_shared<int>(0);
     std::uint64_t routerListener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

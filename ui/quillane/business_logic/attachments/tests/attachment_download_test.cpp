@@ -4,6 +4,7 @@
 
 #include "devserver/testing/dev_server_process.h"
 #include "kit/http/testing/await_network.h"
+#include "kit/json/json_parse.h"
 #include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/backend/generated_mapping.h"
 #include "ui/quillane/business_logic/backend/generated_rest_client.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace quillane::testing {
 namespace {
@@ -180,10 +183,15 @@ TEST_F(AttachmentDownloadTest, BuiltInImagesAreStoredAndStayWhenTheServerFails) 
     auto watch = WatchPredefinedAvatarImagesUseCase(attachments).call().listen([&](const auto& v) { avatars = v; });
     EXPECT_TRUE(kit::testing::networkUntil([&] { return avatars.size() == 2; }));
     const auto rows = [&] { return database.sql().select(QStringLiteral("SELECT COUNT(*) AS n FROM attachments")).at(0).integer("n"); };
-    EXPECT_EQ(rows(), 4);
+    // Every picture the server lists is stored, avatars and covers alike.
+    const auto listed = server.request("GET", QStringLiteral("/predefined-images"), devserver::testing::DevServerProcess::clientHeaders());
+    ASSERT_EQ(listed.status, 200);
+    const auto served = std::int64_t(kit::parseJson(listed.body.toStdString()).size());
+    ASSERT_GT(served, 2);
+    EXPECT_EQ(rows(), served);
     server.control(QStringLiteral("rest-fault"), nlohmann::ordered_json{{"path", "/predefined-images"}, {"status", 500}});
     kit::testing::awaitNetwork(get.call());
-    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(rows(), served);
     EXPECT_EQ(avatars.size(), 2u);
 }
 

@@ -77,6 +77,28 @@ protected:
         return result;
     }
     PersistedDeltaDocument row() { return *persistence->get(kDoc); }
+    // Types "1" then "2" at the start of the body: the first goes out, the second waits queued.
+    struct InFlight {
+        QString jobId;
+        DeltaDocumentPush push;
+    };
+    // The one stored job, a new one that follows the settled job.
+    std::optional<DeltaDocumentPush> nextPushAfter(const QString& settledJobId) {
+        const auto jobs = storedJobs();
+        EXPECT_EQ(jobs.size(), 1u);
+        if (jobs.size() != 1u) return std::nullopt;
+        EXPECT_NE(jobs[0].id, settledJobId);
+        return PushDeltaDocumentChangeToServerJob::pushFromArguments(jobs[0].arguments);
+    }
+    InFlight typeTwoChanges(const kit::DeltaAttributes& n) {
+        engine->pushLocalChange(Delta().insert("1", n), kDoc, {"typing"});
+        engine->pushLocalChange(Delta().retain(1).insert("2", n), kDoc, {"undo"});
+        pump();
+        const auto jobs = storedJobs();
+        EXPECT_EQ(jobs.size(), 1u);
+        if (jobs.empty()) return {};
+        return {jobs[0].id, PushDeltaDocumentChangeToServerJob::pushFromArguments(jobs[0].arguments)};
+    }
 
     std::shared_ptr<RecordingErrorReportingService> errors = std::make_shared<RecordingErrorReportingService>();
     std::shared_ptr<DeltaDocumentPersistence> persistence = std::make_shared<DeltaDocumentPersistence>(repository, errors);
@@ -210,12 +232,8 @@ TEST_F(PushJobTest, OurOwnChangeBackSettlesTheJobInFlightAndIsNotAppliedAgain) {
     persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "abc").delta(), std::nullopt, 3);
     auto observer = std::make_shared<RecordingObserver>();
     await(engine->attachObserver(kDoc, observer));
-    engine->pushLocalChange(Delta().insert("1", n), kDoc, {"typing"});
-    engine->pushLocalChange(Delta().retain(1).insert("2", n), kDoc, {"undo"});
-    pump();
-    ASSERT_EQ(storedJobs().size(), 1u);
-    const QString inFlight = storedJobs()[0].id;
-    const DeltaDocumentPush first = PushDeltaDocumentChangeToServerJob::pushFromArguments(storedJobs()[0].arguments);
+    const auto [inFlight, first] = typeTwoChanges(n);
+    ASSERT_FALSE(inFlight.isEmpty());
 
     // The server took another change first (3), then ours rebased past it (4), then one more (5).
     const auto tagged = [](DeltaDocumentUpdate update, QString job) {
@@ -232,13 +250,11 @@ TEST_F(PushJobTest, OurOwnChangeBackSettlesTheJobInFlightAndIsNotAppliedAgain) {
     EXPECT_EQ(row().changesBeingCurrentlyPushed, Delta().retain(2).insert("2", n));
     EXPECT_FALSE(row().queuedChanges);
     EXPECT_FALSE(row().queuedChangesOrigins);
-    const auto jobs = storedJobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_NE(jobs[0].id, inFlight);
-    const auto next = PushDeltaDocumentChangeToServerJob::pushFromArguments(jobs[0].arguments);
-    EXPECT_EQ(next.version, 6);
-    EXPECT_EQ(next.change, Delta().retain(2).insert("2", n));
-    EXPECT_EQ(next.origins, QStringList{"undo"});
+    const auto next = nextPushAfter(inFlight);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->version, 6);
+    EXPECT_EQ(next->change, Delta().retain(2).insert("2", n));
+    EXPECT_EQ(next->origins, QStringList{"undo"});
     // The editor saw the two remote changes only, in one notification.
     ASSERT_EQ(observer->calls.size(), 2);
     EXPECT_EQ(observer->calls[1], "changed " + Delta().insert("s", n).retain(5).insert("r", n).toString());
@@ -348,6 +364,80 @@ TEST_F(PushJobTest, ABodyStartedWhileATransactionWaitsGetsItsFirstPushStored) {
     EXPECT_EQ(channel->pushes.size(), 1u);
     EXPECT_EQ(persistence->get(notes)->version, 1);
     EXPECT_FALSE(persistence->get(notes)->changesBeingCurrentlyPushed);
+}
+
+// A body started while a catch-up's transaction waits on something other than outside() does
+// not join that transaction: were it a savepoint of it, the catch-up failing (a sync timeout) would
+// roll the body's row and first push job back while the cache keeps the change in flight, and
+// nothing would ever send the body.
+TEST_F(PushJobTest, ABodyStartedWhileACatchUpWaitsOutsideOutsideSurvivesItsRollback) {
+    const DocumentIdentifier notes = DocumentIdentifier::task("t-rb");
+    kit::Completer<void> server;
+    auto catchUp = waitFor(database->sql().awaitingTransaction([&]() -> QCoro::Task<> {
+        co_await server.future();
+        throw kit::StateError(QStringLiteral("timed out"));
+    }));
+    engine->createInitialDocument(notes, {"CreateTaskUseCase"});
+    pump();
+    server.complete();
+    pump();
+    EXPECT_TRUE(*catchUp.error);
+    EXPECT_EQ(storedJobs().size(), 1u);
+    EXPECT_EQ(database->sql().select(QStringLiteral("SELECT * FROM delta_documents WHERE parent_id = 't-rb'")).size(), 1u);
+}
+
+// The queued changes become the next push when the change in flight settles, by the job's success
+// or by the change coming back among remote updates. While a catch-up holds the database, waiting
+// in outside() (a job written then is refused) or on something unwrapped and then failing (a job
+// written then rolls back with it), the promoted body and its job are stored once it ends.
+TEST_F(PushJobTest, AChangePromotedWhileACatchUpHoldsTheDatabaseGetsItsPushStored) {
+    const kit::DeltaAttributes n{{"node_id", "n"}};
+    const auto file = kit::SqlDatabase::open(dir.filePath(ZynDatabase::fileName));
+    const auto storedInFlight = [&] {
+        const auto rows = file->select(QStringLiteral("SELECT changes_being_currently_pushed FROM delta_documents WHERE parent_id = ?1"), {kDoc.id()});
+        const auto value = rows.at(0).values().at(0);
+        return kit::isSqlNull(value) ? QStringLiteral("-") : Delta::fromJson(kit::parseJson(std::get<QString>(value))).toString();
+    };
+    for (const bool bySuccess : {true, false}) {
+        for (const bool wrapped : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(bySuccess ? "answered" : "came back", wrapped ? "outside()" : "unwrapped").toStdString());
+            database->sql().execute("DELETE FROM jobs");
+            persistence->insert(kDoc, DeltaDocumentNode::paragraph("n", "abc").delta(), std::nullopt, 3);
+            const auto [inFlight, first] = typeTwoChanges(n);
+            ASSERT_FALSE(inFlight.isEmpty());
+            // The queue removes a job that ran; one that came back is removed by the engine.
+            if (bySuccess) database->sql().execute("DELETE FROM jobs");
+
+            kit::Completer<void> server;
+            auto catchUp = waitFor(database->sql().awaitingTransaction([&, wrapped]() -> QCoro::Task<> {
+                if (wrapped) {
+                    co_await database->sql().outside(server.future());
+                } else {
+                    co_await server.future();
+                    throw kit::StateError(QStringLiteral("timed out"));
+                }
+            }));
+            if (bySuccess) {
+                channel->reply = PushDocumentChangeResponseSuccess{};
+                EXPECT_EQ(run(first, inFlight), JobResult::success);
+            } else {
+                DeltaDocumentUpdate own = updateOf(kDoc, 3, Delta().insert("1", n));
+                own.jobUuid = inFlight;
+                engine->applyRemoteChanges({own});
+                pump();
+            }
+            server.complete();
+            pump();
+            ASSERT_TRUE(*catchUp.done);
+            EXPECT_EQ(bool(*catchUp.error), !wrapped);
+            const auto next = nextPushAfter(inFlight);
+            ASSERT_TRUE(next);
+            EXPECT_EQ(next->version, 4);
+            EXPECT_EQ(next->change, Delta().retain(1).insert("2", n));
+            EXPECT_EQ(storedInFlight(), next->change.toString());
+            EXPECT_FALSE(row().queuedChanges);
+        }
+    }
 }
 
 TEST_F(PushJobTest, AMissingBodyFails) {

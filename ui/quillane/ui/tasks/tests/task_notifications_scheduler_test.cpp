@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/notifications/local_notifications_service.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
