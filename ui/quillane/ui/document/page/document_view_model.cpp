@@ -255,6 +255,22 @@ void DocumentViewModel::setCompletedTasksAreShown(bool shown) {
     notifyListeners();
 }
 
+void DocumentViewModel::markTasksInDocumentIncomplete() {
+    run(c_.markTasksIncomplete(documentId_));
+    if (c_.track) c_.track(markAllIncompleteEvent);
+}
+
+void DocumentViewModel::printDocument() {
+    const std::weak_ptr<bool> alive = alive_;
+    run(c_.print(documentId_, [this, alive](const QString& message) {
+        if (!alive.expired()) snackbar(DocumentSnackbarKind::error, message);
+    }));
+}
+
+void DocumentViewModel::deleteDocument() { run(c_.deleteDocument(documentId_, deleteOrigin)); }
+
+QCoro::Task<> DocumentViewModel::leave() { return c_.leave(documentId_); }
+
 QCoro::Task<> DocumentViewModel::maybeRequestDocumentAccess(std::optional<QString> token) {
     if (!token) co_return;
     isRequestingAccess_ = true;

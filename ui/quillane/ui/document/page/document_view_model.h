@@ -90,6 +90,11 @@ public:
         std::function<QCoro::Task<>(QString id, bool shown)> updateShowCompletedTasks;
         std::function<QCoro::Task<>(QString id)> star;
         std::function<QCoro::Task<>(QString id)> unstar;
+        std::function<QCoro::Task<>(QString id)> markTasksIncomplete;
+        std::function<void(const QString& eventName)> track;
+        std::function<QCoro::Task<>(QString id, std::function<void(const QString& message)> showError)> print;
+        std::function<QCoro::Task<>(QString id, QString origin)> deleteDocument;
+        std::function<QCoro::Task<>(QString id)> leave;
         // The hidden task ids for the live document's filter (may be empty).
         std::function<void(const QStringList& hiddenTaskIds)> setActiveFilter;
         std::function<void(std::exception_ptr)> reportError;
@@ -136,6 +141,14 @@ public:
     void updateTitle(const QString& title);
     void toggleDocumentStarState();
     void setCompletedTasksAreShown(bool shown);
+    // The more menu's commands.
+    void markTasksInDocumentIncomplete();
+    void printDocument();
+    void deleteDocument();
+    QCoro::Task<> leave();
+
+    static inline const QString deleteOrigin = QStringLiteral("DocumentPage/DeleteDocumentPopoverTile/popover item");
+    static inline const QString markAllIncompleteEvent = QStringLiteral("Mark all incomplete");
 
 private:
     void onDocumentRow(const std::optional<Document>& row);

@@ -1,9 +1,13 @@
 #include "ui/quillane/ui/document/page/document_view_model.h"
 
 #include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "kit/async/detached.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/small_settings_use_cases.h"
 #include "ui/quillane/business_logic/delta_documents/delta_document_read_use_cases.h"
 #include "ui/quillane/business_logic/document/repositories/documents_repository.h"
+#include "ui/quillane/business_logic/document/use_cases/document_content_use_cases.h"
+#include "ui/quillane/business_logic/document/use_cases/document_lifecycle_use_cases.h"
 #include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/sidebar/sidebar_use_cases.h"
@@ -15,6 +19,17 @@
 #include <utility>
 
 namespace quillane {
+
+namespace {
+
+// Runs a use case's call with the use case held by the coroutine's frame: a command the page
+// starts may still be running after the page and its view model have gone.
+template <class UseCase, class... Args>
+auto held(std::shared_ptr<UseCase> useCase, Args... args) -> decltype(useCase->call(std::move(args)...)) {
+    co_return co_await useCase->call(std::move(args)...);
+}
+
+}  // namespace
 
 DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& container,
                                                                   std::shared_ptr<PendingTitleSends> titleSends) {
@@ -33,6 +48,11 @@ DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& c
     auto starDocument = container.get<StarDocumentUseCase>();
     auto unstarDocument = container.get<UnstarDocumentUseCase>();
     auto errors = container.get<ErrorReportingService>();
+    auto incomplete = container.get<MarkTasksInDocumentIncompleteUseCase>();
+    auto track = container.maybeGet<TrackEventUseCase>();
+    auto print = container.get<PrintDocumentUseCase>();
+    auto remove = container.get<DeleteDocumentUseCase>();
+    auto leave = container.get<LeaveDocumentUseCase>();
     Collaborators c;
     c.accountId = [accountId]() -> QCoro::Task<std::optional<QString>> { co_return accountId->call(); };
     c.watchDocument = [documents](const QString& id) { return documents->watchDocumentById(id); };
@@ -46,11 +66,18 @@ DocumentViewModel::Collaborators DocumentViewModel::fromContainer(DIContainer& c
     c.watchParentId = [documents](const QString& id) { return documents->watchParentDocumentIdBySublistId(id); };
     c.watchTeams = [teams] { return teams->call(); };
     c.watchForest = [forest] { return forest->call(); };
-    c.requestAccess = [access](QString id, QString token) { return access->call(std::move(id), std::move(token)); };
-    c.updateTitle = [title](QString id, QString value) { return title->call(std::move(id), std::move(value)); };
-    c.updateShowCompletedTasks = [showCompleted](QString id, bool shown) { return showCompleted->call(std::move(id), shown); };
-    c.star = [starDocument](QString id) { return starDocument->call(std::move(id)); };
-    c.unstar = [unstarDocument](QString id) { return unstarDocument->call(std::move(id)); };
+    c.requestAccess = [access](QString id, QString token) { return held(access, std::move(id), std::move(token)); };
+    c.updateTitle = [title](QString id, QString value) { return held(title, std::move(id), std::move(value)); };
+    c.updateShowCompletedTasks = [showCompleted](QString id, bool shown) { return held(showCompleted, std::move(id), shown); };
+    c.star = [starDocument](QString id) { return held(starDocument, std::move(id)); };
+    c.unstar = [unstarDocument](QString id) { return held(unstarDocument, std::move(id)); };
+    c.markTasksIncomplete = [incomplete](QString id) { return held(incomplete, std::move(id)); };
+    c.track = [track](const QString& name) {
+        if (track) kit::startDetached(held(track, AnalyticsEvent{name, std::nullopt}));
+    };
+    c.print = [print](QString id, std::function<void(const QString&)> showError) { return held(print, std::move(id), std::move(showError)); };
+    c.deleteDocument = [remove](QString id, QString origin) { return held(remove, std::move(id), std::move(origin)); };
+    c.leave = [leave](QString id) { return held(leave, std::move(id)); };
     c.reportError = [errors](std::exception_ptr error) { errors->report(std::move(error)); };
     c.titleSends = std::move(titleSends);
     return c;

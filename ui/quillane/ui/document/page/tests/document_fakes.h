@@ -48,6 +48,8 @@ struct Fakes {
     RequestDocumentAccessResult accessResult = RequestDocumentAccessResult::granted;
     std::vector<std::pair<DocumentSnackbarKind, QString>> snackbars;
     int nestingRefusals = 0;
+    std::vector<QString> incomplete, tracked, printed, left;
+    std::vector<std::pair<QString, QString>> deleted;
     std::shared_ptr<PendingTitleSends> titleSends = std::make_shared<PendingTitleSends>();
 
     DocumentViewModel::Collaborators collaborators() {
@@ -79,6 +81,24 @@ struct Fakes {
         };
         c.unstar = [this](QString id) -> QCoro::Task<> {
             unstarred.push_back(id);
+            co_return;
+        };
+        c.markTasksIncomplete = [this](QString id) -> QCoro::Task<> {
+            incomplete.push_back(id);
+            co_return;
+        };
+        c.track = [this](const QString& name) { tracked.push_back(name); };
+        c.print = [this](QString id, std::function<void(const QString&)> showError) -> QCoro::Task<> {
+            printed.push_back(id);
+            showError(QStringLiteral("Unable to fetch the print page!"));
+            co_return;
+        };
+        c.deleteDocument = [this](QString id, QString origin) -> QCoro::Task<> {
+            deleted.emplace_back(id, origin);
+            co_return;
+        };
+        c.leave = [this](QString id) -> QCoro::Task<> {
+            left.push_back(id);
             co_return;
         };
         c.reportError = [](std::exception_ptr error) { std::rethrow_exception(error); };

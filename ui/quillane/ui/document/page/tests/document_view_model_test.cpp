@@ -227,5 +227,22 @@ TEST(DocumentViewModel, StarringShowsTheTitleInASnackbarAndUnstarringNothing) {
     EXPECT_EQ(f.snackbars.size(), 1u);
 }
 
+TEST(DocumentViewModel, MenuCommandsActOnThisList) {
+    Fakes f;
+    auto model = f.open("L");
+    model->markTasksInDocumentIncomplete();
+    EXPECT_EQ(f.incomplete, std::vector<QString>{"L"});
+    EXPECT_EQ(f.tracked, std::vector<QString>{"Mark all incomplete"});
+    model->printDocument();
+    EXPECT_EQ(f.printed, std::vector<QString>{"L"});
+    ASSERT_EQ(f.snackbars.size(), 1u);
+    EXPECT_EQ(f.snackbars[0], std::make_pair(DocumentSnackbarKind::error, QString("Unable to fetch the print page!")));
+    model->deleteDocument();
+    ASSERT_EQ(f.deleted.size(), 1u);
+    EXPECT_EQ(f.deleted[0], std::make_pair(QString("L"), QString("DocumentPage/DeleteDocumentPopoverTile/popover item")));
+    EXPECT_TRUE(model->leave().isReady());
+    EXPECT_EQ(f.left, std::vector<QString>{"L"});
+}
+
 }  // namespace
 }  // namespace quillane

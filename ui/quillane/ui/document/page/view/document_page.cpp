@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/document/page/view/document_page.h"
 
+#include "kit/async/detached.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "kit/editor/view/attributed_text_field.h"
 #include "ui/quillane/l10n/app_localizations.h"
@@ -15,11 +16,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <utility>
+#include <vector>
 
 namespace quillane {
 
@@ -246,13 +251,54 @@ void DocumentPage::rebuild() {
 void DocumentPage::showMoreMenu(QWidget* anchor) {
     const AppLocalizations& t = AppLocalizations::current();
     QMenu menu(this);
+    menu.setObjectName(QStringLiteral("documentMoreMenu"));
+    std::vector<std::pair<QAction*, std::function<void(DocumentPage&)>>> actions;
+    const auto act = [&](const QString& text, std::function<void(DocumentPage&)> action) {
+        actions.emplace_back(menu.addAction(text), std::move(action));
+    };
+    act(t.generalListPrint(), [](DocumentPage& page) { page.viewModel_->printDocument(); });
     const bool shown = viewModel_->completedTasksAreShown();
-    QAction* completed = menu.addAction(shown ? t.hideCompletedTasksMenuItemLabel() : t.showCompletedTasksMenuItemLabel());
+    act(shown ? t.hideCompletedTasksMenuItemLabel() : t.showCompletedTasksMenuItemLabel(),
+        [shown](DocumentPage& page) { page.viewModel_->setCompletedTasksAreShown(!shown); });
+    act(t.markAllIncomplete(), [](DocumentPage& page) { page.viewModel_->markTasksInDocumentIncomplete(); });
+    menu.addSeparator();
+    if (viewModel_->currentUserIsAuthor()) {
+        act(t.generalListDelete(), [](DocumentPage& page) { page.confirmDelete(); });
+    } else {
+        act(t.generalListLeave(), [](DocumentPage& page) {
+            kit::startDetached(page.viewModel_->leave());
+            page.goAway(false);
+        });
+    }
+    // The chosen command runs after the menu has closed, from the event loop: it may end with a
+    // route change that replaces this page.
+    QAction* chosen = menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    for (auto& [item, action] : actions) {
+        if (item != chosen) continue;
+        QTimer::singleShot(0, this, [self = QPointer<DocumentPage>(this), action = std::move(action)] {
+            if (self) action(*self);
+        });
+    }
+}
+
+void DocumentPage::confirmDelete() {
+    const AppLocalizations& t = AppLocalizations::current();
+    QMessageBox box(QMessageBox::Warning, t.generalListDelete(), viewModel_->title().value_or(QString()), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("documentDeleteConfirmation"));
+    QPushButton* remove = box.addButton(t.generalListDelete(), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(remove);
     const QPointer<DocumentPage> self(this);
-    connect(completed, &QAction::triggered, this, [self, shown] {
-        if (self) self->viewModel_->setCompletedTasksAreShown(!shown);
-    });
-    menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    box.exec();
+    if (!self || box.clickedButton() != remove) return;
+    viewModel_->deleteDocument();
+    goAway(true);
+}
+
+void DocumentPage::goAway(bool toParent) {
+    if (!services_.push) return;
+    const auto& parent = viewModel_->parentDocument();
+    services_.push(toParent && parent ? QStringLiteral("/lists/") + parent->id : QStringLiteral("/inbox"));
 }
 
 }  // namespace quillane

@@ -52,6 +52,9 @@ private:
     QWidget* makeContent();
     QWidget* makeMessage(const QString& name, const QString& title, const QString& description);
     void showMoreMenu(QWidget* anchor);
+    void confirmDelete();
+    // After a delete the parent list (else Inbox); after leaving, Inbox.
+    void goAway(bool toParent);
 
     std::shared_ptr<DocumentViewModel> viewModel_;
     Services services_;
