@@ -5,6 +5,7 @@
 // times their sum. Memory: the resident growth of 10,000 title controllers with the plugin beside
 // 10,000 plain toolkit controllers of the same texts (goal: at most 1.5 times), each side built in
 // a child process of its own.
+#include "bench/support/process_memory.h"
 #include "kit/async/fake_clock.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "ui/nlp/date_time_recognizer.h"
@@ -21,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,13 +126,6 @@ void BM_RecognizerAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_RecognizerAlone);
 
-long residentKib() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // Builds one side in a child process and reports its resident growth.
 template <class Build>
 void residentGrowth(benchmark::State& state, Build build) {
@@ -146,9 +139,9 @@ void residentGrowth(benchmark::State& state, Build build) {
         if (child == 0) {
             close(fds[0]);
             const auto list = titles();
-            const long before = residentKib();
+            const long before = bench::residentKilobytes();
             auto kept = build(list);
-            const long grown = residentKib() - before;
+            const long grown = bench::residentKilobytes() - before;
             benchmark::DoNotOptimize(kept);
             const ssize_t written = write(fds[1], &grown, sizeof grown);
             _exit(written == sizeof grown ? 0 : 1);

@@ -3,6 +3,7 @@
 // The editor benchmarks' shared fixture: 10,000 paragraphs of 20 to 400 characters with bold
 // and link ranges, as editor nodes and as a QTextDocument with the same text and formats, and
 // the resident-memory measure run in a child process of its own.
+#include "bench/support/process_memory.h"
 #include "kit/async/random.h"
 #include "kit/editor/model/mutable_document.h"
 #include "kit/editor/model/text_node.h"
@@ -15,7 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -109,15 +109,6 @@ inline const std::vector<Paragraph>& fixture() {
     return paragraphs;
 }
 
-inline long residentKilobytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // Builds one side in a child process and reports its resident growth per 1,000 paragraphs.
 template <class Build>
 void memoryPerThousand(benchmark::State& state, Build build) {
@@ -132,9 +123,9 @@ void memoryPerThousand(benchmark::State& state, Build build) {
             close(fds[0]);
             const auto& paragraphs = fixture();
             ensureApplication();
-            const long before = residentKilobytes();
+            const long before = ::bench::residentKilobytes();
             auto kept = build(paragraphs);
-            const long grown = residentKilobytes() - before;
+            const long grown = ::bench::residentKilobytes() - before;
             benchmark::DoNotOptimize(kept);
             const ssize_t written = write(fds[1], &grown, sizeof grown);
             _exit(written == sizeof grown ? 0 : 1);

@@ -2,10 +2,12 @@
 
 // The process's memory as the benchmark programs report it, and that of the processes they
 // start.
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -14,6 +16,16 @@ inline long peakRssKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The resident set size of this process now, in KiB (0 when it cannot be read).
+inline long residentKilobytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM"); -1 when the process or the line is
