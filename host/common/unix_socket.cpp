@@ -57,15 +57,23 @@ HostResult<std::unique_ptr<ServerListener>> ServerListener::create(const std::st
         if (::unlink(path.c_str()) != 0) return std::unexpected(HostError("Failed to remove " + path, errno));
     }
     const HostError bind_failed("Failed to bind unix domain socket to " + path);
+    // bind() creates the file under the process's umask. It is bound under a staging name,
+    // narrowed to the owner and made to listen there, and only then renamed into place, so the
+    // name clients connect to never stands with wider bits or without a listener behind it.
+    const std::string staging = path + ".new";
     sockaddr_un address;
-    if (!fill_address(path, address)) return std::unexpected(HostError(bind_failed.message(), ENAMETOOLONG));
+    if (!fill_address(path, address) || !fill_address(staging, address))
+        return std::unexpected(HostError(bind_failed.message(), ENAMETOOLONG));
+    if (::lstat(staging.c_str(), &info) == 0 && ::unlink(staging.c_str()) != 0)
+        return std::unexpected(HostError("Failed to remove " + staging, errno));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::unexpected(HostError(bind_failed.message(), errno));
-    // Nobody can connect before listen(): narrow the file to the owner in between.
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
-        ::listen(fd, 1024) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(staging.c_str(), 0600) != 0 || ::listen(fd, 1024) != 0 ||
+        ::rename(staging.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::close(fd);
+        ::unlink(staging.c_str());
         return std::unexpected(HostError(bind_failed.message(), error));
     }
     panecraft::log(panecraft::LogLevel::Debug, kUnixSocketLogTarget, "Unix domain socket bound to " + path);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -29,6 +32,36 @@ TEST(ServerListener, ReplacesAStaleFileAndBindsPrivately) {
     ASSERT_EQ(::lstat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// The name clients connect to appears only by the rename of a socket that is already private
+// and listening: inotify never sees it created in place (where bind() would make it under the
+// umask), only moved there.
+TEST(ServerListener, TheSocketsNameAppearsOnlyOnceItIsPrivateAndListening) {
+    TempFolder folder;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    auto listener = ServerListener::create("sock", folder.path());
+    ASSERT_TRUE(listener) << listener.error().message();
+    std::vector<std::pair<std::string, std::uint32_t>> events;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            events.emplace_back(event->len ? std::string(event->name) : std::string(), event->mask);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    const std::vector<std::pair<std::string, std::uint32_t>> expected{{"sock.new", IN_CREATE}, {"sock", IN_MOVED_TO}};
+    EXPECT_EQ(events, expected);
+    struct stat info {};
+    ASSERT_EQ(::lstat((folder.path() + "/sock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NE(::lstat((folder.path() + "/sock.new").c_str(), &info), 0);
+    auto connected = run_until_done(connect_unix_socket("sock", folder.path()));
+    EXPECT_TRUE(connected.connection);
 }
 
 TEST(ServerListener, BindFailureNamesThePath) {

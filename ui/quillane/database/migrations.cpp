@@ -166,6 +166,10 @@ void rebuildSchema(kit::SqlDatabase& db, bool keepJobs) {
 }
 
 void openSchema(kit::SqlDatabase& db, DatabaseErrorReporting* reporter) {
+    // The busy timeout comes first: a helper restarted right after a kill can meet the file
+    // still locked by a connection that is ending, and the version read below must wait for it
+    // rather than fail at once.
+    db.execute(QStringLiteral("PRAGMA busy_timeout = 2500;"));
     const int target = schema::currentVersion;
     const int stored = db.userVersion();
     if (stored == 0) {
@@ -213,7 +217,6 @@ void openSchema(kit::SqlDatabase& db, DatabaseErrorReporting* reporter) {
         }
     }
     db.execute(QStringLiteral("PRAGMA journal_mode = WAL;"));
-    db.execute(QStringLiteral("PRAGMA busy_timeout = 2500;"));
 }
 
 }  // namespace quillane

@@ -4,6 +4,7 @@
 #include "ui/quillane/database/schema.h"
 
 #include "kit/async/exception.h"
+#include "kit/sql/sql_exception.h"
 #include "ui/zyn_logger/logger_registry.h"
 #include "ui/zyn_logger/zyn_logger.h"
 
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +79,12 @@ kit::SqlDatabase& ZynDatabase::sql() {
         }
         openSchema(*db, errorReporting_);
         db_ = std::move(db);
+    } catch (const kit::SqlException& e) {
+        // A file another connection held past the busy timeout is not broken: the next
+        // statement tries the open again. Any other failure is kept.
+        const int primary = e.code() & 0xff;
+        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) openFailure_ = std::current_exception();
+        throw;
     } catch (...) {
         openFailure_ = std::current_exception();
         throw;

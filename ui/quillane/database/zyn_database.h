@@ -22,7 +22,9 @@ class DatabaseErrorReporting;
 
 // The one local database of the server engine: the file "db.sqlite", opened on the first
 // statement (schema created or upgraded, write-ahead log, busy timeout 2500 ms, schema version
-// 123 in the user version). A failed open is kept: every later statement fails with it again.
+// 123 in the user version). A failed open is kept: every later statement fails with it again;
+// only an open that met the file locked by another connection past the busy timeout is tried
+// again by the next statement.
 class ZynDatabase {
 public:
     static constexpr int schemaVersion = 123;

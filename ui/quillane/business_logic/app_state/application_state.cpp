@@ -10,6 +10,7 @@
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/error_reporting/ipc_stream_channel.h"
 #include "ui/quillane/ipc/client_method_channel.h"
+#include "ui/quillane/ipc/ipc_exceptions.h"
 #include "ui/quillane/ipc/ipc_values.h"
 #include "ui/quillane/utils/loggers.h"
 
@@ -191,14 +192,44 @@ QCoro::Task<ApplicationState> IpcAppStateService::getState() {
     co_return deserializeApplicationState(textOf(answer));
 }
 
+namespace {
+
+// The state after a reconnection; a failed ask leaves the stream as it is (the connection is
+// gone again, and its loss has already shown as initializing).
+QCoro::Task<> askStateAgain(std::shared_ptr<ClientMethodChannel> channel,
+                            std::weak_ptr<kit::StreamSink<ApplicationState>> target) {
+    std::optional<ApplicationState> state;
+    try {
+        const IpcValue answer = co_await channel->invokeMethod(QStringLiteral("getState"));
+        state = deserializeApplicationState(textOf(answer));
+    } catch (const IPCException&) {
+        co_return;
+    }
+    if (const auto live = target.lock()) live->add(*state);
+}
+
+}  // namespace
+
 kit::Stream<ApplicationState> IpcAppStateService::watchState() {
     const auto channel = channel_;
     auto pushed = kit::Stream<ApplicationState>::create(false, [channel](const std::shared_ptr<kit::StreamSink<ApplicationState>>& sink) {
         const std::weak_ptr<kit::StreamSink<ApplicationState>> weak = sink;
         auto& connection = channel->connectionState();
-        const int listener = connection.addListener([weak, channel] {
+        // The helper's stream gives only changes: a helper that restarted and settled (signed in,
+        // say) before this window listened again would otherwise leave the window on the state
+        // it showed while the helper was gone. So each reconnection asks for the state again.
+        auto lostHelper = std::make_shared<bool>(false);
+        const int listener = connection.addListener([weak, channel, lostHelper] {
             const auto live = weak.lock();
-            if (live && channel->connectionState().value() == IpcConnectionState::disconnected) live->add(ApplicationInitializing{});
+            if (!live) return;
+            const auto state = channel->connectionState().value();
+            if (state == IpcConnectionState::disconnected) {
+                *lostHelper = true;
+                live->add(ApplicationInitializing{});
+            } else if (state == IpcConnectionState::connected && *lostHelper) {
+                *lostHelper = false;
+                kit::startDetached(askStateAgain(channel, weak));
+            }
         });
         sink->addResource(kit::Subscription([channel, listener] { channel->connectionState().removeListener(listener); }));
         // Values of the server stream wait behind the first reply, so that it comes first.

@@ -3,6 +3,7 @@
 
 #include "database_test_support.h"
 
+#include "kit/sql/sql_exception.h"
 #include "kit/sql/sql_watch.h"
 #include "ui/zyn_logger/logger_registry.h"
 #include "ui/zyn_logger/zyn_logger.h"
@@ -17,10 +18,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <tuple>
 
 namespace quillane::testing {
@@ -296,6 +299,60 @@ TEST_F(MigrationsTest, AFailedOpenIsKeptForLaterStatements) {
     EXPECT_THROW(db.sql(), kit::SqlException);
     EXPECT_THROW(db.sql(), kit::SqlException);
     EXPECT_FALSE(db.isOpen());
+}
+
+// Another connection holding the file's exclusive lock, as a helper that is still ending holds
+// it while its successor starts.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path) {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE; CREATE TABLE holder_scratch (a);", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ~LockHolder() { release(); }
+    void release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(MigrationsTest, AFileHeldByAnotherConnectionOpensOnceItIsFree) {
+    {
+        // Held past the busy timeout: the open fails as busy, and the next statement, once the
+        // file is free, opens it instead of repeating the failure.
+        LockHolder holder(path());
+        auto db = makeDatabase();
+        try {
+            db->sql();
+            FAIL() << "the open of a locked file succeeded";
+        } catch (const kit::SqlException& e) {
+            EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY) << e.what();
+        }
+        EXPECT_FALSE(db->isOpen());
+        holder.release();
+        EXPECT_EQ(db->sql().userVersion(), 123);
+        EXPECT_TRUE(db->isOpen());
+    }
+    QFile::remove(path());
+    {
+        // Held for a moment only: the very first read waits for it under the busy timeout.
+        auto holder = std::make_unique<LockHolder>(path());
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holder->release();
+        });
+        auto db = makeDatabase();
+        EXPECT_NO_THROW(db->sql());
+        releaser.join();
+        EXPECT_TRUE(db->isOpen());
+        EXPECT_EQ(db->sql().userVersion(), 123);
+    }
 }
 
 TEST_F(MigrationsTest, ResetEmptiesEveryTableButFeatureFlagsInOneTransaction) {

@@ -58,6 +58,7 @@ protected:
             accounts->setAccountId(QString());
             co_await accounts->clear();
         };
+        collaborators = c;
         service = std::make_shared<ZynAppStateService>(std::move(c));
     }
 
@@ -68,6 +69,7 @@ protected:
     std::shared_ptr<ZynAccountRepository> accounts = std::make_shared<ZynAccountRepository>(
         AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<testing::MemoryPreferencesStore>())));
     std::shared_ptr<testing::RecordingReports> reports = std::make_shared<testing::RecordingReports>();
+    ZynAppStateService::Collaborators collaborators;
     std::shared_ptr<ZynAppStateService> service;
     int clears = 0;
     std::optional<QString> loginEmail;
@@ -268,6 +270,18 @@ TEST_F(AppStateServiceTest, AWindowSeesTheServersStateFirstAndInitializingWhileT
     killServer();
     pump();
     EXPECT_EQ(seen.back(), "initializing");
+
+    // The restarted helper settles signed in before the window is back; its stream then gives no
+    // change, and the window must still leave initializing.
+    startServer();
+    auto restarted = std::make_shared<ZynAppStateService>(collaborators);
+    IpcAppStateServiceHandler restartedHandler(*server_, [restarted] { return restarted; });
+    auto settling = restarted->watchState().listen([](const ApplicationState&) {});
+    pump();
+    ASSERT_EQ(serialize(await(restarted->getState())), "authenticated:true");
+    elapse(std::chrono::milliseconds(2000));
+    EXPECT_EQ(seen.back(), "authenticated:true");
+    EXPECT_TRUE(reported_.empty());
 }
 
 }  // namespace
