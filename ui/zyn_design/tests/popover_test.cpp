@@ -559,6 +559,34 @@ TEST_F(PopoverTest, SelectionRowsAskTheIconBuilderForEveryRowTheyBind) {
     closePopover(popover);
 }
 
+// A list of no values that offers only its new-item row: that row carries the keyboard
+// highlight Enter acts on, drawn as every highlighted row is.
+TEST_F(PopoverTest, TheNewItemRowShowsTheHighlightEnterActsOn) {
+    QStringList added;
+    auto config = [&](const QString& term) {
+        SelectionPopoverConfig c;
+        c.showSearchField = false;
+        c.searchTerm = term;
+        c.highlightedIndex = 0;
+        c.onAddNewItem = [&](const QString& t) { added << t; };
+        c.newItemLabelBuilder = [](const QString& t) -> std::optional<QString> { return "New label: " + t; };
+        return c;
+    };
+    // Opened on an empty term, then told the term as the caller's search answers.
+    auto* popover = new SelectionPopover(config(QString()), main);
+    popover->setConfig(config(QStringLiteral("brandnew")));
+    popover->setGeometry(20, 60, 240, popover->heightForWidth(240));
+    popover->show();
+    PopoverTile* row = popover->rows().tileFor(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->props().title, "New label: brandnew");
+    EXPECT_TRUE(row->props().isHighlighted);
+    EXPECT_EQ(row->shownBackground(), QuillaneTheme::of(popover).colorScheme().fill);
+    popover->model().selectHighlightedItem();
+    EXPECT_EQ(added, QStringList{"brandnew"});
+    delete popover;
+}
+
 TEST_F(PopoverTest, TypingCInTheSearchFieldTypesAndRunsNoAncestorShortcut) {
     int shortcuts = 0;
     auto* qtShortcut = new QShortcut(QKeySequence(Qt::Key_C), main);

@@ -121,12 +121,13 @@ void SelectionRowsView::place() {
             props.enabled = value.enabled;
             props.isSelected = props.isActive = model_.isSelectedId(value.id);
             props.showSelectionIndicator = model_.config().selectionType != PopoverSelectionType::none;
-            props.isHighlighted = model_.highlighted() == row;
             if (model_.config().iconBuilder) props.icon = model_.config().iconBuilder(value.id);
         } else {
             props.title = model_.newItemLabel();
             if (model_.config().iconBuilder) props.icon = model_.config().iconBuilder(model_.searchText());
         }
+        // The new-item row too shows the keyboard highlight that Enter acts on.
+        props.isHighlighted = model_.highlighted() == row;
         props.onTap = [this, row] { model_.tapRow(row); };
         if (tileIndex == tiles_.size()) {
             tiles_.push_back(new PopoverTile({}, this));
