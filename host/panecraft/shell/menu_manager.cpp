@@ -149,8 +149,9 @@ QAction* PlatformMenu::item(std::int64_t id) const {
     return it == items_by_id_.end() ? nullptr : it->second;
 }
 
-void PlatformMenu::update_from_menu(const Menu& menu, const MenuDelegate& manager) {
+bool PlatformMenu::update_from_menu(const Menu& menu, const MenuDelegate& manager) {
     using Kind = MenuDiffStep::Kind;
+    bool added = false;
     const std::vector<MenuDiffStep> steps = diff_menu_items(previous_.items, menu.items);
     for (const MenuDiffStep& step : steps) {
         if (step.kind != Kind::Delete) continue;
@@ -173,10 +174,12 @@ void PlatformMenu::update_from_menu(const Menu& menu, const MenuDelegate& manage
             QAction* action = create_menu_item(record, manager);
             items_by_id_[record.id] = action;
             menu_->insertAction(menu_->actions().value(position, nullptr), action);
+            added = true;
         }
         ++position;
     }
     previous_ = menu;
+    return added;
 }
 
 QAction* PlatformMenu::create_menu_item(const MenuItem& record, const MenuDelegate& manager) {
@@ -291,6 +294,13 @@ void PlatformMenuManager::schedule_update() {
     });
 }
 
+void PlatformMenuManager::items_added() {
+    if (!installed_menu_) return;
+    // The same menu and window are installed anew on the next pass.
+    uninstall();
+    schedule_update();
+}
+
 void PlatformMenuManager::uninstall() {
     if (installed_window_) {
         for (const QPointer<QAction>& action : installed_actions_)
@@ -382,7 +392,7 @@ void MenuManager::on_method_call(MethodCall call, MethodCallReply reply, EngineH
             });
             it = menus_.emplace(handle.value, std::make_pair(menu, engine)).first;
         }
-        it->second.first->update_from_menu(request->menu, *this);
+        if (it->second.first->update_from_menu(request->menu, *this)) platform_->items_added();
         std::move(reply).send(MethodCallResult(Value(handle.value)));
     } else if (call.method == "Menu.destroy") {
         auto request = from_value<MenuDestroyRequest>(call.arguments);

@@ -57,7 +57,8 @@ public:
     PlatformMenu& operator=(const PlatformMenu&) = delete;
 
     // Edits the native menu in place; submenus are looked up through `manager`.
-    void update_from_menu(const Menu& menu, const MenuDelegate& manager);
+    // Applies a new form of the menu in place; true when it added native items.
+    bool update_from_menu(const Menu& menu, const MenuDelegate& manager);
     MenuHandle handle() const { return handle_; }
     QMenu* menu() const { return menu_.get(); }
     const Menu& previous_menu() const { return previous_; }
@@ -91,6 +92,9 @@ public:
     void set_menu_for_window(QWidget* window, std::shared_ptr<PlatformMenu> menu);
     void window_will_close(QWidget* window);
     void schedule_update();
+    // A menu gained items: the installed tree's actions are put on the window again, so that the
+    // new items' shortcuts work there too.
+    void items_added();
     void update_menu();
     // The window whose actions are installed, and the installed menu.
     QWidget* installed_window() const { return installed_window_; }

@@ -138,5 +138,56 @@ TEST_F(X11SessionTest, APopUpMenuChosenWithTheMouseAndAHotKeyPressedOnTheKeyboar
     xcb_disconnect(other);
 }
 
+// A window's menu that an update grows in place (a submenu and an item added, as the staff
+// account's Dev menu is once the e-mail check answers): the new item's accelerator works on the
+// window, as the first items' do.
+TEST_F(X11SessionTest, AnItemAddedToTheWindowMenuByAnUpdateGetsItsAccelerator) {
+    auto [window, program] = open_main_window();
+    program->call(window.value, "Window.readyToShow");
+    program->call(window.value, "Window.show");
+    QWidget* widget = (*context_)->window_manager.borrow()->get_platform_window(window);
+    ASSERT_TRUE(wait_until([&] { return widget->isVisible(); }));
+    widget->activateWindow();
+
+    MenuItem back;
+    back.id = 1;
+    back.title = "Back";
+    back.enabled = true;
+    back.accelerator = Accelerator{"[", false, false, true, false};
+    const auto top = program->invoke(kMenuManagerChannel, "Menu.createOrUpdate", to_value(MenuCreateRequest{std::nullopt, Menu{std::nullopt, {back}}}));
+    ASSERT_TRUE(top.value && top.value->as_i64());
+    const MenuHandle handle{*top.value->as_i64()};
+    program->call(window.value, "Window.setWindowMenu", to_value(SetMenuRequest{handle}));
+    const auto shortcuts_on_window = [&] {
+        QList<QKeySequence> keys;
+        for (QAction* action : widget->actions()) keys.push_back(action->shortcut());
+        return keys;
+    };
+    const QKeySequence ctrl_bracket(Qt::ControlModifier | Qt::Key_BracketLeft);
+    const QKeySequence ctrl_alt_shift_f(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::Key_F);
+    ASSERT_TRUE(wait_until([&] { return shortcuts_on_window().contains(ctrl_bracket); }));
+
+    MenuItem flags;
+    flags.id = 3;
+    flags.title = "Feature Flags";
+    flags.enabled = true;
+    flags.accelerator = Accelerator{"f", true, true, true, false};
+    const auto dev = program->invoke(kMenuManagerChannel, "Menu.createOrUpdate", to_value(MenuCreateRequest{std::nullopt, Menu{std::nullopt, {flags}}}));
+    ASSERT_TRUE(dev.value && dev.value->as_i64());
+    MenuItem dev_item;
+    dev_item.id = 2;
+    dev_item.title = "Dev";
+    dev_item.enabled = true;
+    dev_item.submenu = MenuHandle{*dev.value->as_i64()};
+    program->invoke(kMenuManagerChannel, "Menu.createOrUpdate", to_value(MenuCreateRequest{handle, Menu{std::nullopt, {back, dev_item}}}));
+    ASSERT_TRUE(wait_until([&] { return shortcuts_on_window().contains(ctrl_alt_shift_f); }));
+    EXPECT_EQ(shortcuts_on_window().count(ctrl_bracket), 1) << "the first item is on the window once";
+
+    EXPECT_TRUE(xdotool({"key", "ctrl+alt+shift+f"}));
+    ASSERT_TRUE(wait_until([&] { return !program->menu_events.empty(); }));
+    EXPECT_EQ(program->menu_events.back().method, "Menu.onAction");
+    EXPECT_EQ(program->menu_events.back().arguments, to_value(MenuAction{MenuHandle{*dev.value->as_i64()}, 3}));
+}
+
 }  // namespace
 }  // namespace panecraft
