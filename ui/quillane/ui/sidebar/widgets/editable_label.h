@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 
@@ -26,8 +27,9 @@ public:
         QColor color;
         QColor hintColor;
         bool startEditing = false;
-        // Notifying it starts an edit with the whole text selected.
-        SimpleNotifier* editRequest = nullptr;
+        // Notifying it starts an edit with the whole text selected. The label shares it, so
+        // whichever of the label and its owner goes last releases it.
+        std::shared_ptr<SimpleNotifier> editRequest;
         std::function<void(const QString&)> onSubmit;
         std::function<void()> onDismiss;
         // After an edit ended, committed or dismissed.

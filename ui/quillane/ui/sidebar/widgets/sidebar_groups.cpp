@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quillane {
 namespace {
 
@@ -170,8 +172,12 @@ QWidget* SidebarGroupsBuilder::topGroup() const {
         column->addSpacing(2);
         return host;
     }
-    for (const auto& item : group->items)
-        column->addWidget(new SidebarItemTile(tileContext, item, SidebarGroupIdentifier::topItems(), 0, 0, host));
+    SidebarDropAfter previous;
+    for (const auto& item : group->items) {
+        auto* tile = new SidebarItemTile(tileContext, item, SidebarGroupIdentifier::topItems(), 0, 0, host);
+        tile->setDropAfterAbove(std::exchange(previous, tile->dropAfter()));
+        column->addWidget(tile);
+    }
     return host;
 }
 
@@ -264,14 +270,15 @@ QWidget* SidebarGroupsBuilder::listsHeader() const {
 }
 
 void SidebarGroupsBuilder::addListRows(QWidget* host, const SidebarItemModel& item, const SidebarGroupIdentifier& group, int level,
-                                       int basePadding) const {
+                                       int basePadding, SidebarDropAfter& previous) const {
     auto* column = static_cast<QVBoxLayout*>(host->layout());
     auto* tile = new SidebarItemTile(tileContext, item, group, level, basePadding + 24 * level, host);
     tile->setObjectName(tile->objectName() + QStringLiteral("-%1").arg(level));
+    tile->setDropAfterAbove(std::exchange(previous, tile->dropAfter()));
     column->addWidget(tile);
     if (item.expansion != TreeNodeExpansion::expanded) return;
     for (const auto& childId : viewModel->getSublistIds(*item.identifier.documentId())) {
-        if (auto child = viewModel->itemForStandaloneList(childId)) addListRows(host, *child, group, level + 1, basePadding);
+        if (auto child = viewModel->itemForStandaloneList(childId)) addListRows(host, *child, group, level + 1, basePadding, previous);
     }
 }
 
@@ -279,7 +286,7 @@ QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId) const {
     const auto group = viewModel->groupForIdentifier(SidebarGroupIdentifier::custom(groupId));
     const AppLocalizations& t = AppLocalizations::current();
     SidebarViewModel* model = viewModel;
-    auto* editRequest = new SimpleNotifier;
+    auto editRequest = std::make_shared<SimpleNotifier>();
     auto createSection = this->createSection;
     auto* host = new MenuHost([model, groupId, editRequest, createSection] {
         const AppLocalizations& t = AppLocalizations::current();
@@ -289,7 +296,6 @@ QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId) const {
             {t.sidebarOptionDeleteGroup(), [model, groupId] { kit::startDetached(model->deleteGroup(groupId)); }},
         };
     }, parent);
-    QObject::connect(host, &QObject::destroyed, [editRequest] { delete editRequest; });
     host->setObjectName(QStringLiteral("sidebarSection:") + groupId);
     host->hoverFill = true;
     auto* column = columnOf(host);
@@ -337,30 +343,43 @@ QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId) const {
     };
     column->addWidget(headerWidget);
     if (expanded) {
+        SidebarDropAfter previous;  // the section's first row lands first in it
         for (const auto& item : group->items) {
             if (item.identifier.documentId()) {
-                addListRows(host, item, group->identifier, 0, 24);
+                addListRows(host, item, group->identifier, 0, 24, previous);
             } else {
-                column->addWidget(new SidebarItemTile(tileContext, item, group->identifier, 0, 24, host));
+                auto* tile = new SidebarItemTile(tileContext, item, group->identifier, 0, 24, host);
+                tile->setDropAfterAbove(std::exchange(previous, tile->dropAfter()));
+                column->addWidget(tile);
             }
         }
     }
     return host;
 }
 
-QWidget* SidebarGroupsBuilder::standaloneList(const QString& documentId) const {
+QWidget* SidebarGroupsBuilder::standaloneList(const QString& documentId, SidebarDropAfter previous) const {
     auto* host = new QWidget(parent);
     host->setObjectName(QStringLiteral("sidebarStandalone:") + documentId);
     columnOf(host);
-    if (auto item = viewModel->itemForStandaloneList(documentId)) addListRows(host, *item, SidebarGroupIdentifier::standaloneList(), 0, 0);
+    if (auto item = viewModel->itemForStandaloneList(documentId))
+        addListRows(host, *item, SidebarGroupIdentifier::standaloneList(), 0, 0, previous);
     return host;
 }
 
 QList<QWidget*> SidebarGroupsBuilder::customGroups() const {
     QList<QWidget*> views;
+    // Above a standalone list's row a drop lands after the group before it: a section by its
+    // id, a standalone list by its collapsed anchor (after the whole group, not among its
+    // sublists); before the first group, first.
+    SidebarDropAfter previousGroup;
     for (const auto& record : viewModel->customSidebarGroups()) {
-        if (record.identifier.customId()) views << customGroup(record.id);
-        else views << standaloneList(record.id);
+        if (record.identifier.customId()) {
+            views << customGroup(record.id);
+            previousGroup = record.id;
+        } else {
+            views << standaloneList(record.id, previousGroup);
+            previousGroup = SidebarItemDocumentAnchor{SidebarItem::Document{record.id}, false};
+        }
     }
     return views;
 }

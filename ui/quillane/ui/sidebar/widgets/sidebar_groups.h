@@ -38,9 +38,13 @@ struct SidebarGroupsBuilder {
     void createList(QWidget* anchor, std::optional<QString> groupId) const;
 
 private:
-    void addListRows(QWidget* host, const SidebarItemModel& item, const SidebarGroupIdentifier& group, int level, int basePadding) const;
+    // Adds the row and, while expanded, its sublists; `previous` is what a drop above the next
+    // row lands after, carried along the rows in the order they stand.
+    void addListRows(QWidget* host, const SidebarItemModel& item, const SidebarGroupIdentifier& group, int level, int basePadding,
+                     SidebarDropAfter& previous) const;
     QWidget* customGroup(const QString& groupId) const;
-    QWidget* standaloneList(const QString& documentId) const;
+    // `previous`: what stands before the standalone list among the groups.
+    QWidget* standaloneList(const QString& documentId, SidebarDropAfter previous) const;
 };
 
 }  // namespace quillane

@@ -160,7 +160,7 @@ SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemMode
         props.font = theme.textTheme().controlsSingle.toFont();
         props.color = colours.textPrimary;
         props.hintColor = colours.textSecondary;
-        props.editRequest = &editRequest_;
+        props.editRequest = editRequest_;
         SidebarViewModel* model = context_.viewModel;
         const QString id = *listId;
         props.onSubmit = [model, id](const QString& text) { kit::startDetached(model->renameList(id, text)); };
@@ -292,6 +292,7 @@ bool SidebarItemTile::canDrop(const LocalDragData& data, SidebarRowDropZone zone
     const bool listRow = item_.identifier.documentId().has_value();
     if (const auto* document = data.as<LocalDragData::Document>()) {
         if (group_.is<SidebarGroupIdentifier::LastViewed>()) return false;  // nothing lands among Recent's rows
+        if (group_.is<SidebarGroupIdentifier::TopItems>()) return false;    // nor among the fixed pages
         if (zone != SidebarRowDropZone::middle) return true;                // a reorder next to the row
         return listRow && document->documentId != *item_.identifier.documentId();
     }
@@ -301,29 +302,19 @@ bool SidebarItemTile::canDrop(const LocalDragData& data, SidebarRowDropZone zone
         return type == SidebarPageType::inbox || type == SidebarPageType::today;
     }
     if (data.is<LocalDragData::DocumentNode>()) return listRow;
+    // Pages reorder among the fixed pages only, next to a row, never onto one.
+    if (data.is<LocalDragData::Page>()) return !listRow && group_.is<SidebarGroupIdentifier::TopItems>() && zone != SidebarRowDropZone::middle;
     return false;
 }
 
+SidebarDropAfter SidebarItemTile::dropAfter() const {
+    if (item_.identifier.documentId()) return anchor();
+    return item_.identifier;
+}
+
 void SidebarItemTile::reorder(const QString& documentId, const SidebarDocumentSource& source, SidebarRowDropZone zone) {
-    SidebarViewModel* model = context_.viewModel;
     const auto toGroup = group_.customId() ? std::optional<SidebarGroupIdentifier>(group_) : std::nullopt;
-    if (zone == SidebarRowDropZone::bottom) {
-        if (item_.identifier.documentId()) model->moveDocument(documentId, source, anchor(), toGroup);
-        else model->moveDocument(documentId, source, item_.identifier, toGroup);
-        return;
-    }
-    // Above the row: after the row before it in the same group, or first in the group.
-    SidebarItemTile* previous = nullptr;
-    for (QWidget* widget = parentWidget(); widget && !previous; widget = nullptr) {
-        const auto siblings = widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        for (QWidget* sibling : siblings) {
-            if (sibling == this) break;
-            if (auto* tile = dynamic_cast<SidebarItemTile*>(sibling)) previous = tile;
-        }
-    }
-    if (previous && previous->item().identifier.documentId()) model->moveDocument(documentId, source, previous->anchor(), toGroup);
-    else if (previous) model->moveDocument(documentId, source, previous->item().identifier, toGroup);
-    else model->moveDocument(documentId, source, std::monostate{}, toGroup);
+    context_.viewModel->moveDocument(documentId, source, zone == SidebarRowDropZone::bottom ? dropAfter() : afterAbove_, toGroup);
 }
 
 void SidebarItemTile::drop(const LocalDragData& data, SidebarRowDropZone zone) {
@@ -334,6 +325,13 @@ void SidebarItemTile::drop(const LocalDragData& data, SidebarRowDropZone zone) {
         const auto source = sourceOf(document->source);
         if (zone == SidebarRowDropZone::middle) model->moveDocumentToParentDocument(document->documentId, *listId, source);
         else reorder(document->documentId, source, zone);
+        return;
+    }
+    if (const auto* page = data.as<LocalDragData::Page>()) {
+        const SidebarDropAfter& after = zone == SidebarRowDropZone::bottom ? dropAfter() : afterAbove_;
+        const auto* afterPage = std::get_if<SidebarItem>(&after);
+        const auto afterType = afterPage && afterPage->asPage() ? std::optional(afterPage->asPage()->type) : std::nullopt;
+        model->movePage(afterType, page->sourceGroupIdentifier, page->type);
         return;
     }
     if (const auto* task = data.as<LocalDragData::Task>()) {
@@ -384,8 +382,8 @@ void SidebarItemTile::setDropTarget(bool target) {
 
 void SidebarItemTile::dragEnterEvent(QDragEnterEvent* event) {
     const auto data = localDragData(event->mimeData());
-    if (data && canDrop(*data, sidebarRowDropZone(event->position().y(), height()))) event->acceptProposedAction();
-    else if (data && data->is<LocalDragData::Document>()) event->acceptProposedAction();
+    // Any of our drags is followed over the row: what it may do depends on where it moves to.
+    if (data) event->acceptProposedAction();
     else event->ignore();
 }
 
@@ -432,7 +430,7 @@ void SidebarItemTile::triggerContextMenuEntry(const QString& entry) {
     const AppLocalizations& t = AppLocalizations::current();
     SidebarViewModel* model = context_.viewModel;
     if (entry == t.sidebarOptionRename()) {
-        editRequest_.notify();
+        editRequest_->notify();
     } else if (entry == t.sidebarOptionRemove()) {
         kit::startDetached(model->unstar(*listId, group_));
     } else if (entry == t.generalListDelete()) {

@@ -7,6 +7,7 @@
 #include "ui/quillane/business_logic/drag_and_drop/local_drag_data.h"
 #include "ui/quillane/ui/sidebar/sidebar_display_models.h"
 #include "ui/quillane/ui/sidebar/sidebar_drop_rules.h"
+#include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/utils/change_notifier.h"
 
 #include <QPointer>
@@ -23,8 +24,6 @@ namespace quillane {
 
 class EditableLabel;
 class SidebarTile;
-class SidebarViewModel;
-struct SidebarDocumentSource;
 
 // The route path a row opens ("lists/<id>", "inbox", ...); empty for retired page types.
 QString sidebarItemPath(const SidebarItem& item);
@@ -71,6 +70,13 @@ public:
     // tasks anywhere), and what a drop there does.
     bool canDrop(const LocalDragData& data, SidebarRowDropZone zone) const;
     void drop(const LocalDragData& data, SidebarRowDropZone zone);
+    // What a drop at the row's top edge lands after: the drop value of the row shown above it
+    // in the same drop region (none when the row stands first). The group that lays the rows
+    // out sets it, from the order it builds them in.
+    void setDropAfterAbove(SidebarDropAfter after) { afterAbove_ = std::move(after); }
+    const SidebarDropAfter& dropAfterAbove() const { return afterAbove_; }
+    // What a drop right after this row lands after: the list's anchor, or the page itself.
+    SidebarDropAfter dropAfter() const;
     // A drag is held over the row's middle (drawn as the drop highlight).
     bool isDropTarget() const { return dropTarget_; }
 
@@ -98,11 +104,12 @@ private:
     EditableLabel* title_ = nullptr;
     QWidget* chevron_ = nullptr;
     QWidget* dot_ = nullptr;
-    SimpleNotifier editRequest_;
+    std::shared_ptr<SimpleNotifier> editRequest_ = std::make_shared<SimpleNotifier>();
     QPoint pressPosition_;
     bool pressed_ = false;
     bool dropTarget_ = false;
     std::shared_ptr<kit::Timer> expandTimer_;
+    SidebarDropAfter afterAbove_;
 };
 
 }  // namespace quillane

@@ -297,3 +297,111 @@ TEST_F(SidebarWidgetsTest, AListDroppedOnARowsMiddleBecomesItsSublistAndNearItsE
 
 }  // namespace
 }  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// A drop at a row's top edge lands after what stands above the row in its own region, however
+// the widgets were made: the section's first row lands first in it, a sublist after its parent,
+// a standalone list after the group before it.
+TEST_F(SidebarWidgetsTest, ADropAtARowsTopEdgeLandsAfterWhatStandsAboveItInItsRegion) {
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox), page(SidebarPageType::today)}},
+               {Id::custom("s1"), {doc("A"), doc("B")}, true, QString("Work")},
+               {Id::standaloneList(), {doc("C")}},
+               {Id::standaloneList(), {doc("D")}},
+               {Id::standaloneList(), {doc("X")}}});
+    feed(chains({{"A", "A1"}, {"B"}, {"C"}, {"D"}, {"X"}}),
+         {row("A", "A"), row("A1", "A1"), row("B", "B"), row("C", "C"), row("D", "D"), row("X", "X")});
+    show();
+    const auto dragged = LocalDragData::document(DocumentLocation::sidebarGroup(Id::standaloneList()), "X");
+    const auto x = doc("X");
+    struct Case {
+        QString row;
+        std::optional<MoveCall> move;
+        std::optional<SublistCall> sublist;
+    };
+    const Case table[] = {
+        {"sidebarItem:A-0", MoveCall{x, Id::custom("s1"), Id::standaloneList(), std::nullopt, std::nullopt}, std::nullopt},
+        {"sidebarItem:A1-1", std::nullopt, SublistCall{"X", QString("A"), AddSublistAnchor::aboveSublist("A1")}},
+        {"sidebarItem:B-0", std::nullopt, SublistCall{"X", QString("A"), AddSublistAnchor::belowSublist("A1")}},
+        {"sidebarItem:C-0", MoveCall{x, std::nullopt, Id::standaloneList(), std::nullopt, QString("s1")}, std::nullopt},
+        {"sidebarItem:D-0", MoveCall{x, std::nullopt, Id::standaloneList(), doc("C"), QString("C")}, std::nullopt},
+    };
+    for (const auto& c : table) {
+        moves.clear();
+        sublistMoves.clear();
+        SidebarItemTile* target = tile(c.row);
+        ASSERT_TRUE(target) << c.row.toStdString();
+        ASSERT_TRUE(target->canDrop(dragged, SidebarRowDropZone::top)) << c.row.toStdString();
+        target->drop(dragged, SidebarRowDropZone::top);
+        drain();
+        if (c.move) {
+            ASSERT_EQ(moves.size(), 1u) << c.row.toStdString();
+            EXPECT_EQ(moves[0], *c.move) << c.row.toStdString();
+        } else {
+            EXPECT_TRUE(moves.empty()) << c.row.toStdString();
+        }
+        if (c.sublist) {
+            ASSERT_EQ(sublistMoves.size(), 1u) << c.row.toStdString();
+            EXPECT_EQ(sublistMoves[0], *c.sublist) << c.row.toStdString();
+        } else {
+            EXPECT_TRUE(sublistMoves.empty()) << c.row.toStdString();
+        }
+    }
+
+    // The fixed pages take no list, and reorder among themselves.
+    SidebarItemTile* inbox = tile("sidebarPage:inbox");
+    EXPECT_FALSE(inbox->canDrop(dragged, SidebarRowDropZone::top));
+    EXPECT_FALSE(tile("sidebarPage:today")->canDrop(dragged, SidebarRowDropZone::bottom));
+    const auto today = LocalDragData::page(SidebarPageType::today, Id::topItems());
+    EXPECT_FALSE(inbox->canDrop(today, SidebarRowDropZone::middle)) << "a page is never dropped onto a page";
+    EXPECT_FALSE(tile("sidebarItem:A-0")->canDrop(today, SidebarRowDropZone::top)) << "nor into a section";
+    inbox->drop(today, SidebarRowDropZone::top);
+    drain();
+    EXPECT_EQ(stored()[0].items, (std::vector<SidebarItem>{page(SidebarPageType::today), page(SidebarPageType::inbox)}));
+    tile("sidebarPage:today")->drop(LocalDragData::page(SidebarPageType::today, Id::topItems()), SidebarRowDropZone::bottom);
+    drain();
+    EXPECT_EQ(stored()[0].items, (std::vector<SidebarItem>{page(SidebarPageType::today), page(SidebarPageType::inbox)})) << "after itself: no change";
+    tile("sidebarPage:inbox")->drop(today, SidebarRowDropZone::bottom);
+    drain();
+    EXPECT_EQ(stored()[0].items, (std::vector<SidebarItem>{page(SidebarPageType::inbox), page(SidebarPageType::today)}));
+}
+
+// A list row's title shares its edit request: a row going away (its members first, its child
+// widgets after) leaves the title a live notifier to let go of.
+TEST(EditableLabelLifetime, TheEditRequestLivesAsLongAsTheLastOfItsHolders) {
+    auto request = std::make_shared<SimpleNotifier>();
+    const std::weak_ptr<SimpleNotifier> weak = request;
+    EditableLabel::Props props;
+    props.text = "Alpha";
+    props.editRequest = request;
+    auto label = std::make_unique<EditableLabel>(std::move(props));
+    request.reset();  // the owner goes first
+    ASSERT_FALSE(weak.expired());
+    weak.lock()->notify();
+    EXPECT_TRUE(label->isEditing());
+    label.reset();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(SidebarWidgetsTest, ARowGoesAwayWhileItsTitleIsBeingEdited) {
+    start();
+    setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}});
+    feed(chains({{"A"}}), {row("A", "Alpha")});
+    show();
+    SidebarItemTile* a = tile("sidebarItem:A-0");
+    a->triggerContextMenuEntry("Rename list");
+    QPointer<EditableLabel> label = a->titleLabel();
+    ASSERT_TRUE(label && label->isEditing());
+    setGroups({{Id::topItems(), {}}});  // unstarred on another device
+    drain();
+    EXPECT_EQ(tile("sidebarItem:A-0"), a) << "held back while its title is edited";
+    QTest::keyClick(label->lineEdit(), Qt::Key_Escape);
+    drain();
+    EXPECT_FALSE(label) << "the row and its title went once the edit ended";
+    EXPECT_FALSE(tile("sidebarItem:A-0"));
+}
+
+}  // namespace
+}  // namespace quillane::testing
