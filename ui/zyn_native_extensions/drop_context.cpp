@@ -88,7 +88,10 @@ QCoro::Task<Value> DropContext::handleGuarded(panecraft::MethodCall call) {
         // The session's events one at a time: each waits for the one before to be handled.
         std::function<QCoro::Task<Value>()> work = [this, session, call, method, id]() -> QCoro::Task<Value> {
             if (method == "onDropLeave") {
-                if (delegate_) co_await delegate_->onDropLeave(BaseDropEvent{id});
+                if (delegate_) {
+                    auto leaving = delegate_->onDropLeave(BaseDropEvent{id});
+                    co_await std::move(leaving);
+                }
                 co_return Value();
             }
             DropEvent event = co_await readEvent(call.arguments, *session);
@@ -111,7 +114,10 @@ QCoro::Task<Value> DropContext::handleGuarded(panecraft::MethodCall call) {
         sessions_.erase(it);
         std::function<QCoro::Task<Value>()> work = [this, session, id]() -> QCoro::Task<Value> {
             if (session->reader) session->reader->dispose();
-            if (delegate_) co_await delegate_->onDropEnded(BaseDropEvent{id});
+            if (delegate_) {
+                auto ending = delegate_->onDropEnded(BaseDropEvent{id});
+                co_await std::move(ending);
+            }
             co_return Value();
         };
         auto locked = session->mutex.protect(std::move(work));

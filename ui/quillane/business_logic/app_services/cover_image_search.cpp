@@ -66,7 +66,8 @@ QCoro::Task<ImageSearchResult> UnsplashImageSearchService::search(int page, int 
 
 QCoro::Task<> UnsplashImageSearchService::selectTeamCoverImage(QString photoId, QString teamId) const {
     auto backend = backend_;
-    auto response = co_await backend->teamsUnsplashCoverImageTeamUuidPut(swagger::SelectUnsplashCoverImage{photoId}, teamId);
+    auto putting = backend->teamsUnsplashCoverImageTeamUuidPut(swagger::SelectUnsplashCoverImage{photoId}, teamId);
+    auto response = co_await std::move(putting);
     if (response.statusCode() == 201) co_return;
     errorReporting_->leaveBreadcrumb(QStringLiteral("Unsplash select team cover image failed"), QStringLiteral("image_search"),
                                      kit::Json{{"teamId", teamId.toStdString()}, {"photoId", photoId.toStdString()}, {"error", errorJson(response.error)}});
@@ -75,7 +76,8 @@ QCoro::Task<> UnsplashImageSearchService::selectTeamCoverImage(QString photoId, 
 
 QCoro::Task<> UnsplashImageSearchService::selectListCoverImage(QString listId, QString photoId) const {
     auto backend = backend_;
-    auto response = co_await backend->listsUnsplashCoverImageListUuidPut(swagger::SelectUnsplashCoverImage{photoId}, listId);
+    auto putting = backend->listsUnsplashCoverImageListUuidPut(swagger::SelectUnsplashCoverImage{photoId}, listId);
+    auto response = co_await std::move(putting);
     if (response.statusCode() == 201) co_return;
     errorReporting_->leaveBreadcrumb(QStringLiteral("Unsplash select list cover image failed"), QStringLiteral("image_search"),
                                      kit::Json{{"listId", listId.toStdString()}, {"photoId", photoId.toStdString()}, {"error", errorJson(response.error)}});

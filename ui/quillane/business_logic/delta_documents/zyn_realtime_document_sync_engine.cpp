@@ -382,7 +382,9 @@ QCoro::Task<> ZynRealtimeDocumentSyncEngine::patchDocument(DocumentIdentifier id
     if (difference.isEmpty()) co_return;
     notifyDocumentChanged(identifier, difference);
     auto applied = applyLocalChange(difference, identifier, origins);
-    if (applied) co_await storeLocalChange(std::move(identifier), std::move(*applied), JobRetryOptions{}, StoreIn::callersTransaction);
+    if (!applied) co_return;
+    auto storing = storeLocalChange(std::move(identifier), std::move(*applied), JobRetryOptions{}, StoreIn::callersTransaction);
+    co_await std::move(storing);
 }
 
 void ZynRealtimeDocumentSyncEngine::notifyPushedChangeRejected(const DocumentIdentifier& identifier, const kit::Delta& revertingChange) {

@@ -78,7 +78,8 @@ QCoro::Task<> AddTaskToQuillaneUseCase::call(QuillaneType target, QString taskId
         warn(*errors_, notAcceptingTasks(target), "add to quillane", "unsupported");
         co_return;
     }
-    co_await changeDueDate_->call(taskId, DueDate{TaskDue::date(zyn::LocalDate::today()), std::nullopt});
+    auto changing = changeDueDate_->call(taskId, DueDate{TaskDue::date(zyn::LocalDate::today()), std::nullopt});
+    co_await std::move(changing);
 }
 
 QCoro::Task<> MoveTaskFromBoxToQuillaneUseCase::call(BoxIdentifier source, QuillaneType target, QString taskId, std::optional<int>) const {

@@ -139,11 +139,12 @@ QCoro::Task<std::optional<User>> IpcUsersRepository::getUserById(QString id) {
 QCoro::Task<std::vector<User>> IpcUsersRepository::getAllUsers() {
     // The answer's bytes read straight into the users where they are in the usual form.
     auto direct = std::make_shared<std::optional<std::vector<User>>>();
-    const IpcValue answer = co_await channel_->invokeMethodReadingResult(QStringLiteral("getAllUsers"), IpcValue(),
-                                                                         [direct](panecraft::ByteView bytes) {
-                                                                             *direct = usersFromEncoded(bytes);
-                                                                             return direct->has_value();
-                                                                         });
+    auto asking = channel_->invokeMethodReadingResult(QStringLiteral("getAllUsers"), IpcValue(),
+                                                      [direct](panecraft::ByteView bytes) {
+                                                          *direct = usersFromEncoded(bytes);
+                                                          return direct->has_value();
+                                                      });
+    const IpcValue answer = co_await std::move(asking);
     if (*direct) co_return std::move(**direct);
     co_return usersFromIpcValue(answer, QStringLiteral("getAllUsers"));
 }

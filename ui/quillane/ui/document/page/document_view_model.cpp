@@ -60,7 +60,8 @@ QCoro::Task<> DocumentViewModel::initialize(QString documentId, std::function<vo
     showSnackbar_ = std::move(showSnackbar);
     run(maybeRequestDocumentAccess(std::move(token)));
     const std::weak_ptr<bool> alive = alive_;
-    std::optional<QString> account = c_.accountId ? co_await c_.accountId() : std::nullopt;
+    std::optional<QString> account;
+    if (c_.accountId) account = co_await c_.accountId();
     if (alive.expired() || isDisposed()) co_return;
     currentUserId_ = std::move(account);
 

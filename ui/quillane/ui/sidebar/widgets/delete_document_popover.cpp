@@ -23,13 +23,14 @@ QWidget* makeDeleteDocumentPopover(const QString& title, std::function<void()> o
 void showDeleteDocumentPopover(QWidget* context, const QString& title, std::function<void()> onConfirm) {
     kit::startDetached([](QPointer<QWidget> context, QString title, std::function<void()> onConfirm) -> QCoro::Task<> {
         if (!context) co_return;
-        const auto confirmed = co_await zyn::showZynModal<bool>(context, [title]() -> QWidget* {
+        auto showing = zyn::showZynModal<bool>(context, [title]() -> QWidget* {
             auto holder = std::make_shared<QPointer<QWidget>>();
             QWidget* card = makeDeleteDocumentPopover(
                 title, [holder] { if (*holder) zyn::closeModal(*holder, true); }, [holder] { if (*holder) zyn::closeModal(*holder, false); });
             *holder = card;
             return card;
         });
+        const auto confirmed = co_await std::move(showing);
         if (confirmed.value_or(false) && onConfirm) onConfirm();
     }(context, title, std::move(onConfirm)));
 }

@@ -200,7 +200,10 @@ TEST_F(WithEvents, ARolledBackSyncLeavesNeitherCacheChangesNorEvents) {
     Gate network;
     std::optional<Task> seenInside;
     auto sync = database.sql().awaitingTransaction([&]() -> QCoro::Task<> {
-        co_await repository.updateTask("t", TaskRowUpdate{.sequenceId = 9, .title = QStringLiteral("inside")});
+        {
+            auto updating = repository.updateTask("t", TaskRowUpdate{.sequenceId = 9, .title = QStringLiteral("inside")});
+            co_await std::move(updating);
+        }
         co_await repository.upsertTask(taskRow("new"));
         seenInside = co_await repository.getTaskById("t");
         co_await database.sql().outside(network.wait());
@@ -235,8 +238,14 @@ TEST_F(WithEvents, CountsChangedInOneTransactionAreReadOncePerParentAtItsCommit)
     run(repository.addSubtask("q", "c1", std::nullopt, utc));
     takeEvents();
     run(database.sql().awaitingTransaction([&]() -> QCoro::Task<> {
-        co_await repository.updateTask("c1", TaskRowUpdate{.completedAt = done});
-        co_await repository.updateTask("c2", TaskRowUpdate{.completedAt = done});
+        {
+            auto updating = repository.updateTask("c1", TaskRowUpdate{.completedAt = done});
+            co_await std::move(updating);
+        }
+        {
+            auto updating = repository.updateTask("c2", TaskRowUpdate{.completedAt = done});
+            co_await std::move(updating);
+        }
         co_await repository.addSubtask("q", "c2", std::nullopt, utc);
         try {
             database.sql().transaction([&] {
@@ -255,7 +264,10 @@ TEST_F(WithEvents, CountsChangedInOneTransactionAreReadOncePerParentAtItsCommit)
 
     // A transaction that owes nothing more after its rolled-back part still pays what it owed.
     run(database.sql().awaitingTransaction([&]() -> QCoro::Task<> {
-        co_await repository.updateTask("c2", TaskRowUpdate{.completedAt = ColumnValue<DateTime>::empty()});
+        {
+            auto updating = repository.updateTask("c2", TaskRowUpdate{.completedAt = ColumnValue<DateTime>::empty()});
+            co_await std::move(updating);
+        }
         try {
             database.sql().transaction([&] {
                 run(repository.addSubtask("p", "c3", std::nullopt, utc));
@@ -273,7 +285,10 @@ TEST_F(WithEvents, TwoWritesOfOneTaskBothLandInTheCacheAndTheirEvents) {
     run(repository.upsertTask(taskRow("t")));
     Gate network;
     auto sync = database.sql().awaitingTransaction([&]() -> QCoro::Task<> {
-        co_await repository.updateTask("t", TaskRowUpdate{.sequenceId = 5});
+        {
+            auto updating = repository.updateTask("t", TaskRowUpdate{.sequenceId = 5});
+            co_await std::move(updating);
+        }
         co_await database.sql().outside(network.wait());
     });
     // Two writes of the same task queue behind the sync's lock.
