@@ -1,0 +1,125 @@
+#pragma once
+
+// The one shortest-edit-script core of the program (Myers' algorithm in linear space, after
+// cutting the common prefix and suffix), over any two sequences given by their lengths and an
+// equality of positions. The text diff runs it over code points, the list diff over items.
+// Included by the diff sources only (and with char_diff.h).
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <vector>
+
+namespace kit::delta_detail {
+
+// One step of an edit script, its length in sequence elements.
+struct SequenceEdit {
+    enum class Kind { Equal, Delete, Insert };
+    Kind kind;
+    qsizetype length;
+    friend bool operator==(const SequenceEdit&, const SequenceEdit&) = default;
+};
+
+// `equal(i, j)`: element i of the first sequence equals element j of the second.
+template <class Equal>
+class MyersDiff {
+public:
+    MyersDiff(Equal equal, std::vector<SequenceEdit>& out) : equal_(equal), out_(out) {}
+
+    void run(qsizetype a, qsizetype n, qsizetype b, qsizetype m) {
+        qsizetype prefix = 0;
+        while (prefix < n && prefix < m && equal_(a + prefix, b + prefix)) ++prefix;
+        add(SequenceEdit::Kind::Equal, prefix);
+        a += prefix;
+        b += prefix;
+        n -= prefix;
+        m -= prefix;
+        qsizetype suffix = 0;
+        while (suffix < n && suffix < m && equal_(a + n - 1 - suffix, b + m - 1 - suffix)) ++suffix;
+        n -= suffix;
+        m -= suffix;
+        if (n == 0 || m == 0) {
+            add(SequenceEdit::Kind::Delete, n);
+            add(SequenceEdit::Kind::Insert, m);
+        } else {
+            bisect(a, n, b, m);
+        }
+        add(SequenceEdit::Kind::Equal, suffix);
+    }
+
+private:
+    void add(SequenceEdit::Kind kind, qsizetype length) {
+        if (length <= 0) return;
+        if (!out_.empty() && out_.back().kind == kind) {
+            out_.back().length += length;
+        } else {
+            out_.push_back({kind, length});
+        }
+    }
+
+    // Finds the middle snake of an optimal path and solves both halves around it.
+    void bisect(qsizetype a, qsizetype n, qsizetype b, qsizetype m) {
+        const qsizetype maxD = (n + m + 1) / 2;
+        const qsizetype offset = maxD;
+        const qsizetype size = 2 * maxD + 2;
+        forward_.assign(static_cast<std::size_t>(size), -1);
+        backward_.assign(static_cast<std::size_t>(size), -1);
+        forward_[static_cast<std::size_t>(offset + 1)] = 0;
+        backward_[static_cast<std::size_t>(offset + 1)] = 0;
+        const qsizetype delta = n - m;
+        const bool front = (delta % 2) != 0;
+        qsizetype k1start = 0, k1end = 0, k2start = 0, k2end = 0;
+        auto v1 = [&](qsizetype i) -> qsizetype& { return forward_[static_cast<std::size_t>(i)]; };
+        auto v2 = [&](qsizetype i) -> qsizetype& { return backward_[static_cast<std::size_t>(i)]; };
+        for (qsizetype d = 0; d < maxD; ++d) {
+            for (qsizetype k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+                const qsizetype k1o = offset + k1;
+                qsizetype x1 = (k1 == -d || (k1 != d && v1(k1o - 1) < v1(k1o + 1))) ? v1(k1o + 1) : v1(k1o - 1) + 1;
+                qsizetype y1 = x1 - k1;
+                while (x1 < n && y1 < m && equal_(a + x1, b + y1)) ++x1, ++y1;
+                v1(k1o) = x1;
+                if (x1 > n) {
+                    k1end += 2;
+                } else if (y1 > m) {
+                    k1start += 2;
+                } else if (front) {
+                    const qsizetype k2o = offset + delta - k1;
+                    if (k2o >= 0 && k2o < size && v2(k2o) != -1 && x1 >= n - v2(k2o)) return split(a, n, b, m, x1, y1);
+                }
+            }
+            for (qsizetype k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+                const qsizetype k2o = offset + k2;
+                qsizetype x2 = (k2 == -d || (k2 != d && v2(k2o - 1) < v2(k2o + 1))) ? v2(k2o + 1) : v2(k2o - 1) + 1;
+                qsizetype y2 = x2 - k2;
+                while (x2 < n && y2 < m && equal_(a + n - x2 - 1, b + m - y2 - 1)) ++x2, ++y2;
+                v2(k2o) = x2;
+                if (x2 > n) {
+                    k2end += 2;
+                } else if (y2 > m) {
+                    k2start += 2;
+                } else if (!front) {
+                    const qsizetype k1o = offset + delta - k2;
+                    if (k1o >= 0 && k1o < size && v1(k1o) != -1) {
+                        const qsizetype x1 = v1(k1o);
+                        const qsizetype y1 = offset + x1 - k1o;
+                        if (x1 >= n - x2) return split(a, n, b, m, x1, y1);
+                    }
+                }
+            }
+        }
+        add(SequenceEdit::Kind::Delete, n);
+        add(SequenceEdit::Kind::Insert, m);
+    }
+
+    void split(qsizetype a, qsizetype n, qsizetype b, qsizetype m, qsizetype x, qsizetype y) {
+        run(a, x, b, y);
+        run(a + x, n - x, b + y, m - y);
+    }
+
+    Equal equal_;
+    std::vector<SequenceEdit>& out_;
+    std::vector<qsizetype> forward_;
+    std::vector<qsizetype> backward_;
+};
+
+}  // namespace kit::delta_detail

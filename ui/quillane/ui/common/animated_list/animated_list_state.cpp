@@ -1,0 +1,163 @@
+#include "ui/quillane/ui/common/animated_list/animated_list_state.h"
+
+#include "kit/delta/list_diff.h"
+
+#include <algorithm>
+
+namespace quillane {
+
+AnimatedListState::AnimatedListState(int initialItemCount, Animations animations, std::function<void()> rebuild)
+    : itemsCount_(initialItemCount), animations_(std::move(animations)), rebuild_(std::move(rebuild)) {}
+
+AnimatedListState::~AnimatedListState() { *alive_ = false; }
+
+int AnimatedListState::indexToItemIndex(int index) const {
+    int itemIndex = index;
+    for (const auto& item : outgoing_) {
+        if (item.itemIndex > itemIndex) break;
+        ++itemIndex;
+    }
+    return itemIndex;
+}
+
+int AnimatedListState::itemIndexToIndex(int itemIndex) const {
+    int index = itemIndex;
+    for (const auto& item : outgoing_) {
+        if (item.itemIndex >= itemIndex) break;
+        --index;
+    }
+    return index;
+}
+
+AnimatedListState::Row AnimatedListState::rowAt(int itemIndex) const {
+    for (const auto& item : outgoing_) {
+        if (item.itemIndex == itemIndex) return Row{true, -1, item.removedItem, item.animation.get()};
+    }
+    Row row{false, itemIndexToIndex(itemIndex), std::nullopt, nullptr};
+    for (const auto& item : incoming_) {
+        if (item.itemIndex == itemIndex) row.animation = item.animation.get();
+    }
+    return row;
+}
+
+void AnimatedListState::addSorted(Actives& list, Active item) {
+    const auto at = std::upper_bound(list.begin(), list.end(), item.itemIndex, [](int k, const Active& a) { return k < a.itemIndex; });
+    list.insert(at, std::move(item));
+}
+
+AnimatedListState::Actives::iterator AnimatedListState::find(Actives& list, const RowAnimation* animation) {
+    return std::find_if(list.begin(), list.end(), [&](const Active& a) { return a.animation.get() == animation; });
+}
+
+void AnimatedListState::insertItem(int index, std::int64_t durationMs) {
+    const int k = indexToItemIndex(index);
+    for (auto* list : {&incoming_, &outgoing_}) {
+        for (auto& item : *list) {
+            if (item.itemIndex >= k) ++item.itemIndex;
+        }
+    }
+    std::shared_ptr<RowAnimation> animation = animations_(0, durationMs);
+    RowAnimation* raw = animation.get();
+    addSorted(incoming_, Active{animation, k, std::nullopt});
+    ++itemsCount_;
+    rebuild_();
+    // The finished row is found by its animation: later changes may have moved its index.
+    raw->runTo(1, [this, raw, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        const auto item = find(incoming_, raw);
+        if (item != incoming_.end()) incoming_.erase(item);
+    });
+}
+
+void AnimatedListState::removeItem(int index, std::optional<QString> removedItem, std::int64_t durationMs) {
+    const int k = indexToItemIndex(index);
+    std::shared_ptr<RowAnimation> animation;
+    const auto coming = std::find_if(incoming_.begin(), incoming_.end(), [&](const Active& a) { return a.itemIndex == k; });
+    if (coming != incoming_.end()) {
+        animation = coming->animation;
+        incoming_.erase(coming);
+    } else {
+        animation = animations_(1, durationMs);
+    }
+    RowAnimation* raw = animation.get();
+    addSorted(outgoing_, Active{animation, k, std::move(removedItem)});
+    rebuild_();
+    raw->runTo(0, [this, raw, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        const auto item = find(outgoing_, raw);
+        if (item == outgoing_.end()) return;
+        const int gone = item->itemIndex;
+        outgoing_.erase(item);
+        for (auto* list : {&incoming_, &outgoing_}) {
+            for (auto& other : *list) {
+                if (other.itemIndex > gone) --other.itemIndex;
+            }
+        }
+        --itemsCount_;
+        rebuild_();
+    });
+}
+
+void AnimatedListState::moveItem(int from, int to) {
+    const int k = indexToItemIndex(from);
+    const auto moving = std::find_if(incoming_.begin(), incoming_.end(), [&](const Active& a) { return a.itemIndex == k; });
+    std::optional<Active> moved;
+    if (moving != incoming_.end()) {
+        moved = *moving;
+        incoming_.erase(moving);
+    }
+    for (auto* list : {&incoming_, &outgoing_}) {
+        for (auto& item : *list) {
+            if (item.itemIndex > k) --item.itemIndex;
+        }
+    }
+    // The place once the row is out: outgoing rows keep theirs.
+    const int target = indexToItemIndex(to);
+    for (auto* list : {&incoming_, &outgoing_}) {
+        for (auto& item : *list) {
+            if (item.itemIndex >= target) ++item.itemIndex;
+        }
+    }
+    if (moved) {
+        moved->itemIndex = target;
+        addSorted(incoming_, std::move(*moved));
+    }
+    rebuild_();
+}
+
+DiffUtilListState::DiffUtilListState(std::vector<QString> items, AnimatedListState::Animations animations, std::function<void()> rebuild)
+    : items_(std::move(items)), list_(static_cast<int>(items_.size()), std::move(animations), std::move(rebuild)) {}
+
+void DiffUtilListState::setItems(std::vector<QString> items) {
+    const auto updates = kit::diffLists(items_, items);
+    // The old items as the updates leave them, so that each removal shows the item it removes;
+    // inserted rows hold no old item.
+    std::vector<std::optional<QString>> work(items_.begin(), items_.end());
+    const auto at = [&](qsizetype i) { return work.begin() + static_cast<std::ptrdiff_t>(i); };
+    items_ = std::move(items);
+    for (const auto& update : updates) {
+        const int position = static_cast<int>(update.position);
+        switch (update.kind) {
+        case kit::ListUpdate::Kind::Remove:
+            for (qsizetype i = 0; i < update.count; ++i) list_.removeItem(position, work[static_cast<std::size_t>(position + i)], kRemoveDurationMs);
+            work.erase(at(position), at(position + update.count));
+            break;
+        case kit::ListUpdate::Kind::Insert:
+            for (qsizetype i = 0; i < update.count; ++i) list_.insertItem(position + static_cast<int>(i));
+            work.insert(at(position), static_cast<std::size_t>(update.count), std::nullopt);
+            break;
+        case kit::ListUpdate::Kind::Move: {
+            // Rows at rest are rebuilt by index from the new items, so a moved item shows at its
+            // new place at once; the rows' animations and the old items follow the move, as the
+            // later updates count it done.
+            list_.moveItem(position, static_cast<int>(update.to));
+            auto moved = work[static_cast<std::size_t>(position)];
+            work.erase(at(position));
+            work.insert(at(update.to), std::move(moved));
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace quillane

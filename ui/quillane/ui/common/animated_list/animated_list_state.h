@@ -1,0 +1,93 @@
+#pragma once
+
+// The bookkeeping of an animated list, without widgets: rows being inserted fade in where they
+// go, rows being removed stay shown until their animation ends. Item indices count every shown
+// row, the caller's indices leave the outgoing rows out; the list maps between the two.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillane {
+
+// One row's animation, 0 (gone) to 1 (shown).
+class RowAnimation {
+public:
+    virtual ~RowAnimation() = default;
+    virtual double value() const = 0;
+    // Runs to `target`; `done` is called once it gets there, unless a later run replaced it.
+    virtual void runTo(double target, std::function<void()> done) = 0;
+};
+
+class AnimatedListState {
+public:
+    static constexpr std::int64_t kInsertDurationMs = 400;
+    using Animations = std::function<std::shared_ptr<RowAnimation>(double value, std::int64_t durationMs)>;
+
+    // What the row at an item index shows.
+    struct Row {
+        bool outgoing = false;
+        int index = -1;  // the caller's index (not outgoing)
+        std::optional<QString> removedItem;  // outgoing: the item it shows, none for an empty row
+        const RowAnimation* animation = nullptr;  // none: at rest, fully shown
+    };
+
+    // `rebuild` is called after every change of the shown rows.
+    AnimatedListState(int initialItemCount, Animations animations, std::function<void()> rebuild);
+    ~AnimatedListState();
+    AnimatedListState(const AnimatedListState&) = delete;
+    AnimatedListState& operator=(const AnimatedListState&) = delete;
+
+    int itemsCount() const { return itemsCount_; }
+    int indexToItemIndex(int index) const;
+    int itemIndexToIndex(int itemIndex) const;
+    Row rowAt(int itemIndex) const;
+
+    void insertItem(int index, std::int64_t durationMs = kInsertDurationMs);
+    // A row still coming in turns back from where it is.
+    void removeItem(int index, std::optional<QString> removedItem, std::int64_t durationMs);
+    // The row at `from` goes to `to` (its place once moved) at once; a row coming in keeps its
+    // animation, and the animations of the rows around follow their rows.
+    void moveItem(int from, int to);
+
+private:
+    struct Active {
+        std::shared_ptr<RowAnimation> animation;
+        int itemIndex;
+        std::optional<QString> removedItem;
+    };
+    using Actives = std::vector<Active>;
+    static void addSorted(Actives& list, Active item);
+    static Actives::iterator find(Actives& list, const RowAnimation* animation);
+
+    int itemsCount_;
+    Animations animations_;
+    std::function<void()> rebuild_;
+    Actives incoming_, outgoing_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The rows of a list of items, animated by the difference between one list and the next: the
+// removed rows show their old items while they go, the inserted ones come in, moved ones show at
+// their new place at once.
+class DiffUtilListState {
+public:
+    static constexpr std::int64_t kRemoveDurationMs = 400;
+
+    DiffUtilListState(std::vector<QString> items, AnimatedListState::Animations animations, std::function<void()> rebuild);
+
+    const std::vector<QString>& items() const { return items_; }
+    AnimatedListState& list() { return list_; }
+    const AnimatedListState& list() const { return list_; }
+    void setItems(std::vector<QString> items);
+
+private:
+    std::vector<QString> items_;
+    AnimatedListState list_;
+};
+
+}  // namespace quillane
