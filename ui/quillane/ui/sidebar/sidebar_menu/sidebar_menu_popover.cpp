@@ -7,6 +7,7 @@
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/toggles/zyn_checkbox.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,6 +86,14 @@ SidebarMenuPopover::~SidebarMenuPopover() { model_->removeListener(listener_); }
 
 void SidebarMenuPopover::rebuild() {
     auto* column = static_cast<QVBoxLayout*>(layout());
+    // The rows are replaced as the spaces and teams arrive, after the menu took the focus: the
+    // focus stays in the menu (a row that goes with it would leave the window without one, and
+    // Escape would no longer reach the popover to close it).
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) {
+        setFocusPolicy(Qt::ClickFocus);
+        setFocus(Qt::OtherFocusReason);
+    }
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* widget = item->widget()) widget->deleteLater();
         delete item;

@@ -7,6 +7,12 @@
 #include "ui/quillane/ui/sidebar/testing/sidebar_fixture.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
+#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover.h"
+#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
+#include "kit/widgets/window_context.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/popovers/popover.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_focus_fence.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
@@ -401,6 +407,54 @@ TEST_F(SidebarWidgetsTest, ARowGoesAwayWhileItsTitleIsBeingEdited) {
     drain();
     EXPECT_FALSE(label) << "the row and its title went once the edit ended";
     EXPECT_FALSE(tile("sidebarItem:A-0"));
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// The spaces menu builds its rows again as the teams and spaces arrive after it opened; Escape
+// still closes it.
+TEST(SidebarSpacesMenu, EscapeClosesTheMenuAfterItsRowsWereBuiltAgain) {
+    kit::PublishSubject<std::vector<TeamModel>> teams;
+    kit::PublishSubject<QSet<QString>> spaces;
+    QWidget window;
+    window.resize(400, 600);
+    zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+    auto* content = new QWidget(&window);
+    content->setGeometry(0, 0, 400, 600);
+    zyn::PopoverFocusBlocker(content);
+    auto makeViewModel = [&] {
+        SidebarMenuPopoverViewModel::Collaborators c;
+        c.getAccountEmail = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        c.isEmployee = [](const QString&) { return false; };
+        c.watchTeamsForCurrentUser = [&] { return teams.stream(); };
+        c.watchDisabledSpaces = [&] { return spaces.stream(); };
+        c.setDisabledSpaces = [](QStringList) -> QCoro::Task<> { co_return; };
+        c.watchTeamAvatarUrl = [](QString) { return kit::Stream<QString>::never(); };
+        return std::make_shared<SidebarMenuPopoverViewModel>(std::move(c));
+    };
+    QWidget* bar = makeSidebarBottomBar(makeViewModel, {}, content);
+    bar->setGeometry(0, 540, 260, 56);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* button = bar->findChild<zyn::PopoverButton*>("com.quillane.toolbar.settings_page_button");
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button->control(), Qt::LeftButton);
+    drain();
+    ASSERT_TRUE(button->isOpen());
+    teams.add({team("T")});
+    spaces.add({});
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the old rows go, as the event loop would do
+    auto* menu = window.findChild<QWidget*>("sidebarMenuPopover");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->findChild<QWidget*>("spaceToggle:T")) << "the rows were built again with the team";
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    drain();
+    EXPECT_FALSE(button->isOpen());
 }
 
 }  // namespace
