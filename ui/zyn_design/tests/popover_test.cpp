@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 
 namespace zyn {
 namespace {
@@ -584,6 +586,71 @@ TEST_F(PopoverTest, TheNewItemRowShowsTheHighlightEnterActsOn) {
     EXPECT_EQ(row->shownBackground(), QuillaneTheme::of(popover).colorScheme().fill);
     popover->model().selectHighlightedItem();
     EXPECT_EQ(added, QStringList{"brandnew"});
+    delete popover;
+}
+
+// Leading views: one per listed id, made once, kept over rebuilds while the id stays listed,
+// shown in the leading slot of its row (text moved past it), let go when the id leaves.
+// Icon colours and the trailing key chip come from the caller too.
+TEST_F(PopoverTest, RowsTakeLeadingViewsIconColoursAndAKeyChip) {
+    std::map<QString, int> made;
+    auto config = [&](std::vector<QString> ids) {
+        SelectionPopoverConfig c;
+        c.showSearchField = false;
+        c.selectionType = PopoverSelectionType::none;
+        for (const QString& id : ids) {
+            PopoverItemValue v;
+            v.id = id;
+            v.title = "Person " + id;
+            if (id == "b") v.trailingShortcut = KeyCombination{Qt::Key_Return};
+            c.items.push_back(v);
+        }
+        c.highlightedIndex = 0;
+        c.leadingViewBuilder = [&](const QString& id, QWidget* parent) -> QWidget* {
+            ++made[id];
+            auto* view = new QWidget(parent);
+            view->setObjectName(id);
+            return view;
+        };
+        c.leadingViewSize = 20;
+        c.iconBuilder = [](const QString&) { return std::optional(QuillaneIcons::calendar); };
+        c.iconColorBuilder = [](const QString&, bool highlighted) -> std::optional<QColor> {
+            if (highlighted) return QColor(Qt::red);
+            return std::nullopt;
+        };
+        return c;
+    };
+    auto* popover = new SelectionPopover(config({"a", "b"}), main);
+    popover->setGeometry(20, 60, 240, popover->heightForWidth(240));
+    popover->show();
+    QPointer<QWidget> a = popover->rows().leadingViewFor("a");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(popover->rows().leadingViewFor("b"), nullptr);
+    PopoverTile* first = popover->rows().tileFor(0);
+    PopoverTile* second = popover->rows().tileFor(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(a->geometry(), PopoverTile::leadingRect(first->height(), 20).translated(first->pos()).toAlignedRect());
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_TRUE(a->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(first->props().leadingSize, 20.0);
+    EXPECT_EQ(first->props().iconColor, std::optional<QColor>(QColor(Qt::red)));
+    EXPECT_EQ(second->props().iconColor, std::nullopt);
+    EXPECT_EQ(second->props().trailingShortcut, std::optional<KeyCombination>(KeyCombination{Qt::Key_Return}));
+    // The chip is painted at the row's right end, on the row's plain background around it.
+    const QImage shot = second->grab().toImage();
+    const int y = second->height() / 2;
+    EXPECT_NE(shot.pixel(second->width() - 12 - 1, y), shot.pixel(second->width() - 12 - 40, y));
+    EXPECT_EQ(shot.pixel(second->width() - 4, y), shot.pixel(second->width() - 12 - 40, y));
+
+    // The list changes: "a" stays with its view, "b" goes, "c" comes.
+    popover->setConfig(config({"c", "a"}));
+    EXPECT_EQ(popover->rows().leadingViewFor("a"), a.data());
+    EXPECT_EQ(popover->rows().leadingViewFor("b"), nullptr);
+    ASSERT_NE(popover->rows().leadingViewFor("c"), nullptr);
+    EXPECT_EQ(made, (std::map<QString, int>{{"a", 1}, {"b", 1}, {"c", 1}}));
+    PopoverTile* moved = popover->rows().tileFor(1);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(a->geometry(), PopoverTile::leadingRect(moved->height(), 20).translated(moved->pos()).toAlignedRect());
     delete popover;
 }
 

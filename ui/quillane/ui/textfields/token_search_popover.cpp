@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/textfields/token_search_popover.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/design_system/components/avatar/user_avatar.h"
+#include "ui/quillane/design_system/components/avatar/user_stub.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kPopoverWidth = 280;
 constexpr int kPopoverMaxHeight = 360;
+constexpr double kAvatarSize = 20;
 
 bool isPopoverKey(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Tab || key == Qt::Key_Return ||
@@ -224,6 +227,19 @@ void TokenSearchPopover::showPopover() {
         const auto found = std::find_if(self->users_.begin(), self->users_.end(), [&id](const User& u) { return u.id == id; });
         if (found != self->users_.end()) self->submitSelectedUser(*found);
     };
+    if (*type_ == TokenType::user) {
+        // Each person's row is led by the person's round avatar.
+        props.leadingView = [self](const QString& id, QWidget* parent) -> QWidget* {
+            if (!self) return nullptr;
+            const auto found = std::find_if(self->users_.begin(), self->users_.end(), [&id](const User& u) { return u.id == id; });
+            if (found == self->users_.end()) return nullptr;
+            UserAvatar::Props avatar;
+            avatar.user = UserStub::fromUser(*found);
+            avatar.size = kAvatarSize;
+            return new UserAvatar(std::move(avatar), parent);
+        };
+        props.leadingViewSize = kAvatarSize;
+    }
     if (*type_ == TokenType::label) {
         props.leading = [](const QString&, bool) -> std::optional<zyn::QuillaneIconData> { return zyn::QuillaneIcons::label; };
         props.newItemTitle = [](const QString& term) { return AppLocalizations::current().newLabelText(term); };

@@ -2,12 +2,17 @@
 
 #include "ui/quillane/ui/due_date/due_date_attributions.h"
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
+#include "ui/quillane/design_system/components/avatar/user_avatar.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
+#include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QTextLayout>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +71,18 @@ TEST(SmartFieldWindowTest, AMentionInATitleListsPeopleAndEnterAssignsTheFirst) {
     EXPECT_TRUE(rig.window->tokenPopover().popover()->isVisible());
     EXPECT_EQ(rig.window->tokenPopover().items().size(), 2u);
     EXPECT_EQ(rig.window->tokenPopover().selectedIndex(), 0);
+    // Each person's row is led by the person's round avatar, 20 across, in the row's leading slot.
+    zyn::SelectionRowsView& rows = rig.window->tokenPopover().popover()->rows();
+    for (const auto& [row, id] : {std::pair{0, "bob-id"}, std::pair{1, "bea-id"}}) {
+        auto* avatar = qobject_cast<UserAvatar*>(rows.leadingViewFor(QString::fromLatin1(id)));
+        ASSERT_NE(avatar, nullptr) << id;
+        EXPECT_EQ(avatar->props().user.userId, QString::fromLatin1(id));
+        EXPECT_EQ(avatar->props().size, 20.0);
+        EXPECT_TRUE(avatar->isVisible());
+        zyn::PopoverTile* tile = rows.tileFor(row);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(avatar->geometry(), zyn::PopoverTile::leadingRect(tile->height(), 20).translated(tile->pos()).toAlignedRect());
+    }
     // Down moves the highlight and wraps; Up wraps back.
     rig.press(Qt::Key_Down);
     EXPECT_EQ(rig.window->tokenPopover().selectedIndex(), 1);
@@ -120,6 +137,15 @@ TEST(SmartFieldWindowTest, ADueDateIsOfferedAcceptedWithTabAndNotOfferedAgainOnc
     ASSERT_NE(rig.window->dueDatePopover(), nullptr);
     ASSERT_TRUE(rig.window->dueDatePopover()->isShown());
     EXPECT_EQ(rig.window->dueDatePopover()->titleFor(*rig.window->dueDatePlugin()->composingDueDate()), QStringLiteral("Tomorrow"));
+    // The one row: the calendar icon in the accent red while selected, the Enter key's chip.
+    ASSERT_NE(rig.window->dueDatePopover()->popover(), nullptr);
+    zyn::PopoverTile* offer = rig.window->dueDatePopover()->popover()->rows().tileFor(0);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->props().isHighlighted);
+    EXPECT_EQ(offer->props().icon, std::optional<zyn::QuillaneIconData>(zyn::QuillaneIcons::calendar));
+    EXPECT_EQ(offer->props().iconColor, std::optional<QColor>(QColor::fromRgba(0xFFF84F39)));
+    EXPECT_EQ(offer->props().trailingShortcut, std::optional<zyn::KeyCombination>(zyn::KeyCombination{Qt::Key_Return}));
+    EXPECT_EQ(offer->props().trailing, std::nullopt);
     rig.press(Qt::Key_Tab);
     const kit::Json due = SmartFieldWindow::dueDateJson(DueDate{TaskDue::date(zyn::LocalDate(2024, 5, 11)), std::nullopt});
     EXPECT_TRUE(rig.reported(kit::Json::object({{"dueDate", due}})));

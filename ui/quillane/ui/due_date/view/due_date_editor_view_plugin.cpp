@@ -8,6 +8,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/due_date/due_date_attributions.h"
 #include "ui/quillane/ui/due_date/due_date_localized_repetition.h"
+#include "ui/zyn_design/src/widgets/button/key_combination.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
 
@@ -74,7 +75,7 @@ void DueDateEditorViewPlugin::updateItems() {
     item.id = QStringLiteral("id");
     item.title = due->repetition ? getLocalizedRepetition(*due, AppLocalizations::current(), hourCycle_ == HourCycle::twentyFour)
                                  : TaskDueFormatter::relativeDueString(due->due);
-    item.trailing = QStringLiteral("\u21B5");
+    item.trailingShortcut = zyn::KeyCombination{Qt::Key_Return};
     controller_.setItems({item});
     controller_.setSelectedItemIndex(0);
 }
@@ -93,6 +94,7 @@ void DueDateEditorViewPlugin::showFor(DueDatePopover* popover) {
         const auto& due = self->plugin_->composingDueDate();
         return due && due->repetition ? zyn::QuillaneIcons::repeat : zyn::QuillaneIcons::calendar;
     };
+    props.leadingColor = dueDateIconColor;
     props.onItemSelected = [self](const QString&) { self->accept(); };
     // A press elsewhere leaves the offer as it is.
     props.onTapOutside = [] {};

@@ -4,6 +4,8 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/due_date/due_date_localized_repetition.h"
 #include "ui/quillane/ui/textfields/tokenizing_attributed_text_editing_controller.h"
+#include "ui/zyn_design/src/theme/color_scheme.h"
+#include "ui/zyn_design/src/widgets/button/key_combination.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
 #include <QKeyEvent>
@@ -11,6 +13,11 @@
 #include <algorithm>
 
 namespace quillane {
+
+std::optional<QColor> dueDateIconColor(const QString&, bool selected) {
+    if (selected) return zyn::accentRed();
+    return std::nullopt;
+}
 
 using kit::editor::TextFieldContext;
 using kit::editor::TextFieldKeyboardHandlerResult;
@@ -56,7 +63,7 @@ void DueDateZynTextFieldPopover::show(const DueDate& dueDate) {
     zyn::PopoverItemValue item;
     item.id = QStringLiteral("id");
     item.title = titleFor(dueDate);
-    item.trailing = QStringLiteral("\u21B5");
+    item.trailingShortcut = zyn::KeyCombination{Qt::Key_Return};
     popupController_.setItems({item});
     popupController_.setSelectedItemIndex(0);
     const bool repeating = dueDate.repetition.has_value();
@@ -75,6 +82,7 @@ void DueDateZynTextFieldPopover::show(const DueDate& dueDate) {
         const bool repeats = self && self->plugin_->composingDueDate() ? self->plugin_->composingDueDate()->repetition.has_value() : repeating;
         return repeats ? zyn::QuillaneIcons::repeat : zyn::QuillaneIcons::calendar;
     };
+    props.leadingColor = dueDateIconColor;
     props.onItemSelected = [self](const QString&) {
         if (self) self->accept();
     };

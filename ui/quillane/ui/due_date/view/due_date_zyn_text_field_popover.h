@@ -7,10 +7,12 @@
 #include "ui/quillane/ui/popovers/search/search_popup_controller.h"
 #include "ui/quillane/ui/popovers/search/search_results_popup.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QKeyEvent;
@@ -22,6 +24,9 @@ class TokenizingAttributedTextEditingController;
 // The room the due-date popups take at most.
 inline constexpr int kDueDatePopupMaxWidth = 250;
 inline constexpr int kDueDatePopupMaxHeight = 360;
+
+// The due-date popups' icon: the accent red (0xFFF84F39) on the selected row, else the rows' own.
+std::optional<QColor> dueDateIconColor(const QString& id, bool selected);
 
 // The popup under a title field while its plugin offers a due date: one row ("Tomorrow", or the
 // repetition in words) with the calendar or repeat icon and the Enter key's chip. Enter and Tab

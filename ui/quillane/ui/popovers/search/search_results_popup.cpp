@@ -146,6 +146,15 @@ zyn::SelectionPopoverConfig SearchResultsPopup::config() {
         auto leading = props_.leading;
         config.iconBuilder = [leading, selectedId](const QString& id) { return leading(id, id == selectedId); };
     }
+    if (props_.leadingColor) {
+        const QString selectedId = selected ? selected->id : QString();
+        auto colour = props_.leadingColor;
+        config.iconColorBuilder = [colour, selectedId](const QString& id, bool) { return colour(id, id == selectedId); };
+    }
+    if (props_.leadingView) {
+        config.leadingViewBuilder = props_.leadingView;
+        config.leadingViewSize = props_.leadingViewSize;
+    }
     if (props_.onNewItem) {
         std::vector<QString> titles;
         for (const auto& item : c.items()) titles.push_back(item.title);

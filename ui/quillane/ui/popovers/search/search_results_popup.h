@@ -3,6 +3,7 @@
 #include "ui/quillane/ui/popovers/search/search_popup_controller.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +25,11 @@ public:
         QWidget* anchor = nullptr;
         // The leading icon of an item (told whether it is the selected one); none: no icon.
         std::function<std::optional<zyn::QuillaneIconData>(const QString& id, bool selected)> leading;
+        // That icon's colour (none: the rows' own colours, brighter on the selected one).
+        std::function<std::optional<QColor>(const QString& id, bool selected)> leadingColor;
+        // A view in front of an item instead of an icon (a person's avatar), made once per id.
+        std::function<QWidget*(const QString& id, QWidget* parent)> leadingView;
+        double leadingViewSize = 20;
         std::function<void(const QString& id)> onItemSelected;
         std::function<void()> onTapOutside;
         std::function<QString(const QString& term)> newItemTitle;

@@ -3,11 +3,13 @@
 #include "kit/widgets/interaction.h"
 #include "kit/widgets/paint.h"
 #include "kit/widgets/scope.h"
+#include "kit/widgets/text_style.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QKeySequence>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zyn {
@@ -71,19 +73,48 @@ KeyboardShortcutChip::KeyboardShortcutChip(KeyCombination shortcut, QWidget* par
     new kit::ScopeDependency<kit::InteractionState>(this, [this] { update(); });
 }
 
-double KeyboardShortcutChip::glyphWidth(const KeyGlyph& glyph) const {
+namespace {
+double glyphWidth(const KeyGlyph& glyph, const QuillaneThemeData& theme) {
     if (glyph.icon) return 16;
-    const kit::TextStyle style = QuillaneTheme::of(this).textTheme().controlsSingle;
-    return std::ceil(kit::layoutText(glyph.text, style, 0).longestLine);
+    return std::ceil(kit::layoutText(glyph.text, theme.textTheme().controlsSingle, 0).longestLine);
+}
+}  // namespace
+
+QSizeF shortcutChipSize(const QList<KeyGlyph>& glyphs, const QuillaneThemeData& theme) {
+    const double height = std::max(16.0, theme.textTheme().controlsSingle.lineHeight()) + 4;
+    if (glyphs.size() == 1) return QSizeF(20, height);
+    double width = 10;
+    for (int i = 0; i < glyphs.size(); ++i) width += glyphWidth(glyphs[i], theme) + (i + 1 < glyphs.size() ? 1 : 0);
+    return QSizeF(std::ceil(width), height);
+}
+
+void paintShortcutChip(QPainter& painter, const QRectF& rect, const QList<KeyGlyph>& glyphs, const QuillaneThemeData& theme,
+                       const QColor& background) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(kit::roundedRectPath(rect, rect.height() / 2.0), background);
+    double total = 0;
+    for (int i = 0; i < glyphs.size(); ++i) total += glyphWidth(glyphs[i], theme) + (i + 1 < glyphs.size() ? 1 : 0);
+    double x = rect.left() + (rect.width() - total) / 2;
+    const QColor colour = theme.colorScheme().textSecondary;
+    const kit::TextStyle style = theme.textTheme().controlsSingle.withColor(colour);
+    for (const KeyGlyph& glyph : glyphs) {
+        const double w = glyphWidth(glyph, theme);
+        if (glyph.icon) {
+            paintQuillaneIcon(painter, QRectF(x, rect.top() + (rect.height() - 16) / 2.0, 16, 16), {*glyph.icon, 16.0, colour},
+                              theme.iconTheme());
+        } else {
+            const kit::TextMetrics m = kit::layoutText(glyph.text, style, 0);
+            kit::layoutText(glyph.text, style, 0, Qt::AlignLeft, &painter, QPointF(x, rect.top() + (rect.height() - m.height) / 2));
+        }
+        x += w + 1;
+    }
+    painter.restore();
 }
 
 QSize KeyboardShortcutChip::sizeHint() const {
-    const kit::TextStyle style = QuillaneTheme::of(this).textTheme().controlsSingle;
-    const double height = std::max(16.0, style.lineHeight()) + 4;
-    if (glyphs_.size() == 1) return QSize(20, static_cast<int>(height));
-    double width = 10;
-    for (int i = 0; i < glyphs_.size(); ++i) width += glyphWidth(glyphs_[i]) + (i + 1 < glyphs_.size() ? 1 : 0);
-    return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(height));
+    const QSizeF size = shortcutChipSize(glyphs_, QuillaneTheme::of(this));
+    return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(size.height()));
 }
 
 QColor KeyboardShortcutChip::background() const {
@@ -93,25 +124,8 @@ QColor KeyboardShortcutChip::background() const {
 }
 
 void KeyboardShortcutChip::paintEvent(QPaintEvent*) {
-    const QuillaneThemeData theme = QuillaneTheme::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(kit::roundedRectPath(QRectF(rect()), height() / 2.0), background());
-    double total = 0;
-    for (int i = 0; i < glyphs_.size(); ++i) total += glyphWidth(glyphs_[i]) + (i + 1 < glyphs_.size() ? 1 : 0);
-    double x = (width() - total) / 2;
-    const QColor colour = theme.colorScheme().textSecondary;
-    const kit::TextStyle style = theme.textTheme().controlsSingle.withColor(colour);
-    for (const KeyGlyph& glyph : glyphs_) {
-        const double w = glyphWidth(glyph);
-        if (glyph.icon) {
-            paintQuillaneIcon(painter, QRectF(x, (height() - 16) / 2.0, 16, 16), {*glyph.icon, 16.0, colour}, theme.iconTheme());
-        } else {
-            const kit::TextMetrics m = kit::layoutText(glyph.text, style, 0);
-            kit::layoutText(glyph.text, style, 0, Qt::AlignLeft, &painter, QPointF(x, (height() - m.height) / 2));
-        }
-        x += w + 1;
-    }
+    paintShortcutChip(painter, QRectF(rect()), glyphs_, QuillaneTheme::of(this), background());
 }
 
 }  // namespace zyn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/button/key_combination.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
 #include <QList>
@@ -8,16 +10,9 @@
 
 #include <optional>
 
-namespace zyn {
+class QPainter;
 
-// A shortcut: one trigger key (a Qt::Key) and four modifier flags, as the design names them:
-// `meta` is the command modifier (Ctrl on Linux), `control` the control modifier (Super on
-// Linux).
-struct KeyCombination {
-    int key = 0;
-    bool control = false, alt = false, shift = false, meta = false;
-    friend bool operator==(const KeyCombination&, const KeyCombination&) = default;
-};
+namespace zyn {
 
 enum class ShortcutPlatform { linuxDesktop, macos };
 
@@ -36,6 +31,12 @@ KeyGlyph keyGlyph(int key, ShortcutPlatform platform = ShortcutPlatform::linuxDe
 // alt, shift, control (the text "Super"), then the trigger.
 QList<KeyGlyph> shortcutGlyphs(const KeyCombination& shortcut, ShortcutPlatform platform = ShortcutPlatform::linuxDesktop);
 
+// The chip's size for its glyphs, and the chip painted into `rect` on `background`: the widget
+// below and rows that paint a chip of their own (popover rows) share them.
+QSizeF shortcutChipSize(const QList<KeyGlyph>& glyphs, const QuillaneThemeData& theme);
+void paintShortcutChip(QPainter& painter, const QRectF& rect, const QList<KeyGlyph>& glyphs, const QuillaneThemeData& theme,
+                       const QColor& background);
+
 // The pill showing a shortcut: `background` inside an enabled button that is pressed, hovered
 // or focused, `fill` otherwise; one glyph: 20 wide, no side padding; more: 5 at each side;
 // 2 above and below; glyphs in textSecondary with 1 between them (icons 16, text controlsSingle).
@@ -52,8 +53,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double glyphWidth(const KeyGlyph& glyph) const;
-
     QList<KeyGlyph> glyphs_;
 };
 

@@ -4,6 +4,7 @@
 #include "kit/widgets/text_style.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/button/keyboard_shortcut_chip.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_utils/host_platform.h"
 
@@ -38,6 +39,10 @@ RowMetrics PopoverTile::rowMetrics(const QuillaneThemeData& theme) {
     m.divider = 1 + 8 + 8;
     m.listPadding = 4;
     return m;
+}
+
+QRectF PopoverTile::leadingRect(double height, double leadingSize) {
+    return QRectF(kHorizontalPadding, height / 2.0 - leadingSize / 2, leadingSize, leadingSize);
 }
 
 PopoverTile::PopoverTile(Props props, QWidget* parent)
@@ -99,10 +104,13 @@ void PopoverTile::paintEvent(QPaintEvent*) {
     const double cy = height() / 2.0;
     double x = kHorizontalPadding;
     // Leading part: the icon, or the placeholder square that keeps titles aligned.
-    const QRectF iconRect(x, cy - kIconSize / 2, kIconSize, kIconSize);
+    const QRectF leading = leadingRect(height(), props_.leadingSize);
+    const QRectF iconRect(leading.center() - QPointF(kIconSize / 2, kIconSize / 2), QSizeF(kIconSize, kIconSize));
     if (props_.icon) {
         QColor color = c.textSecondary;
-        if (props_.isDestructive || props_.isSelected)
+        if (props_.iconColor)
+            color = *props_.iconColor;
+        else if (props_.isDestructive || props_.isSelected)
             color = accentRed();
         else if (props_.isActive || highlighted)
             color = c.textPrimary;
@@ -112,7 +120,7 @@ void PopoverTile::paintEvent(QPaintEvent*) {
         painter.setBrush(accentRed());
         painter.drawEllipse(QRectF(iconRect.center() - QPointF(3, 3), QSizeF(6, 6)));
     }
-    x += kIconSize + kLeadingGap;
+    x += props_.leadingSize + kLeadingGap;
 
     // Trailing group, from the right edge.
     double right = width() - kHorizontalPadding;
@@ -121,6 +129,14 @@ void PopoverTile::paintEvent(QPaintEvent*) {
             paintQuillaneIcon(painter, QRectF(right - kIconSize, cy - kIconSize / 2, kIconSize, kIconSize),
                               {QuillaneIcons::check, kIconSize, accentRed()}, theme.iconTheme());
         right -= kIconSize;
+    }
+    if (props_.trailingShortcut) {
+        // The chip stands out on a highlighted row as it does inside a hovered button.
+        const QList<KeyGlyph> glyphs = shortcutGlyphs(*props_.trailingShortcut);
+        const QSizeF size = shortcutChipSize(glyphs, theme);
+        paintShortcutChip(painter, QRectF(QPointF(right - size.width(), cy - size.height() / 2), size), glyphs, theme,
+                          highlighted ? c.background : c.fill);
+        right -= size.width() + 8;
     }
     if (props_.trailing) {
         const kit::TextStyle style = t.controlsSingle.withColor(c.textSecondary);

@@ -2,6 +2,7 @@
 
 #include "kit/widgets/animated_value.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/button/key_combination.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover_model.h"
 
@@ -23,7 +24,11 @@ public:
         std::optional<QString> info;
         std::optional<QString> subtitle;
         std::optional<QuillaneIconData> icon;
+        std::optional<QColor> iconColor;  // none: the row's own colours
+        // The room in front of the title (a caller's view shows there, sized so).
+        double leadingSize = 16;
         std::optional<QString> trailing;
+        std::optional<KeyCombination> trailingShortcut;
         bool enabled = true;
         bool isSelected = false;
         bool showSelectionIndicator = false;
@@ -39,6 +44,8 @@ public:
     static constexpr double minHeight = 32;
     // The heights rows take for a theme, without building them.
     static RowMetrics rowMetrics(const QuillaneThemeData& theme);
+    // Where the leading icon or view sits in a row of `height`.
+    static QRectF leadingRect(double height, double leadingSize);
 
     explicit PopoverTile(Props props, QWidget* parent = nullptr);
     // Rebinds the row (pooled rows are reused for other items); the background change animates

@@ -52,6 +52,22 @@ double SelectionRowsView::maxScroll() const { return std::max(0.0, contentHeight
 QSize SelectionRowsView::sizeHint() const { return QSize(320, int(std::ceil(contentHeight()))); }
 
 void SelectionRowsView::rebuild() {
+    // Leading views go with their ids.
+    for (auto it = leadingViews_.begin(); it != leadingViews_.end();) {
+        const bool listed = std::any_of(model_.items().begin(), model_.items().end(), [&](const PopoverItem& item) {
+            const auto* value = std::get_if<PopoverItemValue>(&item);
+            return value && value->id == it->first;
+        });
+        if (listed && it->second) {
+            ++it;
+            continue;
+        }
+        if (it->second) {
+            it->second->hide();
+            it->second->deleteLater();
+        }
+        it = leadingViews_.erase(it);
+    }
     offsets_ = model_.rowOffsets(PopoverTile::rowMetrics(QuillaneTheme::of(this)));
     tileRows_.assign(tiles_.size(), -1);
     const double clamped = std::clamp(scroll_.value(), 0.0, maxScroll());
@@ -75,6 +91,11 @@ PopoverTile* SelectionRowsView::tileFor(int row) const {
     for (std::size_t i = 0; i < tiles_.size(); ++i)
         if (tileRows_[i] == row && tiles_[i]->isVisible()) return tiles_[i];
     return nullptr;
+}
+
+QWidget* SelectionRowsView::leadingViewFor(const QString& id) const {
+    const auto it = leadingViews_.find(id);
+    return it == leadingViews_.end() ? nullptr : it->second.data();
 }
 
 int SelectionRowsView::builtRowCount() const {
@@ -101,6 +122,8 @@ void SelectionRowsView::place() {
     std::size_t tileIndex = 0;
     std::size_t dividerIndex = 0;
     std::vector<int> newRows;
+    std::vector<QWidget*> placedViews;
+    const SelectionPopoverConfig& config = model_.config();
     for (int row = first; row < last; ++row) {
         const QRect geometry(0, int(std::round(offsets_[std::size_t(row)] - scroll)), width(),
                              int(std::round(offsets_[std::size_t(row) + 1] - offsets_[std::size_t(row)])));
@@ -118,13 +141,28 @@ void SelectionRowsView::place() {
             props.info = value.info;
             props.subtitle = value.subtitle;
             props.trailing = value.trailing;
+            props.trailingShortcut = value.trailingShortcut;
             props.enabled = value.enabled;
             props.isSelected = props.isActive = model_.isSelectedId(value.id);
-            props.showSelectionIndicator = model_.config().selectionType != PopoverSelectionType::none;
-            if (model_.config().iconBuilder) props.icon = model_.config().iconBuilder(value.id);
+            props.showSelectionIndicator = config.selectionType != PopoverSelectionType::none;
+            if (config.iconBuilder) props.icon = config.iconBuilder(value.id);
+            if (config.iconColorBuilder) props.iconColor = config.iconColorBuilder(value.id, model_.highlighted() == row);
+            if (config.leadingViewBuilder) {
+                props.leadingSize = config.leadingViewSize;
+                QPointer<QWidget>& view = leadingViews_[value.id];
+                if (!view) {
+                    view = config.leadingViewBuilder(value.id, this);
+                    if (view) view->setAttribute(Qt::WA_TransparentForMouseEvents);
+                }
+                if (view) {
+                    const QRectF at = PopoverTile::leadingRect(geometry.height(), config.leadingViewSize).translated(geometry.topLeft());
+                    view->setGeometry(at.toAlignedRect());
+                    placedViews.push_back(view);
+                }
+            }
         } else {
             props.title = model_.newItemLabel();
-            if (model_.config().iconBuilder) props.icon = model_.config().iconBuilder(model_.searchText());
+            if (config.iconBuilder) props.icon = config.iconBuilder(model_.searchText());
         }
         // The new-item row too shows the keyboard highlight that Enter acts on.
         props.isHighlighted = model_.highlighted() == row;
@@ -146,6 +184,13 @@ void SelectionRowsView::place() {
         newRows.push_back(-1);
     }
     for (std::size_t i = dividerIndex; i < dividers_.size(); ++i) dividers_[i]->hide();
+    // The views of rows in reach show above their rows; the others wait hidden.
+    for (auto& [id, view] : leadingViews_) {
+        if (!view) continue;
+        const bool placed = std::find(placedViews.begin(), placedViews.end(), view.data()) != placedViews.end();
+        view->setVisible(placed);
+        if (placed) view->raise();
+    }
     tileRows_ = std::move(newRows);
     update();
 }

@@ -4,7 +4,10 @@
 #include "ui/zyn_design/src/widgets/input_fields/legacy_input_field.h"
 #include "ui/zyn_design/src/widgets/popovers/selection_popover_model.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <map>
 
 #include <memory>
 #include <vector>
@@ -32,6 +35,8 @@ public:
     // The built row showing `row`, if it is built.
     PopoverTile* tileFor(int row) const;
     int builtRowCount() const;
+    // The caller's leading view of `id` while its row is listed.
+    QWidget* leadingViewFor(const QString& id) const;
 
     QSize sizeHint() const override;
 
@@ -50,6 +55,7 @@ private:
     std::vector<PopoverTile*> tiles_;
     std::vector<PopoverDivider*> dividers_;
     std::vector<int> tileRows_;
+    std::map<QString, QPointer<QWidget>> leadingViews_;
 };
 
 // The content of popovers that pick from a list: search field, hint, rows with a keyboard

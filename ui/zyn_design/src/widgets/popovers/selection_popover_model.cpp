@@ -6,8 +6,13 @@ namespace zyn {
 
 QString PopoverItemValue::describe() const {
     auto opt = [](const std::optional<QString>& s) { return s ? *s : QStringLiteral("null"); };
+    QString shown = opt(trailing);
+    if (trailingShortcut) {
+        const QString chip = QStringLiteral("KeyboardShortcutChip(%1)").arg(trailingShortcut->key);
+        shown = trailing ? *trailing + QLatin1Char(' ') + chip : chip;
+    }
     return QStringLiteral("PopoverItemValue(id: %1, title: %2, subtitle: %3, info: %4, trailing: %5, isSelected: %6, enabled: %7)")
-        .arg(id, title, opt(subtitle), opt(info), opt(trailing), isSelected ? QStringLiteral("true") : QStringLiteral("false"),
+        .arg(id, title, opt(subtitle), opt(info), shown, isSelected ? QStringLiteral("true") : QStringLiteral("false"),
              enabled ? QStringLiteral("true") : QStringLiteral("false"));
 }
 

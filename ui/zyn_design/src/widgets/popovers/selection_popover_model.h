@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ui/zyn_design/src/widgets/button/key_combination.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
+
+class QWidget;
 
 #include <functional>
 #include <optional>
@@ -14,13 +18,15 @@ namespace zyn {
 
 enum class PopoverSelectionType { none, single, multiple };
 
-// A value row of a selection list. `trailing` is the short text shown at the row's right end.
+// A value row of a selection list. `trailing` is the short text shown at the row's right end;
+// `trailingShortcut` a key chip there (after the text, when both are given).
 struct PopoverItemValue {
     QString id;
     QString title;
     std::optional<QString> subtitle;
     std::optional<QString> info;
     std::optional<QString> trailing;
+    std::optional<KeyCombination> trailingShortcut;
     bool isSelected = false;
     bool enabled = true;
     friend bool operator==(const PopoverItemValue&, const PopoverItemValue&) = default;
@@ -46,6 +52,13 @@ struct SelectionPopoverConfig {
     // The leading icon of each value row, asked with the row's id, and of the new-item row,
     // asked with the search text; none (or no answer): no icon.
     std::function<std::optional<QuillaneIconData>(const QString& idOrSearchText)> iconBuilder;
+    // The colour of a value row's icon, asked with the row's id and whether the row carries the
+    // keyboard highlight; none (or no answer): the row's own colours.
+    std::function<std::optional<QColor>(const QString& id, bool highlighted)> iconColorBuilder;
+    // A view in front of a value row instead of an icon (an avatar), built once for each listed
+    // id and let go when the id leaves the list; it lets the pointer through to its row.
+    std::function<QWidget*(const QString& id, QWidget* parent)> leadingViewBuilder;
+    double leadingViewSize = 20;
     std::function<void(const QString& text)> onSearchChanged;
     std::function<void(const QString& searchText)> onSubmit;
     bool showSearchField = true;
