@@ -90,6 +90,9 @@ TEST_P(EditorInputTest, TypedTextDeadKeyEmojiAndBoldLandInTheDocumentAndTheWindo
     Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty()) << "no Xvfb";
     ASSERT_EQ(runOnDisplay(xvfb.display(), "setxkbmap", {"us", "-variant", "intl"}), 0);
+    // The emoji gets a key of its own before the demo starts, so typing it changes no key map
+    // under the demo's feet.
+    ASSERT_EQ(runOnDisplay(xvfb.display(), "python3", {QStringLiteral(QUILLANE_MAP_KEYSYM), "0x101F600"}), 0);
     Runtime runtime;
     const QString folder = runtime.dir.path();
     const QString state = folder + "/state.txt";
@@ -109,7 +112,7 @@ TEST_P(EditorInputTest, TypedTextDeadKeyEmojiAndBoldLandInTheDocumentAndTheWindo
         // The layout's apostrophe key is the dead acute: the compose context turns it and "e"
         // into one "é".
         ASSERT_EQ(xdotool({"key", "--delay", "80", "dead_acute", "e"}), 0);
-        // Outside the layout: xdotool maps the emoji's keysym to a spare key code for the stroke.
+        // Outside the layout: typed through the key mapped to it above.
         ASSERT_EQ(xdotool({"type", "--delay", "150", QString::fromUtf8("\xF0\x9F\x98\x80")}), 0);
         const QString text = QString::fromUtf8("Hello\xC3\xA9\xF0\x9F\x98\x80");
         QString seen = waitForState(state, [&](const QString& s) { return nodeLine(s, "p").value(2) == text; });

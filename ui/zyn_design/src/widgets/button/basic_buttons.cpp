@@ -78,6 +78,8 @@ void ZynIconButton::applyState(bool animate) {
 
 QSize ZynIconButton::sizeHint() const { return ceilSize(props_.size); }
 
+ZynTooltip* ZynIconButton::tooltip() const { return tooltip_; }
+
 void ZynIconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -53,7 +53,7 @@ public:
     QColor shownBackground() const { return background_.value(); }
     QColor shownBorder() const { return border_.value(); }
     double shownScale() const { return scale_.value(); }
-    ZynTooltip* tooltip() const { return tooltip_; }
+    ZynTooltip* tooltip() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
