@@ -38,4 +38,19 @@ QString SublistNodeAddedEvent::describe() const {
 
 QString NodeConvertedToTaskEvent::describe() const { return QStringLiteral("TaskNodeAddedEvent{nodeId: %1}").arg(nodeId()); }
 
+
+QString TaskDeletedEvent::describe() const { return QStringLiteral("TaskDeletedEvent{nodeId: %1, origin: %2}").arg(nodeId(), origin_); }
+
+QString TaskRemovedEvent::describe() const { return QStringLiteral("TaskRemovedEvent{nodeId: %1, taskId: %2}").arg(nodeId(), taskId_); }
+
+QString TaskMovedToAnotherDocumentEvent::describe() const {
+    return QStringLiteral("TaskMovedToAnotherDocumentEvent{nodeId: %1, taskId: %2, targetDocumentId: %3}")
+        .arg(nodeId(), taskId_, targetDocumentId_);
+}
+
+QString SublistConvertedToTaskEvent::describe() const {
+    return QStringLiteral("SublistConvertedToTaskEvent{nodeId: %1, sublistId: %2, taskId: %3, origin: %4}")
+        .arg(nodeId(), sublistId_, taskId_, origin_);
+}
+
 }  // namespace quillane

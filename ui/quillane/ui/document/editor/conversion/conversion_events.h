@@ -100,4 +100,60 @@ public:
     QString describe() const override;
 };
 
+// A task line left the document because its task was deleted (`removedNode` is the line).
+class TaskDeletedEvent : public kit::editor::NodeRemovedEvent {
+public:
+    TaskDeletedEvent(QString nodeId, kit::editor::NodePtr removedNode, QString origin)
+        : NodeRemovedEvent(std::move(nodeId), std::move(removedNode)), origin_(std::move(origin)) {}
+    const QString& deletionOrigin() const { return origin_; }
+    QString describe() const override;
+
+private:
+    QString origin_;
+};
+
+// A task line left the document while its task stays (only its link to this list or task goes).
+// It is a removal, so that the body loses the line; the reactions that delete what a removed
+// line stood for test for it first.
+class TaskRemovedEvent : public kit::editor::NodeRemovedEvent {
+public:
+    TaskRemovedEvent(QString nodeId, kit::editor::NodePtr removedNode, QString taskId)
+        : NodeRemovedEvent(std::move(nodeId), std::move(removedNode)), taskId_(std::move(taskId)) {}
+    const QString& taskId() const { return taskId_; }
+    QString describe() const override;
+
+private:
+    QString taskId_;
+};
+
+// A task line's task is to move to another list; its line goes with the body update that follows.
+class TaskMovedToAnotherDocumentEvent : public kit::editor::DocumentChange {
+public:
+    TaskMovedToAnotherDocumentEvent(QString nodeId, QString taskId, QString targetDocumentId)
+        : DocumentChange(std::move(nodeId)), taskId_(std::move(taskId)), targetDocumentId_(std::move(targetDocumentId)) {}
+    const QString& taskId() const { return taskId_; }
+    const QString& targetDocumentId() const { return targetDocumentId_; }
+    QString describe() const override;
+
+private:
+    QString taskId_;
+    QString targetDocumentId_;
+};
+
+// A sublist line became a task line.
+class SublistConvertedToTaskEvent : public kit::editor::DocumentChange {
+public:
+    SublistConvertedToTaskEvent(QString nodeId, QString sublistId, QString taskId, QString origin)
+        : DocumentChange(std::move(nodeId)), sublistId_(std::move(sublistId)), taskId_(std::move(taskId)), origin_(std::move(origin)) {}
+    const QString& sublistId() const { return sublistId_; }
+    const QString& taskId() const { return taskId_; }
+    const QString& conversionOrigin() const { return origin_; }
+    QString describe() const override;
+
+private:
+    QString sublistId_;
+    QString taskId_;
+    QString origin_;
+};
+
 }  // namespace quillane
