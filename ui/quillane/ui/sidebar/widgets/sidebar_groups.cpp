@@ -5,12 +5,14 @@
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/navigation/paths.h"
+#include "ui/quillane/ui/ownership/widgets/select_document_owner_popover.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/sidebar/widgets/active_sidebar_group.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_design/src/widgets/popovers/popover.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -216,21 +218,26 @@ void SidebarGroupsBuilder::createList(QWidget* anchor, std::optional<QString> gr
         create(std::nullopt);
         return;
     }
-    // Which space the list goes to, when it cannot be told without asking.
-    const AppLocalizations& t = AppLocalizations::current();
-    QMenu menu(anchor);
-    styleSidebarContextMenu(menu, anchor);
-    menu.setObjectName(QStringLiteral("selectDocumentOwnerPopover"));
-    menu.addSection(t.selectDocumentOwnerPopoverHeader());
-    std::vector<std::pair<QAction*, QString>> owners;
-    for (const auto& team : model->selectableOwners()) owners.emplace_back(menu.addAction(team.name), team.id);
-    if (model->hiddenSpacesCount() > 0) {
-        menu.addSeparator();
-        menu.addAction(t.selectDocumentOwnerPopoverFooter(model->hiddenSpacesCount()))->setEnabled(false);
-    }
-    QAction* chosen = menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
-    for (const auto& [action, id] : owners)
-        if (action == chosen) create(id);
+    // Which space the list goes to, when it cannot be told without asking: nothing is created
+    // until a team is picked.
+    std::function<void(std::optional<QString>)> createFor = create;
+    kit::startDetached([](QPointer<QWidget> anchor, std::vector<TeamModel> owners, int hidden,
+                          std::function<void(std::optional<QString>)> createFor) -> QCoro::Task<> {
+        if (!anchor) co_return;
+        zyn::PopoverOptions options;
+        options.width = 240;
+        options.builder = [owners, hidden]() -> QWidget* {
+            auto holder = std::make_shared<QPointer<QWidget>>();
+            auto* popover = new SelectDocumentOwnerPopover({owners, hidden, [holder](const QString& teamId) {
+                                                                if (*holder) zyn::closePopover(*holder, teamId);
+                                                            }});
+            *holder = popover;
+            return popover;
+        };
+        QCoro::Task<std::optional<QString>> choosing = zyn::openPopover<QString>(anchor, std::move(options));
+        const std::optional<QString> teamId = co_await std::move(choosing);
+        if (teamId) createFor(*teamId);
+    }(from, model->selectableOwners(), model->hiddenSpacesCount(), createFor));
 }
 
 QWidget* SidebarGroupsBuilder::listsHeader() const {

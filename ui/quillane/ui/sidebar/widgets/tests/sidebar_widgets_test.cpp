@@ -7,6 +7,8 @@
 #include "ui/quillane/ui/sidebar/testing/sidebar_fixture.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
+#include "ui/quillane/ui/ownership/widgets/select_document_owner_popover.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
 #include "kit/widgets/window_context.h"
@@ -14,6 +16,8 @@
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_focus_fence.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -455,6 +459,48 @@ TEST(SidebarSpacesMenu, EscapeClosesTheMenuAfterItsRowsWereBuiltAgain) {
     QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     drain();
     EXPECT_FALSE(button->isOpen());
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// "New list" creates at once when the owner follows from the spaces; with the personal space
+// off and two teams on it asks, and creates nothing until a team is picked.
+TEST_F(SidebarWidgetsTest, NewListAsksForTheTeamOnlyWhenItCannotBeTold) {
+    start();
+    setGroups({{Id::topItems(), {page(SidebarPageType::inbox)}}});
+    teams.add({team("A"), team("B")});
+    spaces.add({});
+    show();
+    auto* button = container->findChild<QWidget*>("sidebarNewListButton");
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    drain();
+    ASSERT_EQ(created.size(), 1u) << "the personal space is on: no question";
+    EXPECT_EQ(created[0], DocumentOwner::effective(Owner{"me", OwnerType::account}));
+    EXPECT_EQ(router.location().path, QString("/lists/new-list"));
+
+    spaces.add({"personal_space"});
+    drain();
+    button = container->findChild<QWidget*>("sidebarNewListButton");
+    QTest::mouseClick(button, Qt::LeftButton);
+    drain();
+    auto* popover = dynamic_cast<SelectDocumentOwnerPopover*>(window->findChild<QWidget*>("selectDocumentOwnerPopover"));
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(created.size(), 1u) << "nothing is created while the team is asked for";
+    ASSERT_EQ(popover->rows().size(), 2u);
+    EXPECT_EQ(popover->rows()[1]->props().title, QString("Team B"));
+    EXPECT_EQ(dynamic_cast<QLabel*>(popover->findChild<QWidget*>("selectDocumentOwnerFooter"))->text(), QString("+1 spaces hidden"));
+    QTest::keyClick(popover, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    drain();
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[1], DocumentOwner::effective(Owner{"B", OwnerType::team}));
+    EXPECT_EQ(kit::WindowContext::of(window.get()).overlay().routeCount(), 0) << "the popover closed";
 }
 
 }  // namespace
