@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -114,6 +115,7 @@ void TaskListView::rebuild() {
                 menu->setAttribute(Qt::WA_DeleteOnClose);
                 menu->popup(global);
             };
+            callbacks.onDueDate = [this, id](const QRect& anchor) { openDueDatePopover(id, rowFor(id), anchor); };
             row = new TaskRow(*task, std::move(callbacks), column_);
         }
         layout_->insertWidget(index++, row);
@@ -209,6 +211,25 @@ void TaskListView::submitPlaceholder(const QString& typed) {
         newTaskRow_->clear();
         if (props_.onTaskCreatedSound && props_.controller->isEditing()) props_.onTaskCreatedSound();
     }
+}
+
+void TaskListView::openDueDatePopover(const QString& taskId, QWidget* row, const QRect& anchor) {
+    const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
+    if (!task || !row) return;
+    // The popover may outlive the list: its choices reach the controller only while it lives.
+    std::weak_ptr<TaskListController> controller = props_.controller;
+    DueDateSelectionPopover::Props popover;
+    popover.dueDate = DueDate::fromTaskItemModel(*task);
+    popover.reminderOffset = task->reminderOffset;
+    popover.hourCycle = props_.hourCycle;
+    popover.onDueDateChanged = [controller, taskId](const std::optional<DueDate>& dueDate) {
+        if (auto c = controller.lock(); c && !c->isDisposed()) c->changeTaskDueDate(taskId, dueDate);
+    };
+    popover.onReminderChanged = [controller, taskId](const std::optional<ReminderOffset>& offset) {
+        if (auto c = controller.lock(); c && !c->isDisposed()) c->changeTaskReminder(taskId, offset);
+    };
+    const QRectF inWindow(QRectF(row->mapTo(row->window(), anchor.topLeft()), QSizeF(anchor.size())));
+    kit::startDetached(openDueDateSelectionPopover(row, std::move(popover), inWindow));
 }
 
 }  // namespace quillane

@@ -51,6 +51,9 @@ public:
 
     // The task's context menu as the list shows it (its entries from the page's model).
     QMenu* makeMenu(const QString& taskId, QWidget* parent);
+    // The task's due-date popover at `anchor` (row coordinates); each choice goes to the
+    // controller at once.
+    void openDueDatePopover(const QString& taskId, QWidget* row, const QRect& anchor);
 
 private:
     void rebuild();

@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +24,8 @@ TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), task_(std::move(task)), callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("taskRow:") + task_.id);
     setMouseTracking(true);
+    // A click gives the row the keyboard (its keys act on its task); Tab passes it by.
+    setFocusPolicy(Qt::ClickFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -42,6 +45,20 @@ QSize TaskRow::sizeHint() const { return {400, kRowHeight}; }
 QRect TaskRow::checkboxRect() const { return QRect(kLeading, (height() - kCheckboxSize) / 2, kCheckboxSize, kCheckboxSize); }
 
 QRect TaskRow::titleRect() const { return titleRect_; }
+
+QRect TaskRow::dueTextRect() const {
+    const QString due = dueText();
+    if (due.isEmpty()) return {};
+    const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
+    const int dueWidth = QFontMetrics(dueFont).horizontalAdvance(due) + 24;
+    return QRect(width() - dueWidth - 20, 0, dueWidth, height());
+}
+
+QRect TaskRow::dueRect() const {
+    const QRect text = dueTextRect();
+    if (!text.isEmpty()) return text;
+    return QRect(width() - 120, 0, 100, height());
+}
 
 void TaskRow::paintEvent(QPaintEvent*) {
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
@@ -115,7 +132,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
         else if (!checked && TaskDueFormatter::stateFor(*task_.due) == TaskDueState::today) dueColor = colors.green;
         painter.setFont(dueFont);
         painter.setPen(dueColor);
-        painter.drawText(QRect(width() - dueWidth - 20, 0, dueWidth, height()), Qt::AlignVCenter | Qt::AlignRight, due);
+        painter.drawText(dueTextRect(), Qt::AlignVCenter | Qt::AlignRight, due);
     }
 }
 
@@ -126,7 +143,21 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (dueTextRect().contains(event->position().toPoint()) && callbacks_.onDueDate) {
+        callbacks_.onDueDate(dueTextRect());
+        event->accept();
+        return;
+    }
     QWidget::mousePressEvent(event);
+}
+
+void TaskRow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_D && event->modifiers() == Qt::AltModifier && callbacks_.onDueDate) {
+        callbacks_.onDueDate(dueRect());
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TaskRow::mouseDoubleClickEvent(QMouseEvent* event) {

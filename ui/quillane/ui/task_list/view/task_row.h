@@ -19,6 +19,9 @@ public:
         std::function<void()> onOpen;
         // A right click: the menu opens at the global point.
         std::function<void(const QPoint& global)> onContextMenu;
+        // A click on the due text or Alt+D: the due-date popover opens at the rectangle (row
+        // coordinates).
+        std::function<void(const QRect& anchor)> onDueDate;
     };
 
     TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent = nullptr);
@@ -31,6 +34,10 @@ public:
     QRect checkboxRect() const;
     // The title's place as last painted.
     QRect titleRect() const;
+    // Where the due text was last painted; where a due would show when there is none.
+    QRect dueRect() const;
+    // The due text's place; empty without a due.
+    QRect dueTextRect() const;
 
     QSize sizeHint() const override;
 
@@ -39,6 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -3,11 +3,13 @@
 #include "kit/async/fake_clock.h"
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
 #include "ui/quillane/ui/task_list/tests/recording_task_list_model.h"
+#include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 
 #include <QApplication>
 #include <QTest>
@@ -107,6 +109,53 @@ TEST_F(TaskListViewTest, TheCheckboxCompletesAndReopensThroughTheControllerBefor
     EXPECT_EQ(sounds, (QStringList{"on checked", "off open"}));
     QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center());
     EXPECT_EQ(model->calls.size(), 2) << "a click beside the checkbox completes nothing";
+}
+
+// The due text and Alt+D open the due-date popover; a choice shows in the row at once and
+// reaches the model a quiet second later.
+TEST_F(TaskListViewTest, TheDueTextAndAltDOpenTheDueDatePopoverWhoseChoicesGoToTheController) {
+    addTask("a", "first");
+    model->tasks["a"].due = TaskDue::date(zyn::LocalDate::today());
+    model->tasks["a"].reminderOffset = ReminderOffset{ReminderOffsetType::day, -1};
+    window.show();
+    make();
+    QApplication::processEvents();
+    TaskRow* row = view->rows()[0];
+    const auto popover = [this]() -> DueDateSelectionPopover* {
+        for (auto* p : window.findChildren<DueDateSelectionPopover*>())
+            if (p->isVisible()) return p;
+        return nullptr;
+    };
+    const auto clickTile = [&](const QString& name) {
+        auto* tile = popover()->findChild<zyn::PopoverTile*>(name);
+        ASSERT_NE(tile, nullptr);
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        clock.elapse(300ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->dueRect().center());
+    clock.elapse(300ms);
+    ASSERT_NE(popover(), nullptr);
+    EXPECT_TRUE(popover()->viewModel().todayIsSelected());
+    clickTile(QStringLiteral("dueDate.tomorrow"));
+    EXPECT_EQ(popover(), nullptr) << "a suggestion closes the popover";
+    EXPECT_EQ(row->dueText(), QStringLiteral("Tomorrow")) << "shown at once";
+    EXPECT_TRUE(model->calls.isEmpty());
+    clock.elapse(1s);
+    const DueDate tomorrow{TaskDue::date(zyn::LocalDate::tomorrow()), std::nullopt};
+    EXPECT_EQ(model->calls, QStringList{"due a " + tomorrow.toString()});
+
+    // From the keyboard: the clicked row holds the focus.
+    model->tasks["a"].due = TaskDue::date(zyn::LocalDate::tomorrow());
+    ASSERT_EQ(QApplication::focusWidget(), row);
+    QTest::keyClick(row, Qt::Key_D, Qt::AltModifier);
+    clock.elapse(300ms);
+    ASSERT_NE(popover(), nullptr);
+    EXPECT_TRUE(popover()->viewModel().tomorrowIsSelected());
+    clickTile(QStringLiteral("dueDate.tomorrow"));
+    EXPECT_EQ(row->dueText(), QString()) << "the chosen day again clears the due";
+    clock.elapse(1s);
+    EXPECT_EQ(model->calls.mid(1), (QStringList{"due a none", "reminder a none"}));
 }
 
 TEST_F(TaskListViewTest, EnterOnTheNewTaskRowCreatesTheTaskAndKeepsTheRowOpenButABlankTitleEndsEditing) {
