@@ -175,6 +175,50 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     EXPECT_TRUE(showsHome(s)) << s.dump();
 }
 
+// A staff account (its address in the staff domain, a setting): the Dev menu comes once the
+// address is checked, by an update of the window's menu, and its keys open the developer
+// windows, each use another one. The main window's probe keeps answering for the main window
+// alone (the developer windows' engines in the same process run no probe).
+class ShellForStaff : public ShellAcrossProcesses {
+protected:
+    void SetUp() override {
+        qputenv("QUILLANE_STAFF_EMAIL_DOMAIN", "example.com");
+        ShellAcrossProcesses::SetUp();
+    }
+    void TearDown() override {
+        ShellAcrossProcesses::TearDown();
+        qunsetenv("QUILLANE_STAFF_EMAIL_DOMAIN");
+    }
+    // A developer window that opened became the active one, and the menu's accelerators went with
+    // it: the main window is made active again, and the key goes once it is.
+    void keysOnceActive(Device& device, const QString& window, const QString& combination) {
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        ASSERT_TRUE(untilShell(device, [](const json& j) { return j.value("active", false) && j.value("menu", false); }).value("active", false));
+        xdotool(xvfb_.display(), {"key", "--window", window, combination});
+    }
+    QStringList windowsNamed(const QString& title) {
+        const QString found = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--name", "^" + title + "$"});
+        return found.isEmpty() ? QStringList() : found.split('\n');
+    }
+};
+
+TEST_F(ShellForStaff, TheDevMenuKeysOpenOneDeveloperWindowPerUse) {
+    Device& alice = firstDeviceOfAlice("alice");
+    json s = untilShell(alice, [](const json& j) { return showsHome(j) && j.value("staff", false); }, 60000);
+    ASSERT_TRUE(s.value("staff", false)) << s.dump() << logsOfEveryDevice();
+    const QString window = windowOf(alice);
+    keys(alice, window, "ctrl+alt+shift+f");
+    ASSERT_TRUE(until([&] { return windowsNamed("Feature Flags").size() == 1; })) << logsOfEveryDevice();
+    keysOnceActive(alice, window, "ctrl+alt+shift+f");
+    ASSERT_TRUE(until([&] { return windowsNamed("Feature Flags").size() == 2; })) << logsOfEveryDevice();
+    keysOnceActive(alice, window, "ctrl+alt+shift+n");
+    ASSERT_TRUE(until([&] { return windowsNamed("Notifications").size() == 1; })) << logsOfEveryDevice();
+    // Every probe command is the main window's: its home, each time.
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(shell(alice).value("home", false)) << i;
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/today"}});
+    EXPECT_EQ(untilShell(alice, [](const json& j) { return j.value("route", "") == "/today"; }).value("route", ""), "/today");
+}
+
 // The home's built-in covers: each page shows the picture chosen for its path in the hero panel
 // beside its card, the same one after going back and after a restart, and a dark appearance
 // picks among the dark pictures only.

@@ -68,6 +68,24 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The developer windows' least form until their tools exist (feature flags, notifications,
+// showcase): a 640 x 720 window in the window's theme with only the tool's title, shown by the
+// engine that asked for it.
+class DeveloperWindowState final : public panecraft::client::WindowState {
+public:
+    explicit DeveloperWindowState(WindowKind kind) : kind_(kind) {}
+
+    // "Feature Flags", "Notifications" or "Showcase" (the Dev menu's items).
+    static QString titleOf(WindowKind kind);
+
+    panecraft::client::WindowSizingMode windowSizingMode() const override { return panecraft::client::WindowSizingMode::manual; }
+    QCoro::Task<> initializeWindow(QSizeF contentSize) override;
+    QWidget* build(QWidget* parent) override;
+
+private:
+    WindowKind kind_;
+};
+
 // What the application's screens put in the main window: its content (none: an empty page in
 // the window's theme) and whether that content moves the window buttons over its own (then
 // they start out of sight, else at the shell's place).

@@ -33,6 +33,7 @@
 #include <QDesktopServices>
 
 #include <cstdio>
+#include <utility>
 
 namespace quillane {
 
@@ -187,7 +188,12 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
             content.build = [contextPtr, build](QWidget* parent) { return build(*contextPtr, parent); };
             content.movesWindowButtons = EngineStartState::of(context).hooks.contentMovesWindowButtons;
         }
-        openClientWindow(*EngineStartState::of(context).engine, EngineStartState::of(context).windowKind, std::move(content));
+        auto kindOf = [startState](const panecraft::Value& initData) {
+            const WindowKind kind = startState->windowKind(initData);
+            startState->windowKindKnown(kind);
+            return kind;
+        };
+        openClientWindow(*EngineStartState::of(context).engine, std::move(kindOf), std::move(content));
     }
 
     startup.info(QStringLiteral("Registering GoogleSignIn"));
@@ -196,9 +202,16 @@ QCoro::Task<> startEngineSteps(EngineContext& context, AppStartOptions options) 
     auto common = mainCommon(context, std::move(configuration), isServer, std::move(options));
     co_await std::move(common);
 
-    if (e2eIpcProbeEnabled() && !isServer) startE2eIpcProbe(context);
-    if (e2eTaskProbeEnabled() && !isServer) startE2eTaskProbe(context);
-    if (e2eSignInProbeEnabled() && !isServer) startE2eSignInProbe(context);
+    // The probes read the process's standard input: only the main window's engine runs them, not
+    // a developer or quick-command window of the same process.
+    if (!isServer) {
+        startState->whenWindowKindKnown([contextPtr](WindowKind kind) {
+            if (kind != WindowKind::main) return;
+            if (e2eIpcProbeEnabled()) startE2eIpcProbe(*contextPtr);
+            if (e2eTaskProbeEnabled()) startE2eTaskProbe(*contextPtr);
+            if (e2eSignInProbeEnabled()) startE2eSignInProbe(*contextPtr);
+        });
+    }
 }
 
 }  // namespace
@@ -293,6 +306,20 @@ QCoro::Task<> mainCommon(EngineContext& context, DIConfiguration configuration, 
     std::vector<std::function<void()>> listeners;
     listeners.swap(state.launchListeners);
     for (const auto& listener : listeners) listener();
+}
+
+void EngineStartState::whenWindowKindKnown(std::function<void(WindowKind)> listener) {
+    if (shownKind) {
+        listener(*shownKind);
+        return;
+    }
+    windowKindListeners.push_back(std::move(listener));
+}
+
+void EngineStartState::windowKindKnown(WindowKind kind) {
+    if (shownKind) return;
+    shownKind = kind;
+    for (auto& listener : std::exchange(windowKindListeners, {})) listener(kind);
 }
 
 void EngineStartState::whenLaunched(std::function<void()> listener) {

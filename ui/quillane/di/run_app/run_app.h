@@ -72,6 +72,12 @@ struct EngineStartState {
     kit::EngineInstance* engine = nullptr;
     // What the screens gave runApp.
     RunAppHooks hooks;
+    // The kind of the window this engine shows, once its init data arrived.
+    std::optional<WindowKind> shownKind;
+    // Runs `listener` with the engine's window kind once it is known (at once when it is).
+    void whenWindowKindKnown(std::function<void(WindowKind)> listener);
+    void windowKindKnown(WindowKind kind);
+    std::vector<std::function<void(WindowKind)>> windowKindListeners;
     bool launched = false;
     // Runs `listener` once the application is launched (at once when it is).
     void whenLaunched(std::function<void()> listener);

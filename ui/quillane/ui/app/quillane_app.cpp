@@ -131,6 +131,7 @@ kit::Json QuillaneApp::describe() const {
         const AuthenticatedPage* page = static_cast<const AuthenticatedPageContainer*>(container)->page();
         out["overlay"] = page->overlay() ? page->overlay()->objectName().toStdString() : std::string();
         out["menu"] = page->menuReady();
+        out["staff"] = static_cast<const AuthenticatedPageContainer*>(container)->viewModel().isQuillaneEmployee();
         if (const HomePageContainer* home = page->home(); home && home->isVisibleTo(top)) {
             out["home"] = true;
             out["sidebarWidth"] = home->appLayout()->dimensions().sidebarWidth;
@@ -444,6 +445,8 @@ void QuillaneApp::showScreen() {
 
 void QuillaneApp::resizeEvent(QResizeEvent*) {
     snackbars_->setGeometry(rect());
+    // A view of exactly 1 x 1 shows no screen at all.
+    root_->setVisible(size() != QSize(1, 1));
 }
 
 }  // namespace quillane

@@ -17,6 +17,21 @@
 
 namespace quillane {
 
+namespace {
+
+// A new developer window of the given class (its own engine), shown once it is made. Each use
+// opens another one.
+QCoro::Task<> openDeveloperWindow(kit::EngineInstance* engine, std::string windowClass) {
+    const panecraft::Value initData(panecraft::ValueMap{{panecraft::Value("class"), panecraft::Value(std::move(windowClass))}});
+    auto creating = panecraft::client::WindowManager::of(*engine).createWindow(initData);
+    std::shared_ptr<panecraft::client::Window> window = co_await std::move(creating);
+    if (!window) co_return;
+    auto showing = window->show();
+    co_await std::move(showing);
+}
+
+}  // namespace
+
 AuthenticatedPage::AuthenticatedPage(std::shared_ptr<AuthenticatedViewModel> viewModel, ShellServices services, QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)), services_(std::move(services)) {
     setObjectName(QStringLiteral("authenticatedPage"));
@@ -49,6 +64,10 @@ AuthenticatedPage::AuthenticatedPage(std::shared_ptr<AuthenticatedViewModel> vie
                     if (!alive.expired()) self->services_.openUrl(url);
                 }(this, alive, reportIssue));
             };
+            kit::EngineInstance* engine = services_.engine;
+            in.openFeatureFlags = [engine] { kit::startDetached(openDeveloperWindow(engine, "FeatureFlagsWindow")); };
+            in.openNotifications = [engine] { kit::startDetached(openDeveloperWindow(engine, "NotificationsWindow")); };
+            in.openShowcase = [engine] { kit::startDetached(openDeveloperWindow(engine, "ShowcaseWindow")); };
             in.openHelpCenter = [open] { open(false); };
             in.reportIssue = [open] { open(true); };
             return toMenuItems(*services_.engine, buildAppMenuModel(in));
