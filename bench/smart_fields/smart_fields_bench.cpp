@@ -164,7 +164,8 @@ constexpr int kControllers = 10000;
 
 void BM_MemoryTitleControllers(benchmark::State& state) {
     residentGrowth(state, [](const std::vector<QString>& list) {
-        auto recognizers = std::make_shared<DateTimeRecognizers>();
+        // The fields of a window share its finder, as the list's rows do.
+        auto finder = std::make_shared<const DueDateMatchFinder>(HourCycle::twentyFour, std::make_shared<DateTimeRecognizers>());
         struct Title {
             std::unique_ptr<DueDateZynTextFieldPlugin> plugin;
             std::unique_ptr<TokenizingAttributedTextEditingController> controller;
@@ -172,7 +173,7 @@ void BM_MemoryTitleControllers(benchmark::State& state) {
         auto kept = std::make_shared<std::vector<Title>>();
         kept->reserve(kControllers);
         for (int i = 0; i < kControllers; ++i) {
-            auto plugin = std::make_unique<DueDateZynTextFieldPlugin>(DueDateMatchFinder(HourCycle::twentyFour, recognizers));
+            auto plugin = std::make_unique<DueDateZynTextFieldPlugin>(finder);
             auto controller = std::make_unique<TokenizingAttributedTextEditingController>(
                 QStringList{"@", "#"}, std::vector<TokenizingZynTextFieldPlugin*>{plugin.get()}, AttributedText(list[i % list.size()]));
             kept->push_back({std::move(plugin), std::move(controller)});

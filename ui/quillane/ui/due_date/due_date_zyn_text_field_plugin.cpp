@@ -25,12 +25,29 @@ void reopenDeclinedSpans(TokenizingAttributedTextEditingController& controller, 
 
 }  // namespace
 
-DueDateZynTextFieldPlugin::DueDateZynTextFieldPlugin(DueDateMatchFinder finder) : finder_(std::move(finder)) {}
+DueDateZynTextFieldPlugin::DueDateZynTextFieldPlugin(DueDateMatchFinder finder)
+    : finder_(std::make_shared<const DueDateMatchFinder>(std::move(finder))) {}
+
+DueDateZynTextFieldPlugin::DueDateZynTextFieldPlugin(std::shared_ptr<const DueDateMatchFinder> finder)
+    : finder_(std::move(finder)) {}
+
+std::optional<DueDate> DueDateZynTextFieldPlugin::composingDueDate() const {
+    if (!composingDueDate_) return std::nullopt;
+    return *composingDueDate_;
+}
+
+zyn::ChangeNotifier& DueDateZynTextFieldPlugin::composingDueDateNotifier() {
+    if (!notifier_) notifier_ = std::make_unique<zyn::ChangeNotifier>();
+    return *notifier_;
+}
 
 void DueDateZynTextFieldPlugin::setComposingDueDate(std::optional<DueDate> value) {
-    if (value == composingDueDate_) return;
-    composingDueDate_ = std::move(value);
-    notifier_.notifyListeners();
+    if (value == composingDueDate()) return;
+    if (value)
+        composingDueDate_ = std::make_unique<DueDate>(std::move(*value));
+    else
+        composingDueDate_.reset();
+    if (notifier_) notifier_->notifyListeners();
 }
 
 void DueDateZynTextFieldPlugin::onInsertAtCaret(TokenizingAttributedTextEditingController& controller,
@@ -44,7 +61,7 @@ void DueDateZynTextFieldPlugin::onInsertAtCaret(TokenizingAttributedTextEditingC
     const int caret = std::clamp(controller.selection().baseOffset, 0, int(plain.size()));
     const int windowStart = std::max(0, caret - kWindow);
     const QString window = plain.mid(windowStart, caret - windowStart);
-    const std::vector<DueDateMatch> matches = finder_.match(window);
+    const std::vector<DueDateMatch> matches = finder_->match(window);
     const auto offered = std::find_if(matches.begin(), matches.end(),
                                       [&window](const DueDateMatch& m) { return window.mid(m.end).trimmed().isEmpty(); });
     if (offered == matches.end()) {

@@ -4,6 +4,7 @@
 #include "ui/quillane/ui/textfields/token_types.h"
 #include "ui/zyn_utils/change_notifier.h"
 
+#include <memory>
 #include <optional>
 
 namespace quillane {
@@ -17,11 +18,13 @@ public:
     static constexpr int kWindow = 50;
 
     explicit DueDateZynTextFieldPlugin(DueDateMatchFinder finder);
+    // The fields of one window can share a finder (it holds no state of a text).
+    explicit DueDateZynTextFieldPlugin(std::shared_ptr<const DueDateMatchFinder> finder);
 
     // The due date offered now; its notifier tells of every change.
-    const std::optional<DueDate>& composingDueDate() const { return composingDueDate_; }
-    zyn::ChangeNotifier& composingDueDateNotifier() { return notifier_; }
-    const DueDateMatchFinder& finder() const { return finder_; }
+    std::optional<DueDate> composingDueDate() const;
+    zyn::ChangeNotifier& composingDueDateNotifier();
+    const DueDateMatchFinder& finder() const { return *finder_; }
 
     void onInsertAtCaret(TokenizingAttributedTextEditingController& controller, const QString& text,
                          const kit::editor::TextSelection& before) override;
@@ -36,9 +39,10 @@ public:
 private:
     void setComposingDueDate(std::optional<DueDate> value);
 
-    DueDateMatchFinder finder_;
-    std::optional<DueDate> composingDueDate_;
-    zyn::ChangeNotifier notifier_;
+    // A list holds a plugin per row: the offer and the notifier are made when first needed.
+    std::shared_ptr<const DueDateMatchFinder> finder_;
+    std::unique_ptr<DueDate> composingDueDate_;
+    std::unique_ptr<zyn::ChangeNotifier> notifier_;
 };
 
 }  // namespace quillane

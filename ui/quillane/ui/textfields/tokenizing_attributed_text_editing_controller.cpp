@@ -42,21 +42,57 @@ bool separatesWords(QChar c) { return c == u' ' || c == u'\n'; }
 TokenizingAttributedTextEditingController::TokenizingAttributedTextEditingController(
     QStringList triggers, std::vector<TokenizingZynTextFieldPlugin*> plugins, AttributedText text,
     TokenListener* tokenListener)
-    : AttributedTextEditingController(std::move(text)),
-      triggers_(std::move(triggers)),
-      plugins_(std::move(plugins)),
-      tokenListener_(tokenListener) {
-    for (const QString& trigger : triggers_) {
+    : AttributedTextEditingController(std::move(text)), tokenListener_(tokenListener) {
+    for (const QString& trigger : triggers) {
         if (trigger.size() != 1)
             throw kit::ArgumentError(trigger, QStringLiteral("triggers"),
                                      QStringLiteral("Triggers must be exactly 1 character - '%1'").arg(trigger));
+        if (triggerCount_ < kInlineTriggers) {
+            triggers_[triggerCount_++] = trigger.at(0).unicode();
+        } else {
+            more().triggers.append(trigger.at(0));
+        }
     }
+    for (TokenizingZynTextFieldPlugin* plugin : plugins) {
+        if (!plugin_) {
+            plugin_ = plugin;
+        } else {
+            more().plugins.push_back(plugin);
+        }
+    }
+}
+
+TokenizingAttributedTextEditingController::More& TokenizingAttributedTextEditingController::more() {
+    if (!more_) more_ = std::make_unique<More>();
+    return *more_;
 }
 
 TokenizingAttributedTextEditingController::~TokenizingAttributedTextEditingController() = default;
 
+QStringList TokenizingAttributedTextEditingController::triggers() const {
+    QStringList all;
+    for (int i = 0; i < triggerCount_; ++i) all.append(QString(QChar(triggers_[std::size_t(i)])));
+    if (more_)
+        for (QChar c : more_->triggers) all.append(QString(c));
+    return all;
+}
+
+std::vector<TokenizingZynTextFieldPlugin*> TokenizingAttributedTextEditingController::plugins() const {
+    std::vector<TokenizingZynTextFieldPlugin*> all;
+    if (plugin_) all.push_back(plugin_);
+    if (more_) all.insert(all.end(), more_->plugins.begin(), more_->plugins.end());
+    return all;
+}
+
+std::optional<ComposingToken> TokenizingAttributedTextEditingController::activeComposingToken() const {
+    if (!active_) return std::nullopt;
+    return *active_;
+}
+
 bool TokenizingAttributedTextEditingController::isTrigger(QChar c) const {
-    return std::any_of(triggers_.begin(), triggers_.end(), [c](const QString& t) { return t.at(0) == c; });
+    for (int i = 0; i < triggerCount_; ++i)
+        if (triggers_[std::size_t(i)] == c.unicode()) return true;
+    return more_ && more_->triggers.contains(c);
 }
 
 int TokenizingAttributedTextEditingController::startTransaction() { return ++depth_; }
@@ -104,7 +140,8 @@ void TokenizingAttributedTextEditingController::clearComposingToken(ComposingTok
     if (!active_) return;
     Transaction transaction(*this);
     // Forgotten first: a listener that calls back finds no token.
-    const ComposingToken token = *std::exchange(active_, std::nullopt);
+    const std::unique_ptr<ComposingToken> ended = std::move(active_);
+    const ComposingToken& token = *ended;
     AttributedText stripped = text();
     stripped.removeAllAttributions(*token.attribution);
     AttributedTextEditingController::setText(stripped);
@@ -115,8 +152,11 @@ void TokenizingAttributedTextEditingController::clearComposingToken(ComposingTok
 
 void TokenizingAttributedTextEditingController::setActiveComposingToken(const ComposingToken& token) {
     if (active_ && *active_ == token) return;
-    const bool wasActive = active_.has_value();
-    active_ = token;
+    const bool wasActive = active_ != nullptr;
+    if (active_)
+        *active_ = token;
+    else
+        active_ = std::make_unique<ComposingToken>(token);
     if (!wasActive) {
         AttributedTextEditingController::addTextAttributions(AttributionSet{token.attribution}, token.range);
         AttributedTextEditingController::addComposingAttributions(AttributionSet{token.attribution});
@@ -205,7 +245,7 @@ void TokenizingAttributedTextEditingController::setSelection(const TextSelection
         setSelection(TextSelection::collapsed(e > middle ? token->range.end + 1 : token->range.start));
     }
     removeStableTokenAttributionsFromComposer();
-    for (TokenizingZynTextFieldPlugin* plugin : plugins_) plugin->removeDueDateComposingAttributions(*this);
+    forEachPlugin([this](TokenizingZynTextFieldPlugin& plugin) { plugin.removeDueDateComposingAttributions(*this); });
 }
 
 void TokenizingAttributedTextEditingController::insertAtCaret(const QString& inserted,
@@ -216,7 +256,7 @@ void TokenizingAttributedTextEditingController::insertAtCaret(const QString& ins
     const TextSelection before = selection();
     AttributedTextEditingController::insertAtCaret(inserted, newComposingRegion);
     updateComposingTokenAfterTextInsertion(inserted, before, previousText);
-    for (TokenizingZynTextFieldPlugin* plugin : plugins_) plugin->onInsertAtCaret(*this, inserted, before);
+    forEachPlugin([&](TokenizingZynTextFieldPlugin& plugin) { plugin.onInsertAtCaret(*this, inserted, before); });
 }
 
 void TokenizingAttributedTextEditingController::deleteText(int from, int to, std::optional<TextSelection> newSelection,
@@ -225,7 +265,7 @@ void TokenizingAttributedTextEditingController::deleteText(int from, int to, std
     updateComposingTokenAfterTextChange();
     // A deletion that cut into a stable token (a word deleted at its end) leaves no half token.
     deletePartialStableTokens();
-    for (TokenizingZynTextFieldPlugin* plugin : plugins_) plugin->onDelete(*this, TextRange{from, to});
+    forEachPlugin([&](TokenizingZynTextFieldPlugin& plugin) { plugin.onDelete(*this, TextRange{from, to}); });
 }
 
 void TokenizingAttributedTextEditingController::deleteCharacter(TextAffinity affinity) {

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,11 +29,11 @@ public:
                                                        TokenListener* tokenListener = nullptr);
     ~TokenizingAttributedTextEditingController() override;
 
-    const QStringList& triggers() const { return triggers_; }
-    const std::vector<TokenizingZynTextFieldPlugin*>& plugins() const { return plugins_; }
+    QStringList triggers() const;
+    std::vector<TokenizingZynTextFieldPlugin*> plugins() const;
     TokenListener* tokenListener() const { return tokenListener_; }
     void setTokenListener(TokenListener* listener) { tokenListener_ = listener; }
-    const std::optional<ComposingToken>& activeComposingToken() const { return active_; }
+    std::optional<ComposingToken> activeComposingToken() const;
 
     // Returns the new depth.
     int startTransaction();
@@ -74,11 +77,32 @@ private:
     std::optional<StableToken> stableTokenAt(int offset) const;
     void removeStableTokenAttributionsFromComposer();
 
-    QStringList triggers_;
-    std::vector<TokenizingZynTextFieldPlugin*> plugins_;
+    template <typename Call>
+    void forEachPlugin(Call call) {
+        if (plugin_) call(*plugin_);
+        if (more_)
+            for (TokenizingZynTextFieldPlugin* plugin : more_->plugins) call(*plugin);
+    }
+
+    // Triggers and plugins beyond the ones kept inline.
+    struct More {
+        QString triggers;
+        std::vector<TokenizingZynTextFieldPlugin*> plugins;
+    };
+    More& more();
+
+    // A field lives as long as its row, and a long list holds many: what is set once is kept
+    // inline (the hosts' one or two triggers, their one plugin) and what only a composing token
+    // needs is made while it exists.
+    static constexpr int kInlineTriggers = 2;
     TokenListener* tokenListener_;
-    std::optional<ComposingToken> active_;
-    int depth_ = 0;
+    std::unique_ptr<ComposingToken> active_;
+    TokenizingZynTextFieldPlugin* plugin_ = nullptr;
+    std::unique_ptr<More> more_;
+    std::array<char16_t, kInlineTriggers> triggers_{};
+    std::uint8_t triggerCount_ = 0;
+    // Transactions nest a few levels deep at most (a user action, the popover's submission).
+    std::int16_t depth_ = 0;
 };
 
 }  // namespace quillane

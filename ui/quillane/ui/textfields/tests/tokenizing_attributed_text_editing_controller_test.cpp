@@ -102,6 +102,41 @@ TEST(TokenizingControllerTest, TriggersOfAnotherLengthThanOneFailConstruction) {
     }
 }
 
+// Hosts pass one or two triggers and one plugin; more of each work the same, in the order given.
+TEST(TokenizingControllerTest, EveryTriggerStartsATokenAndEveryPluginHearsInOrder) {
+    RecordingListener listener;
+    std::vector<QString> order;
+    struct Named : RecordingPlugin {
+        std::vector<QString>* order = nullptr;
+        QString name;
+        void onInsertAtCaret(TokenizingAttributedTextEditingController& c, const QString& text, const TextSelection& before) override {
+            order->push_back(name);
+            RecordingPlugin::onInsertAtCaret(c, text, before);
+        }
+    };
+    Named first, second, third;
+    first.order = second.order = third.order = &order;
+    first.name = "first";
+    second.name = "second";
+    third.name = "third";
+    TokenizingAttributedTextEditingController controller({"@", "#", "/", "+"}, {&first, &second, &third}, {}, &listener);
+    EXPECT_EQ(controller.triggers(), (QStringList{"@", "#", "/", "+"}));
+    EXPECT_EQ(controller.plugins(), (std::vector<TokenizingZynTextFieldPlugin*>{&first, &second, &third}));
+    controller.setSelection(TextSelection::collapsed(0));
+    for (const QString& trigger : {QStringLiteral("+"), QStringLiteral("/"), QStringLiteral("#")}) {
+        controller.setText(AttributedText());
+        controller.setSelection(TextSelection::collapsed(0));
+        listener.events.clear();
+        controller.insertAtCaret(trigger);
+        EXPECT_EQ(listener.events, (std::vector<QString>{"started " + trigger + " '' @0"})) << trigger.toStdString();
+    }
+    EXPECT_EQ(order, (std::vector<QString>{"first", "second", "third", "first", "second", "third", "first", "second", "third"}));
+    // "+" followed by a trigger is a trigger typed right after one.
+    controller.insertAtCaret(QStringLiteral("+"));
+    EXPECT_EQ(listener.events.back(), QStringLiteral("cancelled # @0 contentMeaningChanged"));
+    EXPECT_FALSE(controller.activeComposingToken());
+}
+
 TEST(TokenizingControllerTest, TypingATriggerStartsATokenThatGrowsWithEachCharacter) {
     Fixture f;
     f.type("@an");
