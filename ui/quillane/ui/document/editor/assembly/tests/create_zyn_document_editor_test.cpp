@@ -10,6 +10,7 @@
 #include "ui/quillane/ui/document/editor/conversion/convert_node_command.h"
 #include "ui/quillane/ui/document/editor/conversion/convert_node_request.h"
 #include "ui/quillane/ui/document/editor/divider/divider_node.h"
+#include "ui/quillane/ui/document/editor/integrations/tests/task_line_rig.h"
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_commands.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
@@ -27,23 +28,8 @@ namespace create_zyn_document_editor_test {
 using namespace kit::editor;
 using namespace kit::editor::testing;
 
-// The page's task-field handler: what it was told, in order.
-struct RecordingUpdateHandler final : TaskItemNodeUpdateHandler {
-    QStringList calls;
-    void onAssigneeChanged(const std::optional<QString>& assigneeId, const QString& taskId) override {
-        calls << QStringLiteral("assignee %1 %2").arg(taskId, assigneeId.value_or(QStringLiteral("-")));
-    }
-    void onCompletedChanged(bool completed, const QString& taskId) override {
-        calls << QStringLiteral("completed %1 %2").arg(taskId).arg(completed);
-    }
-    void onDueDateChanged(const std::optional<DueDate>&, const QString& taskId) override { calls << QStringLiteral("due ") + taskId; }
-    void onReminderChanged(const QString& taskId, const std::optional<ReminderOffset>&) override { calls << QStringLiteral("reminder ") + taskId; }
-    void onLabelAdded(const QString& taskId, const QString& label) override { calls << QStringLiteral("label+ %1 %2").arg(taskId, label); }
-    void onLabelRemoved(const QString& taskId, const QString& label) override { calls << QStringLiteral("label- %1 %2").arg(taskId, label); }
-    void onLabelsCleared(const QString& taskId) override { calls << QStringLiteral("labels cleared ") + taskId; }
-    void onSeenChanged(const QString& taskId, bool seen) override { calls << QStringLiteral("seen %1 %2").arg(taskId).arg(seen); }
-    void onTitleChanged(const QString& taskId, const QString& title) override { calls << QStringLiteral("title %1 %2").arg(taskId, title); }
-};
+using task_line_testing::Calls;
+using task_line_testing::RecordingHandler;
 
 // The assembled editor over a document, with a page that records the tasks it is asked to
 // create and answers conversions with `confirm`.
@@ -91,7 +77,8 @@ struct Rig {
 
     std::shared_ptr<MutableDocument> document;
     std::shared_ptr<DocumentComposer> composer;
-    std::shared_ptr<RecordingUpdateHandler> updates = std::make_shared<RecordingUpdateHandler>();
+    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+    std::shared_ptr<RecordingHandler> updates = std::make_shared<RecordingHandler>(calls);
     std::shared_ptr<const ZynDocumentEditorIntegrations> integrations;
     std::unique_ptr<Editor> editor;
     std::vector<EditEvents> transactions;
@@ -186,7 +173,7 @@ TEST(CreateZynDocumentEditorTest, TaskFieldRequestsTellTheUpdateHandler) {
     Rig rig({taskLine("t", "milk", "task-1")}, caret("t", 0));
     rig.editor->execute(EditRequests{std::make_shared<ChangeTaskAssigneeRequest>(QStringLiteral("t"), QStringLiteral("u1")),
                                      std::make_shared<AddLabelToTaskRequest>(QStringLiteral("t"), QStringLiteral("home"))});
-    EXPECT_EQ(rig.updates->calls, (QStringList{"assignee task-1 u1", "label+ task-1 home"}));
+    EXPECT_EQ(rig.calls->list, (QStringList{"assignee task-1 u1", "label+ task-1 home"}));
 }
 
 // A sublist never becomes a task: the conversion fails with its message and changes nothing.
