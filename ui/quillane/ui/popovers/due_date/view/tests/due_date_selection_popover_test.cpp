@@ -1,9 +1,7 @@
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 
 #include "kit/async/fake_clock.h"
-#include "kit/widgets/window_context.h"
-#include "ui/zyn_design/src/theme/quillane_theme.h"
-#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+#include "ui/quillane/ui/popovers/tests/popover_test_window.h"
 #include "ui/zyn_design/src/widgets/input_fields/legacy_input_field.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_focus_fence.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
@@ -11,9 +9,7 @@
 #include "ui/zyn_utils/tests/zyn_utils_test_support.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,29 +32,13 @@ protected:
     zyn::testing::TimeZoneScope zone{"Europe/Berlin"};
     kit::FakeClock clock{LocalDateTime(2024, 3, 14, 15, 20).microsecondsSinceEpoch()};
     kit::ClockScope scope{clock, clock};
-    QWidget window;
-    QWidget* content = nullptr;
-    QPushButton* opener = nullptr;
+    testing::PopoverTestWindow w{QSize(700, 900)};
     std::vector<std::optional<DueDate>> dues;
     std::vector<std::optional<ReminderOffset>> reminders;
     std::shared_ptr<DueDateSelectionViewModel> model;
     std::optional<QCoro::Task<>> task;
 
-    void SetUp() override {
-        window.resize(700, 900);
-        // Grabs for looking at can be taken in the dark theme.
-        const bool dark = qgetenv("QUILLANE_GRAB_DARK") == "1";
-        zyn::QuillaneTheme::provide(&window, dark ? zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark)
-                                                  : zyn::QuillaneThemeData());
-        content = new QWidget(&window);
-        content->setGeometry(0, 0, 700, 900);
-        zyn::PopoverFocusBlocker(content);
-        opener = new QPushButton("due", content);
-        opener->setGeometry(20, 20, 80, 30);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
+    void SetUp() override { ASSERT_TRUE(w.exposed()); }
     DueDateSelectionPopover* open(std::optional<DueDate> due, std::optional<ReminderOffset> reminder = std::nullopt,
                                   HourCycle cycle = HourCycle::twentyFour) {
         DueDateSelectionPopover::Props props;
@@ -68,14 +48,12 @@ protected:
         props.onReminderChanged = [this](const std::optional<ReminderOffset>& v) { reminders.push_back(v); };
         props.makeViewModel = [this] { return model = std::make_shared<DueDateSelectionViewModel>(); };
         props.hourCycle = cycle;
-        task.emplace(openDueDateSelectionPopover(opener, std::move(props)));
+        task.emplace(openDueDateSelectionPopover(w.opener, std::move(props)));
         clock.advance(300ms);
         return popover();
     }
     DueDateSelectionPopover* popover() const {
-        for (auto* p : window.findChildren<DueDateSelectionPopover*>())
-            if (p->isVisible()) return p;
-        return nullptr;
+        return w.visible<DueDateSelectionPopover>();
     }
     template <class W = QWidget>
     W* find(const QString& name) const {
@@ -110,14 +88,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, text);
     }
-    void grab(const QString& name) {
-        QCoreApplication::sendPostedEvents();
-        const QByteArray dir = qgetenv("QUILLANE_GRAB_DIR");
-        if (dir.isEmpty()) return;
-        QDir().mkpath(QString::fromUtf8(dir));
-        const QString theme = qgetenv("QUILLANE_GRAB_DARK") == "1" ? QStringLiteral("-dark") : QStringLiteral("-light");
-        window.grab(QRect(0, 0, 340, 760)).save(QString::fromUtf8(dir) + "/" + name + theme + ".png");
-    }
+    void grab(const QString& name) { w.grab(name, QRect(0, 0, 340, 760)); }
 };
 
 TEST_F(DueDatePopoverTest, WithoutADueTheReminderRowIsOffAndThereIsNoFooter) {
@@ -143,7 +114,7 @@ TEST_F(DueDatePopoverTest, TomorrowOnATaskDueTomorrowRemovesTheDueAndItsReminder
     EXPECT_FALSE(dues[0]);
     ASSERT_EQ(reminders.size(), 1u);
     EXPECT_FALSE(reminders[0]);
-    EXPECT_FALSE(zyn::isPopoverOpen(&window));
+    EXPECT_FALSE(zyn::isPopoverOpen(&w.window));
     ASSERT_TRUE(task->isReady());
 }
 
@@ -193,7 +164,7 @@ TEST_F(DueDatePopoverTest, ArrowKeysWalkTheHalfHoursAndReplaceTheText) {
     // A date-only task that gets a time is reminded at it.
     ASSERT_EQ(reminders.size(), 1u);
     EXPECT_EQ(*reminders[0], (ReminderOffset{ReminderOffsetType::minute, 0}));
-    EXPECT_FALSE(zyn::isPopoverOpen(&window));
+    EXPECT_FALSE(zyn::isPopoverOpen(&w.window));
 }
 
 TEST_F(DueDatePopoverTest, AChosenRuleTakesTheDuesWeekdayAndReturns) {
