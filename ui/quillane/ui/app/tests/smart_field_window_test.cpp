@@ -174,6 +174,31 @@ TEST(SmartFieldWindowTest, ADueDateIsOfferedAcceptedWithTabAndNotOfferedAgainOnc
     EXPECT_FALSE(rig.window->dueDatePopover()->isShown());
 }
 
+// Enter in the field while a due date is offered accepts it instead of submitting the title;
+// an arrow key moves the caret, which ends the offer.
+TEST(SmartFieldWindowTest, EnterAcceptsAnOfferedDueDateAndAnArrowEndsTheOffer) {
+    Rig rig(SmartFieldWindow::Host::title);
+    rig.type("Call mom tomorrow");
+    ASSERT_TRUE(rig.window->dueDatePopover()->isShown());
+    rig.press(Qt::Key_Return);
+    const kit::Json due = SmartFieldWindow::dueDateJson(DueDate{TaskDue::date(zyn::LocalDate(2024, 5, 11)), std::nullopt});
+    EXPECT_TRUE(rig.reported(kit::Json::object({{"dueDate", due}})));
+    EXPECT_EQ(rig.text(), QStringLiteral("Call mom "));
+    for (const kit::Json& event : rig.events) EXPECT_FALSE(event.contains("submitted")) << event.dump();
+
+    rig.type("tomorrow");
+    ASSERT_TRUE(rig.window->dueDatePopover()->isShown());
+    rig.press(Qt::Key_Left);
+    EXPECT_FALSE(rig.window->dueDatePopover()->isShown());
+    EXPECT_FALSE(rig.window->dueDatePlugin()->composingDueDate());
+    EXPECT_EQ(rig.caret(), 16);
+    for (const kit::editor::AttributionSpan& span : rig.window->controller().text().spans())
+        EXPECT_NE(span.attribution->id(), QString::fromLatin1(DueDateComposingAttribution::kId));
+    // Enter with nothing offered submits the title.
+    rig.press(Qt::Key_Return);
+    EXPECT_TRUE(rig.reported(kit::Json::object({{"submitted", "Call mom tomorrow"}})));
+}
+
 TEST(SmartFieldWindowTest, TheChatInputKeepsTheChosenPersonAsAStableToken) {
     Rig rig(SmartFieldWindow::Host::chat);
     rig.type("@bo");
