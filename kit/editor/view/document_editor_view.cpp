@@ -325,6 +325,15 @@ void DocumentEditorView::onImageLoaded(const QString& url, const QImage& image) 
     layoutPass();
 }
 
+void DocumentEditorView::refreshNodes(const QStringList& nodeIds) {
+    syncNodes();
+    for (const QString& id : nodeIds) {
+        const int index = document().indexOfNode(id);
+        if (index >= 0 && index < extents_.length()) extents_.markDirty(index);
+    }
+    layoutPass();
+}
+
 DocumentEditorView::Entry* DocumentEditorView::ensureEntry(int index) const {
     syncNodes();
     if (index < 0 || index >= int(ids_.size())) return nullptr;

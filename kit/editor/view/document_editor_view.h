@@ -158,6 +158,9 @@ public:
     QWidget* widgetForNode(const QString& nodeId) const;
     // Lays out now what changed (the view also does it after each change it hears).
     void layoutNow();
+    // Builds the view models of these nodes again and draws them: what they show changed
+    // outside the document (a picture that arrived, a record the page holds).
+    void refreshNodes(const QStringList& nodeIds);
     // The nodes that have a component now.
     QStringList builtNodeIds() const;
     // Document coordinates to the coordinates of the layers' host.

@@ -3,8 +3,6 @@
 #include "kit/async/exception.h"
 #include "kit/async/stream_operators.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace quillane {
 
@@ -14,12 +12,7 @@ QString toString(AudioFeature feature) {
 }
 
 AudioService::AudioService(std::unique_ptr<AudioPlayer> player, QStringList localFolders, std::set<AudioFeature> enabled)
-    : player_(std::move(player)), enabled_(std::move(enabled)) {
-    for (const QString& folder : localFolders) {
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (!canonical.isEmpty()) localFolders_.push_back(canonical);
-    }
-}
+    : player_(std::move(player)), localFolders_(localFolders), enabled_(std::move(enabled)) {}
 
 AudioService::~AudioService() { dispose(); }
 
@@ -36,15 +29,7 @@ QCoro::Task<> AudioService::playSoundEffect(QString assetPath) {
     co_await player_->playAsset(std::move(assetPath));
 }
 
-std::optional<QString> AudioService::allowedLocalPath(const QUrl& url) const {
-    // Links resolved: a link inside the folders that points outside them is outside.
-    const QString canonical = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    if (canonical.isEmpty()) return std::nullopt;
-    for (const QString& folder : localFolders_) {
-        if (canonical.startsWith(folder + u'/')) return canonical;
-    }
-    return std::nullopt;
-}
+std::optional<QString> AudioService::allowedLocalPath(const QUrl& url) const { return localFolders_.allowedPath(url); }
 
 QCoro::Task<> AudioService::play(QString url) {
     if (!enabled_.contains(AudioFeature::playingWaveform)) co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/async/stream.h"
+#include "ui/quillane/utils/local_folders.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,7 +71,7 @@ private:
     std::optional<QString> allowedLocalPath(const QUrl& url) const;
 
     std::unique_ptr<AudioPlayer> player_;
-    QStringList localFolders_;
+    LocalFolders localFolders_;
     std::set<AudioFeature> enabled_;
     bool disposed_ = false;
 };

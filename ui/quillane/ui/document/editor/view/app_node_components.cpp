@@ -1,22 +1,30 @@
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
 
+#include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
 #include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 #include "ui/quillane/ui/document/editor/divider/divider_node.h"
 #include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/editor/task_item/task_requests.h"
+#include "ui/quillane/ui/document/editor/view/blurhash.h"
 
 #include "kit/async/clock.h"
+#include "kit/editor/input/document_layout.h"
+#include "kit/editor/input/keyboard_action.h"
 #include "kit/editor/model/document.h"
+#include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
-#include "kit/editor/model/node_requests.h"
 #include "kit/editor/view/node_components.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QUrl>
 
 #include <cmath>
+#include <map>
 #include <typeinfo>
 
 namespace quillane {
@@ -32,37 +40,297 @@ const T* exactly(const DocumentNode& node) {
     return typeid(node) == typeid(T) ? static_cast<const T*>(&node) : nullptr;
 }
 
-class TaskItemBuilder final : public kit::editor::ComponentBuilder {
+struct Palette {
+    QColor text, secondary, chip, border, accent, red;
+};
+
+Palette paletteFor(bool dark) {
+    if (dark) return {QColor(0xF2, 0xF2, 0xF7), QColor(0x98, 0x98, 0x9F), QColor(0x2C, 0x2C, 0x2E), QColor(0x3A, 0x3A, 0x3C),
+                      QColor(0x60, 0xA5, 0xFA), QColor(0xF8, 0x71, 0x71)};
+    return {QColor(0x1C, 0x1C, 0x1E), QColor(0x6C, 0x6C, 0x70), QColor(0xF2, 0xF2, 0xF7), QColor(0xE5, 0xE5, 0xEA),
+            QColor(0x25, 0x63, 0xEB), QColor(0xDC, 0x26, 0x26)};
+}
+
+QFont uiFont(const QFont& base, int pixelSize, QFont::Weight weight = QFont::Normal) {
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QString initialsOf(const User& user) {
+    QString out;
+    if (!user.firstName.isEmpty()) out += user.firstName.front().toUpper();
+    if (!user.lastName.isEmpty()) out += user.lastName.front().toUpper();
+    if (out.isEmpty() && !user.email.isEmpty()) out += user.email.front().toUpper();
+    return out;
+}
+
+// --- task lines ---
+
+constexpr qreal kMetadataRowHeight = 24;
+constexpr qreal kTrailingWidth = 30;
+
+class TaskLineComponent final : public kit::editor::TextNodeComponent {
 public:
-    std::unique_ptr<ComponentViewModel> createViewModel(const kit::editor::Document&, const DocumentNode& node) const override {
+    TaskLineComponent(const TaskLineViewModel& vm, std::function<void()> onToggle)
+        : TextNodeComponent(vm), onToggle_(std::move(onToggle)) {}
+
+    const TaskLineViewModel& line() const { return static_cast<const TaskLineViewModel&>(viewModel()); }
+
+    void layout(qreal width) override {
+        const bool trailing = line().assigned || line().hasExternalSource;
+        TextNodeComponent::layout(trailing ? std::max<qreal>(80, width - kTrailingWidth) : width);
+        const QSizeF text = TextNodeComponent::size();
+        size_ = QSizeF(width, text.height() + (line().hasMetadataRow() ? kMetadataRowHeight : 0));
+        textHeight_ = text.height();
+    }
+    QSizeF size() const override { return size_; }
+
+    QRectF checkboxRect() const {
+        const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
+        return QRectF(textOrigin().x() - 26, first.center().y() - 9, 18, 18);
+    }
+    bool handlePress(QPointF point) override {
+        if (!checkboxRect().adjusted(-4, -4, 4, 4).contains(point) || !onToggle_) return false;
+        onToggle_();
+        return true;
+    }
+
+protected:
+    qreal leadingWidth() const override { return 28; }
+
+    void paintLeading(QPainter& painter) const override {
+        const TaskLineViewModel& vm = line();
+        const QRectF box = checkboxRect();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (vm.isComplete && !vm.draft) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(vm.checkboxColor);
+            painter.drawEllipse(box);
+            painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath check;
+            check.moveTo(box.left() + 5, box.center().y() + 0.5);
+            check.lineTo(box.left() + 8, box.bottom() - 5.5);
+            check.lineTo(box.right() - 4.5, box.top() + 5.5);
+            painter.drawPath(check);
+        } else if (!vm.seen) {
+            // The unseen dot stands in place of the box.
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(vm.checkboxColor);
+            painter.drawEllipse(box.center(), 5, 5);
+        } else {
+            const Palette p = paletteFor(vm.dark);
+            painter.setPen(QPen(vm.draft ? p.border : p.secondary, 1.5, vm.draft ? Qt::DotLine : Qt::SolidLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
+        }
+        painter.restore();
+    }
+
+    void paintOver(QPainter& painter) const override {
+        const TaskLineViewModel& vm = line();
+        const Palette p = paletteFor(vm.dark);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF origin = textOrigin();
+        if (vm.showHint && vm.text.length() == 0) {
+            painter.setFont(uiFont(painter.font(), 15));
+            painter.setPen(p.secondary);
+            const QRectF first = laidOutText().caretRect(0).translated(origin);
+            const QString hint = vm.selection ? kDocumentTaskHint : kDocumentEmptyBodyPlaceholder;
+            painter.drawText(QRectF(origin.x(), first.top(), size_.width() - origin.x() - 8, first.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(painter.font()).elidedText(hint, Qt::ElideRight, size_.width() - origin.x() - 8));
+        }
+        if (vm.hasMetadataRow()) paintMetadataRow(painter, p, QPointF(origin.x(), textHeight_ - 2));
+        paintTrailing(painter, p);
+        painter.restore();
+    }
+
+private:
+    // One chip: an optional glyph drawn by `glyph` in a 12 px box, then the text.
+    qreal chip(QPainter& painter, qreal x, qreal y, const QString& text, QColor colour, const Palette& p,
+               const std::function<void(QPainter&, const QRectF&)>& glyph = {}) const {
+        const QFont font = uiFont(painter.font(), 12);
+        const QFontMetricsF metrics(font);
+        const qreal glyphWidth = glyph ? 16 : 0;
+        const QRectF box(x, y + 2, 12 + glyphWidth + metrics.horizontalAdvance(text), 18);
+        painter.setPen(QPen(p.border, 1));
+        painter.setBrush(p.chip);
+        painter.drawRoundedRect(box, 9, 9);
+        if (glyph) glyph(painter, QRectF(box.left() + 7, box.center().y() - 6, 12, 12));
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(box.adjusted(6 + glyphWidth, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        return box.right() + 6;
+    }
+
+    void paintMetadataRow(QPainter& painter, const Palette& p, QPointF at) const {
+        const TaskLineViewModel& vm = line();
+        qreal x = at.x();
+        const qreal y = at.y();
+        const auto stroke = [](QColor colour) { return QPen(colour, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); };
+        if (!vm.dueText.isEmpty()) {
+            const QColor colour = vm.overdue ? p.red : p.secondary;
+            x = chip(painter, x, y, vm.dueText, colour, p, [&](QPainter& g, const QRectF& r) {
+                g.setPen(stroke(colour));
+                g.setBrush(Qt::NoBrush);
+                g.drawRoundedRect(r.adjusted(0.5, 1.5, -0.5, -0.5), 2, 2);
+                g.drawLine(QPointF(r.left() + 0.5, r.top() + 4.5), QPointF(r.right() - 0.5, r.top() + 4.5));
+                if (vm.hasReminder) {
+                    g.setPen(Qt::NoPen);
+                    g.setBrush(colour);
+                    g.drawEllipse(QPointF(r.right(), r.top() + 1), 2.2, 2.2);
+                }
+            });
+        }
+        for (const QString& label : vm.labels) x = chip(painter, x, y, QStringLiteral("#") + label, p.accent, p);
+        if (vm.subtasksCount > 0)
+            x = chip(painter, x, y, QStringLiteral("%1/%2").arg(vm.completedSubtasksCount).arg(vm.subtasksCount), p.secondary, p,
+                     [&](QPainter& g, const QRectF& r) {
+                         g.setPen(stroke(p.secondary));
+                         g.setBrush(Qt::NoBrush);
+                         g.drawEllipse(r.adjusted(1, 1, -1, -1));
+                         g.drawLine(QPointF(r.left() + 3.5, r.center().y()), QPointF(r.center().x() - 0.5, r.bottom() - 3.5));
+                         g.drawLine(QPointF(r.center().x() - 0.5, r.bottom() - 3.5), QPointF(r.right() - 3, r.top() + 3.5));
+                     });
+        if (vm.newMessagesCount > 0)
+            chip(painter, x, y, QString::number(vm.newMessagesCount), p.accent, p, [&](QPainter& g, const QRectF& r) {
+                g.setPen(stroke(p.accent));
+                g.setBrush(Qt::NoBrush);
+                QPainterPath bubble;
+                bubble.addRoundedRect(r.adjusted(0.5, 1, -0.5, -3), 3, 3);
+                g.drawPath(bubble);
+                g.drawLine(QPointF(r.left() + 3, r.bottom() - 3), QPointF(r.left() + 2.5, r.bottom()));
+            });
+    }
+
+    void paintTrailing(QPainter& painter, const Palette& p) const {
+        const TaskLineViewModel& vm = line();
+        const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
+        qreal right = size_.width() - 4;
+        if (vm.assigned) {
+            const QRectF avatar(right - 22, first.center().y() - 11, 22, 22);
+            painter.setPen(QPen(p.border, 1));
+            painter.setBrush(vm.isComplete ? p.chip : p.accent.lighter(vm.dark ? 60 : 170));
+            painter.drawEllipse(avatar);
+            painter.setFont(uiFont(painter.font(), 10, QFont::DemiBold));
+            painter.setPen(vm.isComplete ? p.secondary : (vm.dark ? p.text : p.accent.darker(140)));
+            painter.drawText(avatar, Qt::AlignCenter, vm.assigneeInitials);
+            right = avatar.left() - 6;
+        }
+        if (vm.hasExternalSource) {
+            const QRectF icon(right - 16, first.center().y() - 8, 16, 16);
+            painter.setPen(QPen(p.secondary, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(icon.adjusted(1, 1, -1, -1), 3, 3);
+            painter.drawLine(QPointF(icon.center().x(), icon.center().y()), QPointF(icon.right() - 3, icon.top() + 3));
+            painter.drawLine(QPointF(icon.right() - 7, icon.top() + 3), QPointF(icon.right() - 3, icon.top() + 3));
+        }
+    }
+
+    std::function<void()> onToggle_;
+    QSizeF size_;
+    qreal textHeight_ = 0;
+};
+
+class TaskLineBuilder final : public kit::editor::ComponentBuilder {
+public:
+    explicit TaskLineBuilder(AppNodeViewOptions options) : options_(std::move(options)) {}
+
+    std::unique_ptr<ComponentViewModel> createViewModel(const kit::editor::Document& document, const DocumentNode& node) const override {
         const auto* task = exactly<TaskItemNode>(node);
         if (!task) return nullptr;
-        auto vm = std::make_unique<kit::editor::TaskComponentViewModel>();
+        auto vm = std::make_unique<TaskLineViewModel>();
         vm->nodeId = node.id();
         vm->text = task->text();
         vm->textStyleBuilder = kit::editor::noStyleBuilder();
-        vm->isComplete = task->isCompleted();
+        vm->isComplete = task->isCompleted() && !task->draft();
+        vm->taskId = task->taskId();
+        vm->draft = task->draft();
+        vm->seen = task->seen();
+        vm->showHint = document.nodeCount() == 1;
+        if (const auto& due = task->dueDate()) {
+            vm->dueText = TaskDueFormatter::relativeDueString(due->due);
+            vm->overdue = !task->isCompleted() && TaskDueFormatter::stateFor(due->due) == TaskDueState::overdue;
+        }
+        vm->hasReminder = task->reminderOffset().has_value();
+        vm->labels = task->labels();
+        vm->subtasksCount = task->subtasksCount();
+        vm->completedSubtasksCount = task->completedSubtasksCount();
+        vm->newMessagesCount = task->newMessagesCount();
+        if (const auto& assignee = task->assigneeId()) {
+            vm->assigned = true;
+            if (options_.integrations && options_.integrations->userById)
+                if (const auto user = options_.integrations->userById(*assignee)) vm->assigneeInitials = initialsOf(*user);
+        }
+        vm->hasExternalSource = task->externalSourceIconUrl() && !task->externalSourceIconUrl()->isEmpty();
+        vm->dark = options_.dark;
+        for (const auto& span : task->text().spans())
+            if (span.attribution && span.attribution->id() == QLatin1String("spelling-error")) vm->spellingErrors.push_back({span.start, span.end + 1});
         return vm;
     }
+
     std::unique_ptr<NodeComponent> createComponent(const kit::editor::ComponentContext& context, const ComponentViewModel& vm) const override {
-        if (typeid(vm) != typeid(kit::editor::TaskComponentViewModel)) return nullptr;
-        if (!exactly<TaskItemNode>(*context.document.nodeById(vm.nodeId))) return nullptr;
-        QPointer<kit::editor::Editor> editor = context.editor;
-        const QString id = vm.nodeId;
-        auto toggle = [editor, id] {
-            if (!editor) return;
-            const auto* task = exactly<TaskItemNode>(*editor->document().nodeById(id));
-            if (!task) return;
-            TaskItemNodeChanges changes;
-            changes.completedAt = task->isCompleted()
-                                      ? FieldChange<zyn::UtcDateTime>::setNone()
-                                      : FieldChange<zyn::UtcDateTime>::set(zyn::UtcDateTime::fromMicrosecondsSinceEpoch(kit::currentClock().nowMicros()));
-            editor->execute(std::make_shared<const kit::editor::ReplaceNodeRequest>(id, task->copyTaskItemNodeWith(changes)));
-        };
-        return std::make_unique<kit::editor::TaskComponent>(static_cast<const kit::editor::TaskComponentViewModel&>(vm),
-                                                            context.editor ? std::function<void()>(toggle) : std::function<void()>());
+        if (typeid(vm) != typeid(TaskLineViewModel)) return nullptr;
+        const auto& line = static_cast<const TaskLineViewModel&>(vm);
+        std::function<void()> toggle;
+        if (context.editor && !line.draft) {
+            QPointer<kit::editor::Editor> editor = context.editor;
+            const QString id = vm.nodeId;
+            toggle = [editor, id] {
+                if (!editor) return;
+                const auto* task = exactly<TaskItemNode>(*editor->document().nodeById(id));
+                if (!task) return;
+                std::optional<zyn::UtcDateTime> completedAt;
+                if (!task->isCompleted()) completedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(kit::currentClock().nowMicros());
+                editor->execute(std::make_shared<ChangeTaskCompletedAtRequest>(id, completedAt));
+            };
+        }
+        auto component = std::make_unique<TaskLineComponent>(line, std::move(toggle));
+        return component;
     }
+
+private:
+    AppNodeViewOptions options_;
 };
+
+class TaskLineTapDelegate final : public kit::editor::ContentTapDelegate {
+public:
+    TaskLineTapDelegate(kit::editor::EditorViewContext& context, std::function<void(QString)> openTask)
+        : context_(context), openTask_(std::move(openTask)) {}
+
+    kit::editor::TapHandlingInstruction onTap(const kit::editor::DocumentTapDetails& details) override {
+        using kit::editor::TapHandlingInstruction;
+        if (details.button != Qt::LeftButton || details.clickCount != 1 || !openTask_) return TapHandlingInstruction::continueHandling;
+        const kit::editor::DocumentLayout& layout = context_.documentLayout();
+        const QString id = layout.nodeIdAtY(details.documentOffset.y());
+        const auto node = layout.document().nodeById(id);
+        const auto* task = node ? exactly<TaskItemNode>(*node) : nullptr;
+        const auto rect = layout.componentRect(id);
+        const auto* component = dynamic_cast<const TaskLineComponent*>(layout.componentByNodeId(id));
+        if (!task || task->draft() || !rect || !component) return TapHandlingInstruction::continueHandling;
+        const QPointF point = details.documentOffset - rect->topLeft();
+        if (component->checkboxRect().adjusted(-4, -4, 4, 4).contains(point)) return TapHandlingInstruction::continueHandling;
+        // An empty title has no words: the line's text keeps the tap.
+        if (task->text().length() == 0) return TapHandlingInstruction::continueHandling;
+        const auto word = component->wordSelectionAt(component->positionNearest(point));
+        if (const auto* text = std::get_if<kit::editor::TextNodeSelection>(&word)) {
+            const kit::editor::NodePosition from = kit::editor::TextNodePosition{text->baseOffset};
+            const kit::editor::NodePosition to = kit::editor::TextNodePosition{text->extentOffset};
+            if (component->rectForSelection(from, to).adjusted(-5, -5, 5, 5).contains(point)) return TapHandlingInstruction::continueHandling;
+        }
+        openTask_(task->taskId());
+        return TapHandlingInstruction::halt;
+    }
+
+private:
+    kit::editor::EditorViewContext& context_;
+    std::function<void(QString)> openTask_;
+};
+
+// --- dividers ---
 
 class DividerComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent {
 public:
@@ -127,93 +395,326 @@ private:
     bool dark_;
 };
 
-class EmbedRowComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent {
+// --- holders of what the page knows ---
+
+// Keeps one listener per holder and asks for the nodes showing it to be drawn again when the
+// page's value changes.
+template <class T>
+class HolderWatch {
 public:
-    explicit EmbedRowComponent(const EmbedRowComponentViewModel& vm) : vm_(vm) {}
+    using Holder = std::shared_ptr<kit::BehaviorSubject<std::optional<T>>>;
+
+    std::optional<T> valueFor(const QString& id, const QString& nodeId, const std::function<Holder(QString)>& lookup,
+                              const std::shared_ptr<std::function<void(const QStringList&)>>& refresh) const {
+        auto it = watched_.find(id);
+        if (it == watched_.end()) {
+            Holder holder = lookup ? lookup(id) : nullptr;
+            Entry entry;
+            entry.holder = holder;
+            it = watched_.emplace(id, std::move(entry)).first;
+            if (holder) {
+                auto nodes = it->second.nodes;
+                std::weak_ptr<std::function<void(const QStringList&)>> weakRefresh = refresh;
+                bool first = true;
+                it->second.subscription = holder->stream().listen([nodes, weakRefresh, first](const std::optional<T>&) mutable {
+                    // The latest value comes at once inside listen(): nothing to draw again yet.
+                    if (std::exchange(first, false)) return;
+                    if (auto r = weakRefresh.lock(); r && *r) (*r)(*nodes);
+                });
+            }
+        }
+        if (!it->second.nodes->contains(nodeId)) it->second.nodes->push_back(nodeId);
+        if (!it->second.holder || !it->second.holder->hasValue()) return std::nullopt;
+        return *it->second.holder->value();
+    }
+
+private:
+    struct Entry {
+        Holder holder;
+        std::shared_ptr<QStringList> nodes = std::make_shared<QStringList>();
+        kit::Subscription subscription;
+    };
+    mutable std::map<QString, Entry> watched_;
+};
+
+// --- attachments ---
+
+// The picture's address: an http(s) address as it is; a "file" address only below the app's
+// own folders (an address from a server must not show the user's other files).
+std::optional<QString> readablePicture(const std::optional<QString>& url, const LocalFolders& folders) {
+    if (!url) return std::nullopt;
+    const QUrl parsed(*url, QUrl::StrictMode);
+    if (!parsed.isValid()) return std::nullopt;
+    if (parsed.scheme() == QLatin1String("file")) return folders.allowedPath(parsed);
+    return std::nullopt;
+}
+
+class AttachmentComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent {
+public:
+    explicit AttachmentComponent(const AttachmentComponentViewModel& vm) : vm_(vm) {}
     const ComponentViewModel& viewModel() const override { return vm_; }
-    void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const EmbedRowComponentViewModel&>(vm); }
-    void layout(qreal width) override { setSize(QSizeF(width, vm_.padding.top() + 44 + vm_.padding.bottom())); }
+    void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const AttachmentComponentViewModel&>(vm); }
+    void layout(qreal width) override {
+        const qreal inner = width - vm_.padding.left() - vm_.padding.right();
+        qreal height = 52;
+        if (vm_.kind == AttachmentComponentViewModel::Kind::picture && vm_.pictureSize.isValid()) {
+            const QSizeF fitted = QSizeF(vm_.pictureSize).scaled(QSizeF(inner, 420), Qt::KeepAspectRatio);
+            height = std::min<qreal>(fitted.height(), vm_.pictureSize.height()) + 8;
+        }
+        setSize(QSizeF(width, vm_.padding.top() + height + vm_.padding.bottom()));
+    }
     QSizeF size() const override { return BlockDocumentComponent::size(); }
     void paint(QPainter& painter) const override {
-        const QRectF box = QRectF(QPointF(), size()).marginsRemoved(vm_.padding).adjusted(0, 2, 0, -2);
-        const QColor fill = vm_.dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xF2, 0xF2, 0xF7);
-        const QColor border = vm_.selected ? QColor(0x25, 0x63, 0xEB) : (vm_.dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xE5, 0xE5, 0xEA));
-        const QColor primary = vm_.dark ? QColor(0xF2, 0xF2, 0xF7) : QColor(0x1C, 0x1C, 0x1E);
-        const QColor secondary = vm_.dark ? QColor(0x98, 0x98, 0x9F) : QColor(0x6C, 0x6C, 0x70);
+        const QRectF box = QRectF(QPointF(), size()).marginsRemoved(vm_.padding).adjusted(0, 4, 0, -4);
+        const Palette p = paletteFor(vm_.dark);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(border, 1));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(box, 8, 8);
-        // The icon: a list's lines or a file's page.
-        const QRectF icon(box.left() + 12, box.center().y() - 9, 18, 18);
-        painter.setPen(QPen(secondary, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        if (vm_.kind == EmbedRowComponentViewModel::Kind::sublist) {
-            for (int i = 0; i < 3; ++i) {
-                const qreal y = icon.top() + 4 + i * 5;
-                painter.drawPoint(QPointF(icon.left() + 2, y));
-                painter.drawLine(QPointF(icon.left() + 6, y), QPointF(icon.right(), y));
-            }
-        } else {
-            QPainterPath page;
-            page.moveTo(icon.left() + 3, icon.top());
-            page.lineTo(icon.right() - 5, icon.top());
-            page.lineTo(icon.right(), icon.top() + 5);
-            page.lineTo(icon.right(), icon.bottom());
-            page.lineTo(icon.left() + 3, icon.bottom());
-            page.closeSubpath();
-            painter.drawPath(page);
+        switch (vm_.kind) {
+        case AttachmentComponentViewModel::Kind::unknown: break;
+        case AttachmentComponentViewModel::Kind::picture: paintPicture(painter, box, p); break;
+        case AttachmentComponentViewModel::Kind::file: paintFileRow(painter, box, p); break;
         }
-        QFont font = painter.font();
-        font.setPixelSize(14);
-        font.setWeight(QFont::Medium);
-        painter.setFont(font);
-        painter.setPen(primary);
-        const QRectF text(icon.right() + 10, box.top(), box.right() - icon.right() - 22, box.height());
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(vm_.title, Qt::ElideRight, int(text.width() * 0.7)));
-        font.setWeight(QFont::Normal);
-        font.setPixelSize(12);
-        painter.setFont(font);
-        painter.setPen(secondary);
-        painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, vm_.detail);
         painter.restore();
     }
 
 private:
-    EmbedRowComponentViewModel vm_;
+    void paintPicture(QPainter& painter, const QRectF& box, const Palette& p) const {
+        const QSizeF fitted = QSizeF(vm_.pictureSize.isValid() ? vm_.pictureSize : QSize(4, 3)).scaled(box.size(), Qt::KeepAspectRatio);
+        const QRectF frame(box.topLeft(), fitted);
+        QPainterPath rounded;
+        rounded.addRoundedRect(frame, 8, 8);
+        painter.setClipPath(rounded);
+        if (!vm_.picture.isNull())
+            painter.drawImage(frame, vm_.picture);
+        else
+            painter.fillRect(frame, p.chip);
+        painter.setClipping(false);
+        if (!vm_.hovered) return;
+        // The hover bar: replace, download and delete.
+        const QRectF bar(frame.right() - 104, frame.top() + 8, 96, 30);
+        painter.setPen(QPen(p.border, 1));
+        painter.setBrush(vm_.dark ? QColor(0x2C, 0x2C, 0x2E, 235) : QColor(255, 255, 255, 235));
+        painter.drawRoundedRect(bar, 15, 15);
+        const auto stroke = [](QColor c) { return QPen(c, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); };
+        const QRectF replace(bar.left() + 12, bar.top() + 8, 14, 14);
+        painter.setPen(stroke(p.text));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(replace, 30 * 16, 300 * 16);
+        painter.drawLine(replace.topRight() + QPointF(-1, 1), replace.topRight() + QPointF(-1, 5));
+        const QRectF download(bar.left() + 41, bar.top() + 8, 14, 14);
+        painter.drawLine(QPointF(download.center().x(), download.top()), QPointF(download.center().x(), download.bottom() - 4));
+        painter.drawLine(QPointF(download.left() + 3, download.center().y() - 1), QPointF(download.center().x(), download.bottom() - 4));
+        painter.drawLine(QPointF(download.right() - 3, download.center().y() - 1), QPointF(download.center().x(), download.bottom() - 4));
+        painter.drawLine(QPointF(download.left(), download.bottom()), QPointF(download.right(), download.bottom()));
+        const QRectF trash(bar.left() + 70, bar.top() + 8, 14, 14);
+        painter.setPen(stroke(p.red));
+        painter.drawLine(QPointF(trash.left(), trash.top() + 3), QPointF(trash.right(), trash.top() + 3));
+        painter.drawRoundedRect(QRectF(trash.left() + 2, trash.top() + 4, trash.width() - 4, trash.height() - 4), 2, 2);
+        painter.drawLine(QPointF(trash.center().x() - 2, trash.top()), QPointF(trash.center().x() + 2, trash.top()));
+    }
+
+    void paintFileRow(QPainter& painter, const QRectF& box, const Palette& p) const {
+        const bool failed = vm_.status == AttachmentComponentViewModel::Status::failed;
+        QPainterPath pill;
+        pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(p.chip);
+        painter.drawPath(pill);
+        if (vm_.fill > 0) {
+            painter.save();
+            painter.setClipPath(pill);
+            QColor fill = failed ? p.red : p.accent;
+            fill.setAlpha(vm_.status == AttachmentComponentViewModel::Status::uploading ? 48 : 22);
+            painter.fillRect(QRectF(box.left(), box.top(), box.width() * std::clamp(vm_.fill, 0.0, 1.0), box.height()), fill);
+            painter.restore();
+        }
+        painter.setPen(QPen(p.border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(pill);
+        // The leading icon: a document, or the error mark of a failed upload.
+        const QRectF circle(box.left() + 8, box.center().y() - 14, 28, 28);
+        QColor circleFill = failed ? p.red : p.secondary;
+        circleFill.setAlpha(failed ? 40 : 30);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(circleFill);
+        painter.drawEllipse(circle);
+        const QRectF icon = circle.adjusted(8, 7, -8, -7);
+        painter.setPen(QPen(failed ? p.red : p.text, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        if (failed) {
+            painter.drawEllipse(icon.center(), 6, 6);
+            painter.drawLine(QPointF(icon.center().x(), icon.center().y() - 3), QPointF(icon.center().x(), icon.center().y() + 1));
+            painter.drawPoint(QPointF(icon.center().x(), icon.center().y() + 3.5));
+        } else {
+            QPainterPath page;
+            page.moveTo(icon.left(), icon.top());
+            page.lineTo(icon.right() - 4, icon.top());
+            page.lineTo(icon.right(), icon.top() + 4);
+            page.lineTo(icon.right(), icon.bottom());
+            page.lineTo(icon.left(), icon.bottom());
+            page.closeSubpath();
+            painter.drawPath(page);
+        }
+        const QRectF text(circle.right() + 10, box.top() + 7, box.right() - circle.right() - 54, box.height() - 14);
+        const QFont name = uiFont(painter.font(), 14, QFont::Medium);
+        painter.setFont(name);
+        painter.setPen(p.text);
+        painter.drawText(QRectF(text.left(), text.top(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(name).elidedText(vm_.fileName, Qt::ElideRight, text.width()));
+        painter.setFont(uiFont(painter.font(), 12));
+        painter.setPen(failed ? p.red : p.secondary);
+        painter.drawText(QRectF(text.left(), text.center().y(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter, vm_.statusText);
+        if (vm_.hovered && vm_.status == AttachmentComponentViewModel::Status::done) {
+            const QRectF download(box.right() - 34, box.center().y() - 8, 16, 16);
+            painter.setPen(QPen(p.text, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawLine(QPointF(download.center().x(), download.top()), QPointF(download.center().x(), download.bottom() - 4));
+            painter.drawLine(QPointF(download.left() + 3, download.center().y()), QPointF(download.center().x(), download.bottom() - 4));
+            painter.drawLine(QPointF(download.right() - 3, download.center().y()), QPointF(download.center().x(), download.bottom() - 4));
+            painter.drawLine(QPointF(download.left(), download.bottom()), QPointF(download.right(), download.bottom()));
+        }
+    }
+
+    AttachmentComponentViewModel vm_;
 };
 
-class EmbedRowBuilder final : public kit::editor::ComponentBuilder {
+class AttachmentBuilder final : public kit::editor::ComponentBuilder {
 public:
-    EmbedRowBuilder(bool dark, EmbedTitles titles) : dark_(dark), titles_(std::move(titles)) {}
+    explicit AttachmentBuilder(AppNodeViewOptions options) : options_(std::move(options)) {}
     std::unique_ptr<ComponentViewModel> createViewModel(const kit::editor::Document&, const DocumentNode& node) const override {
-        auto vm = std::make_unique<EmbedRowComponentViewModel>();
+        const auto* line = exactly<AttachmentNode>(node);
+        if (!line) return nullptr;
+        auto vm = std::make_unique<AttachmentComponentViewModel>();
         vm->nodeId = node.id();
-        vm->dark = dark_;
-        if (const auto* sublist = exactly<SublistNode>(node)) {
-            vm->kind = EmbedRowComponentViewModel::Kind::sublist;
-            vm->title = titles_.sublistTitle ? titles_.sublistTitle(sublist->sublistId()) : QString();
-            if (vm->title.isEmpty()) vm->title = QStringLiteral("Untitled list");
-            vm->detail = QStringLiteral("List");
-        } else if (const auto* attachment = exactly<AttachmentNode>(node)) {
-            vm->kind = EmbedRowComponentViewModel::Kind::attachment;
-            vm->title = titles_.attachmentName ? titles_.attachmentName(attachment->attachmentId()) : QString();
-            if (vm->title.isEmpty()) vm->title = QStringLiteral("Attachment");
-            vm->detail = QStringLiteral("File");
-        } else {
-            return nullptr;
+        vm->attachmentId = line->attachmentId();
+        vm->dark = options_.dark;
+        const auto* page = options_.integrations.get();
+        const auto attachment =
+            watch_.valueFor(line->attachmentId(), node.id(), page ? page->attachmentHolder : nullptr, options_.refresh);
+        if (!attachment) return vm;
+        const bool uploading = std::holds_alternative<AttachmentUploading>(attachment->uploadState);
+        const bool failed = std::holds_alternative<AttachmentUploadFailed>(attachment->uploadState);
+        if (attachment->isImage() && !uploading && !failed) {
+            vm->kind = AttachmentComponentViewModel::Kind::picture;
+            pictureOf(*attachment, *vm);
+            return vm;
+        }
+        vm->kind = AttachmentComponentViewModel::Kind::file;
+        vm->fileName = attachment->fileName;
+        vm->status = uploading ? AttachmentComponentViewModel::Status::uploading
+                               : (failed ? AttachmentComponentViewModel::Status::failed : AttachmentComponentViewModel::Status::done);
+        vm->fill = uploading ? attachment->uploadProgress() : 1.0;
+        if (attachment->uploading())
+            vm->statusText = QStringLiteral("Uploading...");
+        else if (failed)
+            vm->statusText = QStringLiteral("Upload failed");
+        else
+            vm->statusText = attachment->humanizedSize() + QStringLiteral(" • ") + attachment->extension();
+        return vm;
+    }
+    std::unique_ptr<NodeComponent> createComponent(const kit::editor::ComponentContext&, const ComponentViewModel& vm) const override {
+        if (typeid(vm) != typeid(AttachmentComponentViewModel)) return nullptr;
+        return std::make_unique<AttachmentComponent>(static_cast<const AttachmentComponentViewModel&>(vm));
+    }
+
+private:
+    // The picture of a local file of the app's own, else the BlurHash placeholder of the
+    // metadata's size (an http picture shows its placeholder until the image cache has it).
+    void pictureOf(const ZynAttachment& attachment, AttachmentComponentViewModel& vm) const {
+        const kit::Json& image = attachment.metadata.is_object() ? attachment.metadata.value("image", kit::Json()) : kit::Json();
+        if (image.is_object() && image.value("width", kit::Json()).is_number() && image.value("height", kit::Json()).is_number() &&
+            image.value("hash", kit::Json()).is_string()) {
+            vm.pictureSize = QSize(int(image["width"].get<double>()), int(image["height"].get<double>()));
+            const QString hash = QString::fromStdString(image["hash"].get<std::string>());
+            auto& cached = placeholders_[hash];
+            if (cached.isNull()) cached = decodeBlurHash(hash, 32, 32);
+            vm.picture = cached;
+        }
+        if (const auto path = readablePicture(attachment.url, options_.localFolders)) {
+            auto& cached = pictures_[*path];
+            if (cached.isNull()) cached = QImage(*path);
+            if (!cached.isNull()) {
+                vm.picture = cached;
+                if (!vm.pictureSize.isValid()) vm.pictureSize = cached.size();
+            }
+        }
+    }
+
+    AppNodeViewOptions options_;
+    HolderWatch<ZynAttachment> watch_;
+    mutable std::map<QString, QImage> placeholders_;
+    mutable std::map<QString, QImage> pictures_;
+};
+
+// --- sublists ---
+
+class SublistComponent final : public kit::editor::BlockDocumentComponent, public NodeComponent {
+public:
+    explicit SublistComponent(const SublistComponentViewModel& vm) : vm_(vm) {}
+    const ComponentViewModel& viewModel() const override { return vm_; }
+    void setViewModel(const ComponentViewModel& vm) override { vm_ = static_cast<const SublistComponentViewModel&>(vm); }
+    void layout(qreal width) override { setSize(QSizeF(width, vm_.padding.top() + 36 + vm_.padding.bottom())); }
+    QSizeF size() const override { return BlockDocumentComponent::size(); }
+    void paint(QPainter& painter) const override {
+        if (!vm_.known) return;
+        const QRectF box = QRectF(QPointF(), size()).marginsRemoved(vm_.padding).adjusted(0, 2, 0, -2);
+        const Palette p = paletteFor(vm_.dark);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (vm_.hovered) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(p.chip);
+            painter.drawRoundedRect(box, 6, 6);
+        }
+        const QRectF emoji(box.left() + 4, box.top(), 24, box.height());
+        painter.setFont(uiFont(painter.font(), 16));
+        painter.setPen(p.text);
+        painter.drawText(emoji, Qt::AlignCenter, vm_.emoji.isEmpty() ? QStringLiteral("📄") : vm_.emoji);
+        const bool untitled = vm_.title.isEmpty();
+        const QFont font = uiFont(painter.font(), 15, QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(untitled ? p.secondary : p.text);
+        const QRectF title(emoji.right() + 8, box.top(), box.right() - emoji.right() - 36, box.height());
+        painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(font).elidedText(untitled ? QStringLiteral("Untitled list") : vm_.title, Qt::ElideRight, title.width()));
+        if (vm_.hovered) {
+            const QPointF c(box.right() - 16, box.center().y());
+            painter.setPen(QPen(p.secondary, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawLine(c + QPointF(-2, -5), c + QPointF(3, 0));
+            painter.drawLine(c + QPointF(3, 0), c + QPointF(-2, 5));
+        }
+        painter.restore();
+    }
+
+private:
+    SublistComponentViewModel vm_;
+};
+
+class SublistBuilder final : public kit::editor::ComponentBuilder {
+public:
+    explicit SublistBuilder(AppNodeViewOptions options) : options_(std::move(options)) {}
+    std::unique_ptr<ComponentViewModel> createViewModel(const kit::editor::Document&, const DocumentNode& node) const override {
+        const auto* line = exactly<SublistNode>(node);
+        if (!line) return nullptr;
+        auto vm = std::make_unique<SublistComponentViewModel>();
+        vm->nodeId = node.id();
+        vm->sublistId = line->sublistId();
+        vm->dark = options_.dark;
+        const auto* page = options_.integrations.get();
+        if (const auto sublist = watch_.valueFor(line->sublistId(), node.id(), page ? page->sublistHolder : nullptr, options_.refresh)) {
+            vm->known = true;
+            vm->title = sublist->title;
+            vm->emoji = sublist->emoji;
         }
         return vm;
     }
     std::unique_ptr<NodeComponent> createComponent(const kit::editor::ComponentContext&, const ComponentViewModel& vm) const override {
-        if (typeid(vm) != typeid(EmbedRowComponentViewModel)) return nullptr;
-        return std::make_unique<EmbedRowComponent>(static_cast<const EmbedRowComponentViewModel&>(vm));
+        if (typeid(vm) != typeid(SublistComponentViewModel)) return nullptr;
+        return std::make_unique<SublistComponent>(static_cast<const SublistComponentViewModel&>(vm));
     }
 
 private:
-    bool dark_;
-    EmbedTitles titles_;
+    AppNodeViewOptions options_;
+    HolderWatch<Sublist> watch_;
 };
 
 }  // namespace
@@ -225,8 +726,14 @@ QColor dividerColor(int colorIndex, bool dark) {
     return QColor::fromRgba(dark ? darkColors[index] : light[index]);
 }
 
-std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(bool dark, EmbedTitles titles) {
-    return {std::make_shared<TaskItemBuilder>(), std::make_shared<DividerBuilder>(dark), std::make_shared<EmbedRowBuilder>(dark, std::move(titles))};
+std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const AppNodeViewOptions& options) {
+    return {std::make_shared<TaskLineBuilder>(options), std::make_shared<DividerBuilder>(options.dark),
+            std::make_shared<SublistBuilder>(options), std::make_shared<AttachmentBuilder>(options)};
+}
+
+std::shared_ptr<kit::editor::ContentTapDelegate> taskLineTapDelegate(kit::editor::EditorViewContext& context,
+                                                                     std::function<void(QString taskId)> openTask) {
+    return std::make_shared<TaskLineTapDelegate>(context, std::move(openTask));
 }
 
 }  // namespace quillane

@@ -1,11 +1,19 @@
 #pragma once
 
 #include "kit/editor/view/component_builder.h"
+#include "kit/editor/view/component_view_models.h"
+#include "kit/editor/view/document_editor_view.h"
+#include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
+#include "ui/quillane/utils/local_folders.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillane {
@@ -22,32 +30,104 @@ struct DividerComponentViewModel : kit::editor::ViewModelOf<DividerComponentView
     }
 };
 
-// A row standing for an embedded list or attachment: an icon, a title and a secondary line.
-struct EmbedRowComponentViewModel : kit::editor::ViewModelOf<EmbedRowComponentViewModel, kit::editor::ComponentViewModel> {
-    enum class Kind { sublist, attachment };
-    Kind kind = Kind::sublist;
-    QString title;
-    QString detail;
+// A task line: the toolkit's task line (title, checkbox) with the task's shown state: the unseen
+// dot, the metadata row below the title (due date, reminder, labels, subtasks, messages), the
+// assignee and the external source at its end, and the hint of a document's only line.
+struct TaskLineViewModel : kit::editor::ViewModelOf<TaskLineViewModel, kit::editor::TaskComponentViewModel> {
+    QString taskId;
+    bool draft = false;
+    bool seen = true;
+    bool showHint = false;
+    QString dueText;
+    bool overdue = false;
+    bool hasReminder = false;
+    QStringList labels;
+    int subtasksCount = 0;
+    int completedSubtasksCount = 0;
+    int newMessagesCount = 0;
+    bool assigned = false;
+    QString assigneeInitials;  // empty for a user the page does not know
+    bool hasExternalSource = false;
     bool dark = false;
-    bool selected = false;
-    bool sameAs(const EmbedRowComponentViewModel& o) const {
-        return baseEquals(o) && kind == o.kind && title == o.title && detail == o.detail && dark == o.dark && selected == o.selected;
+    bool sameAs(const TaskLineViewModel& o) const {
+        return TaskComponentViewModel::sameAs(o) && taskId == o.taskId && draft == o.draft && seen == o.seen && showHint == o.showHint &&
+               dueText == o.dueText && overdue == o.overdue && hasReminder == o.hasReminder && labels == o.labels &&
+               subtasksCount == o.subtasksCount && completedSubtasksCount == o.completedSubtasksCount &&
+               newMessagesCount == o.newMessagesCount && assigned == o.assigned && assigneeInitials == o.assigneeInitials &&
+               hasExternalSource == o.hasExternalSource && dark == o.dark;
+    }
+    bool hasMetadataRow() const {
+        return !dueText.isEmpty() || hasReminder || !labels.isEmpty() || subtasksCount > 0 || newMessagesCount > 0;
+    }
+};
+
+// An attachment: a picture once an image's upload has succeeded, else a file row with the
+// upload's fill and status; an empty box while the page does not know the attachment.
+struct AttachmentComponentViewModel : kit::editor::ViewModelOf<AttachmentComponentViewModel, kit::editor::ComponentViewModel> {
+    enum class Kind { unknown, picture, file };
+    enum class Status { uploading, failed, done };
+    QString attachmentId;
+    Kind kind = Kind::unknown;
+    QString fileName;
+    QString statusText;  // "Uploading...", "Upload failed", "<size> • <EXT>"
+    Status status = Status::done;
+    double fill = 1;  // the share of the row the progress fill covers
+    QImage picture;   // the picture, or its BlurHash placeholder while it loads
+    QSize pictureSize;
+    bool hovered = false;
+    bool dark = false;
+    bool sameAs(const AttachmentComponentViewModel& o) const {
+        return baseEquals(o) && attachmentId == o.attachmentId && kind == o.kind && fileName == o.fileName && statusText == o.statusText &&
+               status == o.status && fill == o.fill && picture.cacheKey() == o.picture.cacheKey() && pictureSize == o.pictureSize &&
+               hovered == o.hovered && dark == o.dark;
+    }
+};
+
+// A sublist: the list's emoji and title ("Untitled list" without one) and, while hovered, a
+// chevron; an empty box while the page does not know the list.
+struct SublistComponentViewModel : kit::editor::ViewModelOf<SublistComponentViewModel, kit::editor::ComponentViewModel> {
+    QString sublistId;
+    bool known = false;
+    QString emoji;
+    QString title;
+    bool hovered = false;
+    bool dark = false;
+    bool sameAs(const SublistComponentViewModel& o) const {
+        return baseEquals(o) && sublistId == o.sublistId && known == o.known && emoji == o.emoji && title == o.title && hovered == o.hovered &&
+               dark == o.dark;
     }
 };
 
 // The five divider colours, light or dark.
 QColor dividerColor(int colorIndex, bool dark);
 
-// What the rows show of embedded lists and attachments; empty answers show "Untitled list" and
-// "Attachment".
-struct EmbedTitles {
-    std::function<QString(const QString& sublistId)> sublistTitle;
-    std::function<QString(const QString& attachmentId)> attachmentName;
+// What the components of the application's nodes need from the page that shows them.
+struct AppNodeViewOptions {
+    bool dark = false;
+    // The page's holders of attachments and sublists and its users (for the assignee).
+    std::shared_ptr<const ZynDocumentEditorIntegrations> integrations;
+    // The folders a picture's "file" address may name (the app's data and cache folders).
+    LocalFolders localFolders;
+    // Opens a task's details (a click on a task line off its words and controls).
+    std::function<void(QString taskId)> openTask;
+    // Asked to draw nodes again when what they show changed outside the document (an
+    // attachment's upload, a sublist's title); the host points it at its view.
+    std::shared_ptr<std::function<void(const QStringList& nodeIds)>> refresh =
+        std::make_shared<std::function<void(const QStringList& nodeIds)>>();
 };
 
-// The builders of the application's nodes, to stand before the toolkit's: task lines (the
-// toolkit's checkbox line; the box completes or reopens the line's task), dividers, sublist rows
-// and attachment rows.
-std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(bool dark, EmbedTitles titles = {});
+// The builders of the application's nodes, to stand before the toolkit's: task lines (the box
+// completes or reopens the task through the editor's task requests), dividers, sublist rows and
+// attachments.
+std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const AppNodeViewOptions& options);
+
+// The task line's click detector: a tap on a task line that is not a draft, off the title's
+// words (their boxes grown by 5 px) and off the checkbox, opens the task and is used up.
+std::shared_ptr<kit::editor::ContentTapDelegate> taskLineTapDelegate(kit::editor::EditorViewContext& context,
+                                                                     std::function<void(QString taskId)> openTask);
+
+// The task line hints: the document's only line, without and with the caret in it.
+inline const QString kDocumentEmptyBodyPlaceholder = QStringLiteral("Click here to add a task, or type '/' to choose a different content type");
+inline const QString kDocumentTaskHint = QStringLiteral("Add a task, or type '/' to choose a different content type");
 
 }  // namespace quillane

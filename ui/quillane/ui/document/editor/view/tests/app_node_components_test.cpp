@@ -1,17 +1,24 @@
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
 
+#include "ui/quillane/ui/document/editor/integrations/tests/task_line_rig.h"
 #include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
+#include "ui/quillane/ui/document/editor/task_item/task_commands.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 
+#include "kit/editor/model/attribution.h"
 #include "kit/editor/view/tests/editor_view_fixture.h"
 #include "kit/json/json.h"
+#include "ui/zyn_utils/local_date.h"
 
 #include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
 
 namespace quillane {
 namespace app_node_components_test {
 
 using kit::editor::DocumentEditorView;
+using namespace kit::editor;
 
 const char* kBody = R"([
   {"insert":"Shopping","attributes":{"heading":1}},{"insert":"\n","attributes":{"node_id":"h","heading":1}},
@@ -28,24 +35,106 @@ const char* kBody = R"([
   {"insert":"A quote\n","attributes":{"node_id":"q","blockquote":true}},
   {"insert":"\n","attributes":{"node_id":"s1","sublist_id":"list-1"}},
   {"insert":"\n","attributes":{"node_id":"s2","sublist_id":"list-2"}},
-  {"insert":"\n","attributes":{"node_id":"a1","attachment_id":"att-1"}}
+  {"insert":"\n","attributes":{"node_id":"a1","attachment_id":"att-up"}},
+  {"insert":"\n","attributes":{"node_id":"a2","attachment_id":"att-failed"}},
+  {"insert":"\n","attributes":{"node_id":"a3","attachment_id":"att-done"}},
+  {"insert":"\n","attributes":{"node_id":"a4","attachment_id":"att-picture"}}
 ])";
+
+// A BlurHash of one colour (no details): what the placeholder of a picture paints all over.
+QString uniformBlurHash(int r, int g, int b) {
+    static const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz#$%*+,-.:;=?@[]^_{|}~";
+    int value = (r << 16) | (g << 8) | b;
+    QString dc(4, QLatin1Char('0'));
+    for (int i = 3; i >= 0; --i) {
+        dc[i] = QLatin1Char(digits[value % 83]);
+        value /= 83;
+    }
+    return QStringLiteral("00") + dc;
+}
+
+ZynAttachment attachment(const char* id, const char* name, const char* mime, AttachmentUploadState state, kit::Json metadata = kit::Json::object()) {
+    ZynAttachment a;
+    a.id = QString::fromUtf8(id);
+    a.fileName = QString::fromUtf8(name);
+    a.mimeType = QString::fromUtf8(mime);
+    a.size = 2'400'000;
+    a.uploadState = std::move(state);
+    a.metadata = std::move(metadata);
+    return a;
+}
 
 class AppNodeComponentsTest : public kit::editor::testing::EditorViewTest {
 protected:
-    void openBody(bool dark) {
+    static std::vector<NodePtr> bodyNodes() {
         auto nodes = EditorDocumentToDeltaConverter::deltaToNodes(kit::Delta::fromJson(kit::parseJson(std::string_view(kBody))));
-        // The second task line is completed.
+        // The second task line is completed; the first unseen, with every chip, assigned.
         const auto* second = static_cast<const TaskItemNode*>(nodes[2].get());
-        nodes[2] = second->copyTaskItemNodeWith({.completedAt = FieldChange<zyn::UtcDateTime>::set(zyn::UtcDateTime(2024, 1, 1))});
-        open(std::move(nodes), {}, [dark](DocumentEditorView::Props& props) {
+        // Lines read from a body are drafts until their tasks are known; these are known.
+        nodes[2] = second->copyTaskItemNodeWith({.completedAt = FieldChange<zyn::UtcDateTime>::set(zyn::UtcDateTime(2024, 1, 1)), .draft = false});
+        const auto* first = static_cast<const TaskItemNode*>(nodes[1].get());
+        TaskItemNodeChanges chips;
+        chips.seen = false;
+        chips.draft = false;
+        chips.dueDate = FieldChange<DueDate>::set(DueDate{TaskDue::date(zyn::LocalDate(2023, 11, 10)), std::nullopt});
+        chips.reminderOffset = FieldChange<ReminderOffset>::set(ReminderOffset::fromMinutes(60));
+        chips.labels = QStringList{QStringLiteral("home"), QStringLiteral("errands")};
+        chips.subtasksCount = 3;
+        chips.completedSubtasksCount = 1;
+        chips.newMessagesCount = 2;
+        chips.assigneeId = FieldChange<QString>::set(QStringLiteral("bob"));
+        chips.externalSourceIconUrl = FieldChange<QString>::set(QStringLiteral("https://slack.example/icon.png"));
+        nodes[1] = first->copyTaskItemNodeWith(chips);
+        return nodes;
+    }
+
+    std::shared_ptr<ZynDocumentEditorIntegrations> page() {
+        auto page = std::make_shared<ZynDocumentEditorIntegrations>();
+        auto holder = [](std::optional<ZynAttachment> value) {
+            auto h = std::make_shared<kit::BehaviorSubject<std::optional<ZynAttachment>>>();
+            h->add(std::move(value));
+            return h;
+        };
+        attachments["att-up"] = holder(attachment("att-up", "Quarterly report.pdf", "application/pdf", AttachmentUploading{0.4}));
+        attachments["att-failed"] = holder(attachment("att-failed", "photo.heic", "image/heic", AttachmentUploadFailed{}));
+        attachments["att-done"] = holder(attachment("att-done", "receipt.pdf", "application/pdf", AttachmentUploadSuccess{}));
+        attachments["att-picture"] = holder(attachment("att-picture", "beach.jpg", "image/jpeg", AttachmentUploadSuccess{},
+                                                       kit::Json{{"image", {{"width", 480}, {"height", 200}, {"hash", uniformBlurHash(0, 160, 80).toStdString()}}}}));
+        page->attachmentHolder = [this](QString id) { return attachments[id]; };
+        page->sublistHolder = [](QString id) {
+            auto h = std::make_shared<kit::BehaviorSubject<std::optional<Sublist>>>();
+            h->add(id == "list-1" ? std::optional<Sublist>(Sublist{id, QStringLiteral("Groceries"), QStringLiteral("🥕")})
+                                  : std::optional<Sublist>(Sublist{id, QString(), QString()}));
+            return h;
+        };
+        page->userById = [](QString id) -> std::optional<User> {
+            if (id != "bob") return std::nullopt;
+            User bob;
+            bob.id = id;
+            bob.firstName = QStringLiteral("Bob");
+            bob.lastName = QStringLiteral("Stone");
+            return bob;
+        };
+        return page;
+    }
+
+    void openNodes(std::vector<NodePtr> nodes, bool dark, QSize size = QSize(560, 1100), LocalFolders folders = {}) {
+        AppNodeViewOptions options;
+        options.localFolders = folders;
+        options.dark = dark;
+        options.integrations = page();
+        options.openTask = [this](QString id) { opened << id; };
+        refresh = options.refresh;
+        open(std::move(nodes), {}, [this, dark, options](DocumentEditorView::Props& props) {
             props.stylesheet = kit::editor::Stylesheet::defaults(dark);
             props.stylesheet.documentPadding = QMarginsF(0, 8, 0, 8);
-            auto builders = appNodeComponentBuilders(dark, {[](const QString& id) { return id == "list-1" ? QStringLiteral("Groceries") : QString(); },
-                                                            [](const QString&) { return QStringLiteral("receipt.pdf"); }});
+            auto builders = appNodeComponentBuilders(options);
             for (auto& b : kit::editor::defaultComponentBuilders()) builders.push_back(b);
             props.componentBuilders = builders;
-        }, QSize(560, 900));
+            props.tapDelegateFactories = {[options](EditorViewContext& context) { return taskLineTapDelegate(context, options.openTask); }};
+            model->editor->prependRequestHandlers(taskRequestHandlers({handler, {}, {}}));
+        }, size);
+        *refresh = [this](const QStringList& ids) { view->refreshNodes(ids); };
     }
     // The view over the page's background, as a page shows it.
     QImage grabbed(bool dark) {
@@ -56,24 +145,31 @@ protected:
         view->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
-    void save(const QImage& image, const char* name) {
+    void save(const QImage& image, const QString& name) {
         const QByteArray dir = qgetenv("QUILLANE_SHOTS_DIR");
-        if (!dir.isEmpty()) image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+        if (!dir.isEmpty()) image.save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
     }
-    // The colours painted inside the node's row.
-    QSet<QRgb> colorsIn(const QImage& image, const QString& nodeId) {
-        const QRect row = layout().componentRect(nodeId)->toRect();
+    // The colours painted inside the node's row (or a part of it, in the row's coordinates).
+    QSet<QRgb> colorsIn(const QImage& image, const QString& nodeId, std::optional<QRectF> part = {}) {
+        QRect row = layout().componentRect(nodeId)->toRect();
+        if (part) row = part->translated(row.topLeft()).toRect().intersected(row);
         QSet<QRgb> colors;
         for (int y = row.top(); y <= row.bottom(); ++y)
             for (int x = row.left(); x <= row.right(); ++x) colors.insert(image.pixel(x, y) | 0xFF000000);
         return colors;
     }
+    QPoint inView(const QString& nodeId, QPointF local) { return (layout().componentRect(nodeId)->topLeft() + local).toPoint(); }
+
+    std::shared_ptr<task_line_testing::Calls> calls = std::make_shared<task_line_testing::Calls>();
+    std::shared_ptr<task_line_testing::RecordingHandler> handler = std::make_shared<task_line_testing::RecordingHandler>(calls);
+    std::map<QString, std::shared_ptr<kit::BehaviorSubject<std::optional<ZynAttachment>>>> attachments;
+    std::shared_ptr<std::function<void(const QStringList&)>> refresh;
+    QStringList opened;
 };
 
 TEST_F(AppNodeComponentsTest, LinesAndBlocksShowTheirKind) {
     for (const bool dark : {false, true}) {
-        openBody(dark);
-        EXPECT_NE(dynamic_cast<const kit::editor::TaskComponent*>(layout().componentByNodeId("t1")), nullptr);
+        openNodes(bodyNodes(), dark);
         const QImage image = grabbed(dark);
         save(image, dark ? "editor_nodes_dark.png" : "editor_nodes_light.png");
         // Each divider is drawn in its colour; an index out of range draws as colour 0.
@@ -82,27 +178,140 @@ TEST_F(AppNodeComponentsTest, LinesAndBlocksShowTheirKind) {
         }
         EXPECT_TRUE(colorsIn(image, "d7").contains(dividerColor(0, dark).rgb()));
         EXPECT_FALSE(colorsIn(image, "d7").contains(dividerColor(2, dark).rgb()));
-        EXPECT_GT(layout().componentRect("s1")->height(), 40);
+        // The first task line carries its metadata row below the title.
+        EXPECT_GT(layout().componentRect("t1")->height(), layout().componentRect("t2")->height() + 15);
+        // The picture shows its BlurHash placeholder at the metadata's proportions.
+        EXPECT_TRUE(colorsIn(image, "a4").contains(qRgb(0, 160, 80)));
+        EXPECT_GT(layout().componentRect("a4")->height(), 180);
         delete view;
         view = nullptr;
     }
 }
 
-TEST_F(AppNodeComponentsTest, TheCheckboxCompletesAndReopensTheLine) {
-    openBody(false);
-    auto* host = view->widgetForNode("t1");
-    ASSERT_NE(host, nullptr);
-    const auto* task = dynamic_cast<const kit::editor::TaskComponent*>(layout().componentByNodeId("t1"));
-    ASSERT_NE(task, nullptr);
-    QTest::mouseClick(host, Qt::LeftButton, {}, task->checkboxRect().center().toPoint());
-    const auto* line = dynamic_cast<const TaskItemNode*>(model->document->nodeById("t1").get());
-    ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->isCompleted());
-    EXPECT_EQ(line->taskId(), QStringLiteral("task-1"));
-    host = view->widgetForNode("t1");
-    task = dynamic_cast<const kit::editor::TaskComponent*>(layout().componentByNodeId("t1"));
-    QTest::mouseClick(host, Qt::LeftButton, {}, task->checkboxRect().center().toPoint(), 1000);
+TEST_F(AppNodeComponentsTest, FileRowsShowTheUploadsStateAndFollowTheirHolder) {
+    openNodes(bodyNodes(), false);
+    const QColor red(0xDC, 0x26, 0x26);
+    QImage image = grabbed(false);
+    EXPECT_TRUE(colorsIn(image, "a2").contains(red.rgb())) << "a failed upload shows the red error mark";
+    EXPECT_FALSE(colorsIn(image, "a1").contains(red.rgb()));
+    // The uploading row is filled to 40 %: its right end shows no fill.
+    const QRectF row = *layout().componentRect("a1");
+    const QSet<QRgb> leftPart = colorsIn(image, "a1", QRectF(row.width() * 0.2, 26, 4, 2));
+    const QSet<QRgb> rightPart = colorsIn(image, "a1", QRectF(row.width() * 0.7, 26, 4, 2));
+    EXPECT_NE(leftPart, rightPart);
+    // The page's holder changes: the row fails, and shows it.
+    attachments["att-up"]->add(attachment("att-up", "Quarterly report.pdf", "application/pdf", AttachmentUploadFailed{}));
+    image = grabbed(false);
+    EXPECT_TRUE(colorsIn(image, "a1").contains(red.rgb()));
+}
+
+TEST_F(AppNodeComponentsTest, TheSpellingSquiggleIsRedUnderExactlyTheMarkedCharacters) {
+    TaskItemFields fields;
+    fields.taskId = QStringLiteral("task-9");
+    const AttributedText title(QStringLiteral("Buy mlik today"), {AttributionSpan{named(QStringLiteral("spelling-error")), 4, 7}});
+    openNodes({std::make_shared<TaskItemNode>(QStringLiteral("t9"), fields, title), std::make_shared<ParagraphNode>("p", AttributedText())}, false);
+    const QImage image = grabbed(false);
+    save(image, QStringLiteral("task_spelling_light.png"));
+    const auto* component = layout().componentByNodeId("t9");
+    const QRectF marked = component->rectForSelection(TextNodePosition{4}, TextNodePosition{8});
+    const QRect row = layout().componentRect("t9")->toRect();
+    int inside = 0;
+    int outside = 0;
+    // The wave is drawn smooth: its pixels are the pure red blended with the background.
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) - std::max(qGreen(pixel), qBlue(pixel)) < 60) continue;
+            const qreal localX = x - row.left();
+            (localX >= marked.left() - 1 && localX <= marked.right() + 1 ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 5);
+    EXPECT_EQ(outside, 0);
+    const auto& vm = static_cast<const TextComponentViewModel&>(dynamic_cast<const NodeComponent&>(*component).viewModel());
+    EXPECT_EQ(vm.spellingErrorUnderlineStyle.color.rgba(), 0xFFFF0000u);
+    EXPECT_EQ(vm.spellingErrorUnderlineStyle.kind, UnderlineStyle::Kind::squiggle);
+}
+
+TEST_F(AppNodeComponentsTest, TheOnlyLineShowsTheHintASecondLineTakesItAway) {
+    TaskItemFields fields;
+    fields.taskId = QStringLiteral("task-9");
+    auto empty = std::make_shared<TaskItemNode>(QStringLiteral("t9"), fields);
+    auto inkRight = [this](const QImage& image) {
+        int ink = 0;
+        const QRect row = layout().componentRect("t9")->toRect();
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left() + 80; x <= row.right(); ++x) ink += (image.pixel(x, y) | 0xFF000000) != 0xFFFFFFFF;
+        return ink;
+    };
+    openNodes({empty}, false, QSize(560, 200));
+    const QImage alone = grabbed(false);
+    save(alone, QStringLiteral("task_hint_light.png"));
+    EXPECT_GT(inkRight(alone), 100);
+    delete view;
+    view = nullptr;
+    openNodes({empty, std::make_shared<ParagraphNode>("p", AttributedText())}, false, QSize(560, 200));
+    EXPECT_EQ(inkRight(grabbed(false)), 0);
+}
+
+TEST_F(AppNodeComponentsTest, TheCheckboxCompletesAndReopensTheTask) {
+    openNodes(bodyNodes(), false);
+    // The box sits left of the title's first character, on its line.
+    auto checkbox = [this] {
+        const QRectF first = layout().componentByNodeId("t1")->rectForPosition(TextNodePosition{0});
+        return QPoint(int(first.left() - 17), int(first.center().y()));
+    };
+    QTest::mouseClick(view->widgetForNode("t1"), Qt::LeftButton, {}, checkbox());
+    EXPECT_TRUE(static_cast<const TaskItemNode&>(*model->document->nodeById("t1")).isCompleted());
+    QTest::mouseClick(view->widgetForNode("t1"), Qt::LeftButton, {}, checkbox(), 1000);
     EXPECT_FALSE(static_cast<const TaskItemNode&>(*model->document->nodeById("t1")).isCompleted());
+    EXPECT_EQ(calls->list, (QStringList{"completed task-1 true", "completed task-1 false"}));
+    EXPECT_TRUE(opened.isEmpty()) << "a press on the box opens nothing";
+}
+
+TEST_F(AppNodeComponentsTest, AClickOffTheTitlesWordsOpensTheTaskOnItsWordsItPlacesTheCaret) {
+    openNodes(bodyNodes(), false);
+    const QRectF line = *layout().componentRect("t2");
+    // Far right of the short title "Call the plumber": opens the task.
+    QTest::mouseClick(view, Qt::LeftButton, {}, inView("t2", QPointF(line.width() - 60, 16)));
+    EXPECT_EQ(opened, QStringList{"task-2"});
+    // On the word "the": the caret goes there and nothing opens.
+    const auto* component = layout().componentByNodeId("t2");
+    const QRectF word = component->rectForSelection(TextNodePosition{5}, TextNodePosition{8});
+    QTest::mouseClick(view, Qt::LeftButton, {}, inView("t2", word.center()), 1000);
+    EXPECT_EQ(opened, QStringList{"task-2"});
+    ASSERT_TRUE(model->composer->selection());
+    EXPECT_EQ(model->composer->selection()->extent.nodeId, QStringLiteral("t2"));
+}
+
+TEST_F(AppNodeComponentsTest, APicturesFileAddressIsReadOnlyFromTheAppsOwnFolders) {
+    QTemporaryDir appData;
+    QTemporaryDir elsewhere;
+    const auto solid = [](const QString& path, QColor colour) {
+        QImage image(48, 20, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(path));
+        return QUrl::fromLocalFile(path).toString();
+    };
+    const QString inside = solid(appData.filePath("cache-picture.png"), QColor(0, 0, 255));
+    const QString outside = solid(elsewhere.filePath("private.png"), QColor(255, 0, 255));
+    struct Case {
+        QString url;
+        QRgb shown;
+        QRgb hidden;
+    };
+    for (const Case& c : {Case{inside, qRgb(0, 0, 255), qRgb(0, 160, 80)}, Case{outside, qRgb(0, 160, 80), qRgb(255, 0, 255)}}) {
+        SCOPED_TRACE(c.url.toStdString());
+        openNodes(bodyNodes(), false, QSize(560, 1100), LocalFolders({appData.path()}));
+        ZynAttachment picture = attachment("att-picture", "beach.jpg", "image/jpeg", AttachmentUploadSuccess{},
+                                           kit::Json{{"image", {{"width", 480}, {"height", 200}, {"hash", uniformBlurHash(0, 160, 80).toStdString()}}}});
+        picture.url = c.url;
+        attachments["att-picture"]->add(picture);
+        const QImage image = grabbed(false);
+        EXPECT_TRUE(colorsIn(image, "a4").contains(c.shown));
+        EXPECT_FALSE(colorsIn(image, "a4").contains(c.hidden));
+        delete view;
+        view = nullptr;
+    }
 }
 
 }  // namespace app_node_components_test
