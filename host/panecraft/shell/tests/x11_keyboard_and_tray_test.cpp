@@ -92,6 +92,19 @@ struct TrayManager {
         xcb_flush(connection);
         return true;
     }
+    // The icon window an event takes out of the row: destroyed, unmapped, or reparented
+    // elsewhere (Qt takes a tray window back when it hides or replaces it); 0 for other events.
+    xcb_window_t leavingIcon(xcb_generic_event_t* event) const {
+        switch (event->response_type & ~0x80) {
+        case XCB_DESTROY_NOTIFY: return reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window;
+        case XCB_UNMAP_NOTIFY: return reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
+        case XCB_REPARENT_NOTIFY: {
+            const auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+            return reparent->parent != window ? reparent->window : 0;
+        }
+        default: return 0;
+        }
+    }
     // Docks the icons that asked since the last call.
     void poll() {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
@@ -110,9 +123,9 @@ struct TrayManager {
                     xcb_flush(connection);
                     icons.push_back(icon);
                 }
-            } else if ((event->response_type & ~0x80) == XCB_DESTROY_NOTIFY) {
-                // An icon window that goes leaves the row, which closes up, as in a real tray.
-                const xcb_window_t gone = reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window;
+            } else if (const xcb_window_t gone = leavingIcon(event)) {
+                // An icon window that is destroyed, hidden or taken back out of the tray leaves the
+                // row, which closes up, as in a real tray.
                 const auto found = std::find(icons.begin(), icons.end(), gone);
                 if (found != icons.end()) {
                     icons.erase(found);
@@ -147,27 +160,38 @@ TEST_F(X11SessionTest, AStatusItemInTheTrayReportsClicksShowsItsMenuAndKnowsItsP
     ASSERT_EQ(program->invoke(kStatusItemManagerChannel, "StatusItem.setImage", to_value(StatusItemSetImageRequest{handle, {image}})).value,
               Value());
     auto item = (*context_)->status_item_manager->handler()->borrow()->item(handle);
+    // Docked in the row: Qt may replace its first tray window once it hears the tray's
+    // announcement, so the item's place is wherever its window ended up in the row.
+    const auto docked = [&] {
+        const QRect at = item->tray_icon()->geometry();
+        return !tray.icons.empty() && at.y() == 0 && at.x() >= TrayManager::kX &&
+               at.x() < TrayManager::kX + int(tray.icons.size()) * TrayManager::kIconSize &&
+               (at.x() - TrayManager::kX) % TrayManager::kIconSize == 0;
+    };
     ASSERT_TRUE(wait_until([&] {
         tray.poll();
-        return !tray.icons.empty() && item->tray_icon()->geometry().topLeft() == QPoint(TrayManager::kX, 0);
+        return docked();
     })) << item->tray_icon()->geometry().x() << " with " << tray.icons.size() << " icons docked";
+    wait_until([&] { tray.poll(); return false; }, 300);
+    ASSERT_TRUE(docked()) << item->tray_icon()->geometry().x() << " with " << tray.icons.size() << " icons docked";
+    const int x0 = item->tray_icon()->geometry().x();
 
     // Its place, in the global space (y from the top of the screens).
     const auto geometry = program->invoke(kStatusItemManagerChannel, "StatusItem.getGeometry", to_value(StatusItemGetGeometryRequest{handle}));
     ASSERT_TRUE(geometry.value) << geometry.error.value_or("");
-    EXPECT_EQ(*geometry.value, to_value(Rect{double(TrayManager::kX), 0, TrayManager::kIconSize, TrayManager::kIconSize}));
+    EXPECT_EQ(*geometry.value, to_value(Rect{double(x0), 0, TrayManager::kIconSize, TrayManager::kIconSize}));
     EXPECT_EQ(program->invoke(kStatusItemManagerChannel, "StatusItem.getScreenId", to_value(StatusItemGetScreenIdRequest{handle})).value,
               Value(PlatformScreenManager::get_screen_id(QGuiApplication::primaryScreen())));
 
     // A left click at (5, 7) of the icon, then a right click; a Ctrl-click is not reported.
     using A = StatusItemActionType;
     const auto action = [&](A type, Point at) { return to_value(StatusItemAction{handle, type, at}); };
-    EXPECT_TRUE(xdotool({"mousemove", QString::number(TrayManager::kX + 5), "7", "click", "1"}));
+    EXPECT_TRUE(xdotool({"mousemove", QString::number(x0 + 5), "7", "click", "1"}));
     ASSERT_TRUE(wait_until([&] { return program->status_item_events.size() >= 2; }));
     EXPECT_EQ(program->status_item_events[0].method, "StatusItem.onAction");
     EXPECT_EQ(program->status_item_events[0].arguments, action(A::LeftMouseDown, Point{5, 7}));
     EXPECT_EQ(program->status_item_events[1].arguments, action(A::LeftMouseUp, Point{5, 7}));
-    EXPECT_TRUE(xdotool({"mousemove", QString::number(TrayManager::kX + 12), "3", "keydown", "ctrl", "click", "1", "keyup", "ctrl"}));
+    EXPECT_TRUE(xdotool({"mousemove", QString::number(x0 + 12), "3", "keydown", "ctrl", "click", "1", "keyup", "ctrl"}));
     EXPECT_TRUE(xdotool({"click", "3"}));
     ASSERT_TRUE(wait_until([&] { return program->status_item_events.size() >= 4; }));
     EXPECT_EQ(program->status_item_events[2].arguments, action(A::RightMouseDown, Point{12, 3})) << "the Ctrl-click came first";
@@ -192,7 +216,7 @@ TEST_F(X11SessionTest, AStatusItemInTheTrayReportsClicksShowsItsMenuAndKnowsItsP
     }(kit::MethodChannel(program->engine->uiMessenger(), kStatusItemManagerChannel),
                                            to_value(StatusItemShowMenuRequest{handle, menu_handle, Point{0, 0}}), shown));
     ASSERT_TRUE(wait_until([&] { return qmenu->isVisible(); }));
-    EXPECT_EQ(qmenu->geometry().topLeft(), QPoint(TrayManager::kX, TrayManager::kIconSize)) << "just below the item";
+    EXPECT_EQ(qmenu->geometry().topLeft(), QPoint(x0, TrayManager::kIconSize)) << "just below the item";
     EXPECT_FALSE(shown->has_value());
     const QPoint at = qmenu->mapToGlobal(qmenu->actionGeometry(qmenu->actions()[0]).center());
     EXPECT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}));
