@@ -7,6 +7,12 @@
 #include "tests/e2e/device_rig.h"
 #include "tests/e2e/e2e_support.h"
 
+#include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDate>
 
 #include <cstdlib>
@@ -217,6 +223,77 @@ TEST_F(ShellForStaff, TheDevMenuKeysOpenOneDeveloperWindowPerUse) {
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(shell(alice).value("home", false)) << i;
     ok(alice, {{"method", "replaceRoute"}, {"path", "/today"}});
     EXPECT_EQ(untilShell(alice, [](const json& j) { return j.value("route", "") == "/today"; }).value("route", ""), "/today");
+}
+
+// The desktop portal's settings on a private session bus: "color-scheme" read with ReadOne, and
+// its changes announced with SettingChanged.
+class PortalStandIn final : public QDBusVirtualObject {
+public:
+    explicit PortalStandIn(QDBusConnection bus) : bus_(std::move(bus)) {
+        registered_ = bus_.registerVirtualObject("/org/freedesktop/portal/desktop", this) &&
+                      bus_.registerService("org.freedesktop.portal.Desktop");
+    }
+    bool registered() const { return registered_; }
+    void setScheme(uint scheme) {
+        scheme_ = scheme;
+        QDBusMessage changed = QDBusMessage::createSignal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
+        changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme") << QVariant::fromValue(QDBusVariant(scheme));
+        bus_.send(changed);
+    }
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.freedesktop.portal.Settings\">"
+            "<method name=\"ReadOne\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/><arg type=\"v\" direction=\"out\"/></method>"
+            "<signal name=\"SettingChanged\"><arg type=\"s\"/><arg type=\"s\"/><arg type=\"v\"/></signal>"
+            "</interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QLatin1String("ReadOne")) return false;
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(scheme_))));
+        return true;
+    }
+
+private:
+    QDBusConnection bus_;
+    uint scheme_ = 0;
+    bool registered_ = false;
+};
+
+// A window whose account leaves the appearance to the system follows the desktop's light or
+// dark preference as it changes.
+class ShellWithAPortal : public ShellAcrossProcesses {
+protected:
+    void SetUp() override {
+        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
+        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
+        portal_ = std::make_unique<PortalStandIn>(bus_->connect(QStringLiteral("portal")));
+        ASSERT_TRUE(portal_->registered());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        ShellAcrossProcesses::SetUp();
+    }
+    void TearDown() override {
+        ShellAcrossProcesses::TearDown();
+        portal_.reset();
+        bus_.reset();
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
+    std::unique_ptr<PortalStandIn> portal_;
+};
+
+TEST_F(ShellWithAPortal, TheWindowFollowsTheDesktopsAppearanceAsItChanges) {
+    Device& alice = firstDeviceOfAlice("alice");
+    json s = untilShell(alice, showsHome, 60000);
+    ASSERT_TRUE(showsHome(s)) << s.dump() << logsOfEveryDevice();
+    EXPECT_FALSE(s.value("dark", true));
+    portal_->setScheme(1);
+    EXPECT_TRUE(untilShell(alice, [](const json& j) { return j.value("dark", false); }).value("dark", false)) << logsOfEveryDevice();
+    portal_->setScheme(2);
+    EXPECT_FALSE(untilShell(alice, [](const json& j) { return !j.value("dark", true); }).value("dark", true));
+    // A chosen appearance holds whatever the desktop prefers.
+    ok(alice, {{"method", "changeAccountSettings"}, {"appearance", "light"}});
+    portal_->setScheme(1);
+    EXPECT_FALSE(untilShell(alice, [](const json& j) { return j.value("dark", false); }, 3000).value("dark", true));
 }
 
 // The home's built-in covers: each page shows the picture chosen for its path in the hero panel

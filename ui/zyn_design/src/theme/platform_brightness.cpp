@@ -44,6 +44,9 @@ PlatformBrightness::PlatformBrightness(QDBusConnection bus, QObject* parent) : Q
         resolved_ = true;
         return;
     }
+    // The slot's parameter types are looked up by name: QDBusVariant's must be registered
+    // first, else the connection is refused without a word and no change is ever heard.
+    qRegisterMetaType<QDBusVariant>();
     bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     read(QStringLiteral("ReadOne"));
