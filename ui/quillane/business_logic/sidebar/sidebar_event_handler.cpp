@@ -196,9 +196,14 @@ QCoro::Task<> SidebarEventHandler::call(SidebarEvent event) const {
     const bool snapshot = event.as<SidebarEvent::Snapshot>() != nullptr;
     // A snapshot of the version these groups already build on holds nothing they lack, only
     // less: the changes made here that still wait to be sent (offline, say) would be lost here
-    // while the server takes them. Groups that are empty (a new sidebar, an unreadable record,
-    // one a refusal reset) always take it.
-    if (snapshot && sequenceId && *sequenceId <= repository_->sequenceId() && !repository_->sidebarGroups().empty()) co_return;
+    // while the server takes them. Groups that never took the server's state always take it
+    // (with the waiting changes applied again over it): none at all (a new sidebar, an
+    // unreadable record, one a refusal reset), or groups without the fixed pages, which every
+    // sidebar of the server holds (a list starred on a new device before its first catch-up
+    // made them, at version 0 like the new account's snapshot).
+    const auto& stored = repository_->sidebarGroups();
+    const bool tookServerState = std::any_of(stored.begin(), stored.end(), [](const SidebarGroup& group) { return group.identifier.is<Identifier::TopItems>(); });
+    if (snapshot && sequenceId && *sequenceId <= repository_->sequenceId() && tookServerState) co_return;
     try {
         // The stored groups are read in place: a catch-up changes them once per event.
         repository_->changeSidebarGroups(

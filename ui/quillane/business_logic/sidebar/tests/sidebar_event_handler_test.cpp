@@ -168,6 +168,8 @@ TEST_F(SidebarStoreTest, ASnapshotReplacesTheGroupsOnlyWhenNewerOrWhenThereAreNo
         {"an older snapshot changes nothing", local, 4, 3, local, 4},
         {"a newer snapshot replaces them", local, 4, 5, server, 5},
         {"a new sidebar takes a later snapshot", {}, 0, 7, server, 7},
+        {"a list starred before the first catch-up takes the new account's snapshot", {list("L1")}, 0, 0, server, 0},
+        {"so does one the server has answered", {list("L1")}, 1, 1, server, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
