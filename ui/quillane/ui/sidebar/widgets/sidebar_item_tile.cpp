@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
 
+#include "kit/async/clock.h"
 #include "kit/async/detached.h"
 #include "kit/json/json.h"
 #include "kit/widgets/window_context.h"
@@ -244,7 +245,12 @@ void SidebarItemTile::startDrag() {
     QPixmap picture = tile_->grab();
     drag->setPixmap(picture);
     drag->setHotSpot(pressPosition_);
+    // Copied: the row may go while the drag runs its own loop.
+    const auto dragging = context_.onDragging;
+    if (dragging) dragging(true);
     drag->exec(Qt::MoveAction);
+    drag->deleteLater();
+    if (dragging) dragging(false);
 }
 
 namespace {
@@ -383,8 +389,9 @@ void SidebarItemTile::setDropTarget(bool target) {
 void SidebarItemTile::dragEnterEvent(QDragEnterEvent* event) {
     const auto data = localDragData(event->mimeData());
     // Any of our drags is followed over the row: what it may do depends on where it moves to.
-    if (data) event->acceptProposedAction();
-    else event->ignore();
+    if (!data) return event->ignore();
+    event->acceptProposedAction();
+    if (context_.onDragOver) context_.onDragOver(true);
 }
 
 void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
@@ -396,10 +403,14 @@ void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
     else event->ignore();
 }
 
-void SidebarItemTile::dragLeaveEvent(QDragLeaveEvent*) { setDropTarget(false); }
+void SidebarItemTile::dragLeaveEvent(QDragLeaveEvent*) {
+    setDropTarget(false);
+    if (context_.onDragOver) context_.onDragOver(false);
+}
 
 void SidebarItemTile::dropEvent(QDropEvent* event) {
     setDropTarget(false);
+    if (context_.onDragOver) context_.onDragOver(false);
     const auto data = localDragData(event->mimeData());
     if (!data || (event->proposedAction() != Qt::MoveAction && event->proposedAction() != Qt::CopyAction)) return event->ignore();
     drop(*data, sidebarRowDropZone(event->position().y(), height()));

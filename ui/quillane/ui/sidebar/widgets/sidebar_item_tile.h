@@ -41,6 +41,11 @@ struct SidebarItemTileContext {
     SidebarConfiguration configuration;
     // After a title edit ended: the rows held back while it ran are built.
     std::function<void()> onEditingDone;
+    // A row's drag starts (true) and ends (false); a drag comes over a row (true) and leaves it
+    // or drops (false). The rows stay while either lasts: a row built again under the pointer
+    // would lose the drop.
+    std::function<void(bool)> onDragging;
+    std::function<void(bool)> onDragOver;
 };
 
 class SidebarItemTile final : public QWidget {

@@ -18,6 +18,7 @@
 #include "ui/quillane/ui/sidebar/widgets/sidebar_groups.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QContextMenuEvent>
@@ -166,6 +167,8 @@ QList<T*> descendantsOf(const QWidget* root) {
 QList<SidebarItemTile*> SidebarPage::tiles() const { return descendantsOf<SidebarItemTile>(content_); }
 
 void SidebarPage::rebuild() {
+    // A drag keeps the rows it runs over: its end asks for the rebuild.
+    if (content_ && holdsRowsForDrag()) return;
     // A title being edited keeps its row: the edit ends first (and asks for the rebuild).
     if (content_) {
         for (auto* label : descendantsOf<EditableLabel>(content_))
@@ -212,6 +215,16 @@ void SidebarPage::rebuild() {
             if (!alive.expired()) scheduleRebuild();
         };
         builder.tileContext.onEditingDone = builder.rebuild;
+        builder.tileContext.onDragging = [this, alive](bool dragging) {
+            if (alive.expired()) return;
+            dragging_ = dragging;
+            if (!dragging) scheduleRebuild();
+        };
+        builder.tileContext.onDragOver = [this, alive](bool over) {
+            if (alive.expired()) return;
+            dragOver_ = over;
+            if (!over) scheduleRebuild();
+        };
         builder.hoverOnly = &hoverOnly_;
 
         column->addSpacing(Routing::inAppNavigationButtonsEnabled ? 12 : 10);
@@ -396,7 +409,10 @@ void SidebarPageContainer::showIllegalMove(IllegalSublistMoveReason reason) {
     zyn::ZynSnackbarProps props;
     props.badgeColor = QColor::fromRgba(0xFFF84F39);
     props.message = illegalSublistMoveMessage(reason);
-    zyn::ZynSnackbarHost::showZynSnackbar(this, zyn::makeZynSnackbar(props, this), zyn::ZynSnackbarHost::ShowOptions{});
+    zyn::ZynBannerLike* snackbar = zyn::makeZynSnackbar(props, this);
+    snackbar->setObjectName(QStringLiteral("sidebarIllegalMoveSnackbar"));
+    snackbar->setAccessibleName(props.message);
+    zyn::ZynSnackbarHost::showZynSnackbar(this, snackbar, zyn::ZynSnackbarHost::ShowOptions{});
 }
 
 }  // namespace quillane

@@ -1,24 +1,27 @@
 // The sidebar's column offscreen, over the view model on the real sidebar store.
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
 
+#include "kit/json/json.h"
 #include "kit/router/router.h"
+#include "kit/widgets/window_context.h"
+#include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
 #include "ui/quillane/ui/app/routes/routes.h"
+#include "ui/quillane/ui/ownership/widgets/select_document_owner_popover.h"
+#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover.h"
+#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
 #include "ui/quillane/ui/sidebar/testing/sidebar_fixture.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
-#include "ui/quillane/ui/ownership/widgets/select_document_owner_popover.h"
-#include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
-#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover.h"
-#include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
-#include "kit/widgets/window_context.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_focus_fence.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -501,6 +504,38 @@ TEST_F(SidebarWidgetsTest, NewListAsksForTheTeamOnlyWhenItCannotBeTold) {
     ASSERT_EQ(created.size(), 2u);
     EXPECT_EQ(created[1], DocumentOwner::effective(Owner{"B", OwnerType::team}));
     EXPECT_EQ(kit::WindowContext::of(window.get()).overlay().routeCount(), 0) << "the popover closed";
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// Rows changed elsewhere while a drag is over the column are built only once it leaves: a row
+// built again under the pointer would lose the drop.
+TEST_F(SidebarWidgetsTest, ADragOverTheRowsHoldsThemUntilItLeaves) {
+    start();
+    setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}, {Id::standaloneList(), {doc("B")}}});
+    feed(chains({{"A"}, {"B"}}), {row("A", "Alpha"), row("B", "Beta")});
+    show();
+    SidebarItemTile* a = tile("sidebarItem:A-0");
+    ASSERT_TRUE(a);
+    QMimeData mime;
+    mime.setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(tile("sidebarItem:B-0")->dragData().toJson())));
+    QDragEnterEvent enter(QPoint(100, 16), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(a, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    rows.add({row("A", "Renamed elsewhere"), row("B", "Beta")});
+    drain();
+    EXPECT_EQ(tile("sidebarItem:A-0"), a) << "held while the drag is over it";
+    EXPECT_TRUE(container->page()->holdsRowsForDrag());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(a, &leave);
+    drain();
+    EXPECT_FALSE(container->page()->holdsRowsForDrag());
+    ASSERT_TRUE(tile("sidebarItem:A-0"));
+    EXPECT_EQ(tile("sidebarItem:A-0")->item().title, QString("Renamed elsewhere")) << "built once the drag left";
 }
 
 }  // namespace
