@@ -6,6 +6,7 @@
 #include "ui/quillane/ipc/engine_context.h"
 #include "kit/router/router.h"
 #include "ui/quillane/ui/app/quillane_app.h"
+#include "ui/quillane/ui/app/sidebar_probe.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
@@ -23,6 +24,7 @@ namespace quillane {
 ProbeCommands screenProbeCommands(EngineContext& context) {
     ProbeCommands commands;
     commands.merge(smartFieldProbeCommands(context));
+    commands.merge(sidebarProbeCommands(context));
     EngineContext* engine = &context;
     // {"method": "changeAccountSettings", "appearance": "dark"}: the account's appearance, as the
     // settings page changes it.

@@ -42,6 +42,7 @@ public:
     // The field while (and after) an edit; none before the first one.
     QLineEdit* lineEdit() const { return edit_; }
     const QString& text() const { return props_.text; }
+    const QString& hint() const { return props_.hint; }
     void startEditing();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,0 +1,221 @@
+// The sidebar's column in Alice's real windows, driven with the pointer and the keys (xdotool) at
+// the rectangles the window's sidebar probe gives, read back through that probe, her other device
+// and the stand-in's store.
+
+#include "tests/e2e/device_rig.h"
+#include "tests/e2e/e2e_support.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace quillane::host::e2e {
+namespace {
+
+class SidebarAcrossProcesses : public StandInDevices {
+protected:
+    json sidebar(Device& device) { return command(device, {{"method", "sidebar"}}); }
+    // Polls the device's sidebar until `holds` accepts it; the last one seen.
+    json untilSidebar(Device& device, const std::function<bool(const json&)>& holds, int timeoutMs = 30000) {
+        json last;
+        until(
+            [&] {
+                last = sidebar(device);
+                return last.value("shown", false) && holds(last);
+            },
+            timeoutMs);
+        return last;
+    }
+    static std::vector<std::string> texts(const json& s) {
+        std::vector<std::string> out;
+        for (const auto& row : s.value("rows", json::array())) out.push_back(row.value("text", std::string()));
+        return out;
+    }
+    static json rowNamed(const json& s, const std::string& name) {
+        for (const auto& row : s.value("rows", json::array()))
+            if (row.value("name", std::string()) == name) return row;
+        return json::object();  // a row that does not show: no name, no rectangle
+    }
+    static json rectOf(const json& s, const std::string& name) { return rowNamed(s, name).value("rect", json::object()); }
+    static json rowWithText(const json& s, const std::string& text) {
+        for (const auto& row : s.value("rows", json::array()))
+            if (row.value("text", std::string()) == text && row.value("name", std::string()).find('-') != std::string::npos) return row;
+        return json::object();
+    }
+    std::string route(Device& device) { return command(device, {{"method", "shell"}}).value("shell", json::object()).value("route", std::string()); }
+    QString windowOf(Device& device) {
+        return xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(device.app.processId())}).section('\n', 0, 0);
+    }
+    void pointAt(int x, int y) { xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(x), QString::number(y)}); }
+    // A click of `button` at (dx, dy) inside `rect` (its middle by default).
+    void click(const json& rect, int button = 1, std::optional<int> dx = {}, std::optional<int> dy = {}) {
+        ASSERT_TRUE(rect.is_object() && rect.contains("x")) << "nothing to click: " << rect.dump();
+        pointAt(rect.value("x", 0) + dx.value_or(rect.value("width", 0) / 2), rect.value("y", 0) + dy.value_or(rect.value("height", 0) / 2));
+        xdotool(xvfb_.display(), {"click", QString::number(button)});
+    }
+    void keys(const QString& window, const QString& combination) {
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        xdotool(xvfb_.display(), {"key", combination});
+    }
+    void type(const QString& window, const QString& text) {
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        xdotool(xvfb_.display(), {"type", "--delay", "30", text});
+    }
+    // A drag with the left button from the middle of `from` to (dx, dy) in `to`, in steps, as a
+    // hand does it.
+    void drag(const json& from, const json& to, int dx, int dy) {
+        ASSERT_TRUE(from.contains("x") && to.contains("x")) << from.dump() << " " << to.dump();
+        const int x0 = from.value("x", 0) + from.value("width", 0) / 2, y0 = from.value("y", 0) + from.value("height", 0) / 2;
+        const int x1 = to.value("x", 0) + dx, y1 = to.value("y", 0) + dy;
+        pointAt(x0, y0);
+        xdotool(xvfb_.display(), {"mousedown", "1"});
+        for (int i = 1; i <= 12; ++i) pointAt(x0 + (x1 - x0) * i / 12, y0 + (y1 - y0) * i / 12);
+        pointAt(x1, y1 + 1);
+        pointAt(x1, y1);
+        xdotool(xvfb_.display(), {"mouseup", "1"});
+    }
+    // A secondary click 120 px below the row `name` (the empty space under the groups), then the
+    // menu's only entry, "Create a new section".
+    void createSectionBelow(Device& device, const QString& window, const std::string& name) {
+        const json row = rectOf(sidebar(device), name);
+        click(json{{"x", row.value("x", 0)}, {"y", row.value("y", 0) + 120}, {"width", 200}, {"height", 10}}, 3);
+        keys(window, "Down");
+        keys(window, "Return");
+    }
+    json storedEvents(const std::string& resource, const std::string& kind) {
+        return databaseRows(QDir(server_.dataDir()).filePath(QStringLiteral("devserver.sqlite")),
+                            QStringLiteral("SELECT ulid, payload FROM events WHERE resource = ? AND payload LIKE '%%1%' ORDER BY ulid")
+                                .arg(QString::fromStdString(kind)),
+                            QString::fromStdString(resource));
+    }
+};
+
+TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAndSectionsOnBothDevices) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    json s = untilSidebar(alice, [](const json& j) { return rowNamed(j, "sidebarPage:allTasks").contains("name"); }, 60000);
+    ASSERT_EQ(texts(s), (std::vector<std::string>{"Inbox", "Today", "Tasks"})) << s.dump();
+    EXPECT_EQ(s.value("header", std::string()), "Favorites");
+    const QString window = windowOf(alice);
+    ASSERT_FALSE(window.isEmpty());
+    // Her other device's window stands to the right, clear of this one's sidebar (no window
+    // manager places them).
+    Device& other = otherDeviceOfAlice("alice-2");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(untilSidebar(other, [](const json& j) { return rowNamed(j, "sidebarPage:allTasks").contains("name"); }, 60000).value("shown", false));
+    xdotool(xvfb_.display(), {"windowmove", "--sync", windowOf(other), "600", "0"});
+
+    // Hovering the column shows the header's buttons; "New list" adds an untitled row and opens it.
+    s = sidebar(alice);
+    EXPECT_FALSE(s.value("headerControls", true));
+    pointAt(rectOf(s, "sidebarPage:today").value("x", 0) + 100, rectOf(s, "sidebarPage:today").value("y", 0) + 10);
+    s = untilSidebar(alice, [](const json& j) { return j.value("headerControls", false); });
+    ASSERT_TRUE(s.value("headerControls", false)) << s.dump();
+    click(ok(alice, {{"method", "controlRect"}, {"name", "sidebarNewListButton"}}));
+    s = untilSidebar(alice, [](const json& j) { return rowWithText(j, "Add a title").contains("name"); });
+    const json untitled = rowWithText(s, "Add a title");
+    ASSERT_TRUE(untitled.contains("name")) << s.dump();
+    const std::string name = untitled.value("name", std::string());
+    const std::string list = name.substr(std::string("sidebarItem:").size(), name.size() - std::string("sidebarItem:").size() - 2);
+    EXPECT_TRUE(until([&] { return route(alice) == "/lists/" + list; })) << route(alice);
+
+    // "Rename list" from the row's menu, "Groceries", Enter: both devices read it.
+    click(untitled.value("rect", json::object()), 3);
+    keys(window, "Down");
+    keys(window, "Return");
+    s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, name).value("editing", false); });
+    ASSERT_TRUE(rowNamed(s, name).value("editing", false)) << s.dump();
+    type(window, "Groceries");
+    keys(window, "Return");
+    s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, name).value("title", std::string()) == "Groceries"; });
+    EXPECT_EQ(rowNamed(s, name).value("text", std::string()), "Groceries") << s.dump();
+    EXPECT_FALSE(rowNamed(s, name).value("editing", true));
+    s = untilSidebar(other, [&](const json& j) { return rowNamed(j, name).value("text", std::string()) == "Groceries"; }, 60000);
+    EXPECT_EQ(rowNamed(s, name).value("text", std::string()), "Groceries") << s.dump();
+
+    // A secondary click below the groups, "Create a new section", "Work", Enter: "Work" stands
+    // first, above the list.
+    createSectionBelow(alice, window, name);
+    s = untilSidebar(alice, [](const json& j) { return j["sections"].size() == 1 && j["sections"][0].value("editing", false); });
+    ASSERT_EQ(s["sections"].size(), 1u) << s.dump();
+    type(window, "Work");
+    keys(window, "Return");
+    s = untilSidebar(alice, [](const json& j) { return j["sections"].size() == 1 && j["sections"][0].value("text", std::string()) == "Work" &&
+                                                        !j["sections"][0].value("editing", true); });
+    ASSERT_EQ(s["sections"][0].value("text", std::string()), "Work") << s.dump();
+    EXPECT_LT(s["sections"][0].value("rect", json::object()).value("y", 0), rectOf(s, name).value("y", 0)) << "the new section stands first";
+    s = untilSidebar(other, [](const json& j) { return j["sections"].size() == 1 && j["sections"][0].value("text", std::string()) == "Work"; }, 60000);
+    EXPECT_EQ(s["sections"].size(), 1u) << s.dump();
+
+    // Escape on a new section's title removes the section.
+    createSectionBelow(alice, window, name);
+    s = untilSidebar(alice, [](const json& j) { return j["sections"].size() == 2 && j["sections"][0].value("editing", false); });
+    ASSERT_EQ(s["sections"].size(), 2u) << s.dump();
+    keys(window, "Escape");
+    s = untilSidebar(alice, [](const json& j) { return j["sections"].size() == 1; });
+    ASSERT_EQ(s["sections"].size(), 1u) << s.dump();
+    EXPECT_EQ(s["sections"][0].value("text", std::string()), "Work");
+
+    // Opening the list, then Inbox: "Recent" shows with it.
+    EXPECT_FALSE(s.value("recent", true));
+    click(rectOf(s, name));
+    EXPECT_TRUE(until([&] { return route(alice) == "/lists/" + list; }));
+    click(rectOf(sidebar(alice), "sidebarPage:inbox"));
+    s = untilSidebar(alice, [](const json& j) { return j.value("recent", false); });
+    EXPECT_TRUE(s.value("recent", false)) << s.dump();
+    EXPECT_FALSE(rowNamed(s, "sidebarItem:" + list).contains("name")) << "Recent starts collapsed";
+    click(ok(alice, {{"method", "controlRect"}, {"name", "sidebarRecentHeader"}}));
+    s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + list).contains("name"); });
+    EXPECT_EQ(rowNamed(s, "sidebarItem:" + list).value("text", std::string()), "Groceries") << s.dump();
+}
+
+TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEdgeReordersAndTenLevelsRefuse) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string a = newId(), b = newId(), c = newId();
+    for (const auto& [id, title] : {std::pair{c, "C"}, std::pair{b, "B"}, std::pair{a, "A"}}) {
+        ok(alice, {{"method", "createDocument"}, {"documentId", id}, {"title", title}});
+        ok(alice, {{"method", "starDocument"}, {"documentId", id}});
+    }
+    json s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + c + "-0").contains("name"); }, 60000);
+    ASSERT_TRUE(rowNamed(s, "sidebarItem:" + a + "-0").contains("name")) << s.dump();
+    const QString window = windowOf(alice);
+    s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + c + "-0").contains("name"); });
+
+    // B onto the middle of A's row: B becomes A's sublist, on the stand-in too.
+    drag(rectOf(s, "sidebarItem:" + b + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 16);
+    s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + b + "-1").contains("name"); });
+    ASSERT_TRUE(rowNamed(s, "sidebarItem:" + b + "-1").contains("name")) << s.dump();
+    EXPECT_FALSE(rowNamed(s, "sidebarItem:" + b + "-0").contains("name")) << "its standalone group went";
+    EXPECT_TRUE(until([&] { return !storedEvents(a, "sublistAdded").empty(); }, 30000)) << "the sublist move reached the stand-in";
+
+    // C dropped 2 px below A's top edge reorders: C stands before A, and stays top-level.
+    drag(rectOf(s, "sidebarItem:" + c + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 2);
+    s = untilSidebar(alice, [&](const json& j) {
+        const json rc = rowNamed(j, "sidebarItem:" + c + "-0"), ra = rowNamed(j, "sidebarItem:" + a + "-0");
+        return rc.contains("name") && ra.contains("name") && rc.value("rect", json::object()).value("y", 0) < ra.value("rect", json::object()).value("y", 0);
+    });
+    ASSERT_TRUE(rowNamed(s, "sidebarItem:" + c + "-0").contains("name")) << s.dump();
+    EXPECT_LT(rectOf(s, "sidebarItem:" + c + "-0").value("y", 0), rectOf(s, "sidebarItem:" + a + "-0").value("y", 0)) << s.dump();
+    EXPECT_TRUE(storedEvents(c, "sublistAdded").empty());
+
+    // A chain of ten under C: a list dropped on its deepest row is refused with the message.
+    std::string parent = c;
+    for (int level = 1; level < 10; ++level) {
+        const std::string id = newId();
+        ok(alice, {{"method", "createDocument"}, {"documentId", id}, {"title", "L" + std::to_string(level)}});
+        ok(alice, {{"method", "moveSublist"}, {"sublistId", id}, {"targetParentId", parent}, {"index", 1}});
+        parent = id;
+    }
+    const std::string deepest = "sidebarItem:" + parent + "-9";
+    s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, deepest).contains("name"); }, 60000);
+    ASSERT_TRUE(rowNamed(s, deepest).contains("name")) << s.dump();
+    drag(rectOf(s, "sidebarItem:" + a + "-0"), rectOf(s, deepest), 160, 16);
+    s = untilSidebar(alice, [](const json& j) { return !j["messages"].empty(); });
+    ASSERT_FALSE(s["messages"].empty()) << s.dump();
+    EXPECT_EQ(s["messages"][0], "At the moment it's not possible to nest more than 10 lists");
+    EXPECT_TRUE(rowNamed(s, "sidebarItem:" + a + "-0").contains("name")) << "A stays where it was";
+}
+
+}  // namespace
+}  // namespace quillane::host::e2e
