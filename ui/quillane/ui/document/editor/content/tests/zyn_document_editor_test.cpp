@@ -1,0 +1,288 @@
+#include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/editor/model/tests/editor_fixture.h"
+#include "kit/editor/view/document_editor_view.h"
+#include "kit/widgets/overlay_host.h"
+#include "kit/widgets/window_context.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
+#include "ui/quillane/ui/document/editor/block_type_selection/block_type_selection_menu_controller.h"
+#include "ui/quillane/ui/document/editor/block_type_selection/view/block_type_selection_menu.h"
+#include "ui/quillane/ui/document/editor/formatting/view/editor_format_options_toolbar.h"
+#include "ui/quillane/ui/document/editor/integrations/tests/task_line_rig.h"
+#include "ui/quillane/ui/document/editor/tags/document_editor_tag_delegates.h"
+#include "ui/quillane/ui/document/editor/tags/document_editor_tags_plugin.h"
+#include "ui/quillane/ui/document/editor/tags/view/document_editor_tags_popover.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace zyn_document_editor_test {
+
+using namespace kit::editor;
+using namespace kit::editor::testing;
+using task_line_testing::Calls;
+using task_line_testing::RecordingHandler;
+
+class RecordingUrlHandler final : public UrlHandler {
+public:
+    void openUrl(const QString& url, std::optional<UrlHandlerLaunchMode>) override { opened << url; }
+    QStringList opened;
+};
+
+User user(const char* id, const char* firstName) {
+    User u;
+    u.id = QString::fromUtf8(id);
+    u.firstName = QString::fromUtf8(firstName);
+    return u;
+}
+
+NodePtr taskLine(const char* id, const char* title) {
+    TaskItemFields fields;
+    fields.taskId = QStringLiteral("task-") + QString::fromUtf8(id);
+    fields.authorId = QStringLiteral("me");
+    fields.updatedAt = zyn::UtcDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+    return std::make_shared<TaskItemNode>(QString::fromUtf8(id), fields, AttributedText(QString::fromUtf8(title)));
+}
+
+// The assembled editor and its view in a window, with a page that records what it is asked.
+class ZynDocumentEditorTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    std::shared_ptr<MutableDocument> document;
+    std::shared_ptr<DocumentComposer> composer;
+    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+    std::shared_ptr<RecordingUrlHandler> urls = std::make_shared<RecordingUrlHandler>();
+    std::unique_ptr<Editor> editor;
+    std::shared_ptr<DocumentEditorUserTagsDelegate> users;
+    std::shared_ptr<DocumentEditorLabelTagsDelegate> labels;
+    std::unique_ptr<DocumentEditorTagsPlugin> tags;
+    ZynDocumentEditor* view = nullptr;
+    QStringList analytics;
+
+    void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection) {
+        document = std::make_shared<MutableDocument>(std::move(nodes));
+        composer = std::make_shared<DocumentComposer>(std::move(selection));
+        auto page = task_line_testing::recordingPage(calls);
+        page->trackAnalyticsEvent = [this](AnalyticsEvent event) {
+            analytics << event.name + QLatin1Char(' ') + QString::fromStdString(event.properties ? event.properties->dump() : "");
+        };
+        page->currentUserId = [] { return std::optional<QString>(QStringLiteral("me")); };
+        auto handler = std::make_shared<RecordingHandler>(calls);
+        editor = createZynDocumentEditor(composer, document, {nullptr, page, handler, {}});
+        users = std::make_shared<DocumentEditorUserTagsDelegate>(QStringLiteral("me"), [this](const QString& taskId, const User& u) {
+            calls->add(QStringLiteral("assign %1 %2").arg(taskId, u.id));
+        });
+        users->setUsers({user("me", "Me"), user("u2", "Ann")});
+        labels = std::make_shared<DocumentEditorLabelTagsDelegate>(
+            [this](const QString& taskId, const QString& label) { calls->add(QStringLiteral("add label %1 %2").arg(taskId, label)); });
+        labels->setLabels({QStringLiteral("home"), QStringLiteral("work")});
+        tags = std::make_unique<DocumentEditorTagsPlugin>(DocumentEditorTagsPlugin::Delegates{{tagRuleAt(), users}, {tagRuleHash(), labels}});
+        tags->attach(*editor);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        ZynDocumentEditor::Props props;
+        props.editor = editor.get();
+        props.document = document;
+        props.composer = composer;
+        props.documentId = DocumentIdentifier::document(QStringLiteral("list-1"));
+        props.integrations = page;
+        props.taskItemNodeUpdateHandler = handler;
+        props.tagsPlugin = tags.get();
+        props.urlHandler = urls;
+        window.resize(700, 500);
+        view = new ZynDocumentEditor(std::move(props), &window);
+        view->setGeometry(window.rect());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        view->view()->setFocus();
+        view->view()->layoutNow();
+        QApplication::processEvents();
+    }
+    void tearDown() {
+        delete view;
+        if (tags && editor) tags->detach(*editor);
+    }
+    void TearDown() override { tearDown(); }
+    QWidget* keys() const { return view->view(); }
+    void type(const QString& text) {
+        QTest::keyClicks(keys(), text);
+        QApplication::processEvents();
+    }
+    QString kindOf(const QString& nodeId) const {
+        const auto node = document->nodeById(nodeId);
+        if (!node) return QStringLiteral("gone");
+        if (typeid(*node) == typeid(TaskItemNode)) return QStringLiteral("task");
+        if (const auto* item = dynamic_cast<const ListItemNode*>(node.get()))
+            return item->itemType() == ListItemType::ordered ? QStringLiteral("ordered") : QStringLiteral("unordered");
+        return node->blockType() ? node->blockType()->id() : QStringLiteral("paragraph");
+    }
+    // Animations run out on the fake clock.
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            clock.advance(std::chrono::milliseconds(60));
+            QApplication::processEvents();
+        }
+    }
+    QString textOf(const QString& nodeId) const { return static_cast<const TextNode&>(*document->nodeById(nodeId)).text().text(); }
+};
+
+// Real key events: the typed shortcuts convert the line the caret is in.
+TEST_F(ZynDocumentEditorTest, TypedShortcutsConvertTheLine) {
+    struct Case {
+        const char* typed;
+        const char* kind;
+        const char* text;
+    };
+    const Case cases[] = {{"## Plan", "header2", "Plan"}, {"- a", "unordered", "a"}, {"1. b", "ordered", "b"},
+                          {"[]buy milk", "task", "buy milk"}, {"> q", "blockquote", "q"}};
+    for (const auto& c : cases) {
+        open({paragraph("p", "")}, caret("p", 0));
+        type(QString::fromUtf8(c.typed));
+        EXPECT_EQ(kindOf(QStringLiteral("p")), QString::fromUtf8(c.kind)) << c.typed;
+        EXPECT_EQ(textOf(QStringLiteral("p")), QString::fromUtf8(c.text)) << c.typed;
+        tearDown();
+        view = nullptr;
+        tags.reset();
+        editor.reset();
+    }
+}
+
+// Ctrl+D completes the task line at the caret, tells the page and counts the shortcut.
+TEST_F(ZynDocumentEditorTest, CtrlDCompletesTheTaskAtTheCaret) {
+    open({paragraph("p", "x"), taskLine("t", "milk")}, caret("t", 2));
+    QTest::keyClick(keys(), Qt::Key_D, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(calls->list.contains(QStringLiteral("completed task-t true"))) << calls->list.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(analytics, QStringList{R"(Shortcut Used {"action":"Task Completed"})"});
+    EXPECT_EQ(textOf(QStringLiteral("t")), QStringLiteral("milk"));
+    // Outside a task line the key does nothing here and types nothing.
+    composer->setSelectionWithReason(caret("p", 1), SelectionReason::userInteraction);
+    QTest::keyClick(keys(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(textOf(QStringLiteral("p")), QStringLiteral("x"));
+    EXPECT_EQ(analytics.size(), 1);
+}
+
+// Ctrl+/ opens the block-type menu beside the line; Escape closes it; a pick converts the line.
+TEST_F(ZynDocumentEditorTest, CtrlSlashOpensTheBlockMenuAndEscapeClosesIt) {
+    open({paragraph("p", "plan")}, caret("p", 2));
+    QTest::keyClick(keys(), Qt::Key_Slash, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_NE(view->blockTypeMenu(), nullptr);
+    EXPECT_TRUE(view->blockTypeMenuController().isVisible());
+    EXPECT_EQ(view->blockTypeMenuController().selectedType(), BlockType::paragraph);
+    // Opened, the menu focuses the line's own type.
+    settle();
+    EXPECT_TRUE(view->blockTypeMenu()->isVisible());
+    EXPECT_EQ(view->blockTypeMenu()->focusedType(), BlockType::paragraph);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(view->blockTypeMenuController().isVisible());
+    EXPECT_TRUE(view->view()->hasFocus());
+    // Down to the first heading and Enter: the line becomes that heading.
+    QTest::keyClick(keys(), Qt::Key_Slash, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(view->blockTypeMenuController().isVisible());
+    for (int i = 0; i < 8 && view->blockTypeMenu()->focusedType() != BlockType::heading1; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(view->blockTypeMenu()->focusedType(), BlockType::heading1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(view->blockTypeMenuController().isVisible());
+    EXPECT_EQ(kindOf(QStringLiteral("p")), QStringLiteral("header1"));
+    EXPECT_EQ(textOf(QStringLiteral("p")), QStringLiteral("plan"));
+}
+
+// A selection brings the toolbar; Ctrl+L, an address and Enter link the word.
+TEST_F(ZynDocumentEditorTest, CtrlLLinksTheSelectedWord) {
+    open({paragraph("p", "see plan")}, caret("p", 0));
+    EXPECT_TRUE(!view->formatToolbar() || !view->formatToolbar()->isVisible());
+    composer->setSelectionWithReason(selection("p", 4, "p", 8), SelectionReason::userInteraction);
+    QApplication::processEvents();
+    ASSERT_NE(view->formatToolbar(), nullptr);
+    EXPECT_TRUE(view->formatToolbar()->isVisible());
+    QTest::keyClick(keys(), Qt::Key_L, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(view->formatToolbar()->isEditingLink());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("example.org"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    const auto& text = static_cast<const TextNode&>(*document->nodeById(QStringLiteral("p"))).text();
+    bool linked = false;
+    for (const auto& span : text.spans()) {
+        if (const auto* link = dynamic_cast<const LinkAttribution*>(span.attribution.get()))
+            linked = link->url() == QStringLiteral("https://example.org") && span.start == 4 && span.end == 7;
+    }
+    EXPECT_TRUE(linked) << spansOf(text).toStdString();
+}
+
+// "@" in a task line offers the people; Enter assigns the one chosen and removes the tag.
+// "#" offers the labels; Enter adds the one chosen.
+TEST_F(ZynDocumentEditorTest, TagsAssignAndLabelTheTaskLine) {
+    open({taskLine("t", "milk ")}, caret("t", 5));
+    type(QStringLiteral("@"));
+    ASSERT_NE(view->tagsPopover(), nullptr);
+    EXPECT_TRUE(view->tagsPopover()->isShown());
+    QTest::keyClick(keys(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(calls->list.contains(QStringLiteral("assign task-t me"))) << calls->list.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(textOf(QStringLiteral("t")), QStringLiteral("milk "));
+    type(QStringLiteral("#ho"));
+    ASSERT_NE(view->tagsPopover(), nullptr);
+    QTest::keyClick(keys(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(calls->list.contains(QStringLiteral("add label task-t home"))) << calls->list.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(textOf(QStringLiteral("t")), QStringLiteral("milk "));
+}
+
+// A person gone from the list before Enter is assigned nobody; the tag's text still goes.
+TEST_F(ZynDocumentEditorTest, PersonGoneBeforeEnterAssignsNobody) {
+    open({taskLine("t", "milk ")}, caret("t", 5));
+    type(QStringLiteral("@An"));
+    ASSERT_NE(view->tagsPopover(), nullptr);
+    users->setUsers({user("me", "Me")});
+    QTest::keyClick(keys(), Qt::Key_Return);
+    QApplication::processEvents();
+    for (const auto& call : calls->list) EXPECT_FALSE(call.startsWith(QStringLiteral("assign "))) << call.toStdString();
+    EXPECT_EQ(textOf(QStringLiteral("t")), QStringLiteral("milk "));
+}
+
+// A tap on a link opens web addresses through the URL handler, never a script address.
+TEST_F(ZynDocumentEditorTest, LinkTapsOpenOnlyWebAddresses) {
+    const auto linked = [](const char* id, const char* url) {
+        AttributedText text(QStringLiteral("open this"));
+        text.addAttribution(std::make_shared<LinkAttribution>(QString::fromUtf8(url)), 0, 8);
+        return std::make_shared<ParagraphNode>(QString::fromUtf8(id), text);
+    };
+    open({linked("a", "https://example.org"), linked("b", "javascript:alert(1)")}, std::nullopt);
+    for (const char* id : {"a", "b"}) {
+        const auto rect = view->view()->documentLayout().componentRect(QString::fromUtf8(id));
+        ASSERT_TRUE(rect);
+        const QPoint at = view->view()->documentToViewport(*rect).toRect().topLeft() + QPoint(12, 8);
+        QTest::mouseClick(keys(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        composer->clearSelection();
+    }
+    EXPECT_EQ(urls->opened, QStringList{"https://example.org"});
+}
+
+// The gutter's "+" between two task lines adds a task line there with the caret in it.
+TEST_F(ZynDocumentEditorTest, NewItemBetweenLinesTakesTheCaret) {
+    open({taskLine("a", "one"), taskLine("b", "two")}, caret("a", 0));
+    view->createNewItem(QStringLiteral("a"), QStringLiteral("b"));
+    ASSERT_EQ(document->nodeCount(), 3);
+    const QString id = document->nodeAt(1)->id();
+    EXPECT_EQ(kindOf(id), QStringLiteral("task"));
+    ASSERT_TRUE(composer->selection());
+    EXPECT_EQ(composer->selection()->extent.nodeId, id);
+    EXPECT_TRUE(calls->list.contains(QStringLiteral("created ") + id));
+}
+
+}  // namespace zyn_document_editor_test
+}  // namespace quillane

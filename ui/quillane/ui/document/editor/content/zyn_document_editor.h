@@ -1,0 +1,130 @@
+#pragma once
+
+// The view that edits a list's body or a task's notes: the toolkit's editor view with the
+// application's line components, keys, tags popover, block-type menu and formatting toolbar.
+
+#include "kit/async/subscription.h"
+#include "kit/editor/input/keyboard_action.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "ui/quillane/business_logic/document/models/block_type.h"
+#include "ui/quillane/business_logic/document/models/document_identifier.h"
+#include "ui/quillane/ui/document/editor/block_type_selection/block_type_selection_menu_items.h"
+#include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
+#include "ui/quillane/ui/document/editor/shortcuts/editor_view_shortcuts.h"
+#include "ui/quillane/utils/local_folders.h"
+
+#include <QMarginsF>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kit::editor {
+class DocumentEditorView;
+}
+
+namespace quillane {
+
+class BlockTypeSelectionMenu;
+class BlockTypeSelectionMenuController;
+class DocumentEditorTagsPlugin;
+class DocumentEditorTagsPopover;
+class DocumentEmbedWatcher;
+class EditorFormatOptionsToolbar;
+class ErrorReportingService;
+class TaskItemNodeUpdateHandler;
+class UrlHandler;
+
+inline const QString kZynDocumentEditorCategory = QStringLiteral("ZynDocumentEditor");
+inline const QString kBlockTypeSelectionMenuOrigin = QStringLiteral("block type selection menu");
+
+class ZynDocumentEditor final : public QWidget {
+    Q_OBJECT
+public:
+    struct Props {
+        kit::editor::Editor* editor = nullptr;
+        std::shared_ptr<kit::editor::MutableDocument> document;
+        std::shared_ptr<kit::editor::DocumentComposer> composer;
+        DocumentIdentifier documentId = DocumentIdentifier::document(QString());
+        std::shared_ptr<const ZynDocumentEditorIntegrations> integrations;
+        std::shared_ptr<TaskItemNodeUpdateHandler> taskItemNodeUpdateHandler;
+        // Keys before the view's own, and after its task keys (before the toolkit's).
+        std::vector<kit::editor::KeyboardAction> leadingKeyboardActions;
+        std::vector<kit::editor::KeyboardAction> trailingKeyboardActions;
+        // The page's "@", "#" and "/" tags, attached to the editor by the page; none: no tags.
+        DocumentEditorTagsPlugin* tagsPlugin = nullptr;
+        BlockTypeSelectionMenuItemsBuilder blockTypeMenuItemsBuilder;
+        std::shared_ptr<UrlHandler> urlHandler;
+        std::shared_ptr<ErrorReportingService> errorReporting;
+        // The page opens a task's details (Ctrl+Enter).
+        std::function<void(const QString& taskId)> openTask;
+        std::function<void(const QString& message)> showSnackbar;
+        // The folders a picture's "file" address may name.
+        LocalFolders localFolders;
+        QMarginsF documentPadding{0, 16, 0, 12};
+        bool dark = false;
+    };
+
+    explicit ZynDocumentEditor(Props props, QWidget* parent = nullptr);
+    ~ZynDocumentEditor() override;
+
+    kit::editor::DocumentEditorView* view() const { return view_; }
+    const Props& props() const { return props_; }
+    BlockTypeSelectionMenuController& blockTypeMenuController() const { return *menuController_; }
+    BlockTypeSelectionMenu* blockTypeMenu() const;
+    EditorFormatOptionsToolbar* formatToolbar() const;
+    DocumentEditorTagsPopover* tagsPopover() const;
+
+    // The block-type menu of a line beside that line; hidden with Escape, a pick or a press.
+    void openBlockTypeMenu(const QString& nodeId);
+    void hideBlockTypeMenu();
+    // The formatting toolbar over the selection, in link editing when `editLink`.
+    void showFormatToolbar(bool editLink);
+    // A new empty line between two lines, with the caret in it (the gutter's "+").
+    void createNewItem(const std::optional<QString>& previousNodeId, const std::optional<QString>& nextNodeId);
+    // The key-chain's shortcut delegate (tests run its uses directly).
+    EditorViewShortcutsDelegate shortcutsDelegate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<kit::editor::KeyboardAction> keyboardActions();
+    bool perform(const EditorViewShortcutUse& use);
+    void placeFloatingParts();
+    std::optional<QRectF> nodeRectInOverlay(const QString& nodeId) const;
+    std::optional<QRectF> selectionRectInOverlay() const;
+    QWidget* overlay() const;
+    void onSelectionChanged();
+
+    Props props_;
+    QPointer<kit::editor::Editor> editor_;
+    kit::editor::DocumentEditorView* view_ = nullptr;
+    std::unique_ptr<DocumentEmbedWatcher> embedWatcher_;
+    std::unique_ptr<BlockTypeSelectionMenuController> menuController_;
+    QPointer<BlockTypeSelectionMenu> menu_;
+    QPointer<EditorFormatOptionsToolbar> toolbar_;
+    QPointer<DocumentEditorTagsPopover> tagsPopover_;
+    std::optional<QString> menuNodeId_;
+    kit::Subscription selectionListening_;
+    kit::Subscription documentListening_;
+    bool hadFocus_ = false;
+};
+
+// What the editor's line components and views reach through the editor around them.
+struct ZynDocumentEditorScope {
+    kit::editor::Editor* editor = nullptr;
+    std::shared_ptr<const ZynDocumentEditorIntegrations> integrations;
+    ZynDocumentEditor* view = nullptr;
+
+    // The nearest enclosing editor's scope; a widget outside any editor is a programming error
+    // (StateError).
+    static ZynDocumentEditorScope of(const QWidget* widget);
+};
+
+}  // namespace quillane
