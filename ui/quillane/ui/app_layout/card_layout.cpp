@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/app_layout/card_layout.h"
 
 #include "kit/widgets/curves.h"
+#include "kit/widgets/scroll_view.h"
+#include "kit/widgets/simulation.h"
 #include "ui/zyn_design/src/theme/quillane_curves.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_typography.h"
@@ -8,10 +10,15 @@
 #include "ui/zyn_design/src/widgets/button/zyn_button_style.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace quillane {
 
@@ -19,6 +26,26 @@ namespace {
 
 // The cards' transitions share the layout's cubic(0.74, 0.08, 0.25, 0.93).
 const kit::Curve& cardCurve() { return zyn::QuillaneCurves::press(); }
+// The row's spring towards a snap offset (the platform's default scroll spring: mass 0.5,
+// stiffness 100, damping ratio 1.1).
+const kit::SpringDescription kSnapSpring{0.5, 100, 1.1 * 2 * std::sqrt(0.5 * 100)};
+constexpr auto kWheelSettleDelay = std::chrono::milliseconds(100);
+
+QPointF wheelDelta(const QWheelEvent* event) {
+    return event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 2 : QPointF(event->pixelDelta());
+}
+
+// Whether a view between `widget` and `row` (the card's page) can scroll.
+bool pageCanScroll(const QWidget* widget, const QWidget* row) {
+    for (const QWidget* w = widget; w && w != row; w = w->parentWidget()) {
+        if (const auto* view = dynamic_cast<const kit::ScrollableView*>(w))
+            if (const_cast<kit::ScrollableView*>(view)->scrollPosition().maxExtent() > 0) return true;
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
+            if (area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0) return true;
+    }
+    return false;
+}
+
 const kit::Curve& scrollCurve() {
     static const kit::Curve curve = kit::Curve::cubic(0.4, 0, 0.2, 1);
     return curve;
@@ -87,6 +114,7 @@ CardLayout::CardLayout(Props props, QWidget* parent) : QWidget(parent), props_(s
     spineSlide_ = kit::AnimationDriver::unbounded(this, -128);
     spineSlide_->addListener([this] { place(); });
     zyn::QuillaneTheme::depend(this, [this] { update(); });
+    qApp->installEventFilter(this);
 }
 
 double CardLayout::spineLeft() const { return props_.paddingLeft + spineSlide_->value(); }
@@ -98,7 +126,10 @@ void CardLayout::updateSpineState() {
     spineSlide_->animateTo(state == SpineState::peeking ? -80 : -128, 300, scrollCurve());
 }
 
-CardLayout::~CardLayout() { *alive_ = false; }
+CardLayout::~CardLayout() {
+    *alive_ = false;
+    if (settleTimer_) settleTimer_->cancel();
+}
 
 void CardLayout::setProps(Props props) {
     const bool heroChanged = props.heroFlag != props_.heroFlag;
@@ -257,13 +288,70 @@ void CardLayout::resizeEvent(QResizeEvent*) {
 }
 
 void CardLayout::wheelEvent(QWheelEvent* event) {
-    const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 2 : event->pixelDelta();
-    if (delta.x() == 0) {
+    const QPointF delta = wheelDelta(event);
+    if (delta.x() == 0 && event->phase() != Qt::ScrollEnd) {
         event->ignore();
         return;
     }
-    jumpTo(offset_ - delta.x());
+    scrollByWheel(delta.x(), event->phase() == Qt::ScrollEnd);
     event->accept();
+}
+
+void CardLayout::scrollByWheel(double dx, bool gestureEnded) {
+    if (dx != 0) jumpTo(offset_ - dx);
+    if (settleTimer_) settleTimer_->cancel();
+    settleTimer_.reset();
+    if (gestureEnded || dx == 0) {
+        settle();
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    settleTimer_ = kit::currentTimers().startTimer(kWheelSettleDelay, [this, alive] {
+        if (!alive.expired()) settle();
+    });
+}
+
+void CardLayout::settle() {
+    settleTimer_.reset();
+    const double target = snapTarget(offset_, 0, 0, cards_.size(), firstWidth(), secondaryWidth(), props_.paddingLeft,
+                                     props_.marginWidth, width());
+    // Without a snap offset (the cards fit) the row stays.
+    if (target == offset_) return;
+    scroll_->setValue(offset_);
+    scroll_->animateWith(std::make_shared<kit::SpringSimulation>(kSnapSpring, offset_, target, 0));
+}
+
+bool CardLayout::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel || resending_) return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || target == this || !row_->isAncestorOf(target)) return false;
+    // The lock applies only while both the row and the page under the pointer can scroll.
+    if (maxScrollExtent() <= 0 || !pageCanScroll(target, row_)) return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPointF delta = wheelDelta(wheel);
+    if (delta.isNull()) {
+        if (settleTimer_) scrollByWheel(0, true);
+        return false;
+    }
+    const QPointF locked = direction_.handleScrollDelta(delta, std::chrono::microseconds(kit::currentClock().nowMicros()));
+    if (locked.x() != 0) {
+        scrollByWheel(locked.x(), wheel->phase() == Qt::ScrollEnd);
+        return true;
+    }
+    if (delta.x() == 0) return false;
+    // The page scrolls along its own axis only: the step goes on without its horizontal part,
+    // up from the widget under the pointer until one takes it (Qt does not pass a step it did
+    // not get from the platform on to the parents).
+    resending_ = true;
+    for (QWidget* w = target; w && w != row_; w = w->parentWidget()) {
+        const QPointF at = w->mapFromGlobal(wheel->globalPosition());
+        QWheelEvent vertical(at, wheel->globalPosition(), QPoint(0, wheel->pixelDelta().y()), QPoint(0, wheel->angleDelta().y()),
+                             wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source());
+        QCoreApplication::sendEvent(w, &vertical);
+        if (vertical.isAccepted()) break;
+    }
+    resending_ = false;
+    return true;
 }
 
 }  // namespace quillane

@@ -4,6 +4,7 @@
 // by the window's width, older cards scrolled out to the left, and while one page is open on a
 // wide window the secondary item (the hero panel) in the second column.
 
+#include "kit/async/clock.h"
 #include "kit/widgets/animation_driver.h"
 #include "ui/quillane/ui/app_layout/layout_rules.h"
 
@@ -53,6 +54,9 @@ public:
     double scrollOffset() const { return offset_; }
     double maxScrollExtent() const;
     void jumpTo(double offset);
+    // The row moved by a wheel or trackpad step; it settles on the nearest snap offset once the
+    // gesture ends (Qt's ScrollEnd, a zero step, or 100 ms without a step: xcb sends no end).
+    void scrollByWheel(double dx, bool gestureEnded);
     SpineState spineState() const;
     // The geometry each card has now (for tests and grabs), in this widget's coordinates.
     QRect cardGeometry(std::size_t index) const;
@@ -66,6 +70,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Wheel steps over a card whose page scrolls too are locked to one axis (the row or the page).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CardWidthInput widthInput() const;
@@ -76,6 +82,7 @@ private:
     void place();
     void scrollToEnd();
     void updateSpineState();
+    void settle();
 
     Props props_;
     const CardLayoutDimensions* dimensions_ = &oneColumnDimensions;
@@ -90,6 +97,9 @@ private:
     std::unique_ptr<kit::AnimationDriver> secondItem_;
     std::unique_ptr<kit::AnimationDriver> scroll_;
     std::vector<QPointer<QWidget>> leaving_;
+    ScrollingDirectionManager direction_;
+    std::shared_ptr<kit::Timer> settleTimer_;
+    bool resending_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -3,7 +3,11 @@
 
 #include "kit/async/fake_clock.h"
 
+#include "kit/widgets/scroll_view.h"
+
+#include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 
 #include "ui/zyn_design/src/widgets/button/basic_buttons.h"
 #include "ui/zyn_design/src/widgets/tooltip/zyn_tooltip.h"
@@ -150,6 +154,94 @@ TEST_F(AppLayoutTest, CardsTakeTheirColumnsAndASecondCardSlidesIn) {
     EXPECT_EQ(taps, std::vector<bool>{true});
     cards->setCards({});
     EXPECT_TRUE(cards->cards().empty());
+}
+
+// A wheel step with a pixel delta, delivered as the application delivers it (its filters first;
+// a step sent by a test is not passed on to the parents).
+void wheel(QWidget* target, QPoint delta, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), delta, delta * 2, Qt::NoButton, Qt::NoModifier, phase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+// Three cards in one column (1000 wide), so the row scrolls by a card at a time.
+class CardRowTest : public AppLayoutTest {
+protected:
+    void SetUp() override {
+        cards = new CardLayout(CardLayout::Props{260, 10, 10, true, true, Qt::white, QStringLiteral("Inbox"), {}}, &window);
+        cards->resize(1000, 900);
+        window.show();
+        page = new kit::BoxScrollView(kit::ScrollAxis::vertical);
+        auto* tall = new QWidget;
+        tall->setMinimumHeight(3000);
+        page->setContent(tall);
+        cards->setCards({{"/inbox", new QLabel("first")}, {"/inbox/tasks/T", new QLabel("second")}, {"/inbox/tasks/T/tasks/S", page}});
+        settleFrames();
+    }
+    void settleFrames() {
+        for (int i = 0; i < 120; ++i) clock.elapse(16ms);
+    }
+    std::vector<double> snaps() const {
+        const double first = cards->cardGeometry(0).width(), secondary = cards->cardGeometry(1).width();
+        return snapOffsets(3, first, secondary, 260, 10, 1000);
+    }
+    QWidget window;
+    CardLayout* cards = nullptr;
+    kit::BoxScrollView* page = nullptr;
+};
+
+TEST_F(CardRowTest, WheelStepsMoveTheRowAndItSettlesOnASnapOffsetOnlyOnceTheGestureEnds) {
+    const double end = cards->maxScrollExtent();
+    ASSERT_GT(end, 0);
+    ASSERT_DOUBLE_EQ(cards->scrollOffset(), end);
+    ASSERT_EQ(snaps().back(), end);
+    // Steps 40 ms apart keep the row where the wheel left it.
+    for (int i = 0; i < 5; ++i) {
+        wheel(cards, QPoint(40, 0));
+        clock.elapse(40ms);
+    }
+    EXPECT_DOUBLE_EQ(cards->scrollOffset(), end - 200);
+    // 100 ms without a step: the row springs to the snap offset nearest to where it stands.
+    settleFrames();
+    const std::vector<double> offsets = snaps();
+    double nearest = offsets.front();
+    for (double o : offsets)
+        if (std::abs(o - (end - 200)) <= std::abs(nearest - (end - 200))) nearest = o;
+    EXPECT_NEAR(cards->scrollOffset(), nearest, 0.5);
+    // Qt's end of a trackpad gesture settles at once, without the wait.
+    wheel(cards, QPoint(-30, 0), Qt::ScrollUpdate);
+    wheel(cards, QPoint(0, 0), Qt::ScrollEnd);
+    for (int i = 0; i < 40; ++i) clock.elapse(16ms);
+    EXPECT_NEAR(cards->scrollOffset(), nearest, 0.5);
+}
+
+TEST_F(CardRowTest, OverAScrollingPageEachStepMovesTheRowOrThePageAlongTheDominantAxis) {
+    QWidget* content = page->content();
+    ASSERT_GT(page->position().maxExtent(), 0);
+    const double start = cards->scrollOffset();
+    // Qt's deltas: a negative y scrolls the page down.
+    wheel(content, QPoint(5, -4));
+    wheel(content, QPoint(5, -4));
+    EXPECT_DOUBLE_EQ(cards->scrollOffset(), start - 10) << "the first two move the row";
+    EXPECT_EQ(page->position().pixels(), 0);
+    wheel(content, QPoint(-1, -6));
+    EXPECT_DOUBLE_EQ(cards->scrollOffset(), start - 10) << "sums 11 and 14: the third scrolls the page";
+    EXPECT_EQ(page->position().pixels(), 6);
+    // A pause of more than 30 ms starts a new gesture: its first step is locked by itself.
+    clock.elapse(31ms);
+    wheel(content, QPoint(-5, 1));
+    EXPECT_DOUBLE_EQ(cards->scrollOffset(), start - 5);
+    EXPECT_EQ(page->position().pixels(), 6);
+}
+
+TEST_F(CardRowTest, APageThatFitsOrARowThatCannotScrollLeavesTheStepAsItIs) {
+    // The row with one card cannot scroll: the page alone takes the step, horizontal part and all.
+    cards->setCards({{"/inbox", page}});
+    settleFrames();
+    ASSERT_EQ(cards->maxScrollExtent(), 0);
+    wheel(page, QPoint(5, -4));
+    EXPECT_EQ(page->position().pixels(), 4);
+    EXPECT_EQ(cards->scrollOffset(), 0);
 }
 
 }  // namespace
