@@ -8,6 +8,7 @@
 #include "kit/widgets/color_math.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -143,6 +144,26 @@ TEST_F(SnackbarTest, BannersMeasureBeforeTheyShowOneAndTwoLines) {
     EXPECT_EQ(ZynBannerLikeLayout{}.describe(),
               "ZynBannerLikeLayout(contentPadding: ZynBannerContentPadding.small, rowLayout: ZynBannerRowLayout.oneRow, "
               "actionStyleOverride: null)");
+}
+
+// The banner's one leading part stays through the measuring that picks the layout and through
+// later layout changes.
+TEST_F(SnackbarTest, ABannersLeadingPartOutlivesItsLayoutChanges) {
+    auto* mark = new QWidget;
+    mark->setFixedSize(32, 32);
+    QPointer<QWidget> alive(mark);
+    auto* banner = static_cast<ZynBannerLike*>(makeZynBanner(mark, "Saved", Qt::black, std::nullopt, std::nullopt, [] {}, true, content));
+    banner->show();
+    banner->resize(400, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(alive->parentWidget(), banner);
+    EXPECT_TRUE(alive->isVisible());
+    banner->resize(120, 10);  // now two lines: the other layout
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(alive->isVisible());
+    delete banner;
 }
 
 TEST_F(SnackbarTest, AOneLineBannerIsAFortyPixelPill) {

@@ -53,8 +53,10 @@ ZynBannerLikeLayout ZynBannerLike::layoutNow() const {
 double ZynBannerLike::padding() const { return multiline_.value_or(false) ? 12 : 4; }
 
 void ZynBannerLike::rebuildLeading() {
-    if (leading_) leading_->deleteLater();
-    leading_ = props_.leadingBuilder ? props_.leadingBuilder(layoutNow()) : nullptr;
+    // A builder may hand back the widget it gave before (a banner's one leading part): it stays.
+    QWidget* next = props_.leadingBuilder ? props_.leadingBuilder(layoutNow()) : nullptr;
+    if (leading_ && leading_ != next) leading_->deleteLater();
+    leading_ = next;
     if (leading_) {
         leading_->setParent(this);
         leading_->setVisible(multiline_.has_value());
