@@ -2,6 +2,9 @@
 
 #include "kit/async/detached.h"
 #include "ui/quillane/l10n/app_localizations.h"
+#include "kit/async/publish_subject.h"
+#include "ui/quillane/ui/banner/educational_banner.h"
+#include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
@@ -11,7 +14,10 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <QTimer>
+
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace quillane::gallery {
@@ -71,8 +77,57 @@ QWidget* featureBlocksPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// The banners of the four task pages over an account kept in memory: "Dismiss" stores the
+// dismissal, which then collapses the banner; "Show again" takes it back.
+QWidget* bannersPage(bool dark, QWidget* parent) {
+    QWidget* page = zyn::gallery::themedPage(dark, parent);
+    page->setMinimumSize(760, 520);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(0);
+    column->setContentsMargins(24, 24, 24, 24);
+    struct Account {
+        std::map<QString, kit::PublishSubject<bool>> dismissed;
+        std::vector<std::unique_ptr<EducationalBannerController>> controllers;
+    };
+    auto account = std::make_shared<Account>();
+    EducationalBannerControllerFactory::Services s;
+    s.watchBannerIsDismissed = [account](QString id) { return account->dismissed[id].stream(); };
+    s.dismissBanner = [account](QString id) -> QCoro::Task<> {
+        account->dismissed[id].add(true);
+        co_return;
+    };
+    s.openUrl = [](QString) {};
+    s.track = [](AnalyticsEvent) {};
+    s.helpCenterUrl = QStringLiteral("https://help.example.org");
+    const EducationalBannerControllerFactory factory(std::move(s));
+    for (const auto& kind : educationalBannerKinds()) {
+        column->addWidget(zyn::gallery::galleryCaption(kind.bannerId, page));
+        column->addSpacing(6);
+        account->controllers.push_back(factory.create(kind.bannerId));
+        auto* banner = new EducationalBanner({account->controllers.back().get(), kind.text(), factory.linkFor(kind.articlePath)}, page);
+        banner->setObjectName(kind.bannerId);
+        column->addWidget(banner);
+    }
+    zyn::ZynButton::Props again;
+    again.label = QStringLiteral("Show again");
+    again.onPressed = [account] {
+        for (auto& [id, subject] : account->dismissed) subject.add(false);
+    };
+    column->addWidget(new zyn::ZynButton(std::move(again), page), 0, Qt::AlignLeft);
+    column->addStretch(1);
+    // The account answers once the page stands: the banners expand then.
+    QTimer::singleShot(0, page, [account] {
+        for (const auto& kind : educationalBannerKinds()) account->dismissed[kind.bannerId].add(false);
+    });
+    QObject::connect(page, &QObject::destroyed, [account] { account->controllers.clear(); });
+    return page;
+}
+
 }  // namespace
 
-void addFeatureBlocksPage() { zyn::gallery::addPage(QStringLiteral("blocks"), featureBlocksPage); }
+void addFeatureBlocksPage() {
+    zyn::gallery::addPage(QStringLiteral("blocks"), featureBlocksPage);
+    zyn::gallery::addPage(QStringLiteral("banners"), bannersPage);
+}
 
 }  // namespace quillane::gallery

@@ -2,8 +2,8 @@
 
 namespace quillane::gallery {
 
-// The "blocks" page: the blocks the feature screens share (the confirmation dialog, as a card and
-// as the real modal behind a button).
+// The pages of the blocks the feature screens share: "blocks" (the confirmation dialog, as a card
+// and as the real modal behind a button), "banners" (the task pages' educational banners).
 void addFeatureBlocksPage();
 
 }  // namespace quillane::gallery
