@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/messages/audio_service.h"
 #include "ui/quillane/business_logic/document/use_cases/task_title_use_cases.h"
+#include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
@@ -16,6 +17,9 @@
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
+#include "ui/quillane/ui/popovers/due_date/due_date_selection_view_model.h"
+#include "ui/quillane/ui/popovers/labels/label_selection_view_model.h"
+#include "ui/quillane/ui/popovers/users/user_selection_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
@@ -90,6 +94,26 @@ void registerScreenRows(DIContainer& container) {
             return account->accountSettings().soundEnabled;
         };
         return std::make_shared<TaskSoundEffects>(std::move(services));
+    });
+    // The task metadata popovers: a fresh view model for each opening.
+    container.registerFactory<DueDateSelectionViewModel>([](DIContainer&) { return std::make_shared<DueDateSelectionViewModel>(); });
+    container.registerFactory<LabelSelectionViewModel>([](DIContainer& c) {
+        LabelSelectionViewModel::Services services;
+        std::shared_ptr<WatchAvailableTaskLabelsUseCase> watch = c.get<WatchAvailableTaskLabelsUseCase>();
+        std::shared_ptr<SearchTaskLabelsUseCase> search = c.get<SearchTaskLabelsUseCase>();
+        services.watchLabels = [watch] { return watch->call(); };
+        services.searchLabels = [search](QString query) { return search->call(std::move(query)); };
+        return std::make_shared<LabelSelectionViewModel>(std::move(services));
+    });
+    container.registerFactory<UserSelectionViewModel>([](DIContainer& c) {
+        UserSelectionViewModel::Services services;
+        std::shared_ptr<WatchAllUsersUseCase> watch = c.get<WatchAllUsersUseCase>();
+        std::shared_ptr<SortMeFirstUseCase> sort = c.get<SortMeFirstUseCase>();
+        std::shared_ptr<SearchUsersUseCase> search = c.get<SearchUsersUseCase>();
+        services.watchUsers = [watch] { return watch->call(); };
+        services.sortMeFirst = [sort](std::vector<User> users) { return sort->call(std::move(users)); };
+        services.searchUsers = [search](QString term) { return search->call(std::move(term)); };
+        return std::make_shared<UserSelectionViewModel>(std::move(services));
     });
     container.registerFactory<SidebarViewModel>([](DIContainer& c) { return std::make_shared<SidebarViewModel>(SidebarViewModel::fromContainer(c)); });
     container.registerFactory<SidebarMenuPopoverViewModel>(

@@ -2,6 +2,8 @@
 
 #include "kit/router/router.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "kit/async/detached.h"
+#include "ui/quillane/business_logic/analytics/app_service_events.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/link_generators.h"
 #include "ui/quillane/business_logic/boxes/box_use_cases.h"
@@ -20,6 +22,9 @@
 #include "ui/quillane/di/registration_rows.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
+#include "ui/quillane/ui/popovers/due_date/due_date_selection_view_model.h"
+#include "ui/quillane/ui/popovers/labels/label_selection_view_model.h"
+#include "ui/quillane/ui/popovers/users/user_selection_view_model.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/tasks/task_sound_effects.h"
 
@@ -77,6 +82,15 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     m.copyTaskLink = [links](const QString& id) {
         if (links) QGuiApplication::clipboard()->setText(links->getTaskUrl(id));
     };
+    auto track = c.get<TrackEventUseCase>();
+    m.trackShortcutUsed = [track](const QString& action) {
+        const AnalyticsEvent event = ShortcutUsedAnalyticsEvent::create(action);
+        kit::startDetached(track->call(event));
+    };
+    DIContainer* container = &c;
+    s.makeDueDateViewModel = [container] { return container->get<DueDateSelectionViewModel>(); };
+    s.makeLabelsViewModel = [container] { return container->get<LabelSelectionViewModel>(); };
+    s.makeUsersViewModel = [container] { return container->get<UserSelectionViewModel>(); };
     s.placeholders = c.get<PlaceholderTaskSlots>();
     s.recognizers = DateTimeRecognizers::of(engine);
     s.hourCycle = HourCycle::of();

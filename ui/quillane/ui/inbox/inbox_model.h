@@ -44,6 +44,8 @@ public:
         std::function<void(const QString& taskId)> openTaskDetails;
         // Puts the task's web link on the clipboard.
         std::function<void(const QString& taskId)> copyTaskLink;
+        // "Shortcut Used" with a row key's action.
+        std::function<void(const QString& action)> trackShortcutUsed;
     };
 
     explicit InboxModel(Services services);
@@ -78,6 +80,9 @@ public:
     void removeTaskFromList(const QString& taskId) override;
     void markTaskAsSeen(const QString& taskId) override;
     void openTaskDetails(const QString& taskId) override;
+    void trackShortcutUsed(const QString& action) override {
+        if (services_.trackShortcutUsed) services_.trackShortcutUsed(action);
+    }
     // The Inbox's menu of a task: remove its assignee, due date or labels where it has them,
     // remove it from the Inbox, copy its link, delete it.
     std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) override;

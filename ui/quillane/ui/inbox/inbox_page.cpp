@@ -33,6 +33,9 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     props.emptyText = QStringLiteral("Your Inbox is empty");
     props.onCheckboxSound = std::move(services.onCheckboxSound);
     props.onTaskCreatedSound = std::move(services.onTaskCreatedSound);
+    props.makeDueDateViewModel = std::move(services.makeDueDateViewModel);
+    props.makeLabelsViewModel = std::move(services.makeLabelsViewModel);
+    props.makeUsersViewModel = std::move(services.makeUsersViewModel);
     list_ = new TaskListView(std::move(props), this);
     column->addWidget(list_, 1);
 }

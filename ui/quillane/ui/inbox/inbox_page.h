@@ -18,6 +18,9 @@
 namespace quillane {
 
 class DateTimeRecognizers;
+class DueDateSelectionViewModel;
+class LabelSelectionViewModel;
+class UserSelectionViewModel;
 class GlobalShortcuts;
 class PlaceholderTaskSlots;
 class TaskListController;
@@ -33,6 +36,10 @@ public:
         HourCycle hourCycle = HourCycle::twentyFour;
         std::function<void(bool completed)> onCheckboxSound;
         std::function<void()> onTaskCreatedSound;
+        // The rows' metadata popovers' view models (the container's factories).
+        std::function<std::shared_ptr<DueDateSelectionViewModel>()> makeDueDateViewModel;
+        std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
+        std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
     };
 
     InboxPage(Services services, QWidget* parent);

@@ -110,6 +110,8 @@ public:
     virtual void openTaskDetails(const QString& taskId) = 0;
     // The task's context menu; none by default.
     virtual std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) { (void)taskId; return {}; }
+    // A row's key acted: the analytics event "Shortcut Used" with this action; none by default.
+    virtual void trackShortcutUsed(const QString& action) { (void)action; }
 };
 
 }  // namespace quillane

@@ -72,6 +72,7 @@ public:
     void removeTaskFromList(const QString& id) override { calls << "removeFromList " + id; }
     void markTaskAsSeen(const QString& id) override { calls << "seen " + id; }
     void openTaskDetails(const QString& id) override { calls << "open " + id; }
+    void trackShortcutUsed(const QString& action) override { calls << "shortcut " + action; }
 
 private:
     QCoro::Task<> record(QString call) {

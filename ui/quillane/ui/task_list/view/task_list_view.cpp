@@ -2,6 +2,9 @@
 
 #include "kit/async/detached.h"
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
+#include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
+#include "ui/quillane/ui/popovers/users/view/users_selection_popover.h"
+#include "ui/zyn_utils/local_date.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -115,15 +118,20 @@ void TaskListView::rebuild() {
                 menu->setAttribute(Qt::WA_DeleteOnClose);
                 menu->popup(global);
             };
-            callbacks.onDueDate = [this, id](const QRect& anchor) { openDueDatePopover(id, rowFor(id), anchor); };
+            callbacks.onIntent = [this, id](TaskRowIntent intent) { return handleIntent(id, intent); };
             row = new TaskRow(*task, std::move(callbacks), column_);
         }
         layout_->insertWidget(index++, row);
         row->show();
         kept[id] = row;
     }
-    for (auto& [id, row] : rows_)
-        if (row) row->deleteLater();
+    for (auto& [id, row] : rows_) {
+        if (!row) continue;
+        // A row that goes with the keyboard hands it to the list, never to another task's row,
+        // so the window's keys keep working.
+        if (row->hasFocus()) setFocus(Qt::OtherFocusReason);
+        row->deleteLater();
+    }
     rows_ = std::move(kept);
     std::vector<QString> shown;
     for (const QString& id : order)
@@ -213,23 +221,77 @@ void TaskListView::submitPlaceholder(const QString& typed) {
     }
 }
 
-void TaskListView::openDueDatePopover(const QString& taskId, QWidget* row, const QRect& anchor) {
+bool TaskListView::handleIntent(const QString& taskId, TaskRowIntent intent) {
     const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
-    if (!task || !row) return;
-    // The popover may outlive the list: its choices reach the controller only while it lives.
-    std::weak_ptr<TaskListController> controller = props_.controller;
-    DueDateSelectionPopover::Props popover;
-    popover.dueDate = DueDate::fromTaskItemModel(*task);
-    popover.reminderOffset = task->reminderOffset;
-    popover.hourCycle = props_.hourCycle;
-    popover.onDueDateChanged = [controller, taskId](const std::optional<DueDate>& dueDate) {
-        if (auto c = controller.lock(); c && !c->isDisposed()) c->changeTaskDueDate(taskId, dueDate);
+    TaskRow* row = rowFor(taskId);
+    if (!task || !row) return false;
+    TaskListController& c = *props_.controller;
+    // The popovers may outlive the list: their choices reach the controller only while it lives.
+    std::weak_ptr<TaskListController> weak = props_.controller;
+    const auto live = [weak]() -> std::shared_ptr<TaskListController> {
+        std::shared_ptr<TaskListController> controller = weak.lock();
+        if (!controller || controller->isDisposed()) return nullptr;
+        return controller;
     };
-    popover.onReminderChanged = [controller, taskId](const std::optional<ReminderOffset>& offset) {
-        if (auto c = controller.lock(); c && !c->isDisposed()) c->changeTaskReminder(taskId, offset);
-    };
-    const QRectF inWindow(QRectF(row->mapTo(row->window(), anchor.topLeft()), QSizeF(anchor.size())));
-    kit::startDetached(openDueDateSelectionPopover(row, std::move(popover), inWindow));
+    const QRect local = row->anchorFor(intent);
+    const QRectF anchor(QRectF(row->mapTo(row->window(), local.topLeft()), QSizeF(local.size())));
+    const bool completed = !task->completedAt.has_value();
+    switch (intent) {
+    case TaskRowIntent::open: c.openTaskDetails(taskId); break;
+    case TaskRowIntent::toggle: c.setCompleted(taskId, completed); break;
+    case TaskRowIntent::dueToday: c.changeTaskDueDate(taskId, DueDate{TaskDue::date(zyn::LocalDate::today()), std::nullopt}); break;
+    case TaskRowIntent::clearDueDate: c.changeTaskDueDate(taskId, std::nullopt); break;
+    case TaskRowIntent::clearAssignee: c.changeTaskAssignee(taskId, std::nullopt); break;
+    case TaskRowIntent::clearLabels: c.clearTasksLabels(taskId); break;
+    case TaskRowIntent::addToInbox:
+        // Only other lists add to the inbox; nothing here offers it yet.
+        return false;
+    case TaskRowIntent::removeFromList:
+        if (!c.supportsTaskRemoval()) return false;
+        c.removeTaskFromList(taskId);
+        break;
+    case TaskRowIntent::moveToList: return false;
+    case TaskRowIntent::dueDate: {
+        DueDateSelectionPopover::Props popover;
+        popover.dueDate = DueDate::fromTaskItemModel(*task);
+        popover.reminderOffset = task->reminderOffset;
+        popover.hourCycle = props_.hourCycle;
+        popover.makeViewModel = props_.makeDueDateViewModel;
+        popover.onDueDateChanged = [live, taskId](const std::optional<DueDate>& dueDate) {
+            if (auto controller = live()) controller->changeTaskDueDate(taskId, dueDate);
+        };
+        popover.onReminderChanged = [live, taskId](const std::optional<ReminderOffset>& offset) {
+            if (auto controller = live()) controller->changeTaskReminder(taskId, offset);
+        };
+        kit::startDetached(openDueDateSelectionPopover(row, std::move(popover), anchor));
+        break;
+    }
+    case TaskRowIntent::labels: {
+        LabelsSelectionPopover::Props popover;
+        popover.selectedLabels = task->labels;
+        popover.makeViewModel = props_.makeLabelsViewModel;
+        popover.onLabelSelected = [live, taskId](const QString& label) {
+            if (auto controller = live()) controller->addLabelToTask(taskId, label);
+        };
+        popover.onLabelDeselected = [live, taskId](const QString& label) {
+            if (auto controller = live()) controller->removeLabelFromTask(taskId, label);
+        };
+        kit::startDetached(openLabelsSelectionPopover(row, std::move(popover), anchor));
+        break;
+    }
+    case TaskRowIntent::assignee: {
+        UsersSelectionPopover::Props popover;
+        popover.selectedUserId = task->assigneeId;
+        popover.makeViewModel = props_.makeUsersViewModel;
+        popover.onSelectionChanged = [live, taskId](const std::optional<User>& user) {
+            if (auto controller = live()) controller->changeTaskAssignee(taskId, user);
+        };
+        kit::startDetached(openUsersSelectionPopover(row, std::move(popover), anchor));
+        break;
+    }
+    }
+    if (const std::optional<QString> action = shortcutActionOf(intent, completed)) c.model().trackShortcutUsed(*action);
+    return true;
 }
 
 }  // namespace quillane

@@ -5,6 +5,7 @@
 // rebuilds on the controller's notices, keeping the rows of tasks still shown.
 
 #include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
 #include <QPointer>
@@ -20,6 +21,9 @@ class QVBoxLayout;
 namespace quillane {
 
 class DateTimeRecognizers;
+class DueDateSelectionViewModel;
+class LabelSelectionViewModel;
+class UserSelectionViewModel;
 class NewTaskRow;
 class TaskRow;
 
@@ -35,6 +39,11 @@ public:
         std::function<void(bool completed)> onCheckboxSound;
         // Played when a titled new task is submitted and the row stays open.
         std::function<void()> onTaskCreatedSound;
+        // The metadata popovers' view models, a fresh one per opening (the container's
+        // factories); none: plain ones without data of their own.
+        std::function<std::shared_ptr<DueDateSelectionViewModel>()> makeDueDateViewModel;
+        std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
+        std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
     };
 
     explicit TaskListView(Props props, QWidget* parent = nullptr);
@@ -51,9 +60,9 @@ public:
 
     // The task's context menu as the list shows it (its entries from the page's model).
     QMenu* makeMenu(const QString& taskId, QWidget* parent);
-    // The task's due-date popover at `anchor` (row coordinates); each choice goes to the
-    // controller at once.
-    void openDueDatePopover(const QString& taskId, QWidget* row, const QRect& anchor);
+    // A row's key or click: edits go to the controller at once, popovers open at the row.
+    // Answers whether the intent acted.
+    bool handleIntent(const QString& taskId, TaskRowIntent intent);
 
 private:
     void rebuild();

@@ -24,8 +24,10 @@ TaskRow::TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), task_(std::move(task)), callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("taskRow:") + task_.id);
     setMouseTracking(true);
-    // A click gives the row the keyboard (its keys act on its task); Tab passes it by.
-    setFocusPolicy(Qt::ClickFocus);
+    // A click beside the checkbox gives the row the keyboard (its keys act on its task); the
+    // checkbox takes no focus, and Tab passes the row by. The press takes it, not Qt's click
+    // focus, which would take it on the checkbox too.
+    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -52,6 +54,16 @@ QRect TaskRow::dueTextRect() const {
     const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
     const int dueWidth = QFontMetrics(dueFont).horizontalAdvance(due) + 24;
     return QRect(width() - dueWidth - 20, 0, dueWidth, height());
+}
+
+QRect TaskRow::anchorFor(TaskRowIntent intent) const {
+    switch (intent) {
+    case TaskRowIntent::dueDate: return dueRect();
+    case TaskRowIntent::labels:
+        if (!chipsRect_.isEmpty()) return chipsRect_;
+        return QRect(titleRect_.right() + 8, 0, 60, height());
+    default: return QRect(std::max(0, dueRect().left() - 120), 0, 100, height());
+    }
 }
 
 QRect TaskRow::dueRect() const {
@@ -112,6 +124,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
     const QString title = QFontMetrics(titleFont).elidedText(task_.title, Qt::ElideRight, titleArea.width());
     painter.drawText(titleArea, Qt::AlignVCenter | Qt::AlignLeft, title);
     int x = titleArea.right() + 10;
+    chipsRect_ = QRect();
     painter.setFont(chipFont);
     for (const QString& label : task_.labels) {
         const QString text = QLatin1Char('#') + label;
@@ -123,6 +136,7 @@ void TaskRow::paintEvent(QPaintEvent*) {
         painter.fillPath(pill, colors.fillSubtle);
         painter.setPen(colors.textSecondary);
         painter.drawText(chip, Qt::AlignCenter, text);
+        chipsRect_ = chipsRect_.united(chip.toAlignedRect());
         x += w + 6;
     }
 
@@ -143,8 +157,10 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (dueTextRect().contains(event->position().toPoint()) && callbacks_.onDueDate) {
-        callbacks_.onDueDate(dueTextRect());
+    const QPoint at = event->position().toPoint();
+    setFocus(Qt::MouseFocusReason);
+    if (callbacks_.onIntent && ((dueTextRect().contains(at) && callbacks_.onIntent(TaskRowIntent::dueDate)) ||
+                                (chipsRect_.contains(at) && callbacks_.onIntent(TaskRowIntent::labels)))) {
         event->accept();
         return;
     }
@@ -152,8 +168,8 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
 }
 
 void TaskRow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_D && event->modifiers() == Qt::AltModifier && callbacks_.onDueDate) {
-        callbacks_.onDueDate(dueRect());
+    const std::optional<TaskRowIntent> intent = taskRowIntentFor(event->key(), event->modifiers());
+    if (intent && callbacks_.onIntent && callbacks_.onIntent(*intent)) {
         event->accept();
         return;
     }

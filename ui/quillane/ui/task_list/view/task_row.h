@@ -1,9 +1,11 @@
 #pragma once
 
-// One task of a task list as a row: the round checkbox, the title (struck through once done)
-// and the due text, coloured by whether the task is overdue, due today or later.
+// One task of a task list as a row: the round checkbox, the title (struck through once done),
+// its label chips and the due text, coloured by whether the task is overdue, due today or later.
+// Once clicked it holds the keyboard, and its keys go to the list as intents.
 
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
+#include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 
 #include <QWidget>
 
@@ -19,9 +21,9 @@ public:
         std::function<void()> onOpen;
         // A right click: the menu opens at the global point.
         std::function<void(const QPoint& global)> onContextMenu;
-        // A click on the due text or Alt+D: the due-date popover opens at the rectangle (row
-        // coordinates).
-        std::function<void(const QRect& anchor)> onDueDate;
+        // A row key, or a click on the due text (the due-date popover) or on a label chip (the
+        // labels popover); answers whether it acted. Popovers open at anchorFor(intent).
+        std::function<bool(TaskRowIntent intent)> onIntent;
     };
 
     TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent = nullptr);
@@ -38,6 +40,8 @@ public:
     QRect dueRect() const;
     // The due text's place; empty without a due.
     QRect dueTextRect() const;
+    // Where a popover asked for by `intent` is anchored (row coordinates).
+    QRect anchorFor(TaskRowIntent intent) const;
 
     QSize sizeHint() const override;
 
@@ -56,6 +60,8 @@ private:
     bool hovered_ = false;
     // Where the last paint put the title.
     QRect titleRect_;
+    // Where the last paint put the label chips; empty without labels.
+    QRect chipsRect_;
 };
 
 }  // namespace quillane

@@ -158,6 +158,94 @@ TEST_F(TaskListViewTest, TheDueTextAndAltDOpenTheDueDatePopoverWhoseChoicesGoToT
     EXPECT_EQ(model->calls.mid(1), (QStringList{"due a none", "reminder a none"}));
 }
 
+// Every key of a clicked row: edits reach the model after the quiet second, the shortcut is
+// reported at once; the popover keys open their popovers.
+TEST_F(TaskListViewTest, EveryRowKeyActsOnItsTask) {
+    addTask("a", "first");
+    model->tasks["a"].labels = {"home"};
+    window.show();
+    make();
+    view->resize(window.size());
+    view->show();
+    QApplication::processEvents();
+    const QString today = DueDate{TaskDue::date(zyn::LocalDate::today()), std::nullopt}.toString();
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList calls;
+    } cases[] = {
+        {"Alt+T", Qt::Key_T, Qt::AltModifier, {"shortcut Task Set Due Today", "due a " + today}},
+        {"Alt+Shift+D", Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier, {"shortcut Task Due Date Removed", "due a none"}},
+        {"Alt+Shift+A", Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier, {"shortcut Task Assignee Removed", "assignee a none"}},
+        {"Alt+Shift+L", Qt::Key_L, Qt::AltModifier | Qt::ShiftModifier, {"shortcut Task Labels Removed", "clearLabels a"}},
+        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {"shortcut Task Completed", "completed a true"}},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, {"open a", "shortcut Task Details Opened"}},
+        {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, {"open a", "shortcut Task Details Opened"}},
+        {"Ctrl+Shift+R", Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, {"removeFromList a", "shortcut Task Removed from Inbox"}},
+        {"Ctrl+Shift+I on the inbox", Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier, {}},
+        {"a plain D", Qt::Key_D, Qt::NoModifier, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->calls.clear();
+        TaskRow* row = view->rowFor("a");
+        ASSERT_NE(row, nullptr);
+        const QPoint onTitle(row->checkboxRect().right() + 30, row->height() / 2);
+        QTest::mouseClick(row, Qt::LeftButton, {}, onTitle);
+        ASSERT_EQ(QApplication::focusWidget(), row);
+        QTest::keyClick(row, c.key, c.modifiers);
+        clock.elapse(1s);
+        EXPECT_EQ(model->calls, c.calls);
+        // Back to the task as the model has it.
+        controller->dismissEditing();
+        clock.elapse(1s);
+    }
+    const struct {
+        const char* name;
+        Qt::Key key;
+        const char* popover;
+    } popovers[] = {{"Alt+L", Qt::Key_L, "labelsSelectionPopover"}, {"Alt+A", Qt::Key_A, "usersSelectionPopover"},
+                    {"Alt+D", Qt::Key_D, "dueDateSelectionPopover"}};
+    for (const auto& p : popovers) {
+        SCOPED_TRACE(p.name);
+        TaskRow* row = view->rowFor("a");
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, row->height() / 2));
+        QTest::keyClick(row, p.key, Qt::AltModifier);
+        clock.elapse(300ms);
+        QWidget* shown = nullptr;
+        for (QWidget* w : window.findChildren<QWidget*>(QString::fromUtf8(p.popover)))
+            if (w->isVisible()) shown = w;
+        ASSERT_NE(shown, nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        clock.elapse(300ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The checkbox takes no keyboard; a row that leaves with the keyboard hands it to the list,
+// not to the next task's row.
+TEST_F(TaskListViewTest, TheKeyboardStaysOffTheCheckboxAndLeavesWithARemovedRowToTheList) {
+    addTask("a", "first");
+    addTask("b", "second");
+    window.show();
+    make();
+    view->resize(window.size());
+    view->show();
+    QApplication::processEvents();
+    view->setFocus();
+    TaskRow* first = view->rowFor("a");
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->checkboxRect().center());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->checkboxRect().right() + 30, first->height() / 2));
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    model->tasks.erase("a");
+    model->order.erase(model->order.begin());
+    controller->sectionsDidChange();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
 TEST_F(TaskListViewTest, EnterOnTheNewTaskRowCreatesTheTaskAndKeepsTheRowOpenButABlankTitleEndsEditing) {
     make();
     NewTaskRow* row = view->newTaskRow();
