@@ -178,7 +178,7 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     ASSERT_EQ(::kill(helper, SIGKILL), 0);
     EXPECT_TRUE(saw(alice, "SIGN-IN app-state initializing"));
     s = untilShell(alice, showsHome, 60000);
-    EXPECT_TRUE(showsHome(s)) << s.dump();
+    EXPECT_TRUE(showsHome(s)) << s.dump() << logsOfEveryDevice();
 }
 
 // A staff account (its address in the staff domain, a setting): the Dev menu comes once the

@@ -3,6 +3,7 @@
 #include "kit/widgets/key_handling.h"
 #include "ui/quillane/ui/focus/zyn_shortcut.h"
 
+#include <QApplication>
 #include <QEvent>
 
 namespace quillane {
@@ -20,6 +21,14 @@ GlobalShortcuts::GlobalShortcuts(QWidget* root, Actions actions) : QObject(root)
     }
     if (actions_.openTalk) keys.addShortcut(shortcuts::openTalk().activator(), actions_.openTalk);
     if (actions_.openSearch) keys.addShortcut(shortcuts::openSearch().activator(), actions_.openSearch);
+    // A focused view that goes away (a completed task's row, a closed page) leaves the window
+    // with no focus widget, and then no key reaches these shortcuts: the root takes the
+    // keyboard back.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now || !root_ || !root_->isVisible()) return;
+        QWidget* window = root_->window();
+        if (window->isActiveWindow() && !window->focusWidget()) root_->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 GlobalShortcuts* GlobalShortcuts::of(const QWidget* widget) {

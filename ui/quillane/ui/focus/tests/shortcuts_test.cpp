@@ -76,5 +76,23 @@ TEST(GlobalShortcuts, KeysNobodyTookReachTheWindowsActions) {
     EXPECT_EQ(GlobalShortcuts::of(blocked), &shortcuts);
 }
 
+// A focused view that goes away (a completed task's row) must not leave the window without a
+// focus widget, where no key would reach the window's shortcuts any more.
+TEST(GlobalShortcuts, TheRootTakesTheKeyboardBackWhenTheFocusedViewGoes) {
+    QWidget root;
+    auto* layout = new QVBoxLayout(&root);
+    auto* row = new QLineEdit;
+    layout->addWidget(row);
+    GlobalShortcuts shortcuts(&root, {});
+    root.show();
+    QApplication::setActiveWindow(&root);
+    row->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), row);
+    delete row;
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &root);
+}
+
 }  // namespace
 }  // namespace quillane
