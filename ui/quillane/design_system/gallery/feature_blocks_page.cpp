@@ -6,6 +6,7 @@
 #include "ui/quillane/ui/banner/educational_banner.h"
 #include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
+#include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
@@ -123,11 +124,33 @@ QWidget* bannersPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// A task that cannot be reached at a nested route (with its back button), a list at a top-level
+// one, and the photo search's failure.
+QWidget* errorPagesPage(bool dark, QWidget* parent) {
+    const AppLocalizations& texts = AppLocalizations::current();
+    QWidget* page = zyn::gallery::themedPage(dark, parent);
+    page->setMinimumSize(1180, 520);
+    auto* grid = new QGridLayout(page);
+    grid->setSpacing(8);
+    grid->setHorizontalSpacing(24);
+    grid->setContentsMargins(24, 24, 24, 24);
+    grid->addWidget(zyn::gallery::galleryCaption(QStringLiteral("task not found at lists/a/tasks/b"), page), 0, 0);
+    grid->addWidget(makeResourceNotFoundPage(ResourceKind::task, {[] { return false; }, [] { return QStringLiteral("/lists/a/tasks/b"); }, [] {}}, page), 1, 0);
+    grid->addWidget(zyn::gallery::galleryCaption(QStringLiteral("list not found at lists/a"), page), 0, 1);
+    grid->addWidget(makeResourceNotFoundPage(ResourceKind::list, {[] { return false; }, [] { return QStringLiteral("/lists/a"); }, [] {}}, page), 1, 1);
+    grid->addWidget(zyn::gallery::galleryCaption(QStringLiteral("photo search failed"), page), 0, 2);
+    grid->addWidget(new ErrorIndicator(texts.unsplashSearchErrorTitle(), texts.unsplashSearchErrorDescription(), page), 1, 2);
+    for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
+    grid->setRowStretch(1, 1);
+    return page;
+}
+
 }  // namespace
 
 void addFeatureBlocksPage() {
     zyn::gallery::addPage(QStringLiteral("blocks"), featureBlocksPage);
     zyn::gallery::addPage(QStringLiteral("banners"), bannersPage);
+    zyn::gallery::addPage(QStringLiteral("error pages"), errorPagesPage);
 }
 
 }  // namespace quillane::gallery
