@@ -68,6 +68,13 @@ bool Router::forward() {
     return true;
 }
 
+void Router::clearHistory() {
+    RouteLocation current = history_.entries_[static_cast<std::size_t>(history_.index_)];
+    history_.entries_.clear();
+    history_.entries_.push_back(std::move(current));
+    history_.index_ = 0;
+}
+
 void Router::popUntilIndex(std::size_t index) {
     if (index + 1 >= current_.pages.size()) return;
     push(current_.pages[index].name);

@@ -57,6 +57,8 @@ public:
     void pushLocation(const QString& text, std::optional<QString> base = std::nullopt);
     bool back();
     bool forward();
+    // Forgets every history entry but the current one: nothing to go back or forward to.
+    void clearHistory();
     // Pops pages from the top until the page at `index` (of pages()) is on top: a push of its
     // name. Nothing when it already is.
     void popUntilIndex(std::size_t index);

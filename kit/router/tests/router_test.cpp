@@ -54,6 +54,27 @@ TEST(Router, PushesJoinRelativePathsAndRecordHistory) {
     EXPECT_EQ(router.history().entries().back().toString(), "/inbox?x=1");
 }
 
+TEST(Router, AClearedHistoryKeepsOnlyTheCurrentEntry) {
+    Router router(routerTable());
+    router.push("/lists/L");
+    router.push("/today");
+    router.push("/settings/profile");
+    ASSERT_TRUE(router.back());
+    router.clearHistory();
+    EXPECT_EQ(router.location().toString(), "/today");
+    ASSERT_EQ(router.history().entries().size(), 1u);
+    EXPECT_EQ(router.history().entries()[0].toString(), "/today");
+    EXPECT_FALSE(router.history().canGoBack());
+    EXPECT_FALSE(router.history().canGoForward());
+    EXPECT_FALSE(router.back());
+    EXPECT_EQ(router.location().toString(), "/today");
+    // A replace then leaves no way back to where the history was cleared.
+    router.replace("/");
+    EXPECT_EQ(router.location().toString(), "/inbox");
+    EXPECT_EQ(router.history().entries().size(), 1u);
+    EXPECT_FALSE(router.back());
+}
+
 TEST(Router, PopsAndBackRequestsGoThroughTheHookFirst) {
     Router router(routerTable(), RouteLocation::parse("/lists/L/tasks/T"));
     int hookCalls = 0;

@@ -4,6 +4,7 @@
 #include "kit/router/router.h"
 #include "kit/engine/app_lifecycle.h"
 #include "kit/widgets/overlay_host.h"
+#include "kit/widgets/frame_scheduler.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
 #include "ui/quillane/business_logic/app_services/id_generator.h"
@@ -116,6 +117,7 @@ kit::Json QuillaneApp::describe() const {
     out["dark"] = zyn::QuillaneTheme::of(this).brightness() == zyn::Brightness::dark;
     out["window"] = kit::Json::object({{"width", top->width()}, {"height", top->height()}});
     out["route"] = router_ ? redactSecrets(router_->location().toString()).toStdString() : std::string();
+    out["historyEntries"] = router_ ? static_cast<int>(router_->history().entries().size()) : 0;
     out["popup"] = QApplication::activePopupWidget() != nullptr;
     out["active"] = top->isActiveWindow();
     kit::Json snackbars = kit::Json::array();
@@ -417,6 +419,15 @@ void QuillaneApp::showScreen() {
         auto* page = new ScreenWithTrafficLights(makeIntroFlowPage(container, EngineStartState::of(context_).engine, nullptr), root_);
         page->setObjectName(QStringLiteral("introFlowScreen"));
         screen_ = page;
+        // Once the intro's first frame is drawn, nothing stays behind it: the history goes and
+        // the route is "/" (a launch link's path included), while the intro is still the screen.
+        std::weak_ptr<bool> alive = alive_;
+        const QPointer<QWidget> intro(page);
+        kit::WindowContext::of(this).scheduler().addPostFrameCallback([this, alive, intro] {
+            if (alive.expired() || !intro || screen_ != intro || !router_) return;
+            router_->clearHistory();
+            router_->replace(QStringLiteral("/"));
+        });
     } else if (const auto* onboarding = std::get_if<ApplicationOnboarding>(&state)) {
         DIContainer& container = DIContainer::of(context_);
         if (!tutorial_) tutorial_ = std::make_shared<InAppTutorialViewModel>();
