@@ -180,13 +180,13 @@ QString StandInDevices::requestLink(const QString& email) {
     return QRegularExpression("(http\\S+)").match(QString::fromUtf8(mail.readAll())).captured(1);
 }
 
-void StandInDevices::launch(Device& device, QProcessEnvironment env) {
+void StandInDevices::launch(Device& device, QProcessEnvironment env, const QString& program, const QStringList& arguments) {
     env.insert("QUILLANE_E2E_TASK_PROBE", "1");
     device.app.setProcessEnvironment(env);
     device.app.setProcessChannelMode(QProcess::SeparateChannels);
     // The processes log a lot on standard error: to a file, so that no pipe fills up.
     device.app.setStandardErrorFile(device.logFile(), QIODevice::Append);
-    device.app.start(QUILLANE_STAGED_APP, {});
+    device.app.start(program.isEmpty() ? QStringLiteral(QUILLANE_STAGED_APP) : program, arguments);
     EXPECT_TRUE(device.app.waitForStarted(kTimeoutMs));
     device.lines = std::make_unique<LineReader>(device.app);
 }
@@ -209,6 +209,13 @@ Device& StandInDevices::signedOutDevice(const QString& name) {
     auto device = std::make_unique<Device>();
     device->name = name;
     launch(*device, environmentOf(*device));
+    devices_.push_back(std::move(device));
+    return *devices_.back();
+}
+
+Device& StandInDevices::unstartedDevice(const QString& name) {
+    auto device = std::make_unique<Device>();
+    device->name = name;
     devices_.push_back(std::move(device));
     return *devices_.back();
 }
@@ -238,7 +245,8 @@ std::optional<QString> StandInDevices::waitLine(Device& device, const std::funct
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        for (auto& d : devices_) d->lines->poll();
+        for (auto& d : devices_)
+            if (d->lines) d->lines->poll();
         // A test may serve something on this thread meanwhile (a bus name, say).
         QCoreApplication::processEvents();
         if (auto found = device.lines->find(matches, 100)) return found;
@@ -341,7 +349,8 @@ bool StandInDevices::until(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        for (auto& d : devices_) d->lines->poll();
+        for (auto& d : devices_)
+            if (d->lines) d->lines->poll();
         QCoreApplication::processEvents();
         if (done()) return true;
         QThread::msleep(100);

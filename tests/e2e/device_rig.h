@@ -76,6 +76,8 @@ protected:
     Device& startDevice(const QString& name, const QString& email);
     // A device's window nobody is signed in to, with the task probe on.
     Device& signedOutDevice(const QString& name);
+    // A device whose window is not started yet: its folders exist, launch() starts it.
+    Device& unstartedDevice(const QString& name);
     // The environment a window of `device` runs in (the stand-in's addresses, its folders).
     QProcessEnvironment environmentOf(const Device& device) const;
     // A second window of `device`: a window process over the device's data and runtime folders,
@@ -130,8 +132,10 @@ protected:
     std::vector<std::unique_ptr<Device>> devices_;
     std::string userId_;
 
-private:
-    void launch(Device& device, QProcessEnvironment env);
+    // Starts the device's window with the task probe on: the staged quillane, or `program` (one
+    // that starts it and leaves it its standard input and output, such as xdg-open) with
+    // `arguments`.
+    void launch(Device& device, QProcessEnvironment env, const QString& program = {}, const QStringList& arguments = {});
 };
 
 // Devices whose windows and helpers print every logger (the application state's and the sync

@@ -1,41 +1,207 @@
-// The signed-out screens across the real processes: the intro page asks for a link, the browser's
-// click on the mailed link reaches the running window through the app's URL scheme, and the
-// first-run survey creates the account; xdotool at the controls the window's probe locates.
+// The signed-out screens across the real processes, under the desktop's own ways in: each device
+// has private XDG folders where a copy of the staged quillane.desktop (its Exec the staged
+// binary) handles the quillane: scheme and a recording entry takes http(s) pages, and a private
+// session bus with a desktop-portal stand-in gives the colour scheme. The intro page asks for a
+// link, the mailed link's 302 target goes through xdg-open to the running window, and the
+// first-run survey creates the account; a link opened while the app is quit starts it; refused
+// and orphaned links show their one-line messages. xdotool acts at the controls the window's
+// probe locates, and the window's grabs are probed by pixel.
 #include "tests/e2e/device_rig.h"
 
+#include "ui/quillane/business_logic/notifications/testing/notification_server_stand_in.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QRegularExpression>
-#include <QThread>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <csignal>
+#include <memory>
+#include <optional>
 
 namespace quillane::host::e2e {
 namespace {
 
+// The desktop portal's settings, as far as the app reads them: "color-scheme" (1 dark, 0 light).
+class PortalStandIn final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    explicit PortalStandIn(uint scheme) : scheme_(scheme) {}
+
+public slots:
+    QDBusVariant ReadOne(const QString& group, const QString& key) {
+        return QDBusVariant(group == "org.freedesktop.appearance" && key == "color-scheme" ? scheme_ : 0u);
+    }
+
+signals:
+    void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    uint scheme_;
+};
+
+constexpr uint kLight = 0;
+constexpr uint kDark = 1;
+
+const QString kNewUser = QStringLiteral("new@example.com");
+
+// The processes a process started (from /proc), for the windows xdg-open started.
+QList<pid_t> childrenOf(pid_t pid) {
+    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    QList<pid_t> found;
+    if (!file.open(QIODevice::ReadOnly)) return found;
+    for (const QByteArray& id : file.readAll().split(' '))
+        if (const int value = id.trimmed().toInt(); value > 0) found.push_back(value);
+    return found;
+}
+
+bool nearColor(QRgb pixel, QRgb expected, int tolerance = 12) {
+    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance && std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
+}
+
+int luminance(QRgb pixel) { return (qRed(pixel) * 299 + qGreen(pixel) * 587 + qBlue(pixel) * 114) / 1000; }
+
 class IntroFlowAcrossProcesses : public StandInDevices {
 protected:
-    // The control's screen rectangle once it shows and stands still (animations over), or none.
-    std::optional<QRect> shownControl(Device& device, const QString& name, int timeoutMs = 30000) {
-        const QRect screen(0, 0, 1024, 768);  // the rig's display
-        QElapsedTimer waited;
-        waited.start();
-        std::optional<QRect> last;
-        while (waited.elapsed() < timeoutMs) {
-            const json rect = command(device, json{{"method", "controlRect"}, {"name", name.toStdString()}});
-            if (rect.value("shown", false)) {
-                const QRect now(rect["x"].get<int>(), rect["y"].get<int>(), rect["width"].get<int>(), rect["height"].get<int>());
-                if (last == now && screen.contains(now)) return now;
-                last = now;
-            } else {
-                last.reset();
-            }
-            QThread::msleep(150);
+    void startPortal(uint scheme) {
+        bus_ = std::make_unique<quillane::testing::PrivateSessionBus>();
+        ASSERT_TRUE(bus_->ok()) << "no dbus-daemon";
+        portal_ = std::make_unique<PortalStandIn>(scheme);
+        QDBusConnection connection = bus_->connect(QStringLiteral("portal"));
+        ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal_.get(),
+                                              QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+        // The processes the devices start take the bus from this process's environment.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+    }
+    void TearDown() override {
+        // A window that xdg-open started is that process's child: it goes first.
+        for (auto& device : devices_) {
+            if (device->app.state() == QProcess::NotRunning || !startedByXdgOpen_.contains(device.get())) continue;
+            for (const pid_t child : childrenOf(static_cast<pid_t>(device->app.processId()))) ::kill(child, SIGTERM);
+            device->app.waitForFinished(10000);
         }
+        StandInDevices::TearDown();
+        portal_.reset();
+        bus_.reset();
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    // The device's environment without a desktop of the machine's own: xdg-open and xdg-mime
+    // take their generic way, over the device's private XDG folders, and the window hands the
+    // pages it opens to them.
+    QProcessEnvironment desktopEnvironment(const Device& device) const {
+        QProcessEnvironment env = environmentOf(device);
+        for (const char* name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "BROWSER"})
+            env.remove(QString::fromLatin1(name));
+        env.insert("QUILLANE_E2E_DESKTOP_OPENS", "1");
+        return env;
+    }
+    QString homeOf(const Device& device) const { return device.runtime.home.path(); }
+    // The device's desktop: the staged launcher entry (its Exec the staged binary) for the app's
+    // scheme, a recording browser for http(s), whose pages go to browser.txt in its home.
+    void registerHandlers(Device& device) {
+        const QProcessEnvironment env = desktopEnvironment(device);
+        const QString applications = env.value("XDG_DATA_HOME") + "/applications";
+        ASSERT_TRUE(QDir().mkpath(applications));
+        const QString staged = QFileInfo(QStringLiteral(QUILLANE_STAGED_APP)).dir().filePath("../share/applications/quillane.desktop");
+        QFile entry(staged);
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << "the build stages no " << staged.toStdString();
+        QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
+        bool execFound = false;
+        for (QString& line : lines) {
+            if (!line.startsWith("Exec=")) continue;
+            EXPECT_EQ(line, "Exec=quillane %u");
+            line = QStringLiteral("Exec=%1 %u").arg(QStringLiteral(QUILLANE_STAGED_APP));
+            execFound = true;
+        }
+        ASSERT_TRUE(execFound);
+        writeFile(applications + "/quillane.desktop", lines.join('\n').toUtf8());
+        const QString recorder = homeOf(device) + "/record-browser";
+        writeFile(recorder, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1/browser.txt'\n").arg(homeOf(device)).toUtf8());
+        QFile::setPermissions(recorder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        writeFile(applications + "/recorder.desktop",
+                  QStringLiteral("[Desktop Entry]\nType=Application\nName=Recorder\nExec=%1 %u\n"
+                                 "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+                      .arg(recorder)
+                      .toUtf8());
+        for (const QStringList& arguments : {QStringList{"default", "quillane.desktop", "x-scheme-handler/quillane"},
+                                             QStringList{"default", "recorder.desktop", "x-scheme-handler/http", "x-scheme-handler/https"}}) {
+            QProcess mime;
+            mime.setProcessEnvironment(env);
+            mime.start("xdg-mime", arguments);
+            ASSERT_TRUE(mime.waitForFinished(15000)) << "xdg-mime (xdg-utils) is missing";
+            ASSERT_EQ(mime.exitCode(), 0) << mime.readAllStandardError().toStdString();
+        }
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QStringList browserPages(const Device& device) const {
+        QFile file(homeOf(device) + "/browser.txt");
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    // A signed-out device with its desktop, its window started by `program` with `arguments`
+    // (the staged quillane when none).
+    Device& deviceWithDesktop(const QString& name, const QString& program = {}, const QStringList& arguments = {}) {
+        Device& device = unstartedDevice(name);
+        registerHandlers(device);
+        launch(device, desktopEnvironment(device), program, arguments);
+        if (program == "xdg-open") startedByXdgOpen_.insert(&device);
+        fitWindow(device);
+        return device;
+    }
+    // The window ended (its helper gone with it), its folders kept.
+    void quit(Device& device) {
+        const pid_t helper = device.helperPid();
+        end_process(device.app);
+        if (helper) {
+            ASSERT_TRUE(wait_for_exit(helper, 10000));
+        }
+    }
+    // Waits, serving the portal meanwhile.
+    void pause(int ms) { until([] { return false; }, ms); }
+
+    json control(Device& device, const QString& name) { return command(device, json{{"method", "controlRect"}, {"name", name.toStdString()}}); }
+    // The control's answer once it shows and stands still (animations over), or none.
+    std::optional<json> shownControl(Device& device, const QString& name, int timeoutMs = 30000) {
+        const QRect screen(0, 0, 1024, 768);  // the rig's display
+        std::optional<QRect> last;
+        json found;
+        const bool still = until(
+            [&] {
+                found = control(device, name);
+                if (!found.value("shown", false)) {
+                    last.reset();
+                    return false;
+                }
+                const QRect now = rectOf(found);
+                const bool same = last == now && screen.contains(now);
+                last = now;
+                return same;
+            },
+            timeoutMs);
+        if (still) return found;
         ADD_FAILURE() << name.toStdString() << " never showed still:\n" << device.log().toStdString();
         return std::nullopt;
+    }
+    static QRect rectOf(const json& answer) {
+        return QRect(answer.value("x", 0), answer.value("y", 0), answer.value("width", 0), answer.value("height", 0));
     }
     void clickAt(const QRect& rect, int dx = -1) {
         const QPoint at = dx < 0 ? rect.center() : QPoint(rect.left() + dx, rect.center().y());
@@ -43,92 +209,277 @@ protected:
     }
     void type(const QString& text) { xdotool(xvfb_.display(), {"type", "--delay", "20", text}); }
     void key(const QString& name) { xdotool(xvfb_.display(), {"key", name}); }
+    // The window within the rig's 1024 × 768 display, so that every control can be clicked.
+    void fitWindow(Device& device) {
+        ASSERT_TRUE(until([&] {
+            // The window's process: the device's, or the one xdg-open started.
+            pid_t pid = static_cast<pid_t>(device.app.processId());
+            if (startedByXdgOpen_.contains(&device)) {
+                const QList<pid_t> children = childrenOf(pid);
+                if (children.isEmpty()) return false;
+                pid = children.front();
+            }
+            const QString ids = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(pid)});
+            if (ids.isEmpty()) return false;
+            for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) xdotool(xvfb_.display(), {"windowsize", id, "1000", "720"});
+            return true;
+        })) << device.log().toStdString();
+    }
+    int shownWindows() {
+        return static_cast<int>(xdotool(xvfb_.display(), {"search", "--onlyvisible", "--class", "quillane"}).split('\n', Qt::SkipEmptyParts).size());
+    }
     // The newest mail's link, once the outbox has `count` mails.
     QString mailedLink(int count) {
         const QDir outbox(QDir(server_.dataDir()).filePath("outbox"));
-        for (int waited = 0; waited < 15000; waited += 100) {
-            const QStringList mails = outbox.entryList(QDir::Files, QDir::Name);
-            if (mails.size() >= count) {
+        QString link;
+        until(
+            [&] {
+                const QStringList mails = outbox.entryList(QDir::Files, QDir::Name);
+                if (mails.size() < count) return false;
                 QFile mail(outbox.filePath(mails.back()));
-                if (mail.open(QIODevice::ReadOnly)) return QRegularExpression("(http\\S+)").match(QString::fromUtf8(mail.readAll())).captured(1);
+                if (!mail.open(QIODevice::ReadOnly)) return false;
+                link = QRegularExpression("(http\\S+)").match(QString::fromUtf8(mail.readAll())).captured(1);
+                return true;
+            },
+            15000);
+        return link;
+    }
+    // The stand-in's answer to a browser's click on the mailed link: the app's own link.
+    QString clickedLink(const QString& mailed) {
+        const QUrl url(mailed);
+        const auto opened = server_.request("GET", url.path(QUrl::FullyEncoded) + '?' + url.query(QUrl::FullyEncoded));
+        EXPECT_EQ(opened.status, 302);
+        return QString::fromUtf8(opened.header("location"));
+    }
+    int requestsTo(const std::string& method, const std::string& path, json* lastBody = nullptr) {
+        int found = 0;
+        const json requests = server_.control("requests").json()["requests"];
+        for (const json& request : requests)
+            if (request["path"] == path && request["method"] == method) {
+                ++found;
+                if (lastBody) *lastBody = request["body"];
             }
-            QThread::msleep(100);
-        }
-        return {};
+        return found;
     }
-    // Grabs the window into the folder QUILLANE_E2E_SHOTS names, when it names one.
-    void grab(Device& device, const QString& name) {
+    json snackbars(Device& device) { return command(device, json{{"method", "snackbars"}})["messages"]; }
+    bool showsSnackbar(Device& device, const std::string& message) {
+        return until([&] {
+            for (const json& shown : snackbars(device))
+                if (shown == message) return true;
+            return false;
+        });
+    }
+    json shell(Device& device) { return command(device, json{{"method", "shell"}})["shell"]; }
+    json stored(const Device& device) {
+        QFile file(device.dataFile("preferences.json"));
+        if (!file.open(QIODevice::ReadOnly)) return json::object();
+        return json::parse(file.readAll().toStdString(), nullptr, false);
+    }
+
+    // The window's picture (always taken, for the pixel probes) and its place on the screen;
+    // kept in the folder QUILLANE_E2E_SHOTS names, when it names one, for the developers' eyes.
+    QImage grab(Device& device, const QString& name, QPoint* origin = nullptr) {
         const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
-        if (folder.isEmpty()) return;
-        // For the developers' eyes only: once the screen's transitions have run.
-        QThread::msleep(1500);
-        command(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
+        const QString path = folder.isEmpty() ? shots_.filePath(name + ".png") : QDir(folder).filePath(name + ".png");
+        const json answer = command(device, json{{"method", "grabWindow"}, {"path", path.toStdString()}});
+        if (origin) *origin = QPoint(answer.value("x", 0), answer.value("y", 0));
+        return QImage(path);
     }
+
+    // The intro, the sign-in by a mailed link through xdg-open and the survey, in `scheme`.
+    void signUpByMailedLink(uint scheme);
+
+    std::unique_ptr<quillane::testing::PrivateSessionBus> bus_;
+    std::unique_ptr<PortalStandIn> portal_;
+    QSet<const Device*> startedByXdgOpen_;
+    QTemporaryDir shots_;
 };
 
-TEST_F(IntroFlowAcrossProcesses, AMailedLinkClickedInTheBrowserSignsInAndTheSurveyCreatesTheAccount) {
-    Device& device = signedOutDevice("A");
-    // The window within the rig's 1024 × 768 display, so that every control can be clicked.
-    for (int tries = 0; tries < 300; ++tries) {
-        const QString ids = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--pid", QString::number(device.app.processId())});
-        if (!ids.isEmpty()) {
-            for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) xdotool(xvfb_.display(), {"windowsize", id, "1000", "720"});
-            break;
-        }
-        QThread::msleep(100);
-    }
+void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
+    startPortal(scheme);
+    const QString suffix = scheme == kDark ? "-dark" : "-light";
+    Device& device = deviceWithDesktop("A");
+
+    // The loader: a click starts the intro, and the first slide comes in beside the curtain.
+    const auto page = shownControl(device, "introFlowPage");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(until([&] { return control(device, "introFlowPage").value("loaderLoaded", false); }));
+    grab(device, "intro-loader" + suffix);
+    clickAt(rectOf(*page));
+    ASSERT_TRUE(until([&] { return control(device, "introFlowPage").value("introCompleted", false); }));
     const auto email = shownControl(device, "loginWithEmail");
     ASSERT_TRUE(email);
-    grab(device, "intro-carousel");
-    clickAt(*email);
+    QPoint window;
+    const QImage carousel = grab(device, "intro-carousel" + suffix, &window);
+    const auto curtain = control(device, "introRightCurtain");
+    const QRect curtainRect = rectOf(curtain).translated(-window);
+    EXPECT_GE(curtainRect.width(), 340);
+    EXPECT_EQ(curtainRect.right(), carousel.width() - 1);
+    // Slide 1's colour at the card's lower left, inside its 32 inset and its rounded corner.
+    const QRect pageRect = rectOf(*page).translated(-window);
+    const QRgb slide = carousel.pixel(pageRect.left() + 60, pageRect.bottom() - 80);
+    EXPECT_TRUE(nearColor(slide, 0xFF6B66DA)) << std::hex << slide;
+    // The curtain's panel follows the portal's scheme.
+    const QRgb panel = carousel.pixel(curtainRect.center().x(), curtainRect.bottom() - 20);
+    if (scheme == kDark) {
+        EXPECT_LT(luminance(panel), 90) << std::hex << panel;
+    } else {
+        EXPECT_GT(luminance(panel), 170) << std::hex << panel;
+    }
+
+    // The address entry: a trailing space keeps "Send link" off; an address off the allow-list
+    // is refused with its message, the entry and its text kept.
+    clickAt(rectOf(*email));
     const auto field = shownControl(device, "loginEmailField");
     ASSERT_TRUE(field);
-    clickAt(*field, 20);
-    type("new@example.com");
+    clickAt(rectOf(*field), 20);
+    type("stranger@example.com ");
+    EXPECT_FALSE(control(device, "loginSendLink").value("enabled", true));
+    ASSERT_EQ(server_.control("allow-list", json{{"emails", json::array({kNewUser.toStdString()})}}).status, 200);
+    key("BackSpace");
+    EXPECT_TRUE(until([&] { return control(device, "loginSendLink").value("enabled", false); }));
+    key("Return");
+    EXPECT_TRUE(showsSnackbar(device, "There's no invite for this account. If you received an invite, double-check your email address."));
+    EXPECT_TRUE(control(device, "loginEmailField").value("shown", false));
+    EXPECT_FALSE(control(device, "onboardingLoginUseAnotherAccount").value("shown", false));
+    grab(device, "intro-email" + suffix);
+
+    // The allowed address: the curtains open onto the link-sent layer with it. (Submitting took
+    // the focus from the field.)
+    clickAt(rectOf(*field), 20);
+    key("End");
+    for (int i = 0; i < 20; ++i) key("BackSpace");
+    type(kNewUser);
     key("Return");
     const QString link = mailedLink(1);
     ASSERT_FALSE(link.isEmpty());
     ASSERT_TRUE(shownControl(device, "onboardingLoginUseAnotherAccount"));
-    grab(device, "intro-link-sent");
+    EXPECT_EQ(control(device, "emailSentAddress").value("text", std::string()), kNewUser.toStdString());
+    EXPECT_EQ(requestsTo("POST", "/send-sign-in-email"), 2);
+    const QImage sent = grab(device, "intro-link-sent" + suffix);
+    int red = 0;  // the layer's doodle lines
+    for (int y = 0; y < sent.height(); y += 4)
+        for (int x = 0; x < sent.width(); x += 4) red += nearColor(sent.pixel(x, y), 0xFFF84F39, 24);
+    EXPECT_GT(red, 20);
 
-    // The browser's click: the stand-in answers with the app's own link, which the desktop hands
-    // to a second start of the application; that start gives it to the running window and ends.
-    const QUrl mailed(link);
-    const auto opened = server_.request("GET", mailed.path(QUrl::FullyEncoded) + '?' + mailed.query(QUrl::FullyEncoded));
-    ASSERT_EQ(opened.status, 302);
-    const QString appLink = QString::fromUtf8(opened.header("location"));
+    // The browser's click: the stand-in answers with the app's own link, which xdg-open hands to
+    // a second start of the app; that start gives it to the running window and ends.
+    const QString appLink = clickedLink(link);
     ASSERT_TRUE(appLink.startsWith("quillane://sign-in?mode=signIn&oobCode=")) << appLink.toStdString();
-    QProcess browserHandOff;
-    browserHandOff.setProcessEnvironment(environmentOf(device));
-    browserHandOff.start(QUILLANE_STAGED_APP, {appLink});
-    ASSERT_TRUE(browserHandOff.waitForFinished(15000));
-    EXPECT_EQ(browserHandOff.exitCode(), 0);
+    QProcess open;
+    open.setProcessEnvironment(desktopEnvironment(device));
+    QElapsedTimer handOff;
+    handOff.start();
+    open.start("xdg-open", {appLink});
+    ASSERT_TRUE(open.waitForFinished(15000));
+    EXPECT_EQ(open.exitCode(), 0) << open.readAllStandardError().toStdString();
+    std::printf("xdg-open of the link ended after %lld ms\n", static_cast<long long>(handOff.elapsed()));
 
-    // Signed in by the link, without an account yet: the survey asks for the name.
+    // Signed in by the link, without an account yet: the survey asks for the name, in the one
+    // window.
     const auto name = shownControl(device, "surveyNameField", 45000);
     ASSERT_TRUE(name);
-    grab(device, "survey-name");
-    clickAt(*name, 20);
+    EXPECT_EQ(shownWindows(), 1);
+    EXPECT_EQ(control(device, "surveyStepCounter").value("text", std::string()), "1 of 2");
+    EXPECT_EQ(control(device, "surveyTitle").value("text", std::string()), "What should we call you?");
+    grab(device, "survey-name" + suffix);
+    clickAt(rectOf(*name), 20);
     type("  Mary  Ann   Smith ");
     key("Return");
     const auto terms = shownControl(device, "surveyTermsCheckbox");
     ASSERT_TRUE(terms);
-    grab(device, "survey-terms");
-    clickAt(*terms, 4);
+    ASSERT_TRUE(until([&] { return !control(device, "introFlowSurveyPage").value("switching", true); }));
+    EXPECT_EQ(control(device, "surveyStepCounter").value("text", std::string()), "2 of 2");
+    EXPECT_FALSE(control(device, "surveyDoneButton").value("enabled", true));
+    grab(device, "survey-terms" + suffix);
+
+    // "Privacy Policy" opens the site's page in the browser and leaves the box as it was.
+    const json links = (*terms)["links"];
+    ASSERT_EQ(links.size(), 2u);
+    clickAt(rectOf(links[1]));
+    const QString website = server_.baseUrl() + "/website";
+    EXPECT_TRUE(until([&] { return browserPages(device).contains(website + "/privacy-policy"); })) << browserPages(device).join(' ').toStdString();
+    EXPECT_FALSE(control(device, "surveyTermsCheckbox").value("checked", true));
+    EXPECT_FALSE(control(device, "surveyDoneButton").value("enabled", true));
+    clickAt(rectOf(*terms), 4);
+    EXPECT_TRUE(until([&] { return control(device, "surveyDoneButton").value("enabled", false); }));
     const auto done = shownControl(device, "surveyDoneButton");
     ASSERT_TRUE(done);
-    clickAt(*done);
+    clickAt(rectOf(*done));
 
     // The account is made with the split name, and the signed-in page replaces the survey.
     ASSERT_TRUE(shownControl(device, "authenticatedPage", 45000));
-    const json requests = server_.control("requests").json()["requests"];
     json created;
-    for (const json& request : requests)
-        if (request["path"] == "/account" && request["method"] == "POST") created = request["body"];
-    ASSERT_TRUE(created.is_object()) << requests.dump();
+    EXPECT_EQ(requestsTo("POST", "/account", &created), 1);
     EXPECT_EQ(created["first_name"], "Mary");
     EXPECT_EQ(created["last_name"], "Ann Smith");
 }
 
+TEST_F(IntroFlowAcrossProcesses, AMailedLinkOpenedThroughTheDesktopSignsInAndTheSurveyCreatesTheAccount) {
+    signUpByMailedLink(kLight);
+}
+
+TEST_F(IntroFlowAcrossProcesses, TheSameWayInTheDarkScheme) { signUpByMailedLink(kDark); }
+
+TEST_F(IntroFlowAcrossProcesses, LinksOpenedWhileTheAppIsQuitSignInOrShowWhyNot) {
+    startPortal(kLight);
+    // A data folder where an earlier request stored the address, the app quit since.
+    Device& first = deviceWithDesktop("A");
+    ASSERT_TRUE(shownControl(first, "introFlowPage"));
+    quit(first);
+    json preferences = stored(first);
+    preferences["ZynAuthRepository.loginEmail"] = kNewUser.toStdString();
+    writeFile(first.dataFile("preferences.json"), QByteArray::fromStdString(preferences.dump()));
+
+    // xdg-open of a fresh link starts the app, which signs in without input.
+    const QString link = clickedLink(requestLink(kNewUser));
+    ASSERT_TRUE(link.startsWith("quillane://sign-in?")) << link.toStdString();
+    launch(first, desktopEnvironment(first), "xdg-open", {link});
+    startedByXdgOpen_.insert(&first);
+    fitWindow(first);
+    ASSERT_TRUE(shownControl(first, "surveyNameField", 45000));
+    EXPECT_FALSE(stored(first).contains("ZynAuthRepository.loginLink")) << stored(first).dump();
+
+    // A second data folder with the same stored address, handed that used link: the message
+    // once, and the link is gone, so nothing at the next start.
+    Device& second = deviceWithDesktop("B");
+    ASSERT_TRUE(shownControl(second, "introFlowPage"));
+    quit(second);
+    preferences = stored(second);
+    preferences["ZynAuthRepository.loginEmail"] = kNewUser.toStdString();
+    writeFile(second.dataFile("preferences.json"), QByteArray::fromStdString(preferences.dump()));
+    launch(second, desktopEnvironment(second), {}, {link});
+    const std::string used = "The link is expired or has already been used. Please try again.";
+    ASSERT_TRUE(showsSnackbar(second, used)) << second.log().toStdString();
+    EXPECT_EQ(snackbars(second), json::array({used}));
+    EXPECT_TRUE(until([&] { return !stored(second).contains("ZynAuthRepository.loginLink"); })) << stored(second).dump();
+    EXPECT_EQ(stored(second).value("ZynAuthRepository.loginEmail", std::string()), kNewUser.toStdString());
+    quit(second);
+    launch(second, desktopEnvironment(second));
+    fitWindow(second);
+    ASSERT_TRUE(shownControl(second, "loginWithEmail"));
+    EXPECT_EQ(snackbars(second), json::array());
+
+    // Without a stored address: the link cannot be completed here.
+    Device& third = deviceWithDesktop("C", {}, {clickedLink(requestLink("other@example.com"))});
+    EXPECT_TRUE(showsSnackbar(third,
+                              "Error: the same link cannot be used across multiple devices or platforms. Please generate a new link for each "
+                              "one."))
+        << third.log().toStdString();
+    EXPECT_EQ(shell(third).value("screen", std::string()), "introFlowScreen");
+
+    // A window started signed out by a link to a page: once the intro shows, nothing stays
+    // behind it, the route is "/" (and its first page).
+    Device& fourth = deviceWithDesktop("D", {}, {"quillane://app/settings?x=1"});
+    json screen;
+    EXPECT_TRUE(until([&] {
+        screen = shell(fourth);
+        return screen.value("screen", std::string()) == "introFlowScreen" && screen.value("route", std::string()) == "/inbox";
+    })) << screen.dump();
+    EXPECT_EQ(screen.value("historyEntries", 0), 1);
+}
+
 }  // namespace
 }  // namespace quillane::host::e2e
+
+#include "intro_flow_e2e_test.moc"

@@ -259,7 +259,8 @@ void startE2eTaskProbe(EngineContext& context) {
     useCases.print = [container] { return container->get<PrintTaskUseCase>(); };
     useCases.tasks = [container] { return container->get<TasksRepository>(); };
     useCases.notifications = container->get<UserNotificationService>();
-    context.object<OpenedAddresses>([] { return std::make_shared<OpenedAddresses>(); });
+    if (qEnvironmentVariable(kE2eDesktopOpensVariable) != QLatin1String("1"))
+        context.object<OpenedAddresses>([] { return std::make_shared<OpenedAddresses>(); });
     ProbeCommands extra = sidebarAndBoxProbeCommands(c);
     extra.merge(attachmentProbeCommands(c));
     extra.merge(chatProbeCommands(c));

@@ -22,6 +22,9 @@ class UserNotificationService;
 class WatchTaskItemModelByIdUseCase;
 
 inline constexpr const char* kE2eTaskProbeVariable = "QUILLANE_E2E_TASK_PROBE";
+// "1": the addresses the window opens go to the desktop's handlers (a test that registered its
+// own) instead of being printed.
+inline constexpr const char* kE2eDesktopOpensVariable = "QUILLANE_E2E_DESKTOP_OPENS";
 
 // A hook of the cross-process tests, off unless QUILLANE_E2E_TASK_PROBE is "1". A window engine
 // then reads JSON-line commands on standard input and drives its task sync engine (the proxy on

@@ -10,10 +10,17 @@
 #include "ui/quillane/ui/app/smart_field_probe.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
+#include "ui/quillane/ui/onboarding/intro_flow_page.h"
+#include "ui/quillane/ui/onboarding/intro_flow_survey_page.h"
+#include "ui/quillane/ui/onboarding/terms_of_service_checkbox.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
+#include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
+#include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "kit/router/router.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -41,6 +48,11 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // {"method": "controlRect", "name": objectName}: the first shown control of that name in the
     // application's windows, in screen coordinates: {"x", "y", "width", "height"}; {"shown":
     // false} when none shows.
+    // Also what a test reads of some controls: "enabled" (a button takes presses), "text" (a
+    // label), "checked" and "links" (the terms row: its box, its links' rectangles in order),
+    // "loaderLoaded", "introCompleted" and "curtains" (the intro page: its loader's drawing
+    // shows, its intro's run is over, its curtains' value),
+    // "switching" (the survey: a step gives way to the next).
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -49,21 +61,53 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
             for (QWidget* widget : found) {
                 if (!widget->isVisible()) continue;
                 const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
-                co_return kit::Json{{"shown", true}, {"x", origin.x()}, {"y", origin.y()}, {"width", widget->width()}, {"height", widget->height()}};
+                kit::Json answer{{"shown", true}, {"x", origin.x()}, {"y", origin.y()}, {"width", widget->width()}, {"height", widget->height()}};
+                answer["enabled"] = widget->isEnabled();
+                if (const auto* button = qobject_cast<const zyn::ZynButton*>(widget)) answer["enabled"] = widget->isEnabled() && bool(button->props().onPressed);
+                if (const auto* label = qobject_cast<const QLabel*>(widget)) answer["text"] = label->text().toStdString();
+                if (const auto* intro = qobject_cast<const IntroFlowPage*>(widget)) {
+                    answer["loaderLoaded"] = intro->loaderLoaded();
+                    answer["introCompleted"] = intro->introCompleted();
+                    answer["curtains"] = intro->curtainsValue();
+                }
+                if (const auto* survey = qobject_cast<const IntroFlowSurveyPage*>(widget)) answer["switching"] = survey->switching();
+                if (const auto* terms = qobject_cast<const TermsOfServiceCheckbox*>(widget)) {
+                    answer["checked"] = terms->value();
+                    kit::Json links = kit::Json::array();
+                    for (int link : {0, 1}) {
+                        const QRect r = terms->label().linkRect(link).toAlignedRect().translated(terms->label().mapToGlobal(QPoint(0, 0)));
+                        links.push_back(kit::Json{{"x", r.x()}, {"y", r.y()}, {"width", r.width()}, {"height", r.height()}});
+                    }
+                    answer["links"] = links;
+                }
+                co_return answer;
             }
         }
         co_return kit::Json{{"shown", false}};
     };
-    // {"method": "grabWindow", "path": file}: what the screen shows of the window (a PNG).
+    // {"method": "grabWindow", "path": file}: what the screen shows of the window (a PNG); the
+    // window's place on the screen and the picture's size.
     commands["grabWindow"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString path = probeText(command, "path");
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible() || !top->windowHandle()) continue;
             const QPixmap shot = top->screen()->grabWindow(top->winId());
             if (!shot.save(path, "PNG")) throw kit::StateError(QStringLiteral("Cannot write ") + path);
-            co_return kit::Json{{"width", shot.width()}, {"height", shot.height()}};
+            const QPoint origin = top->mapToGlobal(QPoint(0, 0));
+            co_return kit::Json{{"x", origin.x()}, {"y", origin.y()}, {"width", shot.width()}, {"height", shot.height()}};
         }
         throw kit::StateError(QStringLiteral("No window shows"));
+    };
+    // {"method": "snackbars"}: the messages of the snackbars the application's windows show, in
+    // the order they came: {"messages": [...]}.
+    commands["snackbars"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
+        kit::Json messages = kit::Json::array();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            for (const zyn::ZynSnackbarDismissible* entry : top->findChildren<zyn::ZynSnackbarDismissible*>())
+                if (entry->snackbar()) messages.push_back(entry->snackbar()->message().toStdString());
+        }
+        co_return kit::Json{{"messages", messages}};
     };
     // {"method": "replaceRoute", "path": "/today"}: the window's route replaced, as a sidebar row
     // does it.

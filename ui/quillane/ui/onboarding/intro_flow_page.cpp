@@ -139,6 +139,8 @@ IntroFlowPage::~IntroFlowPage() {
     carouselController_->dispose();
 }
 
+bool IntroFlowPage::loaderLoaded() const { return stage_->loaderLoaded(); }
+
 double IntroFlowPage::introValue() const { return intro_->value(); }
 double IntroFlowPage::curtainsValue() const { return curtains_->value(); }
 

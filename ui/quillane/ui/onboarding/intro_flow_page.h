@@ -34,6 +34,8 @@ public:
     double introValue() const;
     double curtainsValue() const;
     bool introCompleted() const { return introCompleted_; }
+    // The loader's drawing has loaded (before, a click does not start the intro).
+    bool loaderLoaded() const;
     bool magicLinkSent() const { return magicLinkSent_; }
     // Starts the intro (the loader's end or a click on it); once only.
     void startIntro();

@@ -382,6 +382,8 @@ void IntroFlowSurveyPage::applyTransition() {
     }
 }
 
+bool IntroFlowSurveyPage::switching() const { return switch_->isAnimating(); }
+
 QRectF IntroFlowSurveyPage::cardRect() const {
     return QRectF(card_->geometry()).adjusted(SurveyCard::kShadowRoom, SurveyCard::kShadowRoom, -SurveyCard::kShadowRoom,
                                               -SurveyCard::kShadowRoom);

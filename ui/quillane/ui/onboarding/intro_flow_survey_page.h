@@ -40,6 +40,8 @@ public:
     IntroFlowSurveyViewModel& viewModel() const { return *viewModel_; }
     // The card's rectangle in the page, for tests.
     QRectF cardRect() const;
+    // True while one step gives way to the next.
+    bool switching() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -44,6 +44,7 @@ public:
     };
     explicit ZynBannerLike(Props props, QWidget* parent = nullptr);
 
+    const QString& message() const { return props_.message; }
     std::optional<bool> isMultiline() const { return multiline_; }
     ZynBannerLikeLayout layoutNow() const;
     // The strip's box for an offered width (its natural width unless it expands).
