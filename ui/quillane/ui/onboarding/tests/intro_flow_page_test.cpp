@@ -4,6 +4,7 @@
 
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
+#include "kit/widgets/backdrop.h"
 #include "kit/editor/model/attributed_text.h"
 #include "ui/quillane/ui/login/intro_flow_sign_in_content.h"
 #include "ui/quillane/ui/login/testing/quiet_login_services.h"
@@ -159,6 +160,42 @@ TEST_F(IntroFlowPageTest, ASentLinkOpensTheCurtainsAndAnotherAccountClosesThem) 
     EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("emailSentAddress")));
     EXPECT_TRUE(stage().autoplayRunning());
     EXPECT_TRUE(signIn->showsEmailEntry());
+}
+
+
+// The curtain's blur works from what lies behind it where it is now: on every frame of the
+// intro (the curtain sliding in over the moving pages) and of the curtains opening, the picture
+// it blurred is the one a fresh rendering behind its current rectangle gives.
+TEST_F(IntroFlowPageTest, TheCurtainBlursWhatLiesBehindItsCurrentPlace) {
+    auto* blur = page->findChild<kit::BackdropBlur*>();
+    ASSERT_TRUE(blur);
+    const auto checkFrames = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            run(16);
+            if (!blur->isVisible() || blur->mapTo(&window, QPoint()).x() >= window.width()) continue;
+            ASSERT_FALSE(blur->behind().isNull()) << "frame " << frame;
+            const QImage truth = kit::renderBehind(blur, QRect(blur->mapTo(&window, QPoint()), blur->size())).convertToFormat(QImage::Format_RGB32);
+            const QImage shown = blur->behind().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown.size(), truth.size()) << "frame " << frame;
+            int differing = 0;
+            for (int y = 0; y < truth.height(); y += 5)
+                for (int x = 0; x < truth.width(); x += 5) {
+                    // Antialiasing may differ by a step; a picture from another place differs by far more.
+                    const QRgb t = truth.pixel(x, y), v = shown.pixel(x, y);
+                    differing += std::abs(qRed(t) - qRed(v)) > 8 || std::abs(qGreen(t) - qGreen(v)) > 8 || std::abs(qBlue(t) - qBlue(v)) > 8;
+                }
+            EXPECT_EQ(differing, 0) << "frame " << frame << " at curtain x " << page->curtainRect().x();
+        }
+    };
+    page->startIntro();
+    checkFrames(90);
+    ASSERT_TRUE(page->introCompleted());
+    button("loginWithEmail")->props().onPressed();
+    run(250);
+    page->findChild<zyn::InputField*>(QStringLiteral("loginEmailField"))->controller().setText(kit::editor::AttributedText(QStringLiteral("new@example.com")));
+    button("loginSendLink")->props().onPressed();
+    checkFrames(20);
+    EXPECT_EQ(page->curtainsValue(), 1);
 }
 
 TEST(SignInPanelTest, SendLinkNeedsAWellFormedAddressAsTyped) {
