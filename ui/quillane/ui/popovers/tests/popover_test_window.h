@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include <chrono>
 
@@ -35,7 +34,6 @@ public:
         window.show();
         QApplication::setActiveWindow(&window);
     }
-    bool exposed() { return QTest::qWaitForWindowExposed(&window); }
 
     // The shown popover body of type P, if any.
     template <class P>

@@ -38,7 +38,7 @@ protected:
     std::shared_ptr<DueDateSelectionViewModel> model;
     std::optional<QCoro::Task<>> task;
 
-    void SetUp() override { ASSERT_TRUE(w.exposed()); }
+    void SetUp() override { ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window)); }
     DueDateSelectionPopover* open(std::optional<DueDate> due, std::optional<ReminderOffset> reminder = std::nullopt,
                                   HourCycle cycle = HourCycle::twentyFour) {
         DueDateSelectionPopover::Props props;

@@ -99,7 +99,7 @@ protected:
     testing::PopoverTestWindow w{QSize(500, 600)};
     std::optional<QCoro::Task<>> task;
 
-    void SetUp() override { ASSERT_TRUE(w.exposed()); }
+    void SetUp() override { ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window)); }
     LabelsSelectionPopover* open(QStringList selected) {
         LabelsSelectionPopover::Props props;
         props.selectedLabels = std::move(selected);

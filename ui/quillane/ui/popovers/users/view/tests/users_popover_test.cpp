@@ -95,7 +95,7 @@ protected:
     testing::PopoverTestWindow w{QSize(500, 600)};
     std::optional<QCoro::Task<>> task;
 
-    void SetUp() override { ASSERT_TRUE(w.exposed()); }
+    void SetUp() override { ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window)); }
     UsersSelectionPopover* open(std::optional<QString> selected) {
         UsersSelectionPopover::Props props;
         props.selectedUserId = std::move(selected);
