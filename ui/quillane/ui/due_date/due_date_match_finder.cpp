@@ -1,5 +1,6 @@
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
 
+#include "kit/async/clock.h"
 #include "ui/nlp/date_time_recognizer.h"
 #include "ui/nlp/src/date_time/timex_utility.h"
 #include "ui/quillane/business_logic/tasks/models/task_repetition.h"
@@ -108,7 +109,8 @@ void DueDateMatchFinder::report(const FailedToParseDueDateSuggestionError& error
 std::vector<DueDateMatch> DueDateMatchFinder::match(const QString& text) const {
     std::vector<nlp::ModelResult> results;
     try {
-        const QDateTime now = QDateTime::fromMSecsSinceEpoch(zyn::LocalDateTime::now().microsecondsSinceEpoch() / 1000);
+        // The engine clock's instant, read as local time once (by QDateTime).
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(kit::currentClock().nowMicros() / 1000);
         results = recognizers_->recognizer(hourCycle_).recognizeDateTime(text, now);
     } catch (...) {
         report(FailedToParseDueDateSuggestionError(text, kit::Json::object(), kit::describeException(std::current_exception())));
