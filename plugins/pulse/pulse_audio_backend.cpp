@@ -307,9 +307,17 @@ private:
 };
 
 std::optional<BackendError> PulseRecordStream::disconnect() {
-    if (!layer_) return std::nullopt;
-    MainloopLock lock(layer_->loop());
-    return layer_->releaseStream(*this);
+    if (!layer_ || !stream_) return std::nullopt;
+    std::optional<BackendError> failure;
+    {
+        MainloopLock lock(layer_->loop());
+        failure = layer_->releaseStream(*this);
+    }
+    // The disconnect only asks the server. It answers a context's requests in order, so once a
+    // later request is answered the recording has ended there too: a caller told that the
+    // capture stopped or paused is no longer being recorded.
+    (void)layer_->serverDefaults();
+    return failure;
 }
 
 void PulseRecordStream::onReadable(pa_stream* stream, std::size_t, void* self) {
