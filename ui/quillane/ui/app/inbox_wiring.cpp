@@ -91,6 +91,7 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     s.makeDueDateViewModel = [container] { return container->get<DueDateSelectionViewModel>(); };
     s.makeLabelsViewModel = [container] { return container->get<LabelSelectionViewModel>(); };
     s.makeUsersViewModel = [container] { return container->get<UserSelectionViewModel>(); };
+    s.confirmations = ConfirmationDialog::fromContainer(c);
     s.placeholders = c.get<PlaceholderTaskSlots>();
     s.recognizers = DateTimeRecognizers::of(engine);
     s.hourCycle = HourCycle::of();

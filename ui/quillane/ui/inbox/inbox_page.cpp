@@ -5,6 +5,7 @@
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
+#include "ui/quillane/ui/tasks/view/task_confirmation_dialogs.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 
 #include <QVBoxLayout>
@@ -17,6 +18,12 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     dependencies.timers = parent ? &kit::WindowContext::of(parent).timers() : &kit::currentTimers();
     dependencies.placeholders = services.placeholders;
     controller_ = TaskListController::create(std::move(dependencies));
+    // Deleting a task with notes asks first, over this page.
+    if (!services.model.confirmDelete && services.confirmations.suppressedDialogs) {
+        QPointer<QWidget> self(this);
+        ConfirmationDialog::Services confirmations = services.confirmations;
+        services.model.confirmDelete = [self, confirmations] { return TaskConfirmationDialogs::confirmDeleteTask(self, confirmations); };
+    }
     model_ = std::make_shared<InboxModel>(std::move(services.model));
     controller_->setModel(model_);
     model_->initialize(controller_);

@@ -4,6 +4,7 @@
 // tasks with its new-task row. The page owns its model and controller; when it goes away the
 // controller is disposed, which still sends the edits waiting for their quiet second.
 
+#include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/inbox/inbox_model.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
@@ -40,6 +41,8 @@ public:
         std::function<std::shared_ptr<DueDateSelectionViewModel>()> makeDueDateViewModel;
         std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
         std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
+        // The stored "Don't show this again" choices of the delete confirmation.
+        ConfirmationDialog::Services confirmations;
     };
 
     InboxPage(Services services, QWidget* parent);

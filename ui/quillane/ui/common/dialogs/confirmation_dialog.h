@@ -39,6 +39,7 @@ public:
         std::function<void(bool doNotShowAgain)> onConfirmed;
     };
     explicit ConfirmationDialog(Props props, QWidget* parent = nullptr);
+    const Props& props() const { return props_; }
 
     QWidget* confirmButton() const;
     QWidget* cancelButton() const;

@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 
+#include "ui/quillane/ui/common/dialogs/tests/confirmation_dialog_fixture.h"
+
 #include "kit/async/fake_clock.h"
 #include "kit/widgets/overlay_host.h"
 #include "kit/widgets/window_context.h"
@@ -25,39 +27,8 @@ QCoro::Task<> ask(QWidget* context, ConfirmationDialog::Services services, Type 
                        out);
 }
 
-class ConfirmationDialogTest : public ::testing::Test {
+class ConfirmationDialogTest : public testing::ConfirmationDialogFixture {
 protected:
-    kit::FakeClock clock;
-    kit::ClockScope scope{clock, clock};
-    QWidget window;
-    DialogSet suppressed;
-
-    void SetUp() override {
-        window.resize(800, 600);
-        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
-        window.show();
-        QApplication::setActiveWindow(&window);
-    }
-    // The fade-outs of closed dialogs end before the window goes.
-    void TearDown() override { clock.elapse(std::chrono::seconds(2)); }
-    ConfirmationDialog::Services services() {
-        ConfirmationDialog::Services s;
-        s.suppressedDialogs = [this]() -> QCoro::Task<DialogSet> { co_return suppressed; };
-        s.suppressDialog = [this](Type type) -> QCoro::Task<> {
-            if (std::find(suppressed.begin(), suppressed.end(), type) == suppressed.end()) suppressed.push_back(type);
-            co_return;
-        };
-        return s;
-    }
-    // The open dialog (a closed one still fading out takes no input).
-    ConfirmationDialog* shown() {
-        for (ConfirmationDialog* d : window.findChildren<ConfirmationDialog*>(ConfirmationDialog::kObjectName)) {
-            bool closing = false;
-            for (const QWidget* w = d; w; w = w->parentWidget()) closing = closing || w->testAttribute(Qt::WA_TransparentForMouseEvents);
-            if (!closing) return d;
-        }
-        return nullptr;
-    }
     kit::OverlayHost& host() { return kit::WindowContext::of(&window).overlay(); }
 };
 
