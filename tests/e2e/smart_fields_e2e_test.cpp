@@ -135,8 +135,11 @@ TEST_F(SmartFieldsAcrossProcesses, MentionsLabelsAndDueDatesTypedIntoTheRealWind
     EXPECT_TRUE(printedAll(a, from, {{{"userSubmitted", bob}}, field("@bo"), field("")})) << a.log().toStdString();
     from = mark(a);
     type(QStringLiteral("#wor"));
+    ASSERT_TRUE(printedAll(a, from, {field("#wor")}));
+    grab(a, "grabSmartField", QStringLiteral("title-label-popover"));
+    from = mark(a);
     key(QStringLiteral("Tab"));
-    EXPECT_TRUE(printedAll(a, from, {{{"labelSubmitted", "Work"}}, field("#wor"), field("")}));
+    EXPECT_TRUE(printedAll(a, from, {{{"labelSubmitted", "Work"}}, field("")}));
     from = mark(a);
     type(QStringLiteral("#brandnew"));
     key(QStringLiteral("Return"));
