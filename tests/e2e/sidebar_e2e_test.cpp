@@ -184,7 +184,10 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
 
     // B onto the middle of A's row: B becomes A's sublist, on the stand-in too.
     drag(rectOf(s, "sidebarItem:" + b + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 16);
-    s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + b + "-1").contains("name"); });
+    // The sublist's row comes, and the standalone row goes, in one update or two.
+    s = untilSidebar(alice, [&](const json& j) {
+        return rowNamed(j, "sidebarItem:" + b + "-1").contains("name") && !rowNamed(j, "sidebarItem:" + b + "-0").contains("name");
+    });
     ASSERT_TRUE(rowNamed(s, "sidebarItem:" + b + "-1").contains("name")) << s.dump();
     EXPECT_FALSE(rowNamed(s, "sidebarItem:" + b + "-0").contains("name")) << "its standalone group went";
     EXPECT_TRUE(until([&] { return !storedEvents(a, "sublistAdded").empty(); }, 30000)) << "the sublist move reached the stand-in";
