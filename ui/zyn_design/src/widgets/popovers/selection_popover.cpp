@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSet>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -53,12 +54,12 @@ QSize SelectionRowsView::sizeHint() const { return QSize(320, int(std::ceil(cont
 
 void SelectionRowsView::rebuild() {
     // Leading views go with their ids.
+    QSet<QString> listedIds;
+    if (!leadingViews_.empty())
+        for (const PopoverItem& item : model_.items())
+            if (const auto* value = std::get_if<PopoverItemValue>(&item)) listedIds.insert(value->id);
     for (auto it = leadingViews_.begin(); it != leadingViews_.end();) {
-        const bool listed = std::any_of(model_.items().begin(), model_.items().end(), [&](const PopoverItem& item) {
-            const auto* value = std::get_if<PopoverItemValue>(&item);
-            return value && value->id == it->first;
-        });
-        if (listed && it->second) {
+        if (listedIds.contains(it->first) && it->second) {
             ++it;
             continue;
         }
