@@ -220,10 +220,12 @@ TEST_F(IpcAcrossProcesses, CallsAndStreamsSurviveAHelperRestart) {
     const Tick later = wait_for_tick(lines, [&](const Tick& t) { return t.pid == after.pid && t.n > after.n; });
     EXPECT_EQ(later.stream, after.stream);
 
-    ::kill(pid_t(app_.processId()), SIGKILL);
-    ASSERT_TRUE(app_.waitForFinished(kTimeoutMs));
+    // Timed from before the kill: the helper cannot hear its client go any earlier, while the
+    // wait for the killed application may return late on a busy machine.
     QElapsedTimer gone;
     gone.start();
+    ::kill(pid_t(app_.processId()), SIGKILL);
+    ASSERT_TRUE(app_.waitForFinished(kTimeoutMs));
     EXPECT_TRUE(wait_for_exit(pid_t(after.pid), 10000)) << "the helper outlived its last client";
     EXPECT_GE(gone.elapsed(), 900) << "the helper ended before its one-second grace";
 }
