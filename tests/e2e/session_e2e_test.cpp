@@ -211,8 +211,11 @@ TEST_F(SessionAcrossProcesses, SigningOutWipesTheLocalDataButTheFlags) {
     ok(device, {{"method", "createSidebarGroup"}, {"groupId", "d6f1f9a4-5a57-4ad0-8d43-5a0c8b1c7e11"}, {"title", "Work"}});
     ok(device, {{"method", "createTask"}, {"title", "Kept until the sign-out"}});
     ok(device, {{"method", "setLoginLink"}, {"link", "http://127.0.0.1/__/auth/action?code=unused"}});
-    ok(device, {{"method", "scheduleNotification"},
-                {"data", {{"title", "Later"}, {"body", ""}, {"notifyAt", isoIn(3600)}, {"payload", {{"path", "/tasks/later"}}}}}});
+    // The reminder is a task's: the window keeps the pending notifications in step with the tasks'
+    // reminders, so a bare one would rightly be replaced before the sign-out.
+    const json later = ok(device, {{"method", "createTask"}, {"title", "Later"},
+                                   {"due", {{"dateWithTime", isoIn(3600)}, {"runtimeType", "dateWithTime"}}}});
+    ok(device, {{"method", "scheduleReminder"}, {"taskId", later.value("taskId", std::string())}});
     ok(device, {{"method", "fillAppPreferences"}, {"messengerHash", "hash-of-out"}});
     // The review's and the messenger's keys, the sidebar's, the cover-image setting and the dialogs
     // not to show again go with the sign-out; the views' orderings are set back to their defaults,
