@@ -31,6 +31,7 @@ HomePageSidebar::HomePageSidebar(Props props, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     zyn::QuillaneTheme::depend(this, [this] { update(); });
     toggle_ = new zyn::ToggleSidebarButton(props_.onToggleSidebar, this);
+    toggle_->setObjectName(QStringLiteral("sidebarToggleButton"));
     search_ = iconButton(zyn::QuillaneIcons::search, this);
     back_ = iconButton(zyn::QuillaneIcons::chevron_left, this);
     forward_ = iconButton(zyn::QuillaneIcons::chevron_right, this);

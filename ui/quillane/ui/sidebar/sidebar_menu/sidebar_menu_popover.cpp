@@ -120,6 +120,7 @@ void SidebarMenuPopover::rebuild() {
             props.interactive = false;
         }
         auto* tile = new zyn::PopoverTile(std::move(props));
+        tile->setObjectName(QStringLiteral("sidebarMenuRow:") + item.label);
         if (!item.toggleSpaceId) {
             column->addWidget(tile);
             continue;

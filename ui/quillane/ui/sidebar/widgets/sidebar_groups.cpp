@@ -17,7 +17,6 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -82,17 +81,13 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         const Entries entries = entries_();
-        QMenu menu(this);
-        styleSidebarContextMenu(menu, this);
-        menu.setObjectName(QStringLiteral("sidebarGroupMenu"));
-        std::vector<std::pair<QAction*, std::function<void()>>> actions;
-        for (const auto& [text, run] : entries) actions.emplace_back(menu.addAction(text), run);
-        QPointer<MenuHost> self(this);
-        QAction* chosen = menu.exec(event->globalPos());
         event->accept();
-        if (!self) return;
-        for (const auto& [action, run] : actions)
-            if (action == chosen && run) run();
+        std::vector<SidebarMenuEntry> menu;
+        for (const auto& entry : entries) menu.push_back({entry.first, false});
+        QPointer<MenuHost> self(this);
+        const auto chosen = execSidebarContextMenu(this, event->globalPos(), menu, QStringLiteral("sidebarGroupMenu"));
+        // The entries' actions are copies: they run whether or not the group was built again.
+        if (chosen && entries[*chosen].second) entries[*chosen].second();
     }
     void enterEvent(QEnterEvent*) override {
         if (onHover) onHover(true);

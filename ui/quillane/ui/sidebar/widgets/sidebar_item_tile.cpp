@@ -23,7 +23,6 @@
 #include <QMimeData>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -109,6 +108,8 @@ QString sidebarPageTitle(SidebarPageType type) {
     }
     return t.quillaneNameCompleted();
 }
+
+SidebarItemTile::~SidebarItemTile() = default;
 
 SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemModel item, SidebarGroupIdentifier group, int level, int leftPadding,
                                  QWidget* parent)
@@ -245,12 +246,12 @@ void SidebarItemTile::startDrag() {
     QPixmap picture = tile_->grab();
     drag->setPixmap(picture);
     drag->setHotSpot(pressPosition_);
-    // Copied: the row may go while the drag runs its own loop.
-    const auto dragging = context_.onDragging;
-    if (dragging) dragging(true);
-    drag->exec(Qt::MoveAction);
+    {
+        // The rows stay while the drag runs its own loop.
+        SidebarRowsHold hold(this);
+        drag->exec(Qt::MoveAction);
+    }
     drag->deleteLater();
-    if (dragging) dragging(false);
 }
 
 namespace {
@@ -391,7 +392,7 @@ void SidebarItemTile::dragEnterEvent(QDragEnterEvent* event) {
     // Any of our drags is followed over the row: what it may do depends on where it moves to.
     if (!data) return event->ignore();
     event->acceptProposedAction();
-    if (context_.onDragOver) context_.onDragOver(true);
+    if (!dropHold_) dropHold_ = std::make_unique<SidebarRowsHold>(this);
 }
 
 void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
@@ -405,12 +406,12 @@ void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
 
 void SidebarItemTile::dragLeaveEvent(QDragLeaveEvent*) {
     setDropTarget(false);
-    if (context_.onDragOver) context_.onDragOver(false);
+    dropHold_.reset();
 }
 
 void SidebarItemTile::dropEvent(QDropEvent* event) {
     setDropTarget(false);
-    if (context_.onDragOver) context_.onDragOver(false);
+    dropHold_.reset();
     const auto data = localDragData(event->mimeData());
     if (!data || (event->proposedAction() != Qt::MoveAction && event->proposedAction() != Qt::CopyAction)) return event->ignore();
     drop(*data, sidebarRowDropZone(event->position().y(), height()));
@@ -469,17 +470,13 @@ void SidebarItemTile::confirmDeletion() {
 void SidebarItemTile::contextMenuEvent(QContextMenuEvent* event) {
     const QStringList entries = contextMenuEntries();
     if (entries.isEmpty()) return QWidget::contextMenuEvent(event);
-    const AppLocalizations& t = AppLocalizations::current();
-    QMenu menu(this);
-    styleSidebarContextMenu(menu, this);
-    menu.setObjectName(QStringLiteral("sidebarItemMenu"));
-    for (const auto& entry : entries) {
-        QAction* action = menu.addAction(entry);
-        action->setProperty("destructive", entry == t.generalListDelete());
-    }
-    QPointer<SidebarItemTile> self(this);
-    if (QAction* chosen = menu.exec(event->globalPos()); chosen && self) self->triggerContextMenuEntry(chosen->text());
     event->accept();
+    const QString destructive = AppLocalizations::current().generalListDelete();
+    std::vector<SidebarMenuEntry> menu;
+    for (const auto& entry : entries) menu.push_back({entry, entry == destructive});
+    QPointer<SidebarItemTile> self(this);
+    const auto chosen = execSidebarContextMenu(this, event->globalPos(), menu, QStringLiteral("sidebarItemMenu"));
+    if (chosen && self) self->triggerContextMenuEntry(entries[qsizetype(*chosen)]);
 }
 
 }  // namespace quillane

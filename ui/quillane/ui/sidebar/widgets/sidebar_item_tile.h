@@ -23,6 +23,7 @@ class Timer;
 namespace quillane {
 
 class EditableLabel;
+class SidebarRowsHold;
 class SidebarTile;
 
 // The route path a row opens ("lists/<id>", "inbox", ...); empty for retired page types.
@@ -41,17 +42,13 @@ struct SidebarItemTileContext {
     SidebarConfiguration configuration;
     // After a title edit ended: the rows held back while it ran are built.
     std::function<void()> onEditingDone;
-    // A row's drag starts (true) and ends (false); a drag comes over a row (true) and leaves it
-    // or drops (false). The rows stay while either lasts: a row built again under the pointer
-    // would lose the drop.
-    std::function<void(bool)> onDragging;
-    std::function<void(bool)> onDragOver;
 };
 
 class SidebarItemTile final : public QWidget {
 public:
     SidebarItemTile(SidebarItemTileContext context, SidebarItemModel item, SidebarGroupIdentifier group, int level, int leftPadding,
                     QWidget* parent = nullptr);
+    ~SidebarItemTile() override;
 
     const SidebarItemModel& item() const { return item_; }
     bool isSelected() const { return selected_; }
@@ -115,6 +112,8 @@ private:
     bool dropTarget_ = false;
     std::shared_ptr<kit::Timer> expandTimer_;
     SidebarDropAfter afterAbove_;
+    // Held while a drag is over the row: built again under the pointer, it would lose the drop.
+    std::unique_ptr<SidebarRowsHold> dropHold_;
 };
 
 }  // namespace quillane

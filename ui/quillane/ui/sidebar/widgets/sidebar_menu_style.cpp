@@ -2,7 +2,9 @@
 
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
+#include <QAction>
 #include <QMenu>
+#include <QWidget>
 
 namespace quillane {
 
@@ -20,6 +22,29 @@ void styleSidebarContextMenu(QMenu& menu, const QWidget* context) {
                                       "QMenu::separator { height: 1px; background: %2; margin: 4px 6px; }")
                            .arg(c.background.name(QColor::HexArgb), c.fill.name(QColor::HexArgb), c.textPrimary.name(QColor::HexArgb),
                                 c.fillSubtle.name(QColor::HexArgb), c.textSecondary.name(QColor::HexArgb)));
+}
+
+std::optional<std::size_t> execSidebarContextMenu(QWidget* context, QPoint globalPosition, const std::vector<SidebarMenuEntry>& entries,
+                                                  const QString& objectName) {
+    if (!context || entries.empty()) return std::nullopt;
+    SidebarRowsHold hold(context);
+    // On the heap and owned by the window: a row built again while the menu is open takes its
+    // children with it, and a menu on the stack would then be freed twice.
+    QPointer<QMenu> menu = new QMenu(context->window());
+    styleSidebarContextMenu(*menu, context);
+    menu->setObjectName(objectName);
+    std::vector<QAction*> actions;
+    for (const auto& entry : entries) {
+        QAction* action = menu->addAction(entry.text);
+        action->setProperty("destructive", entry.destructive);
+        actions.push_back(action);
+    }
+    QAction* chosen = menu->exec(globalPosition);
+    std::optional<std::size_t> index;
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (chosen && actions[i] == chosen) index = i;
+    if (menu) menu->deleteLater();
+    return index;
 }
 
 }  // namespace quillane

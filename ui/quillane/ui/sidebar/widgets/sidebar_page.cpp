@@ -22,7 +22,6 @@
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -48,13 +47,10 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
-        QMenu menu(this);
-        styleSidebarContextMenu(menu, this);
-        menu.setObjectName(QStringLiteral("sidebarFillerMenu"));
-        QAction* create = menu.addAction(AppLocalizations::current().sidebarOptionCreateGroup());
-        QPointer<SectionFiller> self(this);
-        if (menu.exec(event->globalPos()) == create && self && create_) create_();
         event->accept();
+        auto create = create_;  // a copy: the filler may be built again while the menu is open
+        const std::vector<SidebarMenuEntry> entries{{AppLocalizations::current().sidebarOptionCreateGroup(), false}};
+        if (execSidebarContextMenu(this, event->globalPos(), entries, QStringLiteral("sidebarFillerMenu")) && create) create();
     }
 
 private:
@@ -135,6 +131,26 @@ void SidebarPage::handleCreateSidebarGroupOption() {
     scheduleRebuild();
 }
 
+void SidebarPage::holdRows() { ++holds_; }
+
+void SidebarPage::releaseRows() {
+    if (holds_ > 0 && --holds_ == 0) scheduleRebuild();
+}
+
+SidebarRowsHold::SidebarRowsHold(QWidget* inside) {
+    for (QWidget* widget = inside; widget; widget = widget->parentWidget()) {
+        if (auto* page = dynamic_cast<SidebarPage*>(widget)) {
+            page->holdRows();
+            page_ = page;
+            return;
+        }
+    }
+}
+
+SidebarRowsHold::~SidebarRowsHold() {
+    if (auto* page = dynamic_cast<SidebarPage*>(page_.data())) page->releaseRows();
+}
+
 void SidebarPage::scheduleRebuild() {
     if (rebuildPosted_) return;
     rebuildPosted_ = true;
@@ -167,8 +183,8 @@ QList<T*> descendantsOf(const QWidget* root) {
 QList<SidebarItemTile*> SidebarPage::tiles() const { return descendantsOf<SidebarItemTile>(content_); }
 
 void SidebarPage::rebuild() {
-    // A drag keeps the rows it runs over: its end asks for the rebuild.
-    if (content_ && holdsRowsForDrag()) return;
+    // A menu or a drag keeps the rows it runs over: the last hold's end asks for the rebuild.
+    if (content_ && holdsRows()) return;
     // A title being edited keeps its row: the edit ends first (and asks for the rebuild).
     if (content_) {
         for (auto* label : descendantsOf<EditableLabel>(content_))
@@ -215,16 +231,6 @@ void SidebarPage::rebuild() {
             if (!alive.expired()) scheduleRebuild();
         };
         builder.tileContext.onEditingDone = builder.rebuild;
-        builder.tileContext.onDragging = [this, alive](bool dragging) {
-            if (alive.expired()) return;
-            dragging_ = dragging;
-            if (!dragging) scheduleRebuild();
-        };
-        builder.tileContext.onDragOver = [this, alive](bool over) {
-            if (alive.expired()) return;
-            dragOver_ = over;
-            if (!over) scheduleRebuild();
-        };
         builder.hoverOnly = &hoverOnly_;
 
         column->addSpacing(Routing::inAppNavigationButtonsEnabled ? 12 : 10);

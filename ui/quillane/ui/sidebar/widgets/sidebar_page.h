@@ -49,15 +49,17 @@ public:
     // Creates a section whose title starts in editing.
     void handleCreateSidebarGroupOption();
     const std::optional<QString>& editingGroupId() const { return editingGroupId_; }
-    // Whether a drag holds the rows back (started from one, or over one).
-    bool holdsRowsForDrag() const { return dragging_ || dragOver_; }
+    // Whether a menu or a drag holds the rows back (`SidebarRowsHold`).
+    bool holdsRows() const { return holds_ > 0; }
+    void holdRows();
+    void releaseRows();
     QScrollArea* scrollArea() const { return scroll_; }
     bool showTopDivider() const { return showTopDivider_; }
     bool showBottomDivider() const { return showBottomDivider_; }
     // The rows shown now, top to bottom.
     QList<SidebarItemTile*> tiles() const;
     // Rebuilds now when the model or the route changed since the last build (deferred while a
-    // title is being edited or a drag is over the rows).
+    // title is being edited, or while a menu or a drag holds the rows).
     void rebuild();
 
 protected:
@@ -83,8 +85,8 @@ private:
     double radius_ = 0;
     bool showTopDivider_ = false, showBottomDivider_ = false;
     bool rebuildPosted_ = false;
-    // A row's drag runs, or a drag is over a row: rebuilds wait for it to end.
-    bool dragging_ = false, dragOver_ = false;
+    // Menus and drags holding the rows: rebuilds wait for the last to end.
+    int holds_ = 0;
     std::uint64_t modelListener_ = 0, routerListener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

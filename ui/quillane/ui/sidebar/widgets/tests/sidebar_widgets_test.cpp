@@ -20,11 +20,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace quillane::testing {
@@ -529,13 +531,50 @@ TEST_F(SidebarWidgetsTest, ADragOverTheRowsHoldsThemUntilItLeaves) {
     rows.add({row("A", "Renamed elsewhere"), row("B", "Beta")});
     drain();
     EXPECT_EQ(tile("sidebarItem:A-0"), a) << "held while the drag is over it";
-    EXPECT_TRUE(container->page()->holdsRowsForDrag());
+    EXPECT_TRUE(container->page()->holdsRows());
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(a, &leave);
     drain();
-    EXPECT_FALSE(container->page()->holdsRowsForDrag());
+    EXPECT_FALSE(container->page()->holdsRows());
     ASSERT_TRUE(tile("sidebarItem:A-0"));
     EXPECT_EQ(tile("sidebarItem:A-0")->item().title, QString("Renamed elsewhere")) << "built once the drag left";
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// A row's menu holds the rows while it is open: a change from elsewhere meanwhile builds them
+// only after it, and the entry picked acts on the row it was opened from.
+TEST_F(SidebarWidgetsTest, ARowsMenuHoldsTheRowsWhileItIsOpen) {
+    start();
+    setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}});
+    feed(chains({{"A"}}), {row("A", "Alpha")});
+    show();
+    SidebarItemTile* a = tile("sidebarItem:A-0");
+    ASSERT_TRUE(a);
+    SidebarItemTile* whileOpen = nullptr;
+    bool held = false;
+    QTimer::singleShot(0, [&] {
+        rows.add({row("A", "Renamed elsewhere")});
+        drain();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        whileOpen = tile("sidebarItem:A-0");
+        held = container->page()->holdsRows();
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_TRUE(menu);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);  // "Rename list"
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 16), a->mapToGlobal(QPoint(40, 16)));
+    QCoreApplication::sendEvent(a, &event);  // returns once the menu closed
+    EXPECT_EQ(whileOpen, a) << "not built again while its menu was open";
+    EXPECT_TRUE(held);
+    ASSERT_TRUE(a->titleLabel());
+    EXPECT_TRUE(a->titleLabel()->isEditing()) << "the entry acted on the row";
+    EXPECT_FALSE(container->page()->holdsRows());
 }
 
 }  // namespace
