@@ -2,10 +2,13 @@
 // the rectangles the window's sidebar probe gives, read back through that probe, her other device
 // and the stand-in's store.
 
+#include "kit/json/json_parse.h"
 #include "tests/e2e/device_rig.h"
 #include "tests/e2e/e2e_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +66,7 @@ protected:
     }
     // A drag with the left button from the middle of `from` to (dx, dy) in `to`, in steps, as a
     // hand does it.
-    void drag(const json& from, const json& to, int dx, int dy) {
+    void drag(const json& from, const json& to, int dx, int dy, const std::function<void()>& beforeDrop = {}) {
         ASSERT_TRUE(from.contains("x") && to.contains("x")) << from.dump() << " " << to.dump();
         const int x0 = from.value("x", 0) + from.value("width", 0) / 2, y0 = from.value("y", 0) + from.value("height", 0) / 2;
         const int x1 = to.value("x", 0) + dx, y1 = to.value("y", 0) + dy;
@@ -72,6 +75,7 @@ protected:
         for (int i = 1; i <= 12; ++i) pointAt(x0 + (x1 - x0) * i / 12, y0 + (y1 - y0) * i / 12);
         pointAt(x1, y1 + 1);
         pointAt(x1, y1);
+        if (beforeDrop) beforeDrop();
         xdotool(xvfb_.display(), {"mouseup", "1"});
     }
     // A secondary click 120 px below the row `name` (the empty space under the groups), then the
@@ -81,6 +85,30 @@ protected:
         click(json{{"x", row.value("x", 0)}, {"y", row.value("y", 0) + 120}, {"width", 200}, {"height", 10}}, 3);
         keys(window, "Down");
         keys(window, "Return");
+    }
+    // With QUILLANE_E2E_APPEARANCE=dark the window shows the dark appearance. Recent stays on:
+    // a new account holds no settings, and a change made over them turns it off.
+    void takeAppearance(Device& device) {
+        if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") == u"dark")
+            ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}, {"lastViewedListsEnabled", true}});
+    }
+    // Grabs the window into the folder QUILLANE_E2E_SHOTS names, when it names one, once what it
+    // shows has settled.
+    void grab(Device& device, const QString& name) {
+        const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
+        if (folder.isEmpty()) return;
+        QThread::msleep(600);
+        const QString appearance = qEnvironmentVariable("QUILLANE_E2E_APPEARANCE", QStringLiteral("light"));
+        command(device, {{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + '-' + appearance + ".png").toStdString()}});
+    }
+    // The device's switched-off spaces as its preferences file holds them.
+    static json disabledSpaces(const Device& device) {
+        QFile file(device.dataFile(QStringLiteral("preferences.json")));
+        if (!file.open(QIODevice::ReadOnly)) return nullptr;
+        const json stored = kit::parseJsonOrDiscarded(file.readAll().toStdString());
+        if (!stored.is_object() || !stored.contains("disabledSpaces")) return nullptr;
+        const json value = stored["disabledSpaces"];
+        return value.is_string() ? kit::parseJsonOrDiscarded(value.get<std::string>()) : value;
     }
     json storedEvents(const std::string& resource, const std::string& kind) {
         return databaseRows(QDir(server_.dataDir()).filePath(QStringLiteral("devserver.sqlite")),
@@ -93,6 +121,7 @@ protected:
 TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAndSectionsOnBothDevices) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
     json s = untilSidebar(alice, [](const json& j) { return rowNamed(j, "sidebarPage:allTasks").contains("name"); }, 60000);
     ASSERT_EQ(texts(s), (std::vector<std::string>{"Inbox", "Today", "Tasks"})) << s.dump();
     EXPECT_EQ(s.value("header", std::string()), "Favorites");
@@ -111,6 +140,7 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     pointAt(rectOf(s, "sidebarPage:today").value("x", 0) + 100, rectOf(s, "sidebarPage:today").value("y", 0) + 10);
     s = untilSidebar(alice, [](const json& j) { return j.value("headerControls", false); });
     ASSERT_TRUE(s.value("headerControls", false)) << s.dump();
+    grab(alice, "sidebar-docked-hovered-header");
     click(ok(alice, {{"method", "controlRect"}, {"name", "sidebarNewListButton"}}));
     s = untilSidebar(alice, [](const json& j) { return rowWithText(j, "Add a title").contains("name"); });
     const json untitled = rowWithText(s, "Add a title");
@@ -121,6 +151,7 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
 
     // "Rename list" from the row's menu, "Groceries", Enter: both devices read it.
     click(untitled.value("rect", json::object()), 3);
+    grab(alice, "sidebar-context-menu");
     keys(window, "Down");
     keys(window, "Return");
     s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, name).value("editing", false); });
@@ -138,6 +169,7 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
     createSectionBelow(alice, window, name);
     s = untilSidebar(alice, [](const json& j) { return j["sections"].size() == 1 && j["sections"][0].value("editing", false); });
     ASSERT_EQ(s["sections"].size(), 1u) << s.dump();
+    grab(alice, "sidebar-section-editing");
     type(window, "Work");
     keys(window, "Return");
     s = untilSidebar(alice, [](const json& j) { return j["sections"].size() == 1 && j["sections"][0].value("text", std::string()) == "Work" &&
@@ -172,6 +204,7 @@ TEST_F(SidebarAcrossProcesses, AFreshAccountsColumnMakesRenamesAndOrdersListsAnd
 TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEdgeReordersAndTenLevelsRefuse) {
     Device& alice = firstDeviceOfAlice("alice");
     ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
     const std::string a = newId(), b = newId(), c = newId();
     for (const auto& [id, title] : {std::pair{c, "C"}, std::pair{b, "B"}, std::pair{a, "A"}}) {
         ok(alice, {{"method", "createDocument"}, {"documentId", id}, {"title", title}});
@@ -183,7 +216,7 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + c + "-0").contains("name"); });
 
     // B onto the middle of A's row: B becomes A's sublist, on the stand-in too.
-    drag(rectOf(s, "sidebarItem:" + b + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 16);
+    drag(rectOf(s, "sidebarItem:" + b + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 16, [&] { grab(alice, "sidebar-drop-highlight"); });
     // The sublist's row comes, and the standalone row goes, in one update or two.
     s = untilSidebar(alice, [&](const json& j) {
         return rowNamed(j, "sidebarItem:" + b + "-1").contains("name") && !rowNamed(j, "sidebarItem:" + b + "-0").contains("name");
@@ -218,6 +251,43 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     ASSERT_FALSE(s["messages"].empty()) << s.dump();
     EXPECT_EQ(s["messages"][0], "At the moment it's not possible to nest more than 10 lists");
     EXPECT_TRUE(rowNamed(s, "sidebarItem:" + a + "-0").contains("name")) << "A stays where it was";
+}
+
+// The spaces button's menu with a team: switching the team off stores it; switching the personal
+// space off then stores it alone (the team comes back on); "Settings" closes the menu and opens
+// the profile settings. The frame floats once the sidebar is toggled to hide.
+TEST_F(SidebarAcrossProcesses, TheSpacesMenuSwitchesSpacesAndOpensTheSettingsAndTheFrameFloats) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    takeAppearance(alice);
+    json s = untilSidebar(alice, [](const json& j) { return rowNamed(j, "sidebarPage:allTasks").contains("name"); }, 60000);
+    ASSERT_TRUE(s.value("shown", false)) << s.dump();
+    const std::string team = newId();
+    ok(alice, {{"method", "createTeam"}, {"teamId", team}, {"name", "Team T"}});
+    const QString window = windowOf(alice);
+
+    click(ok(alice, {{"method", "controlRect"}, {"name", "com.quillane.toolbar.settings_page_button"}}));
+    const std::string toggle = "spaceToggle:" + team;
+    ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", toggle}}).value("shown", false); })) << "the team's switch shows";
+    grab(alice, "sidebar-spaces-menu");
+    click(ok(alice, {{"method", "controlRect"}, {"name", toggle}}));
+    EXPECT_TRUE(until([&] { return disabledSpaces(alice) == json::array({team}); })) << disabledSpaces(alice).dump();
+    ASSERT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "spaceToggle:personal_space"}}).value("shown", false); }));
+    click(ok(alice, {{"method", "controlRect"}, {"name", "spaceToggle:personal_space"}}));
+    EXPECT_TRUE(until([&] { return disabledSpaces(alice) == json::array({"personal_space"}); })) << disabledSpaces(alice).dump();
+    EXPECT_TRUE(ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", false)) << "switches leave the menu open";
+
+    click(ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuRow:Settings"}}));
+    EXPECT_TRUE(until([&] { return route(alice) == "/settings/profile"; })) << route(alice);
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "sidebarMenuPopover"}}).value("shown", true); }))
+        << "the menu closed";
+
+    // Toggled to hide, the sidebar floats over the page while the pointer is near the left edge.
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/inbox"}});
+    keys(window, "Escape");
+    click(ok(alice, {{"method", "controlRect"}, {"name", "sidebarToggleButton"}}));
+    pointAt(2, 300);
+    grab(alice, "sidebar-floating");
 }
 
 }  // namespace

@@ -33,14 +33,16 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     commands.merge(smartFieldProbeCommands(context));
     commands.merge(sidebarProbeCommands(context));
     EngineContext* engine = &context;
-    // {"method": "changeAccountSettings", "appearance": "dark"}: the account's appearance, as the
-    // settings page changes it.
+    // {"method": "changeAccountSettings", "appearance": "dark", "lastViewedListsEnabled": true}:
+    // the account's appearance (and whether the sidebar shows Recent), as the settings change it.
     commands["changeAccountSettings"] = [engine](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         ChangeAccountSettingsUseCase::Arguments arguments;
         if (const std::optional<QString> name = probeOptionalText(command, "appearance")) {
             arguments.appearance = appearanceNamed(*name);
             if (!arguments.appearance) throw kit::ArgumentError(*name, QStringLiteral("appearance"), QStringLiteral("Unknown appearance"));
         }
+        if (command.contains("lastViewedListsEnabled") && command["lastViewedListsEnabled"].is_boolean())
+            arguments.lastViewedListsEnabled = command["lastViewedListsEnabled"].get<bool>();
         auto changing = DIContainer::of(*engine).get<ChangeAccountSettingsUseCase>()->call(arguments);
         co_await std::move(changing);
         co_return kit::Json::object();

@@ -98,8 +98,9 @@ ProbeCommands sidebarProbeCommands(EngineContext& context) {
         co_return kit::Json{{"shown", false}};
     };
     commands["createTeam"] = [engine](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
-        auto creating = DIContainer::of(*engine).get<CreateTeamUseCase>()->call(probeText(command, "teamId"), probeText(command, "name"), QString(),
-                                                                                QString(), QStringList());
+        // Held until the call ends: the container makes a new use case for each request.
+        const auto create = DIContainer::of(*engine).get<CreateTeamUseCase>();
+        auto creating = create->call(probeText(command, "teamId"), probeText(command, "name"), QString(), QString(), QStringList());
         const QString id = co_await std::move(creating);
         co_return kit::Json{{"teamId", id.toStdString()}};
     };
