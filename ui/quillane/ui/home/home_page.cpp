@@ -11,6 +11,7 @@
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
 #include "ui/quillane/ui/home/route_pages.h"
+#include "ui/quillane/ui/home/side_window_pane.h"
 #include "ui/quillane/ui/navigation/home_page_route_observer.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
@@ -114,8 +115,14 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
 void HomePageContainer::setCoverImageViewModel(std::shared_ptr<CoverImageViewModel> model) {
     if (cover_ || !model) return;
     cover_ = std::move(model);
-    hero_ = new HeroImage(cards_);
-    cards_->setSecondaryItem(hero_);
+    hero_ = new HeroImage;
+    SideWindowPane::Props paneProps;
+    HomePageViewModel* viewModel = viewModel_.get();
+    paneProps.showCoverImage = [viewModel] { return viewModel->showCoverImage(); };
+    paneProps.toggleShowCoverImage = [viewModel] { viewModel->toggleShowCoverImage(); };
+    pane_ = new SideWindowPane(pageSettings_, hero_, std::move(paneProps), cards_);
+    pane_->setPaneKey(paneKey());
+    cards_->setSecondaryItem(pane_);
     coverPath_ = routePath();
     cover_->initialize(zyn::QuillaneTheme::of(this).brightness(), coverPath_, {});
     std::weak_ptr<bool> alive = alive_;
@@ -130,6 +137,10 @@ void HomePageContainer::setCoverImageViewModel(std::shared_ptr<CoverImageViewMod
         });
     }
     hero_->setUrl(cover_->displayedUrl());
+}
+
+QString HomePageContainer::paneKey() const {
+    return viewModel_->documentId().value_or(viewModel_->title().value_or(QString()));
 }
 
 QString HomePageContainer::routePath() const {
@@ -149,6 +160,7 @@ HomePageContainer::~HomePageContainer() {
     if (lifecycle_) lifecycle_->removeListener(lifecycleListener_);
     // The page views go with the card row; the stack view stops listening first.
     delete pages_;
+    delete pane_;
     pageSettings_.dispose();
     viewModel_->dispose();
     if (cover_) cover_->dispose();
@@ -165,6 +177,10 @@ void HomePageContainer::applyViewModel() {
         cards.heroFlag = viewModel_->showCoverImage();
         cards.spineTitle = spineTitle;
         cards_->setProps(cards);
+    }
+    if (pane_) {
+        pane_->setPaneKey(paneKey());
+        pane_->refresh();
     }
     offline_->onViewModelChanged();
     trampoline_->update();

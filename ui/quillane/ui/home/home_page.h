@@ -31,6 +31,7 @@ class HomePageSidebar;
 class HomePageViewModel;
 class OfflineIndicatorBadge;
 class OfflineIndicatorLogic;
+class SideWindowPane;
 
 // The view of a route's page inside its card; none (or a maker answering null) gives the page's
 // least form, a titled card.
@@ -59,6 +60,8 @@ public:
     void setCoverImageViewModel(std::shared_ptr<CoverImageViewModel> model);
     CoverImageViewModel* coverImageViewModel() const { return cover_.get(); }
     HeroImage* heroImage() const { return hero_; }
+    // The hero panel around the cover: the page's settings panel and the cover's buttons.
+    SideWindowPane* sideWindowPane() const { return pane_; }
     // Where the open page hands its settings panel (one per home page).
     PageSettingsWidgetHost& pageSettingsHost() { return pageSettings_; }
 
@@ -70,6 +73,8 @@ private:
     void applyViewModel();
     void refreshCover();
     QString routePath() const;
+    // The side window pane's key: the open list's id, else the page's title.
+    QString paneKey() const;
 
     std::shared_ptr<HomePageViewModel> viewModel_;
     kit::router::Router& router_;
@@ -84,6 +89,7 @@ private:
     SnackBarTrampoline* trampoline_ = nullptr;
     std::shared_ptr<CoverImageViewModel> cover_;
     HeroImage* hero_ = nullptr;
+    SideWindowPane* pane_ = nullptr;
     std::uint64_t coverRouteListener_ = 0;
     QString coverPath_;
     PageSettingsWidgetHost pageSettings_;

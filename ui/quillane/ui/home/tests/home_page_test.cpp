@@ -9,7 +9,9 @@
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
+#include "ui/quillane/ui/home/page_settings_host.h"
 #include "ui/quillane/ui/home/route_pages.h"
+#include "ui/quillane/ui/home/side_window_pane.h"
 #include "ui/quillane/ui/home/traffic_lights.h"
 #include "ui/quillane/ui/navigation/home_page_route_observer.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -20,6 +22,7 @@
 
 #include <QCursor>
 #include <QEnterEvent>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,99 @@ TEST_F(HomeTest, TheHomePageShowsTheRoutesPagesAsCardsBesideTheSidebar) {
 
 namespace quillane {
 namespace {
+
+// The hero panel: the cover's buttons while it is hovered, the settings panel the page gave
+// under the cover sliding down by 440 px, "Done", and a fresh pane for another page.
+TEST_F(HomeTest, TheSideWindowPaneOpensThePagesSettingsUnderItsCoverAndTogglesTheCover) {
+    std::vector<std::function<void()>> posted;
+    PageSettingsWidgetHost host([&](std::function<void()> f) { posted.push_back(std::move(f)); });
+    const auto runPosted = [&] {
+        for (auto& f : std::exchange(posted, {})) f();
+    };
+    bool showCover = true;
+    int toggles = 0;
+    QWidget window;
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::light, zyn::Brightness::light));
+    auto* cover = new QLabel("cover");
+    SideWindowPane::Props props;
+    props.showCoverImage = [&] { return showCover; };
+    props.toggleShowCoverImage = [&] { ++toggles; };
+    auto* pane = new SideWindowPane(host, cover, std::move(props), &window);
+    pane->setPaneKey("list-A");
+    pane->resize(404, 880);
+    window.resize(404, 880);
+    window.show();
+    const auto hover = [&](bool in) {
+        QEvent event(in ? QEvent::Enter : QEvent::Leave);
+        QCoreApplication::sendEvent(pane->foreground(), &event);
+    };
+
+    // Without a panel the hovered cover offers only its toggle, 24 from the top right.
+    EXPECT_FALSE(pane->coverToggle()->isVisible());
+    hover(true);
+    EXPECT_TRUE(pane->coverToggle()->isVisible());
+    EXPECT_FALSE(pane->settingsButton()->isVisible());
+    EXPECT_EQ(pane->coverToggle()->geometry(), QRect(404 - 24 - 32, 24, 32, 32));
+    EXPECT_EQ(pane->coverToggle()->tooltipText(), "Hide cover image");
+    pane->coverToggle()->press();
+    EXPECT_EQ(toggles, 1);
+    showCover = false;  // the stored setting came back
+    pane->refresh();
+    EXPECT_FALSE(cover->isVisibleTo(&window));
+    EXPECT_EQ(pane->coverToggle()->tooltipText(), "Show cover image");
+    showCover = true;
+    pane->refresh();
+
+    // The page gives its panel: the settings button comes beside the toggle.
+    auto* panel = new QLabel("Customize list");
+    host.setPageSettingsWidget(panel);
+    runPosted();
+    EXPECT_TRUE(pane->settingsButton()->isVisible());
+    EXPECT_EQ(pane->settingsButton()->geometry(), QRect(404 - 24 - 32 - 8 - 32, 24, 32, 32));
+    EXPECT_FALSE(panel->isVisibleTo(&window));
+    pane->settingsButton()->press();
+    EXPECT_TRUE(pane->isOpen());
+    clock.elapse(16ms);
+    for (int i = 0; i < 5; ++i) clock.elapse(16ms);
+    const double midway = pane->foregroundTop();
+    EXPECT_GT(midway, 0);
+    EXPECT_LT(midway, 440);
+    for (int i = 0; i < 10; ++i) clock.elapse(16ms);
+    EXPECT_EQ(pane->foregroundTop(), 440);
+    EXPECT_EQ(pane->foreground()->geometry(), QRect(0, 440, 404, 440));
+    EXPECT_TRUE(panel->isVisibleTo(&window));
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 404, 440));
+    EXPECT_TRUE(pane->doneButton()->isVisibleTo(&window));
+    EXPECT_FALSE(pane->settingsButton()->isVisible()) << "no settings button while the backdrop is open";
+    EXPECT_EQ(pane->doneButton()->geometry().right(), 404 - 24 - 1);
+    EXPECT_EQ(pane->doneButton()->geometry().top(), 24);
+
+    // "Done" slides the cover back.
+    dynamic_cast<zyn::ZynButton*>(pane->doneButton())->props().onPressed();
+    for (int i = 0; i < 15; ++i) clock.elapse(16ms);
+    EXPECT_FALSE(pane->isOpen());
+    EXPECT_EQ(pane->foregroundTop(), 0);
+    EXPECT_FALSE(panel->isVisibleTo(&window));
+
+    // Another list while the backdrop is open: its pane starts closed.
+    pane->toggleBackdrop();
+    for (int i = 0; i < 15; ++i) clock.elapse(16ms);
+    ASSERT_TRUE(pane->isOpen());
+    pane->setPaneKey("list-B");
+    EXPECT_FALSE(pane->isOpen());
+    EXPECT_EQ(pane->foregroundTop(), 0);
+    hover(false);
+    EXPECT_FALSE(pane->coverToggle()->isVisible());
+    EXPECT_FALSE(pane->settingsButton()->isVisible());
+
+    // The page goes and its remover runs: no panel, no settings button.
+    delete pane;
+    host.unsetPageSettingsWidget(host.generation());
+    runPosted();
+    EXPECT_EQ(host.pageSettingsWidget(), nullptr);
+    delete panel;
+    host.dispose();
+}
 
 TEST_F(HomeTest, TheSidebarPanesButtonsFollowTheHistoryAndTheHover) {
     kit::router::Router router(routesBuilder({}));
