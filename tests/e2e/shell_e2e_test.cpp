@@ -202,10 +202,12 @@ protected:
         ASSERT_TRUE(untilShell(device, [](const json& j) { return j.value("active", false) && j.value("menu", false); }).value("active", false));
         xdotool(xvfb_.display(), {"key", "--window", window, combination});
     }
-    // A developer window takes the input focus once it is mapped: waited for, so that it cannot
-    // take it back from the main window after the main window was made active again.
-    void untilActiveIsNamed(const QString& title) {
-        until([&] { return windowsNamed(title).contains(xdotool(xvfb_.display(), {"getactivewindow"})); }, 5000);
+    // A developer window takes the input focus once it is mapped, and the main window hears that
+    // it is no longer active: both waited for, so that the new window cannot take the focus back
+    // after the main window was made active again.
+    void untilActiveIsNamed(Device& device, const QString& title) {
+        ASSERT_TRUE(until([&] { return windowsNamed(title).contains(xdotool(xvfb_.display(), {"getwindowfocus"})); }));
+        ASSERT_FALSE(untilShell(device, [](const json& j) { return !j.value("active", true); }).value("active", true));
     }
     QStringList windowsNamed(const QString& title) {
         const QString found = xdotool(xvfb_.display(), {"search", "--onlyvisible", "--name", "^" + title + "$"});
@@ -220,10 +222,10 @@ TEST_F(ShellForStaff, TheDevMenuKeysOpenOneDeveloperWindowPerUse) {
     const QString window = windowOf(alice);
     keys(alice, window, "ctrl+alt+shift+f");
     ASSERT_TRUE(until([&] { return windowsNamed("Feature Flags").size() == 1; })) << logsOfEveryDevice();
-    untilActiveIsNamed("Feature Flags");
+    untilActiveIsNamed(alice, "Feature Flags");
     keysOnceActive(alice, window, "ctrl+alt+shift+f");
     ASSERT_TRUE(until([&] { return windowsNamed("Feature Flags").size() == 2; })) << logsOfEveryDevice();
-    untilActiveIsNamed("Feature Flags");
+    untilActiveIsNamed(alice, "Feature Flags");
     keysOnceActive(alice, window, "ctrl+alt+shift+n");
     ASSERT_TRUE(until([&] { return windowsNamed("Notifications").size() == 1; })) << logsOfEveryDevice();
     // Every probe command is the main window's: its home, each time.
