@@ -147,12 +147,13 @@ QString ListUpdate::toString() const {
     return {};
 }
 
-std::vector<ListUpdate> diffLists(qsizetype oldCount, qsizetype newCount, const std::function<bool(qsizetype, qsizetype)>& equal,
+namespace {
+
+// The updates of an edit script: moves found, then dispatched from the end.
+std::vector<ListUpdate> updatesOf(const std::vector<SequenceEdit>& edits, qsizetype oldCount, qsizetype newCount,
+                                  const std::function<bool(qsizetype, qsizetype)>& equal,
                                   const std::function<std::size_t(qsizetype)>& oldHash,
                                   const std::function<std::size_t(qsizetype)>& newHash) {
-    std::vector<SequenceEdit> edits;
-    delta_detail::MyersDiff<const std::function<bool(qsizetype, qsizetype)>&>(equal, edits).run(0, oldCount, 0, newCount);
-
     // The removed and the inserted positions, in ascending order.
     std::vector<qsizetype> removed, inserted;
     {
@@ -196,6 +197,36 @@ std::vector<ListUpdate> diffLists(qsizetype oldCount, qsizetype newCount, const 
         }
     }
     return Dispatcher(matchOld, matchNew).run(edits, oldCount, newCount);
+}
+
+}  // namespace
+
+std::vector<ListUpdate> diffLists(qsizetype oldCount, qsizetype newCount, const std::function<bool(qsizetype, qsizetype)>& equal,
+                                  const std::function<std::size_t(qsizetype)>& oldHash,
+                                  const std::function<std::size_t(qsizetype)>& newHash) {
+    std::vector<SequenceEdit> edits;
+    delta_detail::MyersDiff<const std::function<bool(qsizetype, qsizetype)>&>(equal, edits).run(0, oldCount, 0, newCount);
+    return updatesOf(edits, oldCount, newCount, equal, oldHash, newHash);
+}
+
+std::vector<ListUpdate> diffLists(const std::vector<QString>& before, const std::vector<QString>& after) {
+    const QString* a = before.data();
+    const QString* b = after.data();
+    const auto same = [a, b](qsizetype i, qsizetype j) {
+        const QString& x = a[i];
+        const QString& y = b[j];
+        const qsizetype size = x.size();
+        if (size != y.size()) return false;
+        if (x.constData() == y.constData()) return true;
+        // Keys that differ mostly differ at their end (numbered ids): look there first.
+        if (size > 0 && x.constData()[size - 1] != y.constData()[size - 1]) return false;
+        return x == y;
+    };
+    std::vector<SequenceEdit> edits;
+    delta_detail::MyersDiff<decltype(same)>(same, edits).run(0, static_cast<qsizetype>(before.size()), 0, static_cast<qsizetype>(after.size()));
+    return updatesOf(edits, static_cast<qsizetype>(before.size()), static_cast<qsizetype>(after.size()), same,
+                     [a](qsizetype i) { return static_cast<std::size_t>(qHash(a[i])); },
+                     [b](qsizetype j) { return static_cast<std::size_t>(qHash(b[j])); });
 }
 
 }  // namespace kit

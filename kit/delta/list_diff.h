@@ -33,6 +33,9 @@ std::vector<ListUpdate> diffLists(qsizetype oldCount, qsizetype newCount, const 
                                   const std::function<std::size_t(qsizetype)>& oldHash = {},
                                   const std::function<std::size_t(qsizetype)>& newHash = {});
 
+// Keys, the common case: compared inline (texts that share their data are equal at once).
+std::vector<ListUpdate> diffLists(const std::vector<QString>& before, const std::vector<QString>& after);
+
 template <class T>
 std::vector<ListUpdate> diffLists(const std::vector<T>& before, const std::vector<T>& after) {
     return diffLists(

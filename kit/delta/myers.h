@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -57,21 +58,34 @@ private:
         }
     }
 
-    // Finds the middle snake of an optimal path and solves both halves around it.
+    // Finds the middle snake of an optimal path and solves both halves around it. The two
+    // diagonal arrays stay filled with -1 between calls: each call touches only the diagonals
+    // its rounds reached and gives them back before it recurses, so a long list with few edits
+    // does not clear arrays of its whole length at every level.
     void bisect(qsizetype a, qsizetype n, qsizetype b, qsizetype m) {
         const qsizetype maxD = (n + m + 1) / 2;
         const qsizetype offset = maxD;
         const qsizetype size = 2 * maxD + 2;
-        forward_.assign(static_cast<std::size_t>(size), -1);
-        backward_.assign(static_cast<std::size_t>(size), -1);
-        forward_[static_cast<std::size_t>(offset + 1)] = 0;
-        backward_[static_cast<std::size_t>(offset + 1)] = 0;
+        if (static_cast<qsizetype>(forward_.size()) < size) {
+            forward_.resize(static_cast<std::size_t>(size), -1);
+            backward_.resize(static_cast<std::size_t>(size), -1);
+        }
+        auto v1 = [&](qsizetype i) -> qsizetype& { return forward_[static_cast<std::size_t>(i)]; };
+        auto v2 = [&](qsizetype i) -> qsizetype& { return backward_[static_cast<std::size_t>(i)]; };
+        v1(offset + 1) = 0;
+        v2(offset + 1) = 0;
+        qsizetype reached = 0;
+        const auto release = [&] {
+            const qsizetype from = std::max<qsizetype>(0, offset - reached - 1);
+            const qsizetype to = std::min<qsizetype>(size, offset + reached + 2);
+            std::fill(forward_.begin() + from, forward_.begin() + to, -1);
+            std::fill(backward_.begin() + from, backward_.begin() + to, -1);
+        };
         const qsizetype delta = n - m;
         const bool front = (delta % 2) != 0;
         qsizetype k1start = 0, k1end = 0, k2start = 0, k2end = 0;
-        auto v1 = [&](qsizetype i) -> qsizetype& { return forward_[static_cast<std::size_t>(i)]; };
-        auto v2 = [&](qsizetype i) -> qsizetype& { return backward_[static_cast<std::size_t>(i)]; };
         for (qsizetype d = 0; d < maxD; ++d) {
+            reached = d;
             for (qsizetype k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
                 const qsizetype k1o = offset + k1;
                 qsizetype x1 = (k1 == -d || (k1 != d && v1(k1o - 1) < v1(k1o + 1))) ? v1(k1o + 1) : v1(k1o - 1) + 1;
@@ -84,7 +98,10 @@ private:
                     k1start += 2;
                 } else if (front) {
                     const qsizetype k2o = offset + delta - k1;
-                    if (k2o >= 0 && k2o < size && v2(k2o) != -1 && x1 >= n - v2(k2o)) return split(a, n, b, m, x1, y1);
+                    if (k2o >= 0 && k2o < size && v2(k2o) != -1 && x1 >= n - v2(k2o)) {
+                        release();
+                        return split(a, n, b, m, x1, y1);
+                    }
                 }
             }
             for (qsizetype k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
@@ -102,11 +119,15 @@ private:
                     if (k1o >= 0 && k1o < size && v1(k1o) != -1) {
                         const qsizetype x1 = v1(k1o);
                         const qsizetype y1 = offset + x1 - k1o;
-                        if (x1 >= n - x2) return split(a, n, b, m, x1, y1);
+                        if (x1 >= n - x2) {
+                            release();
+                            return split(a, n, b, m, x1, y1);
+                        }
                     }
                 }
             }
         }
+        release();
         add(SequenceEdit::Kind::Delete, n);
         add(SequenceEdit::Kind::Insert, m);
     }

@@ -3,6 +3,7 @@
 #include "kit/delta/list_diff.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillane {
 
@@ -60,12 +61,15 @@ void AnimatedListState::insertItem(int index, std::int64_t durationMs) {
     RowAnimation* raw = animation.get();
     addSorted(incoming_, Active{animation, k, std::nullopt});
     ++itemsCount_;
-    rebuild_();
+    changed();
     // The finished row is found by its animation: later changes may have moved its index.
     raw->runTo(1, [this, raw, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.expired()) return;
         const auto item = find(incoming_, raw);
-        if (item != incoming_.end()) incoming_.erase(item);
+        if (item == incoming_.end()) return;
+        incoming_.erase(item);
+        // The row is at rest now: it no longer reads the animation, which goes.
+        changed();
     });
 }
 
@@ -81,7 +85,7 @@ void AnimatedListState::removeItem(int index, std::optional<QString> removedItem
     }
     RowAnimation* raw = animation.get();
     addSorted(outgoing_, Active{animation, k, std::move(removedItem)});
-    rebuild_();
+    changed();
     raw->runTo(0, [this, raw, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.expired()) return;
         const auto item = find(outgoing_, raw);
@@ -94,7 +98,7 @@ void AnimatedListState::removeItem(int index, std::optional<QString> removedItem
             }
         }
         --itemsCount_;
-        rebuild_();
+        changed();
     });
 }
 
@@ -122,42 +126,57 @@ void AnimatedListState::moveItem(int from, int to) {
         moved->itemIndex = target;
         addSorted(incoming_, std::move(*moved));
     }
-    rebuild_();
+    changed();
+}
+
+void AnimatedListState::batch(const std::function<void()>& changes) {
+    ++batching_;
+    try {
+        changes();
+    } catch (...) {
+        --batching_;
+        throw;
+    }
+    if (--batching_ == 0 && std::exchange(pendingRebuild_, false)) rebuild_();
+}
+
+void AnimatedListState::changed() {
+    if (batching_ > 0) {
+        pendingRebuild_ = true;
+    } else {
+        rebuild_();
+    }
 }
 
 DiffUtilListState::DiffUtilListState(std::vector<QString> items, AnimatedListState::Animations animations, std::function<void()> rebuild)
     : items_(std::move(items)), list_(static_cast<int>(items_.size()), std::move(animations), std::move(rebuild)) {}
 
 void DiffUtilListState::setItems(std::vector<QString> items) {
-    const auto updates = kit::diffLists(items_, items);
-    // The old items as the updates leave them, so that each removal shows the item it removes;
-    // inserted rows hold no old item.
-    std::vector<std::optional<QString>> work(items_.begin(), items_.end());
-    const auto at = [&](qsizetype i) { return work.begin() + static_cast<std::ptrdiff_t>(i); };
+    const std::vector<QString> old = std::move(items_);
     items_ = std::move(items);
-    for (const auto& update : updates) {
-        const int position = static_cast<int>(update.position);
-        switch (update.kind) {
-        case kit::ListUpdate::Kind::Remove:
-            for (qsizetype i = 0; i < update.count; ++i) list_.removeItem(position, work[static_cast<std::size_t>(position + i)], kRemoveDurationMs);
-            work.erase(at(position), at(position + update.count));
-            break;
-        case kit::ListUpdate::Kind::Insert:
-            for (qsizetype i = 0; i < update.count; ++i) list_.insertItem(position + static_cast<int>(i));
-            work.insert(at(position), static_cast<std::size_t>(update.count), std::nullopt);
-            break;
-        case kit::ListUpdate::Kind::Move: {
-            // Rows at rest are rebuilt by index from the new items, so a moved item shows at its
-            // new place at once; the rows' animations and the old items follow the move, as the
-            // later updates count it done.
-            list_.moveItem(position, static_cast<int>(update.to));
-            auto moved = work[static_cast<std::size_t>(position)];
-            work.erase(at(position));
-            work.insert(at(update.to), std::move(moved));
-            break;
+    const auto updates = kit::diffLists(old, items_);
+    // The updates come from the end of the list towards its start and never change the list
+    // before the place they work at, so a removal's rows hold the old list's items at their
+    // positions. One rebuild for the whole change.
+    list_.batch([&] {
+        for (const auto& update : updates) {
+            const int position = static_cast<int>(update.position);
+            switch (update.kind) {
+            case kit::ListUpdate::Kind::Remove:
+                for (qsizetype i = 0; i < update.count; ++i) list_.removeItem(position, old[static_cast<std::size_t>(position + i)], kRemoveDurationMs);
+                break;
+            case kit::ListUpdate::Kind::Insert:
+                for (qsizetype i = 0; i < update.count; ++i) list_.insertItem(position + static_cast<int>(i));
+                break;
+            case kit::ListUpdate::Kind::Move:
+                // Rows at rest are rebuilt by index from the new items, so a moved item shows at
+                // its new place at once; the rows' animations follow the move, as the later
+                // updates count it done.
+                list_.moveItem(position, static_cast<int>(update.to));
+                break;
+            }
         }
-        }
-    }
+    });
 }
 
 }  // namespace quillane

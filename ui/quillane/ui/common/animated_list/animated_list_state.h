@@ -36,13 +36,16 @@ public:
         const RowAnimation* animation = nullptr;  // none: at rest, fully shown
     };
 
-    // `rebuild` is called after every change of the shown rows.
+    // `rebuild` is called after every change of the shown rows, also when a row comes to rest
+    // (the animation a row showed then goes).
     AnimatedListState(int initialItemCount, Animations animations, std::function<void()> rebuild);
     ~AnimatedListState();
     AnimatedListState(const AnimatedListState&) = delete;
     AnimatedListState& operator=(const AnimatedListState&) = delete;
 
     int itemsCount() const { return itemsCount_; }
+    // Whether a row is still coming in or going out.
+    bool animating() const { return !incoming_.empty() || !outgoing_.empty(); }
     int indexToItemIndex(int index) const;
     int itemIndexToIndex(int itemIndex) const;
     Row rowAt(int itemIndex) const;
@@ -53,6 +56,8 @@ public:
     // The row at `from` goes to `to` (its place once moved) at once; a row coming in keeps its
     // animation, and the animations of the rows around follow their rows.
     void moveItem(int from, int to);
+    // Runs the changes with one rebuild at their end.
+    void batch(const std::function<void()>& changes);
 
 private:
     struct Active {
@@ -63,11 +68,14 @@ private:
     using Actives = std::vector<Active>;
     static void addSorted(Actives& list, Active item);
     static Actives::iterator find(Actives& list, const RowAnimation* animation);
+    void changed();
 
     int itemsCount_;
     Animations animations_;
     std::function<void()> rebuild_;
     Actives incoming_, outgoing_;
+    int batching_ = 0;
+    bool pendingRebuild_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

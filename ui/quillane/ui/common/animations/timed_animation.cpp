@@ -6,7 +6,10 @@
 namespace quillane {
 
 TimedAnimation::TimedAnimation(double value, std::int64_t durationMs)
-    : clock_(kit::currentClock()), durationMs_(durationMs), from_(value), to_(value), timer_(&kit::currentTimers()) {}
+    : TimedAnimation(value, durationMs, kit::currentClock(), kit::currentTimers()) {}
+
+TimedAnimation::TimedAnimation(double value, std::int64_t durationMs, kit::Clock& clock, kit::TimerFactory& timers)
+    : clock_(clock), durationMs_(durationMs), from_(value), to_(value), timer_(&timers) {}
 
 double TimedAnimation::value() const {
     if (!timer_.isActive() || lengthMicros_ <= 0) return to_;

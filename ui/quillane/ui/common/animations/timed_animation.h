@@ -17,6 +17,8 @@ class TimedAnimation {
 public:
     // The clock and timers of the current context, captured now.
     TimedAnimation(double value, std::int64_t durationMs);
+    // A window's clock and timers (views take them from their window's context).
+    TimedAnimation(double value, std::int64_t durationMs, kit::Clock& clock, kit::TimerFactory& timers);
     TimedAnimation(const TimedAnimation&) = delete;
     TimedAnimation& operator=(const TimedAnimation&) = delete;
 

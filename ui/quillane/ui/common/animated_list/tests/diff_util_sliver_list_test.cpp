@@ -1,0 +1,98 @@
+#include "ui/quillane/ui/common/animated_list/diff_util_sliver_list.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/widgets/sliver/widget/sliver_view.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace quillane {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<QString> keys(const char* letters) {
+    std::vector<QString> out;
+    for (const char* c = letters; *c; ++c) out.push_back(QString(QChar(*c)));
+    return out;
+}
+
+class DiffUtilSliverListTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    QWidget window;
+    kit::sliver::SliverScrollView* view = nullptr;
+    std::unique_ptr<DiffUtilSliverList> list;
+
+    void SetUp() override {
+        window.resize(400, 600);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        view = new kit::sliver::SliverScrollView(&window);
+        view->setGeometry(window.rect());
+        list = std::make_unique<DiffUtilSliverList>(
+            *view, keys("abcde"),
+            [](const QString& item) {
+                auto* label = new QLabel(item);
+                label->setFixedHeight(40);
+                return label;
+            },
+            [](QWidget* content, const QString& item) { static_cast<QLabel*>(content)->setText(item); });
+        window.show();
+        frame();
+    }
+    void TearDown() override { list.reset(); }
+    // One frame, after the rows' requests for a new measure have been delivered.
+    void frame() {
+        QCoreApplication::sendPostedEvents();
+        clock.elapse(16ms);
+        QCoreApplication::sendPostedEvents();
+        view->layoutNow();
+    }
+    // The shown rows from the top: their text and height.
+    QString rows() {
+        QStringList out;
+        for (int i = 0; i < list->state().list().itemsCount(); ++i) {
+            QWidget* row = list->list().rowFor(i);
+            if (!row) continue;
+            const auto* label = row->findChild<QLabel*>();
+            out << QStringLiteral("%1:%2").arg(label ? label->text() : "?").arg(row->height());
+        }
+        return out.join(' ');
+    }
+};
+
+TEST_F(DiffUtilSliverListTest, ARemovedRowShrinksAwayShowingItsOldItem) {
+    EXPECT_EQ(rows(), "a:40 b:40 c:40 d:40 e:40");
+    list->setItems(keys("acde"));
+    frame();
+    EXPECT_EQ(list->state().list().itemsCount(), 5);
+    clock.elapse(168ms);
+    frame();  // about 200 of the 400 ms (the rows follow the last frame): about half the height
+    const QStringList halfway = rows().split(' ');
+    ASSERT_EQ(halfway.size(), 5);
+    EXPECT_TRUE(halfway[1].startsWith("b:")) << "the going row shows its old item";
+    EXPECT_NEAR(halfway[1].mid(2).toInt(), 20, 2);
+    EXPECT_EQ(halfway[2], "c:40");
+    clock.elapse(400ms);
+    frame();
+    EXPECT_EQ(list->state().list().itemsCount(), 4);
+    EXPECT_EQ(rows(), "a:40 c:40 d:40 e:40");
+}
+
+TEST_F(DiffUtilSliverListTest, AnInsertedRowGrowsInAndMovesShowAtOnce) {
+    list->setItems(keys("eabXcd"));
+    frame();
+    EXPECT_EQ(rows().left(10), "e:40 a:40 ") << rows().toStdString();
+    EXPECT_TRUE(rows().contains("X:2 ")) << "16 ms into 400" << rows().toStdString();
+    clock.elapse(500ms);
+    frame();
+    EXPECT_EQ(rows(), "e:40 a:40 b:40 X:40 c:40 d:40");
+}
+
+}  // namespace
+}  // namespace quillane
