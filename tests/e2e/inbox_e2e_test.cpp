@@ -219,6 +219,72 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
     grab(b, "inbox-device-b-after-light");
 }
 
+// A row's keys open its metadata popovers in the running window: Alt+D's "Tomorrow" gives the
+// task its due, Alt+L's typed label becomes one; both reach the stand-in.
+TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn) {
+    Device& a = firstDeviceOfAlice("A");
+    fitWindow(a);
+    const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
+    ASSERT_FALSE(idle.is_null());
+    clickAt(rectOf(idle["newTask"]["rect"]));
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }).is_null());
+    type("water plants");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("title", std::string()) == "water plants"; }).is_null());
+    key("Return");
+    const json created = listWhere(a, [](const json& l) { return rowTitled(l, "water plants").has_value(); });
+    ASSERT_FALSE(created.is_null());
+    const json row = *rowTitled(created, "water plants");
+    const std::string taskId = row["id"].get<std::string>();
+    key("Escape");
+
+    // A click beside the checkbox gives the row the keyboard; Alt+D opens the due-date popover.
+    const QRect rowRect = rectOf(row["rect"]);
+    const QRect besideCheckbox(rectOf(row["checkbox"]).right() + 40, rowRect.top(), 20, rowRect.height());
+    clickAt(besideCheckbox);
+    key("alt+d");
+    const json withPopover = listWhere(a, [](const json& l) { return l.contains("popover") && l["popover"]["name"] == "dueDateSelectionPopover"; }, 5000);
+    ASSERT_FALSE(withPopover.is_null());
+    ASSERT_TRUE(withPopover["popover"]["rows"].contains("dueDate.tomorrow")) << withPopover.dump();
+    grabBoth(a, "inbox-due-date-popover");
+    clickAt(rectOf(withPopover["popover"]["rows"]["dueDate.tomorrow"]));
+    ASSERT_FALSE(listWhere(a, [](const json& l) {
+                     const auto r = rowTitled(l, "water plants");
+                     return !l.contains("popover") && r && r->value("due", std::string()) == "Tomorrow";
+                 }, 5000).is_null());
+    const QTimeZone berlin("Europe/Berlin");
+    const std::string tomorrow = QDateTime::currentDateTime().toTimeZone(berlin).date().addDays(1).toString(Qt::ISODate).toStdString();
+    json dueChanged;
+    EXPECT_TRUE(until([&] {
+        for (const json& payload : taskEvents())
+            if (payload.value("uuid", std::string()) == taskId && payload.contains("taskDueDateChanged")) dueChanged = payload["taskDueDateChanged"];
+        return dueChanged.is_object();
+    }));
+    EXPECT_NE(dueChanged.dump().find(tomorrow), std::string::npos) << dueChanged.dump();
+
+    // Alt+L: a typed label and Enter.
+    clickAt(besideCheckbox);
+    key("alt+l");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l.contains("popover") && l["popover"]["name"] == "labelsSelectionPopover"; }, 5000)
+                     .is_null());
+    type("errand");
+    QThread::msleep(300);
+    grabBoth(a, "inbox-labels-popover");
+    key("Return");
+    const json labelled = listWhere(a, [](const json& l) {
+        const auto r = rowTitled(l, "water plants");
+        return !l.contains("popover") && r && r->value("labels", json::array()) == json::array({"errand"});
+    }, 5000);
+    ASSERT_FALSE(labelled.is_null());
+    grabBoth(a, "inbox-row-chips");
+    json labelAdded;
+    EXPECT_TRUE(until([&] {
+        for (const json& payload : taskEvents())
+            if (payload.value("uuid", std::string()) == taskId && payload.contains("taskLabelAdded")) labelAdded = payload["taskLabelAdded"];
+        return labelAdded.is_object();
+    }));
+    EXPECT_NE(labelAdded.dump().find("errand"), std::string::npos) << labelAdded.dump();
+}
+
 // The window keeps the desktop's pending notifications equal to the upcoming reminders: a task
 // with a timed due gets its notification at the due without anyone asking for it.
 class InboxRemindersAcrossProcesses : public StandInDevices {

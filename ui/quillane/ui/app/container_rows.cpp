@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/app/container_rows.h"
 
 #include "kit/async/detached.h"
+#include "kit/async/stream_operators.h"
 #include "ui/quillane/business_logic/attachments/use_cases/attachment_use_cases.h"
 #include "ui/quillane/business_logic/account/account_repository.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
@@ -17,6 +18,9 @@
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/interface_theme/interface_theme_view_model.h"
 #include "ui/quillane/ui/navigation/navigator_observers.h"
+#include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_parents_by_subtask_id_use_case.h"
+#include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
 #include "ui/quillane/ui/popovers/due_date/due_date_selection_view_model.h"
 #include "ui/quillane/ui/popovers/labels/label_selection_view_model.h"
 #include "ui/quillane/ui/popovers/users/user_selection_view_model.h"
@@ -114,6 +118,20 @@ void registerScreenRows(DIContainer& container) {
         services.sortMeFirst = [sort](std::vector<User> users) { return sort->call(std::move(users)); };
         services.searchUsers = [search](QString term) { return search->call(std::move(term)); };
         return std::make_shared<UserSelectionViewModel>(std::move(services));
+    });
+    container.registerFactory<DocumentSelectionViewModel>([](DIContainer& c) {
+        DocumentSelectionViewModel::Services services;
+        std::shared_ptr<WatchAllDocumentsUseCase> documents = c.get<WatchAllDocumentsUseCase>();
+        std::shared_ptr<WatchTaskParentsBySubtaskIdUseCase> parents = c.get<WatchTaskParentsBySubtaskIdUseCase>();
+        services.watchDocuments = [documents] { return documents->call(); };
+        services.watchTaskParents = [parents](QString taskId) {
+            return kit::map(parents->call(std::move(taskId)), [](const std::vector<TaskParentModel>& list) {
+                std::vector<DocumentIdentifier> identifiers;
+                for (const TaskParentModel& parent : list) identifiers.push_back(parent.identifier);
+                return identifiers;
+            });
+        };
+        return std::make_shared<DocumentSelectionViewModel>(std::move(services));
     });
     container.registerFactory<SidebarViewModel>([](DIContainer& c) { return std::make_shared<SidebarViewModel>(SidebarViewModel::fromContainer(c)); });
     container.registerFactory<SidebarMenuPopoverViewModel>(

@@ -22,6 +22,8 @@
 #include "ui/quillane/di/registration_rows.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "ui/quillane/ui/due_date/due_date_match_finder.h"
+#include "ui/quillane/business_logic/drag_and_drop/drag_and_drop_use_cases.h"
+#include "ui/quillane/ui/popovers/documents/document_selection_view_model.h"
 #include "ui/quillane/ui/popovers/due_date/due_date_selection_view_model.h"
 #include "ui/quillane/ui/popovers/labels/label_selection_view_model.h"
 #include "ui/quillane/ui/popovers/users/user_selection_view_model.h"
@@ -91,6 +93,11 @@ InboxPage::Services inboxPageServices(DIContainer& c, EngineContext& engine, kit
     s.makeDueDateViewModel = [container] { return container->get<DueDateSelectionViewModel>(); };
     s.makeLabelsViewModel = [container] { return container->get<LabelSelectionViewModel>(); };
     s.makeUsersViewModel = [container] { return container->get<UserSelectionViewModel>(); };
+    s.makeDocumentsViewModel = [container] { return container->get<DocumentSelectionViewModel>(); };
+    auto move = c.get<MoveTaskFromBoxToDocumentUseCase>();
+    m.moveToList = [move](QString taskId, QString documentId) {
+        return move->call(BoxIdentifier::inbox, DocumentIdentifier::document(std::move(documentId)), std::move(taskId));
+    };
     s.confirmations = ConfirmationDialog::fromContainer(c);
     s.placeholders = c.get<PlaceholderTaskSlots>();
     s.recognizers = DateTimeRecognizers::of(engine);

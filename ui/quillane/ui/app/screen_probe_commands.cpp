@@ -14,6 +14,7 @@
 #include "ui/quillane/ui/onboarding/intro_flow_survey_page.h"
 #include "ui/quillane/ui/onboarding/terms_of_service_checkbox.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
+#include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
@@ -120,8 +121,9 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         co_return kit::Json::object();
     };
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
-    // and its rows in order, each {"id", "title", "due", "checked", "struck", "rect", "checkbox"}
-    // (screen coordinates); {"shown": false} when no list shows.
+    // and its rows in order, each {"id", "title", "due", "labels", "checked", "struck", "rect",
+    // "checkbox"} (screen coordinates); the metadata popover open over it, if any, as
+    // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows.
     commands["taskList"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
         auto rectJson = [](const QWidget* widget, QRect local) {
             const QPoint origin = widget->mapToGlobal(local.topLeft());
@@ -140,6 +142,11 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                     rows.push_back(kit::Json{{"id", row->task().id.toStdString()},
                                              {"title", row->task().title.toStdString()},
                                              {"due", row->dueText().toStdString()},
+                                             {"labels", [&] {
+                                                  kit::Json labels = kit::Json::array();
+                                                  for (const QString& label : row->task().labels) labels.push_back(label.toStdString());
+                                                  return labels;
+                                              }()},
                                              {"checked", row->isChecked()},
                                              {"struck", row->isChecked()},
                                              {"rect", rectJson(row, row->rect())},
@@ -147,6 +154,16 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 }
                 answer["rows"] = std::move(rows);
                 answer["empty"] = list->emptyState() != nullptr;
+                for (const char* name : {"dueDateSelectionPopover", "labelsSelectionPopover", "usersSelectionPopover"}) {
+                    for (QWidget* popover : top->findChildren<QWidget*>(QString::fromLatin1(name))) {
+                        if (!popover->isVisible()) continue;
+                        kit::Json tiles = kit::Json::object();
+                        for (const zyn::PopoverTile* tile : popover->findChildren<zyn::PopoverTile*>())
+                            if (tile->isVisible() && !tile->objectName().isEmpty())
+                                tiles[tile->objectName().toStdString()] = rectJson(tile, tile->rect());
+                        answer["popover"] = kit::Json{{"name", name}, {"rect", rectJson(popover, popover->rect())}, {"rows", tiles}};
+                    }
+                }
                 co_return answer;
             }
         }

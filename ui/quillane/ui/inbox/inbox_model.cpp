@@ -112,6 +112,12 @@ QCoro::Task<> InboxModel::deleteTask(QString taskId, QString origin) {
     co_await std::move(deleting);
 }
 
+QCoro::Task<> InboxModel::moveTaskToList(QString taskId, QString documentId) {
+    if (!services_.moveToList) co_return;
+    auto moving = services_.moveToList(std::move(taskId), std::move(documentId));
+    co_await std::move(moving);
+}
+
 void InboxModel::removeTaskFromList(const QString& taskId) { kit::startDetached(services_.removeFromInbox(taskId)); }
 
 void InboxModel::markTaskAsSeen(const QString& taskId) {

@@ -44,6 +44,8 @@ public:
         std::function<void(const QString& taskId)> openTaskDetails;
         // Puts the task's web link on the clipboard.
         std::function<void(const QString& taskId)> copyTaskLink;
+        // Moves an inbox task into a list (out of the inbox).
+        std::function<QCoro::Task<>(QString taskId, QString documentId)> moveToList;
         // "Shortcut Used" with a row key's action.
         std::function<void(const QString& action)> trackShortcutUsed;
     };
@@ -80,6 +82,8 @@ public:
     void removeTaskFromList(const QString& taskId) override;
     void markTaskAsSeen(const QString& taskId) override;
     void openTaskDetails(const QString& taskId) override;
+    bool supportsMovingToList() const override { return static_cast<bool>(services_.moveToList); }
+    QCoro::Task<> moveTaskToList(QString taskId, QString documentId) override;
     void trackShortcutUsed(const QString& action) override {
         if (services_.trackShortcutUsed) services_.trackShortcutUsed(action);
     }

@@ -43,6 +43,7 @@ InboxPage::InboxPage(Services services, QWidget* parent) : QWidget(parent) {
     props.makeDueDateViewModel = std::move(services.makeDueDateViewModel);
     props.makeLabelsViewModel = std::move(services.makeLabelsViewModel);
     props.makeUsersViewModel = std::move(services.makeUsersViewModel);
+    props.makeDocumentsViewModel = std::move(services.makeDocumentsViewModel);
     list_ = new TaskListView(std::move(props), this);
     column->addWidget(list_, 1);
 }

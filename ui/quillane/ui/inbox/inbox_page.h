@@ -19,6 +19,7 @@
 namespace quillane {
 
 class DateTimeRecognizers;
+class DocumentSelectionViewModel;
 class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
 class UserSelectionViewModel;
@@ -41,6 +42,7 @@ public:
         std::function<std::shared_ptr<DueDateSelectionViewModel>()> makeDueDateViewModel;
         std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
         std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
+        std::function<std::shared_ptr<DocumentSelectionViewModel>()> makeDocumentsViewModel;
         // The stored "Don't show this again" choices of the delete confirmation.
         ConfirmationDialog::Services confirmations;
     };

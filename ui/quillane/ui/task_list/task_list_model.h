@@ -110,6 +110,13 @@ public:
     virtual void openTaskDetails(const QString& taskId) = 0;
     // The task's context menu; none by default.
     virtual std::vector<TaskMenuEntry> getMenuItems(const QString& taskId) { (void)taskId; return {}; }
+    // Whether the page's tasks can be moved into a list, and the move; none by default.
+    virtual bool supportsMovingToList() const { return false; }
+    virtual QCoro::Task<> moveTaskToList(QString taskId, QString documentId) {
+        (void)taskId;
+        (void)documentId;
+        co_return;
+    }
     // A row's key acted: the analytics event "Shortcut Used" with this action; none by default.
     virtual void trackShortcutUsed(const QString& action) { (void)action; }
 };

@@ -73,6 +73,8 @@ public:
     void markTaskAsSeen(const QString& id) override { calls << "seen " + id; }
     void openTaskDetails(const QString& id) override { calls << "open " + id; }
     void trackShortcutUsed(const QString& action) override { calls << "shortcut " + action; }
+    bool supportsMovingToList() const override { return true; }
+    QCoro::Task<> moveTaskToList(QString id, QString documentId) override { return record("moveToList " + id + " " + documentId); }
 
 private:
     QCoro::Task<> record(QString call) {

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 
 #include "kit/async/detached.h"
+#include "ui/quillane/ui/popovers/documents/view/document_selection_popover.h"
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
 #include "ui/quillane/ui/popovers/users/view/users_selection_popover.h"
@@ -250,7 +251,21 @@ bool TaskListView::handleIntent(const QString& taskId, TaskRowIntent intent) {
         if (!c.supportsTaskRemoval()) return false;
         c.removeTaskFromList(taskId);
         break;
-    case TaskRowIntent::moveToList: return false;
+    case TaskRowIntent::moveToList: {
+        if (c.isDraft(taskId) || !c.model().supportsMovingToList()) return false;
+        std::weak_ptr<TaskListController> moving = props_.controller;
+        DocumentSelectionPopover::Props popover =
+            DocumentSelectionPopover::moveToList(taskId, [moving, taskId](const DocumentStub& list) {
+                std::shared_ptr<TaskListController> controller = moving.lock();
+                if (!controller || controller->isDisposed()) return;
+                kit::startDetached(controller->model().moveTaskToList(taskId, list.id));
+            });
+        popover.makeViewModel = props_.makeDocumentsViewModel;
+        // Under the row's title, as the menu would open.
+        const QRectF under(QRectF(row->mapTo(row->window(), QPoint(94, row->height() - 6)), QSizeF(1, 1)));
+        kit::startDetached(openDocumentSelectionPopover(row, std::move(popover), under));
+        break;
+    }
     case TaskRowIntent::dueDate: {
         DueDateSelectionPopover::Props popover;
         popover.dueDate = DueDate::fromTaskItemModel(*task);

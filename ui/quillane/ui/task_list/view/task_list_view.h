@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace quillane {
 
 class DateTimeRecognizers;
+class DocumentSelectionViewModel;
 class DueDateSelectionViewModel;
 class LabelSelectionViewModel;
 class UserSelectionViewModel;
@@ -44,6 +45,7 @@ public:
         std::function<std::shared_ptr<DueDateSelectionViewModel>()> makeDueDateViewModel;
         std::function<std::shared_ptr<LabelSelectionViewModel>()> makeLabelsViewModel;
         std::function<std::shared_ptr<UserSelectionViewModel>()> makeUsersViewModel;
+        std::function<std::shared_ptr<DocumentSelectionViewModel>()> makeDocumentsViewModel;
     };
 
     explicit TaskListView(Props props, QWidget* parent = nullptr);

@@ -77,10 +77,11 @@ void TaskRow::paintEvent(QPaintEvent*) {
     const zyn::ColorScheme& colors = theme.colorScheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (hovered_) {
+    // The row holding the keyboard is the selected one: a stronger fill than the hover's.
+    if (hovered_ || hasFocus()) {
         QPainterPath hover;
         hover.addRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 8, 8);
-        painter.fillPath(hover, colors.fillSubtle);
+        painter.fillPath(hover, hasFocus() ? colors.fill : colors.fillSubtle);
     }
 
     const bool checked = isChecked();
@@ -190,6 +191,16 @@ void TaskRow::contextMenuEvent(QContextMenuEvent* event) {
     if (!callbacks_.onContextMenu) return QWidget::contextMenuEvent(event);
     callbacks_.onContextMenu(event->globalPos());
     event->accept();
+}
+
+void TaskRow::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TaskRow::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void TaskRow::enterEvent(QEnterEvent*) {

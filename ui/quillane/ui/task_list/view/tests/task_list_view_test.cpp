@@ -205,13 +205,16 @@ TEST_F(TaskListViewTest, EveryRowKeyActsOnItsTask) {
         const char* name;
         Qt::Key key;
         const char* popover;
-    } popovers[] = {{"Alt+L", Qt::Key_L, "labelsSelectionPopover"}, {"Alt+A", Qt::Key_A, "usersSelectionPopover"},
-                    {"Alt+D", Qt::Key_D, "dueDateSelectionPopover"}};
+        Qt::KeyboardModifiers modifiers;
+    } popovers[] = {{"Alt+L", Qt::Key_L, "labelsSelectionPopover", Qt::AltModifier},
+                    {"Alt+A", Qt::Key_A, "usersSelectionPopover", Qt::AltModifier},
+                    {"Alt+D", Qt::Key_D, "dueDateSelectionPopover", Qt::AltModifier},
+                    {"Ctrl+Shift+M", Qt::Key_M, "documentSelectionPopover", Qt::ControlModifier | Qt::ShiftModifier}};
     for (const auto& p : popovers) {
         SCOPED_TRACE(p.name);
         TaskRow* row = view->rowFor("a");
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, row->height() / 2));
-        QTest::keyClick(row, p.key, Qt::AltModifier);
+        QTest::keyClick(row, p.key, p.modifiers);
         clock.elapse(300ms);
         QWidget* shown = nullptr;
         for (QWidget* w : window.findChildren<QWidget*>(QString::fromUtf8(p.popover)))
