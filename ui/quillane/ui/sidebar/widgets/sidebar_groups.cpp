@@ -73,7 +73,12 @@ private:
 // A widget with a menu on a secondary click.
 class MenuHost final : public QWidget {
 public:
-    using Entries = std::vector<std::pair<QString, std::function<void()>>>;
+    struct Entry {
+        QString text;
+        std::function<void()> run;
+        std::optional<zyn::QuillaneIconData> icon;
+    };
+    using Entries = std::vector<Entry>;
     MenuHost(std::function<Entries()> entries, QWidget* parent = nullptr) : QWidget(parent), entries_(std::move(entries)) {}
     std::function<void(bool)> onHover;
     bool hoverFill = false;
@@ -83,11 +88,11 @@ protected:
         const Entries entries = entries_();
         event->accept();
         std::vector<SidebarMenuEntry> menu;
-        for (const auto& entry : entries) menu.push_back({entry.first, false});
+        for (const auto& entry : entries) menu.push_back({entry.text, false, entry.icon});
         QPointer<MenuHost> self(this);
         const auto chosen = execSidebarContextMenu(this, event->globalPos(), menu, QStringLiteral("sidebarGroupMenu"));
         // The entries' actions are copies: they run whether or not the group was built again.
-        if (chosen && entries[*chosen].second) entries[*chosen].second();
+        if (chosen && entries[*chosen].run) entries[*chosen].run();
     }
     void enterEvent(QEnterEvent*) override {
         if (onHover) onHover(true);
@@ -180,7 +185,7 @@ QWidget* SidebarGroupsBuilder::topGroup() const {
 
 QWidget* SidebarGroupsBuilder::lastViewedGroup() const {
     auto* host = new MenuHost([model = viewModel] {
-        return MenuHost::Entries{{AppLocalizations::current().sidebarOptionHideLastViewGroup(), [model] { model->hideLastViewedSection(); }}};
+        return MenuHost::Entries{{AppLocalizations::current().sidebarOptionHideLastViewGroup(), [model] { model->hideLastViewedSection(); }, std::nullopt}};
     }, parent);
     host->setObjectName(QStringLiteral("sidebarRecentGroup"));
     auto* column = columnOf(host);
@@ -293,9 +298,9 @@ QWidget* SidebarGroupsBuilder::customGroup(const QString& groupId) const {
     auto* host = new MenuHost([model, groupId, editRequest, createSection] {
         const AppLocalizations& t = AppLocalizations::current();
         return MenuHost::Entries{
-            {t.sidebarOptionCreateGroup(), createSection},
-            {t.sidebarOptionRenameGroup(), [editRequest] { editRequest->notify(); }},
-            {t.sidebarOptionDeleteGroup(), [model, groupId] { kit::startDetached(model->deleteGroup(groupId)); }},
+            {t.sidebarOptionCreateGroup(), createSection, zyn::QuillaneIcons::add},
+            {t.sidebarOptionRenameGroup(), [editRequest] { editRequest->notify(); }, zyn::QuillaneIcons::pencil},
+            {t.sidebarOptionDeleteGroup(), [model, groupId] { kit::startDetached(model->deleteGroup(groupId)); }, zyn::QuillaneIcons::delete_},
         };
     }, parent);
     host->setObjectName(QStringLiteral("sidebarSection:") + groupId);

@@ -237,14 +237,31 @@ SidebarItemDocumentAnchor SidebarItemTile::anchor() const {
     return SidebarItemDocumentAnchor{{id}, level_ > 0 || item_.expansion == TreeNodeExpansion::expanded};
 }
 
+QPixmap SidebarItemTile::dragPicture() const {
+    // The row on the theme's surface with rounded corners: a plain grab would lay it on the
+    // default (light) window fill whatever the theme.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(tile_->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
+    painter.setPen(QPen(colours.fill, 1));
+    painter.setBrush(colours.backgroundSecondary);
+    painter.drawRoundedRect(QRectF(tile_->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    tile_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return picture;
+}
+
 void SidebarItemTile::startDrag() {
     QPointer<SidebarItemTile> self(this);
     auto* mime = new QMimeData;
     mime->setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(dragData().toJson())));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    QPixmap picture = tile_->grab();
-    drag->setPixmap(picture);
+    drag->setPixmap(dragPicture());
     drag->setHotSpot(pressPosition_);
     {
         // The rows stay while the drag runs its own loop.
@@ -471,9 +488,18 @@ void SidebarItemTile::contextMenuEvent(QContextMenuEvent* event) {
     const QStringList entries = contextMenuEntries();
     if (entries.isEmpty()) return QWidget::contextMenuEvent(event);
     event->accept();
-    const QString destructive = AppLocalizations::current().generalListDelete();
+    const AppLocalizations& t = AppLocalizations::current();
     std::vector<SidebarMenuEntry> menu;
-    for (const auto& entry : entries) menu.push_back({entry, entry == destructive});
+    for (const auto& entry : entries) {
+        using namespace zyn::QuillaneIcons;
+        const bool destructive = entry == t.generalListDelete();
+        std::optional<zyn::QuillaneIconData> icon;
+        if (entry == t.sidebarOptionRename()) icon = pencil;
+        else if (entry == t.sidebarOptionRemove()) icon = star;
+        else if (destructive) icon = delete_;
+        else if (entry == t.generalListLeave()) icon = leave;
+        menu.push_back({entry, destructive, icon});
+    }
     QPointer<SidebarItemTile> self(this);
     const auto chosen = execSidebarContextMenu(this, event->globalPos(), menu, QStringLiteral("sidebarItemMenu"));
     if (chosen && self) self->triggerContextMenuEntry(entries[qsizetype(*chosen)]);

@@ -10,6 +10,7 @@
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/utils/change_notifier.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -93,6 +94,7 @@ protected:
 private:
     void confirmDeletion();
     void startDrag();
+    QPixmap dragPicture() const;
     void setDropTarget(bool target);
     void reorder(const QString& documentId, const SidebarDocumentSource& source, SidebarRowDropZone zone);
 

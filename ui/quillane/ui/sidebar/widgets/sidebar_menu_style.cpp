@@ -1,8 +1,12 @@
 #include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
 
+#include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QMenu>
 #include <QWidget>
 
@@ -17,6 +21,7 @@ void styleSidebarContextMenu(QMenu& menu, const QWidget* context) {
     menu.setAttribute(Qt::WA_TranslucentBackground);
     menu.setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 8px; padding: 4px; color: %3; }"
                                       "QMenu::item { padding: 6px 24px 6px 12px; border-radius: 6px; }"
+                                      "QMenu::icon { padding-left: 10px; }"
                                       "QMenu::item:selected { background: %4; }"
                                       "QMenu::item:disabled { color: %5; }"
                                       "QMenu::separator { height: 1px; background: %2; margin: 4px 6px; }")
@@ -33,10 +38,24 @@ std::optional<std::size_t> execSidebarContextMenu(QWidget* context, QPoint globa
     QPointer<QMenu> menu = new QMenu(context->window());
     styleSidebarContextMenu(*menu, context);
     menu->setObjectName(objectName);
+    const auto theme = zyn::QuillaneTheme::of(context);
+    const zyn::IconThemeData iconTheme = zyn::iconDefaultsAt(context);
+    const qreal ratio = context->devicePixelRatioF();
     std::vector<QAction*> actions;
     for (const auto& entry : entries) {
         QAction* action = menu->addAction(entry.text);
         action->setProperty("destructive", entry.destructive);
+        if (entry.icon) {
+            QPixmap picture(QSize(16, 16) * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QColor colour = entry.destructive ? zyn::accentRed() : theme.colorScheme().textSecondary;
+            zyn::paintQuillaneIcon(painter, QRectF(0, 0, 16, 16), zyn::QuillaneIconProps{*entry.icon, 16, colour}, iconTheme);
+            painter.end();
+            action->setIcon(QIcon(picture));
+        }
         actions.push_back(action);
     }
     QAction* chosen = menu->exec(globalPosition);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -33,6 +35,8 @@ private:
 struct SidebarMenuEntry {
     QString text;
     bool destructive = false;
+    // Drawn at 16 in the secondary text colour (the accent red for a destructive entry).
+    std::optional<zyn::QuillaneIconData> icon;
 };
 
 // Shows a sidebar context menu of `entries` at `globalPosition` for `context` (in its theme, the

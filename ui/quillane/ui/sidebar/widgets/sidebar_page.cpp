@@ -15,6 +15,7 @@
 #include "ui/quillane/ui/sidebar/sidebar_view_model.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_groups.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -49,7 +50,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         event->accept();
         auto create = create_;  // a copy: the filler may be built again while the menu is open
-        const std::vector<SidebarMenuEntry> entries{{AppLocalizations::current().sidebarOptionCreateGroup(), false}};
+        const std::vector<SidebarMenuEntry> entries{{AppLocalizations::current().sidebarOptionCreateGroup(), false, zyn::QuillaneIcons::add}};
         if (execSidebarContextMenu(this, event->globalPos(), entries, QStringLiteral("sidebarFillerMenu")) && create) create();
     }
 
