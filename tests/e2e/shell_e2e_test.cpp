@@ -202,10 +202,11 @@ protected:
         ASSERT_TRUE(untilShell(device, [](const json& j) { return j.value("active", false) && j.value("menu", false); }).value("active", false));
         xdotool(xvfb_.display(), {"key", "--window", window, combination});
     }
-    // A developer window takes the input focus once it is mapped, and the main window hears that
-    // it is no longer active: both waited for, so that the new window cannot take the focus back
-    // after the main window was made active again.
-    void untilActiveIsNamed(Device& device, const QString& title) {
+    // A developer window takes the input focus once it is shown (the menu's show of it answered),
+    // and the main window hears that it is no longer active: all waited for, so that the new
+    // window cannot take the focus back after the main window was made active again.
+    void untilActiveIsNamed(Device& device, const QString& title, int opened) {
+        ASSERT_EQ(untilShell(device, [&](const json& j) { return j.value("developerWindows", 0) == opened; }).value("developerWindows", 0), opened);
         ASSERT_TRUE(until([&] { return windowsNamed(title).contains(xdotool(xvfb_.display(), {"getwindowfocus"})); }));
         ASSERT_FALSE(untilShell(device, [](const json& j) { return !j.value("active", true); }).value("active", true));
     }
@@ -222,10 +223,10 @@ TEST_F(ShellForStaff, TheDevMenuKeysOpenOneDeveloperWindowPerUse) {
     const QString window = windowOf(alice);
     keys(alice, window, "ctrl+alt+shift+f");
     ASSERT_TRUE(until([&] { return windowsNamed("Feature Flags").size() == 1; })) << logsOfEveryDevice();
-    untilActiveIsNamed(alice, "Feature Flags");
+    untilActiveIsNamed(alice, "Feature Flags", 1);
     keysOnceActive(alice, window, "ctrl+alt+shift+f");
     ASSERT_TRUE(until([&] { return windowsNamed("Feature Flags").size() == 2; })) << logsOfEveryDevice();
-    untilActiveIsNamed(alice, "Feature Flags");
+    untilActiveIsNamed(alice, "Feature Flags", 2);
     keysOnceActive(alice, window, "ctrl+alt+shift+n");
     ASSERT_TRUE(until([&] { return windowsNamed("Notifications").size() == 1; })) << logsOfEveryDevice();
     // Every probe command is the main window's: its home, each time.

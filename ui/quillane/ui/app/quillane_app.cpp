@@ -133,6 +133,7 @@ kit::Json QuillaneApp::describe() const {
         const AuthenticatedPage* page = static_cast<const AuthenticatedPageContainer*>(container)->page();
         out["overlay"] = page->overlay() ? page->overlay()->objectName().toStdString() : std::string();
         out["menu"] = page->menuReady();
+        out["developerWindows"] = page->developerWindowsShown();
         out["staff"] = static_cast<const AuthenticatedPageContainer*>(container)->viewModel().isQuillaneEmployee();
         if (const HomePageContainer* home = page->home(); home && home->isVisibleTo(top)) {
             out["home"] = true;

@@ -21,13 +21,14 @@ namespace {
 
 // A new developer window of the given class (its own engine), shown once it is made. Each use
 // opens another one.
-QCoro::Task<> openDeveloperWindow(kit::EngineInstance* engine, std::string windowClass) {
-    const panecraft::Value initData(panecraft::ValueMap{{panecraft::Value("class"), panecraft::Value(std::move(windowClass))}});
+QCoro::Task<> openDeveloperWindow(kit::EngineInstance* engine, std::string windowClass, std::shared_ptr<int> shown) {
+    const panecraft::Value initData(panecraft::ValueMap{{panecraft::Value("class"), panecraft::Value(windowClass)}});
     auto creating = panecraft::client::WindowManager::of(*engine).createWindow(initData);
     std::shared_ptr<panecraft::client::Window> window = co_await std::move(creating);
     if (!window) co_return;
     auto showing = window->show();
     co_await std::move(showing);
+    ++*shown;
 }
 
 }  // namespace
@@ -65,9 +66,10 @@ AuthenticatedPage::AuthenticatedPage(std::shared_ptr<AuthenticatedViewModel> vie
                 }(this, alive, reportIssue));
             };
             kit::EngineInstance* engine = services_.engine;
-            in.openFeatureFlags = [engine] { kit::startDetached(openDeveloperWindow(engine, "FeatureFlagsWindow")); };
-            in.openNotifications = [engine] { kit::startDetached(openDeveloperWindow(engine, "NotificationsWindow")); };
-            in.openShowcase = [engine] { kit::startDetached(openDeveloperWindow(engine, "ShowcaseWindow")); };
+            std::shared_ptr<int> shown = developerWindowsShown_;
+            in.openFeatureFlags = [engine, shown] { kit::startDetached(openDeveloperWindow(engine, "FeatureFlagsWindow", shown)); };
+            in.openNotifications = [engine, shown] { kit::startDetached(openDeveloperWindow(engine, "NotificationsWindow", shown)); };
+            in.openShowcase = [engine, shown] { kit::startDetached(openDeveloperWindow(engine, "ShowcaseWindow", shown)); };
             in.openHelpCenter = [open] { open(false); };
             in.reportIssue = [open] { open(true); };
             return toMenuItems(*services_.engine, buildAppMenuModel(in));

@@ -34,6 +34,8 @@ public:
     bool menuReady() const;
     // The menu popped up at the window's top-left corner (the menu key, F10).
     void showMenuPopup();
+    // The developer windows the Dev menu opened whose showing has completed.
+    int developerWindowsShown() const { return *developerWindowsShown_; }
     // Builds the layers for the view model's state again.
     void rebuild();
 
@@ -59,6 +61,7 @@ private:
     bool canGoBack_ = false, canGoForward_ = false;
     // Menu updates sent and not yet answered; shared with the updates, which may end after the page.
     std::shared_ptr<int> menuUpdatesPending_ = std::make_shared<int>(0);
+    std::shared_ptr<int> developerWindowsShown_ = std::make_shared<int>(0);
     std::uint64_t routerListener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
