@@ -103,15 +103,20 @@ void MakeSession::finish() {
     }
     if (!finished.empty() && isGenerated(finished.back())) finished.back() = cleanNode(finished.back());
     // The writer goes first: "stop" is sent and nothing more arrives while the nodes are applied.
-    std::unique_ptr<MakeWriter> writer = std::move(writer_);
-    if (writer) writer->dispose();
+    // It is kept until the session goes: this may be running inside one of its calls.
+    disposeWriter();
     if (callbacks_.onFinished) callbacks_.onFinished(std::move(finished));
 }
 
 void MakeSession::dispose() {
     ended_ = true;
-    std::unique_ptr<MakeWriter> writer = std::move(writer_);
-    if (writer) writer->dispose();
+    disposeWriter();
+}
+
+void MakeSession::disposeWriter() {
+    if (!writer_ || writerDisposed_) return;
+    writerDisposed_ = true;
+    writer_->dispose();
 }
 
 }  // namespace quillane

@@ -51,6 +51,7 @@ public:
 
 private:
     void changed();
+    void disposeWriter();
 
     QString promptNodeId_;
     QString placeholderText_;
@@ -58,6 +59,7 @@ private:
     std::vector<kit::editor::NodePtr> nodes_;
     std::unique_ptr<MakeWriter> writer_;
     bool ended_ = false;
+    bool writerDisposed_ = false;
 };
 
 }  // namespace quillane
