@@ -1,20 +1,45 @@
 #include "ui/quillane/ui/task_list/view/task_row.h"
 
 #include "ui/quillane/business_logic/tasks/models/task_due_formatter.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
+#include "ui/zyn_utils/utc_date_time.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <type_traits>
+#include <variant>
+
 namespace quillane {
 
 namespace {
+constexpr int kEmptyChip = 24;
 constexpr int kRowHeight = 40;
+
+// "Completed on Mar 5", "Add a due date" or "Edit due date".
+QString dueTooltip(const TaskItemModel& task) {
+    const AppLocalizations& l10n = AppLocalizations::current();
+    if (task.completedAt) {
+        const zyn::UtcDateTime at = std::visit(
+            [](const auto& value) -> zyn::UtcDateTime {
+                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, zyn::UtcDateTime>) return value;
+                else return value.toUtcDateTime();
+            },
+            *task.completedAt);
+        return l10n.generalMetadataDueDateTooltipCompletedOn(at.toCoreUtc().toLocalTime());
+    }
+    return task.due ? l10n.generalMetadataDueDateTooltipEdit() : l10n.generalMetadataDueDateTooltipAdd();
+}
 constexpr int kCheckboxSize = 18;
 constexpr int kLeading = 20;
 constexpr int kTitleLeft = kLeading + kCheckboxSize + 12;
@@ -50,7 +75,8 @@ QRect TaskRow::titleRect() const { return titleRect_; }
 
 QRect TaskRow::dueTextRect() const {
     const QString due = dueText();
-    if (due.isEmpty()) return {};
+    // The selected row offers an empty due chip where the due would show.
+    if (due.isEmpty()) return hasFocus() ? QRect(width() - 20 - kEmptyChip, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip) : QRect();
     const QFont dueFont = zyn::QuillaneTheme::of(this).textTheme().metadataSingle.toFont();
     const int dueWidth = QFontMetrics(dueFont).horizontalAdvance(due) + 24;
     return QRect(width() - dueWidth - 20, 0, dueWidth, height());
@@ -141,6 +167,15 @@ void TaskRow::paintEvent(QPaintEvent*) {
         x += w + 6;
     }
 
+    if (due.isEmpty() && hasFocus()) {
+        paintQuillaneIcon(painter, dueTextRect(), zyn::QuillaneIconProps{zyn::QuillaneIcons::calendar, 16.0, colors.textSecondary},
+                          zyn::iconDefaultsAt(this));
+    }
+    if (task_.labels.isEmpty() && hasFocus()) {
+        chipsRect_ = QRect(titleArea.right() + 10, (height() - kEmptyChip) / 2, kEmptyChip, kEmptyChip);
+        paintQuillaneIcon(painter, chipsRect_, zyn::QuillaneIconProps{zyn::QuillaneIcons::label, 16.0, colors.textSecondary},
+                          zyn::iconDefaultsAt(this));
+    }
     if (!due.isEmpty()) {
         QColor dueColor = colors.textSecondary;
         if (!checked && TaskDueFormatter::stateFor(*task_.due) == TaskDueState::overdue) dueColor = colors.red;
@@ -191,6 +226,19 @@ void TaskRow::contextMenuEvent(QContextMenuEvent* event) {
     if (!callbacks_.onContextMenu) return QWidget::contextMenuEvent(event);
     callbacks_.onContextMenu(event->globalPos());
     event->accept();
+}
+
+bool TaskRow::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QString text;
+        if (dueTextRect().contains(help->pos())) text = dueTooltip(task_);
+        else if (chipsRect_.contains(help->pos())) text = labelsTooltip(int(task_.labels.size()));
+        if (text.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TaskRow::focusInEvent(QFocusEvent* event) {

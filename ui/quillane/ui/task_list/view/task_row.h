@@ -38,8 +38,11 @@ public:
     QRect titleRect() const;
     // Where the due text was last painted; where a due would show when there is none.
     QRect dueRect() const;
-    // The due text's place; empty without a due.
+    // The due text's place; without a due, the selected row's empty due chip, else empty.
     QRect dueTextRect() const;
+    // The label chips' place as last painted (the selected row's empty labels chip without
+    // labels); empty when none shows.
+    QRect chipsRect() const { return chipsRect_; }
     // Where a popover asked for by `intent` is anchored (row coordinates).
     QRect anchorFor(TaskRowIntent intent) const;
 
@@ -51,6 +54,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

@@ -12,7 +12,9 @@
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,47 @@ TEST_F(TaskListViewTest, TheKeyboardStaysOffTheCheckboxAndLeavesWithARemovedRowT
     controller->sectionsDidChange();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+// A selected row without a due or labels offers empty chips for them; the chips name what a
+// click does.
+TEST_F(TaskListViewTest, TheSelectedRowOffersEmptyChipsThatOpenTheirPopovers) {
+    addTask("a", "first");
+    window.show();
+    make();
+    view->resize(window.size());
+    view->show();
+    QApplication::processEvents();
+    TaskRow* row = view->rowFor("a");
+    EXPECT_TRUE(row->dueTextRect().isEmpty()) << "no chip while not selected";
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, row->height() / 2));
+    row->grab();  // painted selected: the chips take their places
+    ASSERT_FALSE(row->dueTextRect().isEmpty());
+    ASSERT_FALSE(row->chipsRect().isEmpty());
+    const auto tooltipAt = [&](const QPoint& at) {
+        QHelpEvent help(QEvent::ToolTip, at, row->mapToGlobal(at));
+        QApplication::sendEvent(row, &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tooltipAt(row->dueTextRect().center()), QStringLiteral("Add a due date"));
+    EXPECT_EQ(tooltipAt(row->chipsRect().center()), QStringLiteral("Add label"));
+    const struct {
+        const char* name;
+        QRect chip;
+        const char* popover;
+    } chips[] = {{"due", row->dueTextRect(), "dueDateSelectionPopover"}, {"labels", row->chipsRect(), "labelsSelectionPopover"}};
+    for (const auto& c : chips) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(row, Qt::LeftButton, {}, c.chip.center());
+        clock.elapse(300ms);
+        QWidget* shown = nullptr;
+        for (QWidget* w : window.findChildren<QWidget*>(QString::fromUtf8(c.popover)))
+            if (w->isVisible()) shown = w;
+        ASSERT_NE(shown, nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        clock.elapse(300ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(TaskListViewTest, EnterOnTheNewTaskRowCreatesTheTaskAndKeepsTheRowOpenButABlankTitleEndsEditing) {
