@@ -7,6 +7,9 @@
 #include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
+#include "ui/quillane/ui/common/search/search_popover_controller.h"
+#include "ui/quillane/ui/common/search/view/search_views.h"
+#include "kit/editor/model/attributed_text_editing_controller.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,6 +28,12 @@
 namespace quillane::gallery {
 
 namespace {
+
+// A line on the standard output, for the tests that drive the page under an X server.
+void say(const QString& line) {
+    QTextStream out(stdout);
+    out << line << Qt::endl;
+}
 
 // The suppressed kinds of the page, kept in memory.
 ConfirmationDialog::Services memoryServices(std::shared_ptr<DialogSet> suppressed) {
@@ -58,12 +68,15 @@ QWidget* featureBlocksPage(bool dark, QWidget* parent) {
     zyn::ZynButton::Props ask;
     ask.label = QStringLiteral("Ask");
     ask.onPressed = [page, suppressed, shownAnswer] {
+        // Said before the modal opens: it stands, with the focus, once the call returns.
+        say(QStringLiteral("confirmation: asking"));
         const AppLocalizations& texts = AppLocalizations::current();
         auto asking = ConfirmationDialog::show(page, memoryServices(suppressed), texts.continueLabel(), DoNotShowAgainDialogType::convertSublistConfirmation,
                                                texts.convertSublistConfirmationDialogTitle());
         kit::startDetached([](QCoro::Task<bool> asking, QPointer<QLabel> label) -> QCoro::Task<> {
             const bool confirmed = co_await std::move(asking);
             if (label) label->setText(confirmed ? QStringLiteral("Confirmed") : QStringLiteral("Cancelled"));
+            say(confirmed ? QStringLiteral("confirmation: confirmed") : QStringLiteral("confirmation: cancelled"));
         }(std::move(asking), shownAnswer));
     };
     auto* button = new zyn::ZynButton(std::move(ask), page);
@@ -75,6 +88,11 @@ QWidget* featureBlocksPage(bool dark, QWidget* parent) {
     cell->addStretch(1);
     grid->addLayout(cell, 1, 1);
     grid->setRowStretch(2, 1);
+    // Where the button stands in its window, once the page is laid out.
+    QTimer::singleShot(200, button, [button] {
+        const QPoint centre = button->mapTo(button->window(), button->rect().center());
+        say(QStringLiteral("ask button at %1,%2").arg(centre.x()).arg(centre.y()));
+    });
     return page;
 }
 
@@ -145,12 +163,99 @@ QWidget* errorPagesPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// The people search of a share popover over people kept in memory: typing filters them by name
+// or e-mail, the arrows move the highlight, Enter or a click shows the pick; a pending invitee
+// draws the placeholder avatar.
+QWidget* personSearchPage(bool dark, QWidget* parent) {
+    QWidget* page = zyn::gallery::themedPage(dark, parent);
+    page->setMinimumSize(460, 460);
+    struct State {
+        SearchPopoverController controller;
+        std::vector<std::shared_ptr<const SearchItem>> everyone;
+        QPointer<QWidget> list;
+    };
+    auto state = std::make_shared<State>();
+    const char* const names[][2] = {{"Ada Lovelace", "ada@example.org"},   {"Alan Turing", "alan@example.org"},
+                                    {"Grace Hopper", "grace@example.org"}, {"Katherine Johnson", "katherine@example.org"},
+                                    {"Edsger Dijkstra", "edsger@example.org"}, {"Barbara Liskov", "barbara@example.org"},
+                                    {"Donald Knuth", "don@example.org"},   {"Margaret Hamilton", "margaret@example.org"}};
+    int n = 0;
+    for (const auto& [name, email] : names) {
+        state->everyone.push_back(std::make_shared<SearchUser>(QStringLiteral("u%1").arg(n), QString::fromUtf8(name), std::nullopt,
+                                                               QString::fromUtf8(email), n == 5 ? UserStatus::pending : UserStatus::active));
+        ++n;
+    }
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+    QLabel* picked = zyn::gallery::galleryCaption(QStringLiteral("Nobody picked yet"), page);
+    picked->setObjectName(QStringLiteral("personPicked"));
+    QPointer<QLabel> shownPick(picked);
+    auto* holder = new QWidget(page);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    const auto onPicked = [shownPick](const std::shared_ptr<const SearchItem>& item) {
+        if (shownPick) shownPick->setText(QStringLiteral("Picked: ") + item->name);
+        say(QStringLiteral("picked: ") + item->name);
+    };
+    state->controller.selectedIndexChanged().addListener([state] {
+        const auto item = state->controller.selectedItem();
+        say(QStringLiteral("highlight: ") + (item ? item->name : QStringLiteral("none")));
+    });
+    const auto showResults = [state, holder, holderLayout, onPicked](const QString& term) {
+        std::vector<std::shared_ptr<const SearchItem>> found;
+        const QString t = term.trimmed().toLower();
+        for (const auto& item : state->everyone) {
+            const auto& user = static_cast<const SearchUser&>(*item);
+            if (!t.isEmpty() && (user.name.toLower().contains(t) || user.email.toLower().contains(t))) found.push_back(item);
+        }
+        state->controller.updateItems(found);
+        delete state->list;
+        SearchResultList::Props p;
+        p.controller = &state->controller;
+        p.items = found;
+        p.rowBuilder = [](const std::shared_ptr<const SearchItem>& item) {
+            const auto& user = static_cast<const SearchUser&>(*item);
+            return new SearchTile(makeSearchUserAvatar(user), user.name, user.email);
+        };
+        p.onItemSelected = onPicked;
+        auto* list = new SearchResultList(std::move(p), holder);
+        list->setObjectName(QStringLiteral("personResults"));
+        holderLayout->addWidget(list);
+        state->list = list;
+    };
+    SearchItemField::Props field;
+    field.controller = &state->controller;
+    field.onSearchTermChanged = showResults;
+    field.onItemSelected = onPicked;
+    field.onEscape = [shownPick] {
+        if (shownPick) shownPick->setText(QStringLiteral("Escape in the empty field"));
+        say(QStringLiteral("escape"));
+    };
+    field.autofocus = true;
+    field.bordered = true;
+    auto* search = new SearchItemField(std::move(field), page);
+    search->setObjectName(QStringLiteral("personSearchField"));
+    search->setMinimumHeight(40);
+    column->addWidget(search);
+    column->addWidget(holder, 1);
+    column->addWidget(picked);
+    // A term to start from, so the page shows results at once.
+    QTimer::singleShot(0, search, [search] {
+        search->controller().setText(kit::editor::AttributedText(QStringLiteral("a")));
+        search->controller().setSelection(kit::editor::TextSelection::collapsed(1));
+    });
+    QObject::connect(page, &QObject::destroyed, [state] { state->controller.dispose(); });
+    return page;
+}
+
 }  // namespace
 
 void addFeatureBlocksPage() {
     zyn::gallery::addPage(QStringLiteral("blocks"), featureBlocksPage);
     zyn::gallery::addPage(QStringLiteral("banners"), bannersPage);
     zyn::gallery::addPage(QStringLiteral("error pages"), errorPagesPage);
+    zyn::gallery::addPage(QStringLiteral("person search"), personSearchPage);
 }
 
 }  // namespace quillane::gallery

@@ -4,7 +4,7 @@ namespace quillane::gallery {
 
 // The pages of the blocks the feature screens share: "blocks" (the confirmation dialog, as a card
 // and as the real modal behind a button), "banners" (the task pages' educational banners), "error pages" (the not-found pages and
-// the error indicator).
+// the error indicator), "person search" (the share popover's people search).
 void addFeatureBlocksPage();
 
 }  // namespace quillane::gallery
