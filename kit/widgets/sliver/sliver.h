@@ -166,6 +166,7 @@ protected:
 private:
     friend class Viewport;
     friend class SliverHybridStack;
+    friend class SliverCollapsibleTransition;
     SliverConstraints constraints_;
     SliverGeometry geometry_;
     double paintOffset_ = 0;

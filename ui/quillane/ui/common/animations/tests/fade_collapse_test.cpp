@@ -1,3 +1,4 @@
+#include "ui/quillane/ui/common/animations/collapsible_section.h"
 #include "ui/quillane/ui/common/animations/fade_collapse.h"
 
 #include "kit/async/fake_clock.h"
@@ -108,6 +109,40 @@ TEST_F(AnimationsTest, UncheckingDuringTheCollapseRunsItBack) {
     EXPECT_TRUE(unchecking.isReady());
     EXPECT_EQ(animator.controllerValue(), 0);
     EXPECT_FALSE(completing.isReady()) << "the forward run was cut short";
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST_F(AnimationsTest, ASectionFoldsIn140msAndTurnsBackFromWhereItIs) {
+    int changes = 0;
+    CollapsibleSectionModel section(false, kit::curves::easeInOut(), [&] { ++changes; });
+    EXPECT_TRUE(section.animation().completed);
+    EXPECT_TRUE(section.contentTakesFocus());
+    section.setCollapsed(true);
+    EXPECT_FALSE(section.contentTakesFocus()) << "no focus while it runs";
+    clock.elapse(std::chrono::milliseconds(70));
+    EXPECT_NEAR(section.opacity(), 0.5, 1e-6);
+    EXPECT_NEAR(section.animation().value, 0.5, 1e-6) << "ease-in-out at half time";
+    section.setCollapsed(true);  // the same state again changes nothing
+    section.setCollapsed(false);  // turns back from halfway: 70 ms
+    clock.elapse(std::chrono::milliseconds(69));
+    EXPECT_TRUE(section.buildsContent());
+    EXPECT_FALSE(section.animation().completed);
+    clock.elapse(std::chrono::milliseconds(1));
+    EXPECT_TRUE(section.animation().completed);
+    EXPECT_TRUE(section.contentTakesFocus());
+    section.setCollapsed(true);
+    clock.elapse(std::chrono::milliseconds(140));
+    EXPECT_TRUE(section.animation().dismissed);
+    EXPECT_FALSE(section.buildsContent()) << "folded: no content at all";
+    EXPECT_GE(changes, 4);
+    CollapsibleSectionModel folded(true, {}, {});
+    EXPECT_TRUE(folded.animation().dismissed);
+    EXPECT_FALSE(folded.buildsContent());
 }
 
 }  // namespace
