@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kit {
 
@@ -54,14 +55,20 @@ std::vector<const QWidget*> ancestors(const QWidget* widget) {
 // over the rest of `image`.
 void clampEdges(QImage& image, const QRect& inner) {
     if (inner.isEmpty() || inner == image.rect()) return;
-    for (int y = 0; y < image.height(); ++y) {
-        const int sy = std::clamp(y, inner.top(), inner.bottom());
-        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (y == sy && x >= inner.left() && x <= inner.right()) continue;
-            dst[x] = src[std::clamp(x, inner.left(), inner.right())];
-        }
+    const int width = image.width(), height = image.height();
+    const int left = inner.left(), right = inner.right();
+    // The rows inside: their left and right ends take the edge pixels.
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(row, row + left, row[left]);
+        std::fill(row + right + 1, row + width, row[right]);
+    }
+    // The rows above and below: copies of the nearest inside row.
+    const auto bytes = static_cast<std::size_t>(width) * sizeof(QRgb);
+    for (int y = 0; y < height; ++y) {
+        if (y >= inner.top() && y <= inner.bottom()) continue;
+        const int source = std::clamp(y, inner.top(), inner.bottom());
+        std::memcpy(image.scanLine(y), image.constScanLine(source), bytes);
     }
 }
 
@@ -90,14 +97,18 @@ QImage colorBlend(const QImage& source, const QImage& backdrop) {
     return out;
 }
 
-QImage renderBehind(const QWidget* widget, const QRect& area) {
+QImage renderBehind(const QWidget* widget, const QRect& area, double scale) {
     const QWidget* root = widget->window();
-    const qreal dpr = root->devicePixelRatioF();
+    // The picture keeps the window's ratio; its painter shrinks the area by `scale`.
+    const qreal rootRatio = root->devicePixelRatioF();
+    const double shrink = std::clamp(scale, 0.01, 1.0);
+    const qreal dpr = rootRatio * shrink;  // picture pixels per logical pixel
     QImage image((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
+    image.setDevicePixelRatio(rootRatio);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
+        painter.scale(shrink, shrink);
         painter.translate(-area.topLeft());
         const std::vector<const QWidget*> chain = ancestors(widget);
         for (std::size_t i = 0; i < chain.size(); ++i) {
@@ -209,30 +220,51 @@ void BackdropBlur::takePicture() {
     dirty_ = false;
     if (!isVisible() || width() <= 0 || height() <= 0) return;
     const QRect area = reach();
+    const double scale = std::clamp(props_.pictureScale, 0.01, 1.0);
     rendering_ = true;
-    QImage picture = renderBehind(this, area);
+    QImage picture = renderBehind(this, area, scale);
     rendering_ = false;
-    const qreal dpr = picture.devicePixelRatio();
-    const QRect own((mapTo(window(), QPoint(0, 0)) - area.topLeft()) * dpr, (QSizeF(size()) * dpr).toSize());
-    behind_ = picture.copy(own);
-    behind_.setDevicePixelRatio(dpr);
-    blurImage(picture, props_.sigma * dpr);
-    blurred_ = picture.copy(own);
-    blurred_.setDevicePixelRatio(dpr);
+    // The window's pixels per logical pixel, and the picture's.
+    const qreal dpr = window()->devicePixelRatioF();
+    const qreal pixels = dpr * scale;
+    const QPointF offset = QPointF(mapTo(window(), QPoint(0, 0)) - area.topLeft()) * pixels;
+    const QRect own = QRectF(offset, QSizeF(size()) * pixels).toAlignedRect().intersected(picture.rect());
+    // The pictures of the widget's rect, at the picture's scale (enlarged when painted).
+    const auto ofWidget = [&](const QImage& image) {
+        QImage out = image.copy(own);
+        out.setDevicePixelRatio(dpr);
+        return out;
+    };
+    const bool behindShows = scale >= 1 || props_.clip || props_.opacity < 1 || props_.blend == BackdropBlend::color;
+    behind_ = behindShows ? ofWidget(picture) : QImage();
+    blurImage(picture, props_.sigma * pixels);
+    blurred_ = ofWidget(picture);
     if (props_.blend == BackdropBlend::color) blurred_ = colorBlend(blurred_, behind_);
     ++grabs_;
     update();
 }
 
+QImage BackdropBlur::atWidgetSize(const QImage& image) const {
+    const qreal dpr = window()->devicePixelRatioF();
+    const QSize full = (QSizeF(size()) * dpr).toSize();
+    if (image.isNull() || image.size() == full) return image;
+    QImage out = image.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out.setDevicePixelRatio(dpr);
+    return out;
+}
+
 void BackdropBlur::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!behind_.isNull()) painter.drawImage(QPointF(0, 0), behind_);
+    // A small picture is enlarged as it is drawn.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF all(rect());
+    if (!behind_.isNull()) painter.drawImage(all, behind_, QRectF(behind_.rect()));
     if (blurred_.isNull() || props_.opacity <= 0) return;
     painter.setRenderHint(QPainter::Antialiasing);
     if (props_.clip) painter.setClipPath(*props_.clip);
     painter.setOpacity(props_.opacity);
     // Over the opaque picture of what is behind, "src" and source-in both leave the blur.
-    painter.drawImage(QPointF(0, 0), blurred_);
+    painter.drawImage(all, blurred_, QRectF(blurred_.rect()));
 }
 
 }  // namespace kit

@@ -24,8 +24,10 @@ QImage colorBlend(const QImage& source, const QImage& backdrop);
 // What lies behind `widget` within `area` (in the coordinates of its window's root): the own
 // paint of each ancestor and, under each link of the chain, the siblings below it with their
 // subtrees; never the widget's own subtree or anything stacked above. Parts of `area` outside
-// the window repeat the nearest edge pixels.
-QImage renderBehind(const QWidget* widget, const QRect& area);
+// the window repeat the nearest edge pixels. `scale` (at most 1) paints a smaller picture of the
+// same area: its size is the area's in the window's device pixels times `scale` (its device
+// pixel ratio stays the window's).
+QImage renderBehind(const QWidget* widget, const QRect& area, double scale = 1);
 
 // A blur of what lies behind the widget's rect, at `sigma`, within `clip` (widget coordinates;
 // none: the whole rect) and at `opacity`. The picture is taken at most once per frame, in the
@@ -42,6 +44,11 @@ public:
         BackdropBlend blend = BackdropBlend::source;
         std::optional<QPainterPath> clip;
         double opacity = 1;
+        // Below 1: what lies behind is painted at this scale and blurred, and the blur is
+        // enlarged as it is drawn. For a large sigma, whose blur keeps no detail a full-size
+        // picture would add, it costs a fraction. The picture of what is behind is then kept
+        // only where it shows (a clip, an opacity below 1 or the colour blend).
+        double pictureScale = 1;
     };
 
     explicit BackdropBlur(Props props, QWidget* parent = nullptr);
@@ -51,9 +58,10 @@ public:
 
     // Pictures taken so far.
     int grabCount() const { return grabs_; }
-    // The blurred picture of the widget's rect (after the blend), and what lay behind it.
-    const QImage& blurred() const { return blurred_; }
-    const QImage& behind() const { return behind_; }
+    // The blurred picture of the widget's rect (after the blend), and what lay behind it (see
+    // `pictureScale`), at the widget's size.
+    QImage blurred() const { return atWidgetSize(blurred_); }
+    QImage behind() const { return atWidgetSize(behind_); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,6 +69,7 @@ protected:
 
 private:
     QRect reach() const;  // the rect grown by 3 sigma, in root coordinates
+    QImage atWidgetSize(const QImage& image) const;
     bool isBehind(const QWidget* widget) const;
     void watchChain();
     void markDirty();

@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kit {
@@ -158,12 +159,30 @@ void paintBoxShadow(QPainter& painter, const QRectF& rect, double radius, const 
         cache.insert(key, image);
         mask = image;
     }
-    QImage tinted = *mask;
-    QPainter p(&tinted);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(tinted.rect(), shadow.color);
-    p.end();
-    painter.drawImage(QPointF(shape.left() - margin, shape.top() - margin), tinted);
+    // The tinted copy too, by colour: a shadow painted every frame (a moving card) would copy
+    // and tint its whole mask each time. Bounded by size (in KiB), not by count.
+    const QPointF at(shape.left() - margin, shape.top() - margin);
+    const auto tint = [&shadow](QImage image) {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), shadow.color);
+        p.end();
+        return image;
+    };
+    static QCache<QString, QImage> tintedCache(32 * 1024);
+    const QString tintedKey = key + QStringLiteral("c%1").arg(shadow.color.rgba(), 8, 16, QLatin1Char('0'));
+    QImage* tinted = tintedCache.object(tintedKey);
+    if (!tinted) {
+        auto* image = new QImage(tint(*mask));
+        const qsizetype cost = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
+        // One larger than the whole cache is painted once and kept nowhere (the cache drops it).
+        if (!tintedCache.insert(tintedKey, image, cost)) {
+            painter.drawImage(at, tint(*mask));
+            return;
+        }
+        tinted = image;
+    }
+    painter.drawImage(at, *tinted);
 }
 
 }  // namespace kit

@@ -36,7 +36,8 @@ struct BoxShadow {
 };
 
 // Paints the shadow of a rounded rectangle (the shape's own area included: callers paint the
-// shape over it). Blurred masks are cached by size, radius and sigma.
+// shape over it). Blurred masks are cached by size, radius and sigma, and their tinted pictures
+// by colour as well.
 void paintBoxShadow(QPainter& painter, const QRectF& rect, double radius, const BoxShadow& shadow);
 
 }  // namespace kit

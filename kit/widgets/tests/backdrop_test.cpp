@@ -172,6 +172,44 @@ TEST_F(BackdropTest, OnePicturePerFrameWhileTheBackdropMovesNoneWhileIdle) {
     EXPECT_EQ(blur->grabCount(), withAbove);
 }
 
+// A quarter-size picture of what is behind gives the full-size blur's result at a large sigma:
+// the same size, the same colours where they lie (red behind the left half, blue behind the
+// right), and no picture of what is behind unless it shows.
+TEST_F(BackdropTest, AQuarterSizePictureBlursLikeTheFullOne) {
+    Solid red(Qt::red, &window), blue(Qt::blue, &window);
+    red.setGeometry(0, 0, 200, 300);
+    blue.setGeometry(200, 0, 200, 300);
+    window.show();
+    QApplication::processEvents();
+    struct Taken {
+        QImage blurred, behind;
+    };
+    // One blur at a time over the halves: its pictures once taken.
+    const auto take = [&](BackdropBlur::Props props) {
+        BackdropBlur blur(props, &window);
+        blur.setGeometry(100, 50, 200, 200);
+        blur.show();
+        clock.advance(32ms);
+        return Taken{blur.blurred(), blur.behind()};
+    };
+    const Taken full = take({.sigma = 40});
+    const Taken quarter = take({.sigma = 40, .pictureScale = 0.25});
+    const Taken faded = take({.sigma = 40, .opacity = 0.5, .pictureScale = 0.25});
+    ASSERT_FALSE(quarter.blurred.isNull());
+    EXPECT_EQ(quarter.blurred.size(), full.blurred.size());
+    const QImage a = full.blurred.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = quarter.blurred.convertToFormat(QImage::Format_ARGB32);
+    for (const QPoint at : {QPoint(20, 100), QPoint(100, 100), QPoint(180, 100), QPoint(100, 10)}) {
+        EXPECT_NEAR(qRed(a.pixel(at)), qRed(b.pixel(at)), 12) << at.x() << "," << at.y();
+        EXPECT_NEAR(qBlue(a.pixel(at)), qBlue(b.pixel(at)), 12) << at.x() << "," << at.y();
+    }
+    EXPECT_GT(qRed(b.pixel(20, 100)), qBlue(b.pixel(20, 100)) + 40);
+    EXPECT_GT(qBlue(b.pixel(180, 100)), qRed(b.pixel(180, 100)) + 40);
+    EXPECT_TRUE(quarter.behind.isNull());
+    EXPECT_FALSE(full.behind.isNull());
+    EXPECT_EQ(faded.behind.size(), full.behind.size());
+}
+
 TEST(ColorBlend, HueAndSaturationOfTheSourceLuminosityOfTheBackdrop) {
     auto one = [](QRgb c) {
         QImage image(1, 1, QImage::Format_ARGB32);

@@ -102,7 +102,8 @@ IntroFlowPage::IntroFlowPage(LoginServices services, QWidget* parent) : QWidget(
     stage_ = new IntroStage(*carouselController_, [this] { startIntro(); }, this);
     curtainShadow_ = new CurtainShadow(this);
     curtain_ = new QWidget(this);
-    blur_ = new kit::BackdropBlur({80, kit::BackdropBlend::source, std::nullopt, 1}, curtain_);
+    // σ80 leaves no detail a quarter-size picture of what is behind lacks.
+    blur_ = new kit::BackdropBlur({80, kit::BackdropBlend::source, std::nullopt, 1, 0.25}, curtain_);
     auto* panel = new CurtainPanel(curtain_);
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(24, 24, 24, 24);

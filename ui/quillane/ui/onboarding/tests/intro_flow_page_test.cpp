@@ -5,6 +5,7 @@
 #include "kit/async/fake_clock.h"
 #include "kit/async/publish_subject.h"
 #include "kit/widgets/backdrop.h"
+#include "kit/widgets/paint.h"
 #include "kit/editor/model/attributed_text.h"
 #include "ui/quillane/ui/login/intro_flow_sign_in_content.h"
 #include "ui/quillane/ui/login/testing/quiet_login_services.h"
@@ -20,6 +21,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace quillane {
 namespace {
@@ -164,18 +167,23 @@ TEST_F(IntroFlowPageTest, ASentLinkOpensTheCurtainsAndAnotherAccountClosesThem) 
 
 
 // The curtain's blur works from what lies behind it where it is now: on every frame of the
-// intro (the curtain sliding in over the moving pages) and of the curtains opening, the picture
-// it blurred is the one a fresh rendering behind its current rectangle gives.
+// intro (the curtain sliding in over the moving pages) and of the curtains opening, its picture
+// is the blur of a fresh quarter-size rendering behind its current rectangle.
 TEST_F(IntroFlowPageTest, TheCurtainBlursWhatLiesBehindItsCurrentPlace) {
     auto* blur = page->findChild<kit::BackdropBlur*>();
     ASSERT_TRUE(blur);
+    const double scale = blur->props().pictureScale;
+    const int margin = static_cast<int>(std::ceil(3 * blur->props().sigma));
     const auto checkFrames = [&](int frames) {
         for (int frame = 0; frame < frames; ++frame) {
             run(16);
-            if (!blur->isVisible() || blur->mapTo(&window, QPoint()).x() >= window.width()) continue;
-            ASSERT_FALSE(blur->behind().isNull()) << "frame " << frame;
-            const QImage truth = kit::renderBehind(blur, QRect(blur->mapTo(&window, QPoint()), blur->size())).convertToFormat(QImage::Format_RGB32);
-            const QImage shown = blur->behind().convertToFormat(QImage::Format_RGB32);
+            const QRect own(blur->mapTo(&window, QPoint()), blur->size());
+            if (!blur->isVisible() || own.x() >= window.width()) continue;
+            QImage picture = kit::renderBehind(blur, own.adjusted(-margin, -margin, margin, margin), scale);
+            kit::blurImage(picture, blur->props().sigma * scale);
+            const QRect part = QRectF(QPointF(margin, margin) * scale, QSizeF(own.size()) * scale).toAlignedRect();
+            const QImage truth = picture.copy(part).scaled(own.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+            const QImage shown = blur->blurred().convertToFormat(QImage::Format_RGB32);
             ASSERT_EQ(shown.size(), truth.size()) << "frame " << frame;
             int differing = 0;
             for (int y = 0; y < truth.height(); y += 5)
