@@ -226,7 +226,7 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     EXPECT_TRUE(until([&] { return !storedEvents(a, "sublistAdded").empty(); }, 30000)) << "the sublist move reached the stand-in";
 
     // C dropped 2 px below A's top edge reorders: C stands before A, and stays top-level.
-    drag(rectOf(s, "sidebarItem:" + c + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 2);
+    drag(rectOf(s, "sidebarItem:" + c + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 2, [&] { grab(alice, "sidebar-insertion-line"); });
     s = untilSidebar(alice, [&](const json& j) {
         const json rc = rowNamed(j, "sidebarItem:" + c + "-0"), ra = rowNamed(j, "sidebarItem:" + a + "-0");
         return rc.contains("name") && ra.contains("name") && rc.value("rect", json::object()).value("y", 0) < ra.value("rect", json::object()).value("y", 0);

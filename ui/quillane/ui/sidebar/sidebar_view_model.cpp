@@ -132,9 +132,24 @@ void SidebarViewModel::watchRows() {
     rowsSub_ = c_.watchDocumentsByIds(ids).listen(
         [this, alive](const std::vector<Document>& rows) {
             if (alive.expired() || isDisposed()) return;
+            // Whether only titles and emoji changed: the same lists with the same authors and owners.
+            std::optional<QSet<QString>> titles = QSet<QString>();
+            if (std::size_t(documents_.size()) != rows.size()) titles.reset();
+            for (std::size_t i = 0; titles && i < rows.size(); ++i) {
+                const Document& row = rows[i];
+                const auto before = documents_.constFind(row.id);
+                if (before == documents_.cend() || before->authorId != row.authorId || before->ownerId != row.ownerId ||
+                    before->ownerType != row.ownerType) {
+                    titles.reset();
+                } else if (before->title != row.title || before->emoji != row.emoji) {
+                    titles->insert(row.id);
+                }
+            }
             documents_.clear();
             for (const auto& row : rows) documents_.insert(row.id, row);
+            titleOnlyChanges_ = std::move(titles);
             changed();
+            titleOnlyChanges_.reset();
         },
         [this, alive](std::exception_ptr error) {
             if (!alive.expired() && c_.reportError) c_.reportError(std::move(error));

@@ -189,6 +189,11 @@ public:
     // The home layout's route listener.
     void onRouteChanged(const kit::router::RouteData& route);
 
+    // While listeners hear of a change the rows stream brought: the lists whose title or emoji
+    // changed, when nothing else the sidebar shows did (the same lists, authors and owners);
+    // none for every other change. A view may then redraw those titles instead of rebuilding.
+    const std::optional<QSet<QString>>& titleOnlyChanges() const { return titleOnlyChanges_; }
+
     // True when no space is off; else by the list's owner (a list without a row is hidden).
     bool isDocumentVisible(const QString& documentId) const;
 
@@ -223,6 +228,7 @@ private:
     std::optional<QString> currentDocumentId_;
     std::optional<QString> userOpenedRecentListId_;
     std::shared_ptr<const Derived> derived_ = std::make_shared<Derived>();
+    std::optional<QSet<QString>> titleOnlyChanges_;
 
     kit::Subscription forestSub_, rowsSub_, groupsSub_, collapsedSub_, settingsSub_, spacesSub_, teamsSub_, userSub_, autoHideSub_, unreadSub_;
     std::function<void()> removeRouteListener_;

@@ -272,3 +272,50 @@ TEST_F(SidebarViewModelTest, SectionsAreCreatedFirstAndRenamedThroughTheStore) {
 
 }  // namespace
 }  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// While listeners hear of new rows, the view model tells whether only titles or emoji changed
+// (and whose), or something else the sidebar shows.
+TEST_F(SidebarViewModelTest, NewRowsTellWhetherOnlyTitlesOrEmojiChanged) {
+    start();
+    setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}, {Id::standaloneList(), {doc("B")}}});
+    feed(chains({{"A"}, {"B"}}), {row("A", "Alpha"), row("B", "Beta")});
+    std::optional<QSet<QString>> heard;
+    model->addListener([&] { heard = model->titleOnlyChanges(); });
+    auto withEmoji = [](Document d, const QString& emoji) {
+        d.emoji = emoji;
+        return d;
+    };
+    auto byAuthor = [](Document d, const QString& author) {
+        d.authorId = author;
+        return d;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Document> rows;
+        std::optional<QSet<QString>> expected;
+    };
+    const Case cases[] = {
+        {"a title", {row("A", "Renamed"), row("B", "Beta")}, QSet<QString>{"A"}},
+        {"an emoji", {withEmoji(row("A", "Renamed"), "🍎"), row("B", "Beta")}, QSet<QString>{"A"}},
+        {"nothing", {withEmoji(row("A", "Renamed"), "🍎"), row("B", "Beta")}, QSet<QString>{}},
+        {"an owner", {withEmoji(row("A", "Renamed"), "🍎"), row("B", "Beta", OwnerType::team, "t1")}, std::nullopt},
+        {"an author", {withEmoji(row("A", "Renamed"), "🍎"), byAuthor(row("B", "Beta", OwnerType::team, "t1"), "other")}, std::nullopt},
+        {"a list less", {withEmoji(row("A", "Renamed"), "🍎")}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        heard = QSet<QString>{"unheard"};
+        rows.add(c.rows);
+        drain();
+        EXPECT_EQ(heard, c.expected) << c.name;
+    }
+    heard = QSet<QString>{"unheard"};
+    setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}});
+    EXPECT_EQ(heard, std::nullopt) << "another change";
+    EXPECT_EQ(model->titleOnlyChanges(), std::nullopt) << "only while listeners hear of it";
+}
+
+}  // namespace
+}  // namespace quillane::testing

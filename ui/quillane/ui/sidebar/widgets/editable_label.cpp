@@ -55,6 +55,13 @@ void EditableLabel::startEditing() {
     update();
 }
 
+void EditableLabel::setText(QString text) {
+    if (text == props_.text) return;
+    props_.text = std::move(text);
+    updateGeometry();
+    update();
+}
+
 void EditableLabel::finish() {
     editing_ = false;
     qApp->removeEventFilter(this);

@@ -44,6 +44,8 @@ public:
     const QString& text() const { return props_.text; }
     const QString& hint() const { return props_.hint; }
     void startEditing();
+    // The owner's new text: shown at once, while an edit in progress keeps what was typed.
+    void setText(QString text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

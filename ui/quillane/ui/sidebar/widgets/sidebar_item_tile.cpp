@@ -150,7 +150,7 @@ SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemMode
             trailing = box;
         }
     } else {
-        auto* emoji = new QLabel(item_.emoji.value_or(QString()));
+        auto* emoji = emoji_ = new QLabel(item_.emoji.value_or(QString()));
         emoji->setFixedSize(kBox, kBox);
         emoji->setAlignment(Qt::AlignCenter);
         emoji->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -199,6 +199,14 @@ SidebarItemTile::SidebarItemTile(SidebarItemTileContext context, SidebarItemMode
     tile_->installEventFilter(this);
     layout->addWidget(tile_);
     setAcceptDrops(!item_.isHidden);
+}
+
+void SidebarItemTile::updateTitle(const QString& title, const QString& emoji) {
+    if (!item_.identifier.documentId()) return;
+    item_.title = title;
+    item_.emoji = emoji;
+    if (title_) title_->setText(title);
+    if (emoji_) emoji_->setText(emoji);
 }
 
 bool SidebarItemTile::eventFilter(QObject* watched, QEvent* event) {
@@ -291,6 +299,28 @@ protected:
         painter.setBrush(tint);
         painter.setPen(QPen(accent, 1.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(4.75, 1.75, -4.75, -1.75), 6, 6);
+    }
+};
+
+// The insertion line at a row's edge: a 2-pixel accent line from a small ring, where a drop there
+// lands between rows.
+class InsertionLine final : public QWidget {
+public:
+    explicit InsertionLine(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("sidebarInsertionLine"));
+        setFixedHeight(8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = zyn::QuillaneTheme::of(this).colorScheme().purple;
+        painter.setPen(QPen(accent, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(11, 1, 6, 6));
+        painter.drawLine(QPointF(17, 4), QPointF(width() - 8, 4));
     }
 };
 
@@ -404,6 +434,21 @@ void SidebarItemTile::setDropTarget(bool target) {
     }
 }
 
+void SidebarItemTile::setInsertionEdge(std::optional<SidebarRowDropZone> edge) {
+    if (edge == insertionEdge_) return;
+    insertionEdge_ = edge;
+    QWidget* line = findChild<QWidget*>(QStringLiteral("sidebarInsertionLine"), Qt::FindDirectChildrenOnly);
+    if (!edge) {
+        if (line) line->hide();
+        return;
+    }
+    if (!line) line = new InsertionLine(this);
+    // Along the edge, inside the row (a child draws nowhere else).
+    line->setGeometry(0, *edge == SidebarRowDropZone::top ? 0 : height() - 8, width(), 8);
+    line->show();
+    line->raise();
+}
+
 void SidebarItemTile::dragEnterEvent(QDragEnterEvent* event) {
     const auto data = localDragData(event->mimeData());
     // Any of our drags is followed over the row: what it may do depends on where it moves to.
@@ -417,17 +462,20 @@ void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
     const auto zone = sidebarRowDropZone(event->position().y(), height());
     const bool takes = data && canDrop(*data, zone);
     setDropTarget(takes && zone == SidebarRowDropZone::middle);
+    setInsertionEdge(takes && zone != SidebarRowDropZone::middle ? std::optional(zone) : std::nullopt);
     if (takes) event->acceptProposedAction();
     else event->ignore();
 }
 
 void SidebarItemTile::dragLeaveEvent(QDragLeaveEvent*) {
     setDropTarget(false);
+    setInsertionEdge(std::nullopt);
     dropHold_.reset();
 }
 
 void SidebarItemTile::dropEvent(QDropEvent* event) {
     setDropTarget(false);
+    setInsertionEdge(std::nullopt);
     dropHold_.reset();
     const auto data = localDragData(event->mimeData());
     if (!data || (event->proposedAction() != Qt::MoveAction && event->proposedAction() != Qt::CopyAction)) return event->ignore();

@@ -16,6 +16,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QLabel;
 
 namespace kit {
 class Timer;
@@ -52,6 +55,8 @@ public:
     ~SidebarItemTile() override;
 
     const SidebarItemModel& item() const { return item_; }
+    // A list's new title and emoji, drawn in place (the rest of the row stays as built).
+    void updateTitle(const QString& title, const QString& emoji);
     bool isSelected() const { return selected_; }
     bool isHighlighted() const { return highlighted_; }
     SidebarTile* tile() const { return tile_; }
@@ -82,6 +87,9 @@ public:
     SidebarDropAfter dropAfter() const;
     // A drag is held over the row's middle (drawn as the drop highlight).
     bool isDropTarget() const { return dropTarget_; }
+    // Where a drag near an edge would land, drawn as the insertion line: the top or bottom edge,
+    // none while no drag stands there.
+    std::optional<SidebarRowDropZone> insertionEdge() const { return insertionEdge_; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -96,6 +104,7 @@ private:
     void startDrag();
     QPixmap dragPicture() const;
     void setDropTarget(bool target);
+    void setInsertionEdge(std::optional<SidebarRowDropZone> edge);
     void reorder(const QString& documentId, const SidebarDocumentSource& source, SidebarRowDropZone zone);
 
     SidebarItemTileContext context_;
@@ -106,12 +115,14 @@ private:
     bool highlighted_ = false;
     SidebarTile* tile_ = nullptr;
     EditableLabel* title_ = nullptr;
+    QLabel* emoji_ = nullptr;
     QWidget* chevron_ = nullptr;
     QWidget* dot_ = nullptr;
     std::shared_ptr<SimpleNotifier> editRequest_ = std::make_shared<SimpleNotifier>();
     QPoint pressPosition_;
     bool pressed_ = false;
     bool dropTarget_ = false;
+    std::optional<SidebarRowDropZone> insertionEdge_;
     std::shared_ptr<kit::Timer> expandTimer_;
     SidebarDropAfter afterAbove_;
     // Held while a drag is over the row: built again under the pointer, it would lose the drop.

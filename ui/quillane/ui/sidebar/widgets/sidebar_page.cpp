@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
 
+#include "ui/quillane/database/document.h"
+
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
 #include "kit/widgets/animated_value.h"
@@ -28,6 +30,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quillane {
 namespace {
@@ -93,7 +97,9 @@ SidebarPage::SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::route
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateDividers(); });
     std::weak_ptr<bool> alive = alive_;
     modelListener_ = viewModel_->addListener([this, alive] {
-        if (!alive.expired()) scheduleRebuild();
+        if (alive.expired()) return;
+        if (const auto& titles = viewModel_->titleOnlyChanges()) scheduleTitles(*titles);
+        else scheduleRebuild();
     });
     if (router_) {
         routerListener_ = router_->addListener([this, alive] {
@@ -153,6 +159,29 @@ SidebarRowsHold::~SidebarRowsHold() {
 }
 
 void SidebarPage::scheduleRebuild() {
+    fullPending_ = true;
+    post();
+}
+
+void SidebarPage::scheduleTitles(const QSet<QString>& documentIds) {
+    pendingTitles_ += documentIds;
+    post();
+}
+
+bool SidebarPage::patchTitles() {
+    for (const QString& id : std::as_const(pendingTitles_)) {
+        const Document* row = viewModel_->document(id);
+        if (!row) return false;
+        for (const auto& tile : tilesById_.value(id)) {
+            if (!tile) return false;
+            tile->updateTitle(row->title, row->emoji);
+        }
+    }
+    pendingTitles_.clear();
+    return true;
+}
+
+void SidebarPage::post() {
     if (rebuildPosted_) return;
     rebuildPosted_ = true;
     std::weak_ptr<bool> alive = alive_;
@@ -186,6 +215,11 @@ QList<SidebarItemTile*> SidebarPage::tiles() const { return descendantsOf<Sideba
 void SidebarPage::rebuild() {
     // A menu or a drag keeps the rows it runs over: the last hold's end asks for the rebuild.
     if (content_ && holdsRows()) return;
+    // Titles alone changed: drawn again in their rows (an edit in progress keeps its text).
+    if (content_ && !fullPending_) {
+        if (patchTitles()) return;
+        fullPending_ = true;
+    }
     // A title being edited keeps its row: the edit ends first (and asks for the rebuild).
     if (content_) {
         for (auto* label : descendantsOf<EditableLabel>(content_))
@@ -252,6 +286,11 @@ void SidebarPage::rebuild() {
     QWidget* old = scroll_->takeWidget();
     scroll_->setWidget(content);
     content_ = content;
+    fullPending_ = false;
+    pendingTitles_.clear();
+    tilesById_.clear();
+    for (SidebarItemTile* tile : descendantsOf<SidebarItemTile>(content_))
+        if (const auto id = tile->item().identifier.documentId()) tilesById_[*id].append(tile);
     if (old) old->deleteLater();
     applyHover();
     scroll_->verticalScrollBar()->setValue(offset);

@@ -7,7 +7,9 @@
 #include "ui/quillane/ui/sidebar/sidebar_display_models.h"
 #include "ui/quillane/ui/sidebar/widgets/active_sidebar_group.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -70,6 +72,11 @@ protected:
 private:
     struct Build;
     void scheduleRebuild();
+    // Only these lists' titles or emoji changed: the next pass redraws them in their rows.
+    void scheduleTitles(const QSet<QString>& documentIds);
+    void post();
+    // Redraws the pending titles in place; false when a row to redraw is gone.
+    bool patchTitles();
     void updateDividers();
     void applyHover();
 
@@ -85,6 +92,11 @@ private:
     double radius_ = 0;
     bool showTopDivider_ = false, showBottomDivider_ = false;
     bool rebuildPosted_ = false;
+    // What the next pass does: build every row again, or only redraw these titles.
+    bool fullPending_ = true;
+    QSet<QString> pendingTitles_;
+    // The list rows of the last build by list id (a list can stand in several groups).
+    QHash<QString, QList<QPointer<SidebarItemTile>>> tilesById_;
     // Menus and drags holding the rows: rebuilds wait for the last to end.
     int holds_ = 0;
     std::uint64_t modelListener_ = 0, routerListener_ = 0;

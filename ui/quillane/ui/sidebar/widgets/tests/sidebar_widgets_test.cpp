@@ -514,9 +514,10 @@ TEST_F(SidebarWidgetsTest, NewListAsksForTheTeamOnlyWhenItCannotBeTold) {
 namespace quillane::testing {
 namespace {
 
-// Rows changed elsewhere while a drag is over the column are built only once it leaves: a row
-// built again under the pointer would lose the drop.
-TEST_F(SidebarWidgetsTest, ADragOverTheRowsHoldsThemUntilItLeaves) {
+// A drag over a row shows the insertion line at the edge it stands near, the drop highlight in
+// the middle. Rows changed elsewhere meanwhile are built only once it leaves: a row built again
+// under the pointer would lose the drop.
+TEST_F(SidebarWidgetsTest, ADragOverARowShowsWhereItLandsAndHoldsTheRowsUntilItLeaves) {
     start();
     setGroups({{Id::topItems(), {}}, {Id::standaloneList(), {doc("A")}}, {Id::standaloneList(), {doc("B")}}});
     feed(chains({{"A"}, {"B"}}), {row("A", "Alpha"), row("B", "Beta")});
@@ -528,12 +529,23 @@ TEST_F(SidebarWidgetsTest, ADragOverTheRowsHoldsThemUntilItLeaves) {
     QDragEnterEvent enter(QPoint(100, 16), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(a, &enter);
     EXPECT_TRUE(enter.isAccepted());
+    // Near an edge the insertion line shows there; in the middle the drop highlight instead.
+    const std::pair<int, std::optional<SidebarRowDropZone>> moves[] = {
+        {2, SidebarRowDropZone::top}, {16, std::nullopt}, {30, SidebarRowDropZone::bottom}};
+    for (const auto& [y, edge] : moves) {
+        QDragMoveEvent move(QPoint(100, y), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(a, &move);
+        EXPECT_EQ(a->insertionEdge(), edge) << y;
+        EXPECT_EQ(a->isDropTarget(), !edge) << y;
+    }
     rows.add({row("A", "Renamed elsewhere"), row("B", "Beta")});
     drain();
     EXPECT_EQ(tile("sidebarItem:A-0"), a) << "held while the drag is over it";
     EXPECT_TRUE(container->page()->holdsRows());
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(a, &leave);
+    EXPECT_FALSE(a->insertionEdge());
+    EXPECT_FALSE(a->isDropTarget());
     drain();
     EXPECT_FALSE(container->page()->holdsRows());
     ASSERT_TRUE(tile("sidebarItem:A-0"));
@@ -575,6 +587,42 @@ TEST_F(SidebarWidgetsTest, ARowsMenuHoldsTheRowsWhileItIsOpen) {
     ASSERT_TRUE(a->titleLabel());
     EXPECT_TRUE(a->titleLabel()->isEditing()) << "the entry acted on the row";
     EXPECT_FALSE(container->page()->holdsRows());
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// A title changed elsewhere is drawn again in the rows that show the list (in each group), which
+// stay; a change of anything else builds the rows again.
+TEST_F(SidebarWidgetsTest, ATitleChangedElsewhereIsRedrawnInItsRowsWhichStay) {
+    start();
+    setGroups({{Id::topItems(), {}}, {Id::custom("s1"), {doc("A")}, true, QString("Work")}, {Id::standaloneList(), {doc("A")}},
+               {Id::standaloneList(), {doc("B")}}});
+    feed(chains({{"A"}, {"B"}}), {row("A", "Alpha"), row("B", "Beta")});
+    show();
+    QList<SidebarItemTile*> rowsOfA;
+    for (auto* t : container->page()->tiles())
+        if (t->objectName() == "sidebarItem:A-0") rowsOfA << t;
+    ASSERT_EQ(rowsOfA.size(), 2);
+    rows.add({row("A", "Renamed elsewhere"), row("B", "Beta")});
+    drain();
+    QList<SidebarItemTile*> after;
+    for (auto* t : container->page()->tiles())
+        if (t->objectName() == "sidebarItem:A-0") after << t;
+    EXPECT_EQ(after, rowsOfA) << "the rows stay";
+    for (auto* t : after) {
+        EXPECT_EQ(t->item().title, QString("Renamed elsewhere"));
+        EXPECT_EQ(t->titleLabel()->text(), QString("Renamed elsewhere"));
+    }
+    rows.add({row("A", "Renamed elsewhere"), row("B", "Beta", OwnerType::team, "t1")});
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tile("sidebarItem:A-0"));
+    EXPECT_FALSE(container->page()->tiles().contains(rowsOfA[0])) << "an owner's change builds the rows again";
+    EXPECT_EQ(tile("sidebarItem:A-0")->item().title, QString("Renamed elsewhere"));
 }
 
 }  // namespace
