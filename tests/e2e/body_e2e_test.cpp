@@ -33,6 +33,13 @@ protected:
                                        QString::fromStdString(taskId));
         return rows.empty() ? json() : rows[0];
     }
+    // The X window of the body's window on the test's display (empty when none shows).
+    QString bodyWindow(const std::string& taskId) {
+        QString found;
+        runOnDisplay(xvfb_.display(), "xdotool",
+                     {"search", "--sync", "--onlyvisible", "--name", QStringLiteral("^Quillane body %1$").arg(QString::fromStdString(taskId))}, &found);
+        return found.section('\n', 0, 0);
+    }
     static kit::Delta deltaOf(const json& value) { return kit::Delta::fromJson(value.is_string() ? kit::parseJson(value.get<std::string>()) : value); }
     static json typed(const kit::Delta& change) { return change.toJson(); }
     // Alice's and Bob's windows, and a new task of Alice's shared with Bob.
@@ -193,11 +200,7 @@ TEST_F(BodyAcrossProcesses, AliceTypesIntoTheVisibleEditorWhileBobEditsAndBothEn
     ASSERT_TRUE(until([&] { return state(a, body)["present"].dump().find(bob) != std::string::npos; })) << state(a, body).dump();
 
     const QString display = xvfb_.display();
-    QString found;
-    ASSERT_EQ(runOnDisplay(display, "xdotool", {"search", "--sync", "--onlyvisible", "--name", QStringLiteral("^Quillane body %1$").arg(QString::fromStdString(t))},
-                           &found),
-              0);
-    const QString window = found.section('\n', 0, 0);
+    const QString window = bodyWindow(t);
     ASSERT_FALSE(window.isEmpty());
     // A click below the text puts the caret at the end of the last line; the keys go to the
     // window that has the focus.
@@ -244,6 +247,119 @@ TEST_F(BodyAcrossProcesses, AliceTypesIntoTheVisibleEditorWhileBobEditsAndBothEn
         EXPECT_EQ(qGray(image.pixel(2, 2)) < 128, std::string(theme) == "dark") << theme;
     }
 }
+
+// Alice's notes, open in her window's editor, hold what Bob's probe put there: a task line, a
+// divider, a bulleted item, an attachment and an empty line. Each shows as its kind under its
+// node id. Alice types "---" into the empty line with real keys: a divider on both devices; she
+// presses Return at the end of the task line: a new task line on both, and its task at the
+// stand-in. With deltas made from the editor's change log and with whole bodies, the server's
+// body, both stored rows and both editors end equal.
+class BodyLinesAcrossProcesses : public BodyAcrossProcesses, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BodyLinesAcrossProcesses, TypedDividersAndNewTaskLinesReachBothDevicesAndTheStandIn) {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is needed";
+    const bool diffless = GetParam();
+    auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
+    ASSERT_TRUE(until([&] {
+        return serverState(t)["version"].get<int>() >= 1 &&
+               databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0);
+    })) << serverState(t).dump();
+    ok(a, {{"method", "createBody"}, {"body", body}});
+    ASSERT_TRUE(until([&] {
+        return databaseValue(b.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks WHERE id = ?"), QString::fromStdString(t)) == json(1);
+    }));
+    ok(a, {{"method", "openBody"}, {"body", body}, {"window", true}, {"difflessDeltas", diffless}});
+    ok(b, {{"method", "openBody"}, {"body", body}});
+    ASSERT_TRUE(until([&] { return state(a, body)["present"].dump().find(bob) != std::string::npos; })) << state(a, body).dump();
+
+    const auto line = [](const char* id) { return kit::DeltaAttributes{{QStringLiteral("node_id"), id}}; };
+    kit::DeltaAttributes task = line("task-line");
+    task.set(QStringLiteral("task_id"), "task-of-the-line");
+    kit::DeltaAttributes divider = line("divider-1");
+    divider.set(QStringLiteral("horizontal_rule"), true);
+    divider.set(QStringLiteral("divider_color_index"), 2);
+    divider.set(QStringLiteral("divider_variant_index"), 3);
+    kit::DeltaAttributes item = line("item-1");
+    item.set(QStringLiteral("list_item"), "unordered");
+    item.set(QStringLiteral("indent"), 0);
+    kit::DeltaAttributes attachment = line("attachment-1");
+    attachment.set(QStringLiteral("attachment_id"), "attachment-of-the-line");
+    const kit::Delta lines = kit::Delta()
+                                 .insert(QStringLiteral("Buy milk\n"), task)
+                                 .insert(QStringLiteral("\n"), divider)
+                                 .insert(QStringLiteral("Oats\n"), item)
+                                 .insert(QStringLiteral("\n"), attachment)
+                                 .insert(QStringLiteral("\n"), line("empty-1"));
+    command(b, {{"method", "typeInBody"}, {"body", body}, {"change", typed(lines)}});
+    ASSERT_TRUE(until([&] { return deltaOf(state(a, body)["shown"]) == lines; })) << logsOfEveryDevice();
+
+    const QString display = xvfb_.display();
+    const QString window = bodyWindow(t);
+    ASSERT_FALSE(window.isEmpty());
+    // A click at the right end of a line puts the caret at its end.
+    const auto clickEndOf = [&](const char* nodeId) {
+        const json rect = ok(a, {{"method", "bodyLineRect"}, {"body", body}, {"nodeId", nodeId}});
+        const int x = rect["x"].get<int>() + rect["width"].get<int>() - 6;
+        const int y = rect["y"].get<int>() + std::min(rect["height"].get<int>() / 2, 14);
+        ASSERT_EQ(runOnDisplay(display, "xdotool", {"windowfocus", "--sync", window}), 0);
+        ASSERT_EQ(runOnDisplay(display, "xdotool", {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"}), 0);
+    };
+    const auto kinds = [&](const json& contents) {
+        std::vector<std::string> out;
+        const kit::Delta delta = deltaOf(contents);
+        for (const auto& op : delta.operations()) {
+            if (!op.text.endsWith(QLatin1Char('\n'))) continue;
+            const auto& attrs = op.attributes;
+            out.push_back(attrs.contains(QStringLiteral("horizontal_rule")) ? "divider"
+                          : attrs.contains(QStringLiteral("task_id"))       ? "task"
+                          : attrs.contains(QStringLiteral("list_item"))     ? "item"
+                          : attrs.contains(QStringLiteral("attachment_id")) ? "attachment"
+                                                                            : "text");
+        }
+        return out;
+    };
+
+    clickEndOf("empty-1");
+    ASSERT_EQ(runOnDisplay(display, "xdotool", {"key", "--delay", "60", "minus", "minus", "minus"}), 0);
+    const std::vector<std::string> withDivider = {"task", "divider", "item", "attachment", "divider", "text"};
+    ASSERT_TRUE(until([&] { return kinds(state(b, body)["shown"]) == withDivider && kinds(state(a, body)["shown"]) == withDivider; }))
+        << "A: " << state(a, body).dump() << "\nBob: " << state(b, body).dump();
+
+    clickEndOf("task-line");
+    ASSERT_EQ(runOnDisplay(display, "xdotool", {"key", "Return"}), 0);
+    const std::vector<std::string> withTask = {"task", "task", "divider", "item", "attachment", "divider", "text"};
+    ASSERT_TRUE(until([&] { return kinds(state(b, body)["shown"]) == withTask; }))
+        << "A: " << state(a, body).dump() << "\nBob: " << state(b, body).dump();
+    // The new line's task reaches the stand-in.
+    const auto ops = deltaOf(state(b, body)["shown"]).operations();
+    std::string newTask;
+    for (const auto& op : ops) {
+        const kit::Json* id = op.attributes.find(QStringLiteral("task_id"));
+        if (id && id->is_string() && id->get<std::string>() != "task-of-the-line") newTask = id->get<std::string>();
+    }
+    ASSERT_FALSE(newTask.empty());
+    const QString events = QDir(server_.dataDir()).filePath(QStringLiteral("devserver.sqlite"));
+    EXPECT_TRUE(until([&] {
+        return databaseValue(events, QStringLiteral("SELECT count(*) FROM events WHERE resource = ?"), QString::fromStdString(newTask)) != json(0);
+    })) << newTask;
+
+    const auto converged = [&] { return allOnTheServersBody({&a, &b}, t, 1, body); };
+    EXPECT_TRUE(until(converged)) << serverState(t).dump() << "\nA: " << state(a, body).dump() << " " << storedRow(a, t).dump()
+                                  << "\nBob: " << state(b, body).dump() << " " << storedRow(b, t).dump();
+    EXPECT_EQ(state(a, body)["rejections"], 0);
+    EXPECT_EQ(state(b, body)["rejections"], 0);
+
+    const QString keep = qEnvironmentVariable("QUILLANE_BODY_E2E_KEEP", a.runtime.home.path());
+    QDir().mkpath(keep);
+    for (const char* theme : {"light", "dark"}) {
+        const QString path = keep + QStringLiteral("/body-lines-%1-%2.png").arg(QString::fromLatin1(theme), diffless ? "diffless" : "whole");
+        ok(a, {{"method", "grabBody"}, {"body", body}, {"path", path.toStdString()}, {"theme", theme}});
+        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DifflessDeltas, BodyLinesAcrossProcesses, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ChangeLogDeltas" : "WholeBodies"; });
 
 }  // namespace
 }  // namespace quillane::host

@@ -8,6 +8,9 @@
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/run_app/e2e_body_window.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
+#include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
 
 #include "kit/async/detached.h"
 
@@ -83,6 +86,22 @@ bool darkTheme(const kit::Json& command) { return command.value("theme", std::st
 
 using OpenBodies = std::map<QString, std::shared_ptr<OpenBody>>;
 
+// The page behind a body's window: a task line made in it creates its task (its id and title)
+// through the engine's use case, and says so on the probe's output.
+std::shared_ptr<ZynDocumentEditorIntegrations> bodyPage(DIContainer& container, ProbePrint print) {
+    auto page = std::make_shared<ZynDocumentEditorIntegrations>();
+    const std::shared_ptr<CreateTaskUseCase> create = container.get<CreateTaskUseCase>();
+    page->onTaskCreated = [create, print](TaskItemNodePtr line) {
+        NewTask task;
+        task.id = line->taskId();
+        task.title = line->text().text();
+        const QString id = line->taskId();
+        kit::startDetached(create->call(std::move(task)));
+        print(kit::Json{{"taskCreated", id.toStdString()}});
+    };
+    return page;
+}
+
 kit::Json idsJson(const QStringList& ids) {
     kit::Json list = kit::Json::array();
     for (const auto& id : ids) list.push_back(id.toStdString());
@@ -140,6 +159,25 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
         // With "window": a real window whose editor the user types into; what they type goes
         // on as the whole new body.
         if (command.value("window", false)) {
+            BodyEditorWindow::Setup setup;
+            setup.documentId = identifier;
+            setup.difflessDeltas = command.value("difflessDeltas", false);
+            setup.changed = [weak](kit::Delta change) {
+                auto b = weak.lock();
+                if (!b) return;
+                b->editor->shown = b->editor->shown.compose(change);
+                kit::startDetached(b->document->handleLocalDocumentChanged(std::move(change)));
+            };
+            setup.undo = [weak] {
+                auto b = weak.lock();
+                return b && b->document->undo();
+            };
+            setup.redo = [weak] {
+                auto b = weak.lock();
+                return b && b->document->redo();
+            };
+            setup.page = bodyPage(*c, print);
+            setup.errorReporting = c->get<ErrorReportingService>();
             body->window = std::make_unique<BodyEditorWindow>(
                 QStringLiteral("Quillane body ") + identifier.id(), identifier.isTask() ? QStringLiteral("Task notes") : QStringLiteral("List"),
                 [weak](kit::Delta next) {
@@ -148,7 +186,7 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
                     b->editor->shown = next;
                     kit::startDetached(b->document->onLocalDocumentReplaced(std::move(next)));
                 },
-                darkTheme(command));
+                darkTheme(command), std::move(setup));
             body->editor->window = body->window.get();
             body->window->show(body->editor->shown);
             body->window->setPresent(body->present);
@@ -175,6 +213,14 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
         if (path.isEmpty() || !image.save(path)) throw kit::StateError(QStringLiteral("Could not save the window to ") + path);
         co_return kit::Json::object({{"width", image.width()}, {"height", image.height()}});
     };
+    // Where the line "nodeId" shows in the body's window: {"x", "y", "width", "height"}.
+    commands["bodyLineRect"] = [bodies](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
+        auto body = openOf(*bodies, command);
+        if (!body->window) throw kit::StateError(QStringLiteral("The body has no window."));
+        const auto rect = body->window->lineRect(QString::fromStdString(command.value("nodeId", std::string())));
+        if (!rect) throw kit::StateError(QStringLiteral("The line does not show."));
+        co_return kit::Json::object({{"x", rect->x()}, {"y", rect->y()}, {"width", rect->width()}, {"height", rect->height()}});
+    };
     commands["typeInBody"] = [bodies](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         auto body = openOf(*bodies, command);
         if (!command.contains("change")) throw kit::ArgumentError(QString(), QStringLiteral("change"), QStringLiteral("A delta is required"));
@@ -197,6 +243,7 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
     commands["redoBody"] = step(false);
     commands["bodyState"] = [bodies](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         auto body = openOf(*bodies, command);
+        if (body->window) body->editor->shown = body->window->body();
         co_return kit::Json::object({{"shown", body->editor->shown.toJson()},
                                      {"full", body->document->fullDocument().toJson()},
                                      {"present", idsJson(body->present)},

@@ -1,22 +1,34 @@
 #include "ui/quillane/di/run_app/e2e_body_window.h"
 
+#include "kit/editor/input/default_keyboard_actions.h"
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/editor.h"
 #include "kit/editor/model/mutable_document.h"
-#include "kit/editor/model/node_requests.h"
-#include "kit/editor/model/selection_requests.h"
+#include "kit/editor/model/standard_reactions.h"
 #include "kit/editor/model/standard_request_handlers.h"
 #include "kit/editor/model/text_node.h"
 #include "kit/editor/view/document_editor_view.h"
-#include "ui/quillane/business_logic/document/utils/delta_document.h"
-#include "ui/quillane/business_logic/document/utils/delta_document_keys.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/ui/document/editor/attachment/attachment_commands.h"
+#include "ui/quillane/ui/document/editor/blockquote/zyn_blockquote_conversion_reaction.h"
+#include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
+#include "ui/quillane/ui/document/editor/commands/remote_update_commands.h"
+#include "ui/quillane/ui/document/editor/commands/task_item_node_update_handler.h"
+#include "ui/quillane/ui/document/editor/conversion/convert_node_command.h"
+#include "ui/quillane/ui/document/editor/divider/divider_conversion_reaction.h"
+#include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
+#include "ui/quillane/ui/document/editor/list_item/list_item_conversion_reactions.h"
+#include "ui/quillane/ui/document/editor/reactions/zyn_header_conversion_reaction.h"
+#include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_commands.h"
+#include "ui/quillane/ui/document/editor/task_item/task_commands.h"
+#include "ui/quillane/ui/document/editor/task_item/task_conversion_reaction.h"
+#include "ui/quillane/ui/document/editor/task_item/task_reactions.h"
+#include "ui/quillane/ui/document/editor/task_item/task_shortcuts.h"
+#include "ui/quillane/ui/document/editor/view/app_node_components.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <map>
-#include <set>
 
 namespace quillane {
 
@@ -24,67 +36,68 @@ namespace {
 
 using namespace kit::editor;
 
-// A node of the body with the text its paragraph shows; `text` is empty for a node that is not
-// a line of text, whose paragraph shows its kind instead.
-struct BodyLine {
-    QString id;
-    kit::Delta node;
-    bool isText = true;
-    QString text;
-};
-
-std::vector<BodyLine> linesOf(const kit::Delta& body) {
-    std::vector<BodyLine> lines;
-    for (const auto& node : DeltaDocument(body).asNodes()) {
-        BodyLine line{node.id(), node.delta()};
-        const auto& ops = line.node.operations();
-        line.isText = !ops.empty() && !ops.back().isEmbed();
-        if (line.isText) {
-            line.text = node.valueAsString();
-        } else {
-            const auto& embed = *ops.back().embed;
-            line.text = QStringLiteral("[") + QString::fromStdString(embed.is_object() && !embed.empty() ? embed.begin().key() : "embed") +
-                        QStringLiteral("]");
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-// The line's node with its text changed to `text`: what both share at the start and the end stays
-// (with its attributes); the rest is replaced by text carrying the attributes of the character
-// before it (the node's id alone on an empty line).
-kit::Delta retyped(const BodyLine& line, const QString& text) {
-    const QString& old = line.text;
-    qsizetype prefix = 0;
-    while (prefix < old.size() && prefix < text.size() && old[prefix] == text[prefix]) ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < old.size() - prefix && suffix < text.size() - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
-        ++suffix;
-    kit::DeltaAttributes attributes{{delta_keys::kNodeId, line.id.toStdString()}};
-    if (!old.isEmpty()) {
-        const qsizetype at = prefix > 0 ? prefix - 1 : 0;
-        const auto piece = line.node.slice(at, at + 1).operations();
-        if (!piece.empty()) attributes = piece.front().attributes;
-    }
-    kit::Delta change;
-    change.retain(prefix).remove(old.size() - prefix - suffix).insert(text.mid(prefix, text.size() - prefix - suffix), attributes);
-    return line.node.compose(change);
-}
-
 QColor background(bool dark) { return dark ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xFF, 0xFF, 0xFF); }
 QColor secondaryText(bool dark) { return dark ? QColor(0x98, 0x98, 0x9F) : QColor(0x6C, 0x6C, 0x70); }
 QColor primaryText(bool dark) { return dark ? QColor(0xF2, 0xF2, 0xF7) : QColor(0x1C, 0x1C, 0x1E); }
 
 }  // namespace
 
-BodyEditorWindow::BodyEditorWindow(QString title, QString heading, std::function<void(kit::Delta)> edited, bool dark)
-    : edited_(std::move(edited)),
-      document_(std::make_shared<MutableDocument>(std::vector<NodePtr>{})),
-      composer_(std::make_shared<DocumentComposer>()),
-      editor_(std::make_unique<Editor>(EditContext(document_, composer_), defaultRequestHandlers())) {
+BodyEditorWindow::BodyEditorWindow(QString title, QString heading, std::function<void(kit::Delta)> edited, bool dark, Setup setup)
+    : edited_(std::move(edited)), setup_(std::move(setup)), document_(std::make_shared<MutableDocument>(std::vector<NodePtr>{})),
+      composer_(std::make_shared<DocumentComposer>()) {
+    if (!setup_.page) setup_.page = std::make_shared<ZynDocumentEditorIntegrations>();
+    if (!setup_.taskUpdateHandler) setup_.taskUpdateHandler = std::make_shared<IgnoredTaskItemNodeUpdates>();
+    const auto page = setup_.page;
+    const ConfirmNodeConversion confirm = [page](NodePtr node) { return confirmedNodeConversion(page->confirmNodeTypeConversion, std::move(node)); };
+
+    std::vector<EditRequestHandler> handlers = remoteUpdateRequestHandlers(setup_.errorReporting);
+    for (auto& handler : taskRequestHandlers({setup_.taskUpdateHandler, page->onTaskCreated, page->currentUserId})) handlers.push_back(handler);
+    for (auto& handler : attachmentRequestHandlers(page)) handlers.push_back(handler);
+    handlers.push_back(removeSublistRequestHandler());
+    ConvertNodeIntegrations conversion;
+    conversion.validateAddingSublist = [page] { return !page->mayAddSublist || page->mayAddSublist(std::nullopt); };
+    conversion.getCurrentUserId = page->currentUserId;
+    handlers.push_back(convertNodeRequestHandler(conversion));
+    for (auto& handler : defaultRequestHandlers()) handlers.push_back(handler);
+
+    std::vector<EditReactionPtr> reactions = defaultEditorReactions();
+    reactions.insert(reactions.begin() + 1, std::make_shared<MaybeExtendSelectionOverMultipleTasksReaction>());
+    for (EditReactionPtr reaction : std::vector<EditReactionPtr>{
+             std::make_shared<UploadAttachmentReaction>(page), std::make_shared<MaybeDeleteAttachmentsReaction>(page->deleteAttachment),
+             std::make_shared<TaskEditReaction>(page), std::make_shared<MaybeDeleteEmptyTasksOutsideSelectionReaction>(page),
+             std::make_shared<CreateSublistReaction>(page->createSublist), std::make_shared<MaybeDeleteSublistsReaction>(page->deleteSublist),
+             std::make_shared<ZynHeaderConversionReaction>(confirm), std::make_shared<ZynUnorderedListItemConversionReaction>(confirm),
+             std::make_shared<ZynOrderedListItemConversionReaction>(), std::make_shared<TaskConversionReaction>(),
+             std::make_shared<ZynBlockquoteConversionReaction>(confirm),
+             std::make_shared<DividerConversionReaction>(setup_.taskUpdateHandler)})
+        reactions.push_back(std::move(reaction));
+    editor_ = std::make_unique<Editor>(EditContext(document_, composer_), std::move(handlers), std::move(reactions));
+
+    RealtimeEditorController::Arguments arguments;
+    arguments.difflessDeltas = setup_.difflessDeltas;
+    arguments.document = document_;
+    arguments.editor = editor_.get();
+    arguments.documentId = setup_.documentId;
+    arguments.editorHasFocus = [this] { return view_ && view_->hasFocus(); };
+    // An empty body shows one empty line to type into.
+    arguments.createFallbackDocument = [] { return std::vector<NodePtr>{std::make_shared<ParagraphNode>(Editor::newNodeId(), AttributedText())}; };
+    arguments.onLocalChange = [this](kit::Delta change) {
+        if (setup_.changed)
+            setup_.changed(std::move(change));
+        else if (edited_)
+            edited_(body());
+    };
+    arguments.onLocalReplace = [this](kit::Delta whole) {
+        if (edited_) edited_(std::move(whole));
+    };
+    arguments.onUndo = setup_.undo;
+    arguments.onRedo = setup_.redo;
+    arguments.errorReporting = setup_.errorReporting;
+    controller_ = std::make_unique<RealtimeEditorController>(std::move(arguments));
+    editor_->prependRequestHandlers({controller_->editGuard()});
+
     setWindowTitle(title);
-    resize(560, 360);
+    resize(560, 560);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(8);
@@ -97,12 +110,13 @@ BodyEditorWindow::BodyEditorWindow(QString title, QString heading, std::function
     column->addWidget(heading_);
     column->addWidget(present_);
     build(dark);
-    listening_ = editor_->addListener([this](const EditEvents&) {
-        if (!replacing_) userEdited();
-    });
 }
 
-BodyEditorWindow::~BodyEditorWindow() = default;
+BodyEditorWindow::~BodyEditorWindow() {
+    controller_->dispose();
+    delete view_;
+    view_ = nullptr;
+}
 
 void BodyEditorWindow::build(bool dark) {
     QPalette palette = this->palette();
@@ -115,12 +129,24 @@ void BodyEditorWindow::build(bool dark) {
     present_->setPalette(faint);
 
     delete view_;
+    view_ = nullptr;
+    AppNodeViewOptions options;
+    options.dark = dark;
+    options.integrations = setup_.page;
     DocumentEditorView::Props props;
     props.editor = editor_.get();
     props.stylesheet = Stylesheet::defaults(dark);
     props.stylesheet.documentPadding = QMarginsF(0, 8, 0, 8);
-    props.componentBuilders = defaultComponentBuilders(QStringLiteral("Start typing…"));
+    props.componentBuilders = appNodeComponentBuilders(options);
+    for (auto& builder : defaultComponentBuilders(QStringLiteral("Start typing…"))) props.componentBuilders.push_back(builder);
+    std::vector<KeyboardAction> keys = controller_->keyboardActions();
+    keys.push_back(enterToInsertNewTask);
+    for (auto& action : DefaultKeyboardActions::defaults()) keys.push_back(action);
+    props.keyboardActions = std::move(keys);
     view_ = new DocumentEditorView(std::move(props), this);
+    *options.refresh = [view = QPointer<DocumentEditorView>(view_)](const QStringList& ids) {
+        if (view) view->refreshNodes(ids);
+    };
     static_cast<QVBoxLayout*>(layout())->addWidget(view_, 1);
     // A child made after the window is shown stays hidden until shown itself.
     view_->show();
@@ -137,114 +163,25 @@ void BodyEditorWindow::setPresent(const QStringList& userIds) {
 }
 
 void BodyEditorWindow::show(const kit::Delta& body, const std::optional<kit::Delta>& change) {
-    const auto oldLines = linesOf(shown_);
-    const auto newLines = linesOf(body);
-    shown_ = body;
-    // Where a position of the old paragraphs stands in the old body, and back in the new one.
-    const auto absolute = [&](const DocumentPosition& position) -> std::optional<qsizetype> {
-        qsizetype start = 0;
-        for (const auto& line : oldLines) {
-            if (line.id == position.nodeId) return start + std::min<qsizetype>(position.textOffset().value_or(0), line.text.size());
-            start += line.node.length();
-        }
-        return std::nullopt;
-    };
-    const auto inNewBody = [&](qsizetype at) -> std::optional<DocumentPosition> {
-        qsizetype start = 0;
-        for (const auto& line : newLines) {
-            if (at < start + line.node.length()) return textPosition(line.id, static_cast<int>(std::min(at - start, line.text.size())));
-            start += line.node.length();
-        }
-        return std::nullopt;
-    };
-    const auto moved = [&](const DocumentPosition& position) -> std::optional<DocumentPosition> {
-        if (change) {
-            const auto at = absolute(position);
-            return at ? inNewBody(change->transformPosition(*at)) : std::nullopt;
-        }
-        for (const auto& line : newLines) {
-            if (line.id == position.nodeId)
-                return textPosition(line.id, static_cast<int>(std::min<qsizetype>(position.textOffset().value_or(0), line.text.size())));
-        }
-        return std::nullopt;
-    };
-    // The paragraphs change through the editor, as one edit, so that the view hears of it and
-    // lays out and hit-tests the new lines: lines gone are removed, lines kept are retyped and
-    // put in their place, new lines are inserted there.
-    // An empty body shows one empty paragraph (the one shown already, if any), so that there is
-    // a line to click into and type.
-    std::vector<std::pair<QString, QString>> paragraphs;
-    for (const auto& line : newLines) paragraphs.emplace_back(line.id, line.text);
-    if (paragraphs.empty()) {
-        const auto nodes = document_->nodes();
-        const auto* only = nodes.size() == 1 ? dynamic_cast<const TextNode*>(nodes.front().get()) : nullptr;
-        paragraphs.emplace_back(only && only->text().isEmpty() ? only->id() : Editor::newNodeId(), QString());
-    }
-    EditRequests requests;
-    std::set<QString> kept;
-    for (const auto& paragraph : paragraphs) kept.insert(paragraph.first);
-    for (const auto& node : document_->nodes()) {
-        if (!kept.contains(node->id())) requests.push_back(std::make_shared<DeleteNodeRequest>(node->id()));
-    }
-    for (int index = 0; index < int(paragraphs.size()); ++index) {
-        const auto& [id, text] = paragraphs[size_t(index)];
-        auto paragraph = std::make_shared<ParagraphNode>(id, AttributedText(text));
-        if (document_->nodeById(id)) {
-            requests.push_back(std::make_shared<ReplaceNodeRequest>(id, std::move(paragraph)));
-            requests.push_back(std::make_shared<MoveNodeRequest>(id, index));
-        } else {
-            requests.push_back(std::make_shared<InsertNodeAtIndexRequest>(index, std::move(paragraph)));
-        }
-    }
-    // The caret stays with the text around it where that is still there.
-    if (const auto selection = composer_->selection()) {
-        const auto base = moved(selection->base);
-        const auto extent = moved(selection->extent);
-        requests.push_back(std::make_shared<ChangeSelectionRequest>(base && extent ? std::optional(DocumentSelection{*base, *extent}) : std::nullopt,
-                                                                    SelectionChangeType::alteredContent, SelectionReason::contentChange));
-    }
-    replacing_ = true;
-    editor_->execute(requests);
-    replacing_ = false;
+    if (change)
+        controller_->changeContents(body, *change);
+    else
+        controller_->replaceContents(body);
 }
 
-kit::Delta BodyEditorWindow::body() const { return shown_; }
+kit::Delta BodyEditorWindow::body() const { return EditorDocumentToDeltaConverter::editorDocumentToDelta(*document_); }
 
 QWidget* BodyEditorWindow::editorView() const { return view_; }
 
-void BodyEditorWindow::userEdited() {
-    std::map<QString, BodyLine> before;
-    for (auto& line : linesOf(shown_)) before.emplace(line.id, std::move(line));
-    kit::Delta next;
-    bool typedIntoAnEmbed = false;
-    for (const auto& node : document_->nodes()) {
-        const auto* paragraph = dynamic_cast<const TextNode*>(node.get());
-        const QString text = paragraph ? paragraph->text().text() : QString();
-        const auto found = before.find(node->id());
-        kit::Delta lineDelta;
-        if (found == before.end()) {
-            // A line the user made (Enter splits a line into a new one).
-            const kit::DeltaAttributes attributes{{delta_keys::kNodeId, node->id().toStdString()}};
-            lineDelta.insert(text, attributes).insert(QStringLiteral("\n"), attributes);
-        } else if (!found->second.isText || found->second.text == text) {
-            typedIntoAnEmbed = typedIntoAnEmbed || found->second.text != text;
-            lineDelta = found->second.node;
-        } else {
-            lineDelta = retyped(found->second, text);
-        }
-        for (const auto& op : lineDelta.operations()) next.push(op);
-    }
-    // An empty paragraph the editor keeps on an empty body is no line of it until typed into.
-    if (shown_.isEmpty() && next.length() == 1) return;
-    const bool changed = !(next == shown_);
-    // What is not text shows its kind again if the user typed into it.
-    if (typedIntoAnEmbed) {
-        show(next);
-    } else {
-        shown_ = next;
-    }
-    if (changed) edited_(next);
+std::optional<QRect> BodyEditorWindow::lineRect(const QString& nodeId) const {
+    view_->layoutNow();
+    const auto rect = view_->documentLayout().componentRect(nodeId);
+    if (!rect) return std::nullopt;
+    const QRectF inView = view_->documentToViewport(*rect);
+    return QRect(view_->mapTo(this, inView.topLeft().toPoint()), inView.size().toSize());
 }
+
+bool BodyEditorWindow::acceptsEdits() const { return controller_->acceptsEdits(); }
 
 QImage BodyEditorWindow::grabWithoutCaret() {
     layout()->activate();

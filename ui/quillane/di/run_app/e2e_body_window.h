@@ -2,12 +2,14 @@
 
 #include "kit/async/subscription.h"
 #include "kit/delta/delta.h"
+#include "ui/quillane/business_logic/document/models/document_identifier.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 
@@ -20,43 +22,67 @@ class MutableDocument;
 
 namespace quillane {
 
-// A real window over an open body for the cross-process tests: the body's lines in the editor
-// toolkit's view, one paragraph per line (a line keeps its node id), and whoever else has it
-// open. What the user types is handed on as the whole new body; what arrives from elsewhere
-// replaces the paragraphs and keeps the caret where its line still is. Lines that are not text
-// (attachments, sublists, dividers) show their kind and cannot be typed into.
+class ErrorReportingService;
+class RealtimeEditorController;
+class TaskItemNodeUpdateHandler;
+struct ZynDocumentEditorIntegrations;
+
+// How a body window joins its body and its page.
+struct BodyEditorSetup {
+    DocumentIdentifier documentId = DocumentIdentifier::document(QString());
+    bool difflessDeltas = false;
+    // A local edit as the delta it made; unset: every edit goes on as the whole body.
+    std::function<void(kit::Delta change)> changed;
+    std::function<bool()> undo;
+    std::function<bool()> redo;
+    // The page behind the editor (tasks created, deleted, moved; attachments, sublists).
+    std::shared_ptr<ZynDocumentEditorIntegrations> page;
+    std::shared_ptr<TaskItemNodeUpdateHandler> taskUpdateHandler;
+    std::shared_ptr<ErrorReportingService> errorReporting;
+};
+
+// A real window over an open body for the cross-process tests: the list and notes editor with
+// the application's lines (task lines, dividers, lists, quotes, sublists, attachments), joined to
+// the body by the realtime editor controller, and whoever else has it open. The user's edits go
+// on as deltas (with `difflessDeltas`) or as the whole new body; what arrives from elsewhere comes
+// in through the editor's remote updates, keeping the caret and every task line.
 class BodyEditorWindow final : public QWidget {
 public:
-    // `edited` gets the body after each of the user's edits; `title` names the window, `heading`
-    // stands above the body.
-    BodyEditorWindow(QString title, QString heading, std::function<void(kit::Delta)> edited, bool dark);
+    using Setup = BodyEditorSetup;
+
+    // `edited` gets the body after each of the user's edits that goes on whole; `title` names
+    // the window, `heading` stands above the body.
+    BodyEditorWindow(QString title, QString heading, std::function<void(kit::Delta)> edited, bool dark, Setup setup = {});
     ~BodyEditorWindow() override;
 
     // The body as it is now (from the store or another device); `change` (from the body shown
-    // before) moves the caret with the text around it, else it keeps its line and offset.
+    // before) is applied as a change, keeping the caret with its text, else the body replaces
+    // what is shown.
     void show(const kit::Delta& body, const std::optional<kit::Delta>& change = std::nullopt);
     void setPresent(const QStringList& userIds);
     void setDark(bool dark);
     // The window as it looks now, without the caret.
     QImage grabWithoutCaret();
-    // The body the paragraphs stand for.
+    // The body the editor shows.
     kit::Delta body() const;
     QWidget* editorView() const;
+    // Where the line shows, in the window's coordinates (none while it does not show).
+    std::optional<QRect> lineRect(const QString& nodeId) const;
+    // Whether the editor takes edits (only once a body decoded).
+    bool acceptsEdits() const;
 
 private:
     void build(bool dark);
-    void userEdited();
 
     std::function<void(kit::Delta)> edited_;
-    kit::Delta shown_;
+    Setup setup_;
     std::shared_ptr<kit::editor::MutableDocument> document_;
     std::shared_ptr<kit::editor::DocumentComposer> composer_;
     std::unique_ptr<kit::editor::Editor> editor_;
+    std::unique_ptr<RealtimeEditorController> controller_;
     kit::editor::DocumentEditorView* view_ = nullptr;
     QLabel* heading_ = nullptr;
     QLabel* present_ = nullptr;
-    bool replacing_ = false;
-    kit::Subscription listening_;
 };
 
 }  // namespace quillane

@@ -55,11 +55,12 @@ TEST_F(BodyWindowTest, TypingHandsOnTheBodyWithOnlyThatLineChanged) {
     clickEndOfFirstLine();
     QTest::keyClicks(window->editorView(), QStringLiteral(" and oats"));
     ASSERT_FALSE(handedOn.empty());
+    // In the stored line form: the line's id on its newline, the bold run kept.
     const Delta expected = Delta()
                                .insert(QStringLiteral("Milk and oats\n"), line("n1"))
-                               .insert(QStringLiteral("Eggs"), {{QStringLiteral("bold"), true}, {QStringLiteral("node_id"), "n2"}})
+                               .insert(QStringLiteral("Eggs"), {{QStringLiteral("bold"), true}})
                                .insert(QStringLiteral("\n"), line("n2"));
-    EXPECT_EQ(handedOn.back(), expected);
+    EXPECT_EQ(handedOn.back(), expected) << handedOn.back().toString().toStdString();
     EXPECT_EQ(window->body(), expected);
     // In the other theme the editor is laid out again over the same body and keeps the keys.
     window->setDark(true);

@@ -24,4 +24,19 @@ public:
     virtual void onTitleChanged(const QString& taskId, const QString& title) = 0;
 };
 
+// A handler that lets every change pass unheard (an editor whose page keeps no tasks); a page
+// or a test overrides what it takes in.
+class IgnoredTaskItemNodeUpdates : public TaskItemNodeUpdateHandler {
+public:
+    void onAssigneeChanged(const std::optional<QString>&, const QString&) override {}
+    void onCompletedChanged(bool, const QString&) override {}
+    void onDueDateChanged(const std::optional<DueDate>&, const QString&) override {}
+    void onReminderChanged(const QString&, const std::optional<ReminderOffset>&) override {}
+    void onLabelAdded(const QString&, const QString&) override {}
+    void onLabelRemoved(const QString&, const QString&) override {}
+    void onLabelsCleared(const QString&) override {}
+    void onSeenChanged(const QString&, bool) override {}
+    void onTitleChanged(const QString&, const QString&) override {}
+};
+
 }  // namespace quillane

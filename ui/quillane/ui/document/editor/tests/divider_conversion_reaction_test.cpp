@@ -19,16 +19,8 @@ namespace divider_conversion_reaction_test {
 using kit::editor::AttributedText;
 using kit::editor::NodePtr;
 
-struct RecordingTaskUpdates final : TaskItemNodeUpdateHandler {
+struct RecordingTaskUpdates final : IgnoredTaskItemNodeUpdates {
     std::vector<std::pair<QString, QString>> titles;
-    void onAssigneeChanged(const std::optional<QString>&, const QString&) override {}
-    void onCompletedChanged(bool, const QString&) override {}
-    void onDueDateChanged(const std::optional<DueDate>&, const QString&) override {}
-    void onReminderChanged(const QString&, const std::optional<ReminderOffset>&) override {}
-    void onLabelAdded(const QString&, const QString&) override {}
-    void onLabelRemoved(const QString&, const QString&) override {}
-    void onLabelsCleared(const QString&) override {}
-    void onSeenChanged(const QString&, bool) override {}
     void onTitleChanged(const QString& taskId, const QString& title) override { titles.emplace_back(taskId, title); }
 };
 

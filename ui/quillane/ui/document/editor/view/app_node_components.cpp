@@ -73,8 +73,8 @@ constexpr qreal kTrailingWidth = 30;
 
 class TaskLineComponent final : public kit::editor::TextNodeComponent {
 public:
-    TaskLineComponent(const TaskLineViewModel& vm, std::function<void()> onToggle)
-        : TextNodeComponent(vm), onToggle_(std::move(onToggle)) {}
+    TaskLineComponent(const TaskLineViewModel& vm, std::function<void()> onToggle, std::function<void(QString)> openExternal)
+        : TextNodeComponent(vm), onToggle_(std::move(onToggle)), openExternal_(std::move(openExternal)) {}
 
     const TaskLineViewModel& line() const { return static_cast<const TaskLineViewModel&>(viewModel()); }
 
@@ -91,10 +91,24 @@ public:
         const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
         return QRectF(textOrigin().x() - 26, first.center().y() - 9, 18, 18);
     }
+    // The external source's icon at the line's end (empty without one).
+    QRectF externalSourceRect() const {
+        if (!line().hasExternalSource) return {};
+        const QRectF first = laidOutText().caretRect(0).translated(textOrigin());
+        const qreal right = size_.width() - 4 - (line().assigned ? 28 : 0);
+        return QRectF(right - 16, first.center().y() - 8, 16, 16);
+    }
     bool handlePress(QPointF point) override {
-        if (!checkboxRect().adjusted(-4, -4, 4, 4).contains(point) || !onToggle_) return false;
-        onToggle_();
-        return true;
+        if (checkboxRect().adjusted(-4, -4, 4, 4).contains(point) && onToggle_) {
+            onToggle_();
+            return true;
+        }
+        // The source's icon opens its address; without one it has no action.
+        if (externalSourceRect().adjusted(-3, -3, 3, 3).contains(point)) {
+            if (line().externalSourceUrl && openExternal_) openExternal_(*line().externalSourceUrl);
+            return true;
+        }
+        return false;
     }
 
 protected:
@@ -221,7 +235,7 @@ private:
             right = avatar.left() - 6;
         }
         if (vm.hasExternalSource) {
-            const QRectF icon(right - 16, first.center().y() - 8, 16, 16);
+            const QRectF icon = externalSourceRect();
             painter.setPen(QPen(p.secondary, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(icon.adjusted(1, 1, -1, -1), 3, 3);
@@ -231,6 +245,7 @@ private:
     }
 
     std::function<void()> onToggle_;
+    std::function<void(QString)> openExternal_;
     QSizeF size_;
     qreal textHeight_ = 0;
 };
@@ -266,6 +281,7 @@ public:
                 if (const auto user = options_.integrations->userById(*assignee)) vm->assigneeInitials = initialsOf(*user);
         }
         vm->hasExternalSource = task->externalSourceIconUrl() && !task->externalSourceIconUrl()->isEmpty();
+        vm->externalSourceUrl = task->externalSourceUrl();
         vm->dark = options_.dark;
         for (const auto& span : task->text().spans())
             if (span.attribution && span.attribution->id() == QLatin1String("spelling-error")) vm->spellingErrors.push_back({span.start, span.end + 1});
@@ -288,8 +304,7 @@ public:
                 editor->execute(std::make_shared<ChangeTaskCompletedAtRequest>(id, completedAt));
             };
         }
-        auto component = std::make_unique<TaskLineComponent>(line, std::move(toggle));
-        return component;
+        return std::make_unique<TaskLineComponent>(line, std::move(toggle), options_.openExternalSource);
     }
 
 private:

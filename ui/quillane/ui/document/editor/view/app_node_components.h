@@ -48,13 +48,14 @@ struct TaskLineViewModel : kit::editor::ViewModelOf<TaskLineViewModel, kit::edit
     bool assigned = false;
     QString assigneeInitials;  // empty for a user the page does not know
     bool hasExternalSource = false;
+    std::optional<QString> externalSourceUrl;
     bool dark = false;
     bool sameAs(const TaskLineViewModel& o) const {
         return TaskComponentViewModel::sameAs(o) && taskId == o.taskId && draft == o.draft && seen == o.seen && showHint == o.showHint &&
                dueText == o.dueText && overdue == o.overdue && hasReminder == o.hasReminder && labels == o.labels &&
                subtasksCount == o.subtasksCount && completedSubtasksCount == o.completedSubtasksCount &&
                newMessagesCount == o.newMessagesCount && assigned == o.assigned && assigneeInitials == o.assigneeInitials &&
-               hasExternalSource == o.hasExternalSource && dark == o.dark;
+               hasExternalSource == o.hasExternalSource && externalSourceUrl == o.externalSourceUrl && dark == o.dark;
     }
     bool hasMetadataRow() const {
         return !dueText.isEmpty() || hasReminder || !labels.isEmpty() || subtasksCount > 0 || newMessagesCount > 0;
@@ -108,6 +109,9 @@ struct AppNodeViewOptions {
     std::shared_ptr<const ZynDocumentEditorIntegrations> integrations;
     // The folders a picture's "file" address may name (the app's data and cache folders).
     LocalFolders localFolders;
+    // Opens a task's external source: the page's URL handler, which opens only web and mail
+    // addresses (a line's address comes from a server).
+    std::function<void(QString url)> openExternalSource;
     // Opens a task's details (a click on a task line off its words and controls).
     std::function<void(QString taskId)> openTask;
     // Asked to draw nodes again when what they show changed outside the document (an

@@ -71,7 +71,10 @@ protected:
         // The second task line is completed; the first unseen, with every chip, assigned.
         const auto* second = static_cast<const TaskItemNode*>(nodes[2].get());
         // Lines read from a body are drafts until their tasks are known; these are known.
-        nodes[2] = second->copyTaskItemNodeWith({.completedAt = FieldChange<zyn::UtcDateTime>::set(zyn::UtcDateTime(2024, 1, 1)), .draft = false});
+        nodes[2] = second->copyTaskItemNodeWith({.externalSourceIconUrl = FieldChange<QString>::set(QStringLiteral("https://mail.example/icon.png")),
+                                                 .externalSourceUrl = FieldChange<QString>::set(QStringLiteral("https://mail.example/m/7")),
+                                                 .completedAt = FieldChange<zyn::UtcDateTime>::set(zyn::UtcDateTime(2024, 1, 1)),
+                                                 .draft = false});
         const auto* first = static_cast<const TaskItemNode*>(nodes[1].get());
         TaskItemNodeChanges chips;
         chips.seen = false;
@@ -124,6 +127,7 @@ protected:
         options.dark = dark;
         options.integrations = page();
         options.openTask = [this](QString id) { opened << id; };
+        options.openExternalSource = [this](QString url) { openedUrls << url; };
         refresh = options.refresh;
         open(std::move(nodes), {}, [this, dark, options](DocumentEditorView::Props& props) {
             props.stylesheet = kit::editor::Stylesheet::defaults(dark);
@@ -165,6 +169,7 @@ protected:
     std::map<QString, std::shared_ptr<kit::BehaviorSubject<std::optional<ZynAttachment>>>> attachments;
     std::shared_ptr<std::function<void(const QStringList&)>> refresh;
     QStringList opened;
+    QStringList openedUrls;
 };
 
 TEST_F(AppNodeComponentsTest, LinesAndBlocksShowTheirKind) {
@@ -281,6 +286,20 @@ TEST_F(AppNodeComponentsTest, AClickOffTheTitlesWordsOpensTheTaskOnItsWordsItPla
     EXPECT_EQ(opened, QStringList{"task-2"});
     ASSERT_TRUE(model->composer->selection());
     EXPECT_EQ(model->composer->selection()->extent.nodeId, QStringLiteral("t2"));
+}
+
+TEST_F(AppNodeComponentsTest, TheExternalSourceOpensItsAddressAndWithoutOneNothing) {
+    openNodes(bodyNodes(), false);
+    // At the line's end, on the title's first line (t1 is assigned: the avatar comes first).
+    const auto pressIcon = [this](const char* id, qreal fromRight) {
+        const QRectF row = *layout().componentRect(id);
+        const QRectF first = layout().componentByNodeId(id)->rectForPosition(TextNodePosition{0});
+        QTest::mouseClick(view->widgetForNode(id), Qt::LeftButton, {}, QPoint(int(row.width() - fromRight), int(first.center().y())), 1000);
+    };
+    pressIcon("t2", 12);
+    pressIcon("t1", 40);
+    EXPECT_EQ(openedUrls, QStringList{"https://mail.example/m/7"});
+    EXPECT_TRUE(opened.isEmpty()) << "a press on the icon opens no task";
 }
 
 TEST_F(AppNodeComponentsTest, APicturesFileAddressIsReadOnlyFromTheAppsOwnFolders) {
