@@ -12,6 +12,8 @@
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
 
 #include <QLabel>
+#include <QLayout>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -60,6 +62,12 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
         }
         layout_->addWidget(newTaskRow_);
     }
+    // The tasks' rows: as tall as all of them, holding widgets only for those near the view.
+    rowsArea_ = new QWidget(column_);
+    rowsArea_->setObjectName(QStringLiteral("taskListRows"));
+    rowsArea_->installEventFilter(this);
+    layout_->addWidget(rowsArea_);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
     empty_ = new QLabel(props_.emptyText, column_);
     empty_->setObjectName(QStringLiteral("taskListEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
@@ -87,64 +95,111 @@ std::vector<TaskRow*> TaskListView::rows() const {
 
 QWidget* TaskListView::emptyState() const { return empty_->isVisible() ? empty_ : nullptr; }
 
-void TaskListView::rebuild() {
-    std::vector<QString> order;
-    for (const Section& section : props_.controller->getSections())
-        for (const QString& id : props_.controller->getTasksForSection(section.id)) order.push_back(id);
-
-    std::map<QString, QPointer<TaskRow>> kept;
-    const int first = newTaskRow_ ? 1 : 0;
-    int index = first;
-    for (const QString& id : order) {
-        const std::optional<TaskItemModel> task = props_.controller->getTask(id);
-        if (!task) continue;
-        QPointer<TaskRow> row = rowFor(id);
-        if (row) {
-            row->setTask(*task);
-            rows_.erase(id);
-        } else {
-            TaskRow::Callbacks callbacks;
-            callbacks.onCheckboxToggled = [this, id](bool completed) {
-                // The controller first, so the row shows the change before the sound plays.
-                props_.controller->setCompleted(id, completed);
-                if (props_.onCheckboxSound) props_.onCheckboxSound(completed);
-            };
-            callbacks.onOpen = [this, id] { props_.controller->openTaskDetails(id); };
-            callbacks.onContextMenu = [this, id](const QPoint& global) {
-                QMenu* menu = makeMenu(id, this);
-                if (menu->actions().isEmpty()) {
-                    delete menu;
-                    return;
-                }
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(global);
-            };
-            callbacks.onIntent = [this, id](TaskRowIntent intent) { return handleIntent(id, intent); };
-            row = new TaskRow(*task, std::move(callbacks), column_);
+TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
+    TaskRow::Callbacks callbacks;
+    callbacks.onCheckboxToggled = [this, id](bool completed) {
+        // The controller first, so the row shows the change before the sound plays.
+        props_.controller->setCompleted(id, completed);
+        if (props_.onCheckboxSound) props_.onCheckboxSound(completed);
+    };
+    callbacks.onOpen = [this, id] { props_.controller->openTaskDetails(id); };
+    callbacks.onContextMenu = [this, id](const QPoint& global) {
+        QMenu* menu = makeMenu(id, this);
+        if (menu->actions().isEmpty()) {
+            delete menu;
+            return;
         }
-        layout_->insertWidget(index++, row);
-        row->show();
-        kept[id] = row;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(global);
+    };
+    callbacks.onIntent = [this, id](TaskRowIntent intent) { return handleIntent(id, intent); };
+    return new TaskRow(task, std::move(callbacks), rowsArea_);
+}
+
+void TaskListView::dropRow(TaskRow* row) {
+    // A row that goes with the keyboard hands it to the list, never to another task's row, so
+    // the window's keys keep working.
+    if (row->hasFocus()) setFocus(Qt::OtherFocusReason);
+    row->hide();
+    row->deleteLater();
+}
+
+void TaskListView::rebuild() {
+    std::vector<QString> ids;
+    for (const Section& section : props_.controller->getSections())
+        for (const QString& id : props_.controller->getTasksForSection(section.id))
+            if (props_.controller->getTask(id)) ids.push_back(id);
+    ids_ = std::move(ids);
+    index_.clear();
+    for (std::size_t i = 0; i < ids_.size(); ++i) index_[ids_[i]] = int(i);
+    // Rows of tasks no longer shown go; the others take the task as it is now.
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        if (!it->second || !index_.count(it->first)) {
+            if (it->second) dropRow(it->second);
+            it = rows_.erase(it);
+            continue;
+        }
+        if (auto task = props_.controller->getTask(it->first)) it->second->setTask(*task);
+        ++it;
     }
-    for (auto& [id, row] : rows_) {
-        if (!row) continue;
-        // A row that goes with the keyboard hands it to the list, never to another task's row,
-        // so the window's keys keep working.
-        if (row->hasFocus()) setFocus(Qt::OtherFocusReason);
-        row->deleteLater();
-    }
-    rows_ = std::move(kept);
-    std::vector<QString> shown;
-    for (const QString& id : order)
-        if (rows_.count(id)) shown.push_back(id);
-    order_ = std::move(shown);
+    rowsArea_->setFixedHeight(int(ids_.size()) * kRowHeight);
 
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
     empty_->setFont(theme.textTheme().textInfo.toFont());
     QPalette palette = empty_->palette();
     palette.setColor(QPalette::WindowText, theme.colorScheme().textSecondary);
     empty_->setPalette(palette);
-    empty_->setVisible(order_.empty());
+    empty_->setVisible(ids_.empty());
+    placeRows();
+}
+
+void TaskListView::placeRows() {
+    // Only the rows in view and a screenful either side exist as widgets; the selected row stays.
+    column_->layout()->activate();
+    const int top = verticalScrollBar()->value() - rowsArea_->y();
+    const int screen = std::max(viewport()->height(), kRowHeight);
+    const int first = std::max(0, (top - screen) / kRowHeight);
+    const int last = std::min(int(ids_.size()), (top + 2 * screen) / kRowHeight + 1);
+    std::map<QString, QPointer<TaskRow>> kept;
+    for (int i = first; i < last; ++i) {
+        const QString& id = ids_[std::size_t(i)];
+        QPointer<TaskRow> row;
+        if (auto it = rows_.find(id); it != rows_.end()) {
+            row = it->second;
+            rows_.erase(it);
+        }
+        if (!row) {
+            const std::optional<TaskItemModel> task = props_.controller->getTask(id);
+            if (!task) continue;
+            row = makeRow(id, *task);
+        }
+        row->setGeometry(0, i * kRowHeight, rowsArea_->width(), kRowHeight);
+        row->show();
+        kept[id] = row;
+    }
+    for (auto& [id, row] : rows_) {
+        if (!row) continue;
+        if (row->hasFocus()) {
+            row->setGeometry(0, index_[id] * kRowHeight, rowsArea_->width(), kRowHeight);
+            kept[id] = row;
+            continue;
+        }
+        dropRow(row);
+    }
+    rows_ = std::move(kept);
+    order_.clear();
+    for (const QString& id : ids_)
+        if (rows_.count(id)) order_.push_back(id);
+}
+
+bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rowsArea_ && event->type() == QEvent::Resize) placeRows();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void TaskListView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    placeRows();
 }
 
 void TaskListView::sectionsDidChange() {

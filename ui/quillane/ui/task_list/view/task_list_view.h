@@ -52,6 +52,7 @@ public:
     ~TaskListView() override;
 
     NewTaskRow* newTaskRow() const { return newTaskRow_; }
+    // The row of a task near the view (rows far from it exist only as room in the list).
     TaskRow* rowFor(const QString& taskId) const;
     std::vector<TaskRow*> rows() const;
     QWidget* emptyState() const;
@@ -66,8 +67,16 @@ public:
     // Answers whether the intent acted.
     bool handleIntent(const QString& taskId, TaskRowIntent intent);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    static constexpr int kRowHeight = 40;
     void rebuild();
+    void placeRows();
+    TaskRow* makeRow(const QString& id, const TaskItemModel& task);
+    void dropRow(TaskRow* row);
     void submitPlaceholder(const QString& title);
 
     Props props_;
@@ -76,6 +85,11 @@ private:
     QVBoxLayout* layout_ = nullptr;
     NewTaskRow* newTaskRow_ = nullptr;
     QLabel* empty_ = nullptr;
+    QWidget* rowsArea_ = nullptr;
+    // Every shown task in order, and where each is.
+    std::vector<QString> ids_;
+    std::map<QString, int> index_;
+    // The rows that exist as widgets, and their ids in order.
     std::map<QString, QPointer<TaskRow>> rows_;
     std::vector<QString> order_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 
@@ -77,8 +78,9 @@ TEST_F(TaskListViewTest, ShowsTheModelsTasksInOrderUnderTheNewTaskRowAndFollowsI
     auto rows = view->rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]->task().title, "first");
-    EXPECT_LT(view->newTaskRow()->geometry().bottom(), rows[0]->geometry().top() + 1);
-    EXPECT_LT(rows[0]->geometry().top(), rows[1]->geometry().top());
+    const auto topOf = [this](QWidget* w) { return w->mapTo(view, QPoint(0, 0)).y(); };
+    EXPECT_LT(topOf(view->newTaskRow()) + view->newTaskRow()->height() - 1, topOf(rows[0]) + 1);
+    EXPECT_LT(topOf(rows[0]), topOf(rows[1]));
     EXPECT_EQ(view->emptyState(), nullptr);
 
     TaskRow* kept = rows[1];
@@ -119,7 +121,6 @@ TEST_F(TaskListViewTest, TheDueTextAndAltDOpenTheDueDatePopoverWhoseChoicesGoToT
     addTask("a", "first");
     model->tasks["a"].due = TaskDue::date(zyn::LocalDate::today());
     model->tasks["a"].reminderOffset = ReminderOffset{ReminderOffsetType::day, -1};
-    window.show();
     make();
     QApplication::processEvents();
     TaskRow* row = view->rows()[0];
@@ -290,6 +291,29 @@ TEST_F(TaskListViewTest, TheSelectedRowOffersEmptyChipsThatOpenTheirPopovers) {
         clock.elapse(300ms);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A long list holds widgets only for the rows near the view; scrolling brings others, and the
+// selected row stays while it is scrolled away.
+TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelectedOne) {
+    for (int i = 0; i < 500; ++i) addTask(QStringLiteral("t%1").arg(i), QStringLiteral("task %1").arg(i));
+    make();
+    const std::size_t near = view->rows().size();
+    EXPECT_GT(near, 5u);
+    EXPECT_LT(near, 40u) << "a screenful either side of a 400-pixel view";
+    EXPECT_EQ(view->rows().front()->task().id, "t0");
+    TaskRow* first = view->rowFor("t0");
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->checkboxRect().right() + 30, first->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(view->rowFor("t0"), first) << "the selected row stays";
+    ASSERT_NE(view->rowFor("t499"), nullptr);
+    EXPECT_EQ(view->rowFor("t250"), nullptr);
+    const std::size_t screenful = std::size_t(view->viewport()->height() / 40 + 1);
+    EXPECT_LE(view->rows().size(), 3 * screenful + 1) << "a screenful either side, and the selected row";
+    TaskRow* last = view->rowFor("t499");
+    EXPECT_TRUE(view->viewport()->rect().contains(last->mapTo(view->viewport(), last->rect().center())));
 }
 
 TEST_F(TaskListViewTest, EnterOnTheNewTaskRowCreatesTheTaskAndKeepsTheRowOpenButABlankTitleEndsEditing) {

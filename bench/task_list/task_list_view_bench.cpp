@@ -1,0 +1,397 @@
+// A 10,000-task Inbox in an 800 × 600 offscreen window, each side beside a plain Qt form of the
+// same rows in the same run:
+//   Scroll        the list moved 40 px, the posted events handled, the window drawn into a QImage;
+//                 beside it a QListView whose delegate paints the same rows (round checkbox,
+//                 title, "#label" chips on every third task, the due text).
+//   TitleChange   one shown task's title changed through the list's controller (its local copy,
+//                 the row told), the window drawn; beside it setData on the QListView's model.
+//   Typing        one character typed into the open new-task row (the smart title field with its
+//                 due-date recognition), the window drawn; beside it a QLineEdit.
+// Titles are one to three lines' worth of words; both sides draw them on one elided line. Both
+// sides are timed in the thread's CPU time (the machine is shared); counters ours_ms, plain_ms
+// and ratio = ours / plain. Goals: Scroll ≤ 1.5, TitleChange and Typing ≤ 2.
+// Memory: the program runs itself twice more (`--scroll-through=list` and `=plain`), each child
+// building its side, scrolling it from top to bottom and printing its resident set; the Memory
+// benchmark reports both and their ratio (goal ≤ 2). A child that does not answer within two
+// minutes is killed and reported as -1.
+#include "bench/support/process_memory.h"
+#include "kit/async/fake_clock.h"
+#include "ui/quillane/ui/due_date/due_date_match_finder.h"
+#include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/quillane/ui/task_list/view/new_task_row.h"
+#include "ui/quillane/ui/task_list/view/task_list_view.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/theme/quillane_theme_data.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace {
+
+using namespace quillane;
+
+constexpr int kTasks = 10'000;
+const QSize kWindow(800, 600);
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+std::vector<TaskItemModel> makeTasks() {
+    std::mt19937 random(60);
+    static const QStringList words{"buy", "milk", "call", "the", "plumber", "about", "kitchen", "sink", "review", "draft",
+                                   "before", "friday", "book", "flights", "for", "summer", "water", "plants", "pay", "rent"};
+    std::vector<TaskItemModel> tasks;
+    tasks.reserve(kTasks);
+    const zyn::LocalDate today = zyn::LocalDate::today();
+    for (int i = 0; i < kTasks; ++i) {
+        TaskItemModel t;
+        t.id = QStringLiteral("task-%1").arg(i);
+        // One to three lines' worth: 5, 14 or 24 words.
+        const int count = std::array{5, 14, 24}[random() % 3];
+        QStringList title;
+        for (int w = 0; w < count; ++w) title << words[int(random() % words.size())];
+        t.title = title.join(QLatin1Char(' '));
+        if (i % 3 == 0) t.labels = {QStringLiteral("errand"), QStringLiteral("home")};
+        if (i % 2 == 0) t.due = TaskDue::date(today.addDays(int(random() % 20) - 5));
+        tasks.push_back(std::move(t));
+    }
+    return tasks;
+}
+
+// The Inbox's answers over a fixed list of tasks; its edits go nowhere.
+class BenchInboxModel final : public TaskListModel {
+public:
+    explicit BenchInboxModel(std::vector<TaskItemModel> tasks) {
+        for (auto& t : tasks) {
+            order_.push_back(t.id);
+            tasks_.emplace(t.id, std::move(t));
+        }
+    }
+    std::vector<Section> getSections() const override { return {Section{SectionId{QStringLiteral("_inbox")}, QString()}}; }
+    std::vector<QString> getTasksForSection(const SectionId& id) const override {
+        return id.id == QLatin1String("_inbox") ? order_ : std::vector<QString>{};
+    }
+    std::optional<TaskItemModel> getTask(const QString& id) const override {
+        const auto it = tasks_.find(id);
+        if (it == tasks_.end()) return std::nullopt;
+        return it->second;
+    }
+    TaskItemModel createPlaceholderTask(const QString& id) const override {
+        TaskItemModel t;
+        t.id = id;
+        return t;
+    }
+    std::optional<User> getUserById(const QString&) const override { return std::nullopt; }
+    bool sectionHeadersEnabled() const override { return false; }
+    bool supportsPlaceholder() const override { return true; }
+    TaskSectionDropMode sectionDropMode() const override { return TaskSectionDropMode::item; }
+    bool supportsTaskRemoval() const override { return true; }
+    PlaceholderSlot placeholderSlot() const override { return PlaceholderSlot::none; }
+    bool isInbox() const override { return true; }
+    QCoro::Task<> persistTask(TaskItemModel) override { co_return; }
+    QCoro::Task<> setTitle(QString, QString) override { co_return; }
+    QCoro::Task<> setCompleted(QString, bool) override { co_return; }
+    QCoro::Task<> changeTaskDueDate(QString, std::optional<DueDate>) override { co_return; }
+    QCoro::Task<> changeTaskReminder(QString, std::optional<ReminderOffset>) override { co_return; }
+    QCoro::Task<> changeTaskAssignee(QString, std::optional<User>) override { co_return; }
+    QCoro::Task<> addLabelToTask(QString, QString) override { co_return; }
+    QCoro::Task<> removeLabelFromTask(QString, QString) override { co_return; }
+    QCoro::Task<> clearTasksLabels(QString) override { co_return; }
+    QCoro::Task<> deleteTask(QString, QString) override { co_return; }
+    void removeTaskFromList(const QString&) override {}
+    void markTaskAsSeen(const QString&) override {}
+    void openTaskDetails(const QString&) override {}
+
+private:
+    std::vector<QString> order_;
+    std::map<QString, TaskItemModel> tasks_;
+};
+
+// Our side: the Inbox's list in a themed window, its timers on a clock that never moves (no
+// flush runs while measuring).
+struct OurList {
+    kit::FakeClock clock;
+    QWidget window;
+    std::shared_ptr<BenchInboxModel> model = std::make_shared<BenchInboxModel>(makeTasks());
+    std::shared_ptr<TaskListController> controller;
+    TaskListView* view = nullptr;
+
+    OurList() {
+        window.resize(kWindow);
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        controller = TaskListController::create({&clock, nullptr, [n = 0]() mutable { return QStringLiteral("p%1").arg(++n); }});
+        controller->setModel(model);
+        TaskListView::Props props;
+        props.controller = controller;
+        props.recognizers = std::make_shared<DateTimeRecognizers>();
+        view = new TaskListView(std::move(props), &window);
+        view->setGeometry(QRect(QPoint(0, 0), kWindow));
+        window.show();
+        QApplication::processEvents();
+    }
+    ~OurList() {
+        delete view;
+        controller->dispose();
+    }
+};
+
+// The plain side: a list model and a delegate painting what a task row shows.
+class PlainTasks final : public QAbstractListModel {
+public:
+    std::vector<TaskItemModel> tasks = makeTasks();
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(tasks.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole) return tasks[std::size_t(index.row())].title;
+        return {};
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole) return false;
+        tasks[std::size_t(index.row())].title = value.toString();
+        emit dataChanged(index, index);
+        return true;
+    }
+};
+
+class PlainRowDelegate final : public QStyledItemDelegate {
+public:
+    explicit PlainRowDelegate(const PlainTasks& tasks) : tasks_(tasks) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(kWindow.width(), 40); }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const TaskItemModel& task = tasks_.tasks[std::size_t(index.row())];
+        const QRect r = option.rect;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(QColor(0x9a, 0x9a, 0xa8), 1.5));
+        painter->drawEllipse(QRectF(r.left() + 20.75, r.center().y() - 8.25, 16.5, 16.5));
+        const QFontMetrics metrics(option.font);
+        QString due;
+        if (task.due) due = QStringLiteral("Mar 05");
+        const int dueWidth = due.isEmpty() ? 0 : metrics.horizontalAdvance(due) + 24;
+        int chipsWidth = 0;
+        for (const QString& label : task.labels) chipsWidth += metrics.horizontalAdvance(QLatin1Char('#') + label) + 22;
+        const int room = r.width() - 50 - dueWidth - 20;
+        const int titleWidth = std::min(metrics.horizontalAdvance(task.title) + 2, std::max(room / 3, room - chipsWidth));
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(QRect(r.left() + 50, r.top(), titleWidth, r.height()), Qt::AlignVCenter,
+                          metrics.elidedText(task.title, Qt::ElideRight, titleWidth));
+        int x = r.left() + 50 + titleWidth + 10;
+        for (const QString& label : task.labels) {
+            const QString text = QLatin1Char('#') + label;
+            const int w = metrics.horizontalAdvance(text) + 16;
+            QPainterPath pill;
+            pill.addRoundedRect(QRectF(x, r.center().y() - 11, w, 22), 11, 11);
+            painter->fillPath(pill, QColor(0xee, 0xee, 0xf4));
+            painter->drawText(QRect(x, r.top(), w, r.height()), Qt::AlignCenter, text);
+            x += w + 6;
+        }
+        if (!due.isEmpty()) painter->drawText(QRect(r.right() - dueWidth - 20, r.top(), dueWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, due);
+        painter->restore();
+    }
+
+private:
+    const PlainTasks& tasks_;
+};
+
+struct PlainList {
+    QWidget window;
+    PlainTasks model;
+    PlainRowDelegate delegate{model};
+    QListView* view = nullptr;
+    QLineEdit* field = nullptr;
+
+    PlainList() {
+        window.resize(kWindow);
+        view = new QListView(&window);
+        view->setUniformItemSizes(true);
+        view->setModel(&model);
+        view->setItemDelegate(&delegate);
+        view->setGeometry(0, 44, kWindow.width(), kWindow.height() - 44);
+        field = new QLineEdit(&window);
+        field->setGeometry(20, 4, kWindow.width() - 40, 36);
+        window.show();
+        QApplication::processEvents();
+    }
+};
+
+// A frame: what the event loop would handle before painting (posted events, deferred
+// deletions), then the window drawn.
+void draw(QWidget& window, QImage& image) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.render(&image);
+}
+
+void scrollBy(QScrollBar* bar, int pixels) {
+    const int next = bar->value() + pixels;
+    bar->setValue(next > bar->maximum() ? 0 : next);
+}
+
+template <class Ours, class Plain>
+void compare(benchmark::State& state, Ours ours, Plain plain) {
+    double oursMs = 0, plainMs = 0;
+    for (auto _ : state) {
+        double start = threadCpuMs();
+        ours();
+        oursMs += threadCpuMs() - start;
+        start = threadCpuMs();
+        plain();
+        plainMs += threadCpuMs() - start;
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = oursMs / n;
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["ratio"] = plainMs > 0 ? oursMs / plainMs : 0;
+}
+
+void BM_Scroll(benchmark::State& state) {
+    OurList ours;
+    PlainList plain;
+    QImage a(kWindow, QImage::Format_ARGB32_Premultiplied), b(kWindow, QImage::Format_ARGB32_Premultiplied);
+    compare(
+        state,
+        [&] {
+            scrollBy(ours.view->verticalScrollBar(), 40);
+            draw(ours.window, a);
+        },
+        [&] {
+            scrollBy(plain.view->verticalScrollBar(), 40);
+            draw(plain.window, b);
+        });
+}
+
+void BM_TitleChange(benchmark::State& state) {
+    OurList ours;
+    PlainList plain;
+    QImage a(kWindow, QImage::Format_ARGB32_Premultiplied), b(kWindow, QImage::Format_ARGB32_Premultiplied);
+    int n = 0;
+    compare(
+        state,
+        [&] {
+            ours.controller->setTitle(QStringLiteral("task-3"), QStringLiteral("renamed %1").arg(++n));
+            draw(ours.window, a);
+        },
+        [&] {
+            plain.model.setData(plain.model.index(3), QStringLiteral("renamed %1").arg(n), Qt::EditRole);
+            draw(plain.window, b);
+        });
+}
+
+void typeInto(QWidget* target) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(target, &release);
+}
+
+void BM_Typing(benchmark::State& state) {
+    OurList ours;
+    PlainList plain;
+    QImage a(kWindow, QImage::Format_ARGB32_Premultiplied), b(kWindow, QImage::Format_ARGB32_Premultiplied);
+    ours.view->newTaskRow()->startEditing();
+    QApplication::processEvents();
+    QWidget* input = QApplication::focusWidget();
+    if (!input) {
+        state.SkipWithError("the new-task row took no keyboard");
+        return;
+    }
+    int typed = 0;
+    compare(
+        state,
+        [&] {
+            // A fresh title every 40 characters, outside the timing's interest but inside it alike.
+            if (++typed % 40 == 0) ours.view->newTaskRow()->clear();
+            typeInto(input);
+            draw(ours.window, a);
+        },
+        [&] {
+            if (typed % 40 == 0) plain.field->clear();
+            typeInto(plain.field);
+            draw(plain.window, b);
+        });
+}
+
+// One side built, scrolled from top to bottom a window at a time, its resident set printed.
+int scrollThrough(const QString& side) {
+    QImage image(kWindow, QImage::Format_ARGB32_Premultiplied);
+    auto run = [&](QWidget& window, QScrollBar* bar) {
+        for (bar->setValue(0);; bar->setValue(bar->value() + kWindow.height())) {
+            draw(window, image);
+            if (bar->value() >= bar->maximum()) break;
+        }
+    };
+    if (side == QLatin1String("list")) {
+        OurList ours;
+        run(ours.window, ours.view->verticalScrollBar());
+        std::printf("%.1f\n", bench::statusMib(getpid(), "VmRSS"));
+    } else {
+        PlainList plain;
+        run(plain.window, plain.view->verticalScrollBar());
+        std::printf("%.1f\n", bench::statusMib(getpid(), "VmRSS"));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+double childRss(const QString& side) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--scroll-through=") + side});
+    if (!child.waitForFinished(120'000)) {
+        child.kill();
+        child.waitForFinished(5'000);
+        return -1;
+    }
+    bool ok = false;
+    const double mib = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? mib : -1;
+}
+
+void BM_Memory(benchmark::State& state) {
+    double ours = 0, plain = 0;
+    for (auto _ : state) {
+        ours = childRss(QStringLiteral("list"));
+        plain = childRss(QStringLiteral("plain"));
+    }
+    state.counters["ours_mib"] = ours;
+    state.counters["plain_mib"] = plain;
+    state.counters["ratio"] = plain > 0 && ours > 0 ? ours / plain : -1;
+}
+
+BENCHMARK(BM_Scroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Typing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--scroll-through="))) return scrollThrough(arg.section(QLatin1Char('='), 1));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
