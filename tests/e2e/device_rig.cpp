@@ -287,6 +287,18 @@ Device& StandInDevices::nextDevice(const QString& name, const QString& email) {
     return device;
 }
 
+std::string StandInDevices::registeredAccount(const QString& email, const char* firstName, const char* lastName) {
+    const auto token = server_.mintUnregisteredToken(email);
+    EXPECT_TRUE(token) << email.toStdString();
+    if (!token) return {};
+    const json name{{"first_name", firstName}, {"last_name", lastName}};
+    const int status = server_.request("POST", QStringLiteral("/account"), devserver::testing::DevServerProcess::clientHeaders(token->token),
+                                       QByteArray::fromStdString(name.dump()))
+                           .status;
+    EXPECT_EQ(status, 201) << email.toStdString();
+    return status == 201 ? token->userId.toStdString() : std::string();
+}
+
 Device& StandInDevices::firstDeviceOfAlice(const QString& name) {
     Device& device = firstDevice(name, QStringLiteral("alice@example.com"));
     const auto token = server_.mintToken("alice@example.com");

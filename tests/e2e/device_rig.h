@@ -106,6 +106,9 @@ protected:
     Device& otherDeviceOfAlice(const QString& name) { return nextDevice(name, QStringLiteral("alice@example.com")); }
     // The user id of the account of `email`, made when the backend has none.
     std::string userIdOf(const QString& email);
+    // A new account of `email` registered with its name (no device); its user id, empty (and a
+    // test failure) when the stand-in refuses it.
+    std::string registeredAccount(const QString& email, const char* firstName, const char* lastName);
     // Alice's first device "A" and Bob's device "Bob" (bob@example.com), his account made before
     // his window signs in; his user id.
     struct AliceAndBob {

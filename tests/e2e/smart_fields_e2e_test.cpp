@@ -94,13 +94,8 @@ protected:
 TEST_F(SmartFieldsAcrossProcesses, MentionsLabelsAndDueDatesTypedIntoTheRealWindows) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is needed";
     // Bob's account, registered with his name.
-    const auto bobToken = server_.mintUnregisteredToken(QStringLiteral("bob@example.com"));
-    ASSERT_TRUE(bobToken);
-    const std::string bob = bobToken->userId.toStdString();
-    ASSERT_EQ(server_.request("POST", QStringLiteral("/account"), devserver::testing::DevServerProcess::clientHeaders(bobToken->token),
-                              R"({"first_name": "Bob", "last_name": "Builder"})")
-                  .status,
-              201);
+    const std::string bob = registeredAccount(QStringLiteral("bob@example.com"), "Bob", "Builder");
+    ASSERT_FALSE(bob.empty());
     Device& a = firstDeviceOfAlice("A");
     const std::string list = newId(), task = newId();
     ok(a, {{"method", "createDocument"}, {"documentId", list}, {"title", "Shared"}});

@@ -3,11 +3,13 @@
 // The task pages' services from an engine's container. The Inbox: the inbox box's watch, the task
 // and box use cases, the remembered placeholder task, the date recognizers and the hour cycle.
 // Search: the watches of all tasks, users and labels, and the same task use cases. A task's
-// details: its watches and the engine's title saver.
+// details: its watches and the engine's title saver. A list's editor: the task use cases, the
+// people and labels and a fresh live copy of the body.
 
 #include "ui/quillane/ui/inbox/inbox_page.h"
 #include "ui/quillane/ui/search/search_page.h"
 #include "ui/quillane/ui/task_details/view/task_details_page.h"
+#include "ui/quillane/ui/document/page/view/list_editor.h"
 
 namespace kit::router {
 class Router;
@@ -21,5 +23,7 @@ class EngineContext;
 InboxPage::Services inboxPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
 SearchPage::Services searchPageServices(DIContainer& container, EngineContext& engine, kit::router::Router* router);
 TaskDetailsPage::Services taskDetailsPageServices(DIContainer& container, const QString& taskId);
+// A list's body editor: the task use cases it reaches, the people and labels, a live body.
+ListEditor::Services listEditorServices(DIContainer& container, kit::router::Router* router, const QString& listId);
 
 }  // namespace quillane

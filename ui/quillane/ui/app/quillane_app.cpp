@@ -316,6 +316,12 @@ QWidget* makeDocumentRoutePage(DIContainer& container, kit::router::Router* rout
     auto model = std::make_shared<DocumentViewModel>(DocumentViewModel::fromContainer(container, titleSends));
     DocumentPage::Services services;
     services.push = [router](const QString& path) { router->push(path); };
+    const auto listIt = page.data.pathParameters.find(QStringLiteral("listId"));
+    const QString listId = listIt == page.data.pathParameters.end() ? QString() : listIt->second;
+    DIContainer* c = &container;
+    services.makeEditor = [c, router, listId](QWidget* parent, bool dark) -> QWidget* {
+        return new ListEditor(listEditorServices(*c, router, listId), dark, parent);
+    };
     auto* view = new DocumentPage(model, std::move(services), card);
     card->setContent(view);
     const QPointer<DocumentPage> shown(view);

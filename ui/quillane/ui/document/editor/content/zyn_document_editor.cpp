@@ -39,6 +39,7 @@
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_utils/local_date.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -207,6 +208,13 @@ std::vector<KeyboardAction> ZynDocumentEditor::keyboardActions() {
         if (key.modifiers != Qt::NoModifier && key.modifiers != Qt::KeypadModifier) return ExecutionInstruction::continueExecution;
         return self->tagsPopover_->handleKey(key.key) ? ExecutionInstruction::haltExecution : ExecutionInstruction::continueExecution;
     });
+    // Escape closes the block-type menu also while it opens (before it has taken the focus).
+    actions.push_back([self](EditorViewContext&, const KeyEvent& key) {
+        if (!self || !key.isDownOrRepeat() || key.key != Qt::Key_Escape || !self->menuController_->isVisible())
+            return ExecutionInstruction::continueExecution;
+        self->hideBlockTypeMenu();
+        return ExecutionInstruction::haltExecution;
+    });
     actions.push_back(cmdBToToggleBold);
     actions.push_back(cmdIToToggleItalics);
     actions.push_back(cmdShiftXToToggleStrikethrough);
@@ -341,6 +349,8 @@ void ZynDocumentEditor::openBlockTypeMenu(const QString& nodeId) {
 void ZynDocumentEditor::hideBlockTypeMenu() {
     if (menuController_->isVisible()) menuController_->hideMenu();
     menuNodeId_.reset();
+    // A focused item of the closing menu hands the keys back to the editor.
+    if (menu_ && menu_->isAncestorOf(QApplication::focusWidget())) view_->setFocus();
 }
 
 void ZynDocumentEditor::showFormatToolbar(bool editLink) {

@@ -182,6 +182,11 @@ QWidget* DocumentPage::makeContent() {
     contentHost_->setObjectName(QStringLiteral("documentContentHost"));
     column->addSpacing(12);
     column->addWidget(contentHost_, 1);
+    if (services_.makeEditor) {
+        auto* hosted = new QVBoxLayout(contentHost_);
+        hosted->setContentsMargins(0, 0, 0, 0);
+        if (QWidget* editor = services_.makeEditor(contentHost_, theme.isDark())) hosted->addWidget(editor);
+    }
     return page;
 }
 

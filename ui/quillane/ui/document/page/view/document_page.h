@@ -29,6 +29,8 @@ public:
         // The window title follows the list's title.
         std::function<void(const QString& title)> setWindowTitle;
         std::function<void()> openShare;
+        // The list's body editor, made in the content host each time the content is made.
+        std::function<QWidget*(QWidget* parent, bool dark)> makeEditor;
     };
 
     // The view model is initialised by the caller and disposed with the page.

@@ -178,6 +178,12 @@ TEST_F(ZynDocumentEditorTest, CtrlSlashOpensTheBlockMenuAndEscapeClosesIt) {
     ASSERT_NE(view->blockTypeMenu(), nullptr);
     EXPECT_TRUE(view->blockTypeMenuController().isVisible());
     EXPECT_EQ(view->blockTypeMenuController().selectedType(), BlockType::paragraph);
+    // Escape while it opens (the editor still has the keys) closes it too.
+    QTest::keyClick(keys(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(view->blockTypeMenuController().isVisible());
+    EXPECT_TRUE(view->view()->hasFocus());
+    QTest::keyClick(keys(), Qt::Key_Slash, Qt::ControlModifier);
     // Opened, the menu focuses the line's own type.
     settle();
     EXPECT_TRUE(view->blockTypeMenu()->isVisible());

@@ -1,0 +1,181 @@
+// A list's body typed into Alice's real window with the keys (xdotool): the typed shortcuts, the
+// task keys, the tags and the block-type menu, read back from the stand-in's copy of the body, its
+// requests and the device's tasks table.
+
+#include "tests/e2e/device_rig.h"
+#include "tests/e2e/e2e_support.h"
+
+#include "kit/json/json_parse.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace quillane::host::e2e {
+namespace {
+
+class ListEditorAcrossProcesses : public StandInDevices {
+protected:
+    QString windowOf(Device& device) {
+        return xdotool(xvfb_.display(), {"search", "--sync", "--onlyvisible", "--pid", QString::number(device.app.processId())}).section('\n', 0, 0);
+    }
+    void keys(const QString& window, const QString& combination) {
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        // Keys one after the other: "Return Return" is two presses.
+        QStringList arguments{"key", "--delay", "60"};
+        arguments += combination.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        xdotool(xvfb_.display(), arguments);
+    }
+    void type(const QString& window, const QString& text) {
+        xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
+        // "--": a text that starts with "-" is no option.
+        xdotool(xvfb_.display(), {"type", "--delay", "60", "--", text});
+    }
+    void click(const json& rect, int dx, int dy) {
+        xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + dx), QString::number(rect.value("y", 0) + dy)});
+        xdotool(xvfb_.display(), {"click", "1"});
+    }
+    // The stand-in's copy of the list's body, as its lines: each line's text and the keys on its
+    // newline ("heading", "list_item", "task_id", ...), plus any link on its text.
+    struct Line {
+        std::string text;
+        json keys;
+        std::vector<std::string> links;
+    };
+    std::vector<Line> serverLines(const std::string& listId) {
+        const json state = server_.control("delta-state", {{"uuid", listId}, {"type", 0}}).json();
+        json contents = state.value("contents", json::array());
+        if (contents.is_string()) contents = kit::parseJsonOrDiscarded(contents.get<std::string>());
+        std::vector<Line> lines;
+        Line current;
+        for (const auto& op : contents.is_array() ? contents : contents.value("ops", json::array())) {
+            const json insert = op.value("insert", json());
+            const json attributes = op.value("attributes", json::object());
+            if (insert.is_string()) {
+                const std::string text = insert.get<std::string>();
+                for (char ch : text) {
+                    if (ch == '\n') {
+                        current.keys = attributes;
+                        lines.push_back(current);
+                        current = Line();
+                    } else {
+                        current.text += ch;
+                    }
+                }
+                if (attributes.contains("link") && text != "\n") current.links.push_back(attributes["link"].dump());
+            } else if (insert.is_object()) {
+                current.text += "[" + (insert.empty() ? std::string("embed") : insert.begin().key()) + "]";
+            }
+        }
+        return lines;
+    }
+    static std::string describe(const std::vector<Line>& lines) {
+        std::string out;
+        for (const auto& line : lines) out += line.text + " " + line.keys.dump() + "\n";
+        return out;
+    }
+    static const Line* lineWithText(const std::vector<Line>& lines, const std::string& text) {
+        // Tags leave the space typed before them.
+        for (const auto& line : lines)
+            if (QString::fromStdString(line.text).trimmed().toStdString() == text) return &line;
+        return nullptr;
+    }
+};
+
+TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStandIn) {
+    // Bob's account, registered with his name, shares the list; a task of Alice's carries the
+    // label "home".
+    const std::string bob = registeredAccount(QStringLiteral("bob@example.com"), "Bob", "Builder");
+    ASSERT_FALSE(bob.empty());
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string list = newId(), labelled = newId();
+    ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Plans"}});
+    const QString db = alice.databaseFile();
+    ASSERT_TRUE(until([&] { return databaseValue(db, "SELECT count(*) FROM jobs") == json(0); }, 60000)) << alice.log().toStdString();
+    ok(alice, {{"method", "shareDocument"}, {"documentId", list}, {"userId", bob}, {"email", "bob@example.com"}});
+    ok(alice, {{"method", "createTask"}, {"title", "Labelled"}, {"taskId", labelled}});
+    ok(alice, {{"method", "repository"}, {"call", "addLabels"},
+               {"arguments", {{"taskId", labelled}, {"labels", {"home"}}, {"updatedAt", "2026-12-01T10:00:00.000Z"}}}});
+    ASSERT_TRUE(until([&] { return databaseValue(db, "SELECT count(*) FROM users WHERE id = ?", QString::fromStdString(bob)) == json(1); }));
+    ASSERT_EQ(databaseWrite(db, "UPDATE users SET first_name = ?, last_name = ? WHERE id = ?", {"Bob", "Builder", QString::fromStdString(bob)}),
+              QString());
+    ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+    json editor;
+    ASSERT_TRUE(until([&] {
+        editor = ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}});
+        return editor.value("shown", false);
+    }, 60000)) << alice.log().toStdString();
+    const QString window = windowOf(alice);
+    ASSERT_FALSE(window.isEmpty());
+    // The empty body's line takes the caret.
+    click(editor, 40, 28);
+
+    type(window, "## Plan");
+    keys(window, "Return");
+    type(window, "- a");
+    keys(window, "Return Return");
+    type(window, "1. b");
+    keys(window, "Return Return");
+    type(window, "> q");
+    keys(window, "Return Return");
+    type(window, "---");
+    type(window, "[]buy milk");
+    // Ctrl+D completes the task at the caret.
+    keys(window, "ctrl+d");
+    // "@bo" and Enter assign Bob; "#ho" and Enter label the task "home".
+    type(window, " @bo");
+    keys(window, "Return");
+    type(window, "#ho");
+    keys(window, "Return");
+
+    std::vector<Line> lines;
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(list);
+        const Line* task = lineWithText(lines, "buy milk");
+        return lineWithText(lines, "Plan") && task && task->keys.contains("task_id") && lineWithText(lines, "q");
+
+    }, 30000)) << describe(lines) << alice.log().toStdString();
+    EXPECT_EQ(lineWithText(lines, "Plan")->keys.value("heading", json()), json(2)) << describe(lines);
+    ASSERT_TRUE(lineWithText(lines, "a")) << describe(lines);
+    EXPECT_TRUE(lineWithText(lines, "a")->keys.contains("list_item")) << describe(lines);
+    ASSERT_TRUE(lineWithText(lines, "b")) << describe(lines);
+    EXPECT_NE(lineWithText(lines, "b")->keys.value("list_item", json()), lineWithText(lines, "a")->keys.value("list_item", json())) << describe(lines);
+    EXPECT_TRUE(lineWithText(lines, "q")->keys.contains("blockquote")) << describe(lines);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const Line& l) { return l.text.find("[horizontal_rule]") != std::string::npos || l.keys.contains("horizontal_rule"); }))
+        << describe(lines);
+
+    // The task: created with its typed title, completed, assigned to Alice, labelled "home".
+    const std::string taskId = lineWithText(lines, "buy milk")->keys.value("task_id", std::string());
+    ASSERT_FALSE(taskId.empty()) << describe(lines);
+    const QString task = QString::fromStdString(taskId);
+    json row;
+    EXPECT_TRUE(until([&] {
+        row = databaseRows(alice.databaseFile(),
+                           QStringLiteral("SELECT trim(title), completed_at IS NOT NULL, assignee_id, (SELECT group_concat(l.title) FROM tasks_labels tl "
+                                          "JOIN labels l ON l.id = tl.label_id WHERE tl.task_id = tasks.id) FROM tasks WHERE id = ?"),
+                           task);
+        return !row.empty() && row[0][0] == json("buy milk") && row[0][1] == json(1) && row[0][3] == json("home") && row[0][2] == json(bob);
+    }, 30000)) << row.dump();
+    // Ctrl+/ opens the block-type menu beside the line; Escape closes it.
+    keys(window, "ctrl+slash");
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu"}}).value("shown", false); }));
+    keys(window, "Escape");
+    EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu"}}).value("shown", true); }));
+
+    // A word, selected, Ctrl+L, "example.org" and Enter: the word links to https://example.org.
+    keys(window, "End Return Return");
+    type(window, "site");
+    keys(window, "shift+Home");
+    keys(window, "ctrl+l");
+    type(window, "example.org");
+    keys(window, "Return");
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        const Line* site = lineWithText(lines, "site");
+        return site && !site->links.empty() && site->links.front() == "\"https://example.org\"";
+    }, 30000)) << describe(lines);
+}
+
+}  // namespace
+}  // namespace quillane::host::e2e

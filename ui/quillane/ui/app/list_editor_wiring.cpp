@@ -1,0 +1,105 @@
+#include "ui/quillane/ui/app/inbox_wiring.h"
+
+#include "kit/async/detached.h"
+#include "kit/router/router.h"
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
+#include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
+#include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
+#include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
+#include "ui/quillane/business_logic/tasks/repositories/tasks_repository.h"
+#include "ui/quillane/business_logic/tasks/use_cases/add_new_label_to_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_completed_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_due_date_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/change_task_seen_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/clear_labels_from_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/remove_label_from_task_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/search_task_labels_use_case.h"
+#include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/registration_rows.h"
+#include "ui/quillane/ui/task_details/task_title_saver.h"
+
+#include <QStandardPaths>
+
+namespace quillane {
+
+namespace {
+
+// Starts a use case's call with the use case held by the call's frame: a command the page
+// starts runs on after the page, and the lambda that held the use case, have gone.
+template <class UseCase, class... Args>
+QCoro::Task<> callHeld(std::shared_ptr<UseCase> held, Args... values) {
+    co_await held->call(std::move(values)...);
+}
+
+template <class UseCase, class... Args>
+void startHeld(std::shared_ptr<UseCase> useCase, Args... args) {
+    kit::startDetached(callHeld(std::move(useCase), std::move(args)...));
+}
+
+}  // namespace
+
+ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* router, const QString& listId) {
+    ListEditor::Services s;
+    s.listId = listId;
+    auto account = c.get<GetAccountIdUseCase>();
+    s.accountId = [account]() -> QCoro::Task<std::optional<QString>> { co_return account->call(); };
+    auto create = c.get<CreateTaskUseCase>();
+    s.createTask = [create](QString taskId, QString title, std::optional<QString> assigneeId) {
+        NewTask task;
+        task.id = std::move(taskId);
+        task.title = std::move(title);
+        task.assigneeId = std::move(assigneeId);
+        task.scope = TaskCreationScope::document;
+        startHeld(create, std::move(task));
+    };
+    auto completed = registrations::buildChangeTaskCompletedUseCase(c);
+    s.setCompleted = [completed](QString id, bool done) { startHeld(completed, std::move(id), done); };
+    auto titles = c.get<TaskTitleSaver>();
+    const DocumentIdentifier source = DocumentIdentifier::document(listId);
+    s.setTitle = [titles, source](QString id, QString title) { titles->saveLater(id, title, source); };
+    auto assignee = c.get<ChangeTaskAssigneeUseCase>();
+    s.setAssignee = [assignee](QString id, std::optional<User> user) { startHeld(assignee, std::move(id), std::move(user), false); };
+    auto engineOfTasks = c.get<SyncEngine<TaskEvent>>();
+    auto reminder = c.get<ChangeTaskReminderUseCase>();
+    auto due = std::make_shared<ChangeTaskDueDateUseCase>(c.get<TasksRepository>(), engineOfTasks, c.get<TrackEventUseCase>(), reminder);
+    s.setDueDate = [due](QString id, std::optional<DueDate> value) { startHeld(due, std::move(id), std::move(value)); };
+    s.setReminder = [reminder](QString id, std::optional<ReminderOffset> offset) { startHeld(reminder, std::move(id), offset); };
+    auto addLabel = std::make_shared<AddNewLabelToTaskUseCase>(engineOfTasks);
+    s.addLabel = [addLabel](QString id, QString label) { startHeld(addLabel, std::move(id), std::move(label)); };
+    auto removeLabel = std::make_shared<RemoveLabelFromTaskUseCase>(engineOfTasks);
+    s.removeLabel = [removeLabel](QString id, QString label) { startHeld(removeLabel, std::move(id), std::move(label)); };
+    auto clearLabels = std::make_shared<ClearLabelsFromTaskUseCase>(engineOfTasks);
+    s.clearLabels = [clearLabels](QString id) { startHeld(clearLabels, std::move(id)); };
+    auto seen = std::make_shared<ChangeTaskSeenUseCase>(engineOfTasks);
+    s.setSeen = [seen](QString id, bool value) { startHeld(seen, std::move(id), value); };
+    auto deleteTasks = c.get<DeleteTasksUseCase>();
+    s.deleteTasks = [deleteTasks, source](QStringList ids, QString origin) {
+        startHeld(deleteTasks, std::move(ids), std::move(origin), std::optional<DocumentIdentifier>(source));
+    };
+    if (auto undelete = c.maybeGet<UndeleteTasksUseCase>())
+        s.undeleteTasks = [undelete](QStringList ids) { startHeld(undelete, std::move(ids), true); };
+    auto models = c.get<WatchTaskItemModelsByIdsUseCase>();
+    s.watchTasksByIds = [models](QStringList ids) { return models->call(std::move(ids)); };
+    auto users = c.get<WatchAllUsersUseCase>();
+    s.watchUsers = [users] { return users->call(); };
+    if (auto labels = c.maybeGet<WatchAvailableTaskLabelsUseCase>()) s.watchLabels = [labels] { return labels->call(); };
+    if (auto track = c.maybeGet<TrackEventUseCase>()) s.track = [track](AnalyticsEvent event) { startHeld(track, std::move(event)); };
+    DIContainer* container = &c;
+    s.makeBody = [container] { return container->get<ForegroundDeltaDocument>(); };
+    s.openTask = [router, listId](QString taskId) {
+        if (router) router->push(QStringLiteral("/lists/") + listId + QStringLiteral("/tasks/") + taskId);
+    };
+    s.errorReporting = c.maybeGet<ErrorReportingService>();
+    s.urlHandler = c.maybeGet<UrlHandler>();
+    s.localFolders = LocalFolders({QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                                   QStandardPaths::writableLocation(QStandardPaths::CacheLocation)});
+    return s;
+}
+
+}  // namespace quillane

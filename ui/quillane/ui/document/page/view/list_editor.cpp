@@ -1,0 +1,258 @@
+#include "ui/quillane/ui/document/page/view/list_editor.h"
+
+#include "kit/async/detached.h"
+#include "kit/editor/model/document_composer.h"
+#include "kit/editor/model/editor.h"
+#include "kit/editor/model/mutable_document.h"
+#include "kit/editor/model/text_node.h"
+#include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
+#include "ui/quillane/business_logic/document/models/document_identifier.h"
+#include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
+#include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
+#include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
+#include "ui/quillane/ui/document/editor/commands/task_item_node_update_handler.h"
+#include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
+#include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
+#include "ui/quillane/ui/document/editor/tags/document_editor_tag_delegates.h"
+#include "ui/quillane/ui/document/editor/tags/document_editor_tags_plugin.h"
+#include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/editor/task_item/task_requests.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillane {
+
+using namespace kit::editor;
+
+namespace {
+
+// The page's side of task-line edits: each goes to the engine's use case for it.
+class ListTaskUpdates final : public TaskItemNodeUpdateHandler {
+public:
+    ListTaskUpdates(const ListEditor::Services& services, std::shared_ptr<std::vector<User>> users)
+        : services_(services), users_(std::move(users)) {}
+    void onAssigneeChanged(const std::optional<QString>& assigneeId, const QString& taskId) override {
+        if (!services_.setAssignee) return;
+        std::optional<User> assignee;
+        if (assigneeId) {
+            const auto found = std::find_if(users_->begin(), users_->end(), [&](const User& u) { return u.id == *assigneeId; });
+            // Someone no longer among the people is assigned nobody.
+            if (found == users_->end()) return;
+            assignee = *found;
+        }
+        services_.setAssignee(taskId, assignee);
+    }
+    void onCompletedChanged(bool completed, const QString& taskId) override {
+        if (services_.setCompleted) services_.setCompleted(taskId, completed);
+    }
+    void onDueDateChanged(const std::optional<DueDate>& dueDate, const QString& taskId) override {
+        if (services_.setDueDate) services_.setDueDate(taskId, dueDate);
+    }
+    void onReminderChanged(const QString& taskId, const std::optional<ReminderOffset>& reminderOffset) override {
+        if (services_.setReminder) services_.setReminder(taskId, reminderOffset);
+    }
+    void onLabelAdded(const QString& taskId, const QString& label) override {
+        if (services_.addLabel) services_.addLabel(taskId, label);
+    }
+    void onLabelRemoved(const QString& taskId, const QString& label) override {
+        if (services_.removeLabel) services_.removeLabel(taskId, label);
+    }
+    void onLabelsCleared(const QString& taskId) override {
+        if (services_.clearLabels) services_.clearLabels(taskId);
+    }
+    void onSeenChanged(const QString& taskId, bool seen) override {
+        if (services_.setSeen) services_.setSeen(taskId, seen);
+    }
+    void onTitleChanged(const QString& taskId, const QString& title) override {
+        if (services_.setTitle) services_.setTitle(taskId, title);
+    }
+
+private:
+    ListEditor::Services services_;
+    std::shared_ptr<std::vector<User>> users_;
+};
+
+QSet<QString> setOf(const QStringList& list) { return QSet<QString>(list.begin(), list.end()); }
+
+}  // namespace
+
+ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
+    : QWidget(parent),
+      services_(std::move(services)),
+      dark_(dark),
+      document_(std::make_shared<MutableDocument>(std::vector<NodePtr>{})),
+      composer_(std::make_shared<DocumentComposer>()),
+      integrations_(std::make_shared<ZynDocumentEditorIntegrations>()) {
+    setObjectName(QStringLiteral("listEditor"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    const Services& s = services_;
+    auto& page = *integrations_;
+    const auto accountId = std::make_shared<std::optional<QString>>();
+    page.onTaskCreated = [create = s.createTask](TaskItemNodePtr line) {
+        if (create) create(line->taskId(), line->text().text(), line->assigneeId());
+    };
+    page.watchTasksByIds = s.watchTasksByIds;
+    page.deleteTask = [remove = s.deleteTasks](QString taskId, QString origin) {
+        if (remove) remove({taskId}, origin);
+    };
+    page.undeleteTask = [undelete = s.undeleteTasks](QString taskId) {
+        if (undelete) undelete({taskId});
+    };
+    QPointer<ListEditor> self(this);
+    page.currentUserId = [self]() -> std::optional<QString> { return self ? self->accountId_ : std::nullopt; };
+    page.authorIsCurrentUser = [self](std::optional<QString> authorId) { return self && self->accountId_ && authorId == self->accountId_; };
+    const auto users = knownUsers_;
+    page.userById = [users](QString userId) -> std::optional<User> {
+        for (const User& user : *users)
+            if (user.id == userId) return user;
+        return std::nullopt;
+    };
+    page.trackAnalyticsEvent = s.track;
+    page.completedTasksShown = [] { return true; };
+    page.openList = {};
+
+    ZynDocumentEditorSetUp setUp;
+    setUp.errorReportingService = s.errorReporting;
+    setUp.integrations = integrations_;
+    updates_ = std::make_shared<ListTaskUpdates>(services_, knownUsers_);
+    setUp.taskItemNodeUpdateHandler = updates_;
+    editor_ = createZynDocumentEditor(composer_, document_, setUp);
+
+    body_ = s.makeBody ? s.makeBody() : nullptr;
+    std::weak_ptr<ForegroundDeltaDocument> body = body_;
+    RealtimeEditorController::Arguments realtime;
+    realtime.document = document_;
+    realtime.editor = editor_.get();
+    realtime.documentId = DocumentIdentifier::document(s.listId);
+    realtime.editorHasFocus = [self] { return self && self->view_ && self->view_->hasFocus(); };
+    // An empty body shows one empty line to type into.
+    realtime.createFallbackDocument = [] { return std::vector<NodePtr>{std::make_shared<ParagraphNode>(Editor::newNodeId(), AttributedText())}; };
+    realtime.onLocalChange = [body](kit::Delta change) {
+        if (auto b = body.lock()) kit::startDetached(b->handleLocalDocumentChanged(std::move(change)));
+    };
+    realtime.onLocalReplace = [body](kit::Delta document) {
+        if (auto b = body.lock()) kit::startDetached(b->onLocalDocumentReplaced(std::move(document)));
+    };
+    realtime.onUndo = [body] {
+        auto b = body.lock();
+        return b && b->undo();
+    };
+    realtime.onRedo = [body] {
+        auto b = body.lock();
+        return b && b->redo();
+    };
+    realtime.errorReporting = s.errorReporting;
+    controller_ = std::make_shared<RealtimeEditorController>(std::move(realtime));
+    editor_->prependRequestHandlers({controller_->editGuard()});
+
+    if (body_) {
+        UndoRedoSideEffectCallbacks effects;
+        effects.onUndeleteTasks = [undelete = s.undeleteTasks](const QSet<QString>& ids) {
+            if (undelete) undelete(QStringList(ids.begin(), ids.end()));
+        };
+        effects.onDeleteTasks = [remove = s.deleteTasks](const QSet<QString>& ids, const QString& label) {
+            if (remove) remove(QStringList(ids.begin(), ids.end()), label);
+        };
+        effects.onUpdateTaskTitle = [title = s.setTitle](const TaskTitleUpdateData& data) {
+            if (title) title(data.taskId, data.title);
+        };
+        effects.onUndeleteAttachments = [](const QSet<QString>&) {};
+        effects.onDeleteAttachments = [](const QSet<QString>&) {};
+        body_->attach(DocumentIdentifier::document(s.listId), controller_, {}, std::make_shared<UndoRedoSideEffectResolver>(effects));
+    }
+    kit::startDetached(start());
+}
+
+ListEditor::~ListEditor() {
+    delete view_.data();
+    if (tags_ && editor_) tags_->detach(*editor_);
+    usersListening_ = {};
+    labelsListening_ = {};
+    if (controller_) controller_->dispose();
+    if (body_) body_->detach();
+}
+
+ZynDocumentEditor* ListEditor::editorView() const { return view_.data(); }
+
+QCoro::Task<> ListEditor::start() {
+    QPointer<ListEditor> self(this);
+    std::optional<QString> accountId;
+    if (services_.accountId) {
+        auto asking = services_.accountId();
+        accountId = co_await std::move(asking);
+    }
+    if (!self) co_return;
+    accountId_ = accountId;
+    showEditor();
+}
+
+void ListEditor::showEditor() {
+    const auto users = knownUsers_;
+    QPointer<Editor> editor = editor_.get();
+    users_ = std::make_shared<DocumentEditorUserTagsDelegate>(accountId_.value_or(QString()), [editor](const QString& taskId, const User& user) {
+        // The task line's assignee changes through the editor, which tells the page.
+        if (!editor) return;
+        for (const auto& node : editor->document().nodes()) {
+            const auto* line = dynamic_cast<const TaskItemNode*>(node.get());
+            if (line && line->taskId() == taskId)
+                executeIfAlive(editor, EditRequests{std::make_shared<ChangeTaskAssigneeRequest>(line->id(), user.id)});
+        }
+    });
+    labels_ = std::make_shared<DocumentEditorLabelTagsDelegate>([editor](const QString& taskId, const QString& label) {
+        if (!editor) return;
+        for (const auto& node : editor->document().nodes()) {
+            const auto* line = dynamic_cast<const TaskItemNode*>(node.get());
+            if (line && line->taskId() == taskId) executeIfAlive(editor, EditRequests{std::make_shared<AddLabelToTaskRequest>(line->id(), label)});
+        }
+    });
+    if (services_.watchUsers) {
+        std::weak_ptr<DocumentEditorUserTagsDelegate> delegate = users_;
+        usersListening_ = services_.watchUsers().listen([users, delegate](const std::vector<User>& latest) {
+            *users = latest;
+            if (auto d = delegate.lock()) d->setUsers(latest);
+        });
+    }
+    if (services_.watchLabels) {
+        std::weak_ptr<DocumentEditorLabelTagsDelegate> delegate = labels_;
+        labelsListening_ = services_.watchLabels().listen([delegate](const TitleSet& titles) {
+            if (auto d = delegate.lock()) d->setLabels(setOf(titles.titles()));
+        });
+    }
+    const auto integrations = integrations_;
+    blockTypes_ = std::make_shared<DocumentEditorBlockTypeTagsDelegate>(
+        BlockTypeSelectionMenuItemsBuilder{}, [integrations](NodePtr node) -> QCoro::Task<std::optional<bool>> {
+            if (!integrations->confirmNodeTypeConversion) co_return true;
+            QCoro::Task<bool> asking = integrations->confirmNodeTypeConversion(std::move(node));
+            const bool agreed = co_await std::move(asking);
+            co_return agreed;
+        });
+    // Talk from a line is not offered yet: choosing it does nothing.
+    blockTypes_->registerOnTalkSelectedCallback([](const QString&) {});
+    tags_ = std::make_unique<DocumentEditorTagsPlugin>(
+        DocumentEditorTagsPlugin::Delegates{{tagRuleAt(), users_}, {tagRuleHash(), labels_}, {tagRuleSlash(), blockTypes_}});
+    tags_->attach(*editor_);
+
+    ZynDocumentEditor::Props props;
+    props.editor = editor_.get();
+    props.document = document_;
+    props.composer = composer_;
+    props.documentId = DocumentIdentifier::document(services_.listId);
+    props.integrations = integrations_;
+    props.taskItemNodeUpdateHandler = updates_;
+    props.leadingKeyboardActions = controller_->keyboardActions();
+    props.tagsPlugin = tags_.get();
+    props.urlHandler = services_.urlHandler;
+    props.errorReporting = services_.errorReporting;
+    props.openTask = services_.openTask;
+    props.localFolders = services_.localFolders;
+    props.dark = dark_;
+    view_ = new ZynDocumentEditor(std::move(props), this);
+    layout()->addWidget(view_);
+    view_->show();
+}
+
+}  // namespace quillane

@@ -1,0 +1,109 @@
+#pragma once
+
+// The body of an open list: its editor joined to the live copy of the body, its task lines
+// carried to the tasks through the page's services, "@" and "#" on the people and labels.
+
+#include "kit/async/stream.h"
+#include "kit/async/subscription.h"
+#include "ui/quillane/business_logic/analytics/analytics_event.h"
+#include "ui/quillane/business_logic/tasks/models/task_item_model.h"
+#include "ui/quillane/business_logic/tasks/models/task_due.h"
+#include "ui/quillane/business_logic/tasks/models/task_values.h"
+#include "ui/quillane/database/user.h"
+#include "ui/quillane/utils/local_folders.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kit::editor {
+class DocumentComposer;
+class Editor;
+class MutableDocument;
+}
+
+namespace quillane {
+
+class DocumentEditorBlockTypeTagsDelegate;
+class DocumentEditorTagsPlugin;
+class TaskItemNodeUpdateHandler;
+class DocumentEditorLabelTagsDelegate;
+class DocumentEditorUserTagsDelegate;
+class ErrorReportingService;
+class ForegroundDeltaDocument;
+class RealtimeEditorController;
+class UrlHandler;
+class ZynDocumentEditor;
+struct ZynDocumentEditorIntegrations;
+
+class ListEditor final : public QWidget {
+    Q_OBJECT
+public:
+    // What the editor asks of the engine; the commands run on after the page has gone.
+    struct Services {
+        QString listId;
+        std::function<QCoro::Task<std::optional<QString>>()> accountId;
+        // A new task line's task (its id, title and assignee).
+        std::function<void(QString taskId, QString title, std::optional<QString> assigneeId)> createTask;
+        std::function<void(QString taskId, bool completed)> setCompleted;
+        std::function<void(QString taskId, QString title)> setTitle;
+        std::function<void(QString taskId, std::optional<User> assignee)> setAssignee;
+        std::function<void(QString taskId, std::optional<DueDate> dueDate)> setDueDate;
+        std::function<void(QString taskId, std::optional<ReminderOffset> offset)> setReminder;
+        std::function<void(QString taskId, QString label)> addLabel;
+        std::function<void(QString taskId, QString label)> removeLabel;
+        std::function<void(QString taskId)> clearLabels;
+        std::function<void(QString taskId, bool seen)> setSeen;
+        std::function<void(QStringList taskIds, QString origin)> deleteTasks;
+        std::function<void(QStringList taskIds)> undeleteTasks;
+        std::function<kit::Stream<std::vector<TaskItemModel>>(QStringList taskIds)> watchTasksByIds;
+        std::function<kit::Stream<std::vector<User>>()> watchUsers;
+        std::function<kit::Stream<TitleSet>()> watchLabels;
+        std::function<void(AnalyticsEvent event)> track;
+        // A fresh live copy of a body (one per editor).
+        std::function<std::shared_ptr<ForegroundDeltaDocument>()> makeBody;
+        std::function<void(QString taskId)> openTask;
+        std::shared_ptr<ErrorReportingService> errorReporting;
+        std::shared_ptr<UrlHandler> urlHandler;
+        LocalFolders localFolders;
+    };
+
+    ListEditor(Services services, bool dark, QWidget* parent = nullptr);
+    ~ListEditor() override;
+
+    // None until the signed-in user is known.
+    ZynDocumentEditor* editorView() const;
+    kit::editor::Editor* editor() const { return editor_.get(); }
+    const kit::editor::MutableDocument& document() const { return *document_; }
+
+private:
+    QCoro::Task<> start();
+    void showEditor();
+
+    Services services_;
+    bool dark_ = false;
+    std::optional<QString> accountId_;
+    std::shared_ptr<kit::editor::MutableDocument> document_;
+    std::shared_ptr<kit::editor::DocumentComposer> composer_;
+    std::shared_ptr<ZynDocumentEditorIntegrations> integrations_;
+    std::unique_ptr<kit::editor::Editor> editor_;
+    std::shared_ptr<RealtimeEditorController> controller_;
+    std::shared_ptr<ForegroundDeltaDocument> body_;
+    std::shared_ptr<DocumentEditorUserTagsDelegate> users_;
+    std::shared_ptr<DocumentEditorLabelTagsDelegate> labels_;
+    std::shared_ptr<DocumentEditorBlockTypeTagsDelegate> blockTypes_;
+    std::shared_ptr<TaskItemNodeUpdateHandler> updates_;
+    std::unique_ptr<DocumentEditorTagsPlugin> tags_;
+    std::shared_ptr<std::vector<User>> knownUsers_ = std::make_shared<std::vector<User>>();
+    kit::Subscription usersListening_;
+    kit::Subscription labelsListening_;
+    QPointer<ZynDocumentEditor> view_;
+};
+
+}  // namespace quillane
