@@ -254,6 +254,7 @@ QPixmap SidebarItemTile::dragPicture() const {
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(0.92);
     const auto& colours = zyn::QuillaneTheme::of(this).colorScheme();
     painter.setPen(QPen(colours.fill, 1));
     painter.setBrush(colours.backgroundSecondary);
@@ -270,7 +271,9 @@ void SidebarItemTile::startDrag() {
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->setPixmap(dragPicture());
-    drag->setHotSpot(pressPosition_);
+    // The picture hangs just below the pointer, so the row under it (its drop highlight or
+    // insertion line) stays in sight.
+    drag->setHotSpot(QPoint(pressPosition_.x(), -6));
     {
         // The rows stay while the drag runs its own loop.
         SidebarRowsHold hold(this);
