@@ -303,7 +303,8 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     // The loader: a click starts the intro, and the first slide comes in beside the curtain.
     const auto page = shownControl(device, "introFlowPage");
     ASSERT_TRUE(page);
-    ASSERT_TRUE(until([&] { return control(device, "introFlowPage").value("loaderLoaded", false); }));
+    // Grabbed halfway through the loader's own play.
+    ASSERT_TRUE(until([&] { return control(device, "introFlowPage").value("loaderProgress", 0.0) >= 0.5; }));
     grab(device, "intro-loader" + suffix);
     clickAt(rectOf(*page));
     ASSERT_TRUE(until([&] { return control(device, "introFlowPage").value("introCompleted", false); }));
@@ -319,6 +320,20 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     const QRect pageRect = rectOf(*page).translated(-window);
     const QRgb slide = carousel.pixel(pageRect.left() + 60, pageRect.bottom() - 80);
     EXPECT_TRUE(nearColor(slide, 0xFF6B66DA)) << std::hex << slide;
+    // The indicator at rest on slide 1: its segments, apart by gaps of the slide's colour, the
+    // first half of the width they share.
+    const QRect strip = rectOf(control(device, "introFlowPage")["indicator"]).translated(-window);
+    ASSERT_GT(strip.width(), 100);
+    std::vector<int> segments;
+    bool inSegment = false;
+    for (int x = strip.left(); x <= strip.right(); ++x) {
+        const bool marked = !nearColor(carousel.pixel(x, strip.top()), 0xFF6B66DA, 6);
+        if (marked && !inSegment) segments.push_back(0);
+        if (marked) ++segments.back();
+        inSegment = marked;
+    }
+    ASSERT_EQ(segments.size(), 5u) << strip.x() << "," << strip.y();
+    EXPECT_NEAR(segments[0], (strip.width() - 8) / 2.0, 3);
     // The curtain's panel follows the portal's scheme.
     const QRgb panel = carousel.pixel(curtainRect.center().x(), curtainRect.bottom() - 20);
     if (scheme == kDark) {

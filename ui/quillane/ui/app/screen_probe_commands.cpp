@@ -53,8 +53,9 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // false} when none shows.
     // Also what a test reads of some controls: "enabled" (a button takes presses), "text" (a
     // label), "checked" and "links" (the terms row: its box, its links' rectangles in order),
-    // "loaderLoaded", "introCompleted" and "curtains" (the intro page: its loader's drawing
-    // shows, its intro's run is over, its curtains' value),
+    // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
+    // page: its loader's drawing shows and how far it played, its intro's run is over, its
+    // curtains' value, the slide indicator's strip),
     // "switching" (the survey: a step gives way to the next).
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
@@ -70,8 +71,11 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 if (const auto* label = qobject_cast<const QLabel*>(widget)) answer["text"] = label->text().toStdString();
                 if (const auto* intro = qobject_cast<const IntroFlowPage*>(widget)) {
                     answer["loaderLoaded"] = intro->loaderLoaded();
+                    answer["loaderProgress"] = intro->loaderProgress();
                     answer["introCompleted"] = intro->introCompleted();
                     answer["curtains"] = intro->curtainsValue();
+                    const QRect strip = intro->indicatorRect().toAlignedRect().translated(origin);
+                    answer["indicator"] = kit::Json{{"x", strip.x()}, {"y", strip.y()}, {"width", strip.width()}, {"height", strip.height()}};
                 }
                 if (const auto* survey = qobject_cast<const IntroFlowSurveyPage*>(widget)) answer["switching"] = survey->switching();
                 if (const auto* terms = qobject_cast<const TermsOfServiceCheckbox*>(widget)) {

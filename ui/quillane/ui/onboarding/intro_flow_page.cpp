@@ -7,6 +7,7 @@
 #include "ui/quillane/ui/login/intro_flow_sign_in_content.h"
 #include "ui/quillane/ui/onboarding/carousel/intro_carousel_controller.h"
 #include "ui/quillane/ui/onboarding/drawings/onboarding_doodle_background.h"
+#include "ui/quillane/ui/onboarding/drawings/vector_animation.h"
 #include "ui/quillane/ui/onboarding/intro_stage.h"
 #include "ui/zyn_design/src/theme/color_scheme.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -142,6 +143,8 @@ IntroFlowPage::~IntroFlowPage() {
 
 bool IntroFlowPage::loaderLoaded() const { return stage_->loaderLoaded(); }
 
+double IntroFlowPage::loaderProgress() const { return loaderLoaded() ? stage_->loaderAnimation().progress() : 0; }
+
 double IntroFlowPage::introValue() const { return intro_->value(); }
 double IntroFlowPage::curtainsValue() const { return curtains_->value(); }
 
@@ -152,6 +155,8 @@ void IntroFlowPage::startIntro() {
 }
 
 QRect IntroFlowPage::curtainRect() const { return curtain_->geometry(); }
+
+QRectF IntroFlowPage::indicatorRect() const { return stage_->indicatorRect().translated(stage_->pos()); }
 
 void IntroFlowPage::handleMagicLinkEmailSent() {
     magicLinkSent_ = true;

@@ -34,13 +34,16 @@ public:
     double introValue() const;
     double curtainsValue() const;
     bool introCompleted() const { return introCompleted_; }
-    // The loader's drawing has loaded (before, a click does not start the intro).
+    // The loader's drawing has loaded (before, a click does not start the intro), and how far
+    // it has played (0 … 1).
     bool loaderLoaded() const;
+    double loaderProgress() const;
     bool magicLinkSent() const { return magicLinkSent_; }
     // Starts the intro (the loader's end or a click on it); once only.
     void startIntro();
-    // The right curtain's rectangle in the page.
+    // The right curtain's rectangle in the page, and the slide indicator's strip.
     QRect curtainRect() const;
+    QRectF indicatorRect() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
