@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/quillane/ui/common/search/search_popover_controller.h"
+#include "ui/quillane/ui/image_search/view/image_search_view.h"
 #include "ui/quillane/ui/common/search/view/search_views.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
@@ -18,6 +19,9 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTextStream>
 #include <QTimer>
 
@@ -249,6 +253,95 @@ QWidget* personSearchPage(bool dark, QWidget* parent) {
     return page;
 }
 
+// A photo of the gallery's catalogue: painted from its id (two colours and a sun), so no picture
+// is stored or fetched.
+class PaintedPhoto final : public QWidget {
+public:
+    explicit PaintedPhoto(const QString& id) : seed_(static_cast<unsigned>(qHash(id))) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor top = QColor::fromHsv(static_cast<int>(seed_ % 360), 90, 235);
+        const QColor bottom = QColor::fromHsv(static_cast<int>((seed_ / 7) % 360), 160, 140);
+        QLinearGradient sky(0, 0, 0, height());
+        sky.setColorAt(0, top);
+        sky.setColorAt(1, bottom);
+        p.fillRect(rect(), sky);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 244, 214, 220));
+        const double r = std::min(width(), height()) * 0.16;
+        p.drawEllipse(QPointF(width() * (0.25 + (seed_ % 50) / 100.0), height() * 0.35), r, r);
+        p.setBrush(bottom.darker(130));
+        QPainterPath hills;
+        hills.moveTo(0, height());
+        hills.cubicTo(width() * 0.3, height() * 0.55, width() * 0.6, height() * 0.95, width(), height() * 0.65);
+        hills.lineTo(width(), height());
+        p.drawPath(hills);
+    }
+
+private:
+    unsigned seed_;
+};
+
+// The cover-photo search in its four states side by side: the suggestion chips, the photos
+// (painted, three pages of them), "No results found" and the failure.
+QWidget* imageSearchPage(bool dark, QWidget* parent) {
+    QWidget* page = zyn::gallery::themedPage(dark, parent);
+    page->setMinimumSize(1140, 800);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setSpacing(12);
+    struct Entry {
+        const char* caption;
+        const char* term;
+    } entries[] = {{"no term: suggestions", ""}, {"photos for \"sun\"", "sun"}, {"nothing found", "zzzz"}, {"the search failed", "broken"}};
+    int at = 0;
+    for (const auto& entry : entries) {
+        ImageSearchViewModel::UseCases u;
+        u.search = [](QString term, int pageNumber, int perPage) -> QCoro::Task<ImageSearchResult> {
+            if (term == "broken") throw UnsplashSearchException(QStringLiteral("500"));
+            ImageSearchResult r{term, pageNumber, 3, {}};
+            if (term == "zzzz") co_return r;
+            for (int i = 0; i < perPage; ++i) {
+                ImageSearchResultPhoto photo;
+                photo.id = QStringLiteral("%1-%2-%3").arg(term).arg(pageNumber).arg(i);
+                photo.width = 300;
+                photo.height = 180 + 60 * ((i * 7) % 4);
+                photo.user.username = QStringLiteral("photographer%1").arg(i);
+                r.images.push_back(photo);
+            }
+            co_return r;
+        };
+        u.selectListCover = [](QString, QString) -> QCoro::Task<> { co_return; };
+        u.selectTeamCover = u.selectListCover;
+        auto* model = new ImageSearchViewModel(ListImageSearch{QStringLiteral("list")}, std::move(u));
+        auto* cell = new QWidget(page);
+        auto* column = new QVBoxLayout(cell);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(zyn::gallery::galleryCaption(QString::fromUtf8(entry.caption), cell));
+        ImageSearchView::Props props;
+        props.model = model;
+        props.thumbnail = [](const ImageSearchResultPhoto& photo) { return new PaintedPhoto(photo.id); };
+        auto* view = new ImageSearchView(std::move(props), cell);
+        view->setFixedSize(540, 340);
+        column->addWidget(view);
+        // The view goes before its view model.
+        QObject::connect(cell, &QObject::destroyed, [model] { delete model; });
+        const QString term = QString::fromUtf8(entry.term);
+        if (!term.isEmpty()) {
+            QTimer::singleShot(0, view, [view, term] {
+                view->searchText().setText(kit::editor::AttributedText(term));
+                view->searchText().setSelection(kit::editor::TextSelection::collapsed(static_cast<int>(term.size())));
+            });
+        }
+        grid->addWidget(cell, at / 2, at % 2);
+        ++at;
+    }
+    return page;
+}
+
 }  // namespace
 
 void addFeatureBlocksPage() {
@@ -256,6 +349,7 @@ void addFeatureBlocksPage() {
     zyn::gallery::addPage(QStringLiteral("banners"), bannersPage);
     zyn::gallery::addPage(QStringLiteral("error pages"), errorPagesPage);
     zyn::gallery::addPage(QStringLiteral("person search"), personSearchPage);
+    zyn::gallery::addPage(QStringLiteral("image search"), imageSearchPage);
 }
 
 }  // namespace quillane::gallery

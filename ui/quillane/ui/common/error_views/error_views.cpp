@@ -22,7 +22,11 @@ constexpr double kIcon = 24, kIconGap = 16, kTitleGap = 8;
 }  // namespace
 
 ErrorIndicator::ErrorIndicator(QString title, QString description, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)), description_(std::move(description)) {
+    : ErrorIndicator(std::move(title), std::move(description), zyn::QuillaneIcons::error, zyn::accentRed(), parent) {}
+
+ErrorIndicator::ErrorIndicator(QString title, QString description, const zyn::QuillaneIconData& icon, std::optional<QColor> iconColor,
+                               QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), description_(std::move(description)), icon_(icon), iconColor_(iconColor) {
     zyn::QuillaneTheme::depend(this, [this] {
         updateGeometry();
         update();
@@ -46,7 +50,7 @@ void ErrorIndicator::paintEvent(QPaintEvent*) {
     const double height = sizeHint().height();
     double y = std::max(0.0, (this->height() - height) / 2);
     const double centre = width() / 2.0;
-    zyn::paintQuillaneIcon(p, QRectF(centre - kIcon / 2, y, kIcon, kIcon), {zyn::QuillaneIcons::error, kIcon, zyn::accentRed()},
+    zyn::paintQuillaneIcon(p, QRectF(centre - kIcon / 2, y, kIcon, kIcon), {icon_, kIcon, iconColor_.value_or(colors.textPrimary)},
                            zyn::iconDefaultsAt(this));
     y += kIcon + kIconGap;
     const kit::TextStyle titleStyle = theme.textTheme().h2.withColor(colors.textPrimary);

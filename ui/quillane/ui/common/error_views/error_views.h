@@ -5,13 +5,17 @@
 // failed upload.
 
 #include "ui/quillane/business_logic/attachments/attachment_values.h"
+#include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/snackbar/snackbar_entry.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <QColor>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zyn {
@@ -26,6 +30,10 @@ class ErrorIndicator final : public QWidget {
 public:
     static constexpr double kDescriptionWidth = 320;
     ErrorIndicator(QString title, QString description, QWidget* parent = nullptr);
+    // The same message look with another mark (the photo search's empty result: the information
+    // mark in the main text colour).
+    ErrorIndicator(QString title, QString description, const zyn::QuillaneIconData& icon, std::optional<QColor> iconColor,
+                   QWidget* parent = nullptr);
     const QString& title() const { return title_; }
     const QString& description() const { return description_; }
     QSize sizeHint() const override;
@@ -35,6 +43,8 @@ protected:
 
 private:
     QString title_, description_;
+    zyn::QuillaneIconData icon_;
+    std::optional<QColor> iconColor_;  // none: the main text colour
 };
 
 // A page card titled "Quillane | <title>" around the indicator (centred, 80 above the bottom).
