@@ -349,6 +349,9 @@ void IntroFlowAcrossProcesses::signUpByMailedLink(uint scheme) {
     ASSERT_TRUE(field);
     clickAt(rectOf(*field), 20);
     type("stranger@example.com ");
+    // The field holds every typed key (the last one may still be on its way when xdotool ends).
+    EXPECT_TRUE(until([&] { return control(device, "loginEmailField").value("text", std::string()) == "stranger@example.com "; }))
+        << control(device, "loginEmailField").dump();
     EXPECT_FALSE(control(device, "loginSendLink").value("enabled", true));
     ASSERT_EQ(server_.control("allow-list", json{{"emails", json::array({kNewUser.toStdString()})}}).status, 200);
     key("BackSpace");

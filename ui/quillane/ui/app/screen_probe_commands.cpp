@@ -16,6 +16,7 @@
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
+#include "ui/zyn_design/src/widgets/input_fields/input_field.h"
 #include "ui/zyn_design/src/widgets/banner/zyn_banner_like.h"
 #include "ui/zyn_design/src/widgets/snackbar/zyn_snackbar.h"
 #include "kit/router/router.h"
@@ -69,6 +70,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
                 answer["enabled"] = widget->isEnabled();
                 if (const auto* button = qobject_cast<const zyn::ZynButton*>(widget)) answer["enabled"] = widget->isEnabled() && bool(button->props().onPressed);
                 if (const auto* label = qobject_cast<const QLabel*>(widget)) answer["text"] = label->text().toStdString();
+                if (const auto* input = qobject_cast<const zyn::InputField*>(widget)) answer["text"] = input->controller().text().text().toStdString();
                 if (const auto* intro = qobject_cast<const IntroFlowPage*>(widget)) {
                     answer["loaderLoaded"] = intro->loaderLoaded();
                     answer["loaderProgress"] = intro->loaderProgress();
