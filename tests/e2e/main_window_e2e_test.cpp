@@ -144,10 +144,12 @@ TEST_F(MainWindowAsANewUser, TheMainWindowMapsKeepsItsPlaceAndClosingItEndsBothP
     }
     ASSERT_EQ(remembered, QPoint(40, 60)) << "no moved position saved in " << saved.toStdString();
 
-    ASSERT_TRUE(clickClose(window)) << "closing the main window did not end the main process";
-    EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
+    // The grace is timed from before the close: the helper cannot hear the main process go any
+    // earlier, while the wait for its end may return late on a busy machine.
     QElapsedTimer gone;
     gone.start();
+    ASSERT_TRUE(clickClose(window)) << "closing the main window did not end the main process";
+    EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(wait_for_exit(helper, 10000)) << "the helper outlived the main process";
     EXPECT_GE(gone.elapsed(), 700) << "the helper ended before its one-second grace";
     EXPECT_LE(gone.elapsed(), 5000);
