@@ -66,6 +66,14 @@ protected:
     }
     // A drag with the left button from the middle of `from` to (dx, dy) in `to`, in steps, as a
     // hand does it.
+    // The sidebar once the row `name` reports a drag held over its `zone` that it takes: a drop
+    // released before the window has handled the pointer's last move would act on an older place.
+    json untilDragOver(Device& device, const std::string& name, const std::string& zone) {
+        return untilSidebar(device, [&](const json& j) {
+            const json over = rowNamed(j, name).value("dragOver", json::object());
+            return over.value("zone", std::string()) == zone && over.value("takes", false);
+        });
+    }
     void drag(const json& from, const json& to, int dx, int dy, const std::function<void()>& beforeDrop = {}) {
         ASSERT_TRUE(from.contains("x") && to.contains("x")) << from.dump() << " " << to.dump();
         const int x0 = from.value("x", 0) + from.value("width", 0) / 2, y0 = from.value("y", 0) + from.value("height", 0) / 2;
@@ -216,7 +224,10 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     s = untilSidebar(alice, [&](const json& j) { return rowNamed(j, "sidebarItem:" + c + "-0").contains("name"); });
 
     // B onto the middle of A's row: B becomes A's sublist, on the stand-in too.
-    drag(rectOf(s, "sidebarItem:" + b + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 16, [&] { grab(alice, "sidebar-drop-highlight"); });
+    drag(rectOf(s, "sidebarItem:" + b + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 16, [&] {
+        EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "middle"), "sidebarItem:" + a + "-0").contains("dragOver"));
+        grab(alice, "sidebar-drop-highlight");
+    });
     // The sublist's row comes, and the standalone row goes, in one update or two.
     s = untilSidebar(alice, [&](const json& j) {
         return rowNamed(j, "sidebarItem:" + b + "-1").contains("name") && !rowNamed(j, "sidebarItem:" + b + "-0").contains("name");
@@ -226,7 +237,10 @@ TEST_F(SidebarAcrossProcesses, AListDraggedOntoAnotherBecomesItsSublistNearTheEd
     EXPECT_TRUE(until([&] { return !storedEvents(a, "sublistAdded").empty(); }, 30000)) << "the sublist move reached the stand-in";
 
     // C dropped 2 px below A's top edge reorders: C stands before A, and stays top-level.
-    drag(rectOf(s, "sidebarItem:" + c + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 2, [&] { grab(alice, "sidebar-insertion-line"); });
+    drag(rectOf(s, "sidebarItem:" + c + "-0"), rectOf(s, "sidebarItem:" + a + "-0"), 120, 2, [&] {
+        EXPECT_TRUE(rowNamed(untilDragOver(alice, "sidebarItem:" + a + "-0", "top"), "sidebarItem:" + a + "-0").contains("dragOver"));
+        grab(alice, "sidebar-insertion-line");
+    });
     s = untilSidebar(alice, [&](const json& j) {
         const json rc = rowNamed(j, "sidebarItem:" + c + "-0"), ra = rowNamed(j, "sidebarItem:" + a + "-0");
         return rc.contains("name") && ra.contains("name") && rc.value("rect", json::object()).value("y", 0) < ra.value("rect", json::object()).value("y", 0);

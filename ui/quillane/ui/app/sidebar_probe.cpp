@@ -39,12 +39,18 @@ kit::Json describeSidebar(SidebarPageContainer* container) {
     for (SidebarItemTile* tile : container->page()->tiles()) {
         if (!tile->isVisible()) continue;
         const EditableLabel* label = tile->titleLabel();
-        rows.push_back(kit::Json{{"name", tile->objectName().toStdString()},
-                                 {"title", tile->item().title.value_or(QString()).toStdString()},
-                                 {"text", label ? shownText(label) : sidebarPageTitle(tile->item().identifier.asPage()->type).toStdString()},
-                                 {"editing", label && label->isEditing()},
-                                 {"selected", tile->isSelected()},
-                                 {"rect", screenRect(tile)}});
+        kit::Json row{{"name", tile->objectName().toStdString()},
+                      {"title", tile->item().title.value_or(QString()).toStdString()},
+                      {"text", label ? shownText(label) : sidebarPageTitle(tile->item().identifier.asPage()->type).toStdString()},
+                      {"editing", label && label->isEditing()},
+                      {"selected", tile->isSelected()},
+                      {"rect", screenRect(tile)}};
+        // A drag held over the row: its zone and whether a drop there would be taken.
+        if (const auto& over = tile->dragOver()) {
+            static constexpr const char* zones[] = {"top", "middle", "bottom"};
+            row["dragOver"] = kit::Json{{"zone", zones[int(over->zone)]}, {"takes", over->takes}};
+        }
+        rows.push_back(std::move(row));
     }
     std::vector<QWidget*> sectionViews;
     for (QWidget* widget : container->findChildren<QWidget*>())

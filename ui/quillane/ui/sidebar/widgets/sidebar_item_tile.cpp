@@ -464,6 +464,7 @@ void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
     const auto data = localDragData(event->mimeData());
     const auto zone = sidebarRowDropZone(event->position().y(), height());
     const bool takes = data && canDrop(*data, zone);
+    dragOver_ = DragOver{zone, takes};
     setDropTarget(takes && zone == SidebarRowDropZone::middle);
     setInsertionEdge(takes && zone != SidebarRowDropZone::middle ? std::optional(zone) : std::nullopt);
     if (takes) event->acceptProposedAction();
@@ -471,12 +472,14 @@ void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void SidebarItemTile::dragLeaveEvent(QDragLeaveEvent*) {
+    dragOver_.reset();
     setDropTarget(false);
     setInsertionEdge(std::nullopt);
     dropHold_.reset();
 }
 
 void SidebarItemTile::dropEvent(QDropEvent* event) {
+    dragOver_.reset();
     setDropTarget(false);
     setInsertionEdge(std::nullopt);
     dropHold_.reset();

@@ -90,6 +90,13 @@ public:
     // Where a drag near an edge would land, drawn as the insertion line: the top or bottom edge,
     // none while no drag stands there.
     std::optional<SidebarRowDropZone> insertionEdge() const { return insertionEdge_; }
+    // Where a drag held over the row stands, and whether the row takes it there: what a drop now
+    // would do. None while no drag is over the row.
+    struct DragOver {
+        SidebarRowDropZone zone;
+        bool takes;
+    };
+    const std::optional<DragOver>& dragOver() const { return dragOver_; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -123,6 +130,7 @@ private:
     bool pressed_ = false;
     bool dropTarget_ = false;
     std::optional<SidebarRowDropZone> insertionEdge_;
+    std::optional<DragOver> dragOver_;
     std::shared_ptr<kit::Timer> expandTimer_;
     SidebarDropAfter afterAbove_;
     // Held while a drag is over the row: built again under the pointer, it would lose the drop.
