@@ -53,7 +53,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // application's windows, in screen coordinates: {"x", "y", "width", "height"}; {"shown":
     // false} when none shows.
     // Also what a test reads of some controls: "enabled" (a button takes presses), "text" (a
-    // label), "checked" and "links" (the terms row: its box, its links' rectangles in order),
+    // label, an input field), "checked" and "links" (the terms row: its box, its links' rectangles in order),
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
