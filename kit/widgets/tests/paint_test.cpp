@@ -71,5 +71,31 @@ TEST(Shadows, SigmaAndBlurKeepTheMean) {
     EXPECT_EQ(qAlpha(image.pixel(40, 40)), 255);
 }
 
+// The same shape's shadow in two colours and again in the first: each paint takes its own colour
+// (the tinted pictures are kept by colour), the same colour gives the same pixels, and a shadow
+// too large for the kept pictures still paints.
+TEST(Shadows, EachColourPaintsItsOwnShadowOfTheSameShape) {
+    const auto shadowIn = [](QColor color, QSizeF size = QSizeF(60, 40)) {
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintBoxShadow(painter, QRectF(QPointF(70, 80), size), 8, BoxShadow{color, QPointF(0, 4), 12, 2});
+        return image;
+    };
+    const QImage red = shadowIn(QColor(255, 0, 0, 200));
+    const QImage blue = shadowIn(QColor(0, 0, 255, 200));
+    const QImage redAgain = shadowIn(QColor(255, 0, 0, 200));
+    const QPoint inside(100, 100);
+    EXPECT_GT(qRed(red.pixel(inside)), 200);
+    EXPECT_LT(qBlue(red.pixel(inside)), 100);
+    EXPECT_GT(qBlue(blue.pixel(inside)), 200);
+    EXPECT_LT(qRed(blue.pixel(inside)), 100);
+    EXPECT_EQ(red, redAgain);
+    EXPECT_EQ(qRed(red.pixel(2, 2)), 255);  // far from the shape: untouched
+    const QImage huge = shadowIn(QColor(0, 128, 0, 255), QSizeF(3000, 2900));
+    EXPECT_LT(qRed(huge.pixel(150, 150)), 100);
+    EXPECT_GT(qGreen(huge.pixel(150, 150)), qRed(huge.pixel(150, 150)));
+}
+
 }  // namespace
 }  // namespace kit
