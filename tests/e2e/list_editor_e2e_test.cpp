@@ -7,6 +7,9 @@
 
 #include "kit/json/json_parse.h"
 
+#include <QDir>
+#include <QThread>
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -30,6 +33,14 @@ protected:
         xdotool(xvfb_.display(), {"windowfocus", "--sync", window});
         // "--": a text that starts with "-" is no option.
         xdotool(xvfb_.display(), {"type", "--delay", "60", "--", text});
+    }
+    // The window as a PNG in the folder QUILLANE_E2E_SHOTS names, when it names one, for the
+    // developers' eyes.
+    void grab(Device& device, const QString& name) {
+        const QString folder = qEnvironmentVariable("QUILLANE_E2E_SHOTS");
+        if (folder.isEmpty()) return;
+        QThread::msleep(600);
+        ok(device, json{{"method", "grabWindow"}, {"path", QDir(folder).filePath(name + ".png").toStdString()}});
     }
     void click(const json& rect, int dx, int dy) {
         xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(rect.value("x", 0) + dx), QString::number(rect.value("y", 0) + dy)});
@@ -157,9 +168,11 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
                            task);
         return !row.empty() && row[0][0] == json("buy milk") && row[0][1] == json(1) && row[0][3] == json("home") && row[0][2] == json(bob);
     }, 30000)) << row.dump();
+    grab(alice, "list-editor-light");
     // Ctrl+/ opens the block-type menu beside the line; Escape closes it.
     keys(window, "ctrl+slash");
     EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu"}}).value("shown", false); }));
+    grab(alice, "list-editor-block-menu-light");
     keys(window, "Escape");
     EXPECT_TRUE(until([&] { return !ok(alice, {{"method", "controlRect"}, {"name", "BlockTypeSelectionMenu"}}).value("shown", true); }));
 
@@ -169,12 +182,17 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
     keys(window, "shift+Home");
     keys(window, "ctrl+l");
     type(window, "example.org");
+    grab(alice, "list-editor-url-field-light");
     keys(window, "Return");
     EXPECT_TRUE(until([&] {
         lines = serverLines(list);
         const Line* site = lineWithText(lines, "site");
         return site && !site->links.empty() && site->links.front() == "\"https://example.org\"";
     }, 30000)) << describe(lines);
+    if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
+        ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
+        grab(alice, "list-editor-dark");
+    }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -169,8 +170,13 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
                 auto* anchor = new QWidget(parent);
                 anchor->setObjectName(QStringLiteral("tagAnchor"));
                 anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
-                auto* popover = new DocumentEditorTagsPopover({editor.data(), plugin, anchor}, anchor);
-                if (self) self->tagsPopover_ = popover;
+                // The popup opens below its anchor: it is made once the layer has placed the anchor.
+                QPointer<QWidget> placed(anchor);
+                QTimer::singleShot(0, anchor, [self, plugin, editor, placed] {
+                    if (!placed || !editor) return;
+                    auto* popover = new DocumentEditorTagsPopover({editor.data(), plugin, placed.data()}, placed.data());
+                    if (self) self->tagsPopover_ = popover;
+                });
                 return anchor;
             }));
     }
@@ -308,6 +314,13 @@ std::optional<QRectF> ZynDocumentEditor::nodeRectInOverlay(const QString& nodeId
     return QRectF(inOverlay(host, view_, inView.topLeft()), inView.size());
 }
 
+std::optional<QRectF> ZynDocumentEditor::handleRectInOverlay(const QString& nodeId) const {
+    const auto line = nodeRectInOverlay(nodeId);
+    if (!line) return std::nullopt;
+    // The line's handle stands in the gutter left of its text, as tall as one line of text.
+    return QRectF(line->left() - kHandleGutter, line->top(), kHandleSize, std::min<qreal>(line->height(), kHandleSize + 8));
+}
+
 std::optional<QRectF> ZynDocumentEditor::selectionRectInOverlay() const {
     auto* host = overlay();
     const auto selection = props_.composer->selection();
@@ -341,7 +354,7 @@ void ZynDocumentEditor::openBlockTypeMenu(const QString& nodeId) {
         static_cast<kit::OverlayHost*>(host)->insertEntry(menu_);
     }
     menuNodeId_ = nodeId;
-    menu_->setAnchorRect(nodeRectInOverlay(nodeId));
+    menu_->setAnchorRect(handleRectInOverlay(nodeId));
     menuController_->showMenu(blockTypeFromDocumentNode(*node), view_);
     static_cast<kit::OverlayHost*>(host)->entriesChanged();
 }
@@ -386,6 +399,8 @@ void ZynDocumentEditor::createNewItem(const std::optional<QString>& previousNode
 
 void ZynDocumentEditor::onSelectionChanged() {
     const auto selection = props_.composer->selection();
+    // A caret placed elsewhere ends link editing (the URL field goes with it).
+    if (toolbar_ && toolbar_->isEditingLink() && (!selection || selection->isCollapsed())) toolbar_->setLinkEditingMode(false);
     // An expanded selection brings the toolbar; a caret leaves it only while a link is edited.
     if (selection && !selection->isCollapsed() && !toolbar_) showFormatToolbar(false);
     placeFloatingParts();
@@ -406,7 +421,7 @@ void ZynDocumentEditor::placeFloatingParts() {
         }
         toolbar_->setDisplayBounds(bounds);
     }
-    if (menu_ && menuNodeId_) menu_->setAnchorRect(nodeRectInOverlay(*menuNodeId_));
+    if (menu_ && menuNodeId_) menu_->setAnchorRect(handleRectInOverlay(*menuNodeId_));
     // Entries shown while the overlay was hidden tell it themselves.
     if (auto* host = overlay()) static_cast<kit::OverlayHost*>(host)->entriesChanged();
 }

@@ -70,6 +70,10 @@ public:
         bool dark = false;
     };
 
+    // The line handle's place: this far left of the line's text, this wide.
+    static constexpr qreal kHandleGutter = 28;
+    static constexpr qreal kHandleSize = 20;
+
     explicit ZynDocumentEditor(Props props, QWidget* parent = nullptr);
     ~ZynDocumentEditor() override;
 
@@ -99,6 +103,7 @@ private:
     void placeFloatingParts();
     std::optional<QRectF> nodeRectInOverlay(const QString& nodeId) const;
     std::optional<QRectF> selectionRectInOverlay() const;
+    std::optional<QRectF> handleRectInOverlay(const QString& nodeId) const;
     QWidget* overlay() const;
     void onSelectionChanged();
 

@@ -1,6 +1,7 @@
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 
 #include "kit/async/fake_clock.h"
+#include "kit/editor/model/selection_requests.h"
 #include "kit/editor/model/tests/editor_fixture.h"
 #include "kit/editor/view/document_editor_view.h"
 #include "kit/widgets/overlay_host.h"
@@ -18,6 +19,7 @@
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,11 +66,12 @@ protected:
     std::unique_ptr<Editor> editor;
     std::shared_ptr<DocumentEditorUserTagsDelegate> users;
     std::shared_ptr<DocumentEditorLabelTagsDelegate> labels;
+    std::shared_ptr<DocumentEditorBlockTypeTagsDelegate> blocks;
     std::unique_ptr<DocumentEditorTagsPlugin> tags;
     ZynDocumentEditor* view = nullptr;
     QStringList analytics;
 
-    void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection) {
+    void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection, bool dark = false) {
         document = std::make_shared<MutableDocument>(std::move(nodes));
         composer = std::make_shared<DocumentComposer>(std::move(selection));
         auto page = task_line_testing::recordingPage(calls);
@@ -85,9 +88,18 @@ protected:
         labels = std::make_shared<DocumentEditorLabelTagsDelegate>(
             [this](const QString& taskId, const QString& label) { calls->add(QStringLiteral("add label %1 %2").arg(taskId, label)); });
         labels->setLabels({QStringLiteral("home"), QStringLiteral("work")});
-        tags = std::make_unique<DocumentEditorTagsPlugin>(DocumentEditorTagsPlugin::Delegates{{tagRuleAt(), users}, {tagRuleHash(), labels}});
+        blocks = std::make_shared<DocumentEditorBlockTypeTagsDelegate>(BlockTypeSelectionMenuItemsBuilder{},
+                                                                       DocumentEditorBlockTypeTagsDelegate::ConfirmConvertNodeType{});
+        tags = std::make_unique<DocumentEditorTagsPlugin>(
+            DocumentEditorTagsPlugin::Delegates{{tagRuleAt(), users}, {tagRuleHash(), labels}, {tagRuleSlash(), blocks}});
         tags->attach(*editor);
-        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        zyn::QuillaneThemeData::Args theme;
+        if (dark) theme.brightness = zyn::Brightness::dark;
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData(theme));
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, zyn::QuillaneTheme::of(&window).colorScheme().background);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
         ZynDocumentEditor::Props props;
         props.editor = editor.get();
         props.document = document;
@@ -97,9 +109,12 @@ protected:
         props.taskItemNodeUpdateHandler = handler;
         props.tagsPlugin = tags.get();
         props.urlHandler = urls;
+        props.dark = dark;
         window.resize(700, 500);
         view = new ZynDocumentEditor(std::move(props), &window);
         view->setGeometry(window.rect());
+        // A view made after the window shows stays hidden until shown itself.
+        view->show();
         window.show();
         QApplication::setActiveWindow(&window);
         view->view()->setFocus();
@@ -288,6 +303,76 @@ TEST_F(ZynDocumentEditorTest, NewItemBetweenLinesTakesTheCaret) {
     ASSERT_TRUE(composer->selection());
     EXPECT_EQ(composer->selection()->extent.nodeId, id);
     EXPECT_TRUE(calls->list.contains(QStringLiteral("created ") + id));
+}
+
+// The floating parts in both themes, each beside what it belongs to; the window is written to
+// $QUILLANE_SHOTS_DIR when set, for the developers to look at.
+TEST_F(ZynDocumentEditorTest, FloatingPartsShowBesideTheirLinesInBothThemes) {
+    const auto save = [this](const QString& name) {
+        const QByteArray dir = qgetenv("QUILLANE_SHOTS_DIR");
+        view->view()->setCaretHidden(true);
+        if (!dir.isEmpty()) window.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+        view->view()->setCaretHidden(false);
+    };
+    for (const bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        AttributedText styled(QStringLiteral("Buy the paint and see the plan"));
+        styled.addAttribution(std::make_shared<NamedAttribution>(QStringLiteral("bold")), 4, 12);
+        styled.addAttribution(std::make_shared<LinkAttribution>(QStringLiteral("https://example.org")), 26, 29);
+        open({header("h", "Plan"), std::make_shared<ParagraphNode>(QStringLiteral("p"), styled), listItem("l", "primer"),
+              taskLine("t", "buy milk "), taskLine("u", "call Ann ")},
+             caret("p", 0), dark);
+        const auto lineRect = [this](const char* id) {
+            return view->view()->documentToViewport(*view->view()->documentLayout().componentRect(QString::fromUtf8(id)));
+        };
+
+        // A selection: the toolbar below it; Ctrl+L: its URL field.
+        composer->setSelectionWithReason(selection("p", 17, "p", 22), SelectionReason::userInteraction);
+        settle();
+        ASSERT_TRUE(view->formatToolbar() && view->formatToolbar()->isVisible()) << theme.toStdString();
+        EXPECT_GE(view->formatToolbar()->geometry().top(), int(lineRect("p").top())) << theme.toStdString();
+        save(QStringLiteral("editor-toolbar-%1.png").arg(theme));
+        QTest::keyClick(keys(), Qt::Key_L, Qt::ControlModifier);
+        settle();
+        EXPECT_TRUE(view->formatToolbar()->isEditingLink());
+        save(QStringLiteral("editor-toolbar-url-%1.png").arg(theme));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        composer->setSelectionWithReason(caret("l", 6), SelectionReason::userInteraction);
+        settle();
+
+        // Ctrl+/: the menu beside the list item, its own type focused.
+        QTest::keyClick(keys(), Qt::Key_Slash, Qt::ControlModifier);
+        settle();
+        ASSERT_TRUE(view->blockTypeMenu() && view->blockTypeMenu()->isVisible());
+        EXPECT_EQ(view->blockTypeMenu()->focusedType(), BlockType::unorderedListItem);
+        EXPECT_LE(view->blockTypeMenu()->geometry().top(), int(lineRect("l").top())) << theme.toStdString();
+        EXPECT_GE(view->blockTypeMenu()->geometry().bottom(), int(lineRect("l").top())) << theme.toStdString();
+        save(QStringLiteral("editor-block-menu-%1.png").arg(theme));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+
+        // "@", "#" and "/" offer their candidates below the tag.
+        struct Tag {
+            const char* line;
+            int at;
+            const char* typed;
+            const char* name;
+        };
+        for (const Tag& tag : {Tag{"t", 9, "@", "at"}, Tag{"u", 9, "#", "hash"}, Tag{"p", 30, " /h", "slash"}}) {
+            editor->execute(EditRequests{std::make_shared<ChangeSelectionRequest>(caret(tag.line, tag.at), SelectionChangeType::placeCaret,
+                                                                                  SelectionReason::userInteraction)});
+            type(QString::fromUtf8(tag.typed));
+            settle();
+            ASSERT_TRUE(view->tagsPopover() && view->tagsPopover()->isShown()) << tag.typed << " " << theme.toStdString();
+            save(QStringLiteral("editor-tags-%1-%2.png").arg(QString::fromUtf8(tag.name), theme));
+            QTest::keyClick(keys(), Qt::Key_Escape);
+            settle();
+        }
+        tearDown();
+        view = nullptr;
+        tags.reset();
+        editor.reset();
+    }
 }
 
 }  // namespace zyn_document_editor_test
