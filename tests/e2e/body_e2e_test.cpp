@@ -57,6 +57,33 @@ protected:
         ok(a, {{"method", "sendEvent"}, {"event", {{"id", t}, {"userUuid", bob}, {"runtimeType", "individualAccessGranted"}}}});
         return {a, b, bob, t, bodyOf(t)};
     }
+    // The task's notes, created empty by Alice, open in her window's editor (deltas from its
+    // change log with `diffless`, else whole bodies) and in Bob's probe, each seeing the other.
+    bool openInAlicesWindowAndBobsProbe(const SharedTask& shared, bool diffless) {
+        auto& [a, b, bob, t, body] = shared;
+        if (!until([&] {
+                return serverState(t)["version"].get<int>() >= 1 &&
+                       databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0);
+            }))
+            return false;
+        ok(a, {{"method", "createBody"}, {"body", body}});
+        if (!until([&] {
+                return databaseValue(b.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks WHERE id = ?"), QString::fromStdString(t)) == json(1);
+            }))
+            return false;
+        ok(a, {{"method", "openBody"}, {"body", body}, {"window", true}, {"difflessDeltas", diffless}});
+        ok(b, {{"method", "openBody"}, {"body", body}});
+        return until([&] { return state(a, body)["present"].dump().find(bob) != std::string::npos; });
+    }
+    // A click at the right end of the line (on its first row) in Alice's window: the caret at
+    // its end.
+    void clickEndOfLine(Device& alice, const json& body, const QString& window, const char* nodeId) {
+        const json rect = ok(alice, {{"method", "bodyLineRect"}, {"body", body}, {"nodeId", nodeId}});
+        const int x = rect["x"].get<int>() + rect["width"].get<int>() - 6;
+        const int y = rect["y"].get<int>() + std::min(rect["height"].get<int>() / 2, 14);
+        ASSERT_EQ(runOnDisplay(xvfb_.display(), "xdotool", {"windowfocus", "--sync", window}), 0);
+        ASSERT_EQ(runOnDisplay(xvfb_.display(), "xdotool", {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"}), 0);
+    }
     // Every device's editor and stored row on the server's body, nothing pending.
     bool allOnTheServersBody(const std::vector<Device*>& devices, const std::string& id, int type, const json& body) {
         const json server = server_.control("delta-state", {{"uuid", id}, {"type", type}}).json();
@@ -260,17 +287,7 @@ TEST_P(BodyLinesAcrossProcesses, TypedDividersAndNewTaskLinesReachBothDevicesAnd
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is needed";
     const bool diffless = GetParam();
     auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
-    ASSERT_TRUE(until([&] {
-        return serverState(t)["version"].get<int>() >= 1 &&
-               databaseValue(a.databaseFile(), QStringLiteral("SELECT count(*) FROM jobs")) == json(0);
-    })) << serverState(t).dump();
-    ok(a, {{"method", "createBody"}, {"body", body}});
-    ASSERT_TRUE(until([&] {
-        return databaseValue(b.databaseFile(), QStringLiteral("SELECT count(*) FROM tasks WHERE id = ?"), QString::fromStdString(t)) == json(1);
-    }));
-    ok(a, {{"method", "openBody"}, {"body", body}, {"window", true}, {"difflessDeltas", diffless}});
-    ok(b, {{"method", "openBody"}, {"body", body}});
-    ASSERT_TRUE(until([&] { return state(a, body)["present"].dump().find(bob) != std::string::npos; })) << state(a, body).dump();
+    ASSERT_TRUE(openInAlicesWindowAndBobsProbe({a, b, bob, t, body}, diffless));
 
     const auto line = [](const char* id) { return kit::DeltaAttributes{{QStringLiteral("node_id"), id}}; };
     kit::DeltaAttributes task = line("task-line");
@@ -296,14 +313,6 @@ TEST_P(BodyLinesAcrossProcesses, TypedDividersAndNewTaskLinesReachBothDevicesAnd
     const QString display = xvfb_.display();
     const QString window = bodyWindow(t);
     ASSERT_FALSE(window.isEmpty());
-    // A click at the right end of a line puts the caret at its end.
-    const auto clickEndOf = [&](const char* nodeId) {
-        const json rect = ok(a, {{"method", "bodyLineRect"}, {"body", body}, {"nodeId", nodeId}});
-        const int x = rect["x"].get<int>() + rect["width"].get<int>() - 6;
-        const int y = rect["y"].get<int>() + std::min(rect["height"].get<int>() / 2, 14);
-        ASSERT_EQ(runOnDisplay(display, "xdotool", {"windowfocus", "--sync", window}), 0);
-        ASSERT_EQ(runOnDisplay(display, "xdotool", {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"}), 0);
-    };
     const auto kinds = [&](const json& contents) {
         std::vector<std::string> out;
         const kit::Delta delta = deltaOf(contents);
@@ -319,13 +328,13 @@ TEST_P(BodyLinesAcrossProcesses, TypedDividersAndNewTaskLinesReachBothDevicesAnd
         return out;
     };
 
-    clickEndOf("empty-1");
+    clickEndOfLine(a, body, window, "empty-1");
     ASSERT_EQ(runOnDisplay(display, "xdotool", {"key", "--delay", "60", "minus", "minus", "minus"}), 0);
     const std::vector<std::string> withDivider = {"task", "divider", "item", "attachment", "divider", "text"};
     ASSERT_TRUE(until([&] { return kinds(state(b, body)["shown"]) == withDivider && kinds(state(a, body)["shown"]) == withDivider; }))
         << "A: " << state(a, body).dump() << "\nBob: " << state(b, body).dump();
 
-    clickEndOf("task-line");
+    clickEndOfLine(a, body, window, "task-line");
     ASSERT_EQ(runOnDisplay(display, "xdotool", {"key", "Return"}), 0);
     const std::vector<std::string> withTask = {"task", "task", "divider", "item", "attachment", "divider", "text"};
     ASSERT_TRUE(until([&] { return kinds(state(b, body)["shown"]) == withTask; }))
@@ -356,6 +365,52 @@ TEST_P(BodyLinesAcrossProcesses, TypedDividersAndNewTaskLinesReachBothDevicesAnd
         ok(a, {{"method", "grabBody"}, {"body", body}, {"path", path.toStdString()}, {"theme", theme}});
         EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
     }
+}
+
+// Bob's device pushes what an editor would never make: one task on two lines. Alice's window
+// shows both lines under their node ids, and what she types next goes on without losing either.
+TEST_F(BodyAcrossProcesses, ATaskOnTwoLinesFromAnotherDeviceShowsBothAndStaysWhileAliceTypes) {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is needed";
+    auto [a, b, bob, t, body] = aliceSharesATaskWithBob();
+    ASSERT_TRUE(openInAlicesWindowAndBobsProbe({a, b, bob, t, body}, true));
+
+    const auto attributes = [](const char* id, std::initializer_list<std::pair<const char*, json>> more) {
+        kit::DeltaAttributes out{{QStringLiteral("node_id"), id}};
+        for (const auto& [key, value] : more) out.set(QString::fromLatin1(key), value);
+        return out;
+    };
+    const auto push = [&](const kit::Delta& change) { command(b, {{"method", "typeInBody"}, {"body", body}, {"change", typed(change)}}); };
+    const auto lineIds = [&](const json& contents) {
+        std::vector<std::string> ids;
+        const kit::Delta delta = deltaOf(contents);
+        for (const auto& op : delta.operations())
+            if (const kit::Json* id = op.attributes.find(QStringLiteral("node_id")); id && op.text.endsWith(QLatin1Char('\n'))) ids.push_back(id->get<std::string>());
+        return ids;
+    };
+    push(kit::Delta()
+             .insert(QStringLiteral("Buy milk\n"), attributes("line-1", {{"task_id", "task-on-two-lines"}}))
+             .insert(QStringLiteral("\n"), attributes("paragraph", {})));
+    ASSERT_TRUE(until([&] { return lineIds(state(a, body)["shown"]) == std::vector<std::string>{"line-1", "paragraph"}; })) << state(a, body).dump();
+
+    // The same task on a second line: both lines show.
+    push(kit::Delta().insert(QStringLiteral("Buy milk\n"), attributes("line-2", {{"task_id", "task-on-two-lines"}})));
+    ASSERT_TRUE(until([&] { return lineIds(state(a, body)["shown"]) == std::vector<std::string>{"line-2", "line-1", "paragraph"}; }))
+        << state(a, body).dump();
+
+    const QString window = bodyWindow(t);
+    ASSERT_FALSE(window.isEmpty());
+    clickEndOfLine(a, body, window, "paragraph");
+    ASSERT_EQ(runOnDisplay(xvfb_.display(), "xdotool", {"type", "--delay", "40", "ok"}), 0);
+    const auto text = [](const json& contents) {
+        std::string all;
+        const kit::Delta delta = deltaOf(contents);
+        for (const auto& op : delta.operations()) all += op.text.toStdString();
+        return all;
+    };
+    ASSERT_TRUE(until([&] { return text(serverState(t)["contents"]).find("ok\n") != std::string::npos; })) << serverState(t).dump();
+    EXPECT_TRUE(until([&] { return allOnTheServersBody({&a, &b}, t, 1, body); })) << serverState(t).dump() << "\nA: " << state(a, body).dump();
+    EXPECT_EQ(text(serverState(t)["contents"]), "Buy milk\nBuy milk\nok\n");
+    EXPECT_EQ(lineIds(serverState(t)["contents"]), (std::vector<std::string>{"line-2", "line-1", "paragraph"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(DifflessDeltas, BodyLinesAcrossProcesses, ::testing::Bool(),

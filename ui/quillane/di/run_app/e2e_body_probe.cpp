@@ -247,7 +247,8 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
         co_return kit::Json::object({{"shown", body->editor->shown.toJson()},
                                      {"full", body->document->fullDocument().toJson()},
                                      {"present", idsJson(body->present)},
-                                     {"rejections", body->rejections}});
+                                     {"rejections", body->rejections},
+                                     {"acceptsEdits", !body->window || body->window->acceptsEdits()}});
     };
     commands["closeBody"] = [bodies](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         openOf(*bodies, command)->document->detach();
