@@ -94,11 +94,10 @@ protected:
         keys(window, "Down");
         keys(window, "Return");
     }
-    // With QUILLANE_E2E_APPEARANCE=dark the window shows the dark appearance. Recent stays on:
-    // a new account holds no settings, and a change made over them turns it off.
+    // With QUILLANE_E2E_APPEARANCE=dark the window shows the dark appearance (over a new
+    // account's absent settings, which leaves Recent on).
     void takeAppearance(Device& device) {
-        if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") == u"dark")
-            ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}, {"lastViewedListsEnabled", true}});
+        if (qEnvironmentVariable("QUILLANE_E2E_APPEARANCE") == u"dark") ok(device, {{"method", "changeAccountSettings"}, {"appearance", "dark"}});
     }
     // Grabs the window into the folder QUILLANE_E2E_SHOTS names, when it names one, once what it
     // shows has settled.

@@ -31,6 +31,8 @@ public:
     virtual void setSequenceId(std::int64_t sequenceId) = 0;
     // The settings, or the default settings while none are known.
     virtual AccountSettings accountSettings() const = 0;
+    // The settings, none while the account holds none yet.
+    virtual std::optional<AccountSettings> storedAccountSettings() const { return accountSettings(); }
     virtual void setAccountSettings(const AccountSettings& settings) = 0;
 
     virtual QCoro::Task<> addDismissedBannerIds(QStringList ids) = 0;

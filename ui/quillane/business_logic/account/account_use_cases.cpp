@@ -22,12 +22,16 @@ QCoro::Task<> ChangeAccountProfileUseCase::call(QString firstName, QString lastN
 }
 
 QCoro::Task<> ChangeAccountSettingsUseCase::call(Arguments arguments) const {
-    const AccountSettings current = repository_->accountSettings();
+    const std::optional<AccountSettings> stored = repository_->storedAccountSettings();
+    const AccountSettings current = stored.value_or(AccountSettings::defaults());
     if (arguments.appearance == current.appearance && arguments.lastViewedListsEnabled == current.lastViewedListsEnabled &&
         arguments.soundEnabled == current.soundEnabled && arguments.talkLanguageCode == current.talkLanguageCode) {
         co_return;
     }
     AccountSettings next = current;
+    // Over no settings at all the sidebar shows Recent (it reads the absent setting as on): a
+    // change made then, of the appearance say, keeps it on instead of writing the default's off.
+    if (!stored) next.lastViewedListsEnabled = true;
     if (arguments.appearance) next.appearance = *arguments.appearance;
     if (arguments.lastViewedListsEnabled) next.lastViewedListsEnabled = *arguments.lastViewedListsEnabled;
     if (arguments.soundEnabled) next.soundEnabled = arguments.soundEnabled;

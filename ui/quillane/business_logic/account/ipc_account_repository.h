@@ -31,6 +31,7 @@ public:
     std::int64_t sequenceId() const override { return sequenceId_; }
     void setSequenceId(std::int64_t sequenceId) override;
     AccountSettings accountSettings() const override { return settings_.value_or(AccountSettings::defaults()); }
+    std::optional<AccountSettings> storedAccountSettings() const override { return settings_; }
     void setAccountSettings(const AccountSettings& settings) override;
 
     QCoro::Task<> addDismissedBannerIds(QStringList ids) override;

@@ -33,6 +33,8 @@ AccountSettings ZynAccountRepository::accountSettings() const {
     return state().accountSettings.value_or(AccountSettings::defaults());
 }
 
+std::optional<AccountSettings> ZynAccountRepository::storedAccountSettings() const { return state().accountSettings; }
+
 void ZynAccountRepository::setAccountSettings(const AccountSettings& settings) {
     AccountState next = state();
     next.accountSettings = settings;

@@ -20,6 +20,7 @@ public:
     std::int64_t sequenceId() const override;
     void setSequenceId(std::int64_t sequenceId) override;
     AccountSettings accountSettings() const override;
+    std::optional<AccountSettings> storedAccountSettings() const override;
     void setAccountSettings(const AccountSettings& settings) override;
 
     QCoro::Task<> addDismissedBannerIds(QStringList ids) override;

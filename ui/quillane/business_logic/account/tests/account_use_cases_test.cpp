@@ -58,6 +58,16 @@ TEST_F(AccountUseCasesTest, SettingsAreSentUnlessEveryFieldAsPassedIsUnchanged) 
     const ChangeAccountSettingsUseCase changeFresh(engine, fresh);
     await(changeFresh.call(std::move(defaults)));
     EXPECT_TRUE(engine->sent.empty());
+    // A change over no settings keeps Recent on, as the sidebar showed it; a given value wins.
+    ChangeAccountSettingsUseCase::Arguments dark{.appearance = Appearance::dark};
+    await(changeFresh.call(std::move(dark)));
+    ChangeAccountSettingsUseCase::Arguments recentOff{.appearance = Appearance::dark, .lastViewedListsEnabled = false};
+    const auto otherFresh = std::make_shared<ZynAccountRepository>(
+        AccountSharedPreferences(std::make_shared<StreamingPreferences>(std::make_shared<MemoryPreferencesStore>())));
+    await(ChangeAccountSettingsUseCase(engine, otherFresh).call(std::move(recentOff)));
+    const AccountSettings darkWithRecent{Appearance::dark, true}, darkWithoutRecent{Appearance::dark, false};
+    EXPECT_EQ(sentEvents(), (std::vector<AccountEvent>{AccountEvent(AccountEvent::SettingsChanged{darkWithRecent}),
+                                                       AccountEvent(AccountEvent::SettingsChanged{darkWithoutRecent})}));
 }
 
 TEST_F(AccountUseCasesTest, WritersSendEventsWithTheAccountsOwnFieldsOnly) {
