@@ -495,6 +495,14 @@ TEST_F(IntroFlowAcrossProcesses, LinksOpenedWhileTheAppIsQuitSignInOrShowWhyNot)
         return screen.value("screen", std::string()) == "introFlowScreen" && screen.value("route", std::string()) == "/inbox";
     })) << screen.dump();
     EXPECT_EQ(screen.value("historyEntries", 0), 1);
+
+    // Ctrl+W on the intro page asks the window to close: its process ends.
+    const auto page = shownControl(fourth, "introFlowPage");
+    ASSERT_TRUE(page);
+    xdotool(xvfb_.display(), {"mousemove", QString::number(rectOf(*page).center().x()), QString::number(rectOf(*page).center().y())});
+    key("ctrl+w");
+    EXPECT_TRUE(until([&] { return fourth.app.state() == QProcess::NotRunning; }, 15000)) << fourth.log().toStdString();
+    EXPECT_EQ(fourth.app.exitCode(), 0);
 }
 
 }  // namespace
