@@ -7,6 +7,8 @@
 #include "ui/quillane/ui/popovers/users/view/users_selection_popover.h"
 #include "ui/zyn_utils/local_date.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
+#include "ui/quillane/business_logic/users/user_use_cases.h"
+#include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/theme/quillane_theme_data.h"
@@ -113,6 +115,11 @@ TaskRow* TaskListView::makeRow(const QString& id, const TaskItemModel& task) {
         menu->popup(global);
     };
     callbacks.onIntent = [this, id](TaskRowIntent intent) { return handleIntent(id, intent); };
+    callbacks.onSelected = [this, id] { select(id); };
+    callbacks.onDismiss = [this] {
+        select(QString());
+        setFocus(Qt::OtherFocusReason);
+    };
     return new TaskRow(task, std::move(callbacks), rowsArea_);
 }
 
@@ -143,6 +150,7 @@ void TaskListView::rebuild() {
         ++it;
     }
     rowsArea_->setFixedHeight(int(ids_.size()) * kRowHeight);
+    if (!selectedId_.isEmpty() && !index_.count(selectedId_)) select(QString());
 
     const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
     empty_->setFont(theme.textTheme().textInfo.toFont());
@@ -200,6 +208,64 @@ bool TaskListView::eventFilter(QObject* watched, QEvent* event) {
 void TaskListView::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     placeRows();
+    placeActionBar();
+}
+
+void TaskListView::select(const QString& taskId) {
+    if (taskId == selectedId_) return;
+    selectedId_ = taskId;
+    showActionBar();
+}
+
+void TaskListView::showActionBar() {
+    if (barPopoverOpen_) {
+        barStale_ = true;
+        return;
+    }
+    barStale_ = false;
+    if (bar_) {
+        bar_->hide();
+        bar_->deleteLater();
+    }
+    const std::optional<TaskItemModel> task = selectedId_.isEmpty() ? std::nullopt : props_.controller->getTask(selectedId_);
+    if (!task) return;
+    TaskActionBar::Props bar;
+    bar.task = *task;
+    if (task->assigneeId)
+        if (const std::optional<User> user = props_.controller->getUserById(*task->assigneeId)) bar.assigneeName = displayName(*user);
+    const QString id = task->id;
+    bar.onOpen = [this, id] { props_.controller->openTaskDetails(id); };
+    const DueDateSelectionPopover::Props due = dueDatePopover(*task);
+    const LabelsSelectionPopover::Props labels = labelsPopover(*task);
+    const UsersSelectionPopover::Props users = usersPopover(*task);
+    bar.dueDatePopover = [due]() -> QWidget* { return new DueDateSelectionPopover(due); };
+    bar.labelsPopover = [labels]() -> QWidget* { return new LabelsSelectionPopover(labels); };
+    bar.assigneePopover = [users]() -> QWidget* { return new UsersSelectionPopover(users); };
+    bar.dueDatePopoverWidth = DueDateSelectionPopover::popoverWidth;
+    bar.labelsPopoverWidth = LabelsSelectionPopover::popoverWidth;
+    bar.assigneePopoverWidth = UsersSelectionPopover::popoverWidth;
+    QPointer<TaskListView> self(this);
+    bar.onPopoverOpened = [self] {
+        if (self) self->barPopoverOpen_ = true;
+    };
+    bar.onPopoverClosed = [self] {
+        if (!self) return;
+        self->barPopoverOpen_ = false;
+        // The choices made in the popover show once it has gone.
+        if (self->barStale_) QMetaObject::invokeMethod(self, [self] {
+            if (self) self->showActionBar();
+        }, Qt::QueuedConnection);
+    };
+    bar_ = new TaskActionBar(std::move(bar), this);
+    placeActionBar();
+    bar_->show();
+    bar_->raise();
+}
+
+void TaskListView::placeActionBar() {
+    if (!bar_) return;
+    const int width = std::min(560, std::max(0, this->width() - 32));
+    bar_->setGeometry((this->width() - width) / 2, height() - 48 - 16, width, 48);
 }
 
 void TaskListView::sectionsDidChange() {
@@ -223,6 +289,7 @@ void TaskListView::taskDidChange(const QString& taskId) {
     }
     if (TaskRow* row = rowFor(taskId))
         if (auto task = props_.controller->getTask(taskId)) row->setTask(*task);
+    if (taskId == selectedId_) showActionBar();
 }
 
 QMenu* TaskListView::makeMenu(const QString& taskId, QWidget* parent) {
@@ -277,18 +344,69 @@ void TaskListView::submitPlaceholder(const QString& typed) {
     }
 }
 
+namespace {
+
+// The popovers may outlive the list: their choices reach the controller only while it lives.
+std::function<std::shared_ptr<TaskListController>()> liveController(const std::shared_ptr<TaskListController>& controller) {
+    std::weak_ptr<TaskListController> weak = controller;
+    return [weak]() -> std::shared_ptr<TaskListController> {
+        std::shared_ptr<TaskListController> live = weak.lock();
+        if (!live || live->isDisposed()) return nullptr;
+        return live;
+    };
+}
+
+}  // namespace
+
+DueDateSelectionPopover::Props TaskListView::dueDatePopover(const TaskItemModel& task) const {
+    const auto live = liveController(props_.controller);
+    const QString taskId = task.id;
+    DueDateSelectionPopover::Props popover;
+    popover.dueDate = DueDate::fromTaskItemModel(task);
+    popover.reminderOffset = task.reminderOffset;
+    popover.hourCycle = props_.hourCycle;
+    popover.makeViewModel = props_.makeDueDateViewModel;
+    popover.onDueDateChanged = [live, taskId](const std::optional<DueDate>& dueDate) {
+        if (auto controller = live()) controller->changeTaskDueDate(taskId, dueDate);
+    };
+    popover.onReminderChanged = [live, taskId](const std::optional<ReminderOffset>& offset) {
+        if (auto controller = live()) controller->changeTaskReminder(taskId, offset);
+    };
+    return popover;
+}
+
+LabelsSelectionPopover::Props TaskListView::labelsPopover(const TaskItemModel& task) const {
+    const auto live = liveController(props_.controller);
+    const QString taskId = task.id;
+    LabelsSelectionPopover::Props popover;
+    popover.selectedLabels = task.labels;
+    popover.makeViewModel = props_.makeLabelsViewModel;
+    popover.onLabelSelected = [live, taskId](const QString& label) {
+        if (auto controller = live()) controller->addLabelToTask(taskId, label);
+    };
+    popover.onLabelDeselected = [live, taskId](const QString& label) {
+        if (auto controller = live()) controller->removeLabelFromTask(taskId, label);
+    };
+    return popover;
+}
+
+UsersSelectionPopover::Props TaskListView::usersPopover(const TaskItemModel& task) const {
+    const auto live = liveController(props_.controller);
+    const QString taskId = task.id;
+    UsersSelectionPopover::Props popover;
+    popover.selectedUserId = task.assigneeId;
+    popover.makeViewModel = props_.makeUsersViewModel;
+    popover.onSelectionChanged = [live, taskId](const std::optional<User>& user) {
+        if (auto controller = live()) controller->changeTaskAssignee(taskId, user);
+    };
+    return popover;
+}
+
 bool TaskListView::handleIntent(const QString& taskId, TaskRowIntent intent) {
     const std::optional<TaskItemModel> task = props_.controller->getTask(taskId);
     TaskRow* row = rowFor(taskId);
     if (!task || !row) return false;
     TaskListController& c = *props_.controller;
-    // The popovers may outlive the list: their choices reach the controller only while it lives.
-    std::weak_ptr<TaskListController> weak = props_.controller;
-    const auto live = [weak]() -> std::shared_ptr<TaskListController> {
-        std::shared_ptr<TaskListController> controller = weak.lock();
-        if (!controller || controller->isDisposed()) return nullptr;
-        return controller;
-    };
     const QRect local = row->anchorFor(intent);
     const QRectF anchor(QRectF(row->mapTo(row->window(), local.topLeft()), QSizeF(local.size())));
     const bool completed = !task->completedAt.has_value();
@@ -321,44 +439,9 @@ bool TaskListView::handleIntent(const QString& taskId, TaskRowIntent intent) {
         kit::startDetached(openDocumentSelectionPopover(row, std::move(popover), under));
         break;
     }
-    case TaskRowIntent::dueDate: {
-        DueDateSelectionPopover::Props popover;
-        popover.dueDate = DueDate::fromTaskItemModel(*task);
-        popover.reminderOffset = task->reminderOffset;
-        popover.hourCycle = props_.hourCycle;
-        popover.makeViewModel = props_.makeDueDateViewModel;
-        popover.onDueDateChanged = [live, taskId](const std::optional<DueDate>& dueDate) {
-            if (auto controller = live()) controller->changeTaskDueDate(taskId, dueDate);
-        };
-        popover.onReminderChanged = [live, taskId](const std::optional<ReminderOffset>& offset) {
-            if (auto controller = live()) controller->changeTaskReminder(taskId, offset);
-        };
-        kit::startDetached(openDueDateSelectionPopover(row, std::move(popover), anchor));
-        break;
-    }
-    case TaskRowIntent::labels: {
-        LabelsSelectionPopover::Props popover;
-        popover.selectedLabels = task->labels;
-        popover.makeViewModel = props_.makeLabelsViewModel;
-        popover.onLabelSelected = [live, taskId](const QString& label) {
-            if (auto controller = live()) controller->addLabelToTask(taskId, label);
-        };
-        popover.onLabelDeselected = [live, taskId](const QString& label) {
-            if (auto controller = live()) controller->removeLabelFromTask(taskId, label);
-        };
-        kit::startDetached(openLabelsSelectionPopover(row, std::move(popover), anchor));
-        break;
-    }
-    case TaskRowIntent::assignee: {
-        UsersSelectionPopover::Props popover;
-        popover.selectedUserId = task->assigneeId;
-        popover.makeViewModel = props_.makeUsersViewModel;
-        popover.onSelectionChanged = [live, taskId](const std::optional<User>& user) {
-            if (auto controller = live()) controller->changeTaskAssignee(taskId, user);
-        };
-        kit::startDetached(openUsersSelectionPopover(row, std::move(popover), anchor));
-        break;
-    }
+    case TaskRowIntent::dueDate: kit::startDetached(openDueDateSelectionPopover(row, dueDatePopover(*task), anchor)); break;
+    case TaskRowIntent::labels: kit::startDetached(openLabelsSelectionPopover(row, labelsPopover(*task), anchor)); break;
+    case TaskRowIntent::assignee: kit::startDetached(openUsersSelectionPopover(row, usersPopover(*task), anchor)); break;
     }
     if (const std::optional<QString> action = shortcutActionOf(intent, completed)) c.model().trackShortcutUsed(*action);
     return true;

@@ -4,7 +4,11 @@
 // rows (headers when the page shows them), or the empty state when no section has a task. It
 // rebuilds on the controller's notices, keeping the rows of tasks still shown.
 
+#include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
+#include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
+#include "ui/quillane/ui/popovers/users/view/users_selection_popover.h"
 #include "ui/quillane/ui/task_list/task_list_controller.h"
+#include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/utils/hour_cycle.h"
 
@@ -22,9 +26,6 @@ namespace quillane {
 
 class DateTimeRecognizers;
 class DocumentSelectionViewModel;
-class DueDateSelectionViewModel;
-class LabelSelectionViewModel;
-class UserSelectionViewModel;
 class NewTaskRow;
 class TaskRow;
 
@@ -67,6 +68,11 @@ public:
     // Answers whether the intent acted.
     bool handleIntent(const QString& taskId, TaskRowIntent intent);
 
+    // The selected task (the row last given the keyboard), and the bar of its metadata at the
+    // foot of the list while one is selected.
+    const QString& selectedTaskId() const { return selectedId_; }
+    TaskActionBar* actionBar() const { return bar_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -76,7 +82,16 @@ private:
     void rebuild();
     void placeRows();
     TaskRow* makeRow(const QString& id, const TaskItemModel& task);
+    // The metadata popovers of a task, their choices going to the controller.
+    DueDateSelectionPopover::Props dueDatePopover(const TaskItemModel& task) const;
+    LabelsSelectionPopover::Props labelsPopover(const TaskItemModel& task) const;
+    UsersSelectionPopover::Props usersPopover(const TaskItemModel& task) const;
     void dropRow(TaskRow* row);
+    void select(const QString& taskId);
+    // Builds the bar for the selected task again, or takes it away; while one of its popovers is
+    // open the bar stays as it is until the popover has closed.
+    void showActionBar();
+    void placeActionBar();
     void submitPlaceholder(const QString& title);
 
     Props props_;
@@ -92,6 +107,10 @@ private:
     // The rows that exist as widgets, and their ids in order.
     std::map<QString, QPointer<TaskRow>> rows_;
     std::vector<QString> order_;
+    QString selectedId_;
+    QPointer<TaskActionBar> bar_;
+    bool barPopoverOpen_ = false;
+    bool barStale_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -204,6 +204,11 @@ void TaskRow::mousePressEvent(QMouseEvent* event) {
 }
 
 void TaskRow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && callbacks_.onDismiss) {
+        callbacks_.onDismiss();
+        event->accept();
+        return;
+    }
     const std::optional<TaskRowIntent> intent = taskRowIntentFor(event->key(), event->modifiers());
     if (intent && callbacks_.onIntent && callbacks_.onIntent(*intent)) {
         event->accept();
@@ -243,6 +248,7 @@ bool TaskRow::event(QEvent* event) {
 
 void TaskRow::focusInEvent(QFocusEvent* event) {
     update();
+    if (callbacks_.onSelected) callbacks_.onSelected();
     QWidget::focusInEvent(event);
 }
 

@@ -24,6 +24,9 @@ public:
         // A row key, or a click on the due text (the due-date popover) or on a label chip (the
         // labels popover); answers whether it acted. Popovers open at anchorFor(intent).
         std::function<bool(TaskRowIntent intent)> onIntent;
+        // The row took the keyboard (it is the selected row); Escape on it gives up the selection.
+        std::function<void()> onSelected;
+        std::function<void()> onDismiss;
     };
 
     TaskRow(TaskItemModel task, Callbacks callbacks, QWidget* parent = nullptr);

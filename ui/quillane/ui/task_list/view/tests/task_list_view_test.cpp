@@ -5,6 +5,7 @@
 #include "ui/quillane/ui/task_list/tests/recording_task_list_model.h"
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
+#include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
 #include "ui/quillane/ui/textfields/tokenizing_zyn_text_field.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
@@ -314,6 +315,56 @@ TEST_F(TaskListViewTest, ALongListBuildsOnlyTheRowsNearTheViewAndKeepsTheSelecte
     EXPECT_LE(view->rows().size(), 3 * screenful + 1) << "a screenful either side, and the selected row";
     TaskRow* last = view->rowFor("t499");
     EXPECT_TRUE(view->viewport()->rect().contains(last->mapTo(view->viewport(), last->rect().center())));
+}
+
+// The selected row's metadata bar at the foot of the list: its chips open their popovers, a
+// choice shows in the bar once the popover has closed, Escape gives up the selection.
+TEST_F(TaskListViewTest, TheSelectedRowsBarOpensItsPopoversAndFollowsTheTask) {
+    addTask("a", "first");
+    model->tasks["a"].labels = {"home", "weekly"};
+    addTask("b", "second");
+    make();
+    EXPECT_EQ(view->actionBar(), nullptr);
+    TaskRow* row = view->rowFor("a");
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->checkboxRect().right() + 30, row->height() / 2));
+    ASSERT_NE(view->actionBar(), nullptr);
+    TaskActionBar* bar = view->actionBar();
+    EXPECT_EQ(bar->dueText(), QStringLiteral("Due date"));
+    EXPECT_EQ(bar->assigneeText(), QStringLiteral("Assignee"));
+    EXPECT_EQ(bar->labelsText(), QStringLiteral("home, weekly"));
+    const QString folder = qEnvironmentVariable("QUILLANE_SHOTS");
+    for (const bool dark : {false, true}) {
+        if (folder.isEmpty()) break;
+        zyn::QuillaneTheme::provide(&window, zyn::themeFor(dark ? zyn::InterfaceTheme::dark : zyn::InterfaceTheme::light, zyn::Brightness::light));
+        QApplication::processEvents();
+        window.grab().save(folder + (dark ? "/selected-row-bar-dark.png" : "/selected-row-bar-light.png"));
+    }
+    QWidget* chip = bar->chip(QStringLiteral("due"));
+    ASSERT_NE(chip, nullptr);
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    clock.elapse(300ms);
+    DueDateSelectionPopover* popover = nullptr;
+    for (auto* p : window.findChildren<DueDateSelectionPopover*>())
+        if (p->isVisible()) popover = p;
+    ASSERT_NE(popover, nullptr);
+    auto* tomorrow = popover->findChild<zyn::PopoverTile*>(QStringLiteral("dueDate.tomorrow"));
+    QTest::mouseClick(tomorrow, Qt::LeftButton, {}, tomorrow->rect().center());
+    clock.elapse(300ms);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(view->actionBar(), nullptr);
+    EXPECT_EQ(view->actionBar()->dueText(), QStringLiteral("Tomorrow")) << "the bar shows the choice once the popover has gone";
+    EXPECT_EQ(view->rowFor("a")->dueText(), QStringLiteral("Tomorrow"));
+    // Selecting another row moves the bar to it; Escape takes it away.
+    TaskRow* other = view->rowFor("b");
+    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(other->checkboxRect().right() + 30, other->height() / 2));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->selectedTaskId(), "b");
+    EXPECT_EQ(view->actionBar()->labelsText(), QStringLiteral("Label"));
+    QTest::keyClick(other, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->actionBar(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), view);
 }
 
 TEST_F(TaskListViewTest, EnterOnTheNewTaskRowCreatesTheTaskAndKeepsTheRowOpenButABlankTitleEndsEditing) {
