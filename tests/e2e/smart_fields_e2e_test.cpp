@@ -124,10 +124,14 @@ TEST_F(SmartFieldsAcrossProcesses, MentionsLabelsAndDueDatesTypedIntoTheRealWind
     const QString title = windowNamed(QStringLiteral("Task title"));
     ASSERT_FALSE(title.isEmpty());
     focusField(a, title, 200, 125);
+    // Each choice key goes once the field holds every typed key: xdotool can end before the
+    // window has read the last of them.
     int from = mark(a);
     type(QStringLiteral("@bo"));
+    ASSERT_TRUE(printedAll(a, from, {field("@bo")})) << a.log().toStdString();
+    from = mark(a);
     key(QStringLiteral("Return"));
-    EXPECT_TRUE(printedAll(a, from, {{{"userSubmitted", bob}}, field("@bo"), field("")})) << a.log().toStdString();
+    EXPECT_TRUE(printedAll(a, from, {{{"userSubmitted", bob}}, field("")})) << a.log().toStdString();
     from = mark(a);
     type(QStringLiteral("#wor"));
     ASSERT_TRUE(printedAll(a, from, {field("#wor")}));
@@ -137,8 +141,10 @@ TEST_F(SmartFieldsAcrossProcesses, MentionsLabelsAndDueDatesTypedIntoTheRealWind
     EXPECT_TRUE(printedAll(a, from, {{{"labelSubmitted", "Work"}}, field("")}));
     from = mark(a);
     type(QStringLiteral("#brandnew"));
+    ASSERT_TRUE(printedAll(a, from, {field("#brandnew")}));
+    from = mark(a);
     key(QStringLiteral("Return"));
-    EXPECT_TRUE(printedAll(a, from, {{{"labelSubmitted", "brandnew"}}, field("#brandnew"), field("")}));
+    EXPECT_TRUE(printedAll(a, from, {{{"labelSubmitted", "brandnew"}}, field("")}));
 
     from = mark(a);
     type(QStringLiteral("Call mom tomorrow"));
