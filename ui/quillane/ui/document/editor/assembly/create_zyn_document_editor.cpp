@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
 
+#include "kit/async/detached.h"
 #include "kit/editor/model/delete_requests.h"
+#include "kit/editor/model/node_requests.h"
 #include "kit/editor/model/edit_context.h"
 #include "kit/editor/model/standard_reactions.h"
 #include "kit/editor/model/standard_request_handlers.h"
@@ -12,6 +14,7 @@
 #include "ui/quillane/ui/document/editor/conversion/convert_node_command.h"
 #include "ui/quillane/ui/document/editor/conversion/convert_node_request.h"
 #include "ui/quillane/ui/document/editor/divider/divider_conversion_reaction.h"
+#include "ui/quillane/ui/document/editor/html/html_clipboard_commands.h"
 #include "ui/quillane/ui/document/editor/list_item/list_item_conversion_reactions.h"
 #include "ui/quillane/ui/document/editor/reactions/zyn_header_conversion_reaction.h"
 #include "ui/quillane/ui/document/editor/sublist/sublist_commands.h"
@@ -63,6 +66,27 @@ ConfirmNodeConversion confirmation(const Integrations& page) {
     };
 }
 
+// A paste's task lines become tasks; its attachments are fetched and uploaded, and one whose
+// upload fails leaves the document.
+PasteNodesHooks pasteHooks(const Integrations& page) {
+    PasteNodesHooks hooks;
+    hooks.createTask = [page](TaskItemNodePtr line) {
+        if (page->onTaskCreated) page->onTaskCreated(std::move(line));
+    };
+    hooks.handOverAttachment = [page](std::shared_ptr<const AttachmentNode> node, QPointer<Editor> editor) {
+        PastedAttachmentHandOver handOver;
+        handOver.download = page->downloadPastedFile;
+        if (page->uploadAttachment)
+            handOver.upload = [page](std::shared_ptr<AttachmentSource> source, QString attachmentId, std::function<void()> onFailed) {
+                return page->uploadAttachment(std::move(source), std::move(attachmentId), {}, std::move(onFailed));
+            };
+        const QString nodeId = node->id();
+        std::function<void()> onFailed = [editor, nodeId] { executeIfAlive(editor, EditRequests{std::make_shared<DeleteNodeRequest>(nodeId)}); };
+        kit::startDetached(handOverPastedAttachment(std::move(node), std::move(handOver), std::move(onFailed)));
+    };
+    return hooks;
+}
+
 }  // namespace
 
 std::vector<EditRequestHandler> zynDocumentEditorRequestHandlers(const ZynDocumentEditorSetUp& setUp) {
@@ -89,6 +113,7 @@ std::vector<EditRequestHandler> zynDocumentEditorRequestHandlers(const ZynDocume
             return std::make_shared<AddNewTaskCommand>(AddNewTaskRequest(nodeId, afterNodeId, beforeNodeId), nodeId, tasks);
         }));
     for (auto& handler : taskRequestHandlers(tasks)) handlers.push_back(std::move(handler));
+    handlers.push_back(pasteNodesRequestHandler(pasteHooks(page)));
     return handlers;
 }
 

@@ -3,7 +3,11 @@
 #include "kit/async/clock.h"
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
+#include "kit/editor/input/common_editor_operations.h"
 #include "kit/editor/input/default_keyboard_actions.h"
+#include "kit/editor/input/document_layout.h"
+#include "kit/editor/model/delete_requests.h"
+#include "kit/editor/model/text_requests.h"
 #include "kit/editor/input/text_input_client.h"
 #include "kit/editor/model/node_requests.h"
 #include "kit/editor/model/selection_requests.h"
@@ -19,6 +23,8 @@
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/analytics/analytics_event.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/business_logic/document/use_cases/document_read_use_cases.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_display.h"
@@ -32,15 +38,20 @@
 #include "ui/quillane/ui/document/editor/tags/document_editor_tags_plugin.h"
 #include "ui/quillane/ui/document/editor/tags/tag_composing_attribution.h"
 #include "ui/quillane/ui/document/editor/tags/view/document_editor_tags_popover.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 #include "ui/quillane/ui/document/editor/task_item/task_shortcuts.h"
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
+#include "ui/quillane/ui/document/make/make_context.h"
+#include "ui/quillane/ui/document/make/make_prompt.h"
 #include "ui/zyn_design/src/widgets/page_card/page_card.h"
 #include "ui/zyn_utils/local_date.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QMenu>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -53,21 +64,57 @@ using namespace kit::editor;
 
 namespace {
 
-// Enter in a task line makes the next task line (or splits it, or ends an empty one); any other
-// newline is the toolkit's.
+// The "Make:" paragraph with a prompt text that holds the selection's extent, if any.
+std::optional<QString> promptNodeAtExtent(Editor& editor, bool withText) {
+    const auto& selection = editor.composer().selection();
+    if (!selection) return std::nullopt;
+    const auto node = editor.document().nodeById(selection->extent.nodeId);
+    if (!node || typeid(*node) != typeid(ParagraphNode)) return std::nullopt;
+    const auto prompt = MakePrompt::parse(static_cast<const ParagraphNode&>(*node).text().text());
+    if (!prompt || prompt->prompt.has_value() != withText) return std::nullopt;
+    return node->id();
+}
+
+void trackIn(const std::shared_ptr<const ZynDocumentEditorIntegrations>& page, AnalyticsEvent event) {
+    if (page && page->trackAnalyticsEvent) page->trackAnalyticsEvent(std::move(event));
+}
+
+// Enter in a task line makes the next task line (or splits it, or ends an empty one); in a
+// "Make:" prompt with text it submits the prompt; any other newline is the toolkit's.
 class TaskLineNewlineDecorator final : public TextInputClientDecorator {
 public:
-    TaskLineNewlineDecorator(TextInputClient& client, Editor& editor) : TextInputClientDecorator(client), editor_(&editor) {}
+    TaskLineNewlineDecorator(TextInputClient& client, Editor& editor, std::shared_ptr<MakeContext> make,
+                             std::shared_ptr<const ZynDocumentEditorIntegrations> page)
+        : TextInputClientDecorator(client), editor_(&editor), make_(std::move(make)), page_(std::move(page)) {}
     void performAction(TextInputAction action) override {
         if (editor_ && action == TextInputAction::newline && newLineToInsertNewTask(editor_->composer(), editor_->document(), *editor_)) return;
+        if (editor_ && action == TextInputAction::newline && make_) {
+            if (const auto prompt = promptNodeAtExtent(*editor_, true)) {
+                make_->submitMake(*prompt);
+                trackIn(page_, MakeAnalyticsEvent::makeSubmitted(make_->location()));
+                return;
+            }
+        }
         TextInputClientDecorator::performAction(action);
     }
 
 private:
     QPointer<Editor> editor_;
+    std::shared_ptr<MakeContext> make_;
+    std::shared_ptr<const ZynDocumentEditorIntegrations> page_;
 };
 
-std::shared_ptr<const TaskItemNode> taskLineOf(const Document& document, const QString& nodeId) {
+QCoro::Task<std::optional<ClipboardOffer>> readQtClipboard(std::shared_ptr<SystemClipboard> system) {
+    const std::unique_ptr<QMimeData> data = system->read();
+    if (!data) co_return std::nullopt;
+    co_return mimeDataClipboardOffer(*data);
+}
+
+bool onlyControl(const KeyEvent& key, int letter) {
+    return key.isDownOrRepeat() && key.key == letter && (key.modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+std::shared_ptr<const TaskItemNode> taskLineOf(const kit::editor::Document& document, const QString& nodeId) {
     const auto node = document.nodeById(nodeId);
     if (!node || typeid(*node) != typeid(TaskItemNode)) return nullptr;
     return std::static_pointer_cast<const TaskItemNode>(node);
@@ -121,6 +168,12 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     if (!props_.editor) throw kit::StateError(QStringLiteral("ZynDocumentEditor needs an editor"));
     if (!props_.integrations) props_.integrations = std::make_shared<ZynDocumentEditorIntegrations>();
     menuController_ = std::make_unique<BlockTypeSelectionMenuController>(props_.blockTypeMenuItemsBuilder);
+    clipboard_ = props_.clipboard;
+    if (!clipboard_.write || !clipboard_.read) {
+        auto system = std::make_shared<SystemClipboard>();
+        clipboard_.write = [system](zyn::CopiedData copied) { system->write(copiedMimeData(copied)); };
+        clipboard_.read = [system] { return readQtClipboard(system); };
+    }
 
     DocumentEmbedWatcher::Arguments watching;
     watching.document = props_.document;
@@ -148,7 +201,7 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     view.componentBuilders = appNodeComponentBuilders(lines);
     for (auto& builder : defaultComponentBuilders()) view.componentBuilders.push_back(std::move(builder));
     view.keyboardActions = keyboardActions();
-    view.clipboard = std::make_shared<SystemClipboard>();
+    // Copy, cut and paste are the app's HTML format (clipboardAndMakeKeys), not the toolkit's text.
     view.plugins.push_back(std::make_shared<InlineMarkdownPlugin>());
     const auto urls = props_.urlHandler;
     view.tapDelegateFactories.push_back(LinkTapDelegate::factory([urls](const QUrl& url) {
@@ -158,8 +211,9 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     }));
     const auto openTask = props_.openTask;
     view.tapDelegateFactories.push_back([openTask](EditorViewContext& context) { return taskLineTapDelegate(context, openTask); });
-    view.textInputDecorator = [editor](TextInputClient& client) -> std::unique_ptr<TextInputClient> {
-        return std::make_unique<TaskLineNewlineDecorator>(client, *editor);
+    const auto make = props_.makeContext;
+    view.textInputDecorator = [editor, make, integrations](TextInputClient& client) -> std::unique_ptr<TextInputClient> {
+        return std::make_unique<TaskLineNewlineDecorator>(client, *editor, make, integrations);
     };
     if (props_.tagsPlugin) {
         QPointer<ZynDocumentEditor> self(this);
@@ -192,11 +246,25 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     column->addWidget(view_);
     setFocusProxy(view_);
 
+    if (props_.makeContext) {
+        QPointer<DocumentEditorView> focused(view_);
+        MakeContext::EditorContent content;
+        content.editor = editor_;
+        content.requestFocus = [focused] {
+            if (focused) focused->setFocus();
+        };
+        content.createTask = [integrations](TaskItemNodePtr line) {
+            if (integrations->onTaskCreated) integrations->onTaskCreated(std::move(line));
+        };
+        props_.makeContext->setEditorContent(std::move(content));
+    }
+
     selectionListening_ = props_.composer->addSelectionListener([this](const auto&) { onSelectionChanged(); });
     documentListening_ = props_.document->addListener([this](const auto&) { placeFloatingParts(); });
 }
 
 ZynDocumentEditor::~ZynDocumentEditor() {
+    if (props_.makeContext && props_.makeContext->editor() == editor_.data()) props_.makeContext->setEditorContent(std::nullopt);
     selectionListening_ = {};
     documentListening_ = {};
     if (embedWatcher_) embedWatcher_->stopWatching();
@@ -207,6 +275,7 @@ ZynDocumentEditor::~ZynDocumentEditor() {
 
 std::vector<KeyboardAction> ZynDocumentEditor::keyboardActions() {
     std::vector<KeyboardAction> actions = props_.leadingKeyboardActions;
+    for (auto& action : clipboardAndMakeKeys()) actions.push_back(std::move(action));
     QPointer<ZynDocumentEditor> self(this);
     // An open tags popover moves, submits and cancels with the arrows, Enter and Escape.
     actions.push_back([self](EditorViewContext&, const KeyEvent& key) {
@@ -235,6 +304,198 @@ std::vector<KeyboardAction> ZynDocumentEditor::keyboardActions() {
     for (const auto& action : props_.trailingKeyboardActions) actions.push_back(action);
     for (auto& action : DefaultKeyboardActions::defaults()) actions.push_back(std::move(action));
     return actions;
+}
+
+std::vector<KeyboardAction> ZynDocumentEditor::clipboardAndMakeKeys() {
+    QPointer<ZynDocumentEditor> self(this);
+    std::vector<KeyboardAction> actions;
+    const auto make = props_.makeContext;
+    const auto page = props_.integrations;
+    if (make) {
+        // Enter (Shift or not) in a prompt with text submits it.
+        actions.push_back([make, page](EditorViewContext& context, const KeyEvent& key) {
+            if (!key.isDownOrRepeat() || (key.key != Qt::Key_Return && key.key != Qt::Key_Enter)) return ExecutionInstruction::continueExecution;
+            const auto prompt = promptNodeAtExtent(context.editor, true);
+            if (!prompt) return ExecutionInstruction::continueExecution;
+            make->submitMake(*prompt);
+            trackIn(page, MakeAnalyticsEvent::makeSubmitted(make->location()));
+            return ExecutionInstruction::haltExecution;
+        });
+        // Tab in a prompt without text fills in its suggestion.
+        actions.push_back([make](EditorViewContext& context, const KeyEvent& key) {
+            if (!key.isDownOrRepeat() || key.key != Qt::Key_Tab || (key.modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+                return ExecutionInstruction::continueExecution;
+            const auto prompt = promptNodeAtExtent(context.editor, false);
+            if (!prompt) return ExecutionInstruction::continueExecution;
+            const auto node = std::static_pointer_cast<const ParagraphNode>(context.document.nodeById(*prompt));
+            const QString text = node->text().text();
+            QString suggestion = make->getSuggestedPromptForNodeId(*prompt);
+            if (!text.toLower().startsWith(QStringLiteral("make: "))) suggestion.prepend(QLatin1Char(' '));
+            const int end = int(text.size() + suggestion.size());
+            context.editor.execute(EditRequests{
+                std::make_shared<InsertTextRequest>(textPosition(*prompt, int(text.size())), suggestion),
+                std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(textPosition(*prompt, end)), SelectionChangeType::pushCaret,
+                                                         SelectionReason::userInteraction)});
+            return ExecutionInstruction::haltExecution;
+        });
+    }
+    const auto run = [self](int letter, void (ZynDocumentEditor::*command)()) -> KeyboardAction {
+        return [self, letter, command](EditorViewContext&, const KeyEvent& key) {
+            if (!self || !onlyControl(key, letter)) return ExecutionInstruction::continueExecution;
+            (self.data()->*command)();
+            return ExecutionInstruction::haltExecution;
+        };
+    };
+    actions.push_back(run(Qt::Key_V, &ZynDocumentEditor::paste));
+    actions.push_back(run(Qt::Key_C, &ZynDocumentEditor::copy));
+    actions.push_back(run(Qt::Key_X, &ZynDocumentEditor::cut));
+    actions.push_back([](EditorViewContext& context, const KeyEvent& key) {
+        if (!onlyControl(key, Qt::Key_A)) return ExecutionInstruction::continueExecution;
+        context.commonOps.selectAll();
+        return ExecutionInstruction::haltExecution;
+    });
+    return actions;
+}
+
+AttachmentLookup ZynDocumentEditor::attachmentLookup() const {
+    const auto page = props_.integrations;
+    return [page](const QString& attachmentId) -> std::optional<ZynAttachment> {
+        if (!page->attachmentHolder) return std::nullopt;
+        const AttachmentHolder holder = page->attachmentHolder(attachmentId);
+        if (!holder || !holder->value()) return std::nullopt;
+        return *holder->value();
+    };
+}
+
+void ZynDocumentEditor::copy() {
+    if (editor_) htmlCopy(*editor_, attachmentLookup(), clipboard_);
+}
+
+void ZynDocumentEditor::cut() {
+    if (editor_) htmlCut(*editor_, props_.integrations->confirmNodesDeletion, attachmentLookup(), clipboard_);
+}
+
+void ZynDocumentEditor::paste() {
+    if (!editor_) return;
+    const auto page = props_.integrations;
+    HtmlParser::CurrentUserId currentUser = [page]() -> std::optional<QString> {
+        return page->currentUserId ? page->currentUserId() : std::nullopt;
+    };
+    kit::startDetached(htmlPaste(editor_, std::nullopt, page->confirmNodesDeletion, std::move(currentUser), clipboard_));
+}
+
+void ZynDocumentEditor::insertMakeNode(int nodeIndex) {
+    const auto& make = props_.makeContext;
+    if (!make) throw kit::StateError(QStringLiteral("insertMakeNode needs the page's MakeContext"));
+    if (make->currentMakeSession()) {
+        make->stopMake();
+        trackIn(props_.integrations, MakeAnalyticsEvent::makeAborted(make->location()));
+        return;
+    }
+    switch (make->insertMakePromptOrSubmitMake(nodeIndex)) {
+    case MakeButtonResult::promptInserted:
+        trackIn(props_.integrations, MakeAnalyticsEvent::commandInitialized(make->location(), MakeTrigger::bottomNavigationBar));
+        break;
+    case MakeButtonResult::promptSubmitted: trackIn(props_.integrations, MakeAnalyticsEvent::makeSubmitted(make->location())); break;
+    case MakeButtonResult::promptIgnored: break;
+    }
+}
+
+void ZynDocumentEditor::prepareSelectionForMenu(QPointF globalPosition) {
+    if (!editor_) return;
+    const QPointF inView = view_->mapFromGlobal(globalPosition);
+    const auto position = view_->documentLayout().positionNearest(view_->toDocument(inView));
+    if (!position) return;
+    const auto& selection = props_.composer->selection();
+    const kit::editor::Document& document = *props_.document;
+    if (selection) {
+        const auto range = document.normalizedRange(selection->base, selection->extent);
+        if (range && !document.isBefore(*position, range->start) && !document.isBefore(range->end, *position)) return;
+    }
+    const auto node = document.nodeById(position->nodeId);
+    if (node && typeid(*node) == typeid(SublistNode)) {
+        editor_->execute(EditRequests{std::make_shared<ClearSelectionRequest>()});
+        return;
+    }
+    editor_->execute(EditRequests{std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(*position), SelectionChangeType::deleteContent,
+                                                                           SelectionReason::userInteraction)});
+}
+
+std::optional<DocumentSelection> ZynDocumentEditor::writingToolsSelection() const {
+    const auto& selection = props_.composer->selection();
+    if (!view_->hasFocus() || !selection) return std::nullopt;
+    if (!selection->isCollapsed()) return selection;
+    const auto node = props_.document->nodeById(selection->extent.nodeId);
+    const auto* text = node ? dynamic_cast<const TextNode*>(node.get()) : nullptr;
+    if (!text) return std::nullopt;
+    return DocumentSelection{textPosition(node->id(), 0), textPosition(node->id(), int(text->text().text().size()))};
+}
+
+std::optional<ZynDocumentEditor::WritingToolsConfiguration> ZynDocumentEditor::writingToolsConfiguration() {
+    const auto selection = writingToolsSelection();
+    if (!selection || !editor_) return std::nullopt;
+    // The copy reads the composer's selection: a caret's line is copied through a stand-in.
+    DocumentComposer composer(*selection);
+    Editor copying(EditContext(props_.document, std::shared_ptr<DocumentComposer>(&composer, [](DocumentComposer*) {})), {});
+    const auto copied = copyDocumentSelection(copying, attachmentLookup());
+    if (!copied) return std::nullopt;
+    const auto rect = view_->documentLayout().rectForSelection(selection->base, selection->extent);
+    if (!rect) return std::nullopt;
+    const QRectF inView = view_->documentToViewport(*rect);
+    const QRectF onScreen(view_->mapToGlobal(inView.topLeft()), view_->mapToGlobal(inView.bottomRight()));
+    QPointer<ZynDocumentEditor> self(this);
+    return WritingToolsConfiguration{copied->plainText, onScreen.normalized(), [self](const QString& text) {
+                                         if (!self || !self->editor_) return;
+                                         const auto replaced = self->writingToolsSelection();
+                                         if (!replaced) return;
+                                         const auto range = self->props_.document->normalizedRange(replaced->base, replaced->extent);
+                                         if (!range) return;
+                                         self->editor_->execute(EditRequests{
+                                             std::make_shared<DeleteContentRequest>(*range),
+                                             std::make_shared<ChangeSelectionRequest>(DocumentSelection::collapsed(range->start),
+                                                                                      SelectionChangeType::deleteContent,
+                                                                                      SelectionReason::userInteraction),
+                                             std::make_shared<InsertPlainTextAtCaretRequest>(text)});
+                                     }};
+}
+
+ZynDocumentEditor::MenuContext ZynDocumentEditor::menuContext() {
+    QPointer<ZynDocumentEditor> self(this);
+    // The menu's commands act only while the editor has the focus.
+    const auto focused = [self](void (ZynDocumentEditor::*command)()) {
+        return [self, command] {
+            if (self && self->view_->hasFocus()) (self.data()->*command)();
+        };
+    };
+    MenuContext context;
+    context.onCut = focused(&ZynDocumentEditor::cut);
+    context.onCopy = focused(&ZynDocumentEditor::copy);
+    context.onPaste = focused(&ZynDocumentEditor::paste);
+    context.onContextMenu = [self](QPointF globalPosition) {
+        if (self) self->prepareSelectionForMenu(globalPosition);
+    };
+    context.getWritingToolsConfiguration = [self]() -> std::optional<WritingToolsConfiguration> {
+        return self ? self->writingToolsConfiguration() : std::nullopt;
+    };
+    return context;
+}
+
+QMenu* ZynDocumentEditor::contextMenu(QPointF globalPosition) {
+    const MenuContext context = menuContext();
+    context.onContextMenu(globalPosition);
+    auto* menu = new QMenu(window());
+    menu->setObjectName(QStringLiteral("editorContextMenu"));
+    const auto entry = [menu](const QString& text, const QKeySequence& keys, std::function<void()> action) {
+        QAction* added = menu->addAction(text);
+        added->setShortcut(keys);
+        added->setShortcutVisibleInContextMenu(true);
+        QObject::connect(added, &QAction::triggered, menu, std::move(action));
+    };
+    const AppLocalizations& t = AppLocalizations::current();
+    entry(t.cut(), QKeySequence(Qt::CTRL | Qt::Key_X), context.onCut);
+    entry(t.copy(), QKeySequence(Qt::CTRL | Qt::Key_C), context.onCopy);
+    entry(t.paste(), QKeySequence(Qt::CTRL | Qt::Key_V), context.onPaste);
+    return menu;
 }
 
 EditorViewShortcutsDelegate ZynDocumentEditor::shortcutsDelegate() {
@@ -429,6 +690,14 @@ void ZynDocumentEditor::placeFloatingParts() {
 bool ZynDocumentEditor::eventFilter(QObject* watched, QEvent* event) {
     // A press anywhere in the editor closes the block-type menu.
     if (watched == view_ && event->type() == QEvent::MouseButtonPress) hideBlockTypeMenu();
+    if (watched == view_ && event->type() == QEvent::ContextMenu) {
+        const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+        view_->setFocus(Qt::PopupFocusReason);
+        QMenu* menu = contextMenu(at);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+        return true;
+    }
     if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeFloatingParts();
     return QWidget::eventFilter(watched, event);
 }

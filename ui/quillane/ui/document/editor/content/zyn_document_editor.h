@@ -11,11 +11,13 @@
 #include "ui/quillane/business_logic/document/models/block_type.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_selection_menu_items.h"
+#include "ui/quillane/ui/document/editor/html/html_clipboard_commands.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
 #include "ui/quillane/ui/document/editor/shortcuts/editor_view_shortcuts.h"
 #include "ui/quillane/utils/local_folders.h"
 
 #include <QMarginsF>
+#include <QRectF>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +25,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QMenu;
 
 namespace kit::editor {
 class DocumentEditorView;
@@ -37,6 +41,7 @@ class DocumentEditorTagsPopover;
 class DocumentEmbedWatcher;
 class EditorFormatOptionsToolbar;
 class ErrorReportingService;
+class MakeContext;
 class TaskItemNodeUpdateHandler;
 class UrlHandler;
 
@@ -68,6 +73,28 @@ public:
         LocalFolders localFolders;
         QMarginsF documentPadding{0, 16, 0, 12};
         bool dark = false;
+        // Where copy, cut and paste go in the app's HTML format; Qt's clipboard when unset.
+        EditorClipboard clipboard;
+        // The page's AI writer; none: no "Make:" prompts are submitted.
+        std::shared_ptr<MakeContext> makeContext;
+    };
+
+    // What the system's writing tools are given: the text of the selection (a caret's whole
+    // line), its rectangle on the screen, and where their replacement goes.
+    struct WritingToolsConfiguration {
+        QString text;
+        QRectF rect;
+        std::function<void(QString)> replace;
+    };
+
+    // What a context menu over the editor offers and does.
+    struct MenuContext {
+        std::function<void()> onCut;
+        std::function<void()> onCopy;
+        std::function<void()> onPaste;
+        // Prepares the selection for a menu at a global position.
+        std::function<void(QPointF globalPosition)> onContextMenu;
+        std::function<std::optional<WritingToolsConfiguration>()> getWritingToolsConfiguration;
     };
 
     // The line handle's place: this far left of the line's text, this wide.
@@ -94,11 +121,28 @@ public:
     // The key-chain's shortcut delegate (tests run its uses directly).
     EditorViewShortcutsDelegate shortcutsDelegate();
 
+    // The page's bottom bar and drops of a new "Make" line: a prompt at `nodeIndex` (or where the
+    // caret is), or its submission; while a generation runs, its stop.
+    void insertMakeNode(int nodeIndex);
+    MenuContext menuContext();
+    // The menu a right click shows (Cut, Copy, Paste); the caller owns it. The selection is
+    // prepared for `globalPosition` first.
+    QMenu* contextMenu(QPointF globalPosition);
+    const EditorClipboard& clipboard() const { return clipboard_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::vector<kit::editor::KeyboardAction> keyboardActions();
+    std::vector<kit::editor::KeyboardAction> clipboardAndMakeKeys();
+    void cut();
+    void copy();
+    void paste();
+    void prepareSelectionForMenu(QPointF globalPosition);
+    std::optional<kit::editor::DocumentSelection> writingToolsSelection() const;
+    std::optional<WritingToolsConfiguration> writingToolsConfiguration();
+    AttachmentLookup attachmentLookup() const;
     bool perform(const EditorViewShortcutUse& use);
     void placeFloatingParts();
     std::optional<QRectF> nodeRectInOverlay(const QString& nodeId) const;
@@ -119,6 +163,7 @@ private:
     kit::Subscription selectionListening_;
     kit::Subscription documentListening_;
     bool hadFocus_ = false;
+    EditorClipboard clipboard_;
 };
 
 // What the editor's line components and views reach through the editor around them.

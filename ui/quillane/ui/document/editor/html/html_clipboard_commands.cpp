@@ -191,11 +191,12 @@ void PasteNodesCommand::execute(EditContext& context, CommandExecutor& executor)
 
     // Tasks and uploads run once the edit is in: they may edit the document themselves.
     const PasteNodesHooks hooks = hooks_;
-    const auto afterwards = [hooks, placed] {
+    const QPointer<Editor> editor = editor_;
+    const auto afterwards = [hooks, placed, editor] {
         for (const NodePtr& node : placed) {
             if (typeid(*node) == typeid(TaskItemNode) && hooks.createTask) hooks.createTask(std::static_pointer_cast<const TaskItemNode>(node));
             if (typeid(*node) == typeid(AttachmentNode) && hooks.handOverAttachment)
-                hooks.handOverAttachment(std::static_pointer_cast<const AttachmentNode>(node));
+                hooks.handOverAttachment(std::static_pointer_cast<const AttachmentNode>(node), editor);
         }
     };
     if (editor_) editor_->runAfterReactions(afterwards);
@@ -206,6 +207,35 @@ EditRequestHandler pasteNodesRequestHandler(PasteNodesHooks hooks) {
     return handlerFor<PasteNodesRequest>([hooks](Editor& editor, const PasteNodesRequest& request) {
         return std::make_shared<PasteNodesCommand>(request, hooks, QPointer<Editor>(&editor));
     });
+}
+
+QCoro::Task<> handOverPastedAttachment(std::shared_ptr<const AttachmentNode> node, PastedAttachmentHandOver handOver,
+                                       std::function<void()> onFailed) {
+    if (!node || !handOver.download || !handOver.upload) co_return;
+    const NodeMetadata& metadata = node->metadata();
+    const auto text = [&metadata](const char* key) {
+        const auto value = metadata.value(QString::fromLatin1(key));
+        const auto* found = value ? std::get_if<QString>(&*value) : nullptr;
+        return found ? *found : QString();
+    };
+    const auto bytes = metadata.value(QStringLiteral("bytes"));
+    std::optional<AttachmentType> type;
+    if (const QString url = text("url"); !url.isEmpty()) {
+        const QUrl parsed(url);
+        if (!pastedImageUrlMayBeDownloaded(parsed)) co_return;
+        type = AttachmentUri{parsed};
+    } else if (const auto* content = bytes ? std::get_if<QByteArray>(&*bytes) : nullptr) {
+        const QString name = text("fileName");
+        type = AttachmentBytes{std::make_shared<const QByteArray>(*content), name.isEmpty() ? std::nullopt : std::optional(name)};
+    }
+    if (!type) co_return;
+    QCoro::Task<std::optional<AttachmentFileInfo>> fetching = handOver.download(*type);
+    const std::optional<AttachmentFileInfo> file = co_await std::move(fetching);
+    if (!file || !file->bytes || file->size > kMaxUploadBytes || file->bytes->size() > kMaxUploadBytes) co_return;
+    auto source = std::make_shared<AttachmentSource>(file->fileName, std::int64_t(file->bytes->size()), std::function<void()>{},
+                                                     kit::Stream<QByteArray>::value(*file->bytes));
+    QCoro::Task<> uploading = handOver.upload(std::move(source), node->attachmentId(), std::move(onFailed));
+    co_await std::move(uploading);
 }
 
 QCoro::Task<ClipboardOffer> readClipboardOffer(std::shared_ptr<zyn::ClipboardReader> reader) {
@@ -246,6 +276,47 @@ QCoro::Task<ClipboardOffer> readClipboardOffer(std::shared_ptr<zyn::ClipboardRea
     }
     offer.link.plainText = offer.content.plainText;
     co_return offer;
+}
+
+ClipboardOffer mimeDataClipboardOffer(const QMimeData& data) {
+    ClipboardOffer offer;
+    for (const zyn::SimpleFileFormat& format : zyn::Formats::fileFormats()) {
+        for (const QString& type : format.receiverFormats(zyn::FormatPlatform::freedesktop)) {
+            if (!type.contains(QLatin1Char('/')) || !data.hasFormat(type)) continue;
+            offer.content.file = PastedFile{QString(), data.data(type)};
+            return offer;
+        }
+    }
+    if (data.hasHtml()) offer.content.html = data.html();
+    if (data.hasText()) offer.content.plainText = data.text();
+    offer.link.providesUriAndText = data.hasText() && data.hasUrls();
+    if (offer.link.providesUriAndText && !data.urls().isEmpty()) offer.link.uri = data.urls().constFirst();
+    offer.link.plainText = offer.content.plainText;
+    return offer;
+}
+
+std::unique_ptr<QMimeData> copiedMimeData(const zyn::CopiedData& copied) {
+    auto data = std::make_unique<QMimeData>();
+    data->setHtml(copied.html);
+    data->setText(copied.plainText);
+    return data;
+}
+
+EditorClipboard engineEditorClipboard(kit::EngineInstance& engine) {
+    kit::EngineInstance* owner = &engine;
+    EditorClipboard clipboard;
+    clipboard.write = [owner](zyn::CopiedData data) {
+        kit::startDetached([](kit::EngineInstance* engine, zyn::CopiedData copied) -> QCoro::Task<> {
+            co_await copied.writeToClipboard(*engine);
+        }(owner, std::move(data)));
+    };
+    clipboard.read = [owner]() -> QCoro::Task<std::optional<ClipboardOffer>> {
+        std::shared_ptr<zyn::ClipboardReader> reader = co_await zyn::SystemClipboard::of(*owner).read();
+        if (!reader) co_return std::nullopt;
+        ClipboardOffer offer = co_await readClipboardOffer(reader);
+        co_return offer;
+    };
+    return clipboard;
 }
 
 }  // namespace quillane

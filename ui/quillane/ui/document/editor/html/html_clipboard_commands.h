@@ -5,6 +5,8 @@
 
 #include "kit/editor/model/document_position.h"
 #include "kit/editor/model/edit_pipeline.h"
+#include "ui/quillane/business_logic/attachments/attachment_source.h"
+#include "ui/quillane/business_logic/attachments/attachment_values.h"
 #include "ui/quillane/business_logic/attachments/zyn_attachment.h"
 #include "ui/quillane/ui/document/editor/attachment/attachment_node.h"
 #include "ui/quillane/ui/document/editor/html/html_paste.h"
@@ -13,6 +15,7 @@
 #include "ui/zyn_clipboard/clipboard_reader.h"
 #include "ui/zyn_clipboard/clipboard_writer.h"
 
+#include <QMimeData>
 #include <QPointer>
 
 #include <qcoro/qcorotask.h>
@@ -21,6 +24,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace kit {
+class EngineInstance;
+}
 
 namespace kit::editor {
 class Editor;
@@ -83,7 +90,7 @@ inline const QString kPasteTargetVanishedMessage =
 // attachments' files fetched and uploaded (both run after the paste's edit).
 struct PasteNodesHooks {
     std::function<void(TaskItemNodePtr line)> createTask;
-    std::function<void(std::shared_ptr<const AttachmentNode> node)> handOverAttachment;
+    std::function<void(std::shared_ptr<const AttachmentNode> node, QPointer<kit::editor::Editor> editor)> handOverAttachment;
 };
 
 // Into an empty plain paragraph the first node goes in its place; into other text the first
@@ -104,9 +111,31 @@ private:
 
 kit::editor::EditRequestHandler pasteNodesRequestHandler(PasteNodesHooks hooks);
 
+// Where a pasted attachment's file comes from and goes.
+struct PastedAttachmentHandOver {
+    std::function<QCoro::Task<std::optional<AttachmentFileInfo>>(AttachmentType type)> download;
+    std::function<QCoro::Task<>(std::shared_ptr<AttachmentSource> source, QString attachmentId, std::function<void()> onFailed)> upload;
+};
+
+// A pasted attachment's file: an HTML image's "url" (http, https and data only: a "file" address
+// from some web page's HTML must not upload a private file), else the clipboard file's "bytes"
+// and "fileName", fetched, then uploaded as one chunk unless it is over the upload limit.
+// Nothing fetched: the node stays without a file.
+QCoro::Task<> handOverPastedAttachment(std::shared_ptr<const AttachmentNode> node, PastedAttachmentHandOver handOver,
+                                       std::function<void()> onFailed);
+
 // The clipboard offer of the engine's desktop clipboard reader: the first file of the formats'
 // priority order that any item offers (only one file), the HTML, the plain text, and what a
 // link over the selection needs.
 QCoro::Task<ClipboardOffer> readClipboardOffer(std::shared_ptr<zyn::ClipboardReader> reader);
+
+// The same offer from Qt's clipboard data (the file formats by their MIME types), and the copy
+// as Qt's clipboard data ("text/html" and "text/plain").
+ClipboardOffer mimeDataClipboardOffer(const QMimeData& data);
+std::unique_ptr<QMimeData> copiedMimeData(const zyn::CopiedData& copied);
+
+// The engine's desktop clipboard: the copy written as one item, the paste read through the
+// engine's clipboard reader.
+EditorClipboard engineEditorClipboard(kit::EngineInstance& engine);
 
 }  // namespace quillane

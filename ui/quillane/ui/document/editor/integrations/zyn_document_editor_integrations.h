@@ -4,6 +4,7 @@
 #include "kit/async/stream.h"
 #include "kit/editor/model/document_node.h"
 #include "ui/quillane/business_logic/analytics/analytics_event.h"
+#include "ui/quillane/business_logic/attachments/attachment_values.h"
 #include "ui/quillane/business_logic/attachments/zyn_attachment.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
 #include "ui/quillane/business_logic/document/models/document_values.h"
@@ -63,6 +64,8 @@ struct ZynDocumentEditorIntegrations {
         uploadAttachment;
     // The path of the downloaded file, or none.
     std::function<QCoro::Task<std::optional<QString>>(FileType type)> downloadFile;
+    // A pasted file's content (a web or data address, or bytes), or none.
+    std::function<QCoro::Task<std::optional<AttachmentFileInfo>>(AttachmentType type)> downloadPastedFile;
     std::function<void(QString attachmentId)> deleteAttachment;
     std::function<void(QString attachmentId)> undeleteAttachment;
     std::function<void(ZynAttachment attachment)> downloadAndSaveAttachment;

@@ -28,7 +28,7 @@ struct PasteFixture {
     PasteFixture(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection) : f(std::move(nodes), selection) {
         PasteNodesHooks hooks;
         hooks.createTask = [this](TaskItemNodePtr line) { started << QStringLiteral("task ") + line->id(); };
-        hooks.handOverAttachment = [this](std::shared_ptr<const AttachmentNode> node) { started << QStringLiteral("upload ") + node->id(); };
+        hooks.handOverAttachment = [this](std::shared_ptr<const AttachmentNode> node, QPointer<Editor>) { started << QStringLiteral("upload ") + node->id(); };
         f.editor->prependRequestHandlers({pasteNodesRequestHandler(hooks)});
     }
     void paste(std::vector<NodePtr> nodes, DocumentPosition at) {
@@ -167,6 +167,52 @@ TEST(HtmlClipboardCommandsTest, AUrlPastedOverAWordLinksItAndNothingElseIsPasted
     EditorFixture none({et::paragraph("a", "x")});
     auto nothing = htmlPaste(none.editor.get(), offer, answering(true, asked), {}, {});
     EXPECT_EQ(describeDocument(*none.document), "P a 'x'");
+}
+
+TEST(HtmlClipboardCommandsTest, APastedAttachmentIsFetchedOnlyFromWebAndDataAddressesAndUploadedWithinTheLimit) {
+    struct Case {
+        const char* name;
+        NodeMetadata metadata;
+        qint64 size;
+        const char* fetched;  // "" when nothing was fetched
+        bool uploaded;
+    };
+    const std::vector<Case> cases{
+        {"https picture", {{QStringLiteral("url"), QStringLiteral("https://img.test/a.png")}}, 10, "uri https://img.test/a.png", true},
+        {"data picture", {{QStringLiteral("url"), QStringLiteral("data:image/png;base64,iVBO")}}, 10, "uri data:image/png;base64,iVBO", true},
+        {"a private file named by pasted HTML", {{QStringLiteral("url"), QStringLiteral("file:///etc/passwd")}}, 10, "", false},
+        {"another scheme", {{QStringLiteral("url"), QStringLiteral("ftp://files.test/a.png")}}, 10, "", false},
+        {"clipboard file", {{QStringLiteral("fileName"), QStringLiteral("shot.png")}, {QStringLiteral("bytes"), QByteArray("PNG")}}, 3,
+         "bytes shot.png 3", true},
+        {"over the upload limit", {{QStringLiteral("url"), QStringLiteral("https://img.test/big.png")}}, kMaxUploadBytes + 1,
+         "uri https://img.test/big.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString fetched;
+        QStringList uploads;
+        PastedAttachmentHandOver handOver;
+        const qint64 size = c.size;
+        handOver.download = [&fetched, size](AttachmentType type) -> QCoro::Task<std::optional<AttachmentFileInfo>> {
+            if (const auto* uri = std::get_if<AttachmentUri>(&type)) fetched = QStringLiteral("uri ") + uri->url.toString();
+            if (const auto* bytes = std::get_if<AttachmentBytes>(&type))
+                fetched = QStringLiteral("bytes %1 %2").arg(bytes->fileName.value_or(QString())).arg(bytes->bytes->size());
+            AttachmentFileInfo file;
+            file.fileName = QStringLiteral("a.png");
+            file.size = size;
+            file.bytes = std::make_shared<const QByteArray>(QByteArray("PNG"));
+            co_return file;
+        };
+        handOver.upload = [&uploads](std::shared_ptr<AttachmentSource> source, QString attachmentId, std::function<void()>) -> QCoro::Task<> {
+            uploads << attachmentId + QLatin1Char(' ') + source->fileName().value_or(QString());
+            co_return;
+        };
+        auto node = std::make_shared<AttachmentNode>(QStringLiteral("n"), QStringLiteral("att"), c.metadata);
+        auto running = handOverPastedAttachment(node, handOver, {});
+        EXPECT_TRUE(running.isReady());
+        EXPECT_EQ(fetched, QString::fromUtf8(c.fetched));
+        EXPECT_EQ(uploads, c.uploaded ? QStringList{"att a.png"} : QStringList{});
+    }
 }
 
 }  // namespace

@@ -104,6 +104,16 @@ inline std::shared_ptr<ZynDocumentEditorIntegrations> recordingPage(const std::s
     return page;
 }
 
+// The recording page that also notes analytics events ("<name> <properties>") with "me" signed in.
+inline std::shared_ptr<ZynDocumentEditorIntegrations> recordingPageWithAnalytics(const std::shared_ptr<Calls>& calls, QStringList& analytics) {
+    auto page = recordingPage(calls);
+    page->trackAnalyticsEvent = [&analytics](AnalyticsEvent event) {
+        analytics << event.name + QLatin1Char(' ') + QString::fromStdString(event.properties ? event.properties->dump() : "");
+    };
+    page->currentUserId = [] { return std::optional<QString>(QStringLiteral("me")); };
+    return page;
+}
+
 // What a remote update does to a line that the remote content no longer holds.
 struct MirrorRemovalCommand : EditCommand {
     explicit MirrorRemovalCommand(QString nodeId) : nodeId(std::move(nodeId)) {}

@@ -1,0 +1,216 @@
+// The editor view's clipboard and AI-writer keys, through real key events on the assembled
+// editor: Ctrl+C and Ctrl+X in the app's HTML format on Qt's clipboard, Ctrl+V of another
+// program's HTML (its task line becomes a task), the right-click menu and the selection it
+// prepares, Enter and Tab in a "Make:" prompt, and the bottom bar's make entry.
+#include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
+
+#include "kit/async/fake_clock.h"
+#include "kit/async/random.h"
+#include "kit/editor/model/selection_requests.h"
+#include "kit/editor/model/tests/editor_fixture.h"
+#include "kit/editor/view/document_editor_view.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
+#include "ui/quillane/ui/document/editor/integrations/tests/task_line_rig.h"
+#include "ui/quillane/ui/document/editor/sublist/sublist_node.h"
+#include "ui/quillane/ui/document/make/make_context.h"
+#include "ui/quillane/ui/document/make/make_suggested_prompts.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace zyn_document_editor_clipboard_test {
+
+using namespace kit::editor;
+using namespace kit::editor::testing;
+using task_line_testing::Calls;
+using task_line_testing::RecordingHandler;
+
+// A writer that only notes its prompt.
+class NotingWriter final : public MakeWriter {
+public:
+    NotingWriter(QString prompt, QStringList& log) : prompt_(std::move(prompt)), log_(log) {}
+    QCoro::Task<> start() override {
+        log_ << QStringLiteral("start ") + prompt_;
+        co_return;
+    }
+    void dispose() override { log_ << QStringLiteral("dispose ") + prompt_; }
+
+private:
+    QString prompt_;
+    QStringList& log_;
+};
+
+class ZynDocumentEditorClipboardTest : public ::testing::Test {
+protected:
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    kit::SeededRandom random{7};
+    QWidget window;
+    std::shared_ptr<MutableDocument> document;
+    std::shared_ptr<DocumentComposer> composer;
+    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+    std::unique_ptr<Editor> editor;
+    std::shared_ptr<MakeContext> make;
+    ZynDocumentEditor* view = nullptr;
+    QStringList analytics;
+    QStringList writers;
+    bool agree = true;
+
+    void open(std::vector<NodePtr> nodes, std::optional<DocumentSelection> selection) {
+        auto page = task_line_testing::recordingPageWithAnalytics(calls, analytics);
+        document = std::make_shared<MutableDocument>(std::move(nodes));
+        composer = std::make_shared<DocumentComposer>(std::move(selection));
+        page->confirmNodesDeletion = [this](std::vector<NodePtr> nodes) -> QCoro::Task<bool> {
+            calls->add(QStringLiteral("confirm %1").arg(nodes.size()));
+            co_return agree;
+        };
+        auto handler = std::make_shared<RecordingHandler>(calls);
+        editor = createZynDocumentEditor(composer, document, {nullptr, page, handler, {}});
+        MakeContext::Options options;
+        options.uuid = QStringLiteral("list-1");
+        options.suggestions = std::make_shared<MakeSuggestedPrompts>(AppLocalizations::english(), random);
+        options.makeWriterFactory = [this](MakeSession&, const QString& prompt, MakeLocation, const QString&) {
+            return std::make_unique<NotingWriter>(prompt, writers);
+        };
+        make = std::make_shared<MakeContext>(std::move(options));
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        view = new ZynDocumentEditor({.editor = editor.get(),
+                                      .document = document,
+                                      .composer = composer,
+                                      .documentId = DocumentIdentifier::document(QStringLiteral("list-1")),
+                                      .integrations = page,
+                                      .taskItemNodeUpdateHandler = handler,
+                                      .makeContext = make},
+                                     &window);
+        view->resize(700, 500);
+        window.resize(view->size());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        view->view()->setFocus();
+        view->view()->layoutNow();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        delete view;
+        view = nullptr;
+        make.reset();
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(view->view(), Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+    QPoint globalPointIn(const QString& nodeId, qreal xFraction) const {
+        const QRectF rect = view->view()->documentToViewport(*view->view()->documentLayout().componentRect(nodeId));
+        return view->view()->mapToGlobal(QPointF(rect.left() + rect.width() * xFraction, rect.center().y()).toPoint());
+    }
+};
+
+TEST_F(ZynDocumentEditorClipboardTest, CtrlCAndCtrlXPutTheAppsHtmlAndTextOnTheClipboard) {
+    open({header("h", "Plan"), paragraph("p", "pack bags"), paragraph("z", "end")}, selection("h", 0, "p", 4));
+    press(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->html(), QStringLiteral("<h1 data-quillane-whitespace=\"preserve\">Plan</h1><p data-quillane-whitespace=\"preserve\">pack</p>"));
+    EXPECT_EQ(copied->text(), QStringLiteral("Plan\npack"));
+    EXPECT_EQ(describeDocument(*document), "P h(header1) 'Plan' | P p 'pack bags' | P z 'end'");
+
+    agree = false;
+    press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(calls->list.last(), QStringLiteral("confirm 2"));
+    EXPECT_EQ(describeDocument(*document), "P h(header1) 'Plan' | P p 'pack bags' | P z 'end'");
+    agree = true;
+    press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(describeDocument(*document), "P h(header1) ' bags' | P z 'end'");
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), QStringLiteral("Plan\npack"));
+}
+
+TEST_F(ZynDocumentEditorClipboardTest, CtrlVPastesAnotherProgramsHtmlAsLinesAndTasks) {
+    open({paragraph("a", "first"), paragraph("e", "")}, caret("e", 0));
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<meta charset=utf-8><h2>Trip</h2><ul data-type=\"todo_list\"><li data-type=\"todo_item\" data-done=\"false\">"
+                                 "Book <b>flights</b></li></ul><p>see https://x.test/</p>"));
+    data->setText(QStringLiteral("Trip\nBook flights\nsee https://x.test/"));
+    QApplication::clipboard()->setMimeData(data);
+    press(Qt::Key_V, Qt::ControlModifier);
+    const QStringList lines = describeDocument(*document).split(QStringLiteral(" | "));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "P a 'first'");
+    EXPECT_TRUE(lines[1].endsWith("(header2) 'Trip'")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("X ") && lines[2].contains("'Book flights' bold[5,11]")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith("'see https://x.test/'")) << lines[3].toStdString();
+    const QString taskId = document->nodeAt(2)->id();
+    EXPECT_TRUE(calls->list.contains(QStringLiteral("created ") + taskId));
+    EXPECT_EQ(composer->selection()->extent.nodeId, document->nodeAt(3)->id());
+}
+
+TEST_F(ZynDocumentEditorClipboardTest, TheRightClickMenuEndsWithCutCopyPasteAndPreparesTheSelection) {
+    open({paragraph("a", "alpha beta"), std::make_shared<SublistNode>("s", "list-2"), paragraph("b", "gamma")}, selection("a", 0, "a", 5));
+    {
+        std::unique_ptr<QMenu> menu(view->contextMenu(globalPointIn("a", 0.02)));
+        QStringList entries;
+        for (QAction* action : menu->actions()) entries << action->text() + QLatin1Char(' ') + action->shortcut().toString();
+        EXPECT_EQ(entries, (QStringList{"Cut Ctrl+X", "Copy Ctrl+C", "Paste Ctrl+V"}));
+        EXPECT_EQ(*composer->selection(), selection("a", 0, "a", 5));  // inside the selection: kept
+        menu->actions().at(1)->trigger();
+        EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), QStringLiteral("alpha"));
+    }
+    std::unique_ptr<QMenu> elsewhere(view->contextMenu(globalPointIn("b", 0.95)));
+    ASSERT_TRUE(composer->selection());
+    EXPECT_TRUE(composer->selection()->isCollapsed());
+    EXPECT_EQ(composer->selection()->extent.nodeId, QStringLiteral("b"));
+    std::unique_ptr<QMenu> onSublist(view->contextMenu(globalPointIn("s", 0.5)));
+    EXPECT_FALSE(composer->selection());
+}
+
+TEST_F(ZynDocumentEditorClipboardTest, EnterSubmitsAPromptAndTabFillsInItsSuggestion) {
+    open({paragraph("p", "Make: "), paragraph("q", "make:")}, caret("p", 6));
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(describeDocument(*document), "P p 'Make: ' | P q 'make:'");
+    press(Qt::Key_Tab);
+    const QString suggestion = make->getSuggestedPromptForNodeId(QStringLiteral("p"));
+    EXPECT_FALSE(suggestion.isEmpty());
+    EXPECT_EQ(describeDocument(*document), QStringLiteral("P p 'Make: %1' | P q 'make:'").arg(suggestion));
+    EXPECT_EQ(*composer->selection(), caret("p", int(6 + suggestion.size())));
+
+    editor->execute(EditRequests{std::make_shared<ChangeSelectionRequest>(caret("q", 5), SelectionChangeType::placeCaret,
+                                                                          SelectionReason::userInteraction)});
+    press(Qt::Key_Tab);
+    EXPECT_EQ(static_cast<const TextNode&>(*document->nodeById(QStringLiteral("q"))).text().text(),
+              QStringLiteral("make: ") + make->getSuggestedPromptForNodeId(QStringLiteral("q")));
+
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_NE(make->currentMakeSession(), nullptr);
+    EXPECT_EQ(make->currentMakeSession()->promptNodeId(), QStringLiteral("q"));
+    EXPECT_EQ(writers, QStringList{QStringLiteral("start ") + make->getSuggestedPromptForNodeId(QStringLiteral("q"))});
+    EXPECT_EQ(analytics.last(), "Make Submitted {\"location\":\"list\"}");
+}
+
+TEST_F(ZynDocumentEditorClipboardTest, TheBottomBarsMakeEntryInsertsSubmitsAndStops) {
+    open({paragraph("a", "text")}, std::nullopt);
+    view->insertMakeNode(0);
+    EXPECT_EQ(document->nodeCount(), 2);
+    const QString prompt = document->nodeAt(0)->id();
+    EXPECT_EQ(describeDocument(*document), QStringLiteral("P %1 'Make: ' | P a 'text'").arg(prompt));
+    EXPECT_EQ(analytics.last(), "Make Command Initialized {\"trigger\":\"bottomNavigationBar\",\"location\":\"list\"}");
+    view->insertMakeNode(0);  // an empty prompt: nothing
+    EXPECT_EQ(analytics.size(), 1);
+    QTest::keyClicks(view->view(), QStringLiteral("trip"));
+    view->insertMakeNode(0);
+    EXPECT_EQ(analytics.last(), "Make Submitted {\"location\":\"list\"}");
+    ASSERT_NE(make->currentMakeSession(), nullptr);
+    view->insertMakeNode(0);
+    EXPECT_EQ(analytics.last(), "Make Aborted {\"location\":\"list\"}");
+    EXPECT_EQ(make->currentMakeSession(), nullptr);
+    EXPECT_EQ(describeDocument(*document), "P a 'text'");
+}
+
+}  // namespace zyn_document_editor_clipboard_test
+}  // namespace quillane
