@@ -1,5 +1,7 @@
 #include "devserver/rest_api.h"
 
+#include "devserver/photo_catalogue.h"
+
 #include "devserver/common.h"
 #include "devserver/multipart_parser.h"
 
@@ -165,6 +167,7 @@ const std::vector<RestApi::Route>& RestApi::routes() {
         {"PUT", {"teams", "unsplash-cover-image", "*"}, true, false, &RestApi::coverImage},
         {"PUT", {"lists", "unsplash-cover-image", "*"}, true, false, &RestApi::coverImage},
         {"GET", {"unsplash", "search"}, true, false, &RestApi::unsplashSearch},
+        {"GET", {"unsplash", "photos", "*"}, false, true, &RestApi::unsplashPhoto},
         {"GET", {"frill"}, true, false, &RestApi::frill},
         {"POST", {"analytics", "track"}, false, false, &RestApi::analytics},
         {"PATCH", {"delta-documents", "error"}, true, false, &RestApi::deltaError},
@@ -564,8 +567,30 @@ HttpResponse RestApi::coverImage(const Call& call) {
 
 HttpResponse RestApi::unsplashSearch(const Call& call) {
     bool ok = false;
-    const int page = call.request.query.queryItemValue(QStringLiteral("page")).toInt(&ok);
-    return HttpResponse::json(200, json{{"page", ok ? page : 1}, {"totalPages", 1}, {"unsplashPhotosList", json::array()}});
+    int page = call.request.query.queryItemValue(QStringLiteral("page")).toInt(&ok);
+    if (!ok || page < 1) page = 1;
+    bool perOk = false;
+    int perPage = call.request.query.queryItemValue(QStringLiteral("per_page")).toInt(&perOk);
+    if (!perOk || perPage < 1 || perPage > 100) perPage = 30;
+    const QString term = call.request.query.queryItemValue(QStringLiteral("term"), QUrl::FullyDecoded);
+    const CataloguePage found = searchCatalogue(term, page, perPage);
+    json photos = json::array();
+    for (const CataloguePhoto* photo : found.photos) {
+        const QString picture = baseUrl_ + QStringLiteral("/unsplash/photos/") + photo->id;
+        photos.push_back(json{{"height", photo->height},
+                              {"id", text(photo->id)},
+                              {"links", {{"download_location", text(picture + QStringLiteral("/download"))}}},
+                              {"urls", {{"raw", text(picture)}, {"thumb", text(picture)}}},
+                              {"user", {{"links", {{"html", text(baseUrl_ + QStringLiteral("/@") + photo->username)}}}, {"username", text(photo->username)}}},
+                              {"width", photo->width}});
+    }
+    return HttpResponse::json(200, json{{"page", page}, {"totalPages", found.totalPages}, {"unsplashPhotosList", std::move(photos)}});
+}
+
+HttpResponse RestApi::unsplashPhoto(const Call& call) {
+    const auto svg = cataloguePhotoSvg(call.segments[2]);
+    if (!svg) return HttpResponse::error(404, QStringLiteral("no such photo"));
+    return HttpResponse{200, "image/svg+xml", *svg};
 }
 
 HttpResponse RestApi::frill(const Call& call) {

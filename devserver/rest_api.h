@@ -132,6 +132,7 @@ private:
     HttpResponse shortLink(const Call& call);
     HttpResponse coverImage(const Call& call);
     HttpResponse unsplashSearch(const Call& call);
+    HttpResponse unsplashPhoto(const Call& call);
     HttpResponse frill(const Call& call);
     HttpResponse analytics(const Call& call);
     HttpResponse sourceApps(const Call& call);
