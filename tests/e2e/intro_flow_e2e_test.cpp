@@ -475,8 +475,13 @@ TEST_F(IntroFlowAcrossProcesses, LinksOpenedWhileTheAppIsQuitSignInOrShowWhyNot)
     quit(second);
     launch(second, desktopEnvironment(second));
     fitWindow(second);
-    ASSERT_TRUE(shownControl(second, "loginWithEmail"));
-    EXPECT_EQ(snackbars(second), json::array());
+    // Every message from the start until the intro is over (a snackbar lasts 4 s).
+    json seen = json::array();
+    EXPECT_TRUE(until([&] {
+        for (const json& message : snackbars(second)) seen.push_back(message);
+        return control(second, "introFlowPage").value("introCompleted", false);
+    })) << second.log().toStdString();
+    EXPECT_EQ(seen, json::array());
 
     // Without a stored address: the link cannot be completed here.
     Device& third = deviceWithDesktop("C", {}, {clickedLink(requestLink("other@example.com"))});
