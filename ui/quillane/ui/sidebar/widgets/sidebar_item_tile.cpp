@@ -14,6 +14,7 @@
 #include "ui/quillane/ui/sidebar/widgets/delete_document_popover.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_menu_style.h"
+#include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 
@@ -327,6 +328,13 @@ protected:
     }
 };
 
+// The sidebar page the row stands in, if any.
+SidebarPage* pageOf(QWidget* row) {
+    for (QWidget* widget = row->parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* page = dynamic_cast<SidebarPage*>(widget)) return page;
+    return nullptr;
+}
+
 std::optional<LocalDragData> localDragData(const QMimeData* mime) {
     if (!mime || !mime->hasFormat(kLocalDragMimeType)) return std::nullopt;
     try {
@@ -464,6 +472,7 @@ void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
     const auto data = localDragData(event->mimeData());
     const auto zone = sidebarRowDropZone(event->position().y(), height());
     const bool takes = data && canDrop(*data, zone);
+    if (SidebarPage* page = pageOf(this)) page->dragMovedOver(mapToGlobal(event->position().toPoint()));
     dragOver_ = DragOver{zone, takes};
     setDropTarget(takes && zone == SidebarRowDropZone::middle);
     setInsertionEdge(takes && zone != SidebarRowDropZone::middle ? std::optional(zone) : std::nullopt);
@@ -472,6 +481,7 @@ void SidebarItemTile::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void SidebarItemTile::dragLeaveEvent(QDragLeaveEvent*) {
+    if (SidebarPage* page = pageOf(this)) page->dragEnded();
     dragOver_.reset();
     setDropTarget(false);
     setInsertionEdge(std::nullopt);
@@ -479,6 +489,7 @@ void SidebarItemTile::dragLeaveEvent(QDragLeaveEvent*) {
 }
 
 void SidebarItemTile::dropEvent(QDropEvent* event) {
+    if (SidebarPage* page = pageOf(this)) page->dragEnded();
     dragOver_.reset();
     setDropTarget(false);
     setInsertionEdge(std::nullopt);

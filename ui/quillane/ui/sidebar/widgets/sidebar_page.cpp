@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
 
+#include "kit/widgets/window_context.h"
 #include "ui/quillane/database/document.h"
+#include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
 
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
@@ -31,6 +33,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace quillane {
@@ -115,6 +118,7 @@ SidebarPage::SidebarPage(std::shared_ptr<SidebarViewModel> viewModel, kit::route
 
 SidebarPage::~SidebarPage() {
     *alive_ = false;
+    dragScroller_.reset();
     viewModel_->removeListener(modelListener_);
     if (router_) router_->removeListener(routerListener_);
 }
@@ -136,6 +140,25 @@ void SidebarPage::applyHover() {
 void SidebarPage::handleCreateSidebarGroupOption() {
     editingGroupId_ = viewModel_->createGroup();
     scheduleRebuild();
+}
+
+void SidebarPage::dragMovedOver(QPoint globalPosition) {
+    if (!dragScroller_) {
+        std::weak_ptr<bool> alive = alive_;
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        DragScrollerModel::Position position;
+        position.attached = [alive] { return !alive.expired(); };
+        position.pixels = [bar] { return double(bar->value()); };
+        position.maxScrollExtent = [bar] { return double(bar->maximum()); };
+        position.jumpTo = [bar](double pixels) { bar->setValue(int(std::lround(pixels))); };
+        dragScroller_ = std::make_unique<DragScrollerModel>(std::move(position), 75, 75, &kit::WindowContext::of(this).timers());
+    }
+    const QWidget* viewport = scroll_->viewport();
+    dragScroller_->dragOver(QPointF(viewport->mapFromGlobal(globalPosition)), QSizeF(viewport->size()));
+}
+
+void SidebarPage::dragEnded() {
+    if (dragScroller_) dragScroller_->stop();
 }
 
 void SidebarPage::holdRows() { ++holds_; }

@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/sidebar/widgets/active_sidebar_group.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -30,6 +31,7 @@ class Router;
 
 namespace quillane {
 
+class DragScrollerModel;
 class HomePageRouteObserver;
 class SidebarItemHighlightService;
 class SidebarItemTile;
@@ -51,6 +53,11 @@ public:
     // Creates a section whose title starts in editing.
     void handleCreateSidebarGroupOption();
     const std::optional<QString>& editingGroupId() const { return editingGroupId_; }
+    // A drag moved over a row at `globalPosition`: within 75 px of the column's top or bottom
+    // edge the column scrolls while it rests there (on the window's timers); `dragEnded` stops it.
+    void dragMovedOver(QPoint globalPosition);
+    void dragEnded();
+    const DragScrollerModel* dragScroller() const { return dragScroller_.get(); }
     // Whether a menu or a drag holds the rows back (`SidebarRowsHold`).
     bool holdsRows() const { return holds_ > 0; }
     void holdRows();
@@ -100,6 +107,7 @@ private:
     // Menus and drags holding the rows: rebuilds wait for the last to end.
     int holds_ = 0;
     std::uint64_t modelListener_ = 0, routerListener_ = 0;
+    std::unique_ptr<DragScrollerModel> dragScroller_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

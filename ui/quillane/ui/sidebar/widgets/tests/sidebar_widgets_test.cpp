@@ -1,11 +1,13 @@
 // The sidebar's column offscreen, over the view model on the real sidebar store.
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
 
+#include "kit/async/fake_clock.h"
 #include "kit/json/json.h"
 #include "kit/router/router.h"
 #include "kit/widgets/window_context.h"
 #include "ui/quillane/business_logic/drag_and_drop/drop_data.h"
 #include "ui/quillane/design_system/components/sidebar/sidebar_tile.h"
+#include "ui/quillane/ui/common/drag_and_drop/drop_aids.h"
 #include "ui/quillane/ui/app/routes/routes.h"
 #include "ui/quillane/ui/ownership/widgets/select_document_owner_popover.h"
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover.h"
@@ -623,6 +625,58 @@ TEST_F(SidebarWidgetsTest, ATitleChangedElsewhereIsRedrawnInItsRowsWhichStay) {
     ASSERT_TRUE(tile("sidebarItem:A-0"));
     EXPECT_FALSE(container->page()->tiles().contains(rowsOfA[0])) << "an owner's change builds the rows again";
     EXPECT_EQ(tile("sidebarItem:A-0")->item().title, QString("Renamed elsewhere"));
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// A drag resting near the column's bottom edge scrolls it on the window's timers, and stops
+// when it leaves the row or drops.
+TEST_F(SidebarWidgetsTest, ADragNearTheBottomEdgeScrollsTheColumnUntilItLeaves) {
+    kit::FakeClock clock;
+    kit::ClockScope scope{clock, clock};
+    start();
+    SidebarGroups groups{{Id::topItems(), {page(SidebarPageType::inbox)}}};
+    std::vector<QStringList> lists;
+    std::vector<Document> documents;
+    for (int i = 0; i < 40; ++i) {
+        const QString id = QStringLiteral("L%1").arg(i);
+        groups.push_back({Id::standaloneList(), {doc(id)}});
+        lists.push_back({id});
+        documents.push_back(row(id, id));
+    }
+    setGroups(groups);
+    feed(chains(lists), documents);
+    show(400);
+    QScrollBar* bar = container->page()->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), 0);
+    // The row under the viewport's bottom edge, 20 px above it.
+    QWidget* viewport = container->page()->scrollArea()->viewport();
+    const QPoint near = viewport->mapToGlobal(QPoint(100, viewport->height() - 20));
+    SidebarItemTile* under = nullptr;
+    for (auto* t : container->page()->tiles())
+        if (t->isVisible() && QRect(t->mapToGlobal(QPoint()), t->size()).contains(near)) under = t;
+    ASSERT_TRUE(under);
+    QMimeData mime;
+    mime.setData(kLocalDragMimeType, QByteArray::fromStdString(kit::dumpJson(LocalDragData::document(DocumentLocation::sidebarSublist(), "X").toJson())));
+    QDragEnterEvent enter(under->mapFromGlobal(near), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(under, &enter);
+    QDragMoveEvent move(under->mapFromGlobal(near), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(under, &move);
+    EXPECT_GT(container->page()->dragScroller()->step(), 0) << "55 px past the zone's edge";
+    clock.advance(std::chrono::milliseconds(100));
+    drain();
+    const int scrolled = bar->value();
+    EXPECT_GT(scrolled, 0) << "ten ticks scrolled it down";
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(under, &leave);
+    clock.advance(std::chrono::milliseconds(100));
+    drain();
+    EXPECT_EQ(bar->value(), scrolled) << "stopped once the drag left";
 }
 
 }  // namespace
