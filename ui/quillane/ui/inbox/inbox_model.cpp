@@ -173,6 +173,13 @@ std::vector<TaskMenuEntry> InboxModel::getMenuItems(const QString& taskId) {
     remove.shortcut = QStringLiteral("Ctrl+Shift+R");
     remove.action = [self, taskId] { self->removeTaskFromList(taskId); };
     entries.push_back(std::move(remove));
+    if (task && services_.moveToList) {
+        TaskMenuEntry move;
+        move.title = t.lookup(QStringLiteral("moveToListAction"));
+        move.shortcut = QStringLiteral("Ctrl+Shift+M");
+        move.intent = TaskRowIntent::moveToList;
+        entries.push_back(std::move(move));
+    }
     entries.push_back(TaskMenuEntry::divider());
     TaskMenuEntry copy;
     copy.title = t.lookup(QStringLiteral("taskOptionCopyLink"));

@@ -6,6 +6,7 @@
 #include "ui/quillane/business_logic/tasks/models/reminder_offset.h"
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/business_logic/tasks/models/task_item_model.h"
+#include "ui/quillane/ui/task_list/task_row_shortcuts.h"
 #include "ui/quillane/database/user.h"
 
 #include <qcoro/qcorotask.h>
@@ -61,6 +62,9 @@ struct TaskMenuEntry {
     bool destructive = false;
     bool separator = false;
     std::function<void()> action;
+    // An entry that opens one of the row's popovers: the list carries it out as the row's key
+    // would, instead of `action`.
+    std::optional<TaskRowIntent> intent;
 
     static TaskMenuEntry divider() {
         TaskMenuEntry entry;

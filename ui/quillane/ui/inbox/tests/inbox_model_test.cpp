@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -158,6 +160,30 @@ TEST_F(InboxMenuFixture, OffersTheRemovalsTheTaskAllowsAndActsOnTheModel) {
     choose(menu, "Delete");
     EXPECT_EQ(calls, (QStringList{"b no due", "b no reminder", "b no labels", "b out of the inbox", "b link copied",
                                   "b deleted by InboxModel/menu item"}));
+}
+
+TEST_F(InboxFixture, MovingIntoAListIsOfferedAsTheRowsIntentAndMovesOutOfTheInbox) {
+    InboxModel::Services s;
+    s.watchInboxTasks = [this] { return inbox.stream(); };
+    s.moveToList = [this](QString id, QString list) -> QCoro::Task<> {
+        calls << id + " into " + list;
+        co_return;
+    };
+    auto moving = std::make_shared<InboxModel>(std::move(s));
+    moving->initialize({});
+    inbox.add({task("a")});
+    EXPECT_TRUE(moving->supportsMovingToList());
+    const std::vector<TaskMenuEntry> menu = moving->getMenuItems("a");
+    const auto move = std::find_if(menu.begin(), menu.end(), [](const TaskMenuEntry& e) { return e.title == "Move to list..."; });
+    ASSERT_NE(move, menu.end());
+    EXPECT_EQ(move->shortcut, "Ctrl+Shift+M");
+    EXPECT_EQ(move->intent, std::optional<TaskRowIntent>(TaskRowIntent::moveToList)) << "the list opens the picker at the row";
+    EXPECT_EQ(std::prev(move)->title, "Remove from Inbox");
+    kit::startDetached(moving->moveTaskToList("a", "groceries"));
+    EXPECT_EQ(calls, QStringList{"a into groceries"});
+    const std::vector<TaskMenuEntry> unknown = moving->getMenuItems("gone");
+    EXPECT_TRUE(std::none_of(unknown.begin(), unknown.end(), [](const TaskMenuEntry& e) { return e.intent.has_value(); }))
+        << "only for a task the model knows";
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ public:
     void openTaskDetails(const QString& id) override { calls << "open " + id; }
     void trackShortcutUsed(const QString& action) override { calls << "shortcut " + action; }
     bool supportsMovingToList() const override { return true; }
+    // The menu every task gets.
+    std::vector<TaskMenuEntry> menu;
+    std::vector<TaskMenuEntry> getMenuItems(const QString&) override { return menu; }
     QCoro::Task<> moveTaskToList(QString id, QString documentId) override { return record("moveToList " + id + " " + documentId); }
 
 private:

@@ -302,6 +302,14 @@ QMenu* TaskListView::makeMenu(const QString& taskId, QWidget* parent) {
         }
         QAction* action = menu->addAction(entry.shortcut.isEmpty() ? entry.title : entry.title + QLatin1Char('\t') + entry.shortcut);
         action->setProperty("destructive", entry.destructive);
+        if (entry.intent) {
+            const TaskRowIntent intent = *entry.intent;
+            QPointer<TaskListView> self(this);
+            QObject::connect(action, &QAction::triggered, menu, [self, taskId, intent] {
+                if (self) self->handleIntent(taskId, intent);
+            });
+            continue;
+        }
         QObject::connect(action, &QAction::triggered, menu, [run = std::move(entry.action)] {
             // Nothing may escape into the event loop.
             try {

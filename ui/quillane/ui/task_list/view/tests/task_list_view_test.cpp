@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
@@ -365,6 +366,26 @@ TEST_F(TaskListViewTest, TheSelectedRowsBarOpensItsPopoversAndFollowsTheTask) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->actionBar(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+// A menu entry that stands for a row key opens what the key opens: "Move to list..." the list
+// picker, whose choice the page carries out.
+TEST_F(TaskListViewTest, AMenuEntryOfAnIntentOpensItsPopover) {
+    addTask("a", "first");
+    TaskMenuEntry move;
+    move.title = QStringLiteral("Move to list...");
+    move.intent = TaskRowIntent::moveToList;
+    model->menu.push_back(std::move(move));
+    make();
+    QMenu* menu = view->makeMenu("a", view);
+    ASSERT_EQ(menu->actions().size(), 1);
+    menu->actions().front()->trigger();
+    clock.elapse(300ms);
+    QWidget* shown = nullptr;
+    for (QWidget* w : window.findChildren<QWidget*>(QStringLiteral("documentSelectionPopover")))
+        if (w->isVisible()) shown = w;
+    EXPECT_NE(shown, nullptr);
+    delete menu;
 }
 
 TEST_F(TaskListViewTest, EnterOnTheNewTaskRowCreatesTheTaskAndKeepsTheRowOpenButABlankTitleEndsEditing) {
