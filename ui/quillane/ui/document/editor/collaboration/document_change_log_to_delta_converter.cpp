@@ -116,8 +116,43 @@ ChangeLogConversion DocumentChangeLogToDeltaConverter::convert(const kit::editor
         }
     }
     if (result.kind != ChangeLogConversion::Kind::delta) result.delta = kit::Delta();
-    updateInternalDocumentRepresentation();
+    if (!refreshChangedLines(changes)) updateInternalDocumentRepresentation();
     return result;
+}
+
+bool DocumentChangeLogToDeltaConverter::refreshChangedLines(const kit::editor::DocumentChangeLog& changes) {
+    const kit::editor::Document& document = document_();
+    if (document.nodeCount() != int(lines_.size())) return false;
+    int first = int(lines_.size());
+    for (const auto& change : changes) {
+        const auto* c = change.get();
+        if (dynamic_cast<const kit::editor::NodeInsertedEvent*>(c) || dynamic_cast<const kit::editor::NodeRemovedEvent*>(c) ||
+            dynamic_cast<const kit::editor::NodeMovedEvent*>(c))
+            return false;
+        const auto it = indexById_.find(c->nodeId());
+        if (it == indexById_.end()) return false;
+        const NodePtr node = document.nodeById(c->nodeId());
+        if (!node || document.indexOfNode(node->id()) != *it) return false;
+        first = std::min(first, *it);
+    }
+    QSet<int> refreshed;
+    for (const auto& change : changes) {
+        const int index = indexById_.value(change->nodeId());
+        if (refreshed.contains(index)) continue;
+        refreshed.insert(index);
+        NodeInfo& info = lines_[std::size_t(index)];
+        info.node = document.nodeAt(index);
+        info.isTextLine = Converter::isTextLine(*info.node);
+        info.length = info.isTextLine ? asText(info.node)->text().length() : 1;
+        info.attributes = Converter::lineAttributes(info.node);
+    }
+    qsizetype offset = first < int(lines_.size()) ? lines_[std::size_t(first)].offset : bodyLength_;
+    for (std::size_t i = std::size_t(first); i < lines_.size(); ++i) {
+        lines_[i].offset = offset;
+        offset += lines_[i].lineLength();
+    }
+    bodyLength_ = offset;
+    return true;
 }
 
 std::optional<std::vector<DocumentChangeLogToDeltaConverter::Piece>> DocumentChangeLogToDeltaConverter::translate(

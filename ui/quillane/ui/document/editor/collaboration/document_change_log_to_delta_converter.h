@@ -56,6 +56,10 @@ private:
     struct Piece;
 
     std::optional<std::vector<Piece>> translate(const kit::editor::DocumentChangeLog& changes) const;
+    // Brings the table's entries of the lines the log changed up to date, when the log inserted,
+    // removed and moved no line (a keystroke: one line read again, the offsets after it moved);
+    // false leaves the table for a rebuild.
+    bool refreshChangedLines(const kit::editor::DocumentChangeLog& changes);
 
     DocumentProvider document_;
     std::vector<NodeInfo> lines_;
