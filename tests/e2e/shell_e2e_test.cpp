@@ -39,10 +39,11 @@ protected:
             timeoutMs);
         return last;
     }
-    // The home page without a state page over it, and the window's menu (whose accelerators the
-    // keys below use) in place.
+    // The home page without a state page over it (nor one on its way out), and the window's menu
+    // (whose accelerators the keys below use) in place.
     static bool showsHome(const json& s) {
-        return s.value("home", false) && s.value("overlay", std::string("?")).empty() && s.value("menu", false);
+        return s.value("home", false) && s.value("overlay", std::string("?")).empty() && s.value("menu", false) &&
+               !s.value("switching", true);
     }
     static int cardX(const json& s, std::size_t i) {
         return s.contains("cards") && s["cards"].size() > i ? s["cards"][i].value("x", -1) : -1;

@@ -133,6 +133,8 @@ kit::Json QuillaneApp::describe() const {
         const AuthenticatedPage* page = static_cast<const AuthenticatedPageContainer*>(container)->page();
         out["overlay"] = page->overlay() ? page->overlay()->objectName().toStdString() : std::string();
         out["menu"] = page->menuReady();
+        // A layer still on its way in or out.
+        out["switching"] = page->isSwitching();
         out["developerWindows"] = page->developerWindowsShown();
         out["staff"] = static_cast<const AuthenticatedPageContainer*>(container)->viewModel().isQuillaneEmployee();
         if (const HomePageContainer* home = page->home(); home && home->isVisibleTo(top)) {

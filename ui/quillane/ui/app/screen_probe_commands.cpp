@@ -8,6 +8,7 @@
 #include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/sidebar_probe.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
+#include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_list_view.h"
 #include "ui/quillane/ui/onboarding/intro_flow_page.h"
@@ -57,14 +58,15 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // "loaderLoaded", "loaderProgress", "introCompleted", "curtains" and "indicator" (the intro
     // page: its loader's drawing shows and how far it played, its intro's run is over, its
     // curtains' value, the slide indicator's strip),
-    // "switching" (the survey: a step gives way to the next).
+    // "switching" (the survey: a step gives way to the next). A control on a layer of the
+    // signed-in page that is still moving in or out does not count as shown.
     commands["controlRect"] = [](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         const QString name = probeText(command, "name");
         for (QWidget* top : QApplication::topLevelWidgets()) {
             QList<QWidget*> found = top->findChildren<QWidget*>(name);
             if (top->objectName() == name) found.prepend(top);
             for (QWidget* widget : found) {
-                if (!widget->isVisible()) continue;
+                if (!widget->isVisible() || onASwitchingLayer(widget)) continue;
                 const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
                 kit::Json answer{{"shown", true}, {"x", origin.x()}, {"y", origin.y()}, {"width", widget->width()}, {"height", widget->height()}};
                 answer["enabled"] = widget->isEnabled();
@@ -129,7 +131,8 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     // {"method": "taskList"}: the shown task list: its new-task row {"rect", "editing", "title"}
     // and its rows in order, each {"id", "title", "due", "labels", "checked", "struck", "rect",
     // "checkbox"} (screen coordinates); the metadata popover open over it, if any, as
-    // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows.
+    // {"name", "rect", "rows": {row name: rect}}; {"shown": false} when no list shows (or only one
+    // on a layer still moving in).
     commands["taskList"] = [](kit::Json, ProbePrint) -> QCoro::Task<kit::Json> {
         auto rectJson = [](const QWidget* widget, QRect local) {
             const QPoint origin = widget->mapToGlobal(local.topLeft());
@@ -137,7 +140,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
         };
         for (QWidget* top : QApplication::topLevelWidgets()) {
             for (TaskListView* list : top->findChildren<TaskListView*>()) {
-                if (!list->isVisible()) continue;
+                if (!list->isVisible() || onASwitchingLayer(list)) continue;
                 kit::Json answer = kit::Json::object({{"shown", true}});
                 if (NewTaskRow* row = list->newTaskRow())
                     answer["newTask"] = kit::Json{{"rect", rectJson(row, row->rect())},

@@ -3,6 +3,7 @@
 #include "ui/quillane/business_logic/teams/use_cases/team_use_cases.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
+#include "ui/quillane/ui/authenticated/authenticated_page.h"
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_page.h"
@@ -96,6 +97,7 @@ ProbeCommands sidebarProbeCommands(EngineContext& context) {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible()) continue;
             for (SidebarPageContainer* container : shownOfType<SidebarPageContainer>(top)) {
+                if (onASwitchingLayer(container)) continue;
                 kit::Json answer = describeSidebar(container);
                 answer["messages"] = snackbarTexts(top);
                 co_return answer;

@@ -2,6 +2,8 @@
 
 #include "kit/async/detached.h"
 #include "kit/router/router.h"
+#include "kit/widgets/curves.h"
+#include "kit/widgets/transform_effect.h"
 #include "kit/widgets/window_context.h"
 #include "ui/panecraft/menu.h"
 #include "ui/panecraft/window_manager.h"
@@ -14,6 +16,8 @@
 #include "ui/quillane/ui/home/home_page_view_model.h"
 
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace quillane {
 
@@ -37,6 +41,11 @@ AuthenticatedPage::AuthenticatedPage(std::shared_ptr<AuthenticatedViewModel> vie
     : QWidget(parent), viewModel_(std::move(viewModel)), services_(std::move(services)) {
     setObjectName(QStringLiteral("authenticatedPage"));
     std::weak_ptr<bool> alive = alive_;
+    homeSwitch_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{800, 800, 0, 1, 1});
+    overlaySwitch_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{800, 800, 0, 1, 1});
+    backgroundFade_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{300, 300, 0, 1, 1});
+    for (kit::AnimationDriver* driver : {homeSwitch_.get(), overlaySwitch_.get(), backgroundFade_.get()})
+        driver->addListener([this] { place(); });
     if (services_.engine) {
         menu_ = panecraft::client::Menu::create(*services_.engine, [this, alive]() -> std::vector<panecraft::client::MenuItem> {
             if (alive.expired()) return {};
@@ -158,19 +167,45 @@ void AuthenticatedPage::rebuild() {
         if (services_.makeSidebarPage) home_->sidebar()->setSidebarPage(services_.makeSidebarPage(home_->sidebar()));
         if (services_.startHomeServices) homeServices_ = services_.startHomeServices();
         home_->lower();
+        // The home layer comes in (its switch plays unless nothing was shown before it).
+        if (overlayState_) {
+            homeSwitch_->setValue(0);
+            homeSwitch_->forward();
+        }
     } else if (!homeLayer && home_) {
         homeServices_.reset();
-        delete home_.data();
+        if (leavingHome_) delete leavingHome_.data();
+        leavingHome_ = home_;
+        home_ = nullptr;
+        homeSwitch_->setValue(0);
+        homeSwitch_->forward();
     }
     // Under maintenance the home page stays (its state survives) but is off stage.
     if (home_) home_->setVisible(state == AuthenticatedState::ok);
 
     const bool offlinePicture = state == AuthenticatedState::upgradeNeeded || state == AuthenticatedState::maintenanceMode;
-    if (offlinePicture && !background_) background_ = new BackgroundImage(this);
-    else if (!offlinePicture && background_) delete background_.data();
+    if (offlinePicture && !background_) {
+        if (leavingBackground_) delete leavingBackground_.data();
+        background_ = new BackgroundImage(this);
+        backgroundFade_->setValue(0);
+        backgroundFade_->forward();
+    } else if (!offlinePicture && background_) {
+        if (leavingBackground_) delete leavingBackground_.data();
+        leavingBackground_ = background_;
+        background_ = nullptr;
+        backgroundFade_->setValue(0);
+        backgroundFade_->forward();
+    }
 
     if (overlayState_ != state) {
-        if (overlay_) delete overlay_.data();
+        const bool first = !overlayState_;
+        if (leavingOverlay_) delete leavingOverlay_.data();
+        leavingOverlay_ = overlay_;
+        overlay_ = nullptr;
+        if (!first) {
+            overlaySwitch_->setValue(0);
+            overlaySwitch_->forward();
+        }
         overlayState_ = state;
         switch (state) {
         case AuthenticatedState::initialLoading: overlay_ = new LoadingPage(this); break;
@@ -195,9 +230,47 @@ void AuthenticatedPage::rebuild() {
     place();
 }
 
+bool onASwitchingLayer(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const auto* page = dynamic_cast<const AuthenticatedPage*>(w)) return page->isSwitching();
+    return false;
+}
+
+void AuthenticatedPage::placeSwitching(QWidget* layer, const QRect& area, double t, bool incoming) {
+    if (!layer) return;
+    // The vertical shared axis: the outgoing layer rises 30 px and fades out over the first 30 %,
+    // the incoming one rises from 30 px below and fades in over the rest.
+    static const kit::Curve curve = kit::Curve::cubic(0.4, 0, 0.2, 1);
+    const double c = curve.transform(t);
+    const double shift = incoming ? 30 * (1 - c) : -30 * c;
+    const double opacity = incoming ? std::clamp((t - 0.3) / 0.7, 0.0, 1.0) : 1 - std::clamp(t / 0.3, 0.0, 1.0);
+    layer->setGeometry(area.translated(0, qRound(shift)));
+    kit::setFadeOpacity(layer, opacity);
+}
+
 void AuthenticatedPage::place() {
-    for (QWidget* layer : {static_cast<QWidget*>(home_.data()), background_.data(), overlay_.data()})
-        if (layer) layer->setGeometry(rect());
+    const bool homeSwitching = homeSwitch_->value() < 1;
+    const bool overlaySwitching = overlaySwitch_->value() < 1;
+    const bool fading = backgroundFade_->value() < 1;
+    // A finished transition lets its outgoing layer go, after the frame (its own animations are
+    // among those that frame runs).
+    for (auto [leaving, running] : {std::pair{&leavingHome_, homeSwitching}, std::pair{&leavingOverlay_, overlaySwitching},
+                                    std::pair{&leavingBackground_, fading}}) {
+        if (running || !*leaving) continue;
+        (*leaving)->hide();
+        (*leaving)->deleteLater();
+        *leaving = nullptr;
+    }
+    placeSwitching(home_, rect(), homeSwitch_->value(), true);
+    placeSwitching(leavingHome_, rect(), homeSwitch_->value(), false);
+    placeSwitching(overlay_, rect(), overlaySwitch_->value(), true);
+    placeSwitching(leavingOverlay_, rect(), overlaySwitch_->value(), false);
+    for (QWidget* picture : {background_.data(), leavingBackground_.data()}) {
+        if (!picture) continue;
+        picture->setGeometry(rect());
+        const double t = backgroundFade_->value();
+        kit::setFadeOpacity(picture, picture == background_ ? t : 1 - t);
+    }
 }
 
 void AuthenticatedPage::resizeEvent(QResizeEvent*) { place(); }

@@ -7,6 +7,8 @@
 #include "ui/quillane/business_logic/app_state/authenticated_service.h"
 #include "ui/quillane/ui/authenticated/shell_services.h"
 
+#include "kit/widgets/animation_driver.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -36,6 +38,10 @@ public:
     void showMenuPopup();
     // The developer windows the Dev menu opened whose showing has completed.
     int developerWindowsShown() const { return *developerWindowsShown_; }
+    // The layers on their way out of a transition (none once it ended).
+    QWidget* leavingHome() const { return leavingHome_; }
+    QWidget* leavingOverlay() const { return leavingOverlay_; }
+    bool isSwitching() const { return homeSwitch_->value() < 1 || overlaySwitch_->value() < 1 || backgroundFade_->value() < 1; }
     // Builds the layers for the view model's state again.
     void rebuild();
 
@@ -45,6 +51,8 @@ protected:
 
 private:
     void place();
+    // Places a layer of a vertical shared-axis switch at progress `t` (0 to 1).
+    static void placeSwitching(QWidget* layer, const QRect& area, double t, bool incoming);
     void updateMenu();
     // Sends the menu's current items to the shell.
     void refreshMenu();
@@ -56,6 +64,10 @@ private:
     QPointer<QWidget> background_;
     QPointer<QWidget> overlay_;
     std::optional<AuthenticatedState> overlayState_;
+    // The home and overlay layers switch along the vertical axis in 800 ms, the offline picture
+    // cross-fades in 300 ms.
+    QPointer<QWidget> leavingHome_, leavingOverlay_, leavingBackground_;
+    std::unique_ptr<kit::AnimationDriver> homeSwitch_, overlaySwitch_, backgroundFade_;
     std::shared_ptr<panecraft::client::Menu> menu_;
     bool windowMenuSet_ = false;
     bool canGoBack_ = false, canGoForward_ = false;
@@ -65,6 +77,10 @@ private:
     std::uint64_t routerListener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// Whether `widget` lies in a layer of a signed-in page while its layers switch (a probe counts
+// such a control as not shown: it moves and fades).
+bool onASwitchingLayer(const QWidget* widget);
 
 class AuthenticatedPageContainer final : public QWidget {
 public:

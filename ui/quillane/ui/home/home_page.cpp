@@ -3,6 +3,7 @@
 #include "kit/engine/app_lifecycle.h"
 #include "kit/router/widget/page_stack_view.h"
 #include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
@@ -75,7 +76,8 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
     props.autoHide = model->autoHideSidebar();
     props.forceHide = model->forceHideSidebar();
     props.background = background;
-    props.sidebar = sidebar_;
+    // The pane sits in an action-bar overlay, which views inside it find.
+    props.sidebar = new ActionBarOverlay(sidebar_, this);
     props.content = cards_;
     props.offlineIndicator = badge_;
     // The flag flips at once without a notification: the layout gets it right away.

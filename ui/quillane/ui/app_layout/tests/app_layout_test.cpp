@@ -1,3 +1,4 @@
+#include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
 
@@ -154,6 +155,30 @@ TEST_F(AppLayoutTest, CardsTakeTheirColumnsAndASecondCardSlidesIn) {
     EXPECT_EQ(taps, std::vector<bool>{true});
     cards->setCards({});
     EXPECT_TRUE(cards->cards().empty());
+}
+
+// The overlay keeps a bar that views inside ask it to show, and leaves its slot empty: no band
+// is reserved and the child keeps the whole height; hiding empties it at once.
+TEST_F(AppLayoutTest, TheActionBarOverlayKeepsABarButShowsNoneAndReservesNoBand) {
+    QWidget window;
+    auto* content = new QWidget;
+    auto* inner = new QWidget(content);
+    auto* overlay = new ActionBarOverlay(content, &window);
+    overlay->resize(260, 900);
+    window.show();
+    EXPECT_EQ(ActionBarOverlay::maybeOf(inner), overlay);
+    EXPECT_EQ(ActionBarOverlay::maybeOf(&window), nullptr) << "outside every overlay: none, and callers do nothing";
+    QWidget bar;
+    overlay->show(&bar, QStringLiteral("task-row"));
+    for (int i = 0; i < 20; ++i) clock.elapse(16ms);
+    EXPECT_EQ(overlay->bar(), &bar);
+    EXPECT_EQ(overlay->tapRegionGroupId(), QStringLiteral("task-row"));
+    EXPECT_EQ(overlay->bandHeight(), 0);
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 260, 900));
+    EXPECT_FALSE(bar.isVisible());
+    overlay->hide();
+    EXPECT_EQ(overlay->bar(), nullptr);
+    EXPECT_FALSE(overlay->tapRegionGroupId());
 }
 
 // A wheel step with a pixel delta, delivered as the application delivers it (its filters first;

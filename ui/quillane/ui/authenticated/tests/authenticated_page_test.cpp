@@ -79,6 +79,16 @@ TEST_F(AuthenticatedPageTest, EachStateShowsItsLayersAndMaintenanceKeepsTheHomeP
     EXPECT_FALSE(page->background());
     QPointer<QWidget> home = page->home();
     EXPECT_TRUE(home->isVisible());
+    // The loading page leaves along the vertical axis while the home page comes up from below.
+    QPointer<QWidget> loading = page->leavingOverlay();
+    ASSERT_TRUE(loading);
+    for (int i = 0; i < 10; ++i) clock.elapse(16ms);
+    EXPECT_LT(loading->y(), 0) << "the outgoing page rises";
+    EXPECT_GT(home->y(), 0) << "the incoming page comes from below";
+    for (int i = 0; i < 50; ++i) clock.elapse(16ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(loading) << "gone once the 800 ms switch ended";
+    EXPECT_EQ(home->geometry(), QRect(0, 0, 1280, 720));
 
     fakes.states.add(AuthenticatedState::maintenanceMode);
     EXPECT_EQ(page->home(), home.data()) << "maintenance keeps the home page";
@@ -92,6 +102,10 @@ TEST_F(AuthenticatedPageTest, EachStateShowsItsLayersAndMaintenanceKeepsTheHomeP
     EXPECT_EQ(fakes.homeModels, 1);
 
     fakes.states.add(AuthenticatedState::upgradeNeeded);
+    EXPECT_FALSE(page->home());
+    EXPECT_EQ(page->leavingHome(), home.data()) << "the home page plays its way out first";
+    for (int i = 0; i < 60; ++i) clock.elapse(16ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(home) << "an update drops the home page";
     EXPECT_EQ(page->overlay()->objectName(), "upgradeNeededPage");
     fakes.states.add(AuthenticatedState::ok);
