@@ -189,6 +189,17 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
         const Line* site = lineWithText(lines, "site");
         return site && !site->links.empty() && site->links.front() == "\"https://example.org\"";
     }, 30000)) << describe(lines);
+    // The gutter's "+" above the first line adds an empty line there.
+    const json plus = ok(alice, {{"method", "controlRect"}, {"name", "newItemDividerButton"}});
+    ASSERT_TRUE(plus.value("shown", false)) << plus.dump();
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(plus.value("x", 0) + 30), QString::number(plus.value("y", 0) + 10)});
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(plus.value("x", 0) + 35), QString::number(plus.value("y", 0) + 10)});
+    grab(alice, "list-editor-gutter-plus-light");
+    xdotool(xvfb_.display(), {"click", "1"});
+    EXPECT_TRUE(until([&] {
+        lines = serverLines(list);
+        return lines.size() >= 2 && lines[0].text.empty() && !lines[0].keys.contains("heading") && lines[1].text == "Plan";
+    }, 30000)) << describe(lines);
     if (!qEnvironmentVariable("QUILLANE_E2E_SHOTS").isEmpty()) {
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
         grab(alice, "list-editor-dark");

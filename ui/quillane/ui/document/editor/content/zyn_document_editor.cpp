@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/document/editor/content/zyn_document_editor.h"
 
+#include "ui/quillane/ui/document/editor/content/new_item_divider.h"
+
 #include "kit/async/clock.h"
 #include "kit/async/detached.h"
 #include "kit/async/exception.h"
@@ -234,6 +236,14 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
                 return anchor;
             }));
     }
+    QPointer<ZynDocumentEditor> creator(this);
+    auto dividers = std::make_shared<NewItemDividerLayer>(
+        [creator](const std::optional<QString>& previousNodeId, const std::optional<QString>& nextNodeId) {
+            if (creator) creator->createNewItem(previousNodeId, nextNodeId);
+        },
+        props_.dark);
+    dividers_ = dividers;
+    view.layers.push_back(dividers);
     view_ = new DocumentEditorView(std::move(view), this);
     view_->setObjectName(QStringLiteral("ZynDocumentEditorView"));
     view_->installEventFilter(this);

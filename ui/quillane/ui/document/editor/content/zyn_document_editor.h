@@ -40,6 +40,7 @@ class DocumentEditorTagsPlugin;
 class DocumentEditorTagsPopover;
 class DocumentEmbedWatcher;
 class EditorFormatOptionsToolbar;
+class NewItemDividerLayer;
 class ErrorReportingService;
 class MakeContext;
 class TaskItemNodeUpdateHandler;
@@ -110,6 +111,8 @@ public:
     BlockTypeSelectionMenu* blockTypeMenu() const;
     EditorFormatOptionsToolbar* formatToolbar() const;
     DocumentEditorTagsPopover* tagsPopover() const;
+    // The gutter's "+" between lines.
+    const NewItemDividerLayer& newItemDividers() const { return *dividers_; }
 
     // The block-type menu of a line beside that line; hidden with Escape, a pick or a press.
     void openBlockTypeMenu(const QString& nodeId);
@@ -155,6 +158,7 @@ private:
     QPointer<kit::editor::Editor> editor_;
     kit::editor::DocumentEditorView* view_ = nullptr;
     std::unique_ptr<DocumentEmbedWatcher> embedWatcher_;
+    std::shared_ptr<NewItemDividerLayer> dividers_;
     std::unique_ptr<BlockTypeSelectionMenuController> menuController_;
     QPointer<BlockTypeSelectionMenu> menu_;
     QPointer<EditorFormatOptionsToolbar> toolbar_;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -60,6 +61,27 @@ protected:
         bar(76, 320, 28);
         for (int i = 0; i < 5; ++i) bar(136 + i * 36, 420 - (i % 3) * 80, 14);
     }
+};
+
+// Keeps the editor on its host, widened to the left by the gutter.
+class EditorGutterPlacer final : public QObject {
+public:
+    EditorGutterPlacer(QWidget* host, QWidget* editor, int gutter) : QObject(host), host_(host), editor_(editor), gutter_(gutter) {
+        host->installEventFilter(this);
+        place();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == host_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) place();
+        return false;
+    }
+
+private:
+    void place() {
+        if (host_ && editor_) editor_->setGeometry(host_->geometry().adjusted(-gutter_, 0, 0, 0));
+    }
+    QPointer<QWidget> host_;
+    QPointer<QWidget> editor_;
+    int gutter_;
 };
 
 }  // namespace
@@ -183,9 +205,12 @@ QWidget* DocumentPage::makeContent() {
     column->addSpacing(12);
     column->addWidget(contentHost_, 1);
     if (services_.makeEditor) {
-        auto* hosted = new QVBoxLayout(contentHost_);
-        hosted->setContentsMargins(0, 0, 0, 0);
-        if (QWidget* editor = services_.makeEditor(contentHost_, theme.isDark())) hosted->addWidget(editor);
+        // The editor reaches into the page's left padding, where the lines' "+" stand; its text
+        // starts where the title's does.
+        if (QWidget* editor = services_.makeEditor(page, theme.isDark())) {
+            editor->setObjectName(QStringLiteral("documentEditor"));
+            new EditorGutterPlacer(contentHost_, editor, horizontalPadding);
+        }
     }
     return page;
 }

@@ -29,7 +29,8 @@ public:
         // The window title follows the list's title.
         std::function<void(const QString& title)> setWindowTitle;
         std::function<void()> openShare;
-        // The list's body editor, made in the content host each time the content is made.
+        // The list's body editor, made over the content host (reaching into the page's left
+        // padding by the gutter it is given) each time the content is made.
         std::function<QWidget*(QWidget* parent, bool dark)> makeEditor;
     };
 

@@ -18,6 +18,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 
+#include <QMarginsF>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -250,6 +251,8 @@ void ListEditor::showEditor() {
     props.openTask = services_.openTask;
     props.localFolders = services_.localFolders;
     props.dark = dark_;
+    // The page's left padding is the lines' gutter.
+    props.documentPadding = QMarginsF(kListEditorGutter, 16, 0, 12);
     view_ = new ZynDocumentEditor(std::move(props), this);
     layout()->addWidget(view_);
     view_->show();

@@ -42,6 +42,9 @@ class UrlHandler;
 class ZynDocumentEditor;
 struct ZynDocumentEditorIntegrations;
 
+// The gutter left of the list's text, where the lines' "+" stand (the page's left padding).
+inline constexpr qreal kListEditorGutter = 32;
+
 class ListEditor final : public QWidget {
     Q_OBJECT
 public:

@@ -110,6 +110,8 @@ protected:
         props.tagsPlugin = tags.get();
         props.urlHandler = urls;
         props.dark = dark;
+        // A gutter for the line's "+".
+        props.documentPadding = QMarginsF(52, 16, 0, 12);
         window.resize(700, 500);
         view = new ZynDocumentEditor(std::move(props), &window);
         view->setGeometry(window.rect());
@@ -373,6 +375,76 @@ TEST_F(ZynDocumentEditorTest, FloatingPartsShowBesideTheirLinesInBothThemes) {
         tags.reset();
         editor.reset();
     }
+}
+
+}  // namespace zyn_document_editor_test
+}  // namespace quillane
+
+#include "ui/quillane/ui/document/editor/content/new_item_divider.h"
+
+namespace quillane {
+namespace zyn_document_editor_test {
+
+// A gap above every laid-out line and one below the last; a line without a component has none.
+TEST(NewItemDividerPositionsTest, GapsOfTheLaidOutLines) {
+    // A layout of fixed 20-high lines over a document, where only some lines are laid out.
+    struct Layout final : DocumentLayout {
+        const kit::editor::Document& doc;
+        explicit Layout(const kit::editor::Document& d) : doc(d) {}
+        const kit::editor::Document& document() const override { return doc; }
+        const DocumentComponent* componentByNodeId(const QString&) const override { return nullptr; }
+        std::optional<QRectF> componentRect(const QString& nodeId) const override {
+            const int index = doc.indexOfNode(nodeId);
+            if (index < 0) return std::nullopt;
+            return QRectF(0, index * 20, 600, 20);
+        }
+        QString nodeIdAtY(qreal) const override { return {}; }
+    };
+    const MutableDocument document({paragraph("a", "1"), paragraph("b", "2"), paragraph("c", "3")});
+    const Layout layout(document);
+    using P = NewItemDividerPosition;
+    const auto all = [](const QString&) { return true; };
+    EXPECT_EQ(newItemDividerPositions(document, layout, all),
+              (std::vector<P>{{std::nullopt, "a", 0}, {"a", "b", 20}, {"b", "c", 40}, {"c", std::nullopt, 60}}));
+    // "b" not laid out: the gap above "c" follows "a"; "c" not laid out: no gap after it.
+    EXPECT_EQ(newItemDividerPositions(document, layout, [](const QString& id) { return id != "b"; }),
+              (std::vector<P>{{std::nullopt, "a", 0}, {"a", "c", 40}, {"c", std::nullopt, 60}}));
+    EXPECT_EQ(newItemDividerPositions(document, layout, [](const QString& id) { return id != "c"; }),
+              (std::vector<P>{{std::nullopt, "a", 0}, {"a", "b", 20}}));
+    const MutableDocument one({paragraph("a", "1")});
+    const Layout single(one);
+    EXPECT_EQ(newItemDividerPositions(one, single, all), (std::vector<P>{{std::nullopt, "a", 0}, {"a", std::nullopt, 20}}));
+    const MutableDocument empty(std::vector<NodePtr>{});
+    const Layout none(empty);
+    EXPECT_TRUE(newItemDividerPositions(empty, none, all).empty());
+}
+
+// Hovering the gutter at a gap shows the button; its click adds a line there with the caret.
+TEST_F(ZynDocumentEditorTest, GutterPlusAddsALineAtItsGap) {
+    open({paragraph("a", "one"), paragraph("b", "two")}, caret("a", 0));
+    view->view()->setFocus();
+    settle();
+    const auto& dividers = view->newItemDividers();
+    ASSERT_EQ(dividers.positions().size(), 3u);
+    NewItemDivider* between = dividers.dividers()[1];
+    ASSERT_NE(between, nullptr);
+    EXPECT_FALSE(between->isButtonShown());
+    const QPoint button = between->buttonRect().center();
+    QTest::mouseMove(between, button);
+    settle();
+    EXPECT_TRUE(between->isButtonShown());
+    QTest::mouseClick(between, Qt::LeftButton, {}, button);
+    settle();
+    ASSERT_EQ(document->nodeCount(), 3);
+    const QString added = document->nodeAt(1)->id();
+    EXPECT_EQ(kindOf(added), QStringLiteral("paragraph"));
+    EXPECT_EQ(textOf(added), QString());
+    ASSERT_TRUE(composer->selection());
+    EXPECT_EQ(composer->selection()->extent.nodeId, added);
+    const QByteArray dir = qgetenv("QUILLANE_SHOTS_DIR");
+    QTest::mouseMove(view->newItemDividers().dividers()[2], button);
+    settle();
+    if (!dir.isEmpty()) window.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("editor-gutter-plus-light.png")));
 }
 
 }  // namespace zyn_document_editor_test

@@ -1,0 +1,170 @@
+#include "ui/quillane/ui/document/editor/content/new_item_divider.h"
+
+#include "kit/editor/view/document_editor_view.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <set>
+
+namespace quillane {
+
+using namespace kit::editor;
+
+std::vector<NewItemDividerPosition> newItemDividerPositions(const kit::editor::Document& document, const DocumentLayout& layout,
+                                                            const std::function<bool(const QString& nodeId)>& isLaidOut) {
+    std::vector<NewItemDividerPosition> positions;
+    const auto nodes = document.nodes();
+    std::optional<QString> previous;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const QString id = nodes[i]->id();
+        if (isLaidOut && !isLaidOut(id)) continue;
+        const auto rect = layout.componentRect(id);
+        if (!rect) continue;
+        positions.push_back({previous, id, rect->top()});
+        previous = id;
+        if (i + 1 == nodes.size()) positions.push_back({id, std::nullopt, rect->bottom()});
+    }
+    return positions;
+}
+
+NewItemDivider::NewItemDivider(QColor tint, QColor line, QWidget* parent) : QWidget(parent), tint_(tint), line_(line) {
+    setObjectName(QStringLiteral("newItemDividerButton"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    resize(kGutter + kLineLength, kHeight);
+    updateMask();
+}
+
+QRect NewItemDivider::buttonRect() const { return QRect(kGutter - 8 - 22 + 2, (kHeight - 16) / 2, 22, 16); }
+
+void NewItemDivider::setShown(bool shown) {
+    if (visible_ == shown) return;
+    visible_ = shown;
+    if (!shown) buttonHovered_ = false;
+    updateMask();
+    update();
+}
+
+void NewItemDivider::updateMask() {
+    QRegion region(0, 0, kGutter, kHeight);
+    if (visible_) region += QRegion(kGutter, kHeight / 2 - 1, kLineLength, 3);
+    setMask(region);
+}
+
+void NewItemDivider::paintEvent(QPaintEvent*) {
+    if (!visible_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF button = QRectF(buttonRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = tint_;
+    fill.setAlphaF(buttonHovered_ ? 0.22 : 0.12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const qreal scale = pressed_ ? 0.95 : 1.0;
+    const QPointF centre = button.center();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    painter.drawRoundedRect(button, 6, 6);
+    QPen plus(tint_, 1.6);
+    plus.setCapStyle(Qt::RoundCap);
+    painter.setPen(plus);
+    painter.drawLine(QPointF(centre.x() - 4, centre.y()), QPointF(centre.x() + 4, centre.y()));
+    painter.drawLine(QPointF(centre.x(), centre.y() - 4), QPointF(centre.x(), centre.y() + 4));
+    painter.resetTransform();
+    // The line along the gap, fading out.
+    QLinearGradient gradient(QPointF(kGutter, 0), QPointF(kGutter + kLineLength, 0));
+    gradient.setColorAt(0, line_);
+    QColor clear = line_;
+    clear.setAlpha(0);
+    gradient.setColorAt(1, clear);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(QRectF(kGutter, kHeight / 2.0 - 0.75, kLineLength, 1.5), 10, 10);
+}
+
+void NewItemDivider::enterEvent(QEnterEvent* event) {
+    setShown(event->position().x() < kGutter);
+    QWidget::enterEvent(event);
+}
+
+void NewItemDivider::leaveEvent(QEvent* event) {
+    setShown(false);
+    QWidget::leaveEvent(event);
+}
+
+void NewItemDivider::mouseMoveEvent(QMouseEvent* event) {
+    setShown(event->position().x() < kGutter);
+    const bool over = visible_ && buttonRect().contains(event->position().toPoint());
+    if (over != buttonHovered_) {
+        buttonHovered_ = over;
+        setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+}
+
+void NewItemDivider::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !visible_ || !buttonRect().contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    pressed_ = true;
+    update();
+}
+
+void NewItemDivider::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressed_) {
+        event->ignore();
+        return;
+    }
+    pressed_ = false;
+    update();
+    // A press that moved off the button is cancelled.
+    if (buttonRect().contains(event->position().toPoint()) && onTap) onTap();
+}
+
+// The second press of a double click adds nothing more.
+void NewItemDivider::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+NewItemDividerLayer::~NewItemDividerLayer() {
+    for (auto& divider : dividers_) delete divider.data();
+}
+
+void NewItemDividerLayer::update(const DocumentEditorView& view, QWidget& host) {
+    const QStringList built = view.builtNodeIds();
+    const std::set<QString> laidOut(built.begin(), built.end());
+    const DocumentLayout& layout = view.documentLayout();
+    positions_ = newItemDividerPositions(layout.document(), layout, [&laidOut](const QString& id) { return laidOut.contains(id); });
+    std::erase_if(dividers_, [](const QPointer<NewItemDivider>& d) { return !d; });
+    while (dividers_.size() > positions_.size()) {
+        delete dividers_.back().data();
+        dividers_.pop_back();
+    }
+    const QColor tint = dark_ ? QColor(0xC7, 0xC7, 0xD1) : QColor(0x6C, 0x6C, 0x9E);
+    const QColor line = dark_ ? QColor(0x7A, 0xA7, 0xFF) : QColor(0x25, 0x90, 0xF2);
+    while (dividers_.size() < positions_.size()) dividers_.emplace_back(new NewItemDivider(tint, line, &host));
+    for (std::size_t i = 0; i < positions_.size(); ++i) {
+        const auto& position = positions_[i];
+        NewItemDivider* divider = dividers_[i];
+        const QString anchor = position.nextNodeId ? *position.nextNodeId : *position.previousNodeId;
+        const auto rect = layout.componentRect(anchor);
+        const qreal left = rect ? view.documentToViewport(*rect).left() : 0;
+        const QPointF at = view.documentToViewport(QRectF(0, position.y, 1, 1)).topLeft();
+        divider->move(int(left) - NewItemDivider::kGutter, int(at.y()) - NewItemDivider::kHeight / 2);
+        if (i >= shownFor_.size() || shownFor_[i].previousNodeId != position.previousNodeId || shownFor_[i].nextNodeId != position.nextNodeId)
+            divider->reset();
+        const auto create = onCreateNewItem_;
+        divider->onTap = [create, position] {
+            if (create) create(position.previousNodeId, position.nextNodeId);
+        };
+        divider->show();
+        divider->raise();
+    }
+    shownFor_ = positions_;
+}
+
+}  // namespace quillane
