@@ -6,6 +6,7 @@
 #include "ui/quillane/ui/popovers/labels/view/labels_selection_popover.h"
 #include "ui/quillane/ui/popovers/users/view/users_selection_popover.h"
 #include "ui/zyn_utils/local_date.h"
+#include "ui/quillane/ui/task_list/view/empty_task_list_state.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
@@ -70,10 +71,7 @@ TaskListView::TaskListView(Props props, QWidget* parent) : QScrollArea(parent), 
     rowsArea_->installEventFilter(this);
     layout_->addWidget(rowsArea_);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
-    empty_ = new QLabel(props_.emptyText, column_);
-    empty_->setObjectName(QStringLiteral("taskListEmpty"));
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setMinimumHeight(160);
+    empty_ = new EmptyTaskListState(props_.emptyText, column_);
     empty_->hide();
     layout_->addWidget(empty_);
     layout_->addStretch(1);
@@ -152,11 +150,6 @@ void TaskListView::rebuild() {
     rowsArea_->setFixedHeight(int(ids_.size()) * kRowHeight);
     if (!selectedId_.isEmpty() && !index_.count(selectedId_)) select(QString());
 
-    const zyn::QuillaneThemeData theme = zyn::QuillaneTheme::of(this);
-    empty_->setFont(theme.textTheme().textInfo.toFont());
-    QPalette palette = empty_->palette();
-    palette.setColor(QPalette::WindowText, theme.colorScheme().textSecondary);
-    empty_->setPalette(palette);
     empty_->setVisible(ids_.empty());
     placeRows();
 }

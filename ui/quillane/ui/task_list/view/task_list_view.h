@@ -99,7 +99,7 @@ private:
     QWidget* column_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
     NewTaskRow* newTaskRow_ = nullptr;
-    QLabel* empty_ = nullptr;
+    QWidget* empty_ = nullptr;
     QWidget* rowsArea_ = nullptr;
     // Every shown task in order, and where each is.
     std::vector<QString> ids_;

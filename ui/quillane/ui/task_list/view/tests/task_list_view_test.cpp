@@ -4,6 +4,7 @@
 #include "ui/quillane/ui/due_date/tests/due_date_test_support.h"
 #include "ui/quillane/ui/task_list/tests/recording_task_list_model.h"
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
+#include "ui/quillane/ui/task_list/view/empty_task_list_state.h"
 #include "ui/quillane/ui/task_list/view/new_task_row.h"
 #include "ui/quillane/ui/task_list/view/task_action_bar.h"
 #include "ui/quillane/ui/task_list/view/task_row.h"
@@ -16,6 +17,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QToolTip>
 
@@ -386,6 +388,31 @@ TEST_F(TaskListViewTest, AMenuEntryOfAnIntentOpensItsPopover) {
         if (w->isVisible()) shown = w;
     EXPECT_NE(shown, nullptr);
     delete menu;
+}
+
+// The empty list's illustration is drawn for the theme.
+TEST_F(TaskListViewTest, AnEmptyListShowsTheIllustrationOfItsTheme) {
+    make();
+    auto* empty = qobject_cast<EmptyTaskListState*>(view->emptyState());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), QStringLiteral("Nothing here"));
+    for (const bool dark : {false, true}) {
+        QSvgRenderer drawing(EmptyTaskListState::illustration(dark));
+        EXPECT_TRUE(drawing.isValid()) << dark;
+        EXPECT_EQ(drawing.defaultSize(), EmptyTaskListState::kIllustrationSize);
+    }
+    EXPECT_NE(EmptyTaskListState::illustration(false), EmptyTaskListState::illustration(true));
+    const QImage light = empty->grab().toImage();
+    zyn::QuillaneTheme::provide(&window, zyn::themeFor(zyn::InterfaceTheme::dark, zyn::Brightness::dark));
+    QApplication::processEvents();
+    EXPECT_NE(empty->grab().toImage(), light) << "the dark theme draws its own";
+    const QString folder = qEnvironmentVariable("QUILLANE_SHOTS");
+    if (!folder.isEmpty()) {
+        window.grab().save(folder + "/empty-dark.png");
+        zyn::QuillaneTheme::provide(&window, zyn::QuillaneThemeData());
+        QApplication::processEvents();
+        window.grab().save(folder + "/empty-light.png");
+    }
 }
 
 TEST_F(TaskListViewTest, EnterOnTheNewTaskRowCreatesTheTaskAndKeepsTheRowOpenButABlankTitleEndsEditing) {
