@@ -1,4 +1,5 @@
-// The application shell in the staged programs against the stand-in: the signed-in window's home
+// The application shell in the staged programs against the stand-in: the signed-out screen under
+// its window buttons; the signed-in window's home
 // layout as the window's width, the menu and the keys change it, the state pages the backend's
 // monitor asks for, the offline badge, a helper that goes away, the snack bar of a completed
 // repeating task, the appearance and the built-in covers behind the cards. The window's probe
@@ -180,6 +181,34 @@ TEST_F(ShellAcrossProcesses, StatePagesTheOfflineBadgeAndAHelperThatGoesAway) {
     EXPECT_TRUE(saw(alice, "SIGN-IN app-state initializing"));
     s = untilShell(alice, showsHome, 60000);
     EXPECT_TRUE(showsHome(s)) << s.dump() << logsOfEveryDevice();
+}
+
+// A window nobody is signed in to: the intro under the three circles at (22, 22), and the shell's
+// own window buttons out of sight until the pointer rests on the circles, then over them, and
+// out of sight again once it leaves.
+TEST_F(ShellAcrossProcesses, ASignedOutWindowShowsTheIntroAndItsButtonsOnlyOverTheCircles) {
+    Device& device = signedOutDevice("fresh");
+    json s = untilShell(device, [](const json& j) { return j.value("screen", std::string()) == "introFlowScreen"; }, 60000);
+    ASSERT_EQ(s.value("screen", std::string()), "introFlowScreen") << s.dump() << logsOfEveryDevice();
+    EXPECT_EQ(s["trafficLights"].value("x", 0), 22);
+    EXPECT_EQ(s["trafficLights"].value("y", 0), 22);
+    const json app = ok(device, {{"method", "controlRect"}, {"name", "quillaneApp"}});
+    const int left = app.value("x", 0), top = app.value("y", 0);
+    const auto closeButton = [&] { return ok(device, {{"method", "controlRect"}, {"name", "close"}}); };
+    const auto outOfSight = [&](const json& r) { return !r.value("shown", false) || r.value("x", 0) < left - 1000; };
+    EXPECT_TRUE(outOfSight(closeButton())) << closeButton().dump();
+    const QString window = windowOf(device);
+    xdotool(xvfb_.display(), {"mousemove", "--window", window, "28", "28"});
+    json over;
+    ASSERT_TRUE(until([&] {
+        over = closeButton();
+        return !outOfSight(over);
+    })) << over.dump();
+    // Over the circles: the buttons' row starts one pixel left of them and two above.
+    EXPECT_EQ(over.value("x", 0) - left, 21);
+    EXPECT_EQ(over.value("y", 0) - top, 20);
+    xdotool(xvfb_.display(), {"mousemove", "--window", window, "400", "300"});
+    EXPECT_TRUE(until([&] { return outOfSight(closeButton()); }));
 }
 
 // A staff account (its address in the staff domain, a setting): the Dev menu comes once the
