@@ -12,6 +12,11 @@
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ui/app/quillane_app_view_model.h"
 #include "ui/quillane/ui/authenticated/authenticated_view_model.h"
+#include "ui/quillane/business_logic/account/account_use_cases.h"
+#include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/di/endpoint_url_config.h"
+#include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 #include "ui/quillane/ui/common/dialogs/dialog_navigator_observer.h"
 #include "ui/quillane/ui/auto_style_text/auto_style_text_view_model.h"
@@ -74,6 +79,21 @@ void registerScreenRows(DIContainer& container) {
     container.registerLazySingleton<DialogNavigatorObserver>([](DIContainer&) { return std::make_shared<DialogNavigatorObserver>(); });
     container.registerFactory<CoverImageViewModel>(
         [](DIContainer& c) { return std::make_shared<CoverImageViewModel>(coverImageServices(c)); });
+    // The task pages' banners: their dismissal kept in the account, their articles on the help
+    // centre the endpoints name.
+    container.registerLazySingleton<EducationalBannerControllerFactory>([](DIContainer& c) {
+        EducationalBannerControllerFactory::Services s;
+        auto watch = c.get<WatchBannerIsDismissedUseCase>();
+        auto dismiss = c.get<DismissBannerUseCase>();
+        auto urls = c.get<UrlHandler>();
+        auto track = c.get<TrackEventUseCase>();
+        s.watchBannerIsDismissed = [watch](QString bannerId) { return watch->call(std::move(bannerId)); };
+        s.dismissBanner = [dismiss](QString bannerId) { return dismiss->call(std::move(bannerId)); };
+        s.openUrl = [urls](QString url) { urls->openUrl(url); };
+        s.track = [track](AnalyticsEvent event) { kit::startDetached(track->call(std::move(event))); };
+        s.helpCenterUrl = c.get<EndpointUrlConfig>()->helpCenterUrl;
+        return std::make_shared<EducationalBannerControllerFactory>(std::move(s));
+    });
     // Titles typed in task details pages: one pending save per task id for the engine's lifetime,
     // so a page that closes never drops or cancels a save.
     container.registerLazySingleton<TaskTitleSaver>([](DIContainer& c) {
