@@ -164,7 +164,10 @@ QuillaneApp::QuillaneApp(EngineContext& context, QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("quillaneApp"));
     context_.object<QuillaneAppSlot>([] { return std::make_shared<QuillaneAppSlot>(); }).app = this;
     brightness_ = new zyn::PlatformBrightness(QDBusConnection::sessionBus(), this);
-    theme_ = new zyn::WindowTheme(this, brightness_, std::nullopt);
+    // The theme's scope is the whole window: its overlay (popovers, modals) is the window's
+    // child beside this root, and took the default light theme in a dark window.
+    theme_ = new zyn::WindowTheme(parent ? parent->window() : this, brightness_, std::nullopt);
+    theme_->setParent(this);
     snackbars_ = new zyn::ZynSnackbarHost(zyn::ZynSnackbarHost::Props{}, this);
     root_ = new QWidget;
     root_->setObjectName(QStringLiteral("rootScreen"));
@@ -360,8 +363,9 @@ ShellServices QuillaneApp::services() {
     s.makeSidebarPage = [c, router, observer](QWidget* parent) -> QWidget* {
         SidebarPageContainer::Services services{router, observer, c->maybeGet<SidebarItemHighlightService>().get()};
         SidebarPage::Props props;
-        props.bottomBar = makeSidebarBottomBar([c] { return c->get<SidebarMenuPopoverViewModel>(); }, sidebarMenuActions(*c, router));
-        return new SidebarPageContainer(c->get<SidebarViewModel>(), services, props, parent);
+        auto sidebar = c->get<SidebarViewModel>();
+        props.bottomBar = makeSidebarBottomBar([c] { return c->get<SidebarMenuPopoverViewModel>(); }, sidebarMenuActions(*c, router), nullptr, sidebar);
+        return new SidebarPageContainer(sidebar, services, props, parent);
     };
     EngineContext* engine = &context_;
     // One window's pending list titles, sent after the pages that typed them have closed.
