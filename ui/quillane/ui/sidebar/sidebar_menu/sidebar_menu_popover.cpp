@@ -1,6 +1,11 @@
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover.h"
 
 #include "ui/quillane/ui/sidebar/sidebar_menu/sidebar_menu_popover_view_model.h"
+
+#include "kit/widgets/animated_value.h"
+#include "ui/quillane/design_system/components/avatar/user_avatar.h"
+#include "ui/quillane/ui/sidebar/sidebar_view_model.h"
+#include "ui/zyn_design/src/widgets/avatar/orbiting_avatars.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/icon/quillane_icon.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
@@ -11,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -64,6 +70,102 @@ protected:
 
 private:
     std::function<void()> onPress_;
+};
+
+// The settings button of the merged menu: the spaces as orbiting avatars (the first, the
+// personal space while it is on, large in the middle; a switched-off space at 40 %; past five
+// spaces an overflow mark), the centre tinted while hovered or while the menu is open.
+class OrbitingSettingsButton final : public QWidget {
+public:
+    OrbitingSettingsButton(std::shared_ptr<SidebarViewModel> model, std::function<void()> onPress, QWidget* parent = nullptr)
+        : QWidget(parent), model_(std::move(model)), onPress_(std::move(onPress)) {
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setObjectName(QStringLiteral("sidebarOrbitingSettingsButton"));
+        orbit_ = new zyn::OrbitingAvatars(zyn::OrbitingAvatars::Props{}, this);
+        orbit_->setGeometry(rect());
+        orbit_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QPointer<OrbitingSettingsButton> self(this);
+        listener_ = model_->addListener([self] {
+            if (self) self->refresh();
+        });
+        zyn::QuillaneTheme::depend(this, [self] {
+            if (self) self->refresh();
+        });
+        refresh();
+    }
+    ~OrbitingSettingsButton() override { model_->removeListener(listener_); }
+    void setOpen(bool open) {
+        open_ = open;
+        refresh();
+    }
+    std::size_t avatarCount() const { return shown_.size(); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton && onPress_) onPress_();
+    }
+    void enterEvent(QEnterEvent*) override { refresh(); }
+    void leaveEvent(QEvent*) override { refresh(); }
+
+private:
+    void refresh() {
+        const auto spaces = model_->getModelsForSettingsButton();
+        const bool highlighted = underMouse() || open_;
+        if (spaces == shown_ && highlighted == highlighted_ && !avatars_.empty()) return;
+        shown_ = spaces;
+        highlighted_ = highlighted;
+        // One hidden avatar per space draws it (its photo or initials), scaled into its slot.
+        for (auto* avatar : avatars_) avatar->deleteLater();
+        avatars_.clear();
+        zyn::OrbitingAvatars::Props props;
+        for (const auto& space : spaces) {
+            auto* avatar = new UserAvatar({.user = space.userStub, .size = 26, .opacity = 1}, this);
+            avatar->setGeometry(0, 0, 26, 26);
+            avatar->hide();
+            avatars_.push_back(avatar);
+            QPointer<UserAvatar> drawn(avatar);
+            const bool enabled = space.enabled;
+            props.avatars.push_back({QStringLiteral("space"), space.spaceId, [drawn, enabled](QPainter& painter, const QRectF& slot) {
+                                         if (!drawn) return;
+                                         painter.save();
+                                         painter.setOpacity(enabled ? 1 : 0.4);
+                                         QPainterPath circle;
+                                         circle.addEllipse(slot);
+                                         painter.setClipPath(circle, Qt::IntersectClip);
+                                         painter.drawPixmap(slot, drawn->grab(), QRectF());
+                                         painter.restore();
+                                     }});
+        }
+        const auto theme = zyn::QuillaneTheme::of(this);
+        const auto colours = theme.colorScheme();
+        if (spaces.size() > 5) {
+            const zyn::IconThemeData icons = zyn::iconDefaultsAt(this);
+            props.avatars.push_back({QStringLiteral("overflow"), QStringLiteral("overflow"), [colours, icons](QPainter& painter, const QRectF& slot) {
+                                         painter.save();
+                                         painter.setPen(Qt::NoPen);
+                                         painter.setBrush(kit::lerpValue(colours.fill, colours.background, 0.5));
+                                         painter.drawEllipse(slot);
+                                         const QRectF icon(slot.center() - QPointF(6, 6), QSizeF(12, 12));
+                                         zyn::paintQuillaneIcon(painter, icon, zyn::QuillaneIconProps{zyn::QuillaneIcons::overflow, 12, colours.textSecondary}, icons);
+                                         painter.restore();
+                                     }});
+        }
+        props.size = 40;
+        if (highlighted) props.ringColor = colours.fillSubtle;
+        orbit_->setProps(std::move(props));
+        orbit_->update();
+    }
+
+    std::shared_ptr<SidebarViewModel> model_;
+    std::function<void()> onPress_;
+    zyn::OrbitingAvatars* orbit_ = nullptr;
+    std::vector<UserAvatar*> avatars_;
+    std::vector<SettingsButtonSpaceModel> shown_;
+    bool highlighted_ = false, open_ = false;
+    std::uint64_t listener_ = 0;
 };
 
 }  // namespace
@@ -145,16 +247,26 @@ void SidebarMenuPopover::rebuild() {
 }
 
 QWidget* makeSidebarMenuPopoverButton(SidebarMenuPopoverMode mode, std::function<std::shared_ptr<SidebarMenuPopoverViewModel>()> makeViewModel,
-                                      SidebarMenuActions actions, QWidget* parent) {
+                                      SidebarMenuActions actions, QWidget* parent, std::shared_ptr<SidebarViewModel> sidebar) {
     zyn::PopoverButton::Props props;
     props.width = 200;
     props.positioning = zyn::PopoverPositioningType::rightAligned;
     props.corner = zyn::RectCornerType::bottomLeft;
-    props.buttonBuilder = [](zyn::PopoverButton& button) -> QWidget* {
+    props.buttonBuilder = [mode, sidebar](zyn::PopoverButton& button) -> QWidget* {
         QPointer<zyn::PopoverButton> owner(&button);
-        return new SettingsIconButton([owner] {
+        auto open = [owner] {
             if (owner) owner->open();
-        });
+        };
+        // The merged and team modes show the spaces; the regular one the settings icon.
+        if (sidebar && mode != SidebarMenuPopoverMode::regularItems) {
+            auto* orbiting = new OrbitingSettingsButton(sidebar, open);
+            QPointer<OrbitingSettingsButton> shown(orbiting);
+            QObject::connect(&button, &zyn::PopoverButton::openChanged, orbiting, [shown](bool isOpen) {
+                if (shown) shown->setOpen(isOpen);
+            });
+            return orbiting;
+        }
+        return new SettingsIconButton(open);
     };
     props.popoverBuilder = [mode, makeViewModel, actions]() -> QWidget* {
         auto model = makeViewModel();
@@ -173,13 +285,13 @@ QWidget* makeSidebarMenuPopoverButton(SidebarMenuPopoverMode mode, std::function
 namespace quillane {
 
 QWidget* makeSidebarBottomBar(std::function<std::shared_ptr<SidebarMenuPopoverViewModel>()> makeViewModel, SidebarMenuActions actions,
-                              QWidget* parent) {
+                              QWidget* parent, std::shared_ptr<SidebarViewModel> sidebar) {
     auto* bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("sidebarBottomBar"));
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 8, 14, 8);
-    row->addWidget(makeSidebarMenuPopoverButton(SidebarMenuPopoverMode::merged, std::move(makeViewModel), std::move(actions), bar));
+    row->addWidget(makeSidebarMenuPopoverButton(SidebarMenuPopoverMode::merged, std::move(makeViewModel), std::move(actions), bar, std::move(sidebar)));
     row->addStretch(1);
     return bar;
 }

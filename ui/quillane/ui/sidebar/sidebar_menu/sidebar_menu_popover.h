@@ -13,6 +13,7 @@
 namespace quillane {
 
 class SidebarMenuPopoverViewModel;
+class SidebarViewModel;
 
 // The menu's rows over its view model, rebuilt whenever it notifies.
 class SidebarMenuPopover final : public QWidget {
@@ -30,10 +31,12 @@ private:
     std::uint64_t listener_ = 0;
 };
 
-// "com.quillane.toolbar.settings_page_button": a 40 × 40 settings button opening the menu, 200
-// wide, right-aligned at the button's bottom-left; a new view model for each opening.
+// "com.quillane.toolbar.settings_page_button": a 40 × 40 button opening the menu, 200 wide,
+// right-aligned at the button's bottom-left; a new view model for each opening. With the
+// sidebar's view model, the merged and team modes draw the spaces as orbiting avatars; else (and
+// in the regular mode) the settings icon.
 QWidget* makeSidebarMenuPopoverButton(SidebarMenuPopoverMode mode, std::function<std::shared_ptr<SidebarMenuPopoverViewModel>()> makeViewModel,
-                                      SidebarMenuActions actions, QWidget* parent = nullptr);
+                                      SidebarMenuActions actions, QWidget* parent = nullptr, std::shared_ptr<SidebarViewModel> sidebar = nullptr);
 
 }  // namespace quillane
 
@@ -41,6 +44,6 @@ namespace quillane {
 
 // The sidebar's bottom bar: the spaces button, 14 from the left, in a 56-high row.
 QWidget* makeSidebarBottomBar(std::function<std::shared_ptr<SidebarMenuPopoverViewModel>()> makeViewModel, SidebarMenuActions actions,
-                              QWidget* parent = nullptr);
+                              QWidget* parent = nullptr, std::shared_ptr<SidebarViewModel> sidebar = nullptr);
 
 }  // namespace quillane

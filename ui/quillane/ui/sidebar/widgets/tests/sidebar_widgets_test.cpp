@@ -16,6 +16,7 @@
 #include "ui/quillane/ui/sidebar/widgets/editable_label.h"
 #include "ui/quillane/ui/sidebar/widgets/sidebar_item_tile.h"
 #include "ui/zyn_design/src/theme/quillane_theme.h"
+#include "ui/zyn_design/src/widgets/avatar/orbiting_avatars.h"
 #include "ui/zyn_design/src/widgets/popovers/popover.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_focus_fence.h"
 #include "ui/zyn_design/src/widgets/popovers/popover_tile.h"
@@ -677,6 +678,42 @@ TEST_F(SidebarWidgetsTest, ADragNearTheBottomEdgeScrollsTheColumnUntilItLeaves) 
     clock.advance(std::chrono::milliseconds(100));
     drain();
     EXPECT_EQ(bar->value(), scrolled) << "stopped once the drag left";
+}
+
+}  // namespace
+}  // namespace quillane::testing
+
+namespace quillane::testing {
+namespace {
+
+// The merged menu's button draws the spaces as orbiting avatars, one per space, with the
+// overflow mark past five.
+TEST_F(SidebarWidgetsTest, TheSpacesButtonOrbitsOneAvatarPerSpaceAndMarksMoreThanFive) {
+    start();
+    auto makeMenu = [] {
+        SidebarMenuPopoverViewModel::Collaborators c;
+        c.getAccountEmail = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        c.isEmployee = [](const QString&) { return false; };
+        c.watchTeamsForCurrentUser = [] { return kit::Stream<std::vector<TeamModel>>::never(); };
+        c.watchDisabledSpaces = [] { return kit::Stream<QSet<QString>>::never(); };
+        c.setDisabledSpaces = [](QStringList) -> QCoro::Task<> { co_return; };
+        c.watchTeamAvatarUrl = [](QString) { return kit::Stream<QString>::never(); };
+        return std::make_shared<SidebarMenuPopoverViewModel>(std::move(c));
+    };
+    QWidget* bar = makeSidebarBottomBar(makeMenu, {}, window.get(), model);
+    window->show();
+    auto* orbit = bar->findChild<zyn::OrbitingAvatars*>();
+    ASSERT_TRUE(orbit);
+    EXPECT_EQ(orbit->currentLayouts().size(), 1u) << "the personal space alone";
+    teams.add({team("A"), team("B")});
+    drain();
+    EXPECT_EQ(orbit->currentLayouts().size(), 3u);
+    teams.add({team("A"), team("B"), team("C"), team("D"), team("E")});
+    drain();
+    EXPECT_EQ(orbit->currentLayouts().size(), 7u) << "six spaces and the overflow mark";
+    teams.add({team("A"), team("B"), team("C"), team("D")});
+    drain();
+    EXPECT_EQ(orbit->currentLayouts().size(), 5u) << "five spaces: no mark";
 }
 
 }  // namespace
