@@ -13,6 +13,7 @@
 #include "ui/quillane/ui/common/search/view/search_views.h"
 #include "kit/editor/model/attributed_text_editing_controller.h"
 #include "ui/zyn_design/gallery/gallery_pages.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
 #include "ui/zyn_design/src/widgets/button/zyn_button.h"
 
 #include <QGridLayout>
