@@ -44,6 +44,7 @@ QProcessEnvironment standInAppEnvironment(const Runtime& runtime, const QString&
     QString socket = backendUrl;
     socket.replace("http://", "ws://");
     env.insert("QUILLANE_REALTIME_SOCKET_URL", socket + "/socket/websocket");
+    env.insert("QUILLANE_ZYNPOWERS_SOCKET_URL", socket + "/zynpowers");
     env.remove("QT_QPA_PLATFORM");
     return env;
 }

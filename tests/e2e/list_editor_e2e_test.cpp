@@ -8,6 +8,8 @@
 #include "kit/json/json_parse.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -84,6 +86,30 @@ protected:
         std::string out;
         for (const auto& line : lines) out += line.text + " " + line.keys.dump() + "\n";
         return out;
+    }
+    // A new list of Alice's open in her window with the caret in its empty line; the window's id.
+    QString openNewList(Device& alice, const std::string& list) {
+        ok(alice, {{"method", "createDocument"}, {"documentId", list}, {"title", "Trip"}});
+        ok(alice, {{"method", "replaceRoute"}, {"path", "/lists/" + list}});
+        json editor;
+        const bool shown = until([&] {
+            editor = ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}});
+            return editor.value("shown", false);
+        }, 60000);
+        EXPECT_TRUE(shown) << alice.log().toStdString();
+        const QString window = windowOf(alice);
+        click(editor, 40, 28);
+        return window;
+    }
+    QString clipboardOut(const QString& type) {
+        QString out;
+        runOnDisplay(xvfb_.display(), "xclip", {"-o", "-selection", "clipboard", "-t", type}, &out);
+        return out;
+    }
+    static const Line* lineContaining(const std::vector<Line>& lines, const std::string& text) {
+        for (const auto& line : lines)
+            if (line.text.find(text) != std::string::npos) return &line;
+        return nullptr;
     }
     static const Line* lineWithText(const std::vector<Line>& lines, const std::string& text) {
         // Tags leave the space typed before them.
@@ -204,6 +230,132 @@ TEST_F(ListEditorAcrossProcesses, TypedLinesTaskKeysTagsMenuAndLinksReachTheStan
         ok(alice, json{{"method", "changeAccountSettings"}, {"appearance", "dark"}});
         grab(alice, "list-editor-dark");
     }
+}
+
+// Lines copied with Ctrl+C reach the desktop clipboard as the app's HTML and as text; another
+// program's HTML pasted with Ctrl+V becomes lines and a task; a right click offers Cut, Copy and
+// Paste.
+TEST_F(ListEditorAcrossProcesses, CopyAndPasteGoThroughTheDesktopClipboardInTheAppsHtml) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string list = newId();
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    type(window, "## Plan");
+    keys(window, "Return");
+    type(window, "pack bags");
+    keys(window, "ctrl+a ctrl+c");
+    QString html;
+    EXPECT_TRUE(until([&] {
+        html = clipboardOut("text/html");
+        return html.contains("pack bags");
+    })) << html.toStdString();
+    EXPECT_EQ(html, "<h2 data-quillane-whitespace=\"preserve\">Plan</h2><p data-quillane-whitespace=\"preserve\">pack bags</p>");
+    EXPECT_EQ(clipboardOut("text/plain"), "Plan\npack bags");
+
+    // Another program's HTML: a task list and a paragraph.
+    QTemporaryDir folder;
+    const QString file = folder.filePath("pasted.html");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<ul data-type=\"todo_list\"><li data-type=\"todo_item\" data-done=\"false\">Call Ann</li></ul><p>see <b>you</b></p>");
+    }
+    ASSERT_EQ(runOnDisplay(xvfb_.display(), "xclip", {"-selection", "clipboard", "-t", "text/html", "-i", file}), 0);
+    keys(window, "Right End Return ctrl+v");
+    std::vector<Line> lines;
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(list);
+        const Line* task = lineWithText(lines, "Call Ann");
+        return task && task->keys.contains("task_id") && lineWithText(lines, "see you") && lineWithText(lines, "Plan");
+    }, 30000)) << describe(lines) << alice.log().toStdString();
+    const QString task = QString::fromStdString(lineWithText(lines, "Call Ann")->keys.value("task_id", std::string()));
+    EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT trim(title) FROM tasks WHERE id = ?", task) == json("Call Ann"); }, 30000));
+
+    // A right click: the menu's Cut, Copy and Paste.
+    const json editor = ok(alice, {{"method", "controlRect"}, {"name", "ZynDocumentEditorView"}});
+    xdotool(xvfb_.display(), {"mousemove", "--sync", QString::number(editor.value("x", 0) + 60), QString::number(editor.value("y", 0) + 28)});
+    xdotool(xvfb_.display(), {"click", "3"});
+    EXPECT_TRUE(until([&] { return ok(alice, {{"method", "controlRect"}, {"name", "editorContextMenu"}}).value("shown", false); }))
+        << alice.log().toStdString();
+    grab(alice, "editor-context-menu-light");
+    keys(window, "Escape");
+}
+
+// "Make: plan trip" and Enter: the stand-in's writer streams a heading, paragraphs, two tasks and
+// a divider into the list in place of the prompt, the tasks reach the tasks table, and the
+// socket received authenticate, start, stop in that order; a scripted error and a close without
+// "done" leave "Make failed:" and their detail.
+TEST_F(ListEditorAcrossProcesses, AMakePromptWritesTheListAndAFailedOneSaysWhy) {
+    Device& alice = firstDeviceOfAlice("alice");
+    ASSERT_FALSE(HasFailure());
+    const std::string list = newId();
+    server_.control("make-log", {{"clear", true}});
+    const QString window = openNewList(alice, list);
+    ASSERT_FALSE(HasFailure());
+    type(window, "Make: plan trip");
+    keys(window, "Return");
+    std::vector<Line> lines;
+    ASSERT_TRUE(until([&] {
+        lines = serverLines(list);
+        const Line* first = lineWithText(lines, "Choose the dates");
+        const Line* second = lineWithText(lines, "Book the tickets");
+        return lineWithText(lines, "plan trip") && lineWithText(lines, "Adjust it as you like.") && first && first->keys.contains("task_id") && second &&
+               second->keys.contains("task_id");
+    }, 30000)) << describe(lines) << server_.control("make-log", json::object()).json().dump() << alice.log().toStdString();
+    EXPECT_EQ(lineWithText(lines, "plan trip")->keys.value("heading", json()), json(1)) << describe(lines);
+    EXPECT_FALSE(lineContaining(lines, "Make:")) << describe(lines);
+    const QString first = QString::fromStdString(lineWithText(lines, "Choose the dates")->keys.value("task_id", std::string()));
+    EXPECT_TRUE(until([&] { return databaseValue(alice.databaseFile(), "SELECT trim(title) FROM tasks WHERE id = ?", first) == json("Choose the dates"); },
+                      30000));
+    json frames;
+    EXPECT_TRUE(until([&] {
+        frames = server_.control("make-log", json::object()).json().value("frames", json::array());
+        return frames.size() >= 3;
+    })) << frames.dump();
+    std::vector<std::string> kinds;
+    for (const auto& frame : frames) kinds.push_back(frame.value("type", std::string()));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"authenticate", "start", "stop"})) << frames.dump();
+    EXPECT_EQ(frames[0]["headers"].value("X-Custom-Bearer", std::string()), "<redacted>") << frames.dump();
+    EXPECT_EQ(frames[1].value("content", std::string()), "plan trip");
+    EXPECT_EQ(frames[1]["context"].value("type", std::string()), "list");
+    EXPECT_EQ(frames[1]["context"].value("uuid", std::string()), list);
+
+    struct Failure {
+        const char* name;
+        json script;
+        const char* detail;
+    };
+    const Failure failures[] = {
+        {"error", {{"frames", {{{"type", "error"}, {"content", "quota"}}}}, {"end", "stall"}}, "quota"},
+        {"close", {{"frames", json::array()}, {"end", "close"}}, ""},
+    };
+    // The message and its detail come apart at the line break inside the paragraph.
+    const auto failuresIn = [](const std::vector<Line>& all) {
+        std::vector<std::string> details;
+        for (std::size_t i = 0; i + 1 < all.size(); ++i)
+            if (all[i].text == "Make failed:") details.push_back(all[i + 1].text);
+        return details;
+    };
+    std::size_t index = 0;
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        server_.control("make-script", failure.script);
+        keys(window, "ctrl+End Return");
+        type(window, QStringLiteral("Make: ") + QString::fromUtf8(failure.name));
+        keys(window, "Return");
+        std::vector<std::string> details;
+        EXPECT_TRUE(until([&] {
+            lines = serverLines(list);
+            details = failuresIn(lines);
+            return details.size() == index + 1 && !details.back().empty() && !lineContaining(lines, std::string("Make: ") + failure.name);
+        }, 30000)) << describe(lines) << alice.log().toStdString();
+        if (*failure.detail && details.size() == index + 1) {
+            EXPECT_EQ(details.back(), failure.detail) << describe(lines);
+        }
+        ++index;
+    }
+    grab(alice, "make-failed-light");
 }
 
 }  // namespace

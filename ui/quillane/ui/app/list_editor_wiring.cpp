@@ -4,7 +4,9 @@
 #include "kit/router/router.h"
 #include "ui/quillane/business_logic/account/account_use_cases.h"
 #include "ui/quillane/business_logic/analytics/track_event_use_case.h"
+#include "kit/editor/model/editor.h"
 #include "ui/quillane/business_logic/app_services/url_handler.h"
+#include "ui/quillane/business_logic/backend/http_interceptors.h"
 #include "ui/quillane/business_logic/boxes/task_inbox_use_cases.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
 #include "ui/quillane/business_logic/document/use_cases/task_deletion_use_cases.h"
@@ -21,7 +23,10 @@
 #include "ui/quillane/business_logic/tasks/use_cases/watch_task_item_models_by_ids_use_case.h"
 #include "ui/quillane/business_logic/users/user_use_cases.h"
 #include "ui/quillane/di/di_container.h"
+#include "ui/quillane/di/endpoint_url_config.h"
+#include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/di/registration_rows.h"
+#include "ui/quillane/ui/document/make/zynpowers_make_writer.h"
 #include "ui/quillane/ui/task_details/task_title_saver.h"
 
 #include <QStandardPaths>
@@ -40,6 +45,25 @@ QCoro::Task<> callHeld(std::shared_ptr<UseCase> held, Args... values) {
 template <class UseCase, class... Args>
 void startHeld(std::shared_ptr<UseCase> useCase, Args... args) {
     kit::startDetached(callHeld(std::move(useCase), std::move(args)...));
+}
+
+// The AI writer's socket client of the endpoint configuration, its frames authenticated with the
+// request headers; a frame it cannot handle goes to the error reports.
+MakeContext::WriterFactory makeWriterFactory(DIContainer& c) {
+    const QString base = c.get<EndpointUrlConfig>()->zynpowersSocketUrl;
+    auto headers = c.get<HttpRequestHeadersGenerator>();
+    auto errors = c.maybeGet<ErrorReportingService>();
+    return [base, headers, errors](MakeSession& session, const QString& prompt, MakeLocation location, const QString& uuid) {
+        ZynpowersMakeWriter::Options options;
+        options.socketBaseUrl = base;
+        options.headers = [headers] { return headers->call(); };
+        options.newNodeId = [] { return kit::editor::Editor::newNodeId(); };
+        options.reportError = [errors](std::exception_ptr error) {
+            if (errors) errors->report(error);
+        };
+        options.failedMessage = AppLocalizations::current().lookup(QStringLiteral("makeFailedMessage"));
+        return std::make_unique<ZynpowersMakeWriter>(session, prompt, location, uuid, std::move(options));
+    };
 }
 
 }  // namespace
@@ -97,6 +121,7 @@ ListEditor::Services listEditorServices(DIContainer& c, kit::router::Router* rou
     };
     s.errorReporting = c.maybeGet<ErrorReportingService>();
     s.urlHandler = c.maybeGet<UrlHandler>();
+    s.makeWriterFactory = makeWriterFactory(c);
     s.localFolders = LocalFolders({QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
                                    QStandardPaths::writableLocation(QStandardPaths::CacheLocation)});
     return s;

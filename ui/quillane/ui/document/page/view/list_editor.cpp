@@ -7,7 +7,10 @@
 #include "kit/editor/model/text_node.h"
 #include "ui/quillane/business_logic/delta_documents/foreground_delta_document.h"
 #include "ui/quillane/business_logic/document/models/document_identifier.h"
+#include "kit/async/random.h"
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
+#include "ui/quillane/l10n/app_localizations.h"
+#include "ui/quillane/ui/document/make/make_suggested_prompts.h"
 #include "ui/quillane/ui/document/editor/assembly/create_zyn_document_editor.h"
 #include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
 #include "ui/quillane/ui/document/editor/commands/task_item_node_update_handler.h"
@@ -165,11 +168,24 @@ ListEditor::ListEditor(Services services, bool dark, QWidget* parent)
         effects.onDeleteAttachments = [](const QSet<QString>&) {};
         body_->attach(DocumentIdentifier::document(s.listId), controller_, {}, std::make_shared<UndoRedoSideEffectResolver>(effects));
     }
+    if (s.makeWriterFactory) {
+        MakeContext::Options make;
+        make.location = MakeLocation::list;
+        make.uuid = s.listId;
+        make.undo = [body] {
+            if (auto b = body.lock()) b->undo();
+        };
+        make.makeWriterFactory = s.makeWriterFactory;
+        make.suggestions = std::make_shared<MakeSuggestedPrompts>(AppLocalizations::current(), kit::currentRandom());
+        make.placeholderText = AppLocalizations::current().lookup(QStringLiteral("makePlaceholderNodeText"));
+        make_ = std::make_shared<MakeContext>(std::move(make));
+    }
     kit::startDetached(start());
 }
 
 ListEditor::~ListEditor() {
     delete view_.data();
+    if (make_) make_->dispose();
     if (tags_ && editor_) tags_->detach(*editor_);
     usersListening_ = {};
     labelsListening_ = {};
@@ -253,6 +269,7 @@ void ListEditor::showEditor() {
     props.dark = dark_;
     // The page's left padding is the lines' gutter.
     props.documentPadding = QMarginsF(kListEditorGutter, 16, 0, 12);
+    props.makeContext = make_;
     view_ = new ZynDocumentEditor(std::move(props), this);
     layout()->addWidget(view_);
     view_->show();

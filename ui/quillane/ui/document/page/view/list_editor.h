@@ -10,6 +10,7 @@
 #include "ui/quillane/business_logic/tasks/models/task_due.h"
 #include "ui/quillane/business_logic/tasks/models/task_values.h"
 #include "ui/quillane/database/user.h"
+#include "ui/quillane/ui/document/make/make_context.h"
 #include "ui/quillane/utils/local_folders.h"
 
 #include <QPointer>
@@ -75,6 +76,8 @@ public:
         std::shared_ptr<ErrorReportingService> errorReporting;
         std::shared_ptr<UrlHandler> urlHandler;
         LocalFolders localFolders;
+        // The AI writer's client for a generation; none: "Make:" prompts are not submitted.
+        MakeContext::WriterFactory makeWriterFactory;
     };
 
     ListEditor(Services services, bool dark, QWidget* parent = nullptr);
@@ -83,6 +86,8 @@ public:
     // None until the signed-in user is known.
     ZynDocumentEditor* editorView() const;
     kit::editor::Editor* editor() const { return editor_.get(); }
+    // The page's AI writer (none without a writer factory).
+    const std::shared_ptr<MakeContext>& makeContext() const { return make_; }
     const kit::editor::MutableDocument& document() const { return *document_; }
 
 private:
@@ -107,6 +112,7 @@ private:
     kit::Subscription usersListening_;
     kit::Subscription labelsListening_;
     QPointer<ZynDocumentEditor> view_;
+    std::shared_ptr<MakeContext> make_;
 };
 
 }  // namespace quillane
