@@ -1,6 +1,8 @@
 #include "ui/quillane/ui/document/editor/tags/view/document_editor_tags_popover.h"
 
 #include "kit/editor/model/editor.h"
+#include "ui/quillane/design_system/components/avatar/user_avatar.h"
+#include "ui/quillane/design_system/components/avatar/user_stub.h"
 #include "kit/editor/model/mutable_document.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/ui/document/editor/block_type_selection/block_type_display.h"
@@ -8,11 +10,20 @@
 #include "ui/quillane/ui/document/editor/tags/tag_search.h"
 #include "ui/quillane/ui/popovers/search/search_results_popup.h"
 
+#include <QHash>
 #include <QKeyEvent>
+
+#include <memory>
 
 namespace quillane {
 
 using namespace kit::editor;
+
+namespace {
+
+constexpr double kAvatarSize = 20;
+
+}  // namespace
 
 DocumentEditorTagsPopover::DocumentEditorTagsPopover(Props props, QObject* parent)
     : QObject(parent), props_(props), editor_(props.editor) {
@@ -51,7 +62,21 @@ void DocumentEditorTagsPopover::update() {
     bool cancelsWhenEmpty = true;
     SearchResultsPopup::Props popup = basePopupProps();
     if (auto* users = dynamic_cast<DocumentEditorUserTagsDelegate*>(delegate.get())) {
-        for (const auto& user : users->search(token)) items.push_back({user.id, tagUserDisplayName(user)});
+        auto shown = std::make_shared<QHash<QString, User>>();
+        for (const auto& user : users->search(token)) {
+            items.push_back({user.id, tagUserDisplayName(user)});
+            shown->insert(user.id, user);
+        }
+        // Each person's row is led by the person's round avatar.
+        popup.leadingView = [shown](const QString& id, QWidget* parent) -> QWidget* {
+            const auto found = shown->constFind(id);
+            if (found == shown->constEnd()) return nullptr;
+            UserAvatar::Props avatar;
+            avatar.user = UserStub::fromUser(*found);
+            avatar.size = kAvatarSize;
+            return new UserAvatar(std::move(avatar), parent);
+        };
+        popup.leadingViewSize = kAvatarSize;
     } else if (auto* labels = dynamic_cast<DocumentEditorLabelTagsDelegate*>(delegate.get())) {
         cancelsWhenEmpty = false;
         controller_.setSearchTerm(token);
