@@ -1,4 +1,5 @@
 #include "bench/support/editor_paragraphs.h"
+#include "bench/support/editor_typing.h"
 #include "kit/async/fake_clock.h"
 #include "kit/editor/model/document_composer.h"
 #include "kit/editor/model/editor.h"
@@ -20,15 +21,7 @@ using namespace quillane::bench;
 
 constexpr qreal kWidth = 670;
 
-void ensureWidgets() {
-    static int argc = 1;
-    static char name[] = "editor_view_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
+void ensureWidgets() { quillane::bench::ensureWidgets("editor_view_bench"); }
 
 // The editor, its 800 × 600 view with a 670 px column, and the caret in paragraph 5,000.
 struct EditorViewSetup {
@@ -62,13 +55,6 @@ struct EditorViewSetup {
     }
 };
 
-void sendKey(QWidget* target, int key, const QString& text) {
-    QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &override);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-}
-
 void editorViewTypedCharacter(benchmark::State& state) {
     ensureWidgets();
     EditorViewSetup setup;
@@ -96,19 +82,7 @@ std::unique_ptr<QTextDocument> laidOutTextDocument() {
 void textDocumentTypedCharacter(benchmark::State& state) {
     ensureWidgets();
     auto document = laidOutTextDocument();
-    const QTextBlock block = document->findBlockByNumber(typedParagraph);
-    QTextCursor cursor(document.get());
-    cursor.setPosition(block.position() + block.length() / 2);
-    for (auto _ : state) {
-        cursor.insertText(QStringLiteral("x"));
-        const QRectF rect = document->documentLayout()->blockBoundingRect(cursor.block());
-        QImage image(rect.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.translate(-rect.topLeft());
-        document->drawContents(&painter, rect);
-        benchmark::DoNotOptimize(image.bits());
-    }
+    textDocumentTypedCharacterLoop(state, *document, typedParagraph);
 }
 BENCHMARK(textDocumentTypedCharacter)->Unit(benchmark::kMicrosecond);
 
@@ -126,12 +100,7 @@ void textDocumentMemory(benchmark::State& state) {
     ensureWidgets();
     memoryPerThousand(state, [](const std::vector<Paragraph>&) {
         auto document = laidOutTextDocument();
-        QImage image(int(kWidth), 600, QImage::Format_ARGB32_Premultiplied);
-        for (qreal y = 0; y < document->size().height(); y += 600) {
-            QPainter painter(&image);
-            painter.translate(0, -y);
-            document->drawContents(&painter, QRectF(0, y, kWidth, 600));
-        }
+        scrollThrough(*document, kWidth);
         return std::shared_ptr<QTextDocument>(std::move(document));
     });
 }

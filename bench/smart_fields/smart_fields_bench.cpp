@@ -130,29 +130,10 @@ BENCHMARK(BM_RecognizerAlone);
 template <class Build>
 void residentGrowth(benchmark::State& state, Build build) {
     for (auto _ : state) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            state.SkipWithError("pipe failed");
-            return;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(fds[0]);
-            const auto list = titles();
-            const long before = bench::residentKilobytes();
-            auto kept = build(list);
-            const long grown = bench::residentKilobytes() - before;
-            benchmark::DoNotOptimize(kept);
-            const ssize_t written = write(fds[1], &grown, sizeof grown);
-            _exit(written == sizeof grown ? 0 : 1);
-        }
-        close(fds[1]);
-        long grown = 0;
-        const ssize_t got = read(fds[0], &grown, sizeof grown);
-        close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (got != sizeof grown) {
+        // The titles are made before the measure starts.
+        auto list = std::make_shared<decltype(titles())>();
+        const long grown = bench::residentGrowthInChild([list] { *list = titles(); }, [&build, list] { return build(*list); });
+        if (grown < 0) {
             state.SkipWithError("the child reported nothing");
             return;
         }

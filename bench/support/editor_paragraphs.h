@@ -113,29 +113,13 @@ inline const std::vector<Paragraph>& fixture() {
 template <class Build>
 void memoryPerThousand(benchmark::State& state, Build build) {
     for (auto _ : state) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            state.SkipWithError("pipe failed");
-            return;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(fds[0]);
-            const auto& paragraphs = fixture();
-            ensureApplication();
-            const long before = ::bench::residentKilobytes();
-            auto kept = build(paragraphs);
-            const long grown = ::bench::residentKilobytes() - before;
-            benchmark::DoNotOptimize(kept);
-            const ssize_t written = write(fds[1], &grown, sizeof grown);
-            _exit(written == sizeof grown ? 0 : 1);
-        }
-        close(fds[1]);
-        long grown = 0;
-        const ssize_t got = read(fds[0], &grown, sizeof grown);
-        close(fds[0]);
-        waitpid(child, nullptr, 0);
-        if (got != sizeof grown) {
+        const long grown = ::bench::residentGrowthInChild(
+            [] {
+                fixture();
+                ensureApplication();
+            },
+            [&build] { return build(fixture()); });
+        if (grown < 0) {
             state.SkipWithError("child failed");
             return;
         }

@@ -2,6 +2,11 @@
 
 // The process's memory as the benchmark programs report it, and that of the processes they
 // start.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -46,6 +51,31 @@ inline bool processEnded(pid_t pid) {
     if (!std::getline(stat, fields)) return true;
     const auto state = fields.rfind(')');
     return state != std::string::npos && state + 2 < fields.size() && fields[state + 2] == 'Z';
+}
+
+// Runs `build` in a child process of its own (after `prepare`) and answers how far its resident
+// set grew, in KiB; -1 when the child failed.
+template <class Prepare, class Build>
+long residentGrowthInChild(Prepare prepare, Build build) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        prepare();
+        const long before = residentKilobytes();
+        auto kept = build();
+        const long grown = residentKilobytes() - before;
+        benchmark::DoNotOptimize(kept);
+        const ssize_t written = write(fds[1], &grown, sizeof grown);
+        _exit(written == sizeof grown ? 0 : 1);
+    }
+    close(fds[1]);
+    long grown = 0;
+    const ssize_t got = read(fds[0], &grown, sizeof grown);
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    return got == sizeof grown ? grown : -1;
 }
 
 }  // namespace bench
