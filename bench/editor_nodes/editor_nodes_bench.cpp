@@ -2,7 +2,10 @@
 // body: written directly from the transaction's change log (the delta path), beside encoding the
 // whole document and diffing it against the body before (the whole-document path), in one run;
 // and the floor of any path, composing the one-character delta onto the body. Goals: the delta
-// path at most 1/20 of the whole-document path and at most 3x the floor.
+// path at most 1/20 of the whole-document path and at most 3x the floor. Then one character
+// that arrives from elsewhere at line 2,500, applied to an open editor through the realtime
+// controller (decoding, the remote update command, the layout of an 800 x 600 view), beside
+// decoding the body alone; goal at most 3x.
 #include "kit/delta/delta.h"
 #include "kit/editor/model/attribution.h"
 #include "kit/editor/model/document_composer.h"
@@ -16,6 +19,10 @@
 #include "ui/quillane/ui/document/editor/divider/divider_node.h"
 #include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
+#include "ui/quillane/ui/document/editor/collaboration/realtime_editor_controller.h"
+#include "ui/quillane/ui/document/editor/commands/remote_update_commands.h"
+#include "ui/quillane/ui/document/editor/view/app_node_components.h"
+#include "kit/editor/view/document_editor_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,5 +130,59 @@ void composeOntoBody(benchmark::State& state) {
     }
 }
 BENCHMARK(composeOntoBody)->Unit(benchmark::kMicrosecond);
+
+// Where the typed line's text begins in the body.
+qsizetype typedLineOffset(const kit::Delta& body) {
+    qsizetype at = 0;
+    const auto nodes = EditorDocumentToDeltaConverter::deltaToNodes(body);
+    for (int i = 0; i < kTypedLine; ++i) at += EditorDocumentToDeltaConverter::nodeToDelta(nodes[std::size_t(i)]).length();
+    return at;
+}
+
+void remoteCharacterIntoOpenEditor(benchmark::State& state) {
+    auto document = std::make_shared<MutableDocument>(std::vector<NodePtr>{});
+    auto composer = std::make_shared<DocumentComposer>();
+    std::vector<EditRequestHandler> handlers = remoteUpdateRequestHandlers(nullptr);
+    for (auto& handler : defaultRequestHandlers()) handlers.push_back(handler);
+    Editor editor(EditContext(document, composer), handlers);
+    RealtimeEditorController::Arguments arguments;
+    arguments.difflessDeltas = true;
+    arguments.document = document;
+    arguments.editor = &editor;
+    arguments.createFallbackDocument = [] { return std::vector<NodePtr>{}; };
+    arguments.onLocalChange = [](kit::Delta) {};
+    arguments.onLocalReplace = [](kit::Delta) {};
+    RealtimeEditorController controller(std::move(arguments));
+    editor.prependRequestHandlers({controller.editGuard()});
+
+    DocumentEditorView::Props props;
+    props.editor = &editor;
+    props.componentBuilders = appNodeComponentBuilders(AppNodeViewOptions{});
+    for (auto& builder : defaultComponentBuilders()) props.componentBuilders.push_back(builder);
+    DocumentEditorView view(std::move(props));
+    view.resize(800, 600);
+    view.show();
+
+    kit::Delta body = EditorDocumentToDeltaConverter::nodesToDelta(bodyLines());
+    controller.replaceContents(body);
+    view.layoutNow();
+    kit::Delta typed;
+    typed.retain(typedLineOffset(body) + 10).insert(QStringLiteral("y"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        body = body.compose(typed);
+        state.ResumeTiming();
+        controller.changeContents(body, typed);
+        view.layoutNow();
+    }
+    if (document->nodeCount() != kLines) state.SkipWithError("the editor lost lines");
+}
+BENCHMARK(remoteCharacterIntoOpenEditor)->Unit(benchmark::kMicrosecond);
+
+void decodeAlone(benchmark::State& state) {
+    const kit::Delta body = EditorDocumentToDeltaConverter::nodesToDelta(bodyLines());
+    for (auto _ : state) benchmark::DoNotOptimize(EditorDocumentToDeltaConverter::deltaToNodes(body));
+}
+BENCHMARK(decodeAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

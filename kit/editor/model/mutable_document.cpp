@@ -2,6 +2,8 @@
 
 #include "kit/async/exception.h"
 
+#include <utility>
+
 namespace kit::editor {
 
 MutableDocument::MutableDocument(std::vector<NodePtr> nodes) {
@@ -105,8 +107,24 @@ void MutableDocument::replaceNode(const QString& oldId, NodePtr newNode) {
 }
 
 void MutableDocument::replaceAll(std::vector<NodePtr> nodes) {
-    for (const auto& node : this->nodes()) deleteNode(node->id());
-    for (auto& node : nodes) add(std::move(node));
+    // One swap of the whole list: removing and adding node by node would reindex the nodes
+    // after each one, the square of the length.
+    QHash<QString, int> index;
+    index.reserve(qsizetype(nodes.size()));
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        const NodePtr& node = nodes[std::size_t(i)];
+        if (!node) throw ArgumentError(std::nullopt, QStringLiteral("node"), QStringLiteral("Must not be null"));
+        if (index.contains(node->id())) throw StateError(QStringLiteral("A node with the id %1 is already in the document").arg(node->id()));
+        index.insert(node->id(), i);
+    }
+    for (const auto& node : nodes_) rememberOriginal(node->id());
+    for (const auto& node : nodes) rememberOriginal(node->id());
+    std::vector<NodePtr> old = std::exchange(nodes_, std::move(nodes));
+    QHash<QString, int> oldIndex = std::exchange(indexById_, std::move(index));
+    journal([this, old = std::move(old), oldIndex = std::move(oldIndex)] {
+        nodes_ = old;
+        indexById_ = oldIndex;
+    });
 }
 
 NodePtr MutableDocument::nodeAtTransactionStart(const QString& id) const {

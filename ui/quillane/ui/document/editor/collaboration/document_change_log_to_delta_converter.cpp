@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 namespace quillane {
 
@@ -76,17 +77,24 @@ DocumentChangeLogToDeltaConverter::DocumentChangeLogToDeltaConverter(DocumentPro
 
 void DocumentChangeLogToDeltaConverter::updateInternalDocumentRepresentation() {
     const kit::editor::Document& document = document_();
-    lines_.clear();
-    indexById_.clear();
+    std::vector<NodeInfo> old = std::exchange(lines_, {});
+    const QHash<QString, int> oldIndex = std::exchange(indexById_, {});
     lines_.reserve(std::size_t(document.nodeCount()));
+    indexById_.reserve(document.nodeCount());
     qsizetype offset = 0;
     for (int i = 0; i < document.nodeCount(); ++i) {
         NodeInfo info;
         info.node = document.nodeAt(i);
+        // The same node object as before: what the table read of it still holds.
+        const auto before = oldIndex.constFind(info.node->id());
+        if (before != oldIndex.constEnd() && old[std::size_t(*before)].node == info.node) {
+            info = std::move(old[std::size_t(*before)]);
+        } else {
+            info.isTextLine = Converter::isTextLine(*info.node);
+            info.length = info.isTextLine ? asText(info.node)->text().length() : 1;
+            info.attributes = Converter::lineAttributes(info.node);
+        }
         info.offset = offset;
-        info.isTextLine = Converter::isTextLine(*info.node);
-        info.length = info.isTextLine ? asText(info.node)->text().length() : 1;
-        info.attributes = Converter::lineAttributes(info.node);
         offset += info.lineLength();
         indexById_.insert(info.node->id(), i);
         lines_.push_back(std::move(info));

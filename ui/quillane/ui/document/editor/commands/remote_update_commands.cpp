@@ -102,41 +102,55 @@ void UpdateDocumentCommand::execute(kit::editor::EditContext& context, kit::edit
     kit::editor::EditEvents changes;
     // Remove every line but those that show a task the new document still shows (unless their
     // node id belongs to another new line).
+    std::vector<NodePtr> kept;
     for (const NodePtr& node : document.nodes()) {
         const auto* task = asTask(node);
         const bool survives = task && newTaskIds.contains(task->taskId()) &&
                               (!newNodeIds.contains(node->id()) || newNodeTask.value(node->id()) == task->taskId());
-        if (survives) continue;
-        document.deleteNode(node->id());
+        if (survives) {
+            kept.push_back(node);
+            continue;
+        }
         changes.push_back(tagged(std::make_shared<NodeRemovedWithoutSideEffectsEvent>(node->id(), node), kUpdateDocumentCommandOrigin));
     }
 
-    // Place the new lines; each task's surviving line stands in for its first new line.
+    // Place the new lines; each task's surviving line (the last one that shows it) stands in for
+    // its first new line, retitled. The document becomes the new lines in one swap: line by line
+    // every removal and insertion would reindex the lines after it.
     QHash<QString, QString> survivorByTask;
-    for (const NodePtr& node : document.nodes()) survivorByTask.insert(asTask(node)->taskId(), node->id());
+    for (const NodePtr& node : kept) survivorByTask.insert(asTask(node)->taskId(), node->id());
+    QHash<QString, NodePtr> keptById;
+    for (const NodePtr& node : kept) keptById.insert(node->id(), node);
+    std::vector<NodePtr> placed;
+    placed.reserve(std::size_t(incoming.nodeCount()));
+    QSet<QString> used;
     for (int i = 0; i < incoming.nodeCount(); ++i) {
         const NodePtr node = incoming.nodeAt(i);
         const auto* task = asTask(node);
         if (task && survivorByTask.contains(task->taskId())) {
             const QString id = survivorByTask.take(task->taskId());
-            const auto* existing = asTask(document.nodeById(id));
+            const auto* existing = asTask(keptById.value(id));
             if (!existing) throw kit::StateError(QStringLiteral("Could not find node with ID: ") + id);
             TaskItemNodeChanges retitle;
             retitle.text = task->text();
-            document.replaceNode(id, existing->copyTaskItemNodeWith(retitle));
-            document.moveNode(id, i);
+            placed.push_back(existing->copyTaskItemNodeWith(retitle));
+            used.insert(id);
             changes.push_back(tagged(std::make_shared<kit::editor::NodeChangeEvent>(id), kUpdateDocumentCommandOrigin));
         } else {
-            document.insertNodeAt(i, node);
+            // A line the change left as it was keeps its object, so that what is built on it
+            // (the view's component, the change converter's table) need not be made again.
+            const NodePtr current = task ? nullptr : document.nodeById(node->id());
+            const bool same = current && typeid(*current) == typeid(*node) && current->hasEquivalentContent(*node) &&
+                              current->metadata() == node->metadata();
+            placed.push_back(same ? current : node);
             changes.push_back(tagged(std::make_shared<kit::editor::NodeInsertedEvent>(node->id(), i), kUpdateDocumentCommandOrigin));
         }
     }
-    // Lines left over past the new ones (a task the old document showed twice) go too.
-    while (document.nodeCount() > incoming.nodeCount()) {
-        const NodePtr node = document.lastNode();
-        document.deleteNode(node->id());
-        changes.push_back(tagged(std::make_shared<NodeRemovedWithoutSideEffectsEvent>(node->id(), node), kUpdateDocumentCommandOrigin));
-    }
+    // Lines left over past the new ones (a task the old document showed twice) go too, from the end.
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        if (!used.contains((*it)->id()))
+            changes.push_back(tagged(std::make_shared<NodeRemovedWithoutSideEffectsEvent>((*it)->id(), *it), kUpdateDocumentCommandOrigin));
+    document.replaceAll(std::move(placed));
     executor.logChanges(changes);
 
     if (selection) {
@@ -148,14 +162,12 @@ void UpdateDocumentCommand::execute(kit::editor::EditContext& context, kit::edit
 void ReplaceDocumentCommand::execute(kit::editor::EditContext& context, kit::editor::CommandExecutor& executor) const {
     auto& document = context.document();
     kit::editor::EditEvents changes;
-    for (const NodePtr& node : document.nodes()) {
-        document.deleteNode(node->id());
+    for (const NodePtr& node : document.nodes())
         changes.push_back(tagged(std::make_shared<NodeRemovedWithoutSideEffectsEvent>(node->id(), node), kReplaceDocumentCommandOrigin));
-    }
-    for (std::size_t i = 0; i < request_.nodes.size(); ++i) {
-        document.insertNodeAt(int(i), request_.nodes[i]);
+    for (std::size_t i = 0; i < request_.nodes.size(); ++i)
         changes.push_back(tagged(std::make_shared<kit::editor::NodeInsertedEvent>(request_.nodes[i]->id(), int(i)), kReplaceDocumentCommandOrigin));
-    }
+    // One swap of the whole list (see UpdateDocumentCommand).
+    document.replaceAll(request_.nodes);
     executor.logChanges(changes);
 }
 
