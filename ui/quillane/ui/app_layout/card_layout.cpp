@@ -46,6 +46,12 @@ bool pageCanScroll(const QWidget* widget, const QWidget* row) {
     return false;
 }
 
+// A change of the card margin: 175 ms, ease-in-out cubic.
+const kit::Curve& marginCurve() {
+    static const kit::Curve curve = kit::Curve::cubic(0.645, 0.045, 0.355, 1);
+    return curve;
+}
+
 const kit::Curve& scrollCurve() {
     static const kit::Curve curve = kit::Curve::cubic(0.4, 0, 0.2, 1);
     return curve;
@@ -105,6 +111,9 @@ CardLayout::CardLayout(Props props, QWidget* parent) : QWidget(parent), props_(s
     row_->setMouseTracking(true);
     secondItem_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{175, 175, 0, 1, 0});
     secondItem_->addListener([this] { place(); });
+    margin_ = std::make_unique<kit::AnimationDriver>(this, kit::AnimationDriver::Options{175, 175, 0, 1, 1});
+    margin_->addListener([this] { place(); });
+    marginFrom_ = QSizeF(props_.marginWidth, props_.marginHeight);
     scroll_ = kit::AnimationDriver::unbounded(this, 0);
     scroll_->addListener([this] {
         offset_ = std::clamp(scroll_->value(), 0.0, maxScrollExtent());
@@ -131,8 +140,22 @@ CardLayout::~CardLayout() {
     if (settleTimer_) settleTimer_->cancel();
 }
 
+double CardLayout::marginWidth() const {
+    return marginFrom_.width() + (props_.marginWidth - marginFrom_.width()) * marginCurve().transform(margin_->value());
+}
+
+double CardLayout::marginHeight() const {
+    return marginFrom_.height() + (props_.marginHeight - marginFrom_.height()) * marginCurve().transform(margin_->value());
+}
+
 void CardLayout::setProps(Props props) {
     const bool heroChanged = props.heroFlag != props_.heroFlag;
+    if (props.marginWidth != props_.marginWidth || props.marginHeight != props_.marginHeight) {
+        // From the margin shown now (a running change goes on from where it got to).
+        marginFrom_ = QSizeF(marginWidth(), marginHeight());
+        margin_->setValue(0);
+        margin_->forward();
+    }
     props_ = std::move(props);
     if (heroChanged) updateDimensions();
     place();
@@ -145,7 +168,7 @@ void CardLayout::setSecondaryItem(QWidget* item) {
 }
 
 CardWidthInput CardLayout::widthInput() const {
-    return CardWidthInput{static_cast<double>(width()), props_.paddingLeft, props_.trailingMargin, props_.marginWidth, dimensions_->isSingleColumn()};
+    return CardWidthInput{static_cast<double>(width()), props_.paddingLeft, props_.trailingMargin, marginWidth(), dimensions_->isSingleColumn()};
 }
 
 double CardLayout::secondaryWidth() const { return calculateActualWidth(dimensions_->secondary, false, widthInput()); }
@@ -173,9 +196,9 @@ double CardLayout::heroOpacity() const {
 
 double CardLayout::maxScrollExtent() const {
     if (cards_.empty()) return 0;
-    double content = props_.paddingLeft + props_.marginWidth + firstWidth();
-    for (std::size_t i = 1; i < cards_.size(); ++i) content += props_.marginWidth + secondaryWidth();
-    content += props_.marginWidth;
+    double content = props_.paddingLeft + marginWidth() + firstWidth();
+    for (std::size_t i = 1; i < cards_.size(); ++i) content += marginWidth() + secondaryWidth();
+    content += marginWidth();
     return std::max(0.0, content - width());
 }
 
@@ -240,9 +263,9 @@ QRect CardLayout::heroGeometry() const { return secondary_ ? secondary_->geometr
 
 void CardLayout::place() {
     row_->setGeometry(0, 0, width(), height());
-    const int top = qRound(props_.marginHeight);
+    const int top = qRound(marginHeight());
     const int cardHeight = std::max(0, height() - 2 * top);
-    double x = props_.paddingLeft + props_.marginWidth - offset_;
+    double x = props_.paddingLeft + marginWidth() - offset_;
     for (std::size_t i = 0; i < cards_.size(); ++i) {
         QWidget* widget = cards_[i].widget;
         const double w = i == 0 ? firstWidth() : secondaryWidth();
@@ -252,7 +275,7 @@ void CardLayout::place() {
             if (i == 1 && !dimensions_->isSingleColumn()) shift = w * (1 - cardCurve().transform(secondItem_->value()));
             widget->setGeometry(qRound(x + shift), top, qRound(w), cardHeight);
         }
-        x += w + props_.marginWidth;
+        x += w + marginWidth();
     }
     updateSpineState();
     spine_->setGeometry(qRound(spineLeft()), 0, 128, height());
@@ -314,7 +337,7 @@ void CardLayout::scrollByWheel(double dx, bool gestureEnded) {
 void CardLayout::settle() {
     settleTimer_.reset();
     const double target = snapTarget(offset_, 0, 0, cards_.size(), firstWidth(), secondaryWidth(), props_.paddingLeft,
-                                     props_.marginWidth, width());
+                                     marginWidth(), width());
     // Without a snap offset (the cards fit) the row stays.
     if (target == offset_) return;
     scroll_->setValue(offset_);

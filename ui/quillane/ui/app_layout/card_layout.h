@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QSizeF>
 #include <QWidget>
 
 #include <functional>
@@ -77,6 +78,9 @@ private:
     CardWidthInput widthInput() const;
     double firstWidth() const;
     double secondaryWidth() const;
+    // The card margin shown now: the parameter's, or on its way to it.
+    double marginWidth() const;
+    double marginHeight() const;
     double heroWidth() const;
     void updateDimensions();
     void place();
@@ -96,6 +100,8 @@ private:
     // 0: one card open (hero panel shown), 1: a second card is open.
     std::unique_ptr<kit::AnimationDriver> secondItem_;
     std::unique_ptr<kit::AnimationDriver> scroll_;
+    std::unique_ptr<kit::AnimationDriver> margin_;
+    QSizeF marginFrom_;
     std::vector<QPointer<QWidget>> leaving_;
     ScrollingDirectionManager direction_;
     std::shared_ptr<kit::Timer> settleTimer_;

@@ -157,6 +157,36 @@ TEST_F(AppLayoutTest, CardsTakeTheirColumnsAndASecondCardSlidesIn) {
     EXPECT_TRUE(cards->cards().empty());
 }
 
+// A new card margin is reached over 175 ms; a change during a running one goes on from the margin
+// shown at that moment.
+TEST_F(AppLayoutTest, ACardMarginChangeAnimatesFromTheMarginShownNow) {
+    QWidget window;
+    auto* cards = new CardLayout(CardLayout::Props{260, 10, 10, true, false, Qt::white, QStringLiteral("Inbox"), {}}, &window);
+    cards->resize(1000, 900);
+    window.show();
+    cards->setCards({{"/inbox", new QLabel("first")}});
+    for (int i = 0; i < 20; ++i) clock.elapse(16ms);
+    ASSERT_EQ(cards->cardGeometry(0).topLeft(), QPoint(270, 10));
+    CardLayout::Props wider = cards->props();
+    wider.marginWidth = 30;
+    wider.marginHeight = 30;
+    cards->setProps(wider);
+    EXPECT_EQ(cards->cardGeometry(0).left(), 270) << "nothing jumps";
+    for (int i = 0; i < 5; ++i) clock.elapse(16ms);
+    const int midway = cards->cardGeometry(0).left();
+    EXPECT_GT(midway, 270);
+    EXPECT_LT(midway, 290);
+    // Back to 10 from where it got to.
+    CardLayout::Props narrow = cards->props();
+    narrow.marginWidth = 10;
+    narrow.marginHeight = 10;
+    cards->setProps(narrow);
+    EXPECT_EQ(cards->cardGeometry(0).left(), midway);
+    for (int i = 0; i < 20; ++i) clock.elapse(16ms);
+    EXPECT_EQ(cards->cardGeometry(0).topLeft(), QPoint(270, 10));
+    EXPECT_EQ(cards->cardGeometry(0).width(), 1000 - 260 - 2 * 10);
+}
+
 // The overlay keeps a bar that views inside ask it to show, and leaves its slot empty: no band
 // is reserved and the child keeps the whole height; hiding empties it at once.
 TEST_F(AppLayoutTest, TheActionBarOverlayKeepsABarButShowsNoneAndReservesNoBand) {
