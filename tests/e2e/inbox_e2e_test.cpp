@@ -220,12 +220,19 @@ TEST_F(InboxAcrossProcesses, ATaskTypedWithItsDueIsCreatedShownElsewhereAndCompl
 }
 
 // A row's keys open its metadata popovers in the running window: Alt+D's "Tomorrow" gives the
-// task its due, Alt+L's typed label becomes one; both reach the stand-in.
+// task its due, Alt+L's typed label becomes one; both reach the stand-in. A blank title before
+// it creates nothing.
 TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn) {
     Device& a = firstDeviceOfAlice("A");
     fitWindow(a);
     const json idle = listWhere(a, [](const json& l) { return l.contains("newTask") && l["rows"].empty(); });
     ASSERT_FALSE(idle.is_null());
+    // A title of blanks creates nothing: the one creation the stand-in gets is the next one.
+    clickAt(rectOf(idle["newTask"]["rect"]));
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }).is_null());
+    type("   ");
+    key("Return");
+    ASSERT_FALSE(listWhere(a, [](const json& l) { return !l["newTask"].value("editing", true); }, 5000).is_null());
     clickAt(rectOf(idle["newTask"]["rect"]));
     ASSERT_FALSE(listWhere(a, [](const json& l) { return l["newTask"].value("editing", false); }).is_null());
     type("water plants");
@@ -236,6 +243,15 @@ TEST_F(InboxAcrossProcesses, ARowsKeysOpenItsPopoversWhoseChoicesReachTheStandIn
     const json row = *rowTitled(created, "water plants");
     const std::string taskId = row["id"].get<std::string>();
     key("Escape");
+    int creations = 0;
+    EXPECT_TRUE(until([&] {
+        creations = 0;
+        for (const json& payload : taskEvents())
+            if (payload.contains("taskCreated")) ++creations;
+        return creations >= 1;
+    }));
+    EXPECT_EQ(creations, 1) << "the blank title made no task";
+    EXPECT_EQ(created["rows"].size(), 1u);
 
     // A click beside the checkbox gives the row the keyboard; Alt+D opens the due-date popover.
     const QRect rowRect = rectOf(row["rect"]);
