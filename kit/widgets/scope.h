@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,24 @@ public:
     const T* data() const {
         auto* scope = static_cast<Scope<T>*>(current());
         return scope ? &scope->data() : nullptr;
+    }
+};
+
+// A shared object offered to a subtree, compared by identity: a new object notifies the
+// dependants, the same one again does not.
+template <class T>
+struct SharedScope {
+    static void provide(QWidget* host, std::shared_ptr<const T> data) {
+        if (auto* scope = Scope<std::shared_ptr<const T>>::on(host)) {
+            scope->setData(std::move(data));
+        } else {
+            new Scope<std::shared_ptr<const T>>(host, std::move(data));
+        }
+    }
+    // The nearest object at or above `widget`, none without one.
+    static std::shared_ptr<const T> maybeOf(const QWidget* widget) {
+        const auto* data = Scope<std::shared_ptr<const T>>::maybeOf(widget);
+        return data ? *data : nullptr;
     }
 };
 

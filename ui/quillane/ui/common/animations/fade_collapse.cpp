@@ -45,6 +45,20 @@ void TaskAnimatorModel::setCollapseOnComplete(bool collapse) {
     controller_.setDurationMs(durationMs());
 }
 
+std::shared_ptr<const TaskListTileAnimationHooks> TaskAnimatorModel::hooks() {
+    auto hooks = std::make_shared<TaskListTileAnimationHooks>();
+    const std::weak_ptr<bool> alive = alive_;
+    hooks->onTaskComplete = [this, alive](bool isComplete) -> QCoro::Task<> {
+        if (alive.expired()) return []() -> QCoro::Task<> { co_return; }();
+        return onTaskComplete(isComplete);
+    };
+    hooks->strikeThrough = [this, alive] {
+        if (alive.expired()) return kit::Stream<std::optional<bool>>();
+        return strikeThrough();
+    };
+    return hooks;
+}
+
 QCoro::Task<> TaskAnimatorModel::onTaskComplete(bool isComplete) {
     kit::Completer<void> done;
     if (isComplete) {

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,6 +43,13 @@ private:
     std::int64_t lastRunMs_ = 0;
 };
 
+// What a task row reads from the animator around it (through `kit::SharedScope`): the
+// completion to wait for before committing it, and the strike-through signal.
+struct TaskListTileAnimationHooks {
+    std::function<QCoro::Task<>(bool isComplete)> onTaskComplete;
+    std::function<kit::Stream<std::optional<bool>>()> strikeThrough;
+};
+
 // A completed task in a list: struck through at once, unchanged for 750 ms, then (with collapse)
 // fading within 200 ms while its height goes to 0 over 400 ms; the completion is committed when
 // `onTaskComplete` completes.
@@ -59,6 +67,8 @@ public:
     kit::Stream<std::optional<bool>> strikeThrough() const { return strikeThrough_.stream(); }
     QCoro::Task<> onTaskComplete(bool isComplete);
     void setCollapseOnComplete(bool collapse);
+    // The hooks for the rows below (they do nothing once the animator is gone).
+    std::shared_ptr<const TaskListTileAnimationHooks> hooks();
 
     std::int64_t durationMs() const { return collapse_ ? kStrikeMs + kCollapseMs : kStrikeMs; }
     // Where the fade and collapse start, as a fraction of the controller's run.

@@ -5,8 +5,6 @@
 namespace quillane {
 namespace {
 
-using Scope = kit::Scope<EditorMenuContextProvider::Data>;
-
 zyn::MenuActivator ctrl(const char* key) {
     zyn::MenuActivator activator;
     activator.trigger = QString::fromLatin1(key);
@@ -29,17 +27,10 @@ QCoro::Task<std::shared_ptr<const zyn::Menu>> provide(zyn::MenuIds* ids, zyn::Co
 
 }  // namespace
 
-void EditorMenuContextProvider::provide(QWidget* host, Data context) {
-    if (Scope* scope = Scope::on(host)) {
-        scope->setData(std::move(context));
-    } else {
-        new Scope(host, std::move(context));
-    }
-}
+void EditorMenuContextProvider::provide(QWidget* host, Data context) { kit::SharedScope<EditorMenuContext>::provide(host, std::move(context)); }
 
 EditorMenuContextProvider::Data EditorMenuContextProvider::maybeOf(const QWidget* widget) {
-    const Data* data = Scope::maybeOf(widget);
-    return data ? *data : nullptr;
+    return kit::SharedScope<EditorMenuContext>::maybeOf(widget);
 }
 
 std::shared_ptr<const zyn::Menu> withEditorItems(zyn::MenuIds& ids, std::shared_ptr<const zyn::Menu> menu,

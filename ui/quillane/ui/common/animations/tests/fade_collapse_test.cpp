@@ -147,3 +147,23 @@ TEST_F(AnimationsTest, ASectionFoldsIn140msAndTurnsBackFromWhereItIs) {
 
 }  // namespace
 }  // namespace quillane
+
+namespace quillane {
+namespace {
+
+TEST_F(AnimationsTest, TheRowsHooksReachTheAnimatorWhileItLives) {
+    auto animator = std::make_unique<TaskAnimatorModel>(false);
+    const auto hooks = animator->hooks();
+    std::vector<std::optional<bool>> strikes;
+    auto subscription = hooks->strikeThrough().listen([&](std::optional<bool> v) { strikes.push_back(v); });
+    auto completing = hooks->onTaskComplete(true);
+    EXPECT_EQ(strikes, (std::vector<std::optional<bool>>{true}));
+    clock.elapse(std::chrono::milliseconds(750));
+    EXPECT_TRUE(completing.isReady());
+    animator.reset();
+    auto after = hooks->onTaskComplete(true);
+    EXPECT_TRUE(after.isReady()) << "a row whose animator went commits at once";
+}
+
+}  // namespace
+}  // namespace quillane
