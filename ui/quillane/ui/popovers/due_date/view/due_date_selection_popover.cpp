@@ -1,5 +1,7 @@
 #include "ui/quillane/ui/popovers/due_date/view/due_date_selection_popover.h"
 
+#include "kit/widgets/animated_value.h"
+#include "kit/widgets/curves.h"
 #include "ui/quillane/design_system/components/pickers/quillane_date_picker.h"
 #include "ui/quillane/l10n/app_localizations.h"
 #include "ui/quillane/utils/due_date_window.h"
@@ -15,6 +17,7 @@
 #include "ui/zyn_utils/local_date.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -828,6 +831,26 @@ void DueDateSelectionPopover::showContent(Content content) {
     }
     layout_->addWidget(view_);
     view_->show();
+    // A switch fades the new view in: 150 ms along (0.74, 0.08, 0.25, 0.93); the first view
+    // shows at once.
+    if (!fade_) {
+        QPointer<DueDateSelectionPopover> self(this);
+        fade_ = std::make_unique<kit::AnimatedValue<double>>(this, 150, kit::Curve::cubic(0.74, 0.08, 0.25, 0.93), [self] {
+            if (!self || !self->view_) return;
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(self->view_->graphicsEffect());
+            if (!effect) return;
+            const double opacity = self->fade_->value();
+            if (opacity >= 1.0) self->view_->setGraphicsEffect(nullptr);
+            else effect->setOpacity(opacity);
+        });
+        fade_->jumpTo(1.0);
+    } else {
+        auto* effect = new QGraphicsOpacityEffect(view_);
+        effect->setOpacity(0.0);
+        view_->setGraphicsEffect(effect);
+        fade_->jumpTo(0.0);
+        fade_->setTarget(1.0);
+    }
     contentChanged();
 }
 

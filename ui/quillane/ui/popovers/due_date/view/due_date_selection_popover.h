@@ -20,6 +20,11 @@
 
 class QVBoxLayout;
 
+namespace kit {
+template <class T>
+class AnimatedValue;
+}
+
 namespace quillane {
 
 class DueDateSelectionPopover final : public QWidget {
@@ -59,6 +64,7 @@ private:
     Content content_ = Content::date;
     QVBoxLayout* layout_ = nullptr;
     QPointer<QWidget> view_;
+    std::unique_ptr<kit::AnimatedValue<double>> fade_;
 };
 
 // Opens the popover anchored to `opener` (or to `anchor`, in window coordinates) and waits until

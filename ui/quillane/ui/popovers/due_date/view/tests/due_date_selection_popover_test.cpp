@@ -9,6 +9,7 @@
 #include "ui/zyn_utils/tests/zyn_utils_test_support.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QTest>
 
@@ -221,6 +222,21 @@ TEST_F(DueDatePopoverTest, AReminderNoEntryMatchesOpensTheCustomEditor) {
     ASSERT_EQ(reminders.size(), 1u);
     EXPECT_EQ(*reminders[0], (ReminderOffset{ReminderOffsetType::hour, -5}));
     EXPECT_EQ(viewName(), QStringLiteral("dueDate.dateView"));
+}
+
+TEST_F(DueDatePopoverTest, ASwitchFadesTheNextViewInOverAHundredAndFiftyMilliseconds) {
+    open(DueDate{TaskDue::date(LocalDate(2024, 3, 20)), std::nullopt});
+    EXPECT_EQ(popover()->currentView()->graphicsEffect(), nullptr) << "the first view shows at once";
+    QWidget* time = find(QStringLiteral("dueDate.time"));
+    QTest::mouseClick(time, Qt::LeftButton, {}, time->rect().center());
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(popover()->currentView()->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_LT(effect->opacity(), 0.05);
+    clock.advance(75ms);
+    EXPECT_GT(effect->opacity(), 0.05);
+    EXPECT_LT(effect->opacity(), 1.0);
+    clock.advance(100ms);
+    EXPECT_EQ(popover()->currentView()->graphicsEffect(), nullptr) << "faded in, it draws without an effect";
 }
 
 TEST_F(DueDatePopoverTest, ClosingDisposesTheViewModelAfterItsViews) {
