@@ -3,11 +3,13 @@
 #include "kit/engine/app_lifecycle.h"
 #include "kit/router/widget/page_stack_view.h"
 #include "kit/widgets/window_context.h"
+#include "ui/quillane/ui/app/routes/routes.h"
 #include "ui/quillane/ui/app_layout/action_bar_overlay.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
 #include "ui/quillane/ui/common/cover_image/cover_image_view_model.h"
 #include "ui/quillane/ui/common/cover_image/hero_image.h"
+#include "ui/quillane/ui/home/bottom_navigation_bar_scope.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
@@ -20,6 +22,39 @@
 
 namespace quillane {
 
+namespace {
+
+// The bottom bar content a route's page registers under its path, for the pages that have one:
+// a list's block toolbar (type document), a task's toolbar (type task details; the two only
+// cross-fade into each other), the task lists' and the All lists page's bars.
+std::optional<BottomBarContentBuilder> pageBottomBarContent(const QString& kind) {
+    if (kind == page_kind::list) {
+        return [] {
+            GlobalBottomNavigationBarContent content;
+            content.type = BottomBarContentType::document;
+            content.animation = [](std::optional<BottomBarContentType> previous) {
+                return previous ? BottomBarContentAnimation::fade : BottomBarContentAnimation::slide;
+            };
+            return content;
+        };
+    }
+    if (kind == page_kind::task) {
+        return [] {
+            GlobalBottomNavigationBarContent content;
+            content.type = BottomBarContentType::taskDetails;
+            content.animation = [](std::optional<BottomBarContentType> previous) {
+                return previous == BottomBarContentType::document ? BottomBarContentAnimation::fade : BottomBarContentAnimation::slide;
+            };
+            return content;
+        };
+    }
+    if (kind == page_kind::inbox || kind == page_kind::today || kind == page_kind::allTasks || kind == page_kind::allLists)
+        return [] { return GlobalBottomNavigationBarContent{}; };
+    return std::nullopt;
+}
+
+}  // namespace
+
 HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewModel, kit::router::Router& router,
                                      HomePageRouteObserver* observer, kit::AppLifecycle* lifecycle, QWidget* parent,
                                      TrampolineServices trampoline, RoutePageMaker makePage)
@@ -30,6 +65,11 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
     HomePageViewModel* model = viewModel_.get();
     if (observer_) routeListener_ = observer_->addListener([model](const kit::router::RouteData& route) { model->routeChanged(route); });
     if (!router_.pages().empty()) model->routeChanged(router_.pages().back().data);
+
+    // The home bar's content for the sidebar and updates routes (the compact layout's own bar).
+    const BottomBarContentBuilder homeBar = [] { return GlobalBottomNavigationBarContent{}; };
+    bottomBars_ = std::make_unique<GlobalBottomNavigationBarScope>(
+        this, std::map<QString, BottomBarContentBuilder>{{QStringLiteral("/sidebar"), homeBar}, {QStringLiteral("/updates"), homeBar}});
 
     HomePageSidebar::Props sidebarProps;
     sidebarProps.router = &router_;
@@ -46,9 +86,11 @@ HomePageContainer::HomePageContainer(std::shared_ptr<HomePageViewModel> viewMode
     };
     cards_ = new CardLayout(std::move(cardProps), this);
     pages_ = new kit::router::PageStackView(router_, 1, [makePage = std::move(makePage)](const kit::router::Page& page, QWidget* parent) {
-        if (makePage)
-            if (QWidget* made = makePage(page, parent)) return made;
-        return makeRoutePage(page, parent);
+        QWidget* made = makePage ? makePage(page, parent) : nullptr;
+        if (!made) made = makeRoutePage(page, parent);
+        // Placed under the home page's bottom bars' scope: the page registers its bar content.
+        if (auto content = pageBottomBarContent(page.kind)) registerBottomNavigationBarContent(made, page.data.path, std::move(*content));
+        return made;
     }, this);
     pages_->setFixedSize(0, 0);
     pages_->setPresenter([this](const std::vector<kit::router::PageStackView::Entry>& entries, std::vector<QWidget*> removed) {

@@ -23,6 +23,7 @@ class PageStackView;
 namespace quillane {
 
 class AppLayout;
+class GlobalBottomNavigationBarScope;
 class CardLayout;
 class CoverImageViewModel;
 class HeroImage;
@@ -62,6 +63,9 @@ public:
     HeroImage* heroImage() const { return hero_; }
     // The hero panel around the cover: the page's settings panel and the cover's buttons.
     SideWindowPane* sideWindowPane() const { return pane_; }
+    // The bottom bars' registry the pages register their bar contents with (the bar itself is the
+    // compact layout's, never shown here).
+    GlobalBottomNavigationBarScope* bottomBars() const { return bottomBars_.get(); }
     // Where the open page hands its settings panel (one per home page).
     PageSettingsWidgetHost& pageSettingsHost() { return pageSettings_; }
 
@@ -93,6 +97,7 @@ private:
     std::uint64_t coverRouteListener_ = 0;
     QString coverPath_;
     PageSettingsWidgetHost pageSettings_;
+    std::unique_ptr<GlobalBottomNavigationBarScope> bottomBars_;
     std::uint64_t routeListener_ = 0;
     std::uint64_t lifecycleListener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

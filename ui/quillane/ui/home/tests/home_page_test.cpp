@@ -6,6 +6,7 @@
 #include "ui/quillane/ui/app/routes/routes.h"
 #include "ui/quillane/ui/app_layout/app_layout.h"
 #include "ui/quillane/ui/app_layout/card_layout.h"
+#include "ui/quillane/ui/home/bottom_navigation_bar_scope.h"
 #include "ui/quillane/ui/home/home_page_sidebar.h"
 #include "ui/quillane/ui/home/home_page_view_model.h"
 #include "ui/quillane/ui/home/offline_indicator.h"
@@ -148,10 +149,21 @@ TEST_F(HomeTest, TheHomePageShowsTheRoutesPagesAsCardsBesideTheSidebar) {
     for (int i = 0; i < 30; ++i) clock.elapse(16ms);
     ASSERT_EQ(home->cardLayout()->cards().size(), 2u);
     EXPECT_EQ(home->cardLayout()->cards()[1].key, "/inbox/today");
+    EXPECT_EQ(home->bottomBars()->contentBuilders().count("/inbox/today"), 1u);
     router.back();
     for (int i = 0; i < 30; ++i) clock.elapse(16ms);
     ASSERT_EQ(home->cardLayout()->cards().size(), 1u);
     EXPECT_EQ(home->cardLayout()->cards()[0].widget, card) << "the first card keeps its view";
+
+    // The pages with a bottom bar registered their contents under their paths after the frame
+    // they came in; Today's entry went with its card.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    GlobalBottomNavigationBarScope* bars = home->bottomBars();
+    ASSERT_EQ(GlobalBottomNavigationBarScope::maybeOf(card), bars);
+    std::vector<QString> paths;
+    for (const auto& [path, builder] : bars->contentBuilders()) paths.push_back(path);
+    EXPECT_EQ(paths, (std::vector<QString>{"/inbox", "/sidebar", "/updates"}));
+    EXPECT_EQ(bars->height(), 0) << "no bar outside the compact layout";
 
     connection.add(false);
     EXPECT_TRUE(home->offlineBadge()->isVisible());
@@ -260,6 +272,73 @@ TEST_F(HomeTest, TheSideWindowPaneOpensThePagesSettingsUnderItsCoverAndTogglesTh
     EXPECT_EQ(host.pageSettingsWidget(), nullptr);
     delete panel;
     host.dispose();
+}
+
+// The bottom bars' registry: pages below it register their content under their path once, after
+// the current work; a page that goes removes its entry at once; the height stays 0 outside the
+// compact layout.
+TEST_F(HomeTest, PagesRegisterTheirBottomBarContentWithTheScopeAboveThem) {
+    std::vector<std::function<void()>> posted;
+    const auto runPosted = [&] {
+        for (auto& f : std::exchange(posted, {})) f();
+    };
+    QWidget home;
+    int changes = 0;
+    const BottomBarContentBuilder homeBar = [] { return GlobalBottomNavigationBarContent{}; };
+    GlobalBottomNavigationBarScope scope(&home, {{"/sidebar", homeBar}, {"/updates", homeBar}},
+                                         [&](std::function<void()> f) { posted.push_back(std::move(f)); });
+    scope.setOnChanged([&] { ++changes; });
+    auto* card = new QWidget(&home);
+    auto* page = new QWidget(card);
+    EXPECT_EQ(GlobalBottomNavigationBarScope::maybeOf(page), &scope);
+    EXPECT_EQ(GlobalBottomNavigationBarScope::maybeOf(nullptr), nullptr);
+
+    auto registration = std::make_unique<GlobalBottomNavigationBarRegistration>([] {
+        GlobalBottomNavigationBarContent content;
+        content.type = BottomBarContentType::document;
+        content.animation = [](std::optional<BottomBarContentType> previous) {
+            return previous == BottomBarContentType::taskDetails ? BottomBarContentAnimation::fade : BottomBarContentAnimation::slide;
+        };
+        return content;
+    });
+    registration->attach(page, "/lists/L");
+    registration->attach(page, "/lists/other");  // only the first placing counts
+    EXPECT_EQ(scope.contentBuilders().count("/lists/L"), 0u) << "registered after the current work";
+    runPosted();
+    ASSERT_EQ(scope.contentBuilders().count("/lists/L"), 1u);
+    EXPECT_EQ(scope.contentBuilders().count("/lists/other"), 0u);
+    EXPECT_EQ(changes, 1);
+    const GlobalBottomNavigationBarContent content = scope.contentBuilders().at("/lists/L")();
+    EXPECT_EQ(content.animationFrom(BottomBarContentType::taskDetails), BottomBarContentAnimation::fade);
+    EXPECT_EQ(scope.contentBuilders().at("/sidebar")().animationFrom(std::nullopt), BottomBarContentAnimation::slide);
+
+    scope.updateHeight(56);
+    runPosted();
+    EXPECT_EQ(scope.height(), 0) << "no bar outside the compact layout";
+    registration.reset();
+    EXPECT_EQ(scope.contentBuilders().count("/lists/L"), 0u) << "removed at once";
+    EXPECT_EQ(changes, 2) << "a removal tells nobody";
+
+    // A page gone before its registration landed leaves nothing behind (its builder may reach
+    // into it); a page given its registration loses the entry when it is destroyed.
+    auto brief = std::make_unique<GlobalBottomNavigationBarRegistration>(homeBar);
+    brief->attach(page, "/lists/gone");
+    brief.reset();
+    runPosted();
+    EXPECT_EQ(scope.contentBuilders().count("/lists/gone"), 0u);
+    auto* taskPage = new QWidget(card);
+    registerBottomNavigationBarContent(taskPage, "/lists/L/tasks/T", homeBar);
+    runPosted();
+    EXPECT_EQ(scope.contentBuilders().count("/lists/L/tasks/T"), 1u);
+    delete taskPage;
+    EXPECT_EQ(scope.contentBuilders().count("/lists/L/tasks/T"), 0u);
+
+    // A page outside any scope registers nothing.
+    QWidget alone;
+    GlobalBottomNavigationBarRegistration outside(homeBar);
+    outside.attach(&alone, "/today");
+    EXPECT_TRUE(outside.isRegistered());
+    EXPECT_TRUE(posted.empty());
 }
 
 TEST_F(HomeTest, TheSidebarPanesButtonsFollowTheHistoryAndTheHover) {
