@@ -29,6 +29,16 @@ protected:
     std::unique_ptr<kit::EngineInstance> engine_;
 };
 
+// Ends another client that owns the clipboard. Its exit empties the clipboard, and Qt reports
+// that change a moment later; waiting for the report keeps it from landing in the next case,
+// where it would look like a change of that case's own clipboard.
+void endOwner(QProcess& owner) {
+    QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+    owner.kill();
+    owner.waitForFinished(2000);
+    EXPECT_TRUE(wait_until([&] { return !changed.isEmpty(); })) << "the owner's exit was not reported";
+}
+
 TEST_F(ClipboardX11Test, CopiedDataReachesOtherClientsAndIsReleasedByTheNextOwner) {
     const CopiedData copied{QStringLiteral("<p>Hi <b>you</b></p>"), QStringLiteral("Hi you")};
     auto item = copied.item();
@@ -61,8 +71,7 @@ TEST_F(ClipboardX11Test, CopiedDataReachesOtherClientsAndIsReleasedByTheNextOwne
     EXPECT_EQ(run(reader->readValue(htmlText())), std::optional<QString>(QStringLiteral("<i>theirs</i>")));
     EXPECT_EQ(run(reader->readValue(plainText())), std::nullopt);
     EXPECT_FALSE(reader->canProvide(plainText()));
-    owner.kill();
-    owner.waitForFinished(2000);
+    endOwner(owner);
 }
 
 TEST_F(ClipboardX11Test, AReaderAnswersNullOnceTheClipboardChanged) {
@@ -93,8 +102,7 @@ TEST_F(ClipboardX11Test, UriListsBecomeOneItemPerUri) {
     const auto second = run(reader->items()[1]->readValue(zyn::Formats::uri()));
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->uri, QUrl("https://example.org/b"));
-    owner.kill();
-    owner.waitForFinished(2000);
+    endOwner(owner);
 }
 
 }  // namespace
