@@ -18,7 +18,6 @@
 #include "ui/quillane/database/column_converters.h"
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/di/run_app/e2e_attachment_probe.h"
-#include "ui/quillane/di/run_app/e2e_body_probe.h"
 #include "ui/quillane/di/run_app/e2e_chat_probe.h"
 #include "ui/quillane/di/run_app/e2e_document_probe.h"
 #include "ui/quillane/di/run_app/e2e_session_probe.h"
@@ -266,7 +265,6 @@ void startE2eTaskProbe(EngineContext& context) {
     extra.merge(chatProbeCommands(c));
     extra.merge(documentProbeCommands(c));
     extra.merge(sessionProbeCommands(c));
-    extra.merge(bodyProbeCommands(c));
     if (const RunAppHooks& hooks = EngineStartState::of(context).hooks; hooks.probeCommands) extra.merge(hooks.probeCommands(context));
     context.object<StdinTaskProbe>([&] { return std::make_shared<StdinTaskProbe>(engine, std::move(useCases), std::move(extra)); });
 }

@@ -5,6 +5,7 @@
 #include "ui/quillane/di/di_container.h"
 #include "ui/quillane/ipc/engine_context.h"
 #include "kit/router/router.h"
+#include "ui/quillane/ui/app/body_probe.h"
 #include "ui/quillane/ui/app/quillane_app.h"
 #include "ui/quillane/ui/app/sidebar_probe.h"
 #include "ui/quillane/ui/app/smart_field_probe.h"
@@ -35,6 +36,7 @@ ProbeCommands screenProbeCommands(EngineContext& context) {
     ProbeCommands commands;
     commands.merge(smartFieldProbeCommands(context));
     commands.merge(sidebarProbeCommands(context));
+    commands.merge(bodyProbeCommands(DIContainer::of(context)));
     EngineContext* engine = &context;
     // {"method": "changeAccountSettings", "appearance": "dark", "lastViewedListsEnabled": true}:
     // the account's appearance (and whether the sidebar shows Recent), as the settings change it.

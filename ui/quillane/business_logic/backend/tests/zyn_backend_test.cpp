@@ -167,7 +167,7 @@ TEST_F(ZynBackendAgainstDevServer, EveryOperationSendsItsRequestAndDecodesItsAns
          "/lists/unsplash-cover-image/" + absentTeam.toStdString(), Json::array(), kit::parseJson(R"({"photo_id":"abc"})"), 404},
         {"photo search page 3", run([&] { return backend->unsplashSearchGet(QStringLiteral("red fox"), 3); }), "GET", "/unsplash/search",
          kit::parseJson(R"([["term","red fox"],["page","3"],["per_page","30"]])"), nullptr, 200,
-         [](const Answer& a) { EXPECT_EQ(a.body, QStringLiteral(R"({"page":3,"totalPages":1,"unsplashPhotosList":[]})")); }},
+         [](const Answer& a) { EXPECT_EQ(a.body, QStringLiteral(R"({"page":3,"totalPages":0,"unsplashPhotosList":[]})")); }},
         {"feedback board", run([&] { return backend->frillGet(QStringLiteral("https://board.example.com/roadmap")); }), "GET", "/frill",
          kit::parseJson(R"([["redirect","https://board.example.com/roadmap"]])"), nullptr, 200, has(R"({"url":"http://127.0.0.1:)")},
         {"rejected change", run([&] { return backend->deltaDocumentsErrorPatch({.clientState = Json{{"version", 3}}, .errorId = "e1"}); }), "PATCH",

@@ -1,4 +1,4 @@
-#include "ui/quillane/di/run_app/e2e_body_window.h"
+#include "ui/quillane/ui/app/body_window.h"
 
 #include "kit/editor/view/document_editor_view.h"
 

@@ -1,4 +1,4 @@
-#include "ui/quillane/di/run_app/e2e_body_probe.h"
+#include "ui/quillane/ui/app/body_probe.h"
 
 #include "kit/async/completer.h"
 #include "kit/async/exception.h"
@@ -7,7 +7,7 @@
 #include "ui/quillane/business_logic/delta_documents/realtime_document_sync_engine.h"
 #include "ui/quillane/business_logic/document/undo_redo/undo_redo_side_effect_resolver.h"
 #include "ui/quillane/di/di_container.h"
-#include "ui/quillane/di/run_app/e2e_body_window.h"
+#include "ui/quillane/ui/app/body_window.h"
 #include "ui/quillane/business_logic/error_reporting/error_reporting_service.h"
 #include "ui/quillane/business_logic/tasks/use_cases/create_task_use_case.h"
 #include "ui/quillane/ui/document/editor/integrations/zyn_document_editor_integrations.h"
@@ -82,7 +82,7 @@ struct OpenBody {
     ~OpenBody() { editor->window = nullptr; }
 };
 
-bool darkTheme(const kit::Json& command) { return command.value("theme", std::string()) == "dark"; }
+bool bodyInDarkTheme(const kit::Json& command) { return command.value("theme", std::string()) == "dark"; }
 
 using OpenBodies = std::map<QString, std::shared_ptr<OpenBody>>;
 
@@ -186,7 +186,7 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
                     b->editor->shown = next;
                     kit::startDetached(b->document->onLocalDocumentReplaced(std::move(next)));
                 },
-                darkTheme(command), std::move(setup));
+                bodyInDarkTheme(command), std::move(setup));
             body->editor->window = body->window.get();
             body->window->show(body->editor->shown);
             body->window->setPresent(body->present);
@@ -207,7 +207,7 @@ ProbeCommands bodyProbeCommands(DIContainer& container) {
     commands["grabBody"] = [bodies](kit::Json command, ProbePrint) -> QCoro::Task<kit::Json> {
         auto body = openOf(*bodies, command);
         if (!body->window) throw kit::StateError(QStringLiteral("The body has no window."));
-        if (command.contains("theme")) body->window->setDark(darkTheme(command));
+        if (command.contains("theme")) body->window->setDark(bodyInDarkTheme(command));
         const QString path = QString::fromStdString(command.value("path", std::string()));
         const QImage image = body->window->grabWithoutCaret();
         if (path.isEmpty() || !image.save(path)) throw kit::StateError(QStringLiteral("Could not save the window to ") + path);

@@ -1,4 +1,4 @@
-#include "ui/quillane/di/run_app/e2e_body_window.h"
+#include "ui/quillane/ui/app/body_window.h"
 
 #include "kit/editor/input/default_keyboard_actions.h"
 #include "kit/editor/model/document_composer.h"
