@@ -64,7 +64,7 @@ public:
 };
 
 // A paragraph that shows a hint while its text is empty.
-class HintComponent final : public TextNodeComponent {
+class HintComponent : public TextNodeComponent {
 public:
     using TextNodeComponent::TextNodeComponent;
 

@@ -199,6 +199,9 @@ ZynDocumentEditor::ZynDocumentEditor(Props props, QWidget* parent) : QWidget(par
     lines.integrations = props_.integrations;
     lines.localFolders = props_.localFolders;
     lines.openTask = props_.openTask;
+    lines.reportInvalid = [errors = props_.errorReporting](QString message) {
+        if (errors) errors->report(std::make_exception_ptr(kit::Exception(std::move(message))));
+    };
     const auto refresh = lines.refresh;
     view.componentBuilders = appNodeComponentBuilders(lines);
     for (auto& builder : defaultComponentBuilders()) view.componentBuilders.push_back(std::move(builder));

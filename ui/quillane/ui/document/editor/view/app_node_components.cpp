@@ -7,6 +7,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 #include "ui/quillane/ui/document/editor/task_item/task_requests.h"
 #include "ui/quillane/ui/document/editor/view/blurhash.h"
+#include "ui/quillane/ui/document/editor/view/text_block_components.h"
 
 #include "kit/async/clock.h"
 #include "kit/editor/input/document_layout.h"
@@ -390,7 +391,7 @@ private:
 
 class DividerBuilder final : public kit::editor::ComponentBuilder {
 public:
-    explicit DividerBuilder(bool dark) : dark_(dark) {}
+    DividerBuilder(bool dark, std::function<void(QString)> reportInvalid) : dark_(dark), report_(std::move(reportInvalid)) {}
     std::unique_ptr<ComponentViewModel> createViewModel(const kit::editor::Document&, const DocumentNode& node) const override {
         const auto* divider = exactly<DividerNode>(node);
         if (!divider) return nullptr;
@@ -398,6 +399,9 @@ public:
         vm->nodeId = node.id();
         vm->colorIndex = divider->drawnColorIndex();
         vm->variantIndex = divider->drawnVariantIndex();
+        if (vm->colorIndex != divider->colorIndex()) report_(node.id(), QStringLiteral("Invalid color index: %1").arg(divider->colorIndex()));
+        if (vm->variantIndex != divider->variantIndex())
+            report_(node.id(), QStringLiteral("Invalid variant index: %1").arg(divider->variantIndex()));
         vm->color = dividerColor(vm->colorIndex, dark_);
         return vm;
     }
@@ -408,6 +412,7 @@ public:
 
 private:
     bool dark_;
+    InvalidValueReport report_;
 };
 
 // --- holders of what the page knows ---
@@ -742,8 +747,12 @@ QColor dividerColor(int colorIndex, bool dark) {
 }
 
 std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const AppNodeViewOptions& options) {
-    return {std::make_shared<TaskLineBuilder>(options), std::make_shared<DividerBuilder>(options.dark),
-            std::make_shared<SublistBuilder>(options), std::make_shared<AttachmentBuilder>(options)};
+    auto builders = textBlockComponentBuilders(options.dark, options.reportInvalid);
+    for (auto builder : std::initializer_list<kit::editor::ComponentBuilderPtr>{
+             std::make_shared<TaskLineBuilder>(options), std::make_shared<DividerBuilder>(options.dark, options.reportInvalid),
+             std::make_shared<SublistBuilder>(options), std::make_shared<AttachmentBuilder>(options)})
+        builders.push_back(std::move(builder));
+    return builders;
 }
 
 std::shared_ptr<kit::editor::ContentTapDelegate> taskLineTapDelegate(kit::editor::EditorViewContext& context,

@@ -118,11 +118,14 @@ struct AppNodeViewOptions {
     // attachment's upload, a sublist's title); the host points it at its view.
     std::shared_ptr<std::function<void(const QStringList& nodeIds)>> refresh =
         std::make_shared<std::function<void(const QStringList& nodeIds)>>();
+    // Hears of a stored value drawn otherwise, once per line ("Invalid color index: 7",
+    // "Invalid variant index: 9", "Invalid indent: 14"); the stored value stays.
+    std::function<void(QString message)> reportInvalid;
 };
 
-// The builders of the application's nodes, to stand before the toolkit's: task lines (the box
-// completes or reopens the task through the editor's task requests), dividers, sublist rows and
-// attachments.
+// The builders of the application's nodes, to stand before the toolkit's: quotes, list items,
+// paragraphs and headings (text_block_components.h), task lines (the box completes or reopens
+// the task through the editor's task requests), dividers, sublist rows and attachments.
 std::vector<kit::editor::ComponentBuilderPtr> appNodeComponentBuilders(const AppNodeViewOptions& options);
 
 // The task line's click detector: a tap on a task line that is not a draft, off the title's
@@ -133,5 +136,7 @@ std::shared_ptr<kit::editor::ContentTapDelegate> taskLineTapDelegate(kit::editor
 // The task line hints: the document's only line, without and with the caret in it.
 inline const QString kDocumentEmptyBodyPlaceholder = QStringLiteral("Click here to add a task, or type '/' to choose a different content type");
 inline const QString kDocumentTaskHint = QStringLiteral("Add a task, or type '/' to choose a different content type");
+// The only line's hint when it is an empty paragraph ("Heading 1" to "Heading 3" for headings).
+inline const QString kDocumentParagraphHint = QStringLiteral("Start typing, or type '/' to choose a different content type");
 
 }  // namespace quillane

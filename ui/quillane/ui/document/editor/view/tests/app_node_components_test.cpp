@@ -1,4 +1,5 @@
 #include "ui/quillane/ui/document/editor/view/app_node_components.h"
+#include "ui/quillane/ui/document/editor/view/text_block_components.h"
 
 #include "ui/quillane/ui/document/editor/integrations/tests/task_line_rig.h"
 #include "ui/quillane/ui/document/editor/serialization/editor_document_to_delta_converter.h"
@@ -6,6 +7,7 @@
 #include "ui/quillane/ui/document/editor/task_item/task_item_node.h"
 
 #include "kit/editor/model/attribution.h"
+#include "kit/editor/model/text_requests.h"
 #include "kit/editor/view/tests/editor_view_fixture.h"
 #include "kit/json/json.h"
 #include "ui/zyn_utils/local_date.h"
@@ -121,8 +123,10 @@ protected:
         return page;
     }
 
-    void openNodes(std::vector<NodePtr> nodes, bool dark, QSize size = QSize(560, 1100), LocalFolders folders = {}) {
+    void openNodes(std::vector<NodePtr> nodes, bool dark, QSize size = QSize(560, 1100), LocalFolders folders = {},
+                   std::function<void(QString)> reportInvalid = {}) {
         AppNodeViewOptions options;
+        options.reportInvalid = std::move(reportInvalid);
         options.localFolders = folders;
         options.dark = dark;
         options.integrations = page();
@@ -256,6 +260,155 @@ TEST_F(AppNodeComponentsTest, TheOnlyLineShowsTheHintASecondLineTakesItAway) {
     view = nullptr;
     openNodes({empty, std::make_shared<ParagraphNode>("p", AttributedText())}, false, QSize(560, 200));
     EXPECT_EQ(inkRight(grabbed(false)), 0);
+}
+
+TEST_F(AppNodeComponentsTest, TheOnlyEmptyParagraphOrHeadingShowsItsHintWithItsLevelsSpacing) {
+    struct Case {
+        const char* blockType;  // none: a plain paragraph
+        bool alone;
+        QString hint;           // empty: no hint
+        qreal above, below;     // -1: not a paragraph's component (a quote)
+    };
+    const Case cases[] = {
+        {nullptr, true, kDocumentParagraphHint, 4, 4},
+        {"header1", true, QStringLiteral("Heading 1"), 22, 8},
+        {"header2", true, QStringLiteral("Heading 2"), 18, 8},
+        {"header3", true, QStringLiteral("Heading 3"), 16, 8},
+        {"code", true, QString(), 4, 4},
+        {"blockquote", true, QString(), -1, -1},
+        {nullptr, false, QString(), 4, 4},
+        {"header2", false, QString(), 18, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.blockType ? c.blockType : "paragraph") + (c.alone ? " alone" : " beside a line"));
+        NodeMetadata metadata;
+        if (c.blockType) metadata.set(kBlockTypeKey, named(QString::fromLatin1(c.blockType)));
+        std::vector<NodePtr> nodes{std::make_shared<ParagraphNode>("p", AttributedText(), metadata)};
+        if (!c.alone) nodes.push_back(std::make_shared<ParagraphNode>("q", AttributedText(QStringLiteral("x"))));
+        openNodes(nodes, false, QSize(560, 200));
+        const auto& component = dynamic_cast<const NodeComponent&>(*layout().componentByNodeId("p"));
+        const auto* vm = dynamic_cast<const ParagraphWithHintComponentViewModel*>(&component.viewModel());
+        ASSERT_EQ(vm != nullptr, c.above >= 0);
+        if (vm) {
+            EXPECT_EQ(vm->isOnlyNode, c.alone);
+            EXPECT_EQ(vm->hintText, c.hint);
+            EXPECT_EQ(vm->padding.top(), c.above);
+            EXPECT_EQ(vm->padding.bottom(), c.below);
+            // The text starts below the space above it.
+            EXPECT_EQ(component.rectForPosition(TextNodePosition{0}).top(), c.above);
+        }
+        // The hint is drawn while the line is empty: ink right of where a caret would stand.
+        const QImage image = grabbed(false);
+        const QRect row = layout().componentRect("p")->toRect();
+        int ink = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left() + 6; x <= row.right(); ++x) ink += (image.pixel(x, y) | 0xFF000000) != 0xFFFFFFFF;
+        EXPECT_EQ(ink > 50, !c.hint.isEmpty());
+        if (c.alone && (!c.blockType || QByteArray(c.blockType) == "header2"))
+            save(image, c.blockType ? QStringLiteral("heading_hint_light.png") : QStringLiteral("paragraph_hint_light.png"));
+        delete view;
+        view = nullptr;
+    }
+}
+
+TEST_F(AppNodeComponentsTest, NumberedItemsCountTheirOwnIndentAndRestartAfterOtherLines) {
+    using kit::editor::ListItemNode;
+    using kit::editor::ListItemType;
+    const auto item = [](const char* id, ListItemType type, int indent) {
+        return std::make_shared<ListItemNode>(QString::fromLatin1(id), type, AttributedText(QStringLiteral("item")), indent);
+    };
+    std::vector<NodePtr> nodes{item("n1", ListItemType::ordered, 0), item("n2", ListItemType::ordered, 0),
+                               item("deep", ListItemType::ordered, 1), item("n3", ListItemType::ordered, 0),
+                               item("bullet", ListItemType::unordered, 0), item("m1", ListItemType::ordered, 0),
+                               std::make_shared<ParagraphNode>("p", AttributedText(QStringLiteral("text"))),
+                               item("k1", ListItemType::ordered, 0)};
+    for (int i = 2; i <= 10; ++i) nodes.push_back(item(qPrintable(QStringLiteral("k%1").arg(i)), ListItemType::ordered, 0));
+    openNodes(nodes, false, QSize(560, 800));
+    const auto ordinal = [this](const char* id) {
+        return static_cast<const ZynListItemComponentViewModel&>(dynamic_cast<const NodeComponent&>(*layout().componentByNodeId(id)).viewModel())
+            .ordinal;
+    };
+    const std::pair<const char*, int> expected[] = {{"n1", 1}, {"n2", 2}, {"deep", 1}, {"n3", 3}, {"m1", 1}, {"k1", 1}, {"k9", 9}, {"k10", 10}};
+    for (const auto& [id, number] : expected) EXPECT_EQ(ordinal(id), number) << id;
+    // "9." stands centred in the 20 px marker column, "10." ends at its right edge and spills left.
+    const QImage image = grabbed(false);
+    save(image, QStringLiteral("list_numbers_light.png"));
+    const auto inkColumns = [&](const char* id) {
+        const QRect row = layout().componentRect(id)->toRect();
+        int first = -1;
+        int last = -1;
+        for (int x = row.left(); x < row.left() + 28; ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 160) {
+                    if (first < 0) first = x - row.left();
+                    last = x - row.left();
+                    break;
+                }
+        return std::pair(first, last);
+    };
+    const auto [nineFrom, nineTo] = inkColumns("k9");
+    const auto [tenFrom, tenTo] = inkColumns("k10");
+    EXPECT_GE(nineFrom, 2);
+    EXPECT_LE(nineTo, 18);
+    EXPECT_NEAR((nineFrom + nineTo) / 2.0, 10, 3) << "centred";
+    EXPECT_LT(tenFrom, nineFrom) << "wider, it reaches further left";
+    EXPECT_GE(tenTo, 16) << "right-aligned in the column";
+    // The text stands after the column: 20 for the marker and 8 before the text.
+    EXPECT_EQ(layout().componentByNodeId("n1")->rectForPosition(TextNodePosition{0}).left(), 28);
+    EXPECT_EQ(layout().componentByNodeId("deep")->rectForPosition(TextNodePosition{0}).left(), 50);
+}
+
+TEST_F(AppNodeComponentsTest, StoredValuesOutOfRangeAreDrawnInRangeAndReportedOnce) {
+    using kit::editor::ListItemNode;
+    auto nodes = EditorDocumentToDeltaConverter::deltaToNodes(kit::Delta::fromJson(kit::parseJson(std::string_view(R"([
+      {"insert":"\n","attributes":{"node_id":"d7","horizontal_rule":true,"divider_color_index":7,"divider_variant_index":9}},
+      {"insert":"Deep\n","attributes":{"node_id":"l","list_item":"unordered","indent":14}},
+      {"insert":"Shallow\n","attributes":{"node_id":"m","list_item":"unordered","indent":-2}}
+    ])"))));
+    QStringList reports;
+    openNodes(nodes, false, QSize(560, 300), {}, [&reports](QString message) { reports << message; });
+    const auto& deep = static_cast<const ZynListItemComponentViewModel&>(dynamic_cast<const NodeComponent&>(*layout().componentByNodeId("l")).viewModel());
+    EXPECT_EQ(deep.indent, kMaxDrawnIndent);
+    EXPECT_EQ(deep.storedIndent, 14);
+    EXPECT_EQ(layout().componentByNodeId("l")->rectForPosition(TextNodePosition{0}).left(), 22 * 10 + 28);
+    EXPECT_EQ(layout().componentByNodeId("m")->rectForPosition(TextNodePosition{0}).left(), 28);
+    // Typing elsewhere makes the view models again: nothing is reported twice.
+    model->editor->execute(std::make_shared<InsertTextRequest>(textPosition("m", 0), QStringLiteral("x"), AttributionSet()));
+    EXPECT_EQ(reports, (QStringList{"Invalid color index: 7", "Invalid variant index: 9", "Invalid indent: 14", "Invalid indent: -2"}));
+    EXPECT_EQ(static_cast<const ListItemNode&>(*model->document->nodeById("l")).indent(), 14) << "the stored value stays";
+}
+
+TEST_F(AppNodeComponentsTest, AQuoteShowsItsBarAndTakesItsAlignment) {
+    struct Case {
+        QString text;
+        std::optional<QString> textAlign;
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {{QStringLiteral("A quote"), std::nullopt, Qt::AlignLeft},
+                          {QStringLiteral("A quote"), QStringLiteral("center"), Qt::AlignHCenter},
+                          {QStringLiteral("A quote"), QStringLiteral("sideways"), Qt::AlignLeft},
+                          {QStringLiteral("שלום עולם"), std::nullopt, Qt::AlignRight}};
+    for (const bool dark : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text.toStdString() + " " + c.textAlign.value_or(QStringLiteral("-")).toStdString());
+            NodeMetadata metadata;
+            metadata.set(kBlockTypeKey, named(QStringLiteral("blockquote")));
+            if (c.textAlign) metadata.set(QStringLiteral("textAlign"), *c.textAlign);
+            openNodes({std::make_shared<ParagraphNode>("q", AttributedText(c.text), metadata), std::make_shared<ParagraphNode>("p", AttributedText())},
+                      dark, QSize(560, 200));
+            const auto& vm = dynamic_cast<const ZynBlockquoteComponentViewModel&>(
+                dynamic_cast<const NodeComponent&>(*layout().componentByNodeId("q")).viewModel());
+            EXPECT_EQ(vm.textAlignment, c.alignment);
+            const QImage image = grabbed(dark);
+            // The bar near the left edge, the whole line high; no background behind the text.
+            const QRect row = layout().componentRect("q")->toRect();
+            EXPECT_EQ(image.pixel(row.left() + 3, row.center().y()), vm.barColor.rgb());
+            EXPECT_EQ(image.pixel(row.left() + 3, row.bottom() - 3), vm.barColor.rgb());
+            EXPECT_EQ(image.pixel(row.right() - 2, row.center().y()), image.pixel(row.right() - 2, row.bottom() + 20));
+            if (!c.textAlign && c.alignment == Qt::AlignLeft) save(image, dark ? "quote_dark.png" : "quote_light.png");
+            delete view;
+            view = nullptr;
+        }
 }
 
 TEST_F(AppNodeComponentsTest, TheCheckboxCompletesAndReopensTheTask) {
