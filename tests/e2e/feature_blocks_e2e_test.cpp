@@ -1,11 +1,16 @@
 // The app's design gallery pages of the shared feature blocks as real windows under Xvfb, driven
 // by real X input through xdotool: the people search (typing, the arrows moving the highlight,
-// Enter picking, Escape) and the confirmation (Enter confirms, Escape cancels).
+// Enter picking, Escape), the confirmation (Enter confirms, Escape cancels), and rows dragged
+// between drop lists through the window engine's native drags (the insertion line, a refusing
+// list fading, a long list scrolling at its edge).
 #include "tests/e2e/e2e_support.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QStringList>
 #include <QThread>
 
@@ -54,6 +59,25 @@ struct Gallery {
     void key(const QString& name) { xdotool(xvfb.display(), {"key", "--window", window, name}); }
     void clickAt(int x, int y) {
         xdotool(xvfb.display(), {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    }
+    // Where the page said a row's centre is ("row: <title> at x,y").
+    std::optional<QPoint> rowAt(const QString& title) {
+        const auto line = out->find([&](const QString& l) { return l.startsWith("row: " + title + " at "); }, 5000);
+        if (!line) return std::nullopt;
+        const QStringList xy = line->mid(line->lastIndexOf(' ') + 1).split(',');
+        return QPoint(xy[0].toInt(), xy[1].toInt());
+    }
+    // A mouse drag from one place of the window to another, resting at the end for `restSeconds`
+    // before the release: one xdotool run, since the drag's own event loop holds the page.
+    void drag(QPoint from, QPoint to, const QString& restSeconds) {
+        QStringList steps{"mousemove", "--window", window, QString::number(from.x()), QString::number(from.y()), "sleep", "0.3", "mousedown", "1", "sleep", "0.3"};
+        for (int i = 1; i <= 4; ++i)
+            steps << "mousemove" << "--window" << window << QString::number(from.x() + 6 * i) << QString::number(from.y() + 2 * i) << "sleep" << "0.1";
+        for (int i = 1; i <= 8; ++i)
+            steps << "mousemove" << "--window" << window << QString::number(from.x() + (to.x() - from.x()) * i / 8)
+                  << QString::number(from.y() + (to.y() - from.y()) * i / 8) << "sleep" << "0.15";
+        steps << "mousemove" << "--window" << window << QString::number(to.x() + 3) << QString::number(to.y()) << "sleep" << restSeconds << "mouseup" << "1";
+        xdotool(xvfb.display(), steps);
     }
     ~Gallery() {
         if (process.state() != QProcess::NotRunning) end_process(process);
@@ -108,6 +132,37 @@ TEST_P(FeatureBlocksTest, TheConfirmationAnswersEnterAndEscape) {
         g.key(step.key);
         EXPECT_TRUE(g.saysAfter(seen, step.answer)) << step.key << g.out->transcript().toStdString();
     }
+}
+
+TEST_P(FeatureBlocksTest, ARowDraggedIntoTheOtherListsSecondGapDrawsTheLineThereAndDropsAfterTheRowBeforeIt) {
+    Gallery g;
+    ASSERT_TRUE(g.start("drop list", GetParam()) && g.says("drop lists ready")) << g.out->transcript().toStdString();
+    const auto from = g.rowAt("Water the plants");
+    const auto first = g.rowAt("Weekly review");
+    const auto second = g.rowAt("Pay the rent");
+    ASSERT_TRUE(from && first && second) << g.out->transcript().toStdString();
+    // A quarter into "Pay the rent": its upper half, the gap after "Weekly review".
+    g.drag(*from, QPoint(second->x(), second->y() - 10), "0.5");
+    EXPECT_TRUE(g.says("line: Tomorrow after Weekly review")) << g.out->transcript().toStdString();
+    EXPECT_TRUE(g.says("faded: Done 0.3")) << "the refusing list fades while the drag is over the window" << g.out->transcript().toStdString();
+    EXPECT_TRUE(g.says("drop: Water the plants after Weekly review in Tomorrow")) << g.out->transcript().toStdString();
+    EXPECT_TRUE(g.says("faded: Done 1")) << "and comes back once it is over" << g.out->transcript().toStdString();
+    EXPECT_TRUE(g.says("moved: Water the plants into Tomorrow")) << g.out->transcript().toStdString();
+}
+
+TEST_P(FeatureBlocksTest, ADragRestingPastAListsBottomEdgeScrollsIt) {
+    Gallery g;
+    ASSERT_TRUE(g.start("drop list", GetParam()) && g.says("drop lists ready")) << g.out->transcript().toStdString();
+    const auto from = g.rowAt("Call the garage");
+    const auto top = g.rowAt("Someday idea 1");
+    ASSERT_TRUE(from && top) << g.out->transcript().toStdString();
+    // The long list is 360 high from 24 above its first row's centre: rest 30 above its bottom.
+    g.drag(*from, QPoint(top->x(), top->y() - 24 + 360 - 30), "1.2");
+    const auto scrolled = g.out->find([](const QString& l) { return l.startsWith("scrolled: Someday "); }, 5000);
+    ASSERT_TRUE(scrolled.has_value()) << g.out->transcript().toStdString();
+    EXPECT_GT(scrolled->mid(18).toInt(), 0);
+    EXPECT_TRUE(g.out->find([](const QString& l) { return l.startsWith("drop: Call the garage after ") && l.endsWith(" in Someday"); }, 5000))
+        << g.out->transcript().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, FeatureBlocksTest, ::testing::Values("light", "dark"));

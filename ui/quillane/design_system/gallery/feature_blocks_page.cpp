@@ -6,7 +6,6 @@
 #include "ui/quillane/ui/banner/educational_banner.h"
 #include "ui/quillane/ui/banner/educational_banner_controller.h"
 #include "ui/quillane/ui/common/dialogs/confirmation_dialog.h"
-#include "ui/quillane/ui/common/drag_and_drop/view/drop_views.h"
 #include "ui/quillane/ui/common/error_views/error_views.h"
 #include "ui/quillane/ui/common/search/search_popover_controller.h"
 #include "ui/quillane/ui/image_search/view/image_search_view.h"
@@ -34,13 +33,12 @@
 
 namespace quillane::gallery {
 
-namespace {
-
-// A line on the standard output, for the tests that drive the page under an X server.
 void say(const QString& line) {
     QTextStream out(stdout);
     out << line << Qt::endl;
 }
+
+namespace {
 
 // The suppressed kinds of the page, kept in memory.
 ConfirmationDialog::Services memoryServices(std::shared_ptr<DialogSet> suppressed) {
@@ -345,82 +343,6 @@ QWidget* imageSearchPage(bool dark, QWidget* parent) {
     return page;
 }
 
-// A task row of the drop page: a check circle and a title on the card colour.
-class DropRow final : public QWidget {
-public:
-    explicit DropRow(QString title) : title_(std::move(title)) { setFixedHeight(40); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const auto theme = zyn::QuillaneTheme::of(this);
-        const auto& c = theme.colorScheme();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(c.textSecondary, 1.5));
-        p.drawEllipse(QRectF(14, 12, 16, 16));
-        p.setPen(c.textPrimary);
-        p.setFont(theme.textTheme().controlsSingle.toFont());
-        p.drawText(QRectF(40, 0, width() - 48, height()), Qt::AlignVCenter, title_);
-    }
-
-private:
-    QString title_;
-};
-
-// The drop list in the middle of a drag, as its model leaves it: a row held over the second gap
-// of the first section (the line there, the drop going after its first row), a section that
-// refuses the drag faded to 30 %, and a section taking drops as a whole (its outline).
-QWidget* dropListPage(bool dark, QWidget* parent) {
-    QWidget* page = zyn::gallery::themedPage(dark, parent);
-    page->setMinimumSize(980, 420);
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(24, 24, 24, 24);
-    row->setSpacing(24);
-    // The outlined list is a drop list of its own, so both places show at once.
-    auto model = std::make_shared<DropListModel>();
-    auto wholeList = std::make_shared<DropListModel>();
-    struct Spec {
-        const char* caption;
-        std::vector<const char*> rows;
-        bool accepts;
-        bool asSection;
-    } specs[] = {{"Today: the line in the second gap", {"Water the plants", "Call the garage", "Book train tickets", "Send the invoice"}, true, false},
-                 {"Done: refuses the drag, faded", {"Weekly review", "Tidy the kitchen", "Draft the budget"}, false, false},
-                 {"A list as a whole: its outline", {"Plan the garden", "Review the notes"}, true, true}};
-    std::vector<DropSectionWidget*> sections;
-    for (const auto& spec : specs) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(8);
-        column->addWidget(zyn::gallery::galleryCaption(QString::fromUtf8(spec.caption), page));
-        DropSectionModel::Callbacks callbacks;
-        const bool accepts = spec.accepts;
-        callbacks.canDrop = [accepts](const DropData&, DropOperation, DropIdentity) -> QCoro::Task<bool> { co_return accepts; };
-        if (spec.asSection) callbacks.dropMode = [](const DropData&) -> QCoro::Task<DropMode> { co_return DropMode::section; };
-        auto* section = new DropSectionWidget(spec.asSection ? *wholeList : *model, page, std::move(callbacks));
-        for (const char* title : spec.rows) section->addRow(new DropRow(QString::fromUtf8(title)), QString::fromUtf8(title));
-        auto* fade = new DropFadeWidget(section, page);
-        fade->setMinimumSize(280, 40 * static_cast<int>(spec.rows.size()) + 2 * DropSectionWidget::kBoundary);
-        fade->setAccepts(true);
-        if (!spec.accepts) QTimer::singleShot(50, fade, [fade] { fade->setAccepts(false); });
-        column->addWidget(fade);
-        column->addStretch(1);
-        row->addLayout(column);
-        sections.push_back(section);
-    }
-    // Once laid out: the pointer over the second gap of the first section, then over the third.
-    struct Items final : DropSession {
-        std::vector<DropItem> items() const override { return {DropItem{std::nullopt, {QStringLiteral("text/uri-list")}, nullptr}}; }
-    };
-    QTimer::singleShot(20, page, [page, model, wholeList, sections] {
-        const std::set<DropOperation> allowed = {DropOperation::move};
-        const QPoint gap = sections[0]->mapTo(page, QPoint(100, DropSectionWidget::kBoundary + 50));
-        kit::startDetached(model->dragOver(DropData::fromDropSession(Items()), allowed, QPointF(gap)));
-        const QPoint whole = sections[2]->mapTo(page, QPoint(100, 30));
-        kit::startDetached(wholeList->dragOver(DropData::fromDropSession(Items()), allowed, QPointF(whole)));
-    });
-    return page;
-}
-
 }  // namespace
 
 void addFeatureBlocksPage() {
@@ -429,7 +351,6 @@ void addFeatureBlocksPage() {
     zyn::gallery::addPage(QStringLiteral("error pages"), errorPagesPage);
     zyn::gallery::addPage(QStringLiteral("person search"), personSearchPage);
     zyn::gallery::addPage(QStringLiteral("image search"), imageSearchPage);
-    zyn::gallery::addPage(QStringLiteral("drop list"), dropListPage);
 }
 
 }  // namespace quillane::gallery

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QString>
+
 namespace quillane::gallery {
+
+// A line on the standard output, for the tests that drive the pages under an X server.
+void say(const QString& line);
 
 // The pages of the blocks the feature screens share: "blocks" (the confirmation dialog, as a card
 // and as the real modal behind a button), "banners" (the task pages' educational banners), "error pages" (the not-found pages and
 // the error indicator), "person search" (the share popover's people search), "image search" (the cover-photo search in its
-// states), "drop list" (a drag's line, a refusing section faded, a whole-list outline).
+// states).
 void addFeatureBlocksPage();
+// "drop list": lists that take real drags from each other through the window's engine (the
+// insertion line, a refusing list faded, a long list scrolling at its edges).
+void addDropListPage();
 
 }  // namespace quillane::gallery

@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     quillane::gallery::addComponentPages();
     quillane::gallery::addSmartFieldsPage();
     quillane::gallery::addFeatureBlocksPage();
+    quillane::gallery::addDropListPage();
     return zyn::gallery::runGallery(argc, argv);
 }

@@ -64,6 +64,36 @@ void DropSectionWidget::addRow(QWidget* row, const QString& key) {
     overlay_->raise();
 }
 
+void DropSectionWidget::insertRowAfter(QWidget* row, const QString& key, const DropIdentity& after) {
+    std::size_t at = 0;
+    if (after) {
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].second == *after) at = i + 1;
+    }
+    column_->insertWidget(static_cast<int>(at), row);
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), {row, key});
+    overlay_->raise();
+}
+
+QWidget* DropSectionWidget::takeRow(const QString& key) {
+    for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+        if (it->second != key) continue;
+        QWidget* row = it->first;
+        rows_.erase(it);
+        if (!row) return nullptr;
+        column_->removeWidget(row);
+        row->setParent(nullptr);
+        return row;
+    }
+    return nullptr;
+}
+
+std::vector<QString> DropSectionWidget::keys() const {
+    std::vector<QString> out;
+    for (const auto& [row, key] : rows_) out.push_back(key);
+    return out;
+}
+
 void DropSectionWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     overlay_->setGeometry(rect());

@@ -29,6 +29,11 @@ public:
     ~DropSectionWidget() override;
 
     void addRow(QWidget* row, const QString& key);
+    // A row placed after the row `after` (at the start for none); the row of a key taken out
+    // (null when there is none), its ownership the caller's.
+    void insertRowAfter(QWidget* row, const QString& key, const DropIdentity& after);
+    QWidget* takeRow(const QString& key);
+    std::vector<QString> keys() const;
     DropSectionModel& model() const { return *model_; }
     // Where the line of an item-mode place stands: 2 high, centred on the insertion point.
     static QRectF lineRect(double offset, double width) { return {0, offset - 1, width, 2}; }

@@ -1,0 +1,281 @@
+#include "ui/quillane/design_system/gallery/feature_blocks_page.h"
+
+#include "kit/engine/engine_instance.h"
+#include "kit/engine/root_window.h"
+#include "plugins/engine_context/engine_context_plugin.h"
+#include "plugins/zyn_native_extensions/zyn_native_extensions_plugin.h"
+#include "ui/quillane/ui/common/drag_and_drop/view/drag_sources.h"
+#include "ui/quillane/ui/common/drag_and_drop/view/drop_list.h"
+#include "ui/zyn_design/gallery/gallery_pages.h"
+#include "ui/zyn_design/src/theme/quillane_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace quillane::gallery {
+
+namespace {
+
+// The window's engine with the two plug-ins a window engine has, so that the page's drags run
+// through the native side's QDrag and X's drag and drop like the application's. One per window
+// (the light and dark pages side by side share it); it goes with the window, after its pages.
+class GalleryEngine final : public QObject {
+public:
+    explicit GalleryEngine(QWidget* window) : QObject(window) {
+        setObjectName(QStringLiteral("galleryEngine"));
+        kit::rootWindowOf(engine_).widget = window;
+        auto context = engine_.registrarForPlugin("engine_context");
+        quillane::plugins::EngineContextPlugin::registerWithRegistrar(context);
+        auto extensions = engine_.registrarForPlugin("zyn_native_extensions");
+        quillane::plugins::ZynNativeExtensionsPlugin::registerWithRegistrar(extensions);
+        engine_.launch();
+    }
+    kit::EngineInstance& engine() { return engine_; }
+
+    static kit::EngineInstance& of(QWidget* window) {
+        for (QObject* child : window->children())
+            if (auto* held = dynamic_cast<GalleryEngine*>(child)) return held->engine();
+        return (new GalleryEngine(window))->engine();
+    }
+
+private:
+    kit::EngineInstance engine_;
+};
+
+// A task row: a check circle and a title on the card colour.
+class TaskRow final : public QWidget {
+public:
+    explicit TaskRow(QString title) : title_(std::move(title)) { setFixedHeight(40); }
+    const QString& title() const { return title_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto theme = zyn::QuillaneTheme::of(this);
+        const auto& c = theme.colorScheme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), c.background);
+        p.setPen(QPen(c.textSecondary, 1.5));
+        p.drawEllipse(QRectF(14, 12, 16, 16));
+        p.setPen(c.textPrimary);
+        p.setFont(theme.textTheme().controlsSingle.toFont());
+        p.drawText(QRectF(40, 0, width() - 48, height()), Qt::AlignVCenter, title_);
+    }
+
+private:
+    QString title_;
+};
+
+// The card a list stands on.
+class ListCard final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& c = zyn::QuillaneTheme::of(this).colorScheme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c.fill, 1));
+        p.setBrush(c.background);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+struct ListSpec {
+    QString name;
+    QStringList rows;
+    bool accepts = true;
+    bool scrolls = false;
+};
+
+// The page's lists: a drag from one to another moves the row there, after the row before the
+// line; "Done" refuses every drag and fades; "Someday" is long and scrolls at its edges.
+class DropListDemo final : public QWidget {
+public:
+    DropListDemo(kit::EngineInstance& engine, QWidget* parent) : QWidget(parent), engine_(engine) {
+        const std::vector<ListSpec> specs = {
+            {QStringLiteral("Today"), {"Water the plants", "Call the garage", "Book train tickets", "Send the invoice"}, true, false},
+            {QStringLiteral("Tomorrow"), {"Weekly review", "Pay the rent", "Answer Maria", "Plan the trip"}, true, false},
+            {QStringLiteral("Done"), {"Tidy the kitchen", "Draft the budget", "Renew the passport"}, false, false},
+            {QStringLiteral("Someday"), someday(), true, true},
+        };
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(20);
+        for (const ListSpec& spec : specs) row->addLayout(column(spec), 1);
+    }
+
+private:
+    static QStringList someday() {
+        QStringList out;
+        for (int i = 1; i <= 24; ++i) out << QStringLiteral("Someday idea %1").arg(i);
+        return out;
+    }
+
+    QVBoxLayout* column(const ListSpec& spec) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(8);
+        column->addWidget(zyn::gallery::galleryCaption(spec.name + (spec.accepts ? QString() : QStringLiteral(": refuses drags")), this));
+        // The list's area: the section (and for a long list the scroll area around it).
+        auto* body = new ListCard;
+        auto* bodyLayout = new QVBoxLayout(body);
+        bodyLayout->setContentsMargins(6, 8, 6, 8);
+        auto* list = new DropList(engine_, body);
+        list->setObjectName(spec.name);
+        DropSectionModel::Callbacks callbacks;
+        const bool accepts = spec.accepts;
+        const QString name = spec.name;
+        callbacks.canDrop = [accepts](const DropData& data, DropOperation operation, DropIdentity) -> QCoro::Task<bool> {
+            co_return accepts && data.hasLocalTask() && operation == DropOperation::move;
+        };
+        callbacks.decodeIdentifier = [](const DropData& data) -> QCoro::Task<std::optional<QString>> {
+            const auto* task = data.localDragData() ? data.localDragData()->as<LocalDragData::Task>() : nullptr;
+            co_return task ? std::optional<QString>(task->taskId) : std::nullopt;
+        };
+        QPointer<DropListDemo> self(this);
+        callbacks.onDrop = [self, name](const DropData& data, DropOperation, DropIdentity after) {
+            const auto* task = data.localDragData() ? data.localDragData()->as<LocalDragData::Task>() : nullptr;
+            if (!self || !task) return;
+            say(QStringLiteral("drop: %1 after %2").arg(task->taskId, after ? *after : QStringLiteral("none")) + QStringLiteral(" in ") + name);
+            // Moved once the drag has ended (the rows stay while it runs).
+            const QString taskId = task->taskId;
+            QTimer::singleShot(300, self, [self, taskId, name, after] {
+                if (self) self->move(taskId, name, after);
+            });
+        };
+        auto* section = new DropSectionWidget(list->model(), list, std::move(callbacks));
+        sections_[spec.name] = section;
+        QPointer<DropSectionWidget> shown(section);
+        auto lineSeen = std::make_shared<std::optional<double>>();
+        for (const QString& title : spec.rows) section->addRow(makeRow(title), title);
+        QWidget* content = section;
+        if (spec.scrolls) {
+            auto* area = new QScrollArea;
+            area->setObjectName(spec.name + QStringLiteral(" scroll"));
+            area->setFrameShape(QFrame::NoFrame);
+            area->setWidgetResizable(true);
+            area->setWidget(section);
+            area->setFixedHeight(360);
+            // Scrolled by the wheel and by drags resting at its edges; no bar of the default style.
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            area->viewport()->setAutoFillBackground(false);
+            section->setAutoFillBackground(false);
+            area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+            QScrollBar* bar = area->verticalScrollBar();
+            QObject::connect(bar, &QScrollBar::valueChanged, area, [name](int value) {
+                say(QStringLiteral("scrolled: %1 %2").arg(name).arg(value));
+            });
+            content = new DragScroller(engine_, area, bar, 75, 75);
+        }
+        if (!spec.accepts) {
+            auto* fade = new DropFade(content, [](const DropData&) { return false; });
+            // Reported once it has reached the refused opacity.
+            auto* poll = new QTimer(fade);
+            QPointer<DropFade> watched(fade);
+            auto reported = std::make_shared<double>(1.0);
+            QObject::connect(poll, &QTimer::timeout, fade, [watched, name, reported] {
+                if (!watched) return;
+                const double now = watched->opacity();
+                if (now == *reported || (now != DropFadeWidget::kRefused && now != 1.0)) return;
+                *reported = now;
+                say(QStringLiteral("faded: %1 %2").arg(name).arg(now));
+            });
+            poll->start(20);
+            content = fade;
+        }
+        bodyLayout->addWidget(content);
+        bodyLayout->addStretch(1);
+        // The line as the list's model leaves it after each event.
+        auto* watch = new QTimer(list);
+        QObject::connect(watch, &QTimer::timeout, list, [shown, name, lineSeen] {
+            if (!shown) return;
+            const DropPlace& place = shown->model().place();
+            if (place.indicatorOffset == *lineSeen) return;
+            *lineSeen = place.indicatorOffset;
+            if (place.indicatorOffset)
+                say(QStringLiteral("line: %1 after %2").arg(name, place.dropAfter ? *place.dropAfter : QStringLiteral("none")));
+            else
+                say(QStringLiteral("line: %1 none").arg(name));
+        });
+        watch->start(20);
+        column->addWidget(list, 1);
+        return column;
+    }
+
+    QWidget* makeRow(const QString& title) {
+        auto* task = new TaskRow(title);
+        task->setObjectName(title);
+        auto* draggable = new ZynDraggable(engine_, task);
+        const QString taskId = title;
+        auto payload = [taskId]() -> QCoro::Task<std::optional<LocalDragData>> {
+            co_return LocalDragData::task(TaskLocation::quillane(QuillaneType::today), taskId);
+        };
+        auto* item = new ZynDragItem(draggable, std::move(payload), {DropOperation::move, DropOperation::copy});
+        item->setFixedHeight(40);
+        return item;
+    }
+
+    void move(const QString& taskId, const QString& into, const DropIdentity& after) {
+        for (auto& [name, section] : sections_) {
+            if (!section) continue;
+            QWidget* row = section->takeRow(taskId);
+            if (!row) continue;
+            row->deleteLater();
+            break;
+        }
+        if (DropSectionWidget* target = sections_[into]) {
+            QWidget* row = makeRow(taskId);
+            target->insertRowAfter(row, taskId, after);
+            row->show();
+        }
+        say(QStringLiteral("moved: %1 into %2").arg(taskId, into));
+    }
+
+    kit::EngineInstance& engine_;
+    std::map<QString, QPointer<DropSectionWidget>> sections_;
+};
+
+// Four lists as real drop targets of the window's engine: rows dragged between them with the
+// insertion line, "Done" fading while it refuses the drag, "Someday" scrolling at its edges. The
+// page prints each row's centre ("row: <title> at x,y" in the window), the lines, drops, fades
+// and scroll positions for the tests that drive it.
+QWidget* dropListPage(bool dark, QWidget* parent) {
+    QWidget* page = zyn::gallery::themedPage(dark, parent);
+    page->setMinimumSize(1080, 500);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    // Built once the page is in its window, whose engine the drags go through.
+    QPointer<QWidget> held(page);
+    QTimer::singleShot(0, page, [held, layout] {
+        if (!held) return;
+        QWidget* window = held->window();
+        auto* monitor = new ZynDropMonitor(GalleryEngine::of(window), new DropListDemo(GalleryEngine::of(window), nullptr));
+        layout->addWidget(monitor, 1);
+        monitor->show();
+        QTimer::singleShot(200, held, [held, window] {
+            if (!held) return;
+            // The rows have no meta-object of their own: found by their type.
+            for (QWidget* widget : held->findChildren<QWidget*>()) {
+                auto* row = dynamic_cast<TaskRow*>(widget);
+                if (!row || !row->isVisibleTo(window)) continue;
+                const QPoint centre = row->mapTo(window, row->rect().center());
+                say(QStringLiteral("row: %1 at %2,%3").arg(row->title()).arg(centre.x()).arg(centre.y()));
+            }
+            say(QStringLiteral("drop lists ready"));
+        });
+    });
+    return page;
+}
+
+}  // namespace
+
+void addDropListPage() { zyn::gallery::addPage(QStringLiteral("drop list"), dropListPage); }
+
+}  // namespace quillane::gallery
